@@ -1,0 +1,56 @@
+#include "Support/DecodingError.hpp"
+
+namespace vellquin {
+
+std::string codingPathText(const CodingPath& path) {
+    std::string text;
+    for (const auto& step : path) {
+        if (!text.empty()) text += '.';
+        if (const auto* key = std::get_if<std::string>(&step)) {
+            text += *key;
+        } else {
+            text += std::to_string(std::get<std::size_t>(step));
+        }
+    }
+    return text;
+}
+
+DecodingError::DecodingError(Kind kind, CodingPath path, std::string key, std::string detail)
+    : kind_(kind), codingPath_(std::move(path)), key_(std::move(key)), detail_(std::move(detail)) {}
+
+DecodingError DecodingError::keyNotFound(CodingPath path, std::string key) {
+    std::string detail = "No value associated with key \"" + key + "\".";
+    return DecodingError(Kind::keyNotFound, std::move(path), std::move(key), std::move(detail));
+}
+
+DecodingError DecodingError::valueNotFound(CodingPath path, std::string expectedType) {
+    return DecodingError(Kind::valueNotFound, std::move(path), {},
+                         "Expected " + expectedType + " value but found null instead.");
+}
+
+DecodingError DecodingError::typeMismatch(CodingPath path, std::string expectedType, std::string found) {
+    return DecodingError(Kind::typeMismatch, std::move(path), {},
+                         "Expected to decode " + expectedType + " but found " + found + " instead.");
+}
+
+DecodingError DecodingError::dataCorrupted(CodingPath path, std::string detail) {
+    return DecodingError(Kind::dataCorrupted, std::move(path), {}, std::move(detail));
+}
+
+const char* DecodingError::what() const noexcept {
+    switch (kind_) {
+    case Kind::keyNotFound:
+    case Kind::valueNotFound:
+        return "The data couldn\u2019t be read because it is missing.";
+    case Kind::typeMismatch:
+    case Kind::dataCorrupted:
+        break;
+    }
+    return "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
+}
+
+const char* EncodingError::what() const noexcept {
+    return "The data couldn\u2019t be written because it isn\u2019t in the correct format.";
+}
+
+} // namespace vellquin

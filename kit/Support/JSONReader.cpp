@@ -1,0 +1,179 @@
+#include "Support/JSONReader.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace vellquin {
+
+namespace {
+
+// Counts the nesting of arrays and objects outside strings, so that a
+// hostile document is refused before the recursive parser sees it.
+bool nestsDeeperThan(std::string_view bytes, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : bytes) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"': inString = true; break;
+        case '[':
+        case '{':
+            if (++depth > maxDepth) return true;
+            break;
+        case ']':
+        case '}': --depth; break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+std::string numberText(const Json& value) {
+    return value.dump();
+}
+
+} // namespace
+
+Json JSONReader::parse(std::string_view bytes, int maxDepth) {
+    if (nestsDeeperThan(bytes, maxDepth)) {
+        throw DecodingError::dataCorrupted({}, "The given data was not valid JSON: nested too deeply.");
+    }
+    Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) throw DecodingError::dataCorrupted({}, "The given data was not valid JSON.");
+    return value;
+}
+
+std::string JSONReader::typeName(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "a dictionary";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::boolean: return "bool";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return "number";
+    default: return "an unknown value";
+    }
+}
+
+void JSONReader::mismatch(const char* expected) const {
+    if (value_->is_null()) throw DecodingError::valueNotFound(path_, expected);
+    throw DecodingError::typeMismatch(path_, expected, typeName(*value_));
+}
+
+void JSONReader::requireObject() const {
+    if (!value_->is_object()) mismatch("Dictionary<String, Any>");
+}
+
+CodingPath JSONReader::childPath(std::string_view key) const {
+    CodingPath path = path_;
+    path.emplace_back(std::string(key));
+    return path;
+}
+
+bool JSONReader::contains(std::string_view key) const {
+    return value_->is_object() && value_->find(key) != value_->end();
+}
+
+JSONReader JSONReader::member(std::string_view key) const {
+    requireObject();
+    auto it = value_->find(key);
+    if (it == value_->end()) throw DecodingError::keyNotFound(path_, std::string(key));
+    return JSONReader(*it, childPath(key));
+}
+
+std::vector<JSONReader> JSONReader::elements() const {
+    if (!value_->is_array()) mismatch("Array<Any>");
+    std::vector<JSONReader> out;
+    out.reserve(value_->size());
+    std::size_t index = 0;
+    for (const Json& element : *value_) {
+        CodingPath path = path_;
+        path.emplace_back(index++);
+        out.emplace_back(element, std::move(path));
+    }
+    return out;
+}
+
+std::vector<std::string> JSONReader::keys() const {
+    requireObject();
+    std::vector<std::string> out;
+    for (auto it = value_->begin(); it != value_->end(); ++it) out.push_back(it.key());
+    return out;
+}
+
+std::string JSONReader::string() const {
+    if (!value_->is_string()) mismatch("String");
+    return value_->get<std::string>();
+}
+
+bool JSONReader::boolean() const {
+    if (!value_->is_boolean()) mismatch("Bool");
+    return value_->get<bool>();
+}
+
+std::int64_t JSONReader::integer() const {
+    // nlohmann counts unsigned numbers as integers too: ask for unsigned first.
+    if (value_->is_number_unsigned()) {
+        auto v = value_->get<std::uint64_t>();
+        if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return static_cast<std::int64_t>(v);
+        }
+    } else if (value_->is_number_integer()) {
+        return value_->get<std::int64_t>();
+    } else if (value_->is_number_float()) {
+        // A float form of a whole number in range reads as that integer.
+        double v = value_->get<double>();
+        if (std::isfinite(v) && std::trunc(v) == v && v >= -9223372036854775808.0 && v < 9223372036854775808.0) {
+            return static_cast<std::int64_t>(v);
+        }
+    } else {
+        mismatch("Int");
+    }
+    throw DecodingError::dataCorrupted(path_, "Parsed JSON number <" + numberText(*value_) + "> does not fit in Int.");
+}
+
+int JSONReader::int32() const {
+    std::int64_t v = integer();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        throw DecodingError::dataCorrupted(path_, "Parsed JSON number <" + numberText(*value_) + "> does not fit in Int32.");
+    }
+    return static_cast<int>(v);
+}
+
+double JSONReader::number() const {
+    if (!value_->is_number()) mismatch("Double");
+    double v = value_->get<double>();
+    if (!std::isfinite(v)) {
+        throw DecodingError::dataCorrupted(path_, "Parsed JSON number <" + numberText(*value_) + "> does not fit in Double.");
+    }
+    return v;
+}
+
+void JSONReader::fail(std::string detail) const {
+    throw DecodingError::dataCorrupted(path_, std::move(detail));
+}
+
+void JSONReader::failAt(std::string_view key, std::string detail) const {
+    throw DecodingError::dataCorrupted(childPath(key), std::move(detail));
+}
+
+Bytes JSONCoding<Bytes>::read(const JSONReader& r) {
+    std::string text = r.string();
+    auto bytes = Base64::decode(text);
+    if (!bytes) r.fail("Encountered Data is not valid Base64.");
+    return *bytes;
+}
+
+} // namespace vellquin

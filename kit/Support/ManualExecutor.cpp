@@ -1,0 +1,71 @@
+#include "Support/ManualExecutor.hpp"
+
+#include <algorithm>
+
+namespace vellquin {
+
+void ManualExecutor::post(std::function<void()> task) {
+    postAfter(Duration::zero(), std::move(task));
+}
+
+Scheduled ManualExecutor::postAfter(Duration delay, std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    Scheduled handle;
+    entries_.push_back(Entry{now_ + std::max(delay, Duration::zero()), nextOrder_++, std::move(task), handle});
+    return handle;
+}
+
+Clock::time_point ManualExecutor::now() const {
+    std::lock_guard lock(mutex_);
+    return now_;
+}
+
+bool ManualExecutor::runNextDue() {
+    std::function<void()> task;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(entries_, [](const Entry& e) { return e.handle.isCancelled(); });
+        auto next = std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
+        if (next == entries_.end() || next->due > now_) return false;
+        task = std::move(next->task);
+        entries_.erase(next);
+    }
+    task();
+    return true;
+}
+
+std::size_t ManualExecutor::runPending() {
+    std::size_t count = 0;
+    while (runNextDue()) ++count;
+    return count;
+}
+
+void ManualExecutor::advance(Duration delta) {
+    Clock::time_point target;
+    {
+        std::lock_guard lock(mutex_);
+        target = now_ + delta;
+    }
+    for (;;) {
+        runPending();
+        std::lock_guard lock(mutex_);
+        std::erase_if(entries_, [](const Entry& e) { return e.handle.isCancelled(); });
+        Clock::time_point nextDue = target;
+        for (const Entry& e : entries_) nextDue = std::min(nextDue, e.due);
+        if (nextDue <= now_) {
+            if (now_ >= target) break;
+            continue;
+        }
+        now_ = nextDue;
+    }
+}
+
+std::size_t ManualExecutor::pendingCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.handle.isCancelled(); }));
+}
+
+} // namespace vellquin

@@ -1,0 +1,283 @@
+#include "Support/Unicode.hpp"
+
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+#include <unicode/usearch.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+#include <string>
+#include <stdexcept>
+
+namespace vellquin {
+
+namespace {
+
+std::u16string toUTF16(std::string_view text) {
+    std::u16string out;
+    if (text.empty()) return out;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strFromUTF8WithSub(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
+                         &status);
+    status = U_ZERO_ERROR;
+    out.resize(static_cast<std::size_t>(length));
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), length, nullptr, text.data(),
+                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) return {};
+    return out;
+}
+
+std::string toUTF8(std::u16string_view text) {
+    std::string out;
+    if (text.empty()) return out;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strToUTF8WithSub(nullptr, 0, &length, reinterpret_cast<const UChar*>(text.data()),
+                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    status = U_ZERO_ERROR;
+    out.resize(static_cast<std::size_t>(length));
+    u_strToUTF8WithSub(out.data(), length, nullptr, reinterpret_cast<const UChar*>(text.data()),
+                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) return {};
+    return out;
+}
+
+template <class Mapping>
+std::string mapCase(std::string_view text, Mapping mapping) {
+    std::u16string source = toUTF16(text);
+    std::u16string out(source.size() + 16, u'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t length = mapping(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                                 reinterpret_cast<const UChar*>(source.data()),
+                                 static_cast<int32_t>(source.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.assign(static_cast<std::size_t>(length), u'\0');
+            continue;
+        }
+        if (U_FAILURE(status)) return std::string(text);
+        out.resize(static_cast<std::size_t>(length));
+        return toUTF8(out);
+    }
+    return std::string(text);
+}
+
+struct CollatorCloser {
+    void operator()(UCollator* c) const { ucol_close(c); }
+};
+using CollatorPtr = std::unique_ptr<UCollator, CollatorCloser>;
+
+enum class Collation { exact, ignoringCase, standard };
+
+// One collator per thread and kind, opened on the default locale (from the
+// environment) the first time that thread compares.
+UCollator* collator(Collation kind) {
+    thread_local CollatorPtr collators[3];
+    auto& slot = collators[static_cast<int>(kind)];
+    if (!slot) {
+        UErrorCode status = U_ZERO_ERROR;
+        // The C locale maps to en_US_POSIX, which orders by code point;
+        // people expect the root collation there.
+        std::string_view locale = uloc_getDefault();
+        if (locale.starts_with("en_US_POSIX")) locale = "";
+        UCollator* c = ucol_open(std::string(locale).c_str(), &status);
+        if (U_FAILURE(status)) {
+            status = U_ZERO_ERROR;
+            c = ucol_open("", &status);
+        }
+        if (kind != Collation::exact) ucol_setStrength(c, UCOL_SECONDARY);
+        if (kind == Collation::standard) ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        slot.reset(c);
+    }
+    return slot.get();
+}
+
+int compareWith(Collation kind, std::string_view a, std::string_view b) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult r = ucol_strcollUTF8(collator(kind), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                          static_cast<int32_t>(b.size()), &status);
+    if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+    return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
+}
+
+void appendUTF8(std::string& out, char32_t c) {
+    char buffer[4];
+    int32_t length = 0;
+    UBool error = false;
+    U8_APPEND(buffer, length, 4, static_cast<UChar32>(c), error);
+    if (!error) out.append(buffer, static_cast<std::size_t>(length));
+}
+
+} // namespace
+
+namespace UTF8 {
+
+bool isValid(std::string_view bytes) {
+    int32_t i = 0;
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    int32_t length = static_cast<int32_t>(bytes.size());
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+std::string makeValid(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    int32_t i = 0;
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    int32_t length = static_cast<int32_t>(bytes.size());
+    while (i < length) {
+        int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) {
+            out += "\xEF\xBF\xBD";
+        } else {
+            out.append(bytes.data() + start, static_cast<std::size_t>(i - start));
+        }
+    }
+    return out;
+}
+
+} // namespace UTF8
+
+namespace Unicode {
+
+std::vector<std::string> characters(std::string_view text) {
+    std::vector<std::string> out;
+    if (text.empty()) return out;
+    std::u16string units = toUTF16(text);
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(units.data()),
+                                   static_cast<int32_t>(units.size()), &status);
+    if (U_FAILURE(status)) throw std::runtime_error("ICU break iterator unavailable");
+    int32_t start = ubrk_first(it);
+    for (int32_t end = ubrk_next(it); end != UBRK_DONE; start = end, end = ubrk_next(it)) {
+        out.push_back(toUTF8(std::u16string_view(units).substr(static_cast<std::size_t>(start),
+                                                               static_cast<std::size_t>(end - start))));
+    }
+    ubrk_close(it);
+    return out;
+}
+
+std::size_t characterCount(std::string_view text) {
+    return characters(text).size();
+}
+
+std::string prefix(std::string_view text, std::size_t n) {
+    std::string out;
+    std::size_t count = 0;
+    for (const std::string& c : characters(text)) {
+        if (count++ == n) break;
+        out += c;
+    }
+    return out;
+}
+
+std::string foldCase(std::string_view text) {
+    return mapCase(text, [](UChar* dest, int32_t cap, const UChar* src, int32_t len, UErrorCode* status) {
+        return u_strFoldCase(dest, cap, src, len, U_FOLD_CASE_DEFAULT, status);
+    });
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    return foldCase(a) == foldCase(b);
+}
+
+std::string lowercased(std::string_view text) {
+    return mapCase(text, [](UChar* dest, int32_t cap, const UChar* src, int32_t len, UErrorCode* status) {
+        return u_strToLower(dest, cap, src, len, "", status);
+    });
+}
+
+std::string uppercased(std::string_view text) {
+    return mapCase(text, [](UChar* dest, int32_t cap, const UChar* src, int32_t len, UErrorCode* status) {
+        return u_strToUpper(dest, cap, src, len, "", status);
+    });
+}
+
+int localizedCompare(std::string_view a, std::string_view b) {
+    return compareWith(Collation::exact, a, b);
+}
+
+int localizedCompareIgnoringCase(std::string_view a, std::string_view b) {
+    return compareWith(Collation::ignoringCase, a, b);
+}
+
+int localizedStandardCompare(std::string_view a, std::string_view b) {
+    return compareWith(Collation::standard, a, b);
+}
+
+bool localizedContainsIgnoringCase(std::string_view haystack, std::string_view needle) {
+    if (needle.empty() || haystack.empty()) return false;
+    std::u16string text = toUTF16(haystack);
+    std::u16string pattern = toUTF16(needle);
+    UErrorCode status = U_ZERO_ERROR;
+    UStringSearch* search = usearch_openFromCollator(
+        reinterpret_cast<const UChar*>(pattern.data()), static_cast<int32_t>(pattern.size()),
+        reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+        collator(Collation::ignoringCase), nullptr, &status);
+    if (U_FAILURE(status)) return foldCase(haystack).find(foldCase(needle)) != std::string::npos;
+    int32_t found = usearch_first(search, &status);
+    usearch_close(search);
+    return U_SUCCESS(status) && found != USEARCH_DONE;
+}
+
+bool isWhitespace(char32_t c) {
+    return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+bool isWhitespaceOrNewline(char32_t c) {
+    return isWhitespace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+std::u32string codePoints(std::string_view text) {
+    std::u32string out;
+    int32_t i = 0;
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t length = static_cast<int32_t>(text.size());
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        out += static_cast<char32_t>(c < 0 ? 0xFFFD : c);
+    }
+    return out;
+}
+
+std::string fromCodePoints(std::u32string_view points) {
+    std::string out;
+    for (char32_t c : points) appendUTF8(out, c);
+    return out;
+}
+
+namespace {
+template <class Predicate>
+std::string trim(std::string_view text, Predicate inClass) {
+    std::u32string points = codePoints(text);
+    std::size_t begin = 0;
+    std::size_t end = points.size();
+    while (begin < end && inClass(points[begin])) ++begin;
+    while (end > begin && inClass(points[end - 1])) --end;
+    if (begin == 0 && end == points.size() && UTF8::isValid(text)) return std::string(text);
+    return fromCodePoints(std::u32string_view(points).substr(begin, end - begin));
+}
+} // namespace
+
+std::string trimWhitespace(std::string_view text) {
+    return trim(text, isWhitespace);
+}
+
+std::string trimWhitespaceAndNewlines(std::string_view text) {
+    return trim(text, isWhitespaceOrNewline);
+}
+
+} // namespace Unicode
+} // namespace vellquin

@@ -1,0 +1,76 @@
+#include "Support/JSONWriter.hpp"
+
+#include "Support/JSONReader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace vellquin;
+
+TEST(JSONWriter, PrettySortsKeysAtEveryLevelAndEscapesSlashes) {
+    Json value = {{"zeta", 1}, {"alpha", {{"url", "https://example.com/a"}, {"b", true}}}, {"list", Json::array()}};
+    EXPECT_EQ(JSONWriter::pretty(value),
+              "{\n"
+              "  \"alpha\" : {\n"
+              "    \"b\" : true,\n"
+              "    \"url\" : \"https:\\/\\/example.com\\/a\"\n"
+              "  },\n"
+              "  \"list\" : [],\n"
+              "  \"zeta\" : 1\n"
+              "}");
+}
+
+TEST(JSONWriter, LineIsOneLineWithSortedKeysAndBareSlashes) {
+    Json value = {{"jsonrpc", "2.0"}, {"id", 1}, {"result", {{"text", "a/b\n"}}}};
+    EXPECT_EQ(JSONWriter::line(value), R"({"id":1,"jsonrpc":"2.0","result":{"text":"a/b\n"}})");
+}
+
+TEST(JSONWriter, NumbersKeepTheirForm) {
+    struct Row {
+        const char* name;
+        Json value;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"integer", 42, "42"},
+        {"negative integer", -7, "-7"},
+        {"large unsigned", std::uint64_t{18446744073709551615u}, "18446744073709551615"},
+        {"fraction", 0.85, "0.85"},
+        {"whole double", 1.0, "1"},
+        {"small", 1e-7, "1e-07"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(JSONWriter::line(row.value), row.text);
+        // Whatever is written reads back to the same number.
+        EXPECT_EQ(JSONReader::parse(row.text), row.value);
+    }
+}
+
+TEST(JSONWriter, NonFiniteNumbersAreRefused) {
+    for (double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()}) {
+        Json value = {{"iconOpacity", v}};
+        EXPECT_THROW(JSONWriter::pretty(value), EncodingError);
+        EXPECT_THROW(JSONWriter::line(value), EncodingError);
+    }
+}
+
+TEST(JSONWriter, StringsAreEscapedOnlyAsJSONRequires) {
+    Json value = std::string("quote\" back\\ tab\t bell\x07 \xC3\xA9 \xF0\x9F\x98\x80");
+    EXPECT_EQ(JSONWriter::line(value), "\"quote\\\" back\\\\ tab\\t bell\\u0007 \xC3\xA9 \xF0\x9F\x98\x80\"");
+}
+
+TEST(JSONWriter, InvalidUTF8IsReplacedSoTheTextReadsBack) {
+    Json value = std::string("/home/a\xFF\xFE.txt");
+    std::string text = JSONWriter::line(value);
+    EXPECT_EQ(text, "\"/home/a\xEF\xBF\xBD\xEF\xBF\xBD.txt\"");
+    EXPECT_NO_THROW(JSONReader::parse(text));
+}
+
+TEST(JSONWriter, PrettyOutputReadsBackUnchanged) {
+    Json value = JSONReader::parse(R"({"a": [1, 2.5, "x/y", null, {"k": false}], "b": {}})");
+    EXPECT_EQ(JSONReader::parse(JSONWriter::pretty(value)), value);
+}

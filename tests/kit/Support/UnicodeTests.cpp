@@ -1,0 +1,75 @@
+#include "Support/Unicode.hpp"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using namespace vellquin;
+
+TEST(Unicode, CharactersAreGraphemeClusters) {
+    struct Row {
+        const char* name;
+        std::string text;
+        std::size_t count;
+    };
+    const Row rows[] = {
+        {"ascii", "abc", 3},
+        {"combining accent", "e\xCC\x81", 1},
+        {"flag", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", 1},
+        {"family emoji with joiners", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 1},
+        {"empty", "", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Unicode::characterCount(row.text), row.count);
+    }
+    EXPECT_EQ(Unicode::prefix("e\xCC\x81x", 1), "e\xCC\x81");
+    EXPECT_EQ(Unicode::prefix("ab", 5), "ab");
+}
+
+TEST(Unicode, CaseFoldingIsFullAndLocaleFree) {
+    EXPECT_TRUE(Unicode::equalIgnoringCase("Stra\xC3\x9F" "e", "STRASSE"));
+    EXPECT_TRUE(Unicode::equalIgnoringCase("Work", "wORK"));
+    EXPECT_FALSE(Unicode::equalIgnoringCase("M\xC3\xA4il", "Mail"));
+    EXPECT_EQ(Unicode::lowercased("\xC4\xB0"), "i\xCC\x87");
+    EXPECT_EQ(Unicode::uppercased("stra\xC3\x9F" "e"), "STRASSE");
+}
+
+TEST(Unicode, LocalizedComparisons) {
+    EXPECT_LT(Unicode::localizedCompare("apple", "Banana"), 0);
+    EXPECT_EQ(Unicode::localizedCompareIgnoringCase("Mail", "mail"), 0);
+    EXPECT_NE(Unicode::localizedCompareIgnoringCase("Mail", "M\xC3\xA4il"), 0);
+    EXPECT_LT(Unicode::localizedStandardCompare("Bar 2", "bar 10"), 0);
+    EXPECT_TRUE(Unicode::localizedContainsIgnoringCase("Gmail", "MAIL"));
+    EXPECT_FALSE(Unicode::localizedContainsIgnoringCase("M\xC3\xA4il", "mail"));
+    EXPECT_FALSE(Unicode::localizedContainsIgnoringCase("Mail", ""));
+}
+
+TEST(Unicode, TrimmingClasses) {
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string whitespace;
+        std::string whitespaceAndNewlines;
+    };
+    const Row rows[] = {
+        {"spaces and tabs", " \ta b\t ", "a b", "a b"},
+        {"line breaks stay for whitespace", "\n a \n", "\n a \n", "a"},
+        {"no-break and ideographic spaces", "\xC2\xA0x\xE3\x80\x80", "x", "x"},
+        {"line separator", "\xE2\x80\xA8y", "\xE2\x80\xA8y", "y"},
+        {"only blanks", " \t ", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Unicode::trimWhitespace(row.text), row.whitespace);
+        EXPECT_EQ(Unicode::trimWhitespaceAndNewlines(row.text), row.whitespaceAndNewlines);
+    }
+}
+
+TEST(UTF8, ValidityAndRepair) {
+    EXPECT_TRUE(UTF8::isValid("plain \xC3\xA9"));
+    EXPECT_FALSE(UTF8::isValid("\xC3"));
+    EXPECT_FALSE(UTF8::isValid("\xED\xA0\x80")); // a lone surrogate
+    EXPECT_EQ(UTF8::makeValid("a\xC3" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(UTF8::makeValid("ok"), "ok");
+}
