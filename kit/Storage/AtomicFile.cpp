@@ -125,7 +125,10 @@ std::error_code write(const std::filesystem::path& file, std::string_view bytes)
     std::filesystem::path folder = folderOf(file);
     if (std::error_code error = createDirectories(folder)) return error;
 
-    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += file.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (folder / name).string();
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd) return lastError();
     std::error_code error = writeAll(fd.get(), bytes);

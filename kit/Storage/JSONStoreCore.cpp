@@ -19,7 +19,10 @@ constexpr int maxCopies = 100;
 
 std::filesystem::path copyName(const std::filesystem::path& file, int number) {
     std::string name = file.filename().string() + ".corrupt";
-    if (number > 1) name += "-" + std::to_string(number);
+    if (number > 1) {
+        name += '-';
+        name += std::to_string(number);
+    }
     return file.parent_path() / name;
 }
 
