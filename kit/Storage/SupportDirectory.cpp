@@ -1,16 +1,15 @@
 #include "Storage/SupportDirectory.hpp"
 
 #include "Storage/AtomicFile.hpp"
+#include "Storage/RootGrantRule.hpp"
 
 #include <glib.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 namespace vellquin {
 
@@ -20,16 +19,6 @@ std::optional<std::string> environmentValue(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') return std::nullopt;
     return std::string(value);
-}
-
-std::optional<std::string> userDatabaseHome(uid_t uid) {
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return std::nullopt;
-    if (found->pw_dir == nullptr || *found->pw_dir == '\0') return std::nullopt;
-    return std::string(found->pw_dir);
 }
 
 // XDG_DATA_HOME counts only when absolute, as the base-directory rules say.
@@ -58,7 +47,7 @@ SupportDirectory::Environment SupportDirectory::Environment::current() {
     environment.uid = ::getuid();
     environment.xdgDataHome = environmentValue("XDG_DATA_HOME");
     environment.home = environmentValue("HOME");
-    if (!environment.home) environment.home = userDatabaseHome(environment.uid);
+    if (!environment.home) environment.home = RootGrantRule::realHome();
     environment.temporaryFolder = g_get_tmp_dir();
     return environment;
 }

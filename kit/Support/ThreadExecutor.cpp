@@ -25,7 +25,7 @@ Scheduled ThreadExecutor::postAfter(Duration delay, std::function<void()> task) 
     Scheduled handle;
     {
         std::lock_guard lock(mutex_);
-        entries_.push_back(Entry{Clock::now() + std::max(delay, Duration::zero()), nextOrder_++, std::move(task), handle});
+        entries_.push_back(TimedTask{Clock::now() + std::max(delay, Duration::zero()), nextOrder_++, std::move(task), handle});
     }
     wake_.notify_one();
     return handle;
@@ -34,10 +34,8 @@ Scheduled ThreadExecutor::postAfter(Duration delay, std::function<void()> task) 
 void ThreadExecutor::run() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        std::erase_if(entries_, [](const Entry& e) { return e.handle.isCancelled(); });
-        auto next = std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        });
+        std::erase_if(entries_, [](const TimedTask& e) { return e.handle.isCancelled(); });
+        auto next = std::min_element(entries_.begin(), entries_.end());
         if (next == entries_.end()) {
             wake_.wait(lock);
             continue;

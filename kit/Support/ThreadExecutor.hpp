@@ -29,17 +29,11 @@ public:
     Clock::time_point now() const override { return Clock::now(); }
 
 private:
-    struct Entry {
-        Clock::time_point due;
-        std::uint64_t order;
-        std::function<void()> task;
-        Scheduled handle;
-    };
     void run();
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::vector<Entry> entries_;
+    std::vector<TimedTask> entries_;
     std::uint64_t nextOrder_ = 0;
     bool stopping_ = false;
     std::thread thread_;
