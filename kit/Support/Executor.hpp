@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,19 @@ public:
 
 private:
     std::shared_ptr<std::atomic<bool>> cancelled_;
+};
+
+// A task waiting in an executor's list, for the executors' own bookkeeping.
+struct TimedTask {
+    Clock::time_point due;
+    std::uint64_t order;
+    std::function<void()> task;
+    Scheduled handle;
+
+    // Earlier due time first; equal due times in posting order.
+    friend bool operator<(const TimedTask& a, const TimedTask& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    }
 };
 
 class Executor {

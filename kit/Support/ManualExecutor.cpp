@@ -11,7 +11,7 @@ void ManualExecutor::post(std::function<void()> task) {
 Scheduled ManualExecutor::postAfter(Duration delay, std::function<void()> task) {
     std::lock_guard lock(mutex_);
     Scheduled handle;
-    entries_.push_back(Entry{now_ + std::max(delay, Duration::zero()), nextOrder_++, std::move(task), handle});
+    entries_.push_back(TimedTask{now_ + std::max(delay, Duration::zero()), nextOrder_++, std::move(task), handle});
     return handle;
 }
 
@@ -24,10 +24,8 @@ bool ManualExecutor::runNextDue() {
     std::function<void()> task;
     {
         std::lock_guard lock(mutex_);
-        std::erase_if(entries_, [](const Entry& e) { return e.handle.isCancelled(); });
-        auto next = std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        });
+        std::erase_if(entries_, [](const TimedTask& e) { return e.handle.isCancelled(); });
+        auto next = std::min_element(entries_.begin(), entries_.end());
         if (next == entries_.end() || next->due > now_) return false;
         task = std::move(next->task);
         entries_.erase(next);
@@ -51,9 +49,9 @@ void ManualExecutor::advance(Duration delta) {
     for (;;) {
         runPending();
         std::lock_guard lock(mutex_);
-        std::erase_if(entries_, [](const Entry& e) { return e.handle.isCancelled(); });
+        std::erase_if(entries_, [](const TimedTask& e) { return e.handle.isCancelled(); });
         Clock::time_point nextDue = target;
-        for (const Entry& e : entries_) nextDue = std::min(nextDue, e.due);
+        for (const TimedTask& e : entries_) nextDue = std::min(nextDue, e.due);
         if (nextDue <= now_) {
             if (now_ >= target) break;
             continue;
@@ -65,7 +63,7 @@ void ManualExecutor::advance(Duration delta) {
 std::size_t ManualExecutor::pendingCount() const {
     std::lock_guard lock(mutex_);
     return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.handle.isCancelled(); }));
+        std::count_if(entries_.begin(), entries_.end(), [](const TimedTask& e) { return !e.handle.isCancelled(); }));
 }
 
 } // namespace vellquin

@@ -27,18 +27,12 @@ public:
     std::size_t pendingCount() const;
 
 private:
-    struct Entry {
-        Clock::time_point due;
-        std::uint64_t order;
-        std::function<void()> task;
-        Scheduled handle;
-    };
     bool runNextDue();
 
     mutable std::mutex mutex_;
     Clock::time_point now_{};
     std::uint64_t nextOrder_ = 0;
-    std::vector<Entry> entries_;
+    std::vector<TimedTask> entries_;
 };
 
 } // namespace vellquin

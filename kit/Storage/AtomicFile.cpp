@@ -1,0 +1,158 @@
+#include "Storage/AtomicFile.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellquin::AtomicFile {
+
+namespace {
+
+std::error_code lastError() {
+    return std::error_code(errno, std::generic_category());
+}
+
+// Closes on every path out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    // Closes now and reports the error close gives (a late write error on
+    // some file systems).
+    std::error_code close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? std::error_code() : lastError();
+    }
+
+private:
+    int fd_;
+};
+
+std::error_code writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return lastError();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+std::error_code syncFolder(const std::filesystem::path& folder) {
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return lastError();
+    // Some file systems cannot sync a folder at all; that is no failure.
+    if (::fsync(dir.get()) != 0 && errno != EINVAL) return lastError();
+    return {};
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+} // namespace
+
+ReadResult read(const std::filesystem::path& file, std::size_t maxSize) {
+    ReadResult result;
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        if (errno == ENOENT || errno == ENOTDIR) return result;
+        result.kind = ReadResult::Kind::failed;
+        result.error = lastError();
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        result.kind = ReadResult::Kind::failed;
+        result.error = lastError();
+        return result;
+    }
+    if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > maxSize) {
+        result.kind = ReadResult::Kind::failed;
+        result.error = std::make_error_code(std::errc::file_too_large);
+        return result;
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result.kind = ReadResult::Kind::failed;
+            result.error = lastError();
+            return result;
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(n) > maxSize) {
+            result.kind = ReadResult::Kind::failed;
+            result.error = std::make_error_code(std::errc::file_too_large);
+            return result;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    result.kind = ReadResult::Kind::bytes;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+std::error_code createDirectories(const std::filesystem::path& folder) {
+    if (folder.empty()) return {};
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) {
+        return S_ISDIR(info.st_mode) ? std::error_code() : std::make_error_code(std::errc::not_a_directory);
+    }
+    if (errno != ENOENT) return lastError();
+    std::filesystem::path parent = folder.parent_path();
+    if (parent != folder && !parent.empty()) {
+        if (std::error_code error = createDirectories(parent)) return error;
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return lastError();
+    return {};
+}
+
+std::error_code write(const std::filesystem::path& file, std::string_view bytes) {
+    std::filesystem::path folder = folderOf(file);
+    if (std::error_code error = createDirectories(folder)) return error;
+
+    std::string name = ".";
+    name += file.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (folder / name).string();
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd) return lastError();
+    std::error_code error = writeAll(fd.get(), bytes);
+    if (!error && ::fsync(fd.get()) != 0) error = lastError();
+    if (std::error_code closeError = fd.close(); !error) error = closeError;
+    if (!error && ::rename(temporary.c_str(), file.c_str()) != 0) error = lastError();
+    if (error) {
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    return syncFolder(folder);
+}
+
+std::error_code writeNew(const std::filesystem::path& file, std::string_view bytes) {
+    Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd) return lastError();
+    std::error_code error = writeAll(fd.get(), bytes);
+    if (!error && ::fsync(fd.get()) != 0) error = lastError();
+    if (std::error_code closeError = fd.close(); !error) error = closeError;
+    if (error) {
+        ::unlink(file.c_str());
+        return error;
+    }
+    return syncFolder(folderOf(file));
+}
+
+} // namespace vellquin::AtomicFile

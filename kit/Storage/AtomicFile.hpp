@@ -1,0 +1,44 @@
+#pragma once
+// Whole-file reads and atomic writes for the files in the support folder.
+//
+// A write goes into a temporary file beside the target (".<name>.XXXXXX",
+// mode 0600), is flushed to disk, renamed over the target, and the folder is
+// flushed too, so a reader (or the next start, after a crash) sees the old
+// file or the new one, never a mixture. Folders it has to make are made with
+// mode 0700.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace vellquin::AtomicFile {
+
+// Files larger than this are not read: they did not come from the stores.
+inline constexpr std::size_t maxReadSize = 64u << 20;
+
+struct ReadResult {
+    enum class Kind { bytes, missing, failed };
+    Kind kind = Kind::missing;
+    std::string bytes;
+    // Why the read failed (EFBIG for a file above the size limit).
+    std::error_code error;
+};
+
+// Reads the whole file. Nothing at the path (or a path through a plain file)
+// is missing; anything else that stops the read is failed.
+ReadResult read(const std::filesystem::path& file, std::size_t maxSize = maxReadSize);
+
+// Makes the folder and its missing parents, each with mode 0700. An existing
+// folder is fine.
+std::error_code createDirectories(const std::filesystem::path& folder);
+
+// Replaces the file with the bytes atomically, making its folder when needed.
+std::error_code write(const std::filesystem::path& file, std::string_view bytes);
+
+// Writes a new file (mode 0600) that must not exist yet; fails with EEXIST
+// when something is at the path.
+std::error_code writeNew(const std::filesystem::path& file, std::string_view bytes);
+
+} // namespace vellquin::AtomicFile

@@ -1,0 +1,202 @@
+#include "Storage/JSONStoreCore.hpp"
+
+#include "Storage/AtomicFile.hpp"
+#include "Support/DecodingError.hpp"
+#include "Support/Log.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <mutex>
+
+namespace vellquin {
+
+namespace {
+
+// A damaged file's copies: "<name>.corrupt", then "<name>.corrupt-2" and on.
+// An earlier copy is never replaced, so what a person may want back is kept.
+constexpr int maxCopies = 100;
+
+std::filesystem::path copyName(const std::filesystem::path& file, int number) {
+    std::string name = file.filename().string() + ".corrupt";
+    if (number > 1) {
+        name += '-';
+        name += std::to_string(number);
+    }
+    return file.parent_path() / name;
+}
+
+std::string inQuotes(const std::string& name) {
+    return "\u201C" + name + "\u201D";
+}
+
+std::string readFailure(const std::string& name, std::error_code error) {
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
+        return "The file " + inQuotes(name) + " couldn\u2019t be opened because you don\u2019t have permission to view it.";
+    }
+    if (error == std::errc::file_too_large) {
+        return "The file " + inQuotes(name) + " couldn\u2019t be opened because it is too large.";
+    }
+    return "The file " + inQuotes(name) + " couldn\u2019t be opened.";
+}
+
+std::string writeFailure(const std::string& name, std::error_code error) {
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+        error == std::errc::read_only_file_system) {
+        return "You don\u2019t have permission to save the file " + inQuotes(name) + ".";
+    }
+    if (error == std::errc::no_space_on_device || error.value() == EDQUOT) {
+        return "The file " + inQuotes(name) + " couldn\u2019t be saved because there isn\u2019t enough space.";
+    }
+    return "The file " + inQuotes(name) + " couldn\u2019t be saved.";
+}
+
+} // namespace
+
+struct JSONStoreCore::State {
+    std::filesystem::path path;
+    std::string name;
+
+    mutable std::mutex mutex;
+    std::optional<Encode> pending;
+    bool writeScheduled = false;
+    std::optional<std::string> lastSaveError;
+    // Set when the file could not be read at all: it may hold data this run
+    // never saw, so it is not written over.
+    bool readFailed = false;
+
+    void setLastSaveError(std::optional<std::string> error) {
+        std::lock_guard lock(mutex);
+        lastSaveError = std::move(error);
+    }
+
+    void fail(const std::string& description) {
+        setLastSaveError(description);
+        Log::store().error("cannot write " + name + ": " + description);
+    }
+
+    // On the worker only.
+    void writeNow() {
+        std::optional<Encode> encode;
+        bool refused;
+        {
+            std::lock_guard lock(mutex);
+            encode = std::move(pending);
+            pending.reset();
+            writeScheduled = false;
+            refused = readFailed;
+        }
+        if (!encode) return;
+        if (refused) {
+            fail("The file " + inQuotes(name) + " wasn\u2019t saved because it couldn\u2019t be read.");
+            return;
+        }
+        std::string bytes;
+        try {
+            bytes = (*encode)();
+        } catch (const std::exception& error) {
+            fail(error.what());
+            return;
+        }
+        if (std::error_code error = AtomicFile::write(path, bytes)) {
+            fail(writeFailure(name, error));
+            return;
+        }
+        setLastSaveError(std::nullopt);
+    }
+};
+
+JSONStoreCore::JSONStoreCore(std::filesystem::path path, double interval, Executor& executor)
+    : interval_(interval), executor_(executor), state_(std::make_shared<State>()) {
+    state_->name = path.filename().string();
+    state_->path = std::move(path);
+    queue_ = std::make_shared<SerialQueue>("com.tessaloven.Vellquin.store." + state_->name);
+}
+
+JSONStoreCore::~JSONStoreCore() {
+    // A write already running finishes; queued and delayed ones find the
+    // state gone and do nothing.
+    state_.reset();
+    queue_.reset();
+}
+
+const std::filesystem::path& JSONStoreCore::path() const {
+    return state_->path;
+}
+
+std::optional<std::string> JSONStoreCore::lastSaveError() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->lastSaveError;
+}
+
+JSONStoreCore::Read JSONStoreCore::read() {
+    AtomicFile::ReadResult file = AtomicFile::read(state_->path);
+    Read result;
+    switch (file.kind) {
+    case AtomicFile::ReadResult::Kind::missing:
+        break;
+    case AtomicFile::ReadResult::Kind::bytes:
+        result.kind = Read::Kind::bytes;
+        result.bytes = std::move(file.bytes);
+        break;
+    case AtomicFile::ReadResult::Kind::failed:
+        result.kind = Read::Kind::inaccessible;
+        result.error = readFailure(state_->name, file.error);
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->readFailed = true;
+        }
+        Log::store().error(state_->name + " is unreadable: " + result.error);
+        break;
+    }
+    return result;
+}
+
+std::optional<std::filesystem::path> JSONStoreCore::setAside(const std::string& bytes, const std::string& error) {
+    std::optional<std::filesystem::path> backup;
+    std::optional<std::filesystem::path> free;
+    for (int number = 1; number <= maxCopies && !backup; ++number) {
+        std::filesystem::path candidate = copyName(state_->path, number);
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) != 0) {
+            if (!free) free = candidate;
+            continue;
+        }
+        if (!S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) != bytes.size()) continue;
+        AtomicFile::ReadResult copy = AtomicFile::read(candidate);
+        if (copy.kind == AtomicFile::ReadResult::Kind::bytes && copy.bytes == bytes) backup = candidate;
+    }
+    if (!backup && free && !AtomicFile::writeNew(*free, bytes)) backup = free;
+    Log::store().error(state_->name + " is unreadable: " + error);
+    return backup;
+}
+
+void JSONStoreCore::save(Encode encode) {
+    bool alreadyScheduled;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->pending = std::move(encode);
+        alreadyScheduled = state_->writeScheduled;
+        state_->writeScheduled = true;
+    }
+    if (alreadyScheduled) return;
+    std::weak_ptr<State> weakState = state_;
+    std::weak_ptr<SerialQueue> weakQueue = queue_;
+    executor_.postAfter(seconds(interval_), [weakState, weakQueue] {
+        std::shared_ptr<SerialQueue> queue = weakQueue.lock();
+        if (!queue) return;
+        queue->async([weakState] {
+            if (std::shared_ptr<State> state = weakState.lock()) state->writeNow();
+        });
+    });
+}
+
+void JSONStoreCore::flush() {
+    queue_->sync([state = state_] { state->writeNow(); });
+}
+
+void JSONStoreCore::waitForWrites() {
+    queue_->sync([] {});
+}
+
+} // namespace vellquin

@@ -1,0 +1,66 @@
+#pragma once
+// The untyped half of JSONStore<T>: the file, the delayed and coalesced
+// writes on the store's own worker, setting damaged files aside and the
+// failure texts. JSONStore<T> adds the value's JSON coding on top.
+//
+// Threads: save() and the accessors may be called from any thread; the
+// writes run on the worker; the delayed write is scheduled on the owner's
+// executor and only hands the write to the worker when it fires. Everything
+// the worker and the callers share sits behind one lock.
+
+#include "Support/Executor.hpp"
+#include "Support/SerialQueue.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vellquin {
+
+class JSONStoreCore {
+public:
+    // Gives the bytes to write; may throw (EncodingError for a value JSON
+    // cannot hold).
+    using Encode = std::function<std::string()>;
+
+    struct Read {
+        enum class Kind { bytes, missing, inaccessible };
+        Kind kind = Kind::missing;
+        std::string bytes;
+        // For inaccessible: the failure for a person.
+        std::string error;
+    };
+
+    JSONStoreCore(std::filesystem::path path, double interval, Executor& executor);
+    ~JSONStoreCore();
+    JSONStoreCore(const JSONStoreCore&) = delete;
+    JSONStoreCore& operator=(const JSONStoreCore&) = delete;
+
+    const std::filesystem::path& path() const;
+    double interval() const { return interval_; }
+    std::optional<std::string> lastSaveError() const;
+
+    // Reads the file on the caller's thread. A file that cannot be read at
+    // all (permission, disk, too large) is logged and stops this store's
+    // writes for the rest of its life.
+    Read read();
+    // For bytes that did not decode: copies them aside, logs, and gives the
+    // copy's path (absent when no copy could be made).
+    std::optional<std::filesystem::path> setAside(const std::string& bytes, const std::string& error);
+
+    void save(Encode encode);
+    void flush();
+    // Waits until the writes already handed to the worker have finished.
+    void waitForWrites();
+
+private:
+    struct State;
+    double interval_;
+    Executor& executor_;
+    std::shared_ptr<State> state_;
+    std::shared_ptr<SerialQueue> queue_;
+};
+
+} // namespace vellquin

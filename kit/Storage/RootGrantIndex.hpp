@@ -1,0 +1,35 @@
+#pragma once
+// The content of "grants.json": the granted folders as bookmarks.
+//
+//   { "roots" : [ { "data" : "<Base64>", "displayPath" : "\/home\/me" } ] }
+//
+// "roots" is always written and required when read; one bookmark that does
+// not read fails the whole file.
+
+#include "Library/Bookmark.hpp"
+#include "Support/JSONReader.hpp"
+
+#include <vector>
+
+namespace vellquin {
+
+struct RootGrantIndex {
+    static constexpr const char* fileName = "grants.json";
+
+    std::vector<Bookmark> roots;
+
+    RootGrantIndex() = default;
+    explicit RootGrantIndex(std::vector<Bookmark> roots) : roots(std::move(roots)) {}
+
+    static RootGrantIndex fromJSON(const JSONReader& reader);
+    Json toJSON() const;
+
+    friend bool operator==(const RootGrantIndex&, const RootGrantIndex&) = default;
+};
+
+} // namespace vellquin
+
+template <>
+struct std::hash<vellquin::RootGrantIndex> {
+    std::size_t operator()(const vellquin::RootGrantIndex& index) const noexcept;
+};

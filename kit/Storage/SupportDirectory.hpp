@@ -1,0 +1,68 @@
+#pragma once
+// The one folder in which the app keeps its files:
+//
+//   $XDG_DATA_HOME/Vellquin/     (~/.local/share/Vellquin/ by default), 0700
+//     bars.json                  the bar index
+//     library.json, library-xxxxxxxx.json
+//                                one library per bar
+//     sessions.json              the browsing accounts
+//     grants.json                the granted folders
+//     <name>.corrupt, <name>.corrupt-2, ...
+//                                copies of files that did not read
+//
+// Files in it are written with mode 0600. When the data folder cannot be
+// made, a per-user folder in the temporary folder takes its place
+// ("Vellquin-<uid>", 0700), and only when it is a real folder (not a link)
+// that belongs to the user and is closed to everybody else; a folder of that
+// name that fails the test is never used, and a fresh private folder is made
+// instead. isTemporary() records the fallback.
+
+#include "Support/URL.hpp"
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vellquin {
+
+class SupportDirectory {
+public:
+    // Where the folders are looked for. Tests give temporary folders.
+    struct Environment {
+        std::optional<std::string> xdgDataHome;
+        std::optional<std::string> home;
+        std::string temporaryFolder;
+        uid_t uid = 0;
+
+        // XDG_DATA_HOME, HOME (else the user database), the temporary folder
+        // GLib names (TMPDIR, else /tmp) and the real user id.
+        static Environment current();
+    };
+
+    // Keeps both as given; no disk access.
+    SupportDirectory(std::filesystem::path path, bool isTemporary);
+
+    // Finds and makes the folder. Never fails and never logs; a folder that
+    // could not be made at all is still returned (as temporary), and the
+    // stores report the writes that then fail.
+    static SupportDirectory application(std::string_view name, const Environment& environment = Environment::current());
+
+    // The folder.
+    const std::filesystem::path& path() const { return path_; }
+    // The folder as a file URL ending in a slash.
+    URL url() const;
+    bool isTemporary() const { return isTemporary_; }
+    // The file of that name in the folder; the disk is not touched.
+    std::filesystem::path file(std::string_view name) const { return path_ / std::string(name); }
+
+    friend bool operator==(const SupportDirectory&, const SupportDirectory&) = default;
+
+private:
+    std::filesystem::path path_;
+    bool isTemporary_;
+};
+
+} // namespace vellquin

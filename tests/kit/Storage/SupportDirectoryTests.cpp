@@ -1,0 +1,146 @@
+#include "Storage/SupportDirectory.hpp"
+
+#include "TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+
+using namespace vellquin;
+using vellquin::testing::modeOf;
+using vellquin::testing::readText;
+using vellquin::testing::TemporaryFolder;
+using vellquin::testing::writeText;
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Folders {
+    TemporaryFolder root;
+    SupportDirectory::Environment environment() const {
+        SupportDirectory::Environment e;
+        e.xdgDataHome = (root / "data").string();
+        e.home = (root / "home").string();
+        e.temporaryFolder = (root / "tmp").string();
+        e.uid = ::getuid();
+        return e;
+    }
+    fs::path fallback() const { return root / "tmp" / ("Vellquin-" + std::to_string(::getuid())); }
+};
+} // namespace
+
+TEST(SupportDirectory, UsesTheDataFolderWhenItCanBeMade) {
+    struct Row {
+        const char* name;
+        std::function<void(SupportDirectory::Environment&)> adjust;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"XDG_DATA_HOME", [](auto&) {}, "data/Vellquin"},
+        {"HOME when XDG_DATA_HOME is unset", [](auto& e) { e.xdgDataHome.reset(); }, "home/.local/share/Vellquin"},
+        {"relative XDG_DATA_HOME is ignored", [](auto& e) { e.xdgDataHome = "data"; }, "home/.local/share/Vellquin"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Folders folders;
+        auto environment = folders.environment();
+        row.adjust(environment);
+        SupportDirectory directory = SupportDirectory::application("Vellquin", environment);
+        EXPECT_EQ(directory, SupportDirectory(folders.root / row.expected, false));
+        EXPECT_EQ(modeOf(directory.path()), 0700);
+        EXPECT_FALSE(fs::exists(folders.root / "tmp"));
+    }
+}
+
+TEST(SupportDirectory, AnExistingFolderIsUsedAsItIs) {
+    Folders folders;
+    fs::create_directories(folders.root / "data" / "Vellquin");
+    fs::permissions(folders.root / "data" / "Vellquin", fs::perms(0755));
+    writeText(folders.root / "data" / "Vellquin" / "bars.json", "{}");
+
+    SupportDirectory directory = SupportDirectory::application("Vellquin", folders.environment());
+    EXPECT_EQ(directory, SupportDirectory(folders.root / "data" / "Vellquin", false));
+    EXPECT_EQ(modeOf(directory.path()), 0755);
+    EXPECT_EQ(readText(directory.file("bars.json")), "{}");
+}
+
+TEST(SupportDirectory, FallsBackToAPrivatePerUserFolderInTheTemporaryFolder) {
+    Folders folders;
+    fs::create_directories(folders.root / "data");
+    fs::create_directories(folders.root / "tmp");
+    writeText(folders.root / "data" / "Vellquin", "a plain file in the way");
+
+    SupportDirectory directory = SupportDirectory::application("Vellquin", folders.environment());
+    EXPECT_EQ(directory, SupportDirectory(folders.fallback(), true));
+    EXPECT_EQ(modeOf(folders.fallback()), 0700);
+
+    // The same folder on the next start.
+    EXPECT_EQ(SupportDirectory::application("Vellquin", folders.environment()), directory);
+}
+
+TEST(SupportDirectory, WhenNothingCanBeMadeTheFallbackIsStillReturned) {
+    Folders folders;
+    fs::create_directories(folders.root / "data");
+    writeText(folders.root / "data" / "Vellquin", "");
+    writeText(folders.root / "tmp", "");
+
+    SupportDirectory directory = SupportDirectory::application("Vellquin", folders.environment());
+    EXPECT_EQ(directory, SupportDirectory(folders.fallback(), true));
+    EXPECT_FALSE(fs::exists(folders.fallback()));
+}
+
+TEST(SupportDirectory, AFallbackFolderThatIsNotPrivatelyOursIsNeverUsed) {
+    struct Row {
+        const char* name;
+        std::function<void(const Folders&, SupportDirectory::Environment&)> prepare;
+    };
+    const Row rows[] = {
+        {"open to others",
+         [](const Folders& f, auto&) {
+             fs::create_directory(f.fallback());
+             fs::permissions(f.fallback(), fs::perms(0777));
+         }},
+        {"a link to a private folder",
+         [](const Folders& f, auto&) {
+             fs::create_directory(f.root / "elsewhere");
+             fs::permissions(f.root / "elsewhere", fs::perms(0700));
+             fs::create_directory_symlink(f.root / "elsewhere", f.fallback());
+         }},
+        {"a plain file", [](const Folders& f, auto&) { writeText(f.fallback(), ""); }},
+        {"owned by another user",
+         [](const Folders& f, SupportDirectory::Environment& e) {
+             // The folder is made by this process, so under another uid it
+             // belongs to somebody else.
+             e.uid = ::getuid() + 4242;
+             fs::create_directory(f.root / "tmp" / ("Vellquin-" + std::to_string(e.uid)));
+             fs::permissions(f.root / "tmp" / ("Vellquin-" + std::to_string(e.uid)), fs::perms(0700));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Folders folders;
+        fs::create_directories(folders.root / "data");
+        fs::create_directories(folders.root / "tmp");
+        writeText(folders.root / "data" / "Vellquin", "");
+        auto environment = folders.environment();
+        row.prepare(folders, environment);
+
+        SupportDirectory directory = SupportDirectory::application("Vellquin", environment);
+        EXPECT_TRUE(directory.isTemporary());
+        std::string prefix = "Vellquin-" + std::to_string(environment.uid) + "-";
+        EXPECT_EQ(directory.path().parent_path(), folders.root / "tmp");
+        EXPECT_EQ(directory.path().filename().string().substr(0, prefix.size()), prefix);
+        EXPECT_EQ(modeOf(directory.path()), 0700);
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(directory.path())));
+    }
+}
+
+TEST(SupportDirectory, FilesAndTheURLAreFormedWithoutTouchingTheDisk) {
+    SupportDirectory directory("/nowhere/My Data/Vellquin", true);
+    EXPECT_EQ(directory.file("bars.json"), fs::path("/nowhere/My Data/Vellquin/bars.json"));
+    EXPECT_EQ(directory.file("library-0a1b2c3d.json"), fs::path("/nowhere/My Data/Vellquin/library-0a1b2c3d.json"));
+    EXPECT_EQ(directory.url().text(), "file:///nowhere/My%20Data/Vellquin/");
+    EXPECT_FALSE(fs::exists("/nowhere"));
+}
