@@ -1,6 +1,7 @@
 #include "Library/BrowserAgent.hpp"
 
 #include "Library/VersionCadence.hpp"
+#include "Support/SafariUserAgent.hpp"
 #include "Support/Unicode.hpp"
 
 namespace vellquin {
@@ -32,24 +33,17 @@ std::optional<std::string> effectiveUserAgent(BrowserAgent agent, const std::opt
 }
 
 namespace {
-// The first non-empty piece between the dots, or the whole text when there
-// is none.
-std::string_view majorPart(std::string_view version) {
-    std::size_t begin = 0;
-    while (begin <= version.size()) {
-        std::size_t end = version.find('.', begin);
-        if (end == std::string_view::npos) end = version.size();
-        if (end > begin) return version.substr(begin, end - begin);
-        begin = end + 1;
-    }
-    return version;
+// The first piece between the dots, or the whole text when there is none.
+std::string majorPart(std::string_view version) {
+    std::vector<std::string_view> pieces = SafariUserAgent::versionPieces(version);
+    return std::string(pieces.empty() ? version : pieces.front());
 }
 } // namespace
 
 std::optional<std::string> userAgentString(BrowserAgent agent, std::string_view safariVersion,
                                            std::chrono::system_clock::time_point now) {
     std::string s(safariVersion);
-    std::string m(majorPart(safariVersion));
+    std::string m = majorPart(safariVersion);
     switch (agent) {
     case BrowserAgent::chrome: {
         std::string c = std::to_string(VersionCadence::chrome().version(now));

@@ -1,6 +1,7 @@
 // Agent choices, the agent texts pages send, and browser version cadences.
 #include "Library/BrowserAgent.hpp"
 #include "Library/VersionCadence.hpp"
+#include "kit/Support/ValueChecks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,29 +23,18 @@ const Date jan27 = utc(1769472000);
 } // namespace
 
 TEST(BrowserAgent, CasesInOrder) {
-    struct Row {
-        BrowserAgent agent;
-        const char* raw;
-        const char* title;
-    };
-    const Row rows[] = {
-        {BrowserAgent::defaultSafari, "defaultSafari", "Safari"},
-        {BrowserAgent::chrome, "chrome", "Chrome"},
-        {BrowserAgent::firefox, "firefox", "Firefox"},
-        {BrowserAgent::ipadSafari, "ipadSafari", "Safari on iPad"},
-        {BrowserAgent::iphoneSafari, "iphoneSafari", "Safari on iPhone"},
-        {BrowserAgent::custom, "custom", "Custom\u2026"},
-    };
-    auto all = allCases<BrowserAgent>();
-    ASSERT_EQ(all.size(), std::size(rows));
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const Row& row = rows[i];
-        SCOPED_TRACE(row.raw);
-        EXPECT_EQ(all[i], row.agent);
-        EXPECT_EQ(rawValue(row.agent), row.raw);
-        EXPECT_EQ(fromRawValue<BrowserAgent>(row.raw), row.agent);
-        EXPECT_EQ(title(row.agent), row.title);
-    }
+    vellquin::testing::expectRawCases<BrowserAgent>({{BrowserAgent::defaultSafari, "defaultSafari"},
+                                                     {BrowserAgent::chrome, "chrome"},
+                                                     {BrowserAgent::firefox, "firefox"},
+                                                     {BrowserAgent::ipadSafari, "ipadSafari"},
+                                                     {BrowserAgent::iphoneSafari, "iphoneSafari"},
+                                                     {BrowserAgent::custom, "custom"}});
+    EXPECT_EQ(title(BrowserAgent::defaultSafari), "Safari");
+    EXPECT_EQ(title(BrowserAgent::chrome), "Chrome");
+    EXPECT_EQ(title(BrowserAgent::firefox), "Firefox");
+    EXPECT_EQ(title(BrowserAgent::ipadSafari), "Safari on iPad");
+    EXPECT_EQ(title(BrowserAgent::iphoneSafari), "Safari on iPhone");
+    EXPECT_EQ(title(BrowserAgent::custom), "Custom\u2026"); // one character, not three dots
 }
 
 TEST(BrowserAgent, NormalizeTrimsWhitespaceAndLineBreaks) {

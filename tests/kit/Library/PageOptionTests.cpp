@@ -4,73 +4,45 @@
 #include "Library/NewWindowLinks.hpp"
 #include "Library/PageAppearance.hpp"
 #include "Library/SizePreset.hpp"
+#include "kit/Support/ValueChecks.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace vellquin;
 
-namespace {
-
-template <class E>
-std::optional<DecodingError> readFailure(const char* document) {
-    try {
-        Json json = JSONReader::parse(document);
-        JSONReader(json).as<E>();
-    } catch (const DecodingError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
-} // namespace
+using vellquin::testing::decodingFailure;
+using vellquin::testing::expectRawCases;
 
 TEST(PageAppearance, CasesInOrder) {
+    expectRawCases<PageAppearance>({{PageAppearance::system, "system"},
+                                    {PageAppearance::light, "light"},
+                                    {PageAppearance::dark, "dark"},
+                                    {PageAppearance::forcedDark, "forcedDark"}});
     struct Row {
         PageAppearance appearance;
-        const char* raw;
         const char* title;
         bool dark;
     };
     const Row rows[] = {
-        {PageAppearance::system, "system", "System", false},
-        {PageAppearance::light, "light", "Light", false},
-        {PageAppearance::dark, "dark", "Dark", true},
-        {PageAppearance::forcedDark, "forcedDark", "Dark, even where the site has none", true},
+        {PageAppearance::system, "System", false},
+        {PageAppearance::light, "Light", false},
+        {PageAppearance::dark, "Dark", true},
+        {PageAppearance::forcedDark, "Dark, even where the site has none", true},
     };
-    auto all = allCases<PageAppearance>();
-    ASSERT_EQ(all.size(), std::size(rows));
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const Row& row = rows[i];
-        SCOPED_TRACE(row.raw);
-        EXPECT_EQ(all[i], row.appearance);
-        EXPECT_EQ(rawValue(row.appearance), row.raw);
-        EXPECT_EQ(fromRawValue<PageAppearance>(row.raw), row.appearance);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
         EXPECT_EQ(title(row.appearance), row.title);
         EXPECT_EQ(isDarkForThePage(row.appearance), row.dark);
     }
 }
 
 TEST(NewWindowLinks, CasesInOrder) {
-    struct Row {
-        NewWindowLinks links;
-        const char* raw;
-        const char* title;
-    };
-    const Row rows[] = {
-        {NewWindowLinks::thisPage, "thisPage", "In the same page"},
-        {NewWindowLinks::newWindow, "newWindow", "In a new window"},
-        {NewWindowLinks::browser, "browser", "In your browser"},
-    };
-    auto all = allCases<NewWindowLinks>();
-    ASSERT_EQ(all.size(), std::size(rows));
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const Row& row = rows[i];
-        SCOPED_TRACE(row.raw);
-        EXPECT_EQ(all[i], row.links);
-        EXPECT_EQ(rawValue(row.links), row.raw);
-        EXPECT_EQ(fromRawValue<NewWindowLinks>(row.raw), row.links);
-        EXPECT_EQ(title(row.links), row.title);
-    }
+    expectRawCases<NewWindowLinks>({{NewWindowLinks::thisPage, "thisPage"},
+                                    {NewWindowLinks::newWindow, "newWindow"},
+                                    {NewWindowLinks::browser, "browser"}});
+    EXPECT_EQ(title(NewWindowLinks::thisPage), "In the same page");
+    EXPECT_EQ(title(NewWindowLinks::newWindow), "In a new window");
+    EXPECT_EQ(title(NewWindowLinks::browser), "In your browser");
 }
 
 TEST(RawValueChoices, OnlyExactTextsAreCases) {
@@ -82,11 +54,7 @@ TEST(RawValueChoices, OnlyExactTextsAreCases) {
     EXPECT_EQ(fromRawValue<BrowserAgent>("Chrome"), std::nullopt);
 }
 
-TEST(RawValueChoices, JSONIsTheRawText) {
-    EXPECT_EQ(toJSON(PageAppearance::forcedDark), Json("forcedDark"));
-    EXPECT_EQ(toJSON(NewWindowLinks::browser), Json("browser"));
-    EXPECT_EQ(toJSON(BrowserAgent::iphoneSafari), Json("iphoneSafari"));
-    EXPECT_EQ(toJSON(SizePreset::tablet), Json("tablet"));
+TEST(RawValueChoices, ReadAsMembersOfAnObject) {
     Json json = JSONReader::parse(R"({"a": "dark", "l": "newWindow", "u": "custom", "s": "desktop"})");
     JSONReader reader(json);
     EXPECT_EQ(reader.get<PageAppearance>("a"), PageAppearance::dark);
@@ -103,13 +71,13 @@ TEST(RawValueChoices, JSONRefusesUnknownTextsAndOtherTypes) {
         const char* detail;
     };
     const Row rows[] = {
-        {"case differs", readFailure<PageAppearance>(R"("Dark")"), DecodingError::Kind::dataCorrupted,
+        {"case differs", decodingFailure<PageAppearance>(R"("Dark")"), DecodingError::Kind::dataCorrupted,
          "Cannot initialize PageAppearance from invalid String value Dark"},
-        {"unknown links", readFailure<NewWindowLinks>(R"("tab")"), DecodingError::Kind::dataCorrupted,
+        {"unknown links", decodingFailure<NewWindowLinks>(R"("tab")"), DecodingError::Kind::dataCorrupted,
          "Cannot initialize NewWindowLinks from invalid String value tab"},
-        {"unknown agent", readFailure<BrowserAgent>(R"("safari")"), DecodingError::Kind::dataCorrupted,
+        {"unknown agent", decodingFailure<BrowserAgent>(R"("safari")"), DecodingError::Kind::dataCorrupted,
          "Cannot initialize BrowserAgent from invalid String value safari"},
-        {"number", readFailure<PageAppearance>("1"), DecodingError::Kind::typeMismatch, ""},
+        {"number", decodingFailure<PageAppearance>("1"), DecodingError::Kind::typeMismatch, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -4,6 +4,7 @@
 #include "Library/SizePreset.hpp"
 #include "Library/SurfaceLimits.hpp"
 #include "Support/JSONWriter.hpp"
+#include "kit/Support/ValueChecks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,7 @@
 
 using namespace vellquin;
 
-namespace {
-
-std::optional<DecodingError> sizeFailure(const char* document) {
-    try {
-        Json json = JSONReader::parse(document);
-        JSONReader(json).as<ContentSize>();
-    } catch (const DecodingError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
-} // namespace
+using vellquin::testing::decodingFailure;
 
 TEST(ContentSize, ClampsEachDimensionMaximumFirstThenMinimum) {
     struct Row {
@@ -66,33 +55,28 @@ TEST(ContentSize, JSONNeedsBothNumbers) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        auto error = sizeFailure(row.document);
+        auto error = decodingFailure<ContentSize>(row.document);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), row.kind);
     }
 }
 
 TEST(SizePreset, CasesInOrderWithTitlesSizesAndLabels) {
+    vellquin::testing::expectRawCases<SizePreset>(
+        {{SizePreset::phone, "phone"}, {SizePreset::tablet, "tablet"}, {SizePreset::desktop, "desktop"}});
     struct Row {
         SizePreset preset;
-        const char* raw;
         const char* title;
         ContentSize size;
         const char* label;
     };
     const Row rows[] = {
-        {SizePreset::phone, "phone", "Phone", {390, 760}, "Phone  390 × 760"},
-        {SizePreset::tablet, "tablet", "Tablet", {820, 900}, "Tablet  820 × 900"},
-        {SizePreset::desktop, "desktop", "Desktop", {1200, 800}, "Desktop  1200 × 800"},
+        {SizePreset::phone, "Phone", {390, 760}, "Phone  390 × 760"},
+        {SizePreset::tablet, "Tablet", {820, 900}, "Tablet  820 × 900"},
+        {SizePreset::desktop, "Desktop", {1200, 800}, "Desktop  1200 × 800"},
     };
-    auto all = allCases<SizePreset>();
-    ASSERT_EQ(all.size(), std::size(rows));
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const Row& row = rows[i];
-        SCOPED_TRACE(row.raw);
-        EXPECT_EQ(all[i], row.preset);
-        EXPECT_EQ(rawValue(row.preset), row.raw);
-        EXPECT_EQ(fromRawValue<SizePreset>(row.raw), row.preset);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
         EXPECT_EQ(title(row.preset), row.title);
         EXPECT_EQ(size(row.preset), row.size);
         EXPECT_EQ(label(row.preset), row.label);

@@ -1,0 +1,48 @@
+// Titles shortened for menu rows.
+#include "Support/MenuTitle.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vellquin;
+
+namespace {
+
+// n characters of "x" with a space at each given offset.
+std::string title(std::size_t n, std::initializer_list<std::size_t> spaces) {
+    std::string text(n, 'x');
+    for (std::size_t at : spaces) text[at] = ' ';
+    return text;
+}
+
+} // namespace
+
+TEST(MenuTitle, ShortensAtALateSpaceOrTheLimit) {
+    struct Row {
+        const char* name;
+        std::string text;
+        std::int64_t limit;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"space at 40 of 50", title(50, {40}), 44, std::string(40, 'x') + "…"},
+        {"space at 33 is still a cut point", title(50, {33}), 44, std::string(33, 'x') + "…"},
+        {"space at 32 is not", title(50, {32}), 44, title(44, {32}) + "…"},
+        {"space at 30 of 50", title(50, {30}), 44, title(44, {30}) + "…"},
+        {"space after the prefix does not count", title(50, {45}), 44, std::string(44, 'x') + "…"},
+        {"exactly the limit, blanks kept", "  " + std::string(40, 'x') + "  ", 44, "  " + std::string(40, 'x') + "  "},
+        {"one over", std::string(45, 'x'), 44, std::string(44, 'x') + "…"},
+        {"prefix ending in blanks", std::string(20, 'x') + "\t\u00A0 " + std::string(30, 'y'), 23,
+         std::string(20, 'x') + "…"},
+        {"leading blanks trimmed", "   " + std::string(40, 'x'), 30, std::string(27, 'x') + "…"},
+        {"line break kept", std::string(10, 'x') + "\n" + std::string(40, 'x'), 11, std::string(10, 'x') + "\n…"},
+        {"characters, not bytes", "🇫🇷é" + std::string(30, 'x'), 28, "🇫🇷é" + std::string(26, 'x') + "…"},
+        {"short limit cuts at any space", "ab cd", 4, "ab…"},
+        {"limit zero", "abc", 0, "…"},
+        {"negative limit", "abc", -3, "…"},
+        {"empty", "", 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(shortenedForMenu(row.text, row.limit), row.expected);
+    }
+}
