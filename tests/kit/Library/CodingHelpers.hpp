@@ -4,7 +4,10 @@
 #include "Support/JSONReader.hpp"
 #include "Support/JSONWriter.hpp"
 
+#include "kit/Support/ValueChecks.hpp"
+
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vellquin::testing {
@@ -19,12 +22,7 @@ T read(std::string_view text) {
 // The error that reading T from the text throws, if any.
 template <class T>
 std::optional<DecodingError> readFailure(std::string_view text) {
-    try {
-        read<T>(text);
-    } catch (const DecodingError& e) {
-        return e;
-    }
-    return std::nullopt;
+    return decodingFailure<T>(std::string(text).c_str());
 }
 
 // Writes a value as the files hold it and reads it back.

@@ -17,6 +17,13 @@ IconOverride picture(const char* address) {
 
 } // namespace
 
+TEST(IconOverride, KindTexts) {
+    using K = IconOverride::Kind;
+    expectRawCases<K>({{K::symbol, "symbol"}, {K::emoji, "emoji"}, {K::image, "image"}});
+    using T = IconTint::Kind;
+    expectRawCases<T>({{T::colour, "colour"}, {T::monochrome, "monochrome"}});
+}
+
 TEST(IconOverride, ReadsEachKind) {
     struct Row {
         const char* name;

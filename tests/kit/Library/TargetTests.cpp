@@ -22,17 +22,18 @@ Shortcut member(const char* name) {
 
 TEST(Target, KindsAndOpenModesInTheirOrder) {
     using K = Target::Kind;
-    EXPECT_EQ(allCases<K>(), (std::array{K::app, K::file, K::folder, K::url, K::group, K::divider}));
-    std::vector<std::string_view> texts;
-    for (K kind : allCases<K>()) texts.push_back(rawValue(kind));
-    EXPECT_EQ(texts, (std::vector<std::string_view>{"app", "file", "folder", "url", "group", "divider"}));
+    expectRawCases<K>({{K::app, "app"},
+                       {K::file, "file"},
+                       {K::folder, "folder"},
+                       {K::url, "url"},
+                       {K::group, "group"},
+                       {K::divider, "divider"}});
     EXPECT_EQ(fromRawValue<K>("Folder"), std::nullopt);
 
-    EXPECT_EQ(allCases<OpenMode>(), (std::array{OpenMode::system, OpenMode::popover, OpenMode::window}));
+    expectRawCases<OpenMode>({{OpenMode::system, "system"}, {OpenMode::popover, "popover"}, {OpenMode::window, "window"}});
     EXPECT_EQ(title(OpenMode::system), "In a browser");
     EXPECT_EQ(title(OpenMode::popover), "In a panel");
     EXPECT_EQ(title(OpenMode::window), "In a window");
-    EXPECT_EQ(read<OpenMode>(R"("popover")"), OpenMode::popover);
     // On its own an open mode is strict.
     auto error = readFailure<OpenMode>(R"("tab")");
     ASSERT_TRUE(error);
