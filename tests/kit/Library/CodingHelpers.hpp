@@ -6,6 +6,8 @@
 
 #include "kit/Support/ValueChecks.hpp"
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,28 @@ T read(std::string_view text) {
 template <class T>
 std::optional<DecodingError> readFailure(std::string_view text) {
     return decodingFailure<T>(std::string(text).c_str());
+}
+
+// Reading T from the text fails with this kind of error at this coding
+// path; gives the error for further checks.
+template <class T>
+std::optional<DecodingError> expectReadFailure(std::string_view text, DecodingError::Kind kind, std::string_view path) {
+    auto error = readFailure<T>(text);
+    EXPECT_TRUE(error) << "read without an error: " << text;
+    if (error) {
+        EXPECT_EQ(error->kind(), kind);
+        EXPECT_EQ(codingPathText(error->codingPath()), path);
+    }
+    return error;
+}
+
+// Reading T fails as data corrupted at the path, with the model's own text.
+template <class T>
+void expectCorrupted(std::string_view text, std::string_view path, std::string_view detail) {
+    auto error = expectReadFailure<T>(text, DecodingError::Kind::dataCorrupted, path);
+    if (error) {
+        EXPECT_EQ(error->detail(), detail);
+    }
 }
 
 // Writes a value as the files hold it and reads it back.

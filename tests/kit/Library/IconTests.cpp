@@ -54,11 +54,7 @@ TEST(IconOverride, PicturesMustBeWebAddresses) {
                               "httpx://example.com/a.png", "http-like:thing", "http://[::1"}) {
         SCOPED_TRACE(value);
         Json doc{{"kind", "image"}, {"value", value}};
-        auto error = readFailure<IconOverride>(JSONWriter::line(doc));
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), DecodingError::Kind::dataCorrupted);
-        EXPECT_EQ(codingPathText(error->codingPath()), "value");
-        EXPECT_EQ(error->detail(), std::string("not a web address: ") + value);
+        expectCorrupted<IconOverride>(JSONWriter::line(doc), "value", std::string("not a web address: ") + value);
     }
 }
 
@@ -80,10 +76,7 @@ TEST(IconOverride, OtherReadFailures) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        auto error = readFailure<IconOverride>(row.document);
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), row.kind);
-        EXPECT_EQ(codingPathText(error->codingPath()), row.path);
+        expectReadFailure<IconOverride>(row.document, row.kind, row.path);
     }
     EXPECT_EQ(readFailure<IconOverride>(R"({"kind": "bogus"})")->key(), "value");
 }

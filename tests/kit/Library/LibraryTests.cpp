@@ -45,11 +45,10 @@ TEST(Library, EmptyDocument) {
 TEST(Library, NewerSchemaIsRefusedBeforeTheShortcuts) {
     for (const char* document : {R"({"schemaVersion": 2, "shortcuts": "broken"})", R"({"shortcuts": 5, "schemaVersion": 2.0})"}) {
         SCOPED_TRACE(document);
+        expectCorrupted<Library>(document, "schemaVersion",
+                                 "written by a newer Vellquin (schema 2, this build reads up to 1)");
         auto error = readFailure<Library>(document);
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), DecodingError::Kind::dataCorrupted);
-        EXPECT_EQ(codingPathText(error->codingPath()), "schemaVersion");
-        EXPECT_EQ(error->detail(), "written by a newer Vellquin (schema 2, this build reads up to 1)");
         // What a person sees is the general description, not the detail.
         EXPECT_STREQ(error->what(), "The data couldn\u2019t be read because it isn\u2019t in the correct format.");
     }
@@ -185,10 +184,7 @@ TEST(Shortcut, StrictKeysFailTheWholeLibrary) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        auto error = readFailure<Library>(row.document);
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), row.kind);
-        EXPECT_EQ(codingPathText(error->codingPath()), row.path);
+        expectReadFailure<Library>(row.document, row.kind, row.path);
     }
 }
 

@@ -35,9 +35,7 @@ TEST(Target, KindsAndOpenModesInTheirOrder) {
     EXPECT_EQ(title(OpenMode::popover), "In a panel");
     EXPECT_EQ(title(OpenMode::window), "In a window");
     // On its own an open mode is strict.
-    auto error = readFailure<OpenMode>(R"("tab")");
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->detail(), "Cannot initialize OpenMode from invalid String value tab");
+    expectCorrupted<OpenMode>(R"("tab")", "", "Cannot initialize OpenMode from invalid String value tab");
 }
 
 TEST(Target, KindAndQuestions) {
@@ -115,11 +113,7 @@ TEST(Target, UnknownKindsKeepTheirText) {
     for (const char* kind : {"Folder", " app", "", "bookmark", "url "}) {
         SCOPED_TRACE(kind);
         Json doc{{"kind", kind}, {"bundleID", "a"}};
-        auto error = readFailure<Target>(JSONWriter::line(doc));
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), DecodingError::Kind::dataCorrupted);
-        EXPECT_EQ(codingPathText(error->codingPath()), "kind");
-        EXPECT_EQ(error->detail(), std::string("unknown target kind: ") + kind);
+        expectCorrupted<Target>(JSONWriter::line(doc), "kind", std::string("unknown target kind: ") + kind);
     }
 }
 
@@ -152,10 +146,7 @@ TEST(Target, ReadFailures) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        auto error = readFailure<Target>(row.document);
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), row.kind);
-        EXPECT_EQ(codingPathText(error->codingPath()), row.path);
+        expectReadFailure<Target>(row.document, row.kind, row.path);
     }
 }
 

@@ -37,19 +37,10 @@ Json written(const URLTarget& target) {
 } // namespace
 
 TEST(URLTarget, AddressIsRequiredAndParsed) {
-    auto empty = webFailure(R"("url": "")");
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->kind(), DecodingError::Kind::dataCorrupted);
-    EXPECT_EQ(codingPathText(empty->codingPath()), "url");
-    EXPECT_EQ(empty->detail(), "not a URL: ");
-
-    auto refused = webFailure(R"("url": "http://[::1")");
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->detail(), "not a URL: http://[::1");
-
-    auto missing = readFailure<Target>(R"({"kind": "url"})");
+    expectCorrupted<Target>(R"({"kind": "url", "url": ""})", "url", "not a URL: ");
+    expectCorrupted<Target>(R"({"kind": "url", "url": "http://[::1"})", "url", "not a URL: http://[::1");
+    auto missing = expectReadFailure<Target>(R"({"kind": "url"})", DecodingError::Kind::keyNotFound, "");
     ASSERT_TRUE(missing);
-    EXPECT_EQ(missing->kind(), DecodingError::Kind::keyNotFound);
     EXPECT_EQ(missing->key(), "url");
 
     // A bare host name is a relative URL and stays one.
