@@ -1,0 +1,65 @@
+#include "Library/BarIndex.hpp"
+
+#include "Support/Hashing.hpp"
+#include "Support/Log.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+namespace vellquin {
+
+BarIndex BarIndex::standard() {
+    Bar first(ID<Bar>::make(), "Shortcuts", std::string(Bar::defaultFileName));
+    ID<Bar> active = first.id;
+    return BarIndex({std::move(first)}, active);
+}
+
+const Bar& BarIndex::active() const {
+    auto found = std::find_if(bars.begin(), bars.end(), [&](const Bar& bar) { return bar.id == activeID; });
+    return found != bars.end() ? *found : bars.front();
+}
+
+std::string BarIndex::unusedFileName() const {
+    for (;;) {
+        std::string candidate = "library-" + UUID::random().shortLowercase() + ".json";
+        bool taken = std::any_of(bars.begin(), bars.end(), [&](const Bar& bar) { return bar.file == candidate; });
+        if (!taken) return candidate;
+    }
+}
+
+void BarIndex::adoptAnEarlierName(const std::filesystem::path& supportFolder) {
+    namespace fs = std::filesystem;
+    const fs::path current = supportFolder / fileName;
+    const fs::path earlier = supportFolder / earlierFileName;
+    std::error_code error;
+    // Anything at the path counts, a dangling link included: never move over it.
+    if (fs::symlink_status(current, error).type() != fs::file_type::not_found) return;
+    if (fs::symlink_status(earlier, error).type() == fs::file_type::not_found) return;
+    error.clear();
+    fs::rename(earlier, current, error);
+    if (error) {
+        Log::store().error("could not move the bar index: " + error.message());
+    } else {
+        Log::store().notice("moved the bar index to its current name");
+    }
+}
+
+BarIndex BarIndex::fromJSON(const JSONReader& reader) {
+    BarIndex index;
+    index.bars = reader.get<std::vector<Bar>>("bars");
+    index.activeID = reader.get<ID<Bar>>("activeID");
+    return index;
+}
+
+Json BarIndex::toJSON() const {
+    return Json{{"bars", vellquin::toJSON(bars)}, {"activeID", activeID.toJSON()}};
+}
+
+} // namespace vellquin
+
+std::size_t std::hash<vellquin::BarIndex>::operator()(const vellquin::BarIndex& index) const noexcept {
+    std::size_t seed = 0;
+    for (const vellquin::Bar& bar : index.bars) vellquin::hashField(seed, bar);
+    vellquin::hashField(seed, index.activeID);
+    return seed;
+}

@@ -1,0 +1,66 @@
+#include "Library/IconOverride.hpp"
+
+#include "Support/Hashing.hpp"
+
+#include <algorithm>
+
+namespace vellquin {
+
+namespace {
+bool isASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+} // namespace
+
+IconOverride IconOverride::symbol(std::string name) {
+    return IconOverride(Kind::symbol, std::move(name), std::nullopt);
+}
+
+IconOverride IconOverride::emoji(std::string text) {
+    return IconOverride(Kind::emoji, std::move(text), std::nullopt);
+}
+
+IconOverride IconOverride::image(URL address) {
+    return IconOverride(Kind::image, {}, std::move(address));
+}
+
+bool IconOverride::takesColour() const {
+    switch (kind_) {
+    case Kind::symbol: return true;
+    case Kind::emoji: return isASCII(text_);
+    case Kind::image: return false;
+    }
+    return false;
+}
+
+IconOverride IconOverride::fromJSON(const JSONReader& reader) {
+    std::string value = reader.get<std::string>("value");
+    switch (reader.get<Kind>("kind")) {
+    case Kind::symbol: return symbol(std::move(value));
+    case Kind::emoji: return emoji(std::move(value));
+    case Kind::image: break;
+    }
+    // Only a web address is fetched for a picture: the scheme must be http
+    // or https itself, not merely begin with "http".
+    auto url = URL::parse(value);
+    auto scheme = url ? url->schemeLowercased() : std::nullopt;
+    if (!scheme || (*scheme != "http" && *scheme != "https")) reader.failAt("value", "not a web address: " + value);
+    return image(std::move(*url));
+}
+
+Json IconOverride::toJSON() const {
+    return Json{{"kind", std::string(rawValue(kind_))}, {"value", url_ ? url_->text() : text_}};
+}
+
+} // namespace vellquin
+
+std::size_t std::hash<vellquin::IconOverride>::operator()(const vellquin::IconOverride& icon) const noexcept {
+    std::size_t seed = 0;
+    vellquin::hashCombine(seed, static_cast<std::size_t>(icon.kind()));
+    if (icon.imageURL()) {
+        vellquin::hashField(seed, *icon.imageURL());
+    } else {
+        vellquin::hashField(seed, icon.text());
+    }
+    return seed;
+}

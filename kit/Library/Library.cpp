@@ -1,0 +1,31 @@
+#include "Library/Library.hpp"
+
+#include "Support/Hashing.hpp"
+
+#include <string>
+
+namespace vellquin {
+
+Library Library::fromJSON(const JSONReader& reader) {
+    Library library;
+    library.schemaVersion = reader.getIfPresent<std::int64_t>("schemaVersion").value_or(1);
+    if (library.schemaVersion > currentSchemaVersion) {
+        reader.failAt("schemaVersion", "written by a newer Vellquin (schema " + std::to_string(library.schemaVersion) +
+                                           ", this build reads up to " + std::to_string(currentSchemaVersion) + ")");
+    }
+    library.shortcuts = reader.getIfPresent<std::vector<Shortcut>>("shortcuts").value_or(std::vector<Shortcut>{});
+    return library;
+}
+
+Json Library::toJSON() const {
+    return Json{{"schemaVersion", schemaVersion}, {"shortcuts", vellquin::toJSON(shortcuts)}};
+}
+
+} // namespace vellquin
+
+std::size_t std::hash<vellquin::Library>::operator()(const vellquin::Library& library) const noexcept {
+    std::size_t seed = 0;
+    vellquin::hashField(seed, library.schemaVersion);
+    for (const vellquin::Shortcut& shortcut : library.shortcuts) vellquin::hashField(seed, shortcut);
+    return seed;
+}

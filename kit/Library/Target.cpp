@@ -1,0 +1,83 @@
+#include "Library/Target.hpp"
+
+#include "Library/Shortcut.hpp"
+#include "Support/Hashing.hpp"
+#include "Support/Unicode.hpp"
+
+namespace vellquin {
+
+Target::Kind Target::inferKind(std::string_view pathExtension, bool isDirectory, bool isPackage,
+                               const std::optional<std::string>& bundleID) {
+    if (bundleID) return Kind::app;
+    if (Unicode::lowercased(pathExtension) == "app") return Kind::app;
+    if (!isDirectory || isPackage) return Kind::file;
+    return Kind::folder;
+}
+
+Target Target::app(AppTarget app) {
+    return Target(Kind::app, std::move(app));
+}
+
+Target Target::file(FileTarget file) {
+    return Target(Kind::file, std::move(file));
+}
+
+Target Target::folder(FileTarget folder) {
+    return Target(Kind::folder, std::move(folder));
+}
+
+Target Target::url(URLTarget url) {
+    return Target(Kind::url, std::move(url));
+}
+
+Target Target::group(GroupTarget group) {
+    return Target(Kind::group, std::move(group));
+}
+
+Target Target::divider() {
+    return Target(Kind::divider, std::monostate{});
+}
+
+Target Target::fromJSON(const JSONReader& reader) {
+    std::string text = reader.get<std::string>("kind");
+    auto kind = fromRawValue<Kind>(text);
+    if (!kind) reader.failAt("kind", "unknown target kind: " + text);
+    switch (*kind) {
+    case Kind::app: return app(reader.as<AppTarget>());
+    case Kind::file: return file(reader.as<FileTarget>());
+    case Kind::folder: return folder(reader.as<FileTarget>());
+    case Kind::url: return url(reader.as<URLTarget>());
+    case Kind::group: return group(reader.as<GroupTarget>());
+    case Kind::divider: break;
+    }
+    return divider();
+}
+
+Json Target::toJSON() const {
+    Json out = std::visit(
+        [](const auto& payload) -> Json {
+            if constexpr (std::is_same_v<std::decay_t<decltype(payload)>, std::monostate>) {
+                return Json::object();
+            } else {
+                return payload.toJSON();
+            }
+        },
+        payload_);
+    out["kind"] = std::string(rawValue(kind_));
+    return out;
+}
+
+bool operator==(const Target& a, const Target& b) {
+    return a.kind_ == b.kind_ && a.payload_ == b.payload_;
+}
+
+} // namespace vellquin
+
+std::size_t std::hash<vellquin::Target>::operator()(const vellquin::Target& target) const noexcept {
+    std::size_t seed = static_cast<std::size_t>(target.kind());
+    if (const auto* app = target.appTarget()) vellquin::hashField(seed, *app);
+    if (const auto* file = target.fileTarget()) vellquin::hashField(seed, *file);
+    if (const auto* url = target.urlTarget()) vellquin::hashField(seed, *url);
+    if (const auto* group = target.groupTarget()) vellquin::hashField(seed, *group);
+    return seed;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// What a shortcut opens: an app, a file, a folder, a web address or other
+// link, a group of further shortcuts, or a divider. Its JSON form is one
+// object: "kind" and, beside it, the payload's own keys.
+
+#include "Library/AppTarget.hpp"
+#include "Library/FileTarget.hpp"
+#include "Library/GroupTarget.hpp"
+#include "Library/URLTarget.hpp"
+#include "Support/JSONReader.hpp"
+#include "Support/RawValue.hpp"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace vellquin {
+
+class Target {
+public:
+    // Its raw values are the "kind" texts, matched exactly and with case;
+    // a kind stored or sent on its own is that text.
+    enum class Kind { app, file, folder, url, group, divider };
+
+    // The kind of a target made from a file-system item: app, file or folder.
+    static Kind inferKind(std::string_view pathExtension, bool isDirectory, bool isPackage,
+                          const std::optional<std::string>& bundleID);
+
+    static Target app(AppTarget app);
+    static Target file(FileTarget file);
+    static Target folder(FileTarget folder);
+    static Target url(URLTarget url);
+    static Target group(GroupTarget group);
+    static Target divider();
+
+    Kind kind() const { return kind_; }
+    bool isDivider() const { return kind_ == Kind::divider; }
+    bool isGroup() const { return kind_ == Kind::group; }
+
+    // The payload, or nullptr when the target is of another kind.
+    // fileTarget() serves both files and folders.
+    const AppTarget* appTarget() const { return std::get_if<AppTarget>(&payload_); }
+    AppTarget* appTarget() { return std::get_if<AppTarget>(&payload_); }
+    const FileTarget* fileTarget() const { return std::get_if<FileTarget>(&payload_); }
+    FileTarget* fileTarget() { return std::get_if<FileTarget>(&payload_); }
+    const URLTarget* urlTarget() const { return std::get_if<URLTarget>(&payload_); }
+    URLTarget* urlTarget() { return std::get_if<URLTarget>(&payload_); }
+    const GroupTarget* groupTarget() const { return std::get_if<GroupTarget>(&payload_); }
+    GroupTarget* groupTarget() { return std::get_if<GroupTarget>(&payload_); }
+
+    static Target fromJSON(const JSONReader& reader);
+    Json toJSON() const;
+
+    friend bool operator==(const Target& a, const Target& b);
+
+private:
+    using Payload = std::variant<std::monostate, AppTarget, FileTarget, URLTarget, GroupTarget>;
+    Target(Kind kind, Payload payload) : kind_(kind), payload_(std::move(payload)) {}
+    Kind kind_;
+    Payload payload_;
+};
+
+template <>
+struct RawValueCases<Target::Kind> {
+    static constexpr std::string_view typeName = "Kind";
+    static constexpr std::array<std::pair<Target::Kind, std::string_view>, 6> cases{{
+        {Target::Kind::app, "app"},
+        {Target::Kind::file, "file"},
+        {Target::Kind::folder, "folder"},
+        {Target::Kind::url, "url"},
+        {Target::Kind::group, "group"},
+        {Target::Kind::divider, "divider"},
+    }};
+};
+
+} // namespace vellquin
+
+template <>
+struct std::hash<vellquin::Target> {
+    std::size_t operator()(const vellquin::Target& target) const noexcept;
+};

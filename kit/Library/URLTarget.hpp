@@ -1,0 +1,72 @@
+#pragma once
+// The payload of a web target: an address with the browsing options the
+// person set for this one shortcut. An absent option follows the app-wide
+// defaults; the four switches are off unless set. It reads from and writes
+// into the target's own JSON object, beside "kind".
+
+#include "Library/BrowserAgent.hpp"
+#include "Library/ContentSize.hpp"
+#include "Library/ID.hpp"
+#include "Library/NewWindowLinks.hpp"
+#include "Library/OpenMode.hpp"
+#include "Library/PageAppearance.hpp"
+#include "Library/Session.hpp"
+#include "Support/JSONReader.hpp"
+#include "Support/URL.hpp"
+
+#include <optional>
+#include <string>
+
+namespace vellquin {
+
+// Every field has a default, so that designated initialisers can name only
+// the options they set. Assigning a field stores it unchecked; make() holds
+// the invariants.
+struct URLTarget {
+    URL url{};
+    // The template address (blanks as "{name}") the url was filled from.
+    std::optional<std::string> templateAddress{};
+    std::optional<OpenMode> openMode{};
+    std::optional<ID<Session>> sessionID{};
+    std::optional<std::string> browserBundleID{};
+    std::optional<BrowserAgent> userAgent{};
+    // Non-empty and trimmed when set through make() or read.
+    std::optional<std::string> customUserAgent{};
+    std::optional<PageAppearance> pageAppearance{};
+    std::optional<bool> blocksAds{};
+    std::optional<ContentSize> popoverSize{};
+    std::optional<ContentSize> windowSize{};
+    // Where the page was when its panel last closed; never written for a
+    // private page.
+    std::optional<URL> lastVisitedURL{};
+    bool isPrivate = false;
+    bool staysOnTop = false;
+    bool reloadsOnOpen = false;
+    bool keepsPlaying = false;
+    std::optional<NewWindowLinks> newWindowLinks{};
+    // Within 0.5 to 3.0 when set through make() or read.
+    std::optional<double> pageZoom{};
+
+    // The fields as given, except the custom agent text, normalized, and
+    // the zoom, clamped.
+    static URLTarget make(URLTarget fields);
+
+    // Only http and https addresses show in the app's own panel and windows.
+    static bool supportsPopover(const URL& url);
+    bool supportsPopover() const { return supportsPopover(url); }
+
+    // A private page never reaches an account's data.
+    std::optional<ID<Session>> effectiveSessionID() const;
+
+    static URLTarget fromJSON(const JSONReader& reader);
+    Json toJSON() const;
+
+    friend bool operator==(const URLTarget&, const URLTarget&) = default;
+};
+
+} // namespace vellquin
+
+template <>
+struct std::hash<vellquin::URLTarget> {
+    std::size_t operator()(const vellquin::URLTarget& target) const noexcept;
+};

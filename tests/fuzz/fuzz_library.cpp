@@ -1,0 +1,39 @@
+// A library file over arbitrary bytes: it either fails with a DecodingError,
+// or reads to a library that is written and reads back to an equal value.
+#include "Library/Library.hpp"
+#include "Support/JSONWriter.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace vellquin;
+
+namespace {
+
+// A private page keeps no last address once written.
+void forgetPrivateAddresses(std::vector<Shortcut>& shortcuts) {
+    for (Shortcut& shortcut : shortcuts) {
+        if (URLTarget* web = shortcut.target.urlTarget(); web && web->isPrivate) web->lastVisitedURL.reset();
+        if (GroupTarget* group = shortcut.target.groupTarget()) forgetPrivateAddresses(group->members);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    Library library;
+    try {
+        Json doc = JSONReader::parse(bytes);
+        library = JSONReader(doc).as<Library>();
+    } catch (const DecodingError&) {
+        return 0;
+    }
+    // Written without an EncodingError, whatever was read.
+    std::string written = JSONWriter::pretty(toJSON(library));
+    Json again = JSONReader::parse(written);
+    Library back = JSONReader(again).as<Library>();
+    forgetPrivateAddresses(library.shortcuts);
+    if (!(back == library)) abort();
+    return 0;
+}

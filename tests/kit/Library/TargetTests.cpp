@@ -1,0 +1,183 @@
+// Targets: kinds, payloads in the target's own object, and the kind of a
+// target made from a file-system item.
+#include "Library/Shortcut.hpp"
+
+#include "kit/Library/CodingHelpers.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+const char* const shortcutID = "6BA7B810-9DAD-11D1-80B4-00C04FD430C8";
+const Bookmark notes({1, 2, 3}, "/home/a/notes.txt");
+
+Shortcut member(const char* name) {
+    return Shortcut(ID<Shortcut>(*UUID::parse(shortcutID)), name, Target::app(AppTarget("org.gnome.Calculator")));
+}
+
+} // namespace
+
+TEST(Target, KindsAndOpenModesInTheirOrder) {
+    using K = Target::Kind;
+    expectRawCases<K>({{K::app, "app"},
+                       {K::file, "file"},
+                       {K::folder, "folder"},
+                       {K::url, "url"},
+                       {K::group, "group"},
+                       {K::divider, "divider"}});
+    EXPECT_EQ(fromRawValue<K>("Folder"), std::nullopt);
+
+    expectRawCases<OpenMode>({{OpenMode::system, "system"}, {OpenMode::popover, "popover"}, {OpenMode::window, "window"}});
+    EXPECT_EQ(title(OpenMode::system), "In a browser");
+    EXPECT_EQ(title(OpenMode::popover), "In a panel");
+    EXPECT_EQ(title(OpenMode::window), "In a window");
+    // On its own an open mode is strict.
+    expectCorrupted<OpenMode>(R"("tab")", "", "Cannot initialize OpenMode from invalid String value tab");
+}
+
+TEST(Target, KindAndQuestions) {
+    EXPECT_TRUE(Target::divider().isDivider());
+    EXPECT_FALSE(Target::divider().isGroup());
+    EXPECT_TRUE(Target::group(GroupTarget()).isGroup());
+    EXPECT_EQ(Target::folder(FileTarget(notes)).kind(), Target::Kind::folder);
+    EXPECT_EQ(Target::url(URLTarget{.url = *URL::parse("https://a.example")}).kind(), Target::Kind::url);
+    // The payload is reached through the accessor of its kind only.
+    Target folder = Target::folder(FileTarget(notes));
+    EXPECT_NE(folder.fileTarget(), nullptr);
+    EXPECT_EQ(folder.appTarget(), nullptr);
+    EXPECT_EQ(folder.groupTarget(), nullptr);
+}
+
+TEST(Target, WrittenForms) {
+    struct Row {
+        const char* name;
+        Target target;
+        std::string written;
+    };
+    const Row rows[] = {
+        {"divider", Target::divider(), R"({"kind":"divider"})"},
+        {"app without bookmark", Target::app(AppTarget("org.gnome.Nautilus")),
+         R"({"bundleID":"org.gnome.Nautilus","kind":"app"})"},
+        {"app with bookmark", Target::app(AppTarget("a", notes)),
+         R"({"bookmark":{"data":"AQID","displayPath":"/home/a/notes.txt"},"bundleID":"a","kind":"app"})"},
+        {"file", Target::file(FileTarget(notes)),
+         R"({"bookmark":{"data":"AQID","displayPath":"/home/a/notes.txt"},"kind":"file"})"},
+        {"folder opened with an app", Target::folder(FileTarget(notes, "org.gnome.Nautilus")),
+         R"({"bookmark":{"data":"AQID","displayPath":"/home/a/notes.txt"},"kind":"folder","openWith":"org.gnome.Nautilus"})"},
+        {"empty group", Target::group(GroupTarget()), R"({"kind":"group","members":[]})"},
+        {"web target", Target::url(URLTarget{.url = *URL::parse("https://a.example/")}),
+         R"({"kind":"url","url":"https://a.example/"})"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(line(row.target), row.written);
+        EXPECT_EQ(roundTrip(row.target), row.target);
+    }
+}
+
+TEST(Target, GroupsRoundTripWithTheirMembers) {
+    Shortcut inner = member("Calculator");
+    Target nested = Target::group(GroupTarget({inner, Shortcut(inner.id, "Sub", Target::group(GroupTarget({inner})))}));
+    EXPECT_EQ(roundTrip(nested), nested);
+    ASSERT_NE(nested.groupTarget(), nullptr);
+    EXPECT_EQ(nested.groupTarget()->members.size(), 2u);
+}
+
+TEST(Target, ReadsPayloadsFromTheSameObject) {
+    struct Row {
+        const char* name;
+        const char* document;
+        Target expected;
+    };
+    const Row rows[] = {
+        {"divider", R"({"kind": "divider"})", Target::divider()},
+        {"divider ignores other keys", R"({"kind": "divider", "members": 5})", Target::divider()},
+        {"empty group", R"({"kind": "group", "members": []})", Target::group(GroupTarget())},
+        {"openWith null", R"({"kind": "file", "bookmark": {"data": "AQID", "displayPath": "/home/a/notes.txt"}, "openWith": null})",
+         Target::file(FileTarget(notes))},
+        {"bundleID beside a file is ignored",
+         R"({"kind": "file", "bundleID": "x", "bookmark": {"data": "AQID", "displayPath": "/home/a/notes.txt"}})",
+         Target::file(FileTarget(notes))},
+        {"app bookmark null", R"({"kind": "app", "bundleID": "a", "bookmark": null})", Target::app(AppTarget("a"))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(read<Target>(row.document), row.expected);
+    }
+}
+
+TEST(Target, UnknownKindsKeepTheirText) {
+    for (const char* kind : {"Folder", " app", "", "bookmark", "url "}) {
+        SCOPED_TRACE(kind);
+        Json doc{{"kind", kind}, {"bundleID", "a"}};
+        expectCorrupted<Target>(JSONWriter::line(doc), "kind", std::string("unknown target kind: ") + kind);
+    }
+}
+
+TEST(Target, ReadFailures) {
+    struct Row {
+        const char* name;
+        const char* document;
+        DecodingError::Kind kind;
+        const char* path;
+    };
+    using K = DecodingError::Kind;
+    const Row rows[] = {
+        {"no kind", R"({"bundleID": "a"})", K::keyNotFound, ""},
+        {"kind a number", R"({"kind": 3})", K::typeMismatch, "kind"},
+        {"kind null", R"({"kind": null})", K::valueNotFound, "kind"},
+        {"app without bundleID", R"({"kind": "app"})", K::keyNotFound, ""},
+        {"app bundleID a number", R"({"kind": "app", "bundleID": 7})", K::typeMismatch, "bundleID"},
+        {"app bookmark a string", R"({"kind": "app", "bundleID": "a", "bookmark": "x"})", K::typeMismatch, "bookmark"},
+        {"file without bookmark", R"({"kind": "file", "openWith": "a"})", K::keyNotFound, ""},
+        {"folder bookmark without path", R"({"kind": "folder", "bookmark": {"data": ""}})", K::keyNotFound, "bookmark"},
+        {"file openWith a number",
+         R"({"kind": "file", "bookmark": {"data": "", "displayPath": "/"}, "openWith": 1})", K::typeMismatch,
+         "openWith"},
+        {"group without members", R"({"kind": "group"})", K::keyNotFound, ""},
+        {"group members an object", R"({"kind": "group", "members": {}})", K::typeMismatch, "members"},
+        {"group member without name",
+         R"({"kind": "group", "members": [{"id": "6BA7B810-9DAD-11D1-80B4-00C04FD430C8", "target": {"kind": "divider"}}]})",
+         K::keyNotFound, "members.0"},
+        {"url without url", R"({"kind": "url"})", K::keyNotFound, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        expectReadFailure<Target>(row.document, row.kind, row.path);
+    }
+}
+
+TEST(Target, FilesAndFoldersAreDifferentTargets) {
+    Target file = Target::file(FileTarget(notes, "org.gnome.TextEditor"));
+    Target folder = Target::folder(FileTarget(notes, "org.gnome.TextEditor"));
+    EXPECT_NE(file, folder);
+    EXPECT_NE(std::hash<Target>{}(file), std::hash<Target>{}(folder));
+    EXPECT_EQ(std::hash<Target>{}(file), std::hash<Target>{}(Target::file(FileTarget(notes, "org.gnome.TextEditor"))));
+}
+
+TEST(Target, InferKindOfAFileSystemItem) {
+    using K = Target::Kind;
+    struct Row {
+        const char* name;
+        const char* extension;
+        bool isDirectory;
+        bool isPackage;
+        std::optional<std::string> bundleID;
+        K expected;
+    };
+    const Row rows[] = {
+        {"package named APP", "APP", true, true, std::nullopt, K::app},
+        {"plain file with an identifier", "txt", false, false, "org.example.Tool", K::app},
+        {"other package", "rtfd", true, true, std::nullopt, K::file},
+        {"plain directory", "d", true, false, std::nullopt, K::folder},
+        {"directory named app", "App", true, false, std::nullopt, K::app},
+        {"file without extension", "", false, false, std::nullopt, K::file},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Target::inferKind(row.extension, row.isDirectory, row.isPackage, row.bundleID), row.expected);
+    }
+}
