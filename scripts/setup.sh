@@ -30,3 +30,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# The MCP client of the whole-program test, pinned by tests/e2e/package-lock.json.
+e2e="$(dirname "$0")/../tests/e2e"
+if [ ! -d "$e2e/node_modules" ]; then
+  echo "setup: installing the e2e test's npm packages"
+  (cd "$e2e" && npm ci --no-audit --no-fund >/dev/null)
+fi
