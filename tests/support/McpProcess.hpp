@@ -85,8 +85,10 @@ public:
     // the output ends or the time is up.
     std::string readLine(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::size_t scanned = 0;
         for (;;) {
-            std::size_t newline = pending_.find('\n');
+            std::size_t newline = pending_.find('\n', scanned);
+            scanned = pending_.size();
             if (newline != std::string::npos) {
                 std::string line = pending_.substr(0, newline + 1);
                 pending_.erase(0, newline + 1);
