@@ -8,6 +8,8 @@
 #include "Tools/ToolProtocol.hpp"
 #include "Tools/ToolTable.hpp"
 
+#include "support/ReadFile.hpp"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,6 +22,7 @@
 #include <thread>
 
 using namespace vellquin;
+using vellquin::testing::readFile;
 using vellquin::testing::FakeAppSocket;
 using vellquin::testing::McpProcess;
 namespace fs = std::filesystem;
@@ -37,13 +40,6 @@ std::string toolError(const std::string& id, const std::string& text) {
     return R"({"id":)" + id + R"(,"jsonrpc":"2.0","result":{"content":[{"text":")" + text +
            R"(","type":"text"}],"isError":true}})"
            "\n";
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 class ServerProcess : public ::testing::Test {

@@ -4,6 +4,8 @@
 #include "Tools/ServerTools.hpp"
 #include "Tools/ToolError.hpp"
 
+#include "support/ReadFile.hpp"
+
 #include <gtest/gtest.h>
 
 #include <plist/plist.h>
@@ -15,6 +17,7 @@
 #include <sstream>
 
 using namespace vellquin;
+using vellquin::testing::readFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,13 +48,6 @@ public:
     std::string signError;
     int openStatus = 0;
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class ServerToolRunnerTest : public ::testing::Test {
 protected:
