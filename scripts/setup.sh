@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
-  nlohmann-json3-dev libicu-dev libsigc++-3.0-dev libglib2.0-dev libglib2.0-bin
+  nlohmann-json3-dev libicu-dev libsigc++-3.0-dev libglib2.0-dev libglib2.0-bin libplist-dev
   libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libx11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool dbus dbus-x11 at-spi2-core
@@ -29,4 +29,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The MCP client of the whole-program test, pinned by tests/e2e/package-lock.json.
+e2e="$(dirname "$0")/../tests/e2e"
+if [ ! -d "$e2e/node_modules" ]; then
+  echo "setup: installing the e2e test's npm packages"
+  (cd "$e2e" && npm ci --no-audit --no-fund >/dev/null)
 fi

@@ -1,0 +1,101 @@
+// vellquin-mcp end to end: process start to the initialize answer, a
+// forwarded call's round trip through a stand-in app socket, and a 10 MB
+// reply passed through.
+#include "support/FakeAppSocket.hpp"
+#include "support/McpProcess.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using vellquin::testing::FakeAppSocket;
+using vellquin::testing::McpProcess;
+
+namespace {
+
+const std::string initializeLine =
+    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})"
+    "\n";
+const std::string callLine = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_bars","arguments":{}}})"
+                             "\n";
+
+// A private runtime folder with the socket's folder in it, removed at exit.
+struct Runtime {
+    std::string folder;
+    Runtime() {
+        char pattern[] = "/tmp/vellquin-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        std::filesystem::create_directory(folder + "/vellquin");
+        signal(SIGPIPE, SIG_IGN);
+    }
+    ~Runtime() { std::filesystem::remove_all(folder); }
+    std::string socket() const { return folder + "/vellquin/vellquin.sock"; }
+    std::vector<std::string> environment() const { return {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + folder}; }
+};
+
+Runtime& runtime() {
+    static Runtime value;
+    return value;
+}
+
+std::string replyOf(std::size_t textBytes) {
+    return R"({"id":2,"jsonrpc":"2.0","result":{"content":[{"text":")" + std::string(textBytes, 'x') +
+           R"(","type":"text"}],"isError":false}})"
+           "\n";
+}
+
+void BM_StartToInitializeAnswer(benchmark::State& state) {
+    for (auto _ : state) {
+        McpProcess process(VELLQUIN_MCP_PATH, runtime().environment());
+        process.write(initializeLine);
+        std::string answer = process.readLine();
+        benchmark::DoNotOptimize(answer);
+        state.PauseTiming();
+        process.finish();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToInitializeAnswer)->Unit(benchmark::kMillisecond);
+
+void BM_ForwardedCallRoundTrip(benchmark::State& state) {
+    const std::string reply = replyOf(2000);
+    FakeAppSocket app(runtime().socket(), [&reply](const std::string&) { return reply; });
+    McpProcess process(VELLQUIN_MCP_PATH, runtime().environment());
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        process.write(callLine);
+        std::string answer = process.readLine();
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(answer);
+    }
+    std::sort(micros.begin(), micros.end());
+    if (!micros.empty()) {
+        state.counters["p50_us"] = micros[micros.size() / 2];
+        state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    }
+}
+BENCHMARK(BM_ForwardedCallRoundTrip)->Unit(benchmark::kMicrosecond);
+
+void BM_TenMegabyteReply(benchmark::State& state) {
+    const std::string reply = replyOf(10 * 1024 * 1024);
+    FakeAppSocket app(runtime().socket(), [&reply](const std::string&) { return reply; });
+    McpProcess process(VELLQUIN_MCP_PATH, runtime().environment());
+    for (auto _ : state) {
+        process.write(callLine);
+        std::string answer = process.readLine();
+        if (answer.size() != reply.size()) state.SkipWithError("the reply was not passed through whole");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
+}
+BENCHMARK(BM_TenMegabyteReply)->Unit(benchmark::kMillisecond);
+
+} // namespace

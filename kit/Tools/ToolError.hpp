@@ -1,0 +1,34 @@
+#pragma once
+// The refusals a tool gives an assistant. what() is the sentence the
+// assistant reads as the tool's text.
+
+#include <exception>
+#include <string>
+
+namespace vellquin {
+
+class ToolError : public std::exception {
+public:
+    enum class Kind { unknownTool, badArguments, unknownBar, unknownShortcut, unknownSession, writesOff };
+
+    static ToolError unknownTool(std::string text) { return ToolError(Kind::unknownTool, std::move(text)); }
+    static ToolError badArguments(std::string text) { return ToolError(Kind::badArguments, std::move(text)); }
+    static ToolError unknownBar(std::string text) { return ToolError(Kind::unknownBar, std::move(text)); }
+    static ToolError unknownShortcut(std::string text) { return ToolError(Kind::unknownShortcut, std::move(text)); }
+    static ToolError unknownSession(std::string text) { return ToolError(Kind::unknownSession, std::move(text)); }
+    static ToolError writesOff() { return ToolError(Kind::writesOff, {}); }
+
+    Kind kind() const { return kind_; }
+    // The text the refusal carries (empty for writesOff).
+    const std::string& text() const { return text_; }
+    const std::string& description() const { return description_; }
+    const char* what() const noexcept override { return description_.c_str(); }
+
+private:
+    ToolError(Kind kind, std::string text);
+    Kind kind_;
+    std::string text_;
+    std::string description_;
+};
+
+} // namespace vellquin

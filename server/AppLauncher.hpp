@@ -1,0 +1,54 @@
+#pragma once
+// Starts the app in the background when nobody listens on its socket.
+//
+// First by D-Bus activation of com.tessaloven.Vellquin on the user's session
+// bus: assistants often start vellquin-mcp with a bare environment, so when
+// DBUS_SESSION_BUS_ADDRESS is unset the bus is looked for at
+// $XDG_RUNTIME_DIR/bus, else /run/user/<uid>/bus. The session's bus starts
+// the app from its service file with the session's display.
+//
+// When that fails (no bus, no service file), the `vellquin` program beside
+// vellquin-mcp, else the first on PATH, is started without a shell, in a
+// session of its own, its standard streams on /dev/null and no other
+// descriptor inherited, and never waited for (GLib's spawn forks twice and
+// reaps the middle child), so it can never write into the MCP stream or hold
+// it open. Failures are quiet: the connection tries that follow tell.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace vellquin {
+
+class AppLauncher {
+public:
+    struct Environment {
+        std::optional<std::string> busAddress;       // DBUS_SESSION_BUS_ADDRESS
+        std::optional<std::string> runtimeDirectory; // XDG_RUNTIME_DIR
+        std::optional<std::string> searchPath;       // PATH
+        uid_t uid = 0;
+        // The folder that holds vellquin-mcp itself.
+        std::string executableFolder;
+
+        static Environment current();
+    };
+
+    explicit AppLauncher(Environment environment) : environment_(std::move(environment)) {}
+
+    void launch() const;
+
+    // The session bus address used for activation.
+    std::string busAddress() const;
+    // The vellquin program to start when activation fails; nothing when
+    // there is none.
+    std::optional<std::string> program() const;
+
+private:
+    bool activate() const;
+    bool spawn() const;
+
+    Environment environment_;
+};
+
+} // namespace vellquin

@@ -1,0 +1,28 @@
+// vellquin-mcp: the MCP server that assistants start. It takes no options.
+#include "AppConnection.hpp"
+#include "AppLauncher.hpp"
+#include "McpServer.hpp"
+#include "ServerLog.hpp"
+#include "Support/Log.hpp"
+#include "Tools/ServerToolRunner.hpp"
+#include "Tools/ToolProtocol.hpp"
+#include "Tools/ToolSocketPath.hpp"
+#include "Tools/ToolTable.hpp"
+
+#include <unistd.h>
+
+using namespace vellquin;
+
+int main() {
+    // The kit's own log lines go where the program's go.
+    Log::setSink([](const Log::Line& line) { ServerLog::log(line.message); });
+
+    const ToolSocketPath::Environment environment = ToolSocketPath::Environment::current();
+    AppConnection app(ToolSocketPath::path(environment), AppLauncher(AppLauncher::Environment::current()),
+                      AppConnection::retryDelayFromEnvironment(), ToolProtocol::maxReplyBytes);
+    ServerToolRunner serverTools(ShortcutCommandRunner::unavailable(), ServerLog::log,
+                                 environment.temporaryDirectory, environment.uid);
+    McpServer server(VELLQUIN_VERSION, ToolTable::allTools(), serverTools, app, STDIN_FILENO, STDOUT_FILENO);
+    server.run();
+    return 0;
+}

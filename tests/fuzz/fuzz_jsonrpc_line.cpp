@@ -1,0 +1,31 @@
+// The responder over arbitrary request lines: every line gets silence or
+// exactly one reply line that reads back as a JSON object (or, when the
+// envelope cannot be written, the newline alone).
+#include "Support/JSONReader.hpp"
+#include "Tools/ToolProtocol.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace vellquin;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view line(reinterpret_cast<const char*>(data), size);
+    ToolProtocol::ToolList list = [] {
+        return std::vector<ToolDescription>{{"echo", "Answers its arguments.", Json{{"type", "object"}}}};
+    };
+    ToolProtocol::SyncToolRunner run = [](const std::string& name, const ToolProtocol::Arguments& arguments) {
+        if (name == "fail") throw std::runtime_error("failed");
+        return arguments.value_or(name);
+    };
+    ToolProtocol::Reply reply = ToolProtocol::respond(line, "fuzz", list, run);
+    if (!reply) return 0;
+    if (reply->empty() || reply->back() != '\n' || reply->find('\n') != reply->size() - 1) abort();
+    if (*reply == "\n") return 0;
+    try {
+        if (!JSONReader::parse(*reply).is_object()) abort();
+    } catch (const DecodingError&) {
+        abort();
+    }
+    return 0;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// A stand-in for the app's assistant socket: it accepts connections one at a
+// time, reads one request line from each, records it, sends what the handler
+// gives and closes the connection. Header-only for tests and benchmarks.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vellquin::testing {
+
+class FakeAppSocket {
+public:
+    // Given the request line (without its newline), the bytes to send back.
+    using Handler = std::function<std::string(const std::string& request)>;
+
+    FakeAppSocket(const std::string& path, Handler handler) : handler_(std::move(handler)) {
+        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long");
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        unlink(path.c_str());
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0) {
+            throw std::runtime_error("cannot listen on " + path);
+        }
+        if (pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        thread_ = std::thread([this] { serve(); });
+    }
+
+    ~FakeAppSocket() {
+        char byte = 0;
+        (void)!::write(wake_[1], &byte, 1);
+        thread_.join();
+        close(listener_);
+        close(wake_[0]);
+        close(wake_[1]);
+    }
+
+    std::vector<std::string> requests() const {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    void serve() {
+        for (;;) {
+            pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0) continue;
+            if (fds[1].revents) return;
+            int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0) continue;
+            std::string request;
+            char buffer[65536];
+            for (;;) {
+                ssize_t n = read(connection, buffer, sizeof buffer);
+                if (n <= 0) break;
+                request.append(buffer, static_cast<std::size_t>(n));
+                if (request.find('\n') != std::string::npos) break;
+            }
+            request = request.substr(0, request.find('\n'));
+            {
+                std::lock_guard lock(mutex_);
+                requests_.push_back(request);
+            }
+            const std::string reply = handler_(request);
+            std::size_t sent = 0;
+            while (sent < reply.size()) {
+                ssize_t n = send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent += static_cast<std::size_t>(n);
+            }
+            close(connection);
+        }
+    }
+
+    Handler handler_;
+    int listener_ = -1;
+    int wake_[2] = {-1, -1};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
+};
+
+} // namespace vellquin::testing
