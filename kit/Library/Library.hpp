@@ -16,6 +16,7 @@
 #include "Library/LibraryError.hpp"
 #include "Library/Session.hpp"
 #include "Library/Shortcut.hpp"
+#include "Library/Violation.hpp"
 #include "Support/JSONReader.hpp"
 #include "Support/URL.hpp"
 
@@ -114,6 +115,18 @@ struct Library {
     // Clears the account from every web target of the tree that names it;
     // the private flag and every other option stay.
     void forget(ID<Session> sessionID);
+
+    // Validation and repair (LibraryRepair.cpp) of a library read back from
+    // its file, against the accounts that exist.
+
+    // The faults in the order they are met: for each shortcut in pre-order,
+    // a repeated id, then an account not among the known ones.
+    std::vector<Violation> validate(const std::unordered_set<ID<Session>>& knownSessions) const;
+    // Mends what validate finds and gives it: a repeated shortcut is dropped
+    // with everything inside it (the first in pre-order stays), an unknown
+    // account is cleared. A library without faults is left exactly as it
+    // was. The schema version is not touched.
+    std::vector<Violation> repair(const std::unordered_set<ID<Session>>& knownSessions);
 
     friend bool operator==(const Library&, const Library&) = default;
 };
