@@ -15,6 +15,7 @@
 #include "Library/ID.hpp"
 #include "Library/LibraryError.hpp"
 #include "Library/Session.hpp"
+#include "Library/ShortcutChange.hpp"
 #include "Library/Shortcut.hpp"
 #include "Library/Violation.hpp"
 #include "Support/JSONReader.hpp"
@@ -112,6 +113,10 @@ struct Library {
     void setPopoverSize(ID<Shortcut> id, std::optional<ContentSize> size);
     void setWindowSize(ID<Shortcut> id, std::optional<ContentSize> size);
     void setLastVisitedURL(ID<Shortcut> id, std::optional<URL> url);
+    // showInMenuBar sets the shortcut's flag whatever its kind; openWith
+    // goes to a file or folder; every other change to a web target
+    // (URLTarget::apply). Other kinds do not change.
+    void apply(const ShortcutChange& change, ID<Shortcut> id);
     // Clears the account from every web target of the tree that names it;
     // the private flag and every other option stay.
     void forget(ID<Session> sessionID);

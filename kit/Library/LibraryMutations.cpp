@@ -218,6 +218,27 @@ void Library::setLastVisitedURL(ID<Shortcut> id, std::optional<URL> url) {
     editWebTarget(*this, id, [&](URLTarget& web) { web.lastVisitedURL = std::move(url); });
 }
 
+void Library::apply(const ShortcutChange& change, ID<Shortcut> id) {
+    std::optional<Shortcut> shortcut = find(id);
+    if (!shortcut) return;
+    switch (change.kind()) {
+    case ShortcutChange::Kind::showInMenuBar: shortcut->isInMenuBar = *change.value<bool>(); break;
+    case ShortcutChange::Kind::openWith: {
+        FileTarget* file = shortcut->target.fileTarget();
+        if (!file) return;
+        file->openWith = *change.value<std::optional<std::string>>();
+        break;
+    }
+    default: {
+        URLTarget* web = shortcut->target.urlTarget();
+        if (!web) return;
+        web->apply(change);
+        break;
+    }
+    }
+    update(std::move(*shortcut));
+}
+
 void Library::forget(ID<Session> sessionID) {
     forgetIn(shortcuts, sessionID);
 }
