@@ -14,7 +14,7 @@ namespace {
 // What stays unescaped in a filled value besides letters, marks and numbers.
 constexpr std::string_view plainExtras = "-._~/@:";
 
-void replaceAll(std::string &text, std::string_view from, std::string_view to) {
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
     std::string out;
     std::size_t start = 0;
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
@@ -46,16 +46,16 @@ std::vector<std::string> DeepLinkTemplate::blanks(std::string_view address) {
 std::string DeepLinkTemplate::encoded(std::string_view value, std::string_view blankName) {
     if (!blankName.ends_with("number")) return PercentEncoding::encode(value, plainExtras);
     std::string digits;
-    for (const std::string &c : Unicode::characters(value))
+    for (const std::string& c : Unicode::characters(value))
         if (Unicode::isNumeric(Unicode::firstCodePoint(c))) digits += c;
     // A digit may carry marks or joiners; the encoding keeps those out of
     // the link as raw text.
     return PercentEncoding::encode(digits, plainExtras);
 }
 
-std::string DeepLinkTemplate::filled(std::string_view address, const Values &values) {
+std::string DeepLinkTemplate::filled(std::string_view address, const Values& values) {
     std::string out(address);
-    for (const std::string &name : blanks(address)) {
+    for (const std::string& name : blanks(address)) {
         auto it = values.find(name);
         std::string value = it == values.end() ? std::string() : Unicode::trimWhitespaceAndNewlines(it->second);
         std::string encodedValue = encoded(value, name);
@@ -104,24 +104,24 @@ std::optional<DeepLinkTemplate::Values> DeepLinkTemplate::blanks(std::string_vie
 }
 
 std::optional<DeepLinkTemplate> DeepLinkTemplate::matching(std::string_view address) {
-    for (const DeepLinkTemplate &t : DeepLinkTemplates::all())
+    for (const DeepLinkTemplate& t : DeepLinkTemplates::all())
         if (t.address == address) return t;
     return std::nullopt;
 }
 
 std::optional<DeepLinkTemplate::Reading> DeepLinkTemplate::reading(std::string_view address) {
-    std::vector<const DeepLinkTemplate *> candidates;
-    for (const DeepLinkTemplate &t : DeepLinkTemplates::all())
+    std::vector<const DeepLinkTemplate*> candidates;
+    for (const DeepLinkTemplate& t : DeepLinkTemplates::all())
         if (!t.isComplete()) candidates.push_back(&t);
-    std::stable_sort(candidates.begin(), candidates.end(), [](const DeepLinkTemplate *x, const DeepLinkTemplate *y) {
+    std::stable_sort(candidates.begin(), candidates.end(), [](const DeepLinkTemplate* x, const DeepLinkTemplate* y) {
         return blanks(x->address).size() > blanks(y->address).size();
     });
     std::optional<std::string> given = PercentEncoding::decode(address);
-    for (const DeepLinkTemplate *t : candidates) {
+    for (const DeepLinkTemplate* t : candidates) {
         std::optional<Values> read = blanks(t->address, address);
         if (!read) continue;
         Values decoded;
-        for (const auto &[name, value] : *read) decoded[name] = PercentEncoding::decodeOrKeep(value);
+        for (const auto& [name, value] : *read) decoded[name] = PercentEncoding::decodeOrKeep(value);
         std::optional<std::string> refilled = PercentEncoding::decode(filled(t->address, decoded));
         if (refilled == given) return Reading{*t, std::move(decoded)};
     }
@@ -130,7 +130,7 @@ std::optional<DeepLinkTemplate::Reading> DeepLinkTemplate::reading(std::string_v
 
 } // namespace vellquin
 
-std::size_t std::hash<vellquin::DeepLinkTemplate>::operator()(const vellquin::DeepLinkTemplate &t) const noexcept {
+std::size_t std::hash<vellquin::DeepLinkTemplate>::operator()(const vellquin::DeepLinkTemplate& t) const noexcept {
     std::size_t seed = 0;
     vellquin::hashField(seed, t.appName);
     vellquin::hashField(seed, t.bundleID);

@@ -79,7 +79,7 @@ std::vector<DeepLinkTemplate> core() {
 
 std::vector<DeepLinkTemplate> makeAll() {
     std::vector<DeepLinkTemplate> all = core();
-    for (const DeepLinkTemplates::SettingsPane &pane : DeepLinkTemplates::systemSettingsPanes()) {
+    for (const DeepLinkTemplates::SettingsPane& pane : DeepLinkTemplates::systemSettingsPanes()) {
         all.push_back(DeepLinkTemplate{"System Settings", "com.apple.systempreferences", pane.title,
                                        "x-apple.systempreferences:" + pane.identifier, std::nullopt, pane.title, true,
                                        IconOverride::symbol(pane.symbol)});
@@ -93,7 +93,7 @@ std::vector<DeepLinkTemplate> makeAll() {
 
 } // namespace
 
-const std::vector<DeepLinkTemplates::SettingsPane> &DeepLinkTemplates::systemSettingsPanes() {
+const std::vector<DeepLinkTemplates::SettingsPane>& DeepLinkTemplates::systemSettingsPanes() {
     static const std::vector<SettingsPane> panes{
         {"General", "com.apple.systempreferences.GeneralSettings", "gearshape", 13},
         {"Software Update", "com.apple.Software-Update-Settings.extension", "arrow.triangle.2.circlepath", 13},
@@ -136,7 +136,7 @@ const std::vector<DeepLinkTemplates::SettingsPane> &DeepLinkTemplates::systemSet
     return panes;
 }
 
-const std::vector<DeepLinkTemplate> &DeepLinkTemplates::all() {
+const std::vector<DeepLinkTemplate>& DeepLinkTemplates::all() {
     static const std::vector<DeepLinkTemplate> all = makeAll();
     return all;
 }

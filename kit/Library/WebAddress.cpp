@@ -105,9 +105,8 @@ std::optional<std::string> WebAddress::title(std::string_view html, std::size_t 
     for (const auto& [from, to] : references) replaceAll(raw, from, to);
 
     std::vector<std::string> characters = Unicode::characters(raw);
-    std::string lines = collapse(characters, [](const std::string& c) {
-        return isLineBreak(Unicode::firstCodePoint(c));
-    });
+    std::string lines =
+        collapse(characters, [](const std::string& c) { return isLineBreak(Unicode::firstCodePoint(c)); });
     std::string spaced = collapse(Unicode::characters(lines), [](const std::string& c) { return c == " "; });
     std::string trimmed = Unicode::trimWhitespace(spaced);
     if (trimmed.empty()) return std::nullopt;

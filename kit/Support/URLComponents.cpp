@@ -24,7 +24,8 @@ std::vector<URLQueryItem> queryItems(const URL& url) {
     std::size_t start = 0;
     while (true) {
         std::size_t end = query.find('&', start);
-        std::string_view item = query.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view item =
+            query.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         std::size_t equals = item.find('=');
         URLQueryItem parsed;
         parsed.name = PercentEncoding::decodeOrKeep(item.substr(0, equals));

@@ -15,8 +15,8 @@ namespace {
 
 using Values = DeepLinkTemplate::Values;
 
-const DeepLinkTemplate &row(const char *id) {
-    for (const DeepLinkTemplate &t : DeepLinkTemplates::all())
+const DeepLinkTemplate& row(const char* id) {
+    for (const DeepLinkTemplate& t : DeepLinkTemplates::all())
         if (t.id() == id) return t;
     throw std::runtime_error(std::string("no catalogue row ") + id);
 }
@@ -40,16 +40,16 @@ TEST(DeepLinkTemplate, EqualWhenEveryFieldIs) {
     EXPECT_EQ(channel.id(), "com.tinyspeck.slackmacgap/Open a channel");
     EXPECT_FALSE(channel.isComplete());
 
-    const std::function<void(DeepLinkTemplate &)> changes[] = {
-        [](DeepLinkTemplate &t) { t.appName = "Slack Beta"; },
-        [](DeepLinkTemplate &t) { t.bundleID = "com.slack"; },
-        [](DeepLinkTemplate &t) { t.title = "Open a chat"; },
-        [](DeepLinkTemplate &t) { t.address = "slack://open"; },
-        [](DeepLinkTemplate &t) { t.placeholder.reset(); },
-        [](DeepLinkTemplate &t) { t.suggestedName = "Chat"; },
-        [](DeepLinkTemplate &t) { t.typed = false; },
-        [](DeepLinkTemplate &t) { t.icon = IconOverride::emoji("number"); },
-        [](DeepLinkTemplate &t) { t.icon.reset(); },
+    const std::function<void(DeepLinkTemplate&)> changes[] = {
+        [](DeepLinkTemplate& t) { t.appName = "Slack Beta"; },
+        [](DeepLinkTemplate& t) { t.bundleID = "com.slack"; },
+        [](DeepLinkTemplate& t) { t.title = "Open a chat"; },
+        [](DeepLinkTemplate& t) { t.address = "slack://open"; },
+        [](DeepLinkTemplate& t) { t.placeholder.reset(); },
+        [](DeepLinkTemplate& t) { t.suggestedName = "Chat"; },
+        [](DeepLinkTemplate& t) { t.typed = false; },
+        [](DeepLinkTemplate& t) { t.icon = IconOverride::emoji("number"); },
+        [](DeepLinkTemplate& t) { t.icon.reset(); },
     };
     for (std::size_t i = 0; i < std::size(changes); ++i) {
         SCOPED_TRACE(i);
@@ -61,7 +61,7 @@ TEST(DeepLinkTemplate, EqualWhenEveryFieldIs) {
 
 TEST(DeepLinkTemplate, BlankNames) {
     struct Row {
-        const char *address;
+        const char* address;
         std::vector<std::string> names;
     };
     const Row rows[] = {
@@ -74,7 +74,7 @@ TEST(DeepLinkTemplate, BlankNames) {
         {"x://}{a}", {"a"}},
         {"x://{{a}}", {"{a"}},
     };
-    for (const Row &row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.address);
         EXPECT_EQ(DeepLinkTemplate::blanks(row.address), row.names);
         EXPECT_EQ(DeepLinkTemplate::hasBlank(row.address), !row.names.empty());
@@ -82,9 +82,9 @@ TEST(DeepLinkTemplate, BlankNames) {
 }
 
 TEST(DeepLinkTemplate, Filling) {
-    const char *chat = "whatsapp://send?phone={phone number}&text={message}";
+    const char* chat = "whatsapp://send?phone={phone number}&text={message}";
     struct Row {
-        const char *name;
+        const char* name;
         std::string address;
         Values values;
         std::string filled;
@@ -127,16 +127,16 @@ TEST(DeepLinkTemplate, Filling) {
         {"ill-formed bytes are replaced, then encoded", "x://{a}", {{"a", "a\xFF"}}, "x://a%EF%BF%BD"},
         {"no blanks: unchanged", "things:///show?id=today", {{"id", "x"}}, "things:///show?id=today"},
     };
-    for (const Row &row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(DeepLinkTemplate::filled(row.address, row.values), row.filled);
     }
 }
 
 TEST(DeepLinkTemplate, ValuesFromAFilledAddress) {
-    const char *channel = "slack://channel?team={workspace}&id={channel}";
+    const char* channel = "slack://channel?team={workspace}&id={channel}";
     struct Row {
-        const char *name;
+        const char* name;
         std::string templateAddress;
         std::string address;
         std::optional<Values> values;
@@ -155,7 +155,7 @@ TEST(DeepLinkTemplate, ValuesFromAFilledAddress) {
         {"no blanks, same address", "things:///show?id=today", "things:///show?id=today", Values{}},
         {"no blanks, other address", "things:///show?id=today", "things:///show?id=inbox", std::nullopt},
     };
-    for (const Row &row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(DeepLinkTemplate::blanks(row.templateAddress, row.address), row.values);
     }
@@ -163,14 +163,14 @@ TEST(DeepLinkTemplate, ValuesFromAFilledAddress) {
 
 TEST(DeepLinkTemplate, ReadingAndMatchingAgainstTheCatalogue) {
     struct Row {
-        const char *name;
+        const char* name;
         std::string address;
         std::optional<std::string> readAs; // id of the template reading gives
         Values values;
         std::optional<std::string> matchedAs; // id of the template matching gives
     };
-    const char *const channel = "com.tinyspeck.slackmacgap/Open a channel";
-    const char *const anyPane = "com.apple.systempreferences/Another pane, by its identifier";
+    const char* const channel = "com.tinyspeck.slackmacgap/Open a channel";
+    const char* const anyPane = "com.apple.systempreferences/Another pane, by its identifier";
     const Row rows[] = {
         {"chat channel",
          "slack://channel?team=T1&id=C2",
@@ -225,7 +225,7 @@ TEST(DeepLinkTemplate, ReadingAndMatchingAgainstTheCatalogue) {
         {"unknown address", "https://example.com", std::nullopt, {}, std::nullopt},
         {"matching is exact", "THINGS:///show?id=today", std::nullopt, {}, std::nullopt},
     };
-    for (const Row &row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto reading = DeepLinkTemplate::reading(row.address);
         ASSERT_EQ(reading.has_value(), row.readAs.has_value());
@@ -243,12 +243,12 @@ TEST(DeepLinkTemplate, ReadingAndMatchingAgainstTheCatalogue) {
 
 TEST(DeepLinkTemplates, OutsideAppRows) {
     struct Row {
-        const char *appName;
-        const char *bundleID;
-        const char *title;
-        const char *address;
+        const char* appName;
+        const char* bundleID;
+        const char* title;
+        const char* address;
         std::optional<std::string> placeholder;
-        const char *suggestedName;
+        const char* suggestedName;
         bool typed;
     };
     const Row rows[] = {
@@ -300,10 +300,10 @@ TEST(DeepLinkTemplates, OutsideAppRows) {
         {"Discord", "com.hnc.Discord", "Open a channel", "discord://discord.com/channels/{server}/{channel}",
          "the two ids in the channel's own link", "Discord", false},
     };
-    const auto &all = DeepLinkTemplates::all();
+    const auto& all = DeepLinkTemplates::all();
     ASSERT_GT(all.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
-        const Row &row = rows[i];
+        const Row& row = rows[i];
         SCOPED_TRACE(row.bundleID + std::string("/") + row.title);
         const DeepLinkTemplate expected{row.appName,     row.bundleID,      row.title, row.address,
                                         row.placeholder, row.suggestedName, row.typed, std::nullopt};
@@ -314,9 +314,9 @@ TEST(DeepLinkTemplates, OutsideAppRows) {
 
 TEST(DeepLinkTemplates, SettingsPaneRowsAndTheLastRow) {
     struct Row {
-        const char *title;
-        const char *identifier;
-        const char *symbol;
+        const char* title;
+        const char* identifier;
+        const char* symbol;
         int minimumMajor;
     };
     const Row panes[] = {
@@ -358,15 +358,15 @@ TEST(DeepLinkTemplates, SettingsPaneRowsAndTheLastRow) {
         {"Desktop & Dock", "com.apple.Desktop-Settings.extension", "dock.rectangle", 13},
         {"Printers & Scanners", "com.apple.Print-Scan-Settings.extension", "printer", 13},
     };
-    const auto &all = DeepLinkTemplates::all();
+    const auto& all = DeepLinkTemplates::all();
     // Every pane is kept here: the other platform's version filter means
     // nothing on Linux.
     ASSERT_EQ(all.size(), 24 + std::size(panes) + 1);
     ASSERT_EQ(DeepLinkTemplates::systemSettingsPanes().size(), std::size(panes));
     for (std::size_t i = 0; i < std::size(panes); ++i) {
-        const Row &pane = panes[i];
+        const Row& pane = panes[i];
         SCOPED_TRACE(pane.title);
-        const auto &stored = DeepLinkTemplates::systemSettingsPanes()[i];
+        const auto& stored = DeepLinkTemplates::systemSettingsPanes()[i];
         EXPECT_EQ(stored.title, pane.title);
         EXPECT_EQ(stored.identifier, pane.identifier);
         EXPECT_EQ(stored.symbol, pane.symbol);
@@ -396,6 +396,6 @@ TEST(DeepLinkTemplates, SettingsPaneRowsAndTheLastRow) {
     EXPECT_EQ(all.back(), last);
 
     std::set<std::string> ids;
-    for (const DeepLinkTemplate &t : all) EXPECT_TRUE(ids.insert(t.id()).second) << t.id();
+    for (const DeepLinkTemplate& t : all) EXPECT_TRUE(ids.insert(t.id()).second) << t.id();
     EXPECT_EQ(&DeepLinkTemplates::all(), &all); // made once
 }

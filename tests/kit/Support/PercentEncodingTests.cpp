@@ -19,7 +19,8 @@ TEST(PercentEncoding, EncodeKeepsLettersMarksNumbersAndTheAllowed) {
     };
     const Row rows[] = {
         {"letters and digits", "abcXYZ019", "", "abcXYZ019"},
-        {"accented and non-Latin letters stay", "\xC3\xA9t\xC3\xA9 \xD0\xB4\xD0\xB0", "", "\xC3\xA9t\xC3\xA9%20\xD0\xB4\xD0\xB0"},
+        {"accented and non-Latin letters stay", "\xC3\xA9t\xC3\xA9 \xD0\xB4\xD0\xB0", "",
+         "\xC3\xA9t\xC3\xA9%20\xD0\xB4\xD0\xB0"},
         {"combining mark stays", "e\xCC\x81", "", "e\xCC\x81"},
         {"delimiters are encoded", "a?b&c#d=e{f}", "", "a%3Fb%26c%23d%3De%7Bf%7D"},
         {"allowed extras stay", "a-b._~/@:c", "-._~/@:", "a-b._~/@:c"},
@@ -41,9 +42,9 @@ TEST(PercentEncoding, Decode) {
         std::optional<std::string> decoded;
     };
     const Row rows[] = {
-        {"a%20b", "a b"},    {"a+b", "a+b"},        {"%C3%A9", "\xC3\xA9"}, {"%c3%a9", "\xC3\xA9"},
-        {"%", std::nullopt}, {"%2", std::nullopt},  {"%zz", std::nullopt},  {"%FF", std::nullopt},
-        {"", ""},
+        {"a%20b", "a b"},       {"a+b", "a+b"},        {"%C3%A9", "\xC3\xA9"},
+        {"%c3%a9", "\xC3\xA9"}, {"%", std::nullopt},   {"%2", std::nullopt},
+        {"%zz", std::nullopt},  {"%FF", std::nullopt}, {"", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
