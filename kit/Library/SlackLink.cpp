@@ -18,8 +18,9 @@ std::optional<std::string> lowercasedHost(const URL& url) {
 }
 
 bool isWorkspaceHost(std::string_view host) {
-    std::string suffix = "." + std::string(ServiceHosts::slackDomain);
-    return host.ends_with(suffix) && host != ServiceHosts::slackClient;
+    constexpr std::string_view domain = ServiceHosts::slackDomain;
+    return host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.' &&
+           host != ServiceHosts::slackClient;
 }
 
 std::string encoded(std::string_view value) {
