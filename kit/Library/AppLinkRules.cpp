@@ -19,7 +19,7 @@ using Hints = AppLinks::Hints;
 
 // A value read from the web link, made safe to put into the app link.
 std::string encoded(std::string_view value) {
-    return PercentEncoding::encode(value, "-._~/@:");
+    return PercentEncoding::encodeLinkValue(value);
 }
 
 std::optional<Match> linkTo(const std::string& text) {
@@ -29,13 +29,6 @@ std::optional<Match> linkTo(const std::string& text) {
 
 bool isNumberCharacter(const std::string& c) {
     return Unicode::isNumeric(Unicode::firstCodePoint(c));
-}
-
-std::string numbersOnly(std::string_view text) {
-    std::string out;
-    for (const std::string& c : Unicode::characters(text))
-        if (isNumberCharacter(c)) out += c;
-    return out;
 }
 
 template <std::size_t N>
@@ -53,7 +46,7 @@ std::optional<Match> whatsApp(const URL& url, const Hints&) {
     std::vector<std::string> segments = URLComponents::pathSegments(url);
     std::string source =
         URLComponents::firstValue(url, "phone").value_or(segments.empty() ? std::string() : segments.front());
-    std::string digits = numbersOnly(source);
+    std::string digits = Unicode::numbersOnly(source);
     if (Unicode::characterCount(digits) <= 6) return std::nullopt;
     std::string text = "whatsapp://send?phone=" + encoded(digits);
     if (auto message = URLComponents::firstValue(url, "text"); message && !message->empty())

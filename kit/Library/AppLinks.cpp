@@ -1,6 +1,7 @@
 #include "Library/AppLinks.hpp"
 
 #include "Support/Hashing.hpp"
+#include "Support/URLComponents.hpp"
 #include "Support/Unicode.hpp"
 
 namespace vellquin {
@@ -44,8 +45,7 @@ const AppLinks::Rule* AppLinks::rule(const URL& url) {
     std::string host = Unicode::lowercased(*url.host());
     for (const Rule& rule : rules()) {
         for (const std::string& h : rule.hosts) {
-            if (host == h) return &rule;
-            if (host.size() > h.size() && host.ends_with(h) && host[host.size() - h.size() - 1] == '.') return &rule;
+            if (host == h || URLComponents::isSubdomain(host, h)) return &rule;
         }
     }
     return nullptr;

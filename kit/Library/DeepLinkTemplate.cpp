@@ -3,30 +3,14 @@
 #include "Library/DeepLinkTemplates.hpp"
 #include "Support/Hashing.hpp"
 #include "Support/PercentEncoding.hpp"
+#include "Support/ReplacingOccurrences.hpp"
 #include "Support/Unicode.hpp"
 
 #include <algorithm>
 
 namespace vellquin {
 
-namespace {
-
-// What stays unescaped in a filled value besides letters, marks and numbers.
-constexpr std::string_view plainExtras = "-._~/@:";
-
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::string out;
-    std::size_t start = 0;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
-        out.append(text, start, at - start);
-        out.append(to);
-        start = at + from.size();
-    }
-    out.append(text, start, std::string::npos);
-    text = std::move(out);
-}
-
-} // namespace
+namespace {} // namespace
 
 std::vector<std::string> DeepLinkTemplate::blanks(std::string_view address) {
     std::vector<std::string> names;
@@ -44,13 +28,10 @@ std::vector<std::string> DeepLinkTemplate::blanks(std::string_view address) {
 }
 
 std::string DeepLinkTemplate::encoded(std::string_view value, std::string_view blankName) {
-    if (!blankName.ends_with("number")) return PercentEncoding::encode(value, plainExtras);
-    std::string digits;
-    for (const std::string& c : Unicode::characters(value))
-        if (Unicode::isNumeric(Unicode::firstCodePoint(c))) digits += c;
+    if (!blankName.ends_with("number")) return PercentEncoding::encodeLinkValue(value);
     // A digit may carry marks or joiners; the encoding keeps those out of
     // the link as raw text.
-    return PercentEncoding::encode(digits, plainExtras);
+    return PercentEncoding::encodeLinkValue(Unicode::numbersOnly(value));
 }
 
 std::string DeepLinkTemplate::filled(std::string_view address, const Values& values) {
@@ -59,7 +40,7 @@ std::string DeepLinkTemplate::filled(std::string_view address, const Values& val
         auto it = values.find(name);
         std::string value = it == values.end() ? std::string() : Unicode::trimWhitespaceAndNewlines(it->second);
         std::string encodedValue = encoded(value, name);
-        if (!encodedValue.empty()) replaceAll(out, "{" + name + "}", encodedValue);
+        if (!encodedValue.empty()) out = replacingOccurrences(out, "{" + name + "}", encodedValue);
     }
     return out;
 }

@@ -18,13 +18,11 @@ std::optional<std::string> lowercasedHost(const URL& url) {
 }
 
 bool isWorkspaceHost(std::string_view host) {
-    constexpr std::string_view domain = ServiceHosts::slackDomain;
-    return host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.' &&
-           host != ServiceHosts::slackClient;
+    return URLComponents::isSubdomain(host, ServiceHosts::slackDomain) && host != ServiceHosts::slackClient;
 }
 
 std::string encoded(std::string_view value) {
-    return PercentEncoding::encode(value, "-._~/@:");
+    return PercentEncoding::encodeLinkValue(value);
 }
 
 std::optional<URL> link(std::string_view verb, std::string_view team, std::optional<std::string_view> id) {
@@ -60,9 +58,7 @@ std::optional<URL> SlackLink::deepLink(const URL& url) {
 std::optional<SlackWorkspace> SlackLink::workspace(const URL& url, const std::vector<SlackWorkspace>& workspaces) {
     auto host = lowercasedHost(url);
     if (!host || !isWorkspaceHost(*host)) return std::nullopt;
-    std::string_view rest = *host;
-    while (rest.starts_with('.')) rest.remove_prefix(1);
-    std::string_view subdomain = rest.substr(0, rest.find('.'));
+    std::string_view subdomain = URLComponents::firstLabel(*host);
     for (const SlackWorkspace& workspace : workspaces)
         if (Unicode::lowercased(workspace.domain) == subdomain) return workspace;
     return std::nullopt;

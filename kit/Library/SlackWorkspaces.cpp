@@ -1,7 +1,7 @@
 #include "Library/SlackWorkspaces.hpp"
 
 #include "Support/JSONReader.hpp"
-#include "Support/URL.hpp"
+#include "Support/URLComponents.hpp"
 #include "Support/Unicode.hpp"
 
 #include <glib.h>
@@ -23,9 +23,7 @@ std::optional<std::string> stringMember(const Json& object, const char* key) {
 std::string firstLabel(const std::string& address) {
     auto url = URL::parse(address);
     if (!url || !url->host()) return {};
-    std::string_view host = *url->host();
-    while (host.starts_with('.')) host.remove_prefix(1);
-    return std::string(host.substr(0, host.find('.')));
+    return std::string(URLComponents::firstLabel(*url->host()));
 }
 
 } // namespace

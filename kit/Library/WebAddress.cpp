@@ -1,5 +1,6 @@
 #include "Library/WebAddress.hpp"
 
+#include "Support/ReplacingOccurrences.hpp"
 #include "Support/Unicode.hpp"
 
 #include <algorithm>
@@ -21,21 +22,6 @@ std::size_t findIgnoringCase(std::string_view text, std::string_view needle, std
         if (k == needle.size()) return i;
     }
     return std::string_view::npos;
-}
-
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::string out;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t at = text.find(from, start);
-        if (at == std::string::npos) break;
-        out.append(text, start, at - start);
-        out.append(to);
-        start = at + from.size();
-    }
-    if (start == 0) return;
-    out.append(text, start, std::string::npos);
-    text = std::move(out);
 }
 
 bool isLineBreak(char32_t c) {
@@ -102,7 +88,7 @@ std::optional<std::string> WebAddress::title(std::string_view html, std::size_t 
         {"&apos;", "'"},
         {"&nbsp;", " "},
     }};
-    for (const auto& [from, to] : references) replaceAll(raw, from, to);
+    for (const auto& [from, to] : references) raw = replacingOccurrences(raw, from, to);
 
     std::vector<std::string> characters = Unicode::characters(raw);
     std::string lines =

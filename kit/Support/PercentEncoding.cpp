@@ -2,6 +2,7 @@
 
 #include "Support/Unicode.hpp"
 
+#include <glib.h>
 #include <unicode/utf8.h>
 
 namespace vellquin::PercentEncoding {
@@ -13,13 +14,6 @@ void appendEscaped(std::string& out, unsigned char byte) {
     out += '%';
     out += digits[byte >> 4];
     out += digits[byte & 0x0F];
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -55,8 +49,8 @@ std::optional<std::string> decode(std::string_view text) {
             continue;
         }
         if (i + 2 >= text.size()) return std::nullopt;
-        int high = hexValue(text[i + 1]);
-        int low = hexValue(text[i + 2]);
+        int high = g_ascii_xdigit_value(text[i + 1]);
+        int low = g_ascii_xdigit_value(text[i + 2]);
         if (high < 0 || low < 0) return std::nullopt;
         out += static_cast<char>(high * 16 + low);
         i += 2;

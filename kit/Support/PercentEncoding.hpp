@@ -15,6 +15,14 @@ namespace vellquin::PercentEncoding {
 
 std::string encode(std::string_view text, std::string_view alsoAllowed = {});
 
+// What stays unescaped in a value put into a link, besides letters, marks
+// and numbers.
+inline constexpr std::string_view linkValueExtras = "-._~/@:";
+// A value read or typed, made safe to put into a link.
+inline std::string encodeLinkValue(std::string_view value) {
+    return encode(value, linkValueExtras);
+}
+
 // Nothing when a "%" is not followed by two hex digits, or when the decoded
 // bytes are not UTF-8. "+" stays a plus sign.
 std::optional<std::string> decode(std::string_view text);

@@ -43,4 +43,13 @@ std::optional<std::string> firstValue(const URL& url, std::string_view name) {
     return std::nullopt;
 }
 
+bool isSubdomain(std::string_view host, std::string_view domain) {
+    return host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
+}
+
+std::string_view firstLabel(std::string_view host) {
+    while (host.starts_with('.')) host.remove_prefix(1);
+    return host.substr(0, host.find('.'));
+}
+
 } // namespace vellquin::URLComponents

@@ -34,5 +34,13 @@ std::vector<URLQueryItem> queryItems(const URL& url);
 // no such item or that first one has no value.
 std::optional<std::string> firstValue(const URL& url, std::string_view name);
 
+// Whether host is a subdomain, at any depth, of domain: it ends with "."
+// and domain ("www.figma.com" of "figma.com", not "notfigma.com" nor
+// "figma.com" itself). Compared exactly; callers lower-case first.
+bool isSubdomain(std::string_view host, std::string_view domain);
+
+// A host's first label: the first non-empty piece between dots.
+std::string_view firstLabel(std::string_view host);
+
 } // namespace URLComponents
 } // namespace vellquin

@@ -265,6 +265,13 @@ char32_t firstCodePoint(std::string_view text) {
     return static_cast<char32_t>(c < 0 ? 0xFFFD : c);
 }
 
+std::string numbersOnly(std::string_view text) {
+    std::string out;
+    for (const std::string& c : characters(text))
+        if (isNumeric(firstCodePoint(c))) out += c;
+    return out;
+}
+
 std::string capitalizedFirst(std::string_view text) {
     if (text.empty()) return {};
     if (!UTF8::isValid(text)) return capitalizedFirst(UTF8::makeValid(text));

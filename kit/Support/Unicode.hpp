@@ -63,6 +63,10 @@ bool isUppercaseCharacter(std::string_view character);
 // The first code point of a text, U+FFFD for an ill-formed start, 0 when empty.
 char32_t firstCodePoint(std::string_view text);
 
+// The characters of a text that are numbers (their first code point is
+// numeric: digits of any script, fractions, ...), in order.
+std::string numbersOnly(std::string_view text);
+
 // The first character upper-cased (possibly longer: "ß" gives "SS"), the
 // rest unchanged.
 std::string capitalizedFirst(std::string_view text);
