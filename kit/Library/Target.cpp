@@ -14,6 +14,18 @@ Target::Kind Target::inferKind(std::string_view pathExtension, bool isDirectory,
     return Kind::folder;
 }
 
+std::string suggestedName(Target::Kind kind, std::string_view displayPath) {
+    std::string_view path = displayPath;
+    while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+    std::size_t slash = path.rfind('/');
+    std::string_view last = (slash == std::string_view::npos || path.size() == 1) ? path : path.substr(slash + 1);
+    if (kind != Target::Kind::app && kind != Target::Kind::file) return std::string(last);
+    // An extension needs a dot that neither starts nor ends the name.
+    std::size_t dot = last.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == last.size()) return std::string(last);
+    return std::string(last.substr(0, dot));
+}
+
 Target Target::app(AppTarget app) {
     return Target(Kind::app, std::move(app));
 }

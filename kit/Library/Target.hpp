@@ -62,6 +62,12 @@ private:
     Payload payload_;
 };
 
+// The name a new shortcut gets from the path shown for its item: the last
+// path component, without its extension for an app or a file ("Mail.app"
+// gives "Mail", "report.final.pdf" gives "report.final"); whole for a folder
+// and every other kind.
+std::string suggestedName(Target::Kind kind, std::string_view displayPath);
+
 template <>
 struct RawValueCases<Target::Kind> {
     static constexpr std::string_view typeName = "Kind";

@@ -239,6 +239,46 @@ bool isWhitespaceOrNewline(char32_t c) {
     return isWhitespace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+bool isAlphabetic(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+}
+
+bool isNumeric(char32_t c) {
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isAlphanumeric(char32_t c) {
+    constexpr uint32_t mask = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & mask) != 0;
+}
+
+bool isUppercaseCharacter(std::string_view character) {
+    if (character.empty()) return false;
+    return uppercased(character) == character && lowercased(character) != character;
+}
+
+char32_t firstCodePoint(std::string_view text) {
+    if (text.empty()) return 0;
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, static_cast<int32_t>(text.size()), c);
+    return static_cast<char32_t>(c < 0 ? 0xFFFD : c);
+}
+
+std::string numbersOnly(std::string_view text) {
+    std::string out;
+    for (const std::string& c : characters(text))
+        if (isNumeric(firstCodePoint(c))) out += c;
+    return out;
+}
+
+std::string capitalizedFirst(std::string_view text) {
+    if (text.empty()) return {};
+    if (!UTF8::isValid(text)) return capitalizedFirst(UTF8::makeValid(text));
+    std::string first = prefix(text, 1);
+    return uppercased(first) + std::string(text.substr(first.size()));
+}
+
 std::u32string codePoints(std::string_view text) {
     std::u32string out;
     int32_t i = 0;

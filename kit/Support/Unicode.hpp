@@ -50,6 +50,27 @@ bool isWhitespaceOrNewline(char32_t c);
 std::string trimWhitespace(std::string_view text);
 std::string trimWhitespaceAndNewlines(std::string_view text);
 
+// Character classes of one code point, as links and addresses test them:
+// alphabetic (the Alphabetic property), numeric (any numeric type) and
+// alphanumeric (general categories L, M and N, the set that stays unescaped
+// in links).
+bool isAlphabetic(char32_t c);
+bool isNumeric(char32_t c);
+bool isAlphanumeric(char32_t c);
+// A character (grapheme cluster) is upper-case when it maps to itself under
+// upper-casing and to something else under lower-casing.
+bool isUppercaseCharacter(std::string_view character);
+// The first code point of a text, U+FFFD for an ill-formed start, 0 when empty.
+char32_t firstCodePoint(std::string_view text);
+
+// The characters of a text that are numbers (their first code point is
+// numeric: digits of any script, fractions, ...), in order.
+std::string numbersOnly(std::string_view text);
+
+// The first character upper-cased (possibly longer: "ß" gives "SS"), the
+// rest unchanged.
+std::string capitalizedFirst(std::string_view text);
+
 // Code points of a valid UTF-8 text, and back.
 std::u32string codePoints(std::string_view text);
 std::string fromCodePoints(std::u32string_view points);

@@ -73,3 +73,22 @@ TEST(UTF8, ValidityAndRepair) {
     EXPECT_EQ(UTF8::makeValid("a\xC3" "b"), "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(UTF8::makeValid("ok"), "ok");
 }
+
+TEST(Unicode, CapitalizedFirst) {
+    struct Row {
+        std::string text;
+        std::string capitalized;
+    };
+    const Row rows[] = {
+        {"\xC3\xA9lan", "\xC3\x89lan"}, // élan
+        {"\xC3\x9Fx", "SSx"},           // ßx: the upper-case form is longer
+        {"e\xCC\x81t\xC3\xA9", "E\xCC\x81t\xC3\xA9"}, // a decomposed first character
+        {"phone number", "Phone number"},
+        {"Already", "Already"},
+        {"", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Unicode::capitalizedFirst(row.text), row.capitalized);
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// One workspace of the chat app: its team identifier, its name and its web
+// subdomain. The app keeps a list of them in its preferences.
+
+#include "Support/JSONReader.hpp"
+
+#include <functional>
+#include <string>
+
+namespace vellquin {
+
+struct SlackWorkspace {
+    // The team identifier; begins with "T".
+    std::string id;
+    std::string name;
+    // The first label of the workspace's web host; may be empty, and then no
+    // link matches it.
+    std::string domain;
+
+    // {"id", "name", "domain"}: all three written, all three required strings.
+    static SlackWorkspace fromJSON(const JSONReader& reader);
+    Json toJSON() const;
+
+    friend bool operator==(const SlackWorkspace&, const SlackWorkspace&) = default;
+};
+
+} // namespace vellquin
+
+template <>
+struct std::hash<vellquin::SlackWorkspace> {
+    std::size_t operator()(const vellquin::SlackWorkspace& workspace) const noexcept;
+};
