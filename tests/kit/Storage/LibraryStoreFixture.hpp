@@ -2,6 +2,7 @@
 // A support folder in a temporary folder, a fake clock, the store's log
 // lines, and small readers of what the store wrote.
 
+#include "Storage/LibraryFiles.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/Log.hpp"
 #include "Support/ManualExecutor.hpp"
@@ -12,15 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 namespace vellquin::testing {
 
 class LibraryStoreTest : public ::testing::Test {
-protected:
+public:
     using Kind = LibraryStore::LoadState::Kind;
 
     void SetUp() override {
+        std::filesystem::create_directory(support);
         Log::setSink([this](const Log::Line& line) {
             std::lock_guard lock(logMutex_);
             logged_.push_back(line.message);
@@ -28,7 +31,7 @@ protected:
     }
     void TearDown() override { Log::setSink(nullptr); }
 
-    SupportDirectory directory() const { return SupportDirectory(folder.path(), false); }
+    SupportDirectory directory() const { return SupportDirectory(support, false); }
     std::unique_ptr<LibraryStore> makeStore() { return LibraryStore::standard(directory(), executor); }
 
     // Moves the fake clock in small steps, letting each write that falls due
@@ -50,14 +53,14 @@ protected:
         logged_.clear();
     }
 
-    std::filesystem::path file(const std::string& name) const { return folder / name; }
+    std::filesystem::path file(const std::string& name) const { return support / name; }
     bool exists(const std::string& name) const {
         std::error_code ignored;
         return std::filesystem::symlink_status(file(name), ignored).type() != std::filesystem::file_type::not_found;
     }
     std::vector<std::string> filesInFolder() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        for (const auto& entry : std::filesystem::directory_iterator(support)) {
             names.push_back(entry.path().filename().string());
         }
         std::sort(names.begin(), names.end());
@@ -93,7 +96,25 @@ protected:
         return index;
     }
 
+    // Every entry of the support folder with its bytes ("(folder)" for a
+    // folder), leaving out damaged files' copies when asked.
+    std::map<std::string, std::string> snapshot(bool withCopies = true) const {
+        std::map<std::string, std::string> out;
+        for (const std::string& name : filesInFolder()) {
+            if (!withCopies && name.find(".corrupt") != std::string::npos) continue;
+            out[name] = std::filesystem::is_directory(file(name)) ? "(folder)" : readText(file(name)).value_or("");
+        }
+        return out;
+    }
+
+    void emptySupportFolder() {
+        for (const std::string& name : filesInFolder()) std::filesystem::remove_all(file(name));
+    }
+
     TemporaryFolder folder;
+    // The support folder, inside the temporary one so that a name leading
+    // out of it stays inside the test's own folder.
+    std::filesystem::path support = folder / "Vellquin";
     ManualExecutor executor;
 
 private:

@@ -147,7 +147,7 @@ TEST_F(LibraryStoreTest, ADamagedOrNewerShownFileIsHeldUntilAFreshStart) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        for (const std::string& name : filesInFolder()) fs::remove_all(file(name));
+        emptySupportFolder();
         clearLog();
         writeBars({{"One", "library.json"}});
         writeText(file("library.json"), row.content);
