@@ -54,8 +54,10 @@ BarIndex indexFromFolder(const std::filesystem::path& folder) {
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::string name = it->path().filename().string();
+        // Anything under such a name but a link: a file that cannot be read
+        // still shows as a bar, held, rather than vanishing.
         std::error_code statusError;
-        if (!isSystemName(name) || !it->is_regular_file(statusError) || it->is_symlink(statusError)) continue;
+        if (!isSystemName(name) || it->is_symlink(statusError)) continue;
         if (name == Bar::defaultFileName) {
             hasDefault = true;
         } else {

@@ -27,7 +27,8 @@ bool isSystemName(std::string_view name);
 // bar of the list names.
 bool isUsable(const std::vector<Bar>& bars, const Bar& bar);
 
-// An index of the library files in the folder with system names, for when
+// An index of the entries in the folder with system names (links left
+// out), for when
 // "bars.json" is missing, damaged, empty or cannot be read: "library.json"
 // first, named "Shortcuts", then the others in name order, each named after
 // its file; fresh ids, the first bar shown. With no such file: the standard
