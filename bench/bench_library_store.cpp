@@ -5,6 +5,8 @@
 #include "Storage/LibraryStore.hpp"
 #include "Support/ManualExecutor.hpp"
 
+#include "BenchFolder.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -17,15 +19,7 @@ using namespace vellquin;
 namespace fs = std::filesystem;
 
 namespace {
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "vellquin-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-    }
-    ~Folder() { fs::remove_all(path); }
-};
+using bench::Folder;
 
 // Web pages in groups of 20, all with one account.
 Library libraryOf(std::int64_t count, ID<Session> account) {

@@ -73,30 +73,37 @@ bool LibraryStore::mutate(ID<Bar> bar, const Edit& edit) {
     if (!directory_ || isPreviewing()) return false;
     const Bar* found = findBar(bar);
     if (found == nullptr) return false;
-    auto store = storeFor(*found);
-    LibraryLoad result = store ? store->load() : LibraryLoad::unreadable(std::nullopt, {});
-    Library library;
+    auto other = readOtherBar(*found, "not changing a shortcut on a bar that will not read");
+    if (!other) return false;
+    Library copy = other->library;
+    edit(copy);
+    if (copy == other->library) return true;
+    return writeOtherBar(*other->store, std::move(copy), "the change was not written to the other bar");
+}
+
+std::optional<LibraryStore::OtherBar> LibraryStore::readOtherBar(const Bar& bar, const char* refusal) const {
+    OtherBar other{storeFor(bar), Library::empty()};
+    LibraryLoad result = other.store ? other.store->load() : LibraryLoad::unreadable(std::nullopt, {});
     switch (result.kind) {
     case LibraryLoad::Kind::value:
-        library = std::move(*result.value);
+        other.library = std::move(*result.value);
         break;
     case LibraryLoad::Kind::missing:
         break;
     case LibraryLoad::Kind::unreadable:
     case LibraryLoad::Kind::inaccessible:
-        Log::store().error("not changing a shortcut on a bar that will not read");
-        return false;
+        Log::store().error(refusal);
+        return std::nullopt;
     }
-    Library copy = library;
-    edit(copy);
-    if (copy == library) return true;
-    store->save(std::move(copy));
-    store->flush();
-    if (store->lastSaveError()) {
-        Log::store().error("the change was not written to the other bar");
-        return false;
-    }
-    return true;
+    return other;
+}
+
+bool LibraryStore::writeOtherBar(JSONStore<Library>& store, Library library, const char* failure) {
+    store.save(std::move(library));
+    store.flush();
+    if (!store.lastSaveError()) return true;
+    Log::store().error(failure);
+    return false;
 }
 
 std::optional<Library> LibraryStore::library(ID<Bar> bar) {
@@ -125,30 +132,16 @@ bool LibraryStore::move(ID<Shortcut> shortcutID, ID<Bar> toBar) {
     if (found == nullptr) return false;
     std::optional<Shortcut> shortcut = realLibrary().find(shortcutID);
     if (!shortcut) return false;
-    auto store = storeFor(*found);
-    LibraryLoad result = store ? store->load() : LibraryLoad::unreadable(std::nullopt, {});
-    Library destination;
-    switch (result.kind) {
-    case LibraryLoad::Kind::value:
-        destination = std::move(*result.value);
-        break;
-    case LibraryLoad::Kind::missing:
-        break;
-    case LibraryLoad::Kind::unreadable:
-    case LibraryLoad::Kind::inaccessible:
-        Log::store().error("not moving a shortcut into a bar that will not read");
-        return false;
-    }
+    auto destination = readOtherBar(*found, "not moving a shortcut into a bar that will not read");
+    if (!destination) return false;
     // Left over from a move that stopped between its two writes: one id
     // twice in a bar would be lost to the next repair.
-    if (!destination.add(*shortcut)) {
+    if (!destination->library.add(*shortcut)) {
         Log::store().error("not moving a shortcut into a bar that already holds it");
         return false;
     }
-    store->save(std::move(destination));
-    store->flush();
-    if (store->lastSaveError()) {
-        Log::store().error("the shortcut was not written to the other bar; leaving it where it is");
+    if (!writeOtherBar(*destination->store, std::move(destination->library),
+                       "the shortcut was not written to the other bar; leaving it where it is")) {
         return false;
     }
     mutate([&](Library& library) { library.remove(shortcutID); });

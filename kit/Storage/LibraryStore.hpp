@@ -248,6 +248,16 @@ private:
     // A file store on the bar's file, absent when its name is not usable
     // (see LibraryFiles) or there is no folder.
     std::unique_ptr<JSONStore<Library>> storeFor(const Bar& bar) const;
+    // Another bar's library exactly as its file holds it (empty when there
+    // is none), with the file store made for the call; absent, after the
+    // refusal is logged, when the file does not read.
+    struct OtherBar {
+        std::unique_ptr<JSONStore<Library>> store;
+        Library library;
+    };
+    std::optional<OtherBar> readOtherBar(const Bar& bar, const char* refusal) const;
+    // Writes it at once; false, after the failure is logged, when it failed.
+    static bool writeOtherBar(JSONStore<Library>& store, Library library, const char* failure);
     const Bar* findBar(ID<Bar> id) const;
     bool isActive(ID<Bar> id) const { return activeBarID() && *activeBarID() == id; }
     bool mutateShown(const Edit& edit);
