@@ -15,6 +15,7 @@
 #include "Library/ID.hpp"
 #include "Library/LibraryError.hpp"
 #include "Library/Session.hpp"
+#include "Library/ShortcutChange.hpp"
 #include "Library/Shortcut.hpp"
 #include "Library/Violation.hpp"
 #include "Support/JSONReader.hpp"
@@ -112,9 +113,66 @@ struct Library {
     void setPopoverSize(ID<Shortcut> id, std::optional<ContentSize> size);
     void setWindowSize(ID<Shortcut> id, std::optional<ContentSize> size);
     void setLastVisitedURL(ID<Shortcut> id, std::optional<URL> url);
+    // showInMenuBar sets the shortcut's flag whatever its kind; openWith
+    // goes to a file or folder; every other change to a web target
+    // (URLTarget::apply). Other kinds do not change.
+    void apply(const ShortcutChange& change, ID<Shortcut> id);
     // Clears the account from every web target of the tree that names it;
     // the private flag and every other option stay.
     void forget(ID<Session> sessionID);
+
+    // The Manager's outline (LibraryOutline.cpp): one row per shortcut on
+    // show, a group's members only while the group is expanded.
+
+    struct OutlineRow {
+        ID<Shortcut> id;
+        // The group whose members hold the shortcut; absent at the top level.
+        std::optional<ID<Shortcut>> parent;
+        // 0 at the top level, one more per enclosing group.
+        std::int64_t depth = 0;
+
+        OutlineRow(ID<Shortcut> id, std::optional<ID<Shortcut>> parent, std::int64_t depth)
+            : id(id), parent(parent), depth(depth) {}
+        bool isMember() const { return parent.has_value(); }
+        friend bool operator==(const OutlineRow&, const OutlineRow&) = default;
+    };
+
+    // Where a shortcut lands: the group (absent: the top level) and the
+    // index in its list once the moving shortcut has been taken out.
+    struct OutlineDestination {
+        std::optional<ID<Shortcut>> parent;
+        std::int64_t index = 0;
+
+        OutlineDestination(std::optional<ID<Shortcut>> parent, std::int64_t index) : parent(parent), index(index) {}
+        friend bool operator==(const OutlineDestination&, const OutlineDestination&) = default;
+    };
+
+    // What a drag of rows moves, and where.
+    struct OutlineMove {
+        ID<Shortcut> id;
+        OutlineDestination destination;
+        friend bool operator==(const OutlineMove&, const OutlineMove&) = default;
+    };
+
+    // The rows in pre-order, the groups with these ids expanded.
+    std::vector<OutlineRow> outline(const std::unordered_set<ID<Shortcut>>& expanded) const;
+    // For the rows at the offsets from (into outline(expanded)) dropped
+    // before the row offset to (the row count: after the last row): the
+    // first dragged shortcut and where it lands; absent when the drop moves
+    // nothing or would put a group inside itself. Changes nothing.
+    std::optional<OutlineMove> outlineMove(const std::set<std::int64_t>& from, std::int64_t to,
+                                           const std::unordered_set<ID<Shortcut>>& expanded) const;
+    // Moves the shortcut, everything inside it included, to the destination,
+    // the index clamped into the list. Nothing happens when the shortcut is
+    // unknown or the destination is no group, the shortcut itself or inside it.
+    void move(ID<Shortcut> id, const OutlineDestination& destination);
+    // The groups the shortcut may be moved into, in pre-order: every group
+    // but its current parent, itself and the groups inside it.
+    std::vector<Shortcut> groupsThatCanHold(ID<Shortcut> id) const;
+    // Puts a top-level shortcut just before another top-level shortcut (at
+    // the end when the other is not at the top level). Nothing happens when
+    // the shortcut is not at the top level.
+    void moveToPositionOf(ID<Shortcut> id, ID<Shortcut> otherID);
 
     // Validation and repair (LibraryRepair.cpp) of a library read back from
     // its file, against the accounts that exist.
@@ -136,4 +194,14 @@ struct Library {
 template <>
 struct std::hash<vellquin::Library> {
     std::size_t operator()(const vellquin::Library& library) const noexcept;
+};
+
+template <>
+struct std::hash<vellquin::Library::OutlineRow> {
+    std::size_t operator()(const vellquin::Library::OutlineRow& row) const noexcept;
+};
+
+template <>
+struct std::hash<vellquin::Library::OutlineDestination> {
+    std::size_t operator()(const vellquin::Library::OutlineDestination& destination) const noexcept;
 };

@@ -24,6 +24,8 @@ std::size_t destinationOffset(std::int64_t offset) {
     return offset <= 0 ? 0 : static_cast<std::size_t>(offset);
 }
 
+// In place at every occurrence: writing each changed shortcut back by its
+// id would, in an unrepaired tree, put one occurrence over another.
 void forgetIn(std::vector<Shortcut>& list, ID<Session> sessionID) {
     for (Shortcut& shortcut : list) {
         if (URLTarget* web = shortcut.target.urlTarget(); web && web->sessionID == sessionID) web->sessionID.reset();
@@ -216,6 +218,27 @@ void Library::setWindowSize(ID<Shortcut> id, std::optional<ContentSize> size) {
 
 void Library::setLastVisitedURL(ID<Shortcut> id, std::optional<URL> url) {
     editWebTarget(*this, id, [&](URLTarget& web) { web.lastVisitedURL = std::move(url); });
+}
+
+void Library::apply(const ShortcutChange& change, ID<Shortcut> id) {
+    std::optional<Shortcut> shortcut = find(id);
+    if (!shortcut) return;
+    switch (change.kind()) {
+    case ShortcutChange::Kind::showInMenuBar: shortcut->isInMenuBar = *change.value<bool>(); break;
+    case ShortcutChange::Kind::openWith: {
+        FileTarget* file = shortcut->target.fileTarget();
+        if (!file) return;
+        file->openWith = *change.value<std::optional<std::string>>();
+        break;
+    }
+    default: {
+        URLTarget* web = shortcut->target.urlTarget();
+        if (!web) return;
+        web->apply(change);
+        break;
+    }
+    }
+    update(std::move(*shortcut));
 }
 
 void Library::forget(ID<Session> sessionID) {
