@@ -4,6 +4,8 @@
 #include "Storage/JSONStore.hpp"
 #include "Support/ThreadExecutor.hpp"
 
+#include "BenchFolder.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/inotify.h>
@@ -17,15 +19,7 @@ using namespace vellquin;
 namespace fs = std::filesystem;
 
 namespace {
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "vellquin-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-    }
-    ~Folder() { fs::remove_all(path); }
-};
+using bench::Folder;
 
 struct Document {
     std::string text;

@@ -12,8 +12,8 @@
 // one write and the delay counts from the first save. flush() writes a
 // pending value at once on the worker and waits for it. Writes are atomic
 // (see AtomicFile) and pretty-printed with sorted keys (JSONWriter::pretty).
-// A failed write sets lastSaveError() and logs; the next save writes the
-// whole newer value again. The delayed write holds the store weakly:
+// A failed write sets lastSaveError() and logs; its value stays pending and
+// is written by a retry, a flush or a newer save (see JSONStoreCore). The delayed write holds the store weakly:
 // destroying the store writes nothing, also when the delay passes later.
 //
 // Loading tells four cases apart:

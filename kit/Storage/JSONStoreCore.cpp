@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
@@ -53,9 +54,18 @@ std::string writeFailure(const std::string& name, std::error_code error) {
 
 } // namespace
 
-struct JSONStoreCore::State {
+// A write that failed for a reason outside the value (permission, disk) is
+// tried again, first after a second, then after ever longer waits up to a
+// minute, so a full disk does not fill the log.
+constexpr double firstRetry = 1.0;
+constexpr double lastRetry = 60.0;
+
+struct JSONStoreCore::State : std::enable_shared_from_this<State> {
     std::filesystem::path path;
     std::string name;
+    Executor* executor = nullptr;
+    double interval = 0;
+    std::weak_ptr<SerialQueue> queue;
 
     mutable std::mutex mutex;
     std::optional<Encode> pending;
@@ -64,6 +74,42 @@ struct JSONStoreCore::State {
     // Set when the file could not be read at all: it may hold data this run
     // never saw, so it is not written over.
     bool readFailed = false;
+    // Failed writes in a row; only the worker touches it.
+    int failures = 0;
+
+    // Hands one write to the worker once the delay has passed; holds the
+    // store weakly.
+    void scheduleWrite(double delay) {
+        std::weak_ptr<State> weakState = weak_from_this();
+        std::weak_ptr<SerialQueue> weakQueue = queue;
+        executor->postAfter(seconds(delay), [weakState, weakQueue] {
+            std::shared_ptr<SerialQueue> queue = weakQueue.lock();
+            if (!queue) return;
+            queue->async([weakState] {
+                if (std::shared_ptr<State> state = weakState.lock()) state->writeNow();
+            });
+        });
+    }
+
+    // A value that was not written stays pending unless a newer one came
+    // meanwhile; it is never dropped. With retry, a delayed write is
+    // scheduled for it.
+    void keepPending(Encode encode, bool retry) {
+        bool schedule = false;
+        {
+            std::lock_guard lock(mutex);
+            if (pending) return;
+            pending = std::move(encode);
+            if (retry && !writeScheduled) {
+                writeScheduled = true;
+                schedule = true;
+            }
+        }
+        if (!schedule) return;
+        double delay = std::max(interval, firstRetry);
+        for (int i = 1; i < failures && delay < lastRetry; ++i) delay *= 2;
+        scheduleWrite(std::min(delay, lastRetry));
+    }
 
     void setLastSaveError(std::optional<std::string> error) {
         std::lock_guard lock(mutex);
@@ -89,28 +135,38 @@ struct JSONStoreCore::State {
         if (!encode) return;
         if (refused) {
             fail("The file " + inQuotes(name) + " wasn\u2019t saved because it couldn\u2019t be read.");
+            keepPending(std::move(*encode), false);
             return;
         }
         std::string bytes;
         try {
             bytes = (*encode)();
         } catch (const std::exception& error) {
+            // The same value would fail again: kept for a flush or a newer
+            // save, with no retry of its own.
             fail(error.what());
+            keepPending(std::move(*encode), false);
             return;
         }
         if (std::error_code error = AtomicFile::write(path, bytes)) {
+            ++failures;
             fail(writeFailure(name, error));
+            keepPending(std::move(*encode), true);
             return;
         }
+        failures = 0;
         setLastSaveError(std::nullopt);
     }
 };
 
 JSONStoreCore::JSONStoreCore(std::filesystem::path path, double interval, Executor& executor)
-    : interval_(interval), executor_(executor), state_(std::make_shared<State>()) {
+    : interval_(interval), state_(std::make_shared<State>()) {
     state_->name = path.filename().string();
     state_->path = std::move(path);
+    state_->executor = &executor;
+    state_->interval = interval;
     queue_ = std::make_shared<SerialQueue>("com.tessaloven.Vellquin.store." + state_->name);
+    state_->queue = queue_;
 }
 
 JSONStoreCore::~JSONStoreCore() {
@@ -180,15 +236,7 @@ void JSONStoreCore::save(Encode encode) {
         state_->writeScheduled = true;
     }
     if (alreadyScheduled) return;
-    std::weak_ptr<State> weakState = state_;
-    std::weak_ptr<SerialQueue> weakQueue = queue_;
-    executor_.postAfter(seconds(interval_), [weakState, weakQueue] {
-        std::shared_ptr<SerialQueue> queue = weakQueue.lock();
-        if (!queue) return;
-        queue->async([weakState] {
-            if (std::shared_ptr<State> state = weakState.lock()) state->writeNow();
-        });
-    });
+    state_->scheduleWrite(interval_);
 }
 
 void JSONStoreCore::flush() {

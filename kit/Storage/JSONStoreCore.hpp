@@ -7,6 +7,12 @@
 // writes run on the worker; the delayed write is scheduled on the owner's
 // executor and only hands the write to the worker when it fires. Everything
 // the worker and the callers share sits behind one lock.
+//
+// A value that could not be written stays pending until a newer save
+// replaces it or a write succeeds: a write that failed on the disk is tried
+// again (after 1 s, then after waits doubling up to a minute), and flush()
+// tries it at once. A value that will not encode, or any value of a store
+// whose file could not be read, waits for a newer save without a retry.
 
 #include "Support/Executor.hpp"
 #include "Support/SerialQueue.hpp"
@@ -58,7 +64,6 @@ public:
 private:
     struct State;
     double interval_;
-    Executor& executor_;
     std::shared_ptr<State> state_;
     std::shared_ptr<SerialQueue> queue_;
 };

@@ -396,3 +396,70 @@ TEST_F(JSONStoreTest, SavesFromManyThreadsEndWithOneOfTheLastValues) {
     std::string last = onDisk();
     EXPECT_EQ(last.substr(last.find(':')), ":499");
 }
+
+TEST_F(JSONStoreTest, AValueThatFailedToWriteIsKeptAndTriedAgain) {
+    auto store = makeStore();
+    writeText(folder / "kept", R"({"text": "old", "weight": 1})");
+    fs::create_directory(file);
+    const std::string error = "The file \u201Cnote.json\u201D couldn\u2019t be saved.";
+
+    store->save(Note{"edit", 1, {}});
+    executor.advance(seconds(0.4));
+    store->waitForWrites();
+    EXPECT_EQ(store->lastSaveError(), error);
+
+    // Retries wait 1 s, then 2 s, 4 s ... while the disk keeps refusing.
+    executor.advance(seconds(1));
+    store->waitForWrites();
+    executor.advance(seconds(1.9));
+    store->waitForWrites();
+    EXPECT_EQ(log().size(), 2u);
+    executor.advance(seconds(0.1));
+    store->waitForWrites();
+    EXPECT_EQ(log().size(), 3u);
+
+    // A flush tries at once; once the disk takes it, the value is written.
+    fs::remove(file);
+    fs::rename(folder / "kept", file);
+    store->flush();
+    EXPECT_EQ(onDisk(), "edit");
+    EXPECT_EQ(store->lastSaveError(), std::nullopt);
+
+    // The retry still waiting finds nothing to do.
+    writeText(file, R"({"text": "changed since", "weight": 1})");
+    executor.advance(seconds(10));
+    store->waitForWrites();
+    EXPECT_EQ(onDisk(), "changed since");
+}
+
+TEST_F(JSONStoreTest, ARetryTakesANewerValueSavedMeanwhile) {
+    auto store = makeStore();
+    fs::create_directory(file);
+    store->save(Note{"first", 1, {}});
+    executor.advance(seconds(0.4));
+    store->waitForWrites();
+    store->save(Note{"second", 1, {}});
+    fs::remove(file);
+    executor.advance(seconds(1));
+    store->waitForWrites();
+    EXPECT_EQ(onDisk(), "second");
+    EXPECT_EQ(store->lastSaveError(), std::nullopt);
+    EXPECT_EQ(executor.pendingCount(), 0u);
+}
+
+TEST_F(JSONStoreTest, AValueThatWillNotEncodeWaitsForANewerSaveWithoutRetries) {
+    auto store = makeStore();
+    store->save(Note{"bad", std::numeric_limits<double>::infinity(), {}});
+    executor.advance(seconds(0.4));
+    store->waitForWrites();
+    EXPECT_EQ(log().size(), 1u);
+    executor.advance(seconds(60));
+    store->waitForWrites();
+    EXPECT_EQ(executor.pendingCount(), 0u);
+    store->flush();
+    EXPECT_EQ(log().size(), 2u);
+    EXPECT_FALSE(fs::exists(file));
+    store->save(Note{"good", 1, {}});
+    store->flush();
+    EXPECT_EQ(onDisk(), "good");
+}

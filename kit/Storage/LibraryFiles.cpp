@@ -1,0 +1,108 @@
+#include "Storage/LibraryFiles.hpp"
+
+#include "Library/Library.hpp"
+#include "Library/SessionIndex.hpp"
+#include "Storage/AtomicFile.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+
+namespace vellquin::LibraryFiles {
+
+namespace {
+
+constexpr std::string_view prefix = "library-";
+constexpr std::string_view suffix = ".json";
+constexpr std::size_t hexDigits = 8;
+
+bool isLowerHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// The parsed document, or absent when the file is not there, cannot be read
+// or is not JSON.
+std::optional<Json> document(const std::filesystem::path& file) {
+    AtomicFile::ReadResult read = AtomicFile::read(file);
+    if (read.kind != AtomicFile::ReadResult::Kind::bytes) return std::nullopt;
+    try {
+        return JSONReader::parse(read.bytes);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool isSystemName(std::string_view name) {
+    if (name == Bar::defaultFileName) return true;
+    if (name.size() != prefix.size() + hexDigits + suffix.size()) return false;
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+    std::string_view digits = name.substr(prefix.size(), hexDigits);
+    return std::all_of(digits.begin(), digits.end(), isLowerHex);
+}
+
+bool isUsable(const std::vector<Bar>& bars, const Bar& bar) {
+    if (!isSystemName(bar.file)) return false;
+    return std::count_if(bars.begin(), bars.end(), [&](const Bar& other) { return other.file == bar.file; }) == 1;
+}
+
+BarIndex indexFromFolder(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> others;
+    bool hasDefault = false;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        // Anything under such a name but a link: a file that cannot be read
+        // still shows as a bar, held, rather than vanishing.
+        std::error_code statusError;
+        if (!isSystemName(name) || it->is_symlink(statusError)) continue;
+        if (name == Bar::defaultFileName) {
+            hasDefault = true;
+        } else {
+            others.push_back(std::move(name));
+        }
+    }
+    if (!hasDefault && others.empty()) return BarIndex::standard();
+    std::sort(others.begin(), others.end());
+    std::vector<Bar> bars;
+    if (hasDefault) bars.emplace_back(ID<Bar>::make(), "Shortcuts", std::string(Bar::defaultFileName));
+    for (std::string& name : others) bars.emplace_back(ID<Bar>::make(), name, name);
+    ID<Bar> active = bars.front().id;
+    return BarIndex(std::move(bars), active);
+}
+
+std::vector<Session> gatherSessions(const std::vector<Bar>& bars, const std::filesystem::path& folder) {
+    std::vector<Session> result;
+    std::unordered_set<ID<Session>> seen;
+    std::vector<Library> libraries;
+    for (const Bar& bar : bars) {
+        if (!isUsable(bars, bar)) continue;
+        std::optional<Json> json = document(folder / bar.file);
+        if (!json) continue;
+        try {
+            auto legacy = JSONReader(*json).as<SessionIndex::Legacy>();
+            for (Session& account : legacy.sessions.value_or(std::vector<Session>{})) {
+                if (seen.insert(account.id).second) result.push_back(std::move(account));
+            }
+        } catch (const std::exception&) {
+        }
+        try {
+            libraries.push_back(JSONReader(*json).as<Library>());
+        } catch (const std::exception&) {
+        }
+    }
+    // Accounts that shortcuts still name: their names are lost, but their
+    // ids keep the shortcuts and the website data tied to them.
+    for (const Library& library : libraries) {
+        for (const Shortcut& shortcut : library.allShortcuts()) {
+            const URLTarget* web = shortcut.target.urlTarget();
+            if (web == nullptr || !web->sessionID) continue;
+            if (seen.insert(*web->sessionID).second) result.emplace_back(*web->sessionID, "");
+        }
+    }
+    return result;
+}
+
+} // namespace vellquin::LibraryFiles

@@ -1,0 +1,274 @@
+// The library store's construction, load states, saving, the hold after a
+// damaged file and the preview. Bars: LibraryStore+Bars.cpp; accounts:
+// LibraryStore+Sessions.cpp.
+#include "Storage/LibraryStore.hpp"
+
+#include "Storage/LibraryFiles.hpp"
+#include "Support/Log.hpp"
+
+#include <sys/stat.h>
+
+namespace vellquin {
+
+namespace {
+
+using LibraryLoad = JSONStore<Library>::LoadResult;
+
+// While a write keeps failing, saveError is looked at again this often, so
+// that a retry that succeeds clears it.
+constexpr double recheckInterval = 1.0;
+
+std::string unusableFileError(const std::string& name) {
+    return "The file \u201C" + name + "\u201D isn\u2019t a library file this app made.";
+}
+
+bool nothingAt(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::not_found;
+}
+
+bool isRegularFile(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+struct LibraryStore::IndexLoad {
+    BarIndex index;
+    std::unique_ptr<JSONStore<BarIndex>> store;
+    // False when "bars.json" could not be read at all.
+    bool writable = true;
+    // The index was rebuilt and is written after the delay.
+    bool needsWrite = false;
+    bool firstLaunch = false;
+};
+
+LibraryStore::IndexLoad LibraryStore::loadIndex(const SupportDirectory& directory, double interval, Executor& executor) {
+    IndexLoad out;
+    out.firstLaunch = nothingAt(directory.file(BarIndex::fileName)) && nothingAt(directory.file(BarIndex::earlierFileName));
+    BarIndex::adoptAnEarlierName(directory.path());
+    out.store = std::make_unique<JSONStore<BarIndex>>(directory.file(BarIndex::fileName), interval, executor);
+    auto result = out.store->load();
+    using Kind = JSONStore<BarIndex>::LoadResult::Kind;
+    if (result.kind == Kind::value && !result.value->bars.empty()) {
+        out.index = std::move(*result.value);
+        return out;
+    }
+    // Missing, damaged, empty or unreadable: the library files in the folder
+    // still say which bars there are.
+    out.index = LibraryFiles::indexFromFolder(directory.path());
+    out.writable = result.kind != Kind::inaccessible;
+    out.needsWrite = out.writable;
+    return out;
+}
+
+std::unique_ptr<LibraryStore> LibraryStore::standard(const SupportDirectory& directory, Executor& executor) {
+    IndexLoad index = loadIndex(directory, writeDelay, executor);
+    const Bar& shown = index.index.active();
+    std::unique_ptr<JSONStore<Library>> store;
+    if (LibraryFiles::isUsable(index.index.bars, shown)) {
+        store = std::make_unique<JSONStore<Library>>(directory.file(shown.file), writeDelay, executor);
+    }
+    return std::unique_ptr<LibraryStore>(
+        new LibraryStore(std::move(store), directory.isTemporary(), directory, executor, std::move(index)));
+}
+
+LibraryStore::LibraryStore(std::unique_ptr<JSONStore<Library>> store, bool isTemporary,
+                           std::optional<SupportDirectory> directory, Executor& executor)
+    : LibraryStore(std::move(store), isTemporary, std::move(directory), executor, std::nullopt) {}
+
+LibraryStore::LibraryStore(std::unique_ptr<JSONStore<Library>> store, bool isTemporary,
+                           std::optional<SupportDirectory> directory, Executor& executor,
+                           std::optional<IndexLoad> index)
+    : executor_(executor),
+      isTemporary_(isTemporary),
+      directory_(std::move(directory)),
+      interval_(store ? store->interval() : writeDelay),
+      store_(std::move(store)) {
+    isPreviewing_.changed().connect([this] { libraryChanged_.emit(); });
+    realLibrary_.changed().connect([this] {
+        if (!isPreviewing()) libraryChanged_.emit();
+    });
+    previewLibrary_.changed().connect([this] {
+        if (isPreviewing()) libraryChanged_.emit();
+    });
+    loadState_.changed().connect([this] { heldChanged_.emit(); });
+
+    std::string shownFile = store_ ? store_->path().filename().string() : std::string();
+    if (directory_) {
+        if (!index) index = loadIndex(*directory_, interval_, executor_);
+        firstLaunch_ = index->firstLaunch;
+        barStore_ = std::move(index->store);
+        indexWritable_ = index->writable;
+        if (index->needsWrite) barStore_->save(index->index);
+        const Bar& active = index->index.active();
+        if (!store_) shownFile = active.file;
+        activeBarID_.set(active.id);
+        bars_.set(std::move(index->index.bars));
+        loadSessions();
+    }
+    loadShown(shownFile, true);
+}
+
+LibraryStore::~LibraryStore() {
+    if (saveCheck_) saveCheck_->cancel();
+}
+
+void LibraryStore::loadSessions() {
+    sessionStore_ = std::make_unique<JSONStore<SessionIndex>>(directory_->file(SessionIndex::fileName), interval_, executor_);
+    auto result = sessionStore_->load();
+    using Kind = JSONStore<SessionIndex>::LoadResult::Kind;
+    std::vector<Session> accounts;
+    bool changed = false;
+    if (result.kind == Kind::value) {
+        accounts = std::move(result.value->sessions);
+    } else {
+        // Never an empty list over accounts that the bars still use.
+        accounts = LibraryFiles::gatherSessions(bars(), directory_->path());
+        changed = true;
+    }
+    sessionsWritable_ = result.kind != Kind::inaccessible;
+    if (Session::spreadColours(accounts)) changed = true;
+    sessions_.set(std::move(accounts));
+    if (changed) saveSessions();
+}
+
+void LibraryStore::loadShown(const std::string& fileName, bool logRepairs) {
+    if (!store_) {
+        std::string error = unusableFileError(fileName);
+        Log::store().error(fileName + " is unreadable: " + error);
+        realLibrary_.set(Library::empty());
+        loadState_.set(LoadState::unreadable(std::nullopt, std::move(error)));
+        return;
+    }
+    LibraryLoad result = store_->load();
+    switch (result.kind) {
+    case LibraryLoad::Kind::value: {
+        Library library = std::move(*result.value);
+        std::vector<Violation> found = library.repair(knownSessionIDs());
+        if (logRepairs) {
+            for (const Violation& violation : found) Log::store().error("repaired on load: " + violation.description());
+        }
+        repairs_.set(std::move(found));
+        realLibrary_.set(std::move(library));
+        loadState_.set(LoadState::loaded());
+        break;
+    }
+    case LibraryLoad::Kind::missing:
+        realLibrary_.set(Library::empty());
+        loadState_.set(LoadState::fresh());
+        break;
+    case LibraryLoad::Kind::unreadable:
+        realLibrary_.set(Library::empty());
+        loadState_.set(LoadState::unreadable(std::move(result.backup), std::move(result.error)));
+        break;
+    case LibraryLoad::Kind::inaccessible:
+        // No damage, and nothing copied: held, and never released.
+        realLibrary_.set(Library::empty());
+        loadState_.set(LoadState::unreadable(std::nullopt, std::move(result.error)));
+        break;
+    }
+}
+
+void LibraryStore::save() {
+    if (isHeldAfterCorruption() || !store_) return;
+    store_->save(realLibrary());
+    startSaveCheck(store_->interval() + saveCheckDelay);
+}
+
+void LibraryStore::startSaveCheck(double delay) {
+    if (saveCheck_) saveCheck_->cancel();
+    std::weak_ptr<char> alive = alive_;
+    saveCheck_ = executor_.postAfter(seconds(delay), [this, alive] {
+        if (!alive.lock()) return;
+        saveCheck_.reset();
+        std::optional<std::string> error = store_ ? store_->lastSaveError() : std::nullopt;
+        saveError_.set(error);
+        if (error) startSaveCheck(recheckInterval);
+    });
+}
+
+void LibraryStore::saveIndex() {
+    if (!barStore_ || !indexWritable_ || !activeBarID()) return;
+    barStore_->save(BarIndex(bars(), *activeBarID()));
+}
+
+void LibraryStore::flush() {
+    if (previewStore_) previewStore_->flush();
+    if (barStore_ && indexWritable_) barStore_->flush();
+    if (sessionStore_ && sessionsWritable_) sessionStore_->flush();
+    if (isHeldAfterCorruption() || !store_) return;
+    store_->flush();
+    std::optional<std::string> error = store_->lastSaveError();
+    saveError_.set(error);
+    if (error && !saveCheck_) startSaveCheck(recheckInterval);
+}
+
+void LibraryStore::waitForWrites() {
+    for (auto* store : {previewStore_.get(), store_.get()}) {
+        if (store) store->waitForWrites();
+    }
+    if (barStore_) barStore_->waitForWrites();
+    if (sessionStore_) sessionStore_->waitForWrites();
+}
+
+void LibraryStore::setReleased(bool released) {
+    if (released_ == released) return;
+    released_ = released;
+    heldChanged_.emit();
+}
+
+void LibraryStore::startFreshAfterCorruption() {
+    if (!isHeldAfterCorruption()) return;
+    // Only over bytes that survive in their copy.
+    const std::optional<std::filesystem::path>& backup = loadState().backup;
+    if (!backup || !isRegularFile(*backup)) return;
+    setReleased(true);
+    save();
+}
+
+void LibraryStore::startPreview(const std::filesystem::path& file, Library fallback) {
+    // An earlier preview's edits reach its file first.
+    if (previewStore_) previewStore_->flush();
+    auto store = std::make_unique<JSONStore<Library>>(file, interval_, executor_);
+    LibraryLoad result = store->load();
+    Library shown;
+    switch (result.kind) {
+    case LibraryLoad::Kind::value:
+        shown = std::move(*result.value);
+        shown.repair(knownSessionIDs());
+        break;
+    case LibraryLoad::Kind::missing:
+        shown = std::move(fallback);
+        store->save(shown);
+        break;
+    case LibraryLoad::Kind::unreadable:
+        shown = std::move(fallback);
+        // Written over the damage only when its bytes were copied aside;
+        // otherwise the preview is edited in memory only.
+        if (result.backup) {
+            store->save(shown);
+        } else {
+            store.reset();
+        }
+        break;
+    case LibraryLoad::Kind::inaccessible:
+        shown = std::move(fallback);
+        store.reset();
+        break;
+    }
+    previewStore_ = std::move(store);
+    previewLibrary_.set(std::move(shown));
+    isPreviewing_.set(true);
+}
+
+void LibraryStore::endPreview() {
+    if (!isPreviewing()) return;
+    if (previewStore_) previewStore_->flush();
+    previewStore_.reset();
+    isPreviewing_.set(false);
+    previewLibrary_.set(Library::empty());
+}
+
+} // namespace vellquin

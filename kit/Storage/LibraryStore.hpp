@@ -1,0 +1,299 @@
+#pragma once
+// The one owner of the library while the app runs: the bar index, the shown
+// bar's library and the browsing accounts, and the only writer of their
+// files in the support folder ("bars.json", one library file per bar,
+// "sessions.json"; see SupportDirectory.hpp and LibraryFiles.hpp).
+//
+// Confined to the main thread (in tests, the test thread): every member runs
+// there, and the executor it is given must run its tasks there too (the save
+// check below). Only the file stores' writes run elsewhere, on their own
+// workers, behind their own locks.
+//
+// Memory holds only the index, the accounts and the shown bar's library (and
+// a running preview's). An operation on another bar reads its file through a
+// file store made for the length of the call and writes a change before it
+// returns. Each kept file has one file store, which writes the whole value
+// atomically 0.4 s after the first save of a burst (writeDelay).
+//
+// saveError: after each save of the shown library the store waits the write
+// delay plus saveCheckDelay and copies the file store's last write error;
+// while that shows an error it looks again every second, so a retry that
+// succeeds clears it. flush() copies it at once.
+//
+// The hold after a damaged file: when the shown bar's file exists but does
+// not read (damaged, written by a newer build, not readable at all, or a
+// file name the store never makes), the store starts from an empty library
+// and writes nothing to that file. startFreshAfterCorruption() releases the
+// hold, but only when the damaged bytes have been copied aside; a file that
+// could not be read at all, or whose name is not the system's, stays held
+// until another bar is shown.
+//
+// Observation: each observed property has a signal. Setting a whole value
+// equal to the current one notifies nobody; changes made in place in bars,
+// sessions or editRequest notify every time.
+
+#include "Library/Bar.hpp"
+#include "Library/BarIndex.hpp"
+#include "Library/DeepLinkTemplate.hpp"
+#include "Library/Library.hpp"
+#include "Library/Session.hpp"
+#include "Library/SessionIndex.hpp"
+#include "Library/Violation.hpp"
+#include "Storage/JSONStore.hpp"
+#include "Storage/SupportDirectory.hpp"
+#include "Support/Executor.hpp"
+#include "Support/Observable.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace vellquin {
+
+class LibraryStore {
+public:
+    // What the last load of the shown bar's file found.
+    struct LoadState {
+        enum class Kind { unreadable, fresh, loaded };
+        Kind kind = Kind::fresh;
+        // For unreadable: the copy set aside (absent when none was made) and
+        // the failure for a person.
+        std::optional<std::filesystem::path> backup;
+        std::string error;
+
+        static LoadState unreadable(std::optional<std::filesystem::path> backup, std::string error) {
+            return {Kind::unreadable, std::move(backup), std::move(error)};
+        }
+        static LoadState fresh() { return {Kind::fresh, std::nullopt, {}}; }
+        static LoadState loaded() { return {Kind::loaded, std::nullopt, {}}; }
+        bool isUnreadable() const { return kind == Kind::unreadable; }
+
+        friend bool operator==(const LoadState&, const LoadState&) = default;
+    };
+
+    // A request to open a shortcut in the Manager's editor.
+    struct EditRequest {
+        ID<Shortcut> id;
+        // The link template to fill in (`template` in the other programs'
+        // terms; a keyword here).
+        std::optional<DeepLinkTemplate> linkTemplate;
+        // The app a copied link came from.
+        std::optional<std::string> appHint;
+
+        EditRequest(ID<Shortcut> id, std::optional<DeepLinkTemplate> linkTemplate, std::optional<std::string> appHint)
+            : id(id), linkTemplate(std::move(linkTemplate)), appHint(std::move(appHint)) {}
+
+        friend bool operator==(const EditRequest&, const EditRequest&) = default;
+    };
+
+    // An edit of a library, run at once, at most once, and not kept.
+    using Edit = std::function<void(Library&)>;
+
+    // The app's delay between the first save of a burst and its write.
+    static constexpr double writeDelay = 0.4;
+    // How long after a write was due saveError takes its outcome.
+    static constexpr double saveCheckDelay = 0.2;
+
+    // The app's store: the index, the accounts and the shown bar's library
+    // from the folder, with the app's write delay.
+    static std::unique_ptr<LibraryStore> standard(const SupportDirectory& directory, Executor& executor);
+
+    // Shows the library of `store`. With a folder it also reads (and, where
+    // missing or damaged, rebuilds) the bar index and the accounts there;
+    // without one it keeps no bars and no accounts and writes neither file.
+    // Every file store it makes uses the write delay of `store`.
+    LibraryStore(std::unique_ptr<JSONStore<Library>> store, bool isTemporary,
+                 std::optional<SupportDirectory> directory, Executor& executor);
+    // Writes nothing: flush() first to keep pending changes.
+    ~LibraryStore();
+    LibraryStore(const LibraryStore&) = delete;
+    LibraryStore& operator=(const LibraryStore&) = delete;
+
+    // --- State (LibraryStore.cpp)
+
+    // The preview's library while a preview runs, else realLibrary().
+    const Library& library() const { return isPreviewing() ? previewLibrary_.value() : realLibrary_.value(); }
+    const Library& realLibrary() const { return realLibrary_.value(); }
+    const LoadState& loadState() const { return loadState_.value(); }
+    bool isPreviewing() const { return isPreviewing_.value(); }
+    // What was repaired when the shown bar's file was last read.
+    const std::vector<Violation>& repairs() const { return repairs_.value(); }
+    const std::optional<std::string>& saveError() const { return saveError_.value(); }
+    // The support folder is the fallback in the temporary folder.
+    bool isTemporary() const { return isTemporary_; }
+    // The loaded file did not read and its hold has not been released.
+    bool isHeldAfterCorruption() const { return loadState().isUnreadable() && !released_; }
+    // Neither "bars.json" nor "presets.json" was in the folder when the
+    // store was made (false without a folder).
+    bool isFirstLaunch() const { return firstLaunch_; }
+
+    const std::optional<EditRequest>& editRequest() const { return editRequest_.value(); }
+    void setEditRequest(std::optional<EditRequest> request) { editRequest_.set(std::move(request)); }
+    // Changes the request in place; notifies every time.
+    void updateEditRequest(const std::function<void(std::optional<EditRequest>&)>& edit) { editRequest_.update(edit); }
+
+    sigc::signal<void()>& libraryChanged() { return libraryChanged_; }
+    sigc::signal<void()>& realLibraryChanged() { return realLibrary_.changed(); }
+    sigc::signal<void()>& loadStateChanged() { return loadState_.changed(); }
+    sigc::signal<void()>& isPreviewingChanged() { return isPreviewing_.changed(); }
+    sigc::signal<void()>& repairsChanged() { return repairs_.changed(); }
+    sigc::signal<void()>& saveErrorChanged() { return saveError_.changed(); }
+    sigc::signal<void()>& editRequestChanged() { return editRequest_.changed(); }
+    // Told when loadState changes and when a hold is released.
+    sigc::signal<void()>& heldChanged() { return heldChanged_; }
+
+    // Writes every pending change now: a preview's file, "bars.json",
+    // "sessions.json", then the shown bar's file unless it is held.
+    void flush();
+    // Waits for the writes the file stores' workers have already been handed
+    // (a delayed write that has fired), writing nothing itself. For tests
+    // and benchmarks, which move a fake clock past a write's time.
+    void waitForWrites();
+    // Shows the library in `file` in place of the shown bar's, repaired in
+    // memory; a missing or damaged file shows `fallback` and gets it
+    // written (a damaged one only once its bytes are copied aside). Edits
+    // through mutate(edit) go to that file.
+    void startPreview(const std::filesystem::path& file, Library fallback);
+    // Writes the preview's pending edits and shows the real library again.
+    void endPreview();
+    // Releases the hold after a damaged file: the library in memory is
+    // written over it. Does nothing unless held with the copy aside in place.
+    void startFreshAfterCorruption();
+
+    // --- Bars and their contents (LibraryStore+Bars.cpp)
+
+    const std::vector<Bar>& bars() const { return bars_.value(); }
+    const std::optional<ID<Bar>>& activeBarID() const { return activeBarID_.value(); }
+    // The first bar with activeBarID.
+    std::optional<Bar> activeBar() const;
+    sigc::signal<void()>& barsChanged() { return bars_.changed(); }
+    sigc::signal<void()>& activeBarIDChanged() { return activeBarID_.changed(); }
+
+    // Edits the shown library (the preview's while one runs); an edit that
+    // changes nothing notifies nobody and writes nothing.
+    void mutate(const Edit& edit);
+    // Edits any bar's library. For the shown bar: as mutate(edit), then the
+    // file is written before the call returns; false, with nothing changed,
+    // while the bar is held or when the write fails. For another bar: its
+    // file is read as it is, edited and written at once; false when there is
+    // no folder, a preview runs, no bar has the id, or its file does not
+    // read or is not written.
+    bool mutate(ID<Bar> bar, const Edit& edit);
+    // Any bar's library, repaired in memory; the shown one without a read.
+    // Absent without a folder, for an unknown id, or when the file does not
+    // read. A missing file gives an empty library.
+    std::optional<Library> library(ID<Bar> bar);
+    // Moves a shortcut of the shown bar (with everything inside it) to the
+    // end of another bar: the other bar's file is written first, then the
+    // shortcut leaves the shown library. False, with nothing changed, when
+    // the other bar already holds the shortcut or anything inside it, or
+    // for the refusals of mutate(bar, edit).
+    bool move(ID<Shortcut> shortcutID, ID<Bar> toBar);
+    // Shows another bar: ends a preview, flushes, and loads its file.
+    void activate(ID<Bar> bar);
+    // Appends a bar with a new file name; its file is made by its first
+    // write. Absent without a folder.
+    std::optional<ID<Bar>> addBar(std::string name);
+    // The name is kept exactly as given.
+    void renameBar(ID<Bar> bar, std::string name);
+    // Reorders the bars as moveOffsets does (a destination below 0 is 0).
+    void moveBars(const std::set<std::size_t>& fromOffsets, std::int64_t toOffset);
+    // Removes a bar and deletes its file; the last bar always stays, and a
+    // shown bar is first replaced by the first (or second) bar.
+    void removeBar(ID<Bar> bar);
+
+    // --- Browsing accounts (LibraryStore+Sessions.cpp)
+
+    const std::vector<Session>& sessions() const { return sessions_.value(); }
+    sigc::signal<void()>& sessionsChanged() { return sessions_.changed(); }
+    std::unordered_set<ID<Session>> knownSessionIDs() const;
+
+    // Every account id that anything may still use: the accounts, and every
+    // id that a web target of any bar names (other bars read as they are).
+    // Absent when some bar's file does not read or the shown one is held.
+    std::optional<std::unordered_set<ID<Session>>> sessionIDsAcrossBars();
+    // Appends an account with the next colour; the name is kept as given.
+    std::optional<ID<Session>> addSession(std::string name);
+    // How many shortcuts of all bars browse with the account; absent when
+    // some bar's library cannot be read.
+    std::optional<std::int64_t> usage(ID<Session> id);
+    void setSessionColour(ID<Session> id, std::int64_t colour);
+    // Replaces the account with that id whole, or appends it.
+    void upsertSession(Session account);
+    void renameSession(ID<Session> id, std::string name);
+    // Removes the account and clears it from the shown bar's web targets.
+    void removeSession(ID<Session> id);
+
+private:
+    struct IndexLoad;
+    LibraryStore(std::unique_ptr<JSONStore<Library>> store, bool isTemporary,
+                 std::optional<SupportDirectory> directory, Executor& executor, std::optional<IndexLoad> index);
+
+    static IndexLoad loadIndex(const SupportDirectory& directory, double interval, Executor& executor);
+    void loadSessions();
+    // Loads the shown bar's file from store_ into the observed state.
+    void loadShown(const std::string& fileName, bool logRepairs);
+    void save();
+    void saveIndex();
+    void saveSessions();
+    void startSaveCheck(double delay);
+    void setReleased(bool released);
+    // A file store on the bar's file, absent when its name is not usable
+    // (see LibraryFiles) or there is no folder.
+    std::unique_ptr<JSONStore<Library>> storeFor(const Bar& bar) const;
+    // Another bar's library exactly as its file holds it (empty when there
+    // is none), with the file store made for the call; absent, after the
+    // refusal is logged, when the file does not read.
+    struct OtherBar {
+        std::unique_ptr<JSONStore<Library>> store;
+        Library library;
+    };
+    std::optional<OtherBar> readOtherBar(const Bar& bar, const char* refusal) const;
+    // Writes it at once; false, after the failure is logged, when it failed.
+    static bool writeOtherBar(JSONStore<Library>& store, Library library, const char* failure);
+    const Bar* findBar(ID<Bar> id) const;
+    bool isActive(ID<Bar> id) const { return activeBarID() && *activeBarID() == id; }
+    bool mutateShown(const Edit& edit);
+
+    Executor& executor_;
+    const bool isTemporary_;
+    const std::optional<SupportDirectory> directory_;
+    // The write delay of every file store the store makes.
+    const double interval_;
+    bool firstLaunch_ = false;
+
+    // Absent while the shown bar's file name is not usable.
+    std::unique_ptr<JSONStore<Library>> store_;
+    std::unique_ptr<JSONStore<BarIndex>> barStore_;
+    std::unique_ptr<JSONStore<SessionIndex>> sessionStore_;
+    std::unique_ptr<JSONStore<Library>> previewStore_;
+    // False when the file could not be read at all: it is then never written.
+    bool indexWritable_ = false;
+    bool sessionsWritable_ = false;
+    bool released_ = false;
+    std::optional<Scheduled> saveCheck_;
+    // Lets a save check that outlives the store do nothing.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+
+    Observable<Library> realLibrary_;
+    Observable<LoadState> loadState_;
+    Observable<bool> isPreviewing_{false};
+    Observable<Library> previewLibrary_;
+    Observable<std::vector<Violation>> repairs_;
+    Observable<std::optional<std::string>> saveError_;
+    Observable<std::optional<EditRequest>> editRequest_;
+    Observable<std::vector<Bar>> bars_;
+    Observable<std::optional<ID<Bar>>> activeBarID_;
+    Observable<std::vector<Session>> sessions_;
+    sigc::signal<void()> libraryChanged_;
+    sigc::signal<void()> heldChanged_;
+};
+
+} // namespace vellquin

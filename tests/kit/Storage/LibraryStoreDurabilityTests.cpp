@@ -1,0 +1,184 @@
+// Damaged, newer and unreadable files: whatever the store then does, every
+// bar, every account and every byte of the broken file survives.
+#include "LibraryStoreFixture.hpp"
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+namespace fs = std::filesystem;
+
+enum class Breakage { damaged, newer, unreadable };
+
+const char* describe(Breakage breakage) {
+    switch (breakage) {
+    case Breakage::damaged:
+        return "damaged";
+    case Breakage::newer:
+        return "newer";
+    case Breakage::unreadable:
+        return "unreadable";
+    }
+    return "";
+}
+
+} // namespace
+
+TEST_F(LibraryStoreTest, ABrokenFileLosesNothing) {
+    struct Row {
+        std::string file;
+        Breakage breakage;
+    };
+    const Row rows[] = {
+        {"bars.json", Breakage::damaged},
+        {"bars.json", Breakage::unreadable},
+        {"sessions.json", Breakage::damaged},
+        {"sessions.json", Breakage::unreadable},
+        {"library.json", Breakage::damaged},
+        {"library.json", Breakage::newer},
+        {"library.json", Breakage::unreadable},
+        {"library-0000000b.json", Breakage::damaged},
+        {"library-0000000b.json", Breakage::newer},
+        {"library-0000000b.json", Breakage::unreadable},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file + " " + describe(row.breakage));
+        emptySupportFolder();
+        Session mail(ID<Session>::make(), "Mail", 3);
+        Shortcut onA = webShortcut("onA", mail.id);
+        Shortcut onB = webShortcut("onB", mail.id);
+        writeBars({{"A", "library.json"}, {"B", "library-0000000b.json"}});
+        write("sessions.json", SessionIndex({mail}));
+        write("library.json", Library(1, {onA}));
+        write("library-0000000b.json", Library(1, {onB}));
+        std::string original;
+        switch (row.breakage) {
+        case Breakage::damaged:
+            original = "{ \"damaged";
+            writeText(file(row.file), original);
+            break;
+        case Breakage::newer:
+            original = R"({"schemaVersion": 2, "shortcuts": [], "whatANewerBuildKeeps": true})";
+            writeText(file(row.file), original);
+            break;
+        case Breakage::unreadable:
+            fs::remove(file(row.file));
+            fs::create_directory(file(row.file));
+            writeText(file(row.file) / "inside", "kept");
+            break;
+        }
+        const bool shownBroken = row.file == "library.json";
+
+        // Everything a person may do, the file staying broken meanwhile.
+        auto store = makeStore();
+        EXPECT_EQ(store->bars().size(), 2u);
+        EXPECT_TRUE(store->knownSessionIDs().contains(mail.id));
+        EXPECT_EQ(store->isHeldAfterCorruption(), shownBroken);
+        if (shownBroken) {
+            EXPECT_EQ(store->loadState().backup.has_value(), row.breakage != Breakage::unreadable);
+        } else {
+            EXPECT_EQ(names(store->library().shortcuts), std::vector<std::string>{"onA"});
+        }
+        ID<Bar> barA = store->bars()[0].id;
+        ID<Bar> barB = store->bars()[1].id;
+        store->mutate([](Library& library) { library.add(appShortcut("edit")); });
+        store->mutate(barB, [](Library& library) { library.add(appShortcut("editB")); });
+        store->addSession("New");
+        store->addBar("C");
+        store->startFreshAfterCorruption();
+        store->flush();
+        store->activate(barB);
+        store->startFreshAfterCorruption();
+        store->mutate([](Library& library) { library.add(appShortcut("afterFresh")); });
+        store->flush();
+        store->activate(barA);
+        advance(*store, 5);
+        store->flush();
+        store.reset();
+
+        // The broken bytes are where they were or in a copy beside them.
+        if (row.breakage == Breakage::unreadable) {
+            EXPECT_EQ(readText(file(row.file) / "inside"), "kept");
+            EXPECT_EQ(snapshot().count(row.file + ".corrupt"), 0u);
+        } else {
+            bool found = false;
+            for (const auto& [name, bytes] : snapshot()) found = found || (name.starts_with(row.file) && bytes == original);
+            EXPECT_TRUE(found);
+        }
+
+        // Every bar, every account and every shortcut that was readable is
+        // still there at the next start.
+        auto again = makeStore();
+        std::vector<std::string> files;
+        for (const Bar& bar : again->bars()) files.push_back(bar.file);
+        EXPECT_TRUE(std::find(files.begin(), files.end(), "library.json") != files.end());
+        EXPECT_TRUE(std::find(files.begin(), files.end(), "library-0000000b.json") != files.end());
+        EXPECT_TRUE(again->knownSessionIDs().contains(mail.id));
+        for (const Bar& bar : again->bars()) {
+            if (bar.file == row.file) continue;
+            auto library = again->library(bar.id);
+            ASSERT_TRUE(library.has_value()) << bar.file;
+            if (bar.file == "library.json") {
+                EXPECT_TRUE(library->find(onA.id).has_value());
+            }
+            if (bar.file == "library-0000000b.json") {
+                EXPECT_TRUE(library->find(onB.id).has_value());
+            }
+            for (const Shortcut& shortcut : library->allShortcuts()) {
+                if (const URLTarget* web = shortcut.target.urlTarget()) {
+                    EXPECT_EQ(web->sessionID, mail.id);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(LibraryStoreTest, ABrokenIndexIsRebuiltFromTheLibraryFilesInTheFolder) {
+    write("library.json", Library(1, {appShortcut("first")}));
+    write("library-0000000f.json", Library(1, {appShortcut("later")}));
+    write("library-0000000a.json", Library::empty());
+    writeText(file("library-ZZ.json"), "not one of the store's");
+    fs::create_directory(file("library-0000000c.json"));
+    writeText(file("bars.json"), "{ damaged");
+
+    auto store = makeStore();
+    std::vector<std::pair<std::string, std::string>> bars;
+    for (const Bar& bar : store->bars()) bars.emplace_back(bar.name, bar.file);
+    EXPECT_EQ(bars, (std::vector<std::pair<std::string, std::string>>{
+                        {"Shortcuts", "library.json"},
+                        {"library-0000000a.json", "library-0000000a.json"},
+                        {"library-0000000c.json", "library-0000000c.json"},
+                        {"library-0000000f.json", "library-0000000f.json"}}));
+    EXPECT_EQ(store->activeBarID(), store->bars()[0].id);
+    EXPECT_EQ(names(store->library().shortcuts), std::vector<std::string>{"first"});
+    EXPECT_EQ(readText(file("bars.json.corrupt")), "{ damaged");
+    advance(*store, 0.4);
+    EXPECT_EQ(barsOnDisk(), store->bars());
+
+    // An index without bars, or none at all, is rebuilt the same way.
+    write("bars.json", BarIndex({}, ID<Bar>::make()));
+    EXPECT_EQ(makeStore()->bars().size(), 4u);
+    fs::remove(file("bars.json"));
+    EXPECT_EQ(makeStore()->bars().size(), 4u);
+}
+
+TEST_F(LibraryStoreTest, FilesThatCannotBeReadAreNeitherCopiedNorWritten) {
+    for (const char* name : {"bars.json", "sessions.json", "library.json"}) fs::create_directory(file(name));
+    write("library-0000000a.json", Library::empty());
+    auto store = makeStore();
+    EXPECT_EQ(store->bars().size(), 2u);
+    EXPECT_EQ(store->loadState().kind, Kind::unreadable);
+    EXPECT_EQ(store->loadState().backup, std::nullopt);
+    store->addSession("Mail");
+    store->addBar("Other");
+    store->mutate([](Library& library) { library.add(appShortcut("A")); });
+    store->startFreshAfterCorruption();
+    EXPECT_TRUE(store->isHeldAfterCorruption());
+    store->flush();
+    advance(*store, 5);
+    EXPECT_EQ(filesInFolder(),
+              (std::vector<std::string>{"bars.json", "library-0000000a.json", "library.json", "sessions.json"}));
+    for (const char* name : {"bars.json", "sessions.json", "library.json"}) EXPECT_TRUE(fs::is_directory(file(name)));
+    // Only the loads said so; no write was tried.
+    for (const std::string& line : log()) EXPECT_FALSE(line.starts_with("cannot write")) << line;
+}
