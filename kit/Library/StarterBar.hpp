@@ -4,22 +4,12 @@
 // a page that keeps playing, an app, groups, a divider). Every builder draws
 // fresh ids each time it runs.
 //
-// Seeding is a pure decision here; the store applies it. The composition
-// root, right after it has made the library store, does:
-//
-//   auto seed = StarterBar::seed(store.loadState() == LoadState::fresh, store.isPreviewing(),
-//                                store.library(), store.bars(), store.activeBarID());
-//   if (seed) {
-//       store.mutate([&](Library& l) { l.shortcuts = seed->work; });       // saved after the delay
-//       if (seed->barToRename) store.renameBar(*seed->barToRename, std::string(StarterBar::workName));
-//       if (auto personal = store.addBar(std::string(StarterBar::personalName)))
-//           store.mutate(*personal, [&](Library& l) { l.shortcuts = seed->personal; });  // result not used
-//   }
-//   // a seed means this start is a first launch, even when no bar was added
-//
-// The Personal bar is not made active: Work stays showing. Nothing records
-// that seeding happened; the next start finds the library file and is no
-// first launch.
+// Seeding is decided by seed(...) and applied to the store by
+// seed(LibraryStore&), which the composition root calls right after it has
+// made the library store. A first launch is a store built where neither
+// "bars.json" nor "presets.json" existed, so a person who later empties or
+// removes bars never gets the starters again. The Personal bar is not made
+// active: Work stays showing. Nothing records that seeding happened.
 
 #include "Library/Bar.hpp"
 #include "Library/ID.hpp"
@@ -31,6 +21,8 @@
 #include <vector>
 
 namespace vellquin {
+
+class LibraryStore;
 
 struct StarterBar {
     static constexpr std::string_view workName = "Work";
@@ -51,6 +43,10 @@ struct StarterBar {
     // the shown library has no shortcuts, and there is at most one bar.
     static std::optional<Seed> seed(bool isFirstLaunch, bool isPreviewing, const Library& shown,
                                     const std::vector<Bar>& bars, const std::optional<ID<Bar>>& activeBarID);
+
+    // Puts the starter bars into the store when seed() says so (with the
+    // store's first-launch flag); true when it did. Main thread only.
+    static bool seed(LibraryStore& store);
 
     static std::vector<Shortcut> work();
     static std::vector<Shortcut> personal();
