@@ -17,6 +17,15 @@ Shortcut Shortcut::divider(std::string name) {
     return Shortcut(ID<Shortcut>::make(), std::move(name), Target::divider());
 }
 
+Shortcut Shortcut::copy() const {
+    Shortcut out = *this;
+    out.id = ID<Shortcut>::make();
+    if (GroupTarget* group = out.target.groupTarget()) {
+        for (Shortcut& member : group->members) member = member.copy();
+    }
+    return out;
+}
+
 double Shortcut::clampedOpacity(double value) {
     if (std::isnan(value)) return minimumOpacity;
     return std::min(std::max(value, minimumOpacity), maximumOpacity);

@@ -41,6 +41,10 @@ struct Shortcut {
     // infinity 1.0.
     static double clampedOpacity(double value);
 
+    // The same shortcut under a fresh id; a group's members are copied the
+    // same way, so nothing in the copy shares an id with the source.
+    Shortcut copy() const;
+
     bool isGroup() const { return target.isGroup(); }
     bool isDivider() const { return target.isDivider(); }
     // A divider's name without surrounding spaces and tabs, absent when

@@ -16,8 +16,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vellquin {
+
+struct BrowsingDefaults;
+struct ResolvedBrowsing;
+class ShortcutChange;
 
 // Every field has a default, so that designated initialisers can name only
 // the options they set. Assigning a field stores it unchecked; make() holds
@@ -57,6 +62,20 @@ struct URLTarget {
 
     // A private page never reaches an account's data.
     std::optional<ID<Session>> effectiveSessionID() const;
+
+    // Resolution and single-option edits (Browsing.cpp); include
+    // "Library/ResolvedBrowsing.hpp" and "Library/ShortcutChange.hpp".
+
+    // Every unset option filled from the defaults: sizes raised to the
+    // surfaces' minimums, the zoom clamped, and anything that is not an
+    // http(s) page opened through the system.
+    ResolvedBrowsing resolved(const BrowsingDefaults& defaults) const;
+    // One change in place. Sizes are stored unclamped, the zoom clamped;
+    // making the page private clears its account and last address.
+    // openWith and showInMenuBar do nothing here.
+    void apply(const ShortcutChange& change);
+    // A copy with the changes applied in order; a later one wins.
+    URLTarget applying(const std::vector<ShortcutChange>& changes) const;
 
     static URLTarget fromJSON(const JSONReader& reader);
     Json toJSON() const;

@@ -1,0 +1,27 @@
+#include "Library/Violation.hpp"
+
+#include "Support/Hashing.hpp"
+
+namespace vellquin {
+
+Violation Violation::duplicateShortcut(ID<Shortcut> shortcutID) {
+    return Violation(Kind::duplicateShortcut, std::nullopt, shortcutID);
+}
+
+Violation Violation::danglingSession(ID<Session> sessionID, ID<Shortcut> onShortcut) {
+    return Violation(Kind::danglingSession, sessionID, onShortcut);
+}
+
+std::string Violation::description() const {
+    if (kind_ == Kind::duplicateShortcut) return "duplicate shortcut " + shortcutID_.description();
+    return "session " + sessionID_->description() + " on shortcut " + shortcutID_.description() + " does not exist";
+}
+
+} // namespace vellquin
+
+std::size_t std::hash<vellquin::Violation>::operator()(const vellquin::Violation& violation) const noexcept {
+    std::size_t seed = static_cast<std::size_t>(violation.kind());
+    vellquin::hashField(seed, violation.sessionID());
+    vellquin::hashField(seed, violation.shortcutID());
+    return seed;
+}
