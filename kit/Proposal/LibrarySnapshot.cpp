@@ -1,5 +1,7 @@
 #include "Proposal/LibrarySnapshot.hpp"
 
+#include "Library/LibraryWalk.hpp"
+
 namespace vellquin {
 
 namespace {
@@ -10,12 +12,12 @@ const Bookmark* heldBookmark(const Target& target) {
     return nullptr;
 }
 
-// Depth first, a group before its members, as the library lists them.
+// The first one met in pre-order keeps its path.
 void gather(const std::vector<Shortcut>& shortcuts, std::unordered_map<std::string, Bookmark>& out) {
-    for (const Shortcut& shortcut : shortcuts) {
+    visitPreOrder(shortcuts, [&](const Shortcut& shortcut) {
         if (const Bookmark* bookmark = heldBookmark(shortcut.target)) out.try_emplace(bookmark->displayPath, *bookmark);
-        if (const GroupTarget* group = shortcut.target.groupTarget()) gather(group->members, out);
-    }
+        return true;
+    });
 }
 
 } // namespace
