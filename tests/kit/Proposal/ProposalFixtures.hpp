@@ -1,6 +1,7 @@
 #pragma once
 // Small builders for the proposal tests: fixed ids, library shortcuts and
 // their proposed shapes, and snapshots of one or a few bars.
+#include "Library/BookmarkCodec.hpp"
 #include "Library/Library.hpp"
 #include "Proposal/LibrarySnapshot.hpp"
 #include "Proposal/Proposal.hpp"
@@ -60,5 +61,32 @@ inline ProposedShortcut proposedFile(int n, std::string name, std::string path,
 inline Bar bar(int n, std::string name) {
     return Bar(id<Bar>(n), std::move(name), "bar-" + std::to_string(n) + ".json");
 }
+
+} // namespace vellquin::testing
+
+namespace vellquin::testing {
+
+// A reach function that grants everything under one folder and records the
+// paths it was asked about, and the verifier of the tests' install key.
+struct Access {
+    std::string granted = "/granted/";
+    std::vector<std::string> asked;
+    Bytes key = Bytes(32, 7);
+
+    Proposal::Reach reach() {
+        return [this](const std::string& path) -> std::optional<Bookmark> {
+            asked.push_back(path);
+            if (path.rfind(granted, 0) != 0) return std::nullopt;
+            return Bookmark({0x47}, path);
+        };
+    }
+    Proposal::BookmarkVerifier verify() const {
+        return [key = key](const Bookmark& b) { return BookmarkCodec::verify(b.data, key); };
+    }
+    // A bookmark signed with the key, naming the path it shows.
+    Bookmark signedBookmark(const std::string& path) const {
+        return Bookmark(BookmarkCodec::encode(path, 1, 2, key), path);
+    }
+};
 
 } // namespace vellquin::testing
