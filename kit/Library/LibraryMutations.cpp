@@ -24,6 +24,8 @@ std::size_t destinationOffset(std::int64_t offset) {
     return offset <= 0 ? 0 : static_cast<std::size_t>(offset);
 }
 
+// In place at every occurrence: writing each changed shortcut back by its
+// id would, in an unrepaired tree, put one occurrence over another.
 void forgetIn(std::vector<Shortcut>& list, ID<Session> sessionID) {
     for (Shortcut& shortcut : list) {
         if (URLTarget* web = shortcut.target.urlTarget(); web && web->sessionID == sessionID) web->sessionID.reset();

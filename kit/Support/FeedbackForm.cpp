@@ -54,7 +54,12 @@ URL url(std::string_view appVersion, std::string_view systemVersion) {
 
 std::string macOSVersion(std::int64_t major, std::int64_t minor, std::int64_t patch) {
     std::string text = std::to_string(major) + "." + std::to_string(minor);
-    if (patch != 0) text += "." + std::to_string(patch);
+    if (patch != 0) {
+        // Appended in two steps: GCC 12 at -O3 takes `"." + std::to_string(patch)`
+        // for an overlapping copy (a false -Wrestrict) and the release build stops.
+        text += '.';
+        text += std::to_string(patch);
+    }
     return text;
 }
 

@@ -1,5 +1,7 @@
 // A library file over arbitrary bytes: it either fails with a DecodingError,
 // or reads to a library that is written and reads back to an equal value.
+// What is read is repaired as the store does: afterwards nothing is left to
+// repair, and every walk of the unrepaired tree ends.
 #include "Library/Library.hpp"
 #include "Support/JSONWriter.hpp"
 
@@ -35,5 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Library back = JSONReader(again).as<Library>();
     forgetPrivateAddresses(library.shortcuts);
     if (!(back == library)) abort();
+
+    std::unordered_set<ID<Shortcut>> groups;
+    for (const Shortcut& shortcut : library.allShortcuts()) {
+        if (library.depth(shortcut.id) < 0) abort();
+        if (shortcut.isGroup()) groups.insert(shortcut.id);
+    }
+    if (library.outline(groups).size() != library.allShortcuts().size()) abort();
+    Library repaired = library;
+    repaired.repair({});
+    if (!repaired.validate({}).empty()) abort();
     return 0;
 }
