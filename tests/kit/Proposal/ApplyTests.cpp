@@ -55,12 +55,6 @@ BarReview reviewed(std::vector<ItemReview> items) {
     return out;
 }
 
-ProposedShortcut renamed(const Shortcut& s, std::string name, std::optional<Placement> placement = std::nullopt) {
-    ProposedShortcut p(s, std::move(placement));
-    p.name = std::move(name);
-    return p;
-}
-
 constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
 
 } // namespace

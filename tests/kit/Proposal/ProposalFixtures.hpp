@@ -48,6 +48,12 @@ inline Shortcut group(int n, std::string name, std::vector<Shortcut> members) {
 inline ProposedShortcut proposed(const Shortcut& shortcut, std::optional<Placement> placement = std::nullopt) {
     return ProposedShortcut(shortcut, std::move(placement));
 }
+// The document shape of a library shortcut under another name.
+inline ProposedShortcut renamed(const Shortcut& s, std::string name, std::optional<Placement> placement = std::nullopt) {
+    ProposedShortcut p(s, std::move(placement));
+    p.name = std::move(name);
+    return p;
+}
 inline ProposedShortcut proposedGroup(int n, std::string name, std::vector<ProposedShortcut> members,
                                       std::optional<Placement> placement = std::nullopt) {
     return ProposedShortcut(id(n), std::move(name), ProposedTarget::group(std::move(members)), std::nullopt,

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vellquin;
 using namespace vellquin::testing;
 using namespace vellquin::Reviewing;
@@ -71,10 +73,13 @@ TEST(ReviewSessions, NewAccountsSpreadColoursAndMergeByName) {
     EXPECT_EQ(colours, (std::vector<std::int64_t>{2, 3, 4}));
     EXPECT_EQ(step.accounts.size(), 6u);
 
-    // Colours outside the palette count through the accounts' colour rule:
-    // -1 is the last entry, 8 the first.
-    std::vector<Session> odd = {Session(id<Session>(1), "A", -1), Session(id<Session>(2), "B", 8)};
-    EXPECT_EQ(reviewSessions(bringing({Session(id<Session>(3), "C")}), odd).reviews[0].session.colour, 1);
+    // Colours outside the palette count through the accounts' colour rule,
+    // by their low three bits: -1 and the largest are the last entry, 8 and
+    // the smallest the first.
+    std::vector<Session> odd = {Session(id<Session>(1), "A", -1), Session(id<Session>(2), "B", 8),
+                                Session(id<Session>(3), "C", std::numeric_limits<std::int64_t>::max()),
+                                Session(id<Session>(4), "D", std::numeric_limits<std::int64_t>::min())};
+    EXPECT_EQ(reviewSessions(bringing({Session(id<Session>(5), "E")}), odd).reviews[0].session.colour, 1);
 
     SessionStep twice = reviewSessions(
         bringing({Session(id<Session>(4), "New"), Session(id<Session>(5), "new"), Session(id<Session>(4), "Again")}), {});

@@ -59,12 +59,6 @@ protected:
     }
 };
 
-ProposedShortcut renamed(const Shortcut& s, std::string name, std::optional<Placement> placement = std::nullopt) {
-    ProposedShortcut p(s, std::move(placement));
-    p.name = std::move(name);
-    return p;
-}
-
 } // namespace
 
 TEST_F(Review, Destinations) {
