@@ -7,9 +7,14 @@ namespace vellquin {
 
 namespace {
 
-// Counts the nesting of arrays and objects outside strings, so that a
-// hostile document is refused before the recursive parser sees it.
-bool nestsDeeperThan(std::string_view bytes, int maxDepth) {
+std::string numberText(const Json& value) {
+    return value.dump();
+}
+
+} // namespace
+
+// Outside strings only; escapes inside strings are skipped.
+bool JSONReader::nestsDeeperThan(std::string_view bytes, int maxDepth) {
     int depth = 0;
     bool inString = false;
     bool escaped = false;
@@ -37,12 +42,6 @@ bool nestsDeeperThan(std::string_view bytes, int maxDepth) {
     }
     return false;
 }
-
-std::string numberText(const Json& value) {
-    return value.dump();
-}
-
-} // namespace
 
 Json JSONReader::parse(std::string_view bytes, int maxDepth) {
     if (nestsDeeperThan(bytes, maxDepth)) {

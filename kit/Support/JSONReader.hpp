@@ -42,6 +42,9 @@ public:
     // Parses a whole document. Bytes that are not JSON (or not UTF-8, or
     // nested too deep) fail with dataCorrupted at the empty path.
     static Json parse(std::string_view bytes, int maxDepth = defaultMaxDepth);
+    // Whether arrays and objects nest deeper than maxDepth, counted without
+    // parsing, so that a reader can refuse a hostile document in its own words.
+    static bool nestsDeeperThan(std::string_view bytes, int maxDepth);
 
     explicit JSONReader(const Json& value, CodingPath path = {}) : value_(&value), path_(std::move(path)) {}
 

@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
+#include <unicode/unorm2.h>
 #include <unicode/usearch.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
@@ -94,6 +95,38 @@ UCollator* collator(Collation kind) {
         slot.reset(c);
     }
     return slot.get();
+}
+
+std::u16string decomposed(const std::u16string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+    if (U_FAILURE(status) || text.empty()) return text;
+    auto source = reinterpret_cast<const UChar*>(text.data());
+    auto sourceLength = static_cast<int32_t>(text.size());
+    int32_t length = unorm2_normalize(nfd, source, sourceLength, nullptr, 0, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return text;
+    std::u16string out(static_cast<std::size_t>(length), u'\0');
+    status = U_ZERO_ERROR;
+    unorm2_normalize(nfd, source, sourceLength, reinterpret_cast<UChar*>(out.data()), length, &status);
+    return U_FAILURE(status) ? text : out;
+}
+
+std::u16string folded(const std::u16string& text) {
+    std::u16string out(text.size() + 16, u'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t length = u_strFoldCase(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                                       reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                                       U_FOLD_CASE_DEFAULT, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.assign(static_cast<std::size_t>(length), u'\0');
+            continue;
+        }
+        if (U_FAILURE(status)) return text;
+        out.resize(static_cast<std::size_t>(length));
+        return out;
+    }
+    return text;
 }
 
 int compareWith(Collation kind, std::string_view a, std::string_view b) {
@@ -190,6 +223,18 @@ std::string foldCase(std::string_view text) {
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     return foldCase(a) == foldCase(b);
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    return decomposed(toUTF16(a)) == decomposed(toUTF16(b));
+}
+
+bool canonicallyEqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    // Folding can undo a decomposition, so decompose on both sides of it.
+    auto key = [](std::string_view text) { return decomposed(folded(decomposed(toUTF16(text)))); };
+    return key(a) == key(b);
 }
 
 std::string lowercased(std::string_view text) {

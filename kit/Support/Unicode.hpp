@@ -31,6 +31,12 @@ bool equalIgnoringCase(std::string_view a, std::string_view b);
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
 
+// Canonical equivalence: texts equal once decomposed (NFD), so "é" as one
+// code point equals "e" followed by a combining accent.
+bool canonicallyEqual(std::string_view a, std::string_view b);
+// The same, letter case ignored (full case folding, no locale).
+bool canonicallyEqualIgnoringCase(std::string_view a, std::string_view b);
+
 // Comparisons in the current locale's collation; negative, zero or positive.
 // compare: case and accents count. compareIgnoringCase: case ignored,
 // accents kept. compareStandard: as a file manager sorts names (case

@@ -92,3 +92,26 @@ TEST(Unicode, CapitalizedFirst) {
         EXPECT_EQ(Unicode::capitalizedFirst(row.text), row.capitalized);
     }
 }
+
+TEST(Unicode, CanonicalEquivalence) {
+    struct Row {
+        const char* name;
+        const char* a;
+        const char* b;
+        bool equal;
+        bool equalIgnoringCase;
+    };
+    const Row rows[] = {
+        {"precomposed and combining accent", "Caf\u00E9", "Cafe\u0301", true, true},
+        {"case differs", "Caf\u00E9", "CAFE\u0301", false, true},
+        {"sharp s folds to ss", "Stra\u00DFe", "STRASSE", false, true},
+        {"different letters", "Work", "Word", false, false},
+        {"empty texts", "", "", true, true},
+        {"empty and blank", "", " ", false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Unicode::canonicallyEqual(row.a, row.b), row.equal);
+        EXPECT_EQ(Unicode::canonicallyEqualIgnoringCase(row.a, row.b), row.equalIgnoringCase);
+    }
+}

@@ -1,0 +1,99 @@
+#include "Proposal/Proposal.hpp"
+
+#include "Support/Hashing.hpp"
+#include "Support/JSONWriter.hpp"
+
+namespace vellquin {
+
+namespace {
+
+template <class T>
+std::vector<T> listIfPresent(const JSONReader& reader, std::string_view key) {
+    return reader.getIfPresent<std::vector<T>>(key).value_or(std::vector<T>{});
+}
+
+template <class T>
+void writeIfNotEmpty(Json& out, const char* key, const std::vector<T>& values) {
+    if (!values.empty()) out[key] = vellquin::toJSON(values);
+}
+
+} // namespace
+
+std::string Proposal::encoded() const {
+    return JSONWriter::pretty(toJSON());
+}
+
+Proposal Proposal::decode(std::string_view bytes) {
+    if (bytes.size() > maxDocumentSize) {
+        throw DecodingError::dataCorrupted({}, "The document is larger than " +
+                                                   std::to_string(maxDocumentSize / (1024 * 1024)) +
+                                                   " MB, too large to be a proposal.");
+    }
+    if (JSONReader::nestsDeeperThan(bytes, maxNestingDepth)) {
+        throw DecodingError::dataCorrupted({}, "The document nests more than " + std::to_string(maxNestingDepth) +
+                                                   " levels deep, too deep to be a proposal.");
+    }
+    Json document = JSONReader::parse(bytes, maxNestingDepth);
+    return JSONReader(document).as<Proposal>();
+}
+
+std::vector<ProposedShortcut> Proposal::allShortcuts() const {
+    std::vector<ProposedShortcut> out;
+    for (const ProposedBar& bar : bars) {
+        for (const ProposedShortcut& entry : bar.shortcuts) {
+            auto flat = ProposedShortcut::flatten(entry);
+            out.insert(out.end(), std::make_move_iterator(flat.begin()), std::make_move_iterator(flat.end()));
+        }
+    }
+    return out;
+}
+
+Proposal Proposal::fromJSON(const JSONReader& reader) {
+    Proposal p;
+    // A newer document is refused whatever else it holds, before anything
+    // else is read.
+    p.formatVersion = reader.getIfPresent<std::int64_t>("formatVersion").value_or(1);
+    if (p.formatVersion > currentFormatVersion) {
+        reader.failAt("formatVersion", "written by a newer Vellquin (format " + std::to_string(p.formatVersion) +
+                                           ", this build reads up to " + std::to_string(currentFormatVersion) + ")");
+    }
+    p.source = reader.getIfPresent<std::string>("source");
+    p.title = reader.getIfPresent<std::string>("title");
+    p.sessions = listIfPresent<Session>(reader, "sessions");
+    p.bars = listIfPresent<ProposedBar>(reader, "bars");
+    p.removeBars = listIfPresent<ID<Bar>>(reader, "removeBars");
+    p.renameBars = listIfPresent<BarRename>(reader, "renameBars");
+    p.removeSessions = listIfPresent<ID<Session>>(reader, "removeSessions");
+    p.moves = listIfPresent<ShortcutMove>(reader, "moves");
+    return p;
+}
+
+Json Proposal::toJSON() const {
+    Json out{{"formatVersion", formatVersion},
+             {"sessions", vellquin::toJSON(sessions)},
+             {"bars", vellquin::toJSON(bars)}};
+    if (source) out["source"] = *source;
+    if (title) out["title"] = *title;
+    writeIfNotEmpty(out, "removeBars", removeBars);
+    writeIfNotEmpty(out, "renameBars", renameBars);
+    writeIfNotEmpty(out, "removeSessions", removeSessions);
+    writeIfNotEmpty(out, "moves", moves);
+    return out;
+}
+
+} // namespace vellquin
+
+std::size_t std::hash<vellquin::Proposal>::operator()(const vellquin::Proposal& p) const noexcept {
+    using vellquin::hashField;
+    std::size_t seed = 0;
+    hashField(seed, p.formatVersion);
+    hashField(seed, p.source);
+    hashField(seed, p.title);
+    for (const auto& v : p.sessions) hashField(seed, v);
+    for (const auto& v : p.bars) hashField(seed, v);
+    for (const auto& v : p.removeBars) hashField(seed, v);
+    for (const auto& v : p.renameBars) hashField(seed, v);
+    for (const auto& v : p.removeSessions) hashField(seed, v);
+    for (const auto& v : p.moves) hashField(seed, v);
+    return seed;
+}

@@ -1,0 +1,53 @@
+// Bars and shortcuts handed on as proposal documents.
+#include "Proposal/Proposal.hpp"
+
+namespace vellquin {
+
+namespace {
+
+std::vector<Session> accountsIn(const std::vector<Session>& sessions, const std::unordered_set<ID<Session>>& used) {
+    std::vector<Session> out;
+    for (const Session& session : sessions) {
+        if (used.contains(session.id)) out.push_back(session);
+    }
+    return out;
+}
+
+ProposedShortcut documentShape(const Shortcut& shortcut, bool portable) {
+    ProposedShortcut out(shortcut);
+    if (portable) out.target = out.target.portable();
+    return out;
+}
+
+} // namespace
+
+Proposal Proposal::exportBars(const std::vector<ExportedBar>& exported, const std::vector<Session>& sessions,
+                              bool portable, std::optional<std::string> source, std::optional<std::string> title) {
+    Proposal p;
+    p.source = std::move(source);
+    p.title = std::move(title);
+    std::unordered_set<ID<Session>> used;
+    for (const ExportedBar& one : exported) {
+        used.merge(one.library.sessionIDsInUse());
+        ProposedBar bar(BarDestination::newBar(one.bar.name), {});
+        bar.shortcuts.reserve(one.library.shortcuts.size());
+        for (const Shortcut& shortcut : one.library.shortcuts) bar.shortcuts.push_back(documentShape(shortcut, portable));
+        p.bars.push_back(std::move(bar));
+    }
+    p.sessions = accountsIn(sessions, used);
+    return p;
+}
+
+Proposal Proposal::exportShortcut(const Shortcut& shortcut, const std::vector<Session>& sessions, bool portable,
+                                  std::optional<std::string> source, std::optional<std::string> title) {
+    // Fresh ids, so that the document adds a copy wherever it is opened.
+    Shortcut copy = shortcut.copy();
+    Proposal p;
+    p.source = std::move(source);
+    p.title = title ? std::move(title) : std::optional<std::string>(shortcut.name);
+    p.sessions = accountsIn(sessions, Library(Library::currentSchemaVersion, {copy}).sessionIDsInUse());
+    p.bars = {ProposedBar(BarDestination::active(), {documentShape(copy, portable)})};
+    return p;
+}
+
+} // namespace vellquin

@@ -1,0 +1,35 @@
+#pragma once
+// A proposal's entries for one bar: shortcuts to add or change, in order
+// (a group carries its members inside its target), and shortcuts to take
+// off.
+
+#include "Proposal/BarDestination.hpp"
+#include "Proposal/ProposedShortcut.hpp"
+
+#include <vector>
+
+namespace vellquin {
+
+struct ProposedBar {
+    BarDestination destination = BarDestination::active();
+    std::vector<ProposedShortcut> shortcuts;
+    std::vector<ID<Shortcut>> removals;
+
+    ProposedBar() = default;
+    ProposedBar(BarDestination destination, std::vector<ProposedShortcut> shortcuts,
+                std::vector<ID<Shortcut>> removals = {})
+        : destination(std::move(destination)), shortcuts(std::move(shortcuts)), removals(std::move(removals)) {}
+
+    // Without "destination" the entries are for the bar showing.
+    static ProposedBar fromJSON(const JSONReader& reader);
+    Json toJSON() const;
+
+    friend bool operator==(const ProposedBar&, const ProposedBar&) = default;
+};
+
+} // namespace vellquin
+
+template <>
+struct std::hash<vellquin::ProposedBar> {
+    std::size_t operator()(const vellquin::ProposedBar& bar) const noexcept;
+};

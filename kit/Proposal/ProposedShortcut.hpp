@@ -1,0 +1,59 @@
+#pragma once
+// A document's shape of one shortcut: the library shortcut's seven fields,
+// with the target as a document carries it, plus where on the bar it goes.
+// The read tools show library shortcuts in this shape too.
+
+#include "Library/IconOverride.hpp"
+#include "Library/IconTint.hpp"
+#include "Library/Shortcut.hpp"
+#include "Proposal/Placement.hpp"
+#include "Proposal/ProposedTarget.hpp"
+#include "Support/JSONReader.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellquin {
+
+struct ProposedShortcut {
+    // Ids the destination bar already holds are changes, others new entries.
+    ID<Shortcut> id;
+    std::string name;
+    ProposedTarget target;
+    std::optional<IconOverride> icon;
+    std::optional<IconTint> iconTint;
+    // Within 0.05 to 1.0 when set by a constructor or read.
+    std::optional<double> iconOpacity;
+    bool isInMenuBar = true;
+    // Only top-level entries' placements count.
+    std::optional<Placement> placement;
+
+    // Every field as given except the opacity, which is clamped.
+    ProposedShortcut(ID<Shortcut> id, std::string name, ProposedTarget target,
+                     std::optional<IconOverride> icon = std::nullopt, std::optional<IconTint> iconTint = std::nullopt,
+                     std::optional<double> iconOpacity = std::nullopt, bool isInMenuBar = true,
+                     std::optional<Placement> placement = std::nullopt);
+    // The document shape of a library shortcut, with the placement given.
+    explicit ProposedShortcut(const Shortcut& shortcut, std::optional<Placement> placement = std::nullopt);
+
+    bool isDivider() const { return target.isDivider(); }
+
+    // The entry, then each group member's flattening in order (pre-order).
+    static std::vector<ProposedShortcut> flatten(const ProposedShortcut& entry);
+
+    // Only the target is required: an entry without "id" gets a fresh id on
+    // every read, one without "name" the empty name; a bad icon, tint or
+    // opacity is dropped alone.
+    static ProposedShortcut fromJSON(const JSONReader& reader);
+    Json toJSON() const;
+
+    friend bool operator==(const ProposedShortcut&, const ProposedShortcut&) = default;
+};
+
+} // namespace vellquin
+
+template <>
+struct std::hash<vellquin::ProposedShortcut> {
+    std::size_t operator()(const vellquin::ProposedShortcut& shortcut) const noexcept;
+};

@@ -1,0 +1,20 @@
+#include "Proposal/Refusal.hpp"
+
+namespace vellquin {
+
+std::string_view description(Refusal refusal) {
+    switch (refusal) {
+    case Refusal::unknownBar: return "The bar it names is not here.";
+    case Refusal::unknownGroup: return "The group it should go in is not on this bar.";
+    case Refusal::notAGroup: return "What it should go in is not a group.";
+    case Refusal::groupInsideItself: return "A group cannot go inside itself.";
+    case Refusal::emptyName: return "It has no name.";
+    case Refusal::duplicate: return "The document mentions it twice.";
+    case Refusal::unknownShortcut: return "There is nothing with this id on the bar.";
+    case Refusal::lastBar: return "The last bar stays; there would be nowhere to put a shortcut.";
+    case Refusal::unknownSession: return "There is no account with this id.";
+    }
+    return {};
+}
+
+} // namespace vellquin

@@ -1,0 +1,23 @@
+#pragma once
+// Why an entry of a proposal cannot be applied. Its sentence is the text
+// shown to the person and sent to assistants.
+
+#include <string_view>
+
+namespace vellquin {
+
+enum class Refusal {
+    unknownBar,
+    unknownGroup,
+    notAGroup,
+    groupInsideItself,
+    emptyName,
+    duplicate,
+    unknownShortcut,
+    lastBar,
+    unknownSession,
+};
+
+std::string_view description(Refusal refusal);
+
+} // namespace vellquin

@@ -1,0 +1,32 @@
+#pragma once
+#include "Library/Shortcut.hpp"
+#include "Proposal/BarDestination.hpp"
+#include "Support/JSONReader.hpp"
+
+#include <optional>
+
+namespace vellquin {
+
+// A shortcut or group to carry from one bar to another; without "from" the
+// review looks for it on every bar.
+struct ShortcutMove {
+    ID<Shortcut> id;
+    std::optional<ID<Bar>> from;
+    BarDestination to = BarDestination::active();
+
+    ShortcutMove() = default;
+    ShortcutMove(ID<Shortcut> id, std::optional<ID<Bar>> from, BarDestination to)
+        : id(id), from(from), to(std::move(to)) {}
+
+    static ShortcutMove fromJSON(const JSONReader& reader);
+    Json toJSON() const;
+
+    friend bool operator==(const ShortcutMove&, const ShortcutMove&) = default;
+};
+
+} // namespace vellquin
+
+template <>
+struct std::hash<vellquin::ShortcutMove> {
+    std::size_t operator()(const vellquin::ShortcutMove& move) const noexcept;
+};
