@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,11 @@ protected:
         std::string out = std::to_string(revision) + ": " + describe(node);
         g_variant_unref(node);
         return out;
+    }
+    // Signals from now on: what the menu sent before is out of the way first.
+    std::unique_ptr<SignalRecorder> recordSignals() {
+        g_dbus_connection_flush_sync(app.get(), nullptr, nullptr);
+        return std::make_unique<SignalRecorder>(host.get(), appName, "com.canonical.dbusmenu");
     }
     std::string event(gint32 id, const char* eventId) {
         Reply reply = menuCall("Event", g_variant_new("(isvu)", id, eventId, g_variant_new_int32(0), 0u));
@@ -217,7 +223,7 @@ TEST_F(DBusMenuTest, EventGroupReportsUnknownIdsAndFailsWhenAllAreUnknown) {
 
 TEST_F(DBusMenuTest, SameShapeSendsChangedPropertiesAndKeepsIds) {
     menu.setItems(sampleMenu([this](const std::string& label) { return recorded(label); }));
-    SignalRecorder recorder(host.get(), appName, "com.canonical.dbusmenu");
+    auto recorder = recordSignals();
     ASSERT_EQ(layout().substr(0, 2), "2:");
 
     auto changed = sampleMenu([this](const std::string& label) { return recorded(label); });
@@ -225,8 +231,8 @@ TEST_F(DBusMenuTest, SameShapeSendsChangedPropertiesAndKeepsIds) {
     changed[1].enabled = true;
     changed[2].toggled = false;
     menu.setItems(std::move(changed));
-    ASSERT_TRUE(iterateUntil([&] { return !recorder.signals.empty(); }));
-    EXPECT_EQ(recorder.signals,
+    ASSERT_TRUE(iterateUntil([&] { return !recorder->signals.empty(); }));
+    EXPECT_EQ(recorder->signals,
               (std::vector<std::string>{"ItemsPropertiesUpdated ([(1, {'label': <'Open Now'>}), "
                                         "(3, {'toggle-state': <0>})], [(2, ['enabled'])])"}));
     EXPECT_EQ(menu.revision(), 2u);
@@ -237,12 +243,12 @@ TEST_F(DBusMenuTest, SameShapeSendsChangedPropertiesAndKeepsIds) {
 
 TEST_F(DBusMenuTest, NewShapeSendsNewRevisionWithFreshIds) {
     menu.setItems({recorded("A"), recorded("B")});
-    SignalRecorder recorder(host.get(), appName, "com.canonical.dbusmenu");
+    auto recorder = recordSignals();
     ASSERT_EQ(layout(), "2: 0{children-display='submenu'}[1{label='A'} 2{label='B'}]");
 
     menu.setItems({recorded("B")});
-    ASSERT_TRUE(iterateUntil([&] { return !recorder.signals.empty(); }));
-    EXPECT_EQ(recorder.signals, (std::vector<std::string>{"LayoutUpdated (3, 0)"}));
+    ASSERT_TRUE(iterateUntil([&] { return !recorder->signals.empty(); }));
+    EXPECT_EQ(recorder->signals, (std::vector<std::string>{"LayoutUpdated (3, 0)"}));
     EXPECT_EQ(layout(), "3: 0{children-display='submenu'}[3{label='B'}]");
     // A host still holding the old menu reaches nothing.
     EXPECT_EQ(event(1, "clicked"), "No menu item with id 1");
