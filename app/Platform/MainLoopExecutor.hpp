@@ -39,6 +39,8 @@ public:
     Scheduled postAfter(Duration delay, std::function<void()> task) override;
     Clock::time_point now() const override { return Clock::now(); }
 
+    // The list and the timer, shared with the main loop's sources (which
+    // hold it weakly); public only for them.
     struct State;
 
 private:

@@ -69,6 +69,14 @@ Reply call(GDBusConnection* connection, const std::string& busName, const std::s
     return pending.reply;
 }
 
+std::string print(const Glib::VariantBase& value, bool withTypes) {
+    if (!value) return "(none)";
+    gchar* printed = g_variant_print(const_cast<GVariant*>(value.gobj()), withTypes);
+    std::string out = printed;
+    g_free(printed);
+    return out;
+}
+
 Glib::VariantBase property(GDBusConnection* connection, const std::string& busName, const std::string& path,
                            const std::string& interface, const std::string& name) {
     Reply reply = call(connection, busName, path, "org.freedesktop.DBus.Properties", "Get",
