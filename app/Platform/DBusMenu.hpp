@@ -1,0 +1,59 @@
+#pragma once
+// A tray item's menu, exported over com.canonical.dbusmenu for the tray host
+// to draw. Hosts draw from what they already hold when the menu is pressed
+// and do not wait for AboutToShow, so the owner keeps the menu built and
+// current with setItems(); onAboutToShow is only a chance to refresh.
+//
+// Ids: the root is 0. Other rows get ids from a counter that never goes
+// back, depth first. setItems() with the same shape (the same rows,
+// separators and submenus at the same places) keeps the ids and announces
+// only the changed properties (ItemsPropertiesUpdated); any other change
+// gives every row a new id under a new layout revision (LayoutUpdated), so
+// an event a host sends for a menu it drew earlier reaches no row rather
+// than the wrong one.
+//
+// Click callbacks run on a later turn of the main loop, after the host has
+// its reply, so a callback may replace the menu or destroy its owner.
+// Main thread only.
+
+#include "Platform/TrayMenuItem.hpp"
+
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vellquin {
+
+class DBusMenu {
+public:
+    DBusMenu();
+    ~DBusMenu();
+    DBusMenu(const DBusMenu&) = delete;
+    DBusMenu& operator=(const DBusMenu&) = delete;
+
+    // Replaces the rows under the root.
+    void setItems(std::vector<TrayMenuItem> items);
+    // The layout revision hosts see; it grows with every new layout.
+    std::uint32_t revision() const;
+
+    // A host is about to show the menu or one of its submenus. It may call
+    // setItems(); the host is told to fetch the layout again when that made
+    // a new one. It must not destroy the menu.
+    std::function<void()> onAboutToShow;
+
+    // Exports the menu on the connection at the object path. Returns false
+    // (and the reason in `error`) when the path is taken.
+    bool exportOn(GDBusConnection* connection, const std::string& objectPath, std::string* error = nullptr);
+    void unexport();
+    bool isExported() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace vellquin

@@ -1,0 +1,108 @@
+#include "Platform/StatusNotifierWatcherClient.hpp"
+
+#include "Platform/Log.hpp"
+#include "org.kde.StatusNotifierWatcher.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace vellquin {
+
+namespace {
+constexpr const char* watcherName = "org.kde.StatusNotifierWatcher";
+constexpr const char* watcherPath = "/StatusNotifierWatcher";
+using ErrorPtr = std::unique_ptr<GError, decltype(&g_error_free)>;
+} // namespace
+
+StatusNotifierWatcherClient::StatusNotifierWatcherClient() : cancellable_(g_cancellable_new()) {}
+
+StatusNotifierWatcherClient::~StatusNotifierWatcherClient() {
+    g_cancellable_cancel(cancellable_);
+    if (watch_ != 0) g_bus_unwatch_name(watch_);
+    if (watcher_) g_object_unref(watcher_);
+    if (connection_) g_object_unref(connection_);
+    g_object_unref(cancellable_);
+}
+
+void StatusNotifierWatcherClient::start() {
+    if (started_) return;
+    started_ = true;
+    GError* raw = nullptr;
+    connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
+    ErrorPtr error(raw, g_error_free);
+    if (!connection_) {
+        reportAbsent(error ? error->message : "no session bus");
+        return;
+    }
+    watch_ = g_bus_watch_name_on_connection(connection_, watcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, nameAppeared,
+                                            nameVanished, this, nullptr);
+}
+
+void StatusNotifierWatcherClient::add(const std::string& busName) {
+    if (std::find(items_.begin(), items_.end(), busName) != items_.end()) return;
+    items_.push_back(busName);
+    if (state_ == State::present) registerWithWatcher(busName);
+}
+
+void StatusNotifierWatcherClient::remove(const std::string& busName) {
+    std::erase(items_, busName);
+}
+
+void StatusNotifierWatcherClient::nameAppeared(GDBusConnection* connection, const gchar*, const gchar* owner,
+                                               gpointer self) {
+    auto* client = static_cast<StatusNotifierWatcherClient*>(self);
+    if (client->watcher_) g_object_unref(client->watcher_);
+    // Bound to the owner's unique name: no look-ups, and nothing goes to a
+    // later owner by accident.
+    GError* raw = nullptr;
+    client->watcher_ = G_DBUS_PROXY(vellquin_dbus_status_notifier_watcher_proxy_new_sync(
+        connection,
+        GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES | G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS |
+                        G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START),
+        owner, watcherPath, nullptr, &raw));
+    ErrorPtr error(raw, g_error_free);
+    if (!client->watcher_) {
+        client->reportAbsent(error->message);
+        return;
+    }
+    client->state_ = State::present;
+    Log::statusItem().info(std::string("StatusNotifierWatcher found at ") + owner);
+    for (const std::string& name : client->items_) client->registerWithWatcher(name);
+    client->watcherAppeared_.emit();
+}
+
+void StatusNotifierWatcherClient::nameVanished(GDBusConnection*, const gchar*, gpointer self) {
+    auto* client = static_cast<StatusNotifierWatcherClient*>(self);
+    if (client->watcher_) {
+        g_object_unref(client->watcher_);
+        client->watcher_ = nullptr;
+    }
+    client->reportAbsent("no StatusNotifierWatcher on the session bus");
+}
+
+void StatusNotifierWatcherClient::reportAbsent(const char* why) {
+    state_ = State::absent;
+    Log::statusItem().notice(std::string("status items cannot show: ") + why);
+    noWatcher_.emit();
+}
+
+void StatusNotifierWatcherClient::registerWithWatcher(const std::string& busName) {
+    vellquin_dbus_status_notifier_watcher_call_register_status_notifier_item(
+        VELLQUIN_DBUS_STATUS_NOTIFIER_WATCHER(watcher_), busName.c_str(), cancellable_, registered,
+        g_strdup(busName.c_str()));
+}
+
+void StatusNotifierWatcherClient::registered(GObject* source, GAsyncResult* result, gpointer busName) {
+    std::unique_ptr<gchar, decltype(&g_free)> name(static_cast<gchar*>(busName), g_free);
+    GError* raw = nullptr;
+    vellquin_dbus_status_notifier_watcher_call_register_status_notifier_item_finish(
+        VELLQUIN_DBUS_STATUS_NOTIFIER_WATCHER(source), result, &raw);
+    ErrorPtr error(raw, g_error_free);
+    // Cancelled means the client is gone; the callback never touches it.
+    if (!error || g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+    g_dbus_error_strip_remote_error(error.get());
+    Log::statusItem().error(std::string("could not register ") + name.get() + " with the StatusNotifierWatcher: " +
+                            error->message);
+}
+
+} // namespace vellquin

@@ -1,0 +1,44 @@
+#pragma once
+// One row of a tray item's menu, as the feature code describes it. DBusMenu
+// turns a list of these into what a tray host draws.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vellquin {
+
+struct TrayMenuItem {
+    enum class Type { standard, separator };
+    enum class ToggleType { none, checkmark, radio };
+
+    Type type = Type::standard;
+    // Plain text, shown as written: an underscore is a character, not an
+    // access-key mark.
+    std::string label;
+    bool enabled = true;
+    bool visible = true;
+    ToggleType toggleType = ToggleType::none;
+    bool toggled = false;
+    // A PNG image shown beside the label; empty for none.
+    std::vector<std::uint8_t> iconPNG;
+    // Rows of a submenu; a row with children opens them instead of acting.
+    std::vector<TrayMenuItem> children;
+    // A click on an enabled, visible row.
+    std::function<void()> onClicked;
+
+    static TrayMenuItem separator() {
+        TrayMenuItem item;
+        item.type = Type::separator;
+        return item;
+    }
+    static TrayMenuItem action(std::string label, std::function<void()> onClicked) {
+        TrayMenuItem item;
+        item.label = std::move(label);
+        item.onClicked = std::move(onClicked);
+        return item;
+    }
+};
+
+} // namespace vellquin

@@ -1,0 +1,125 @@
+#include "Platform/X11Placement.hpp"
+
+#include <gtkmm/window.h>
+
+// Xlib after gtkmm: its macros (Status, None, Bool) would break gtkmm's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/x11/gdkx.h>
+
+#include <algorithm>
+
+namespace vellquin {
+
+namespace {
+
+Display* xDisplay(GdkDisplay* display) {
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return nullptr;
+    return gdk_x11_display_get_xdisplay(display);
+}
+
+// A CARDINAL[] property of the root window; empty when it is not set.
+std::vector<long> cardinals(Display* display, Window root, const char* name) {
+    Atom property = XInternAtom(display, name, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, root, property, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        type == XA_CARDINAL && format == 32 && data != nullptr) {
+        // Format 32 arrives as longs, whatever their size.
+        const long* items = reinterpret_cast<const long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
+X11Placement::Rect screenOf(Display* display) {
+    const int screen = DefaultScreen(display);
+    return {0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+}
+
+X11Placement::Rect workAreaOf(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    const std::vector<long> desktop = cardinals(display, root, "_NET_CURRENT_DESKTOP");
+    const std::vector<long> areas = cardinals(display, root, "_NET_WORKAREA");
+    const std::size_t index = desktop.empty() ? 0 : static_cast<std::size_t>(desktop[0]);
+    if (areas.size() >= (index + 1) * 4 && areas[index * 4 + 2] > 0 && areas[index * 4 + 3] > 0) {
+        return {static_cast<int>(areas[index * 4]), static_cast<int>(areas[index * 4 + 1]),
+                static_cast<int>(areas[index * 4 + 2]), static_cast<int>(areas[index * 4 + 3])};
+    }
+    return screenOf(display);
+}
+
+} // namespace
+
+X11Placement::Rect X11Placement::frame(Point at, int width, int height, Rect workArea, Rect screen) {
+    int x = at.x - width / 2;
+    int y = at.y < screen.y + screen.height / 2 ? at.y : at.y - height;
+    // The far edges first, so a window larger than the work area keeps its
+    // top-left corner inside it.
+    x = std::max(std::min(x, workArea.x + workArea.width - width), workArea.x);
+    y = std::max(std::min(y, workArea.y + workArea.height - height), workArea.y);
+    return {x, y, width, height};
+}
+
+bool X11Placement::isAvailable() { return xDisplay(gdk_display_get_default()) != nullptr; }
+
+std::optional<X11Placement::Point> X11Placement::pointer() {
+    Display* display = xDisplay(gdk_display_get_default());
+    if (display == nullptr) return std::nullopt;
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask)) {
+        return std::nullopt; // on another screen
+    }
+    return Point{rootX, rootY};
+}
+
+std::optional<X11Placement::Rect> X11Placement::workArea() {
+    Display* display = xDisplay(gdk_display_get_default());
+    if (display == nullptr) return std::nullopt;
+    return workAreaOf(display);
+}
+
+bool X11Placement::place(Gtk::Window& window, Point at) {
+    GdkDisplay* gdkDisplay = window.get_display()->gobj();
+    Display* display = xDisplay(gdkDisplay);
+    GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
+    if (display == nullptr || surface == nullptr || !GDK_IS_X11_SURFACE(surface) || !window.get_visible()) return false;
+    const Window xid = gdk_x11_surface_get_xid(surface);
+
+    // A window gone under us must not reach Xlib's default handler, which exits.
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    XWindowAttributes attributes{};
+    const bool known = XGetWindowAttributes(display, xid, &attributes) != 0;
+    if (known) {
+        const Rect target = frame(at, attributes.width, attributes.height, workAreaOf(display), screenOf(display));
+        XMoveWindow(display, xid, target.x, target.y);
+
+        XEvent above{};
+        above.xclient.type = ClientMessage;
+        above.xclient.window = xid;
+        above.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+        above.xclient.format = 32;
+        above.xclient.data.l[0] = 1; // _NET_WM_STATE_ADD
+        above.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_ABOVE", False));
+        above.xclient.data.l[2] = 0;
+        above.xclient.data.l[3] = 1; // from an application
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &above);
+        XFlush(display);
+    }
+    return gdk_x11_display_error_trap_pop(gdkDisplay) == 0 && known;
+}
+
+} // namespace vellquin

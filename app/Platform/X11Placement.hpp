@@ -1,0 +1,56 @@
+#pragma once
+// Puts an undecorated window (the panel under a tray icon, the Welcome and
+// drop panels) at a point on the screen, on X11 through Xlib on the GDK X11
+// surface. Coordinates are the X screen's pixels, as hosts pass them with
+// Activate(x, y) and as XQueryPointer reports them.
+//
+// The window is centred across the point, below it when the point lies in
+// the upper half of the screen (a panel along the top) and above it in the
+// lower half (a panel along the bottom), then moved inside the work area:
+// _NET_WORKAREA of the current desktop, or the whole screen when the window
+// manager sets none. With several monitors the work area is the one X11
+// gives for the whole screen.
+//
+// On Wayland, or with no display, every call does nothing: place() returns
+// false and pointer() and workArea() return nothing; there the compositor
+// places windows.
+
+#include <optional>
+
+namespace Gtk {
+class Window;
+}
+
+namespace vellquin {
+
+struct X11Placement {
+    struct Point {
+        int x = 0;
+        int y = 0;
+        friend bool operator==(const Point&, const Point&) = default;
+    };
+    struct Rect {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        friend bool operator==(const Rect&, const Rect&) = default;
+    };
+
+    // Where a window of the size goes for the point (the rule above).
+    static Rect frame(Point at, int width, int height, Rect workArea, Rect screen);
+
+    // The default display is an X11 display.
+    static bool isAvailable();
+    // The pointer's position on the screen.
+    static std::optional<Point> pointer();
+    // The current desktop's work area, else the whole screen.
+    static std::optional<Rect> workArea();
+    // Moves the window to frame(at, its size, ...) and asks the window
+    // manager to keep it above other windows. The window must be shown
+    // (present()) first, so that its size is known; false when it is not, or
+    // when it is not on X11.
+    static bool place(Gtk::Window& window, Point at);
+};
+
+} // namespace vellquin

@@ -1,0 +1,333 @@
+#include "Platform/DBusMenu.hpp"
+
+#include "app/Platform/PlatformTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+// A layout node as one line: id{name=value,...}[children].
+std::string describe(GVariant* node) {
+    gint32 id = 0;
+    GVariant* props = nullptr;
+    GVariant* children = nullptr;
+    g_variant_get(node, "(i@a{sv}@av)", &id, &props, &children);
+    std::string out = std::to_string(id) + "{";
+    GVariantIter iter;
+    g_variant_iter_init(&iter, props);
+    const gchar* name = nullptr;
+    GVariant* value = nullptr;
+    bool first = true;
+    while (g_variant_iter_loop(&iter, "{&sv}", &name, &value)) {
+        gchar* printed = g_variant_print(value, FALSE);
+        out += std::string(first ? "" : ",") + name + "=" + printed;
+        g_free(printed);
+        first = false;
+    }
+    out += "}";
+    if (g_variant_n_children(children) > 0) {
+        out += "[";
+        for (gsize i = 0; i < g_variant_n_children(children); ++i) {
+            GVariant* boxed = g_variant_get_child_value(children, i);
+            GVariant* child = g_variant_get_variant(boxed);
+            out += (i ? " " : "") + describe(child);
+            g_variant_unref(child);
+            g_variant_unref(boxed);
+        }
+        out += "]";
+    }
+    g_variant_unref(props);
+    g_variant_unref(children);
+    return out;
+}
+
+GVariant* names(const std::vector<const char*>& list) {
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));
+    for (const char* name : list) g_variant_builder_add(&builder, "s", name);
+    return g_variant_builder_end(&builder);
+}
+
+GVariant* ids(const std::vector<gint32>& list) {
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("ai"));
+    for (gint32 id : list) g_variant_builder_add(&builder, "i", id);
+    return g_variant_builder_end(&builder);
+}
+
+std::string print(const Glib::VariantBase& value) {
+    if (!value) return "(none)";
+    gchar* printed = g_variant_print(const_cast<GVariant*>(value.gobj()), FALSE);
+    std::string out = printed;
+    g_free(printed);
+    return out;
+}
+
+class DBusMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(app && host) << "no session bus: run under dbus-run-session";
+        ASSERT_TRUE(menu.exportOn(app.get(), "/MenuBar"));
+        appName = g_dbus_connection_get_unique_name(app.get());
+    }
+
+    Reply menuCall(const char* method, GVariant* parameters) {
+        return call(host.get(), appName, "/MenuBar", "com.canonical.dbusmenu", method, parameters);
+    }
+    // "revision: layout" of GetLayout.
+    std::string layout(gint32 parent = 0, gint32 depth = -1, const std::vector<const char*>& properties = {}) {
+        Reply reply = menuCall("GetLayout", g_variant_new("(ii@as)", parent, depth, names(properties)));
+        if (!reply.error.empty()) return "error: " + reply.error;
+        guint32 revision = 0;
+        GVariant* node = nullptr;
+        g_variant_get(reply.value.gobj(), "(u@(ia{sv}av))", &revision, &node);
+        std::string out = std::to_string(revision) + ": " + describe(node);
+        g_variant_unref(node);
+        return out;
+    }
+    // Signals from now on: what the menu sent before is out of the way first.
+    std::unique_ptr<SignalRecorder> recordSignals() {
+        g_dbus_connection_flush_sync(app.get(), nullptr, nullptr);
+        return std::make_unique<SignalRecorder>(host.get(), appName, "com.canonical.dbusmenu");
+    }
+    std::string event(gint32 id, const char* eventId) {
+        Reply reply = menuCall("Event", g_variant_new("(isvu)", id, eventId, g_variant_new_int32(0), 0u));
+        return reply.error.empty() ? "ok" : reply.error;
+    }
+
+    Connection app = newBusConnection();
+    Connection host = newBusConnection();
+    std::string appName;
+    DBusMenu menu;
+    std::vector<std::string> clicks;
+
+    TrayMenuItem recorded(const std::string& label) {
+        return TrayMenuItem::action(label, [this, label] { clicks.push_back(label); });
+    }
+};
+
+// Open, a disabled row, two toggles, a separator, a submenu with a hidden
+// row, a row with an icon and a label with an underscore.
+std::vector<TrayMenuItem> sampleMenu(const std::function<TrayMenuItem(const std::string&)>& row) {
+    std::vector<TrayMenuItem> items;
+    items.push_back(row("Open"));
+    TrayMenuItem disabled = row("Gone");
+    disabled.enabled = false;
+    items.push_back(disabled);
+    TrayMenuItem pinned = row("Pinned");
+    pinned.toggleType = TrayMenuItem::ToggleType::checkmark;
+    pinned.toggled = true;
+    items.push_back(pinned);
+    TrayMenuItem radio = row("Work");
+    radio.toggleType = TrayMenuItem::ToggleType::radio;
+    items.push_back(radio);
+    items.push_back(TrayMenuItem::separator());
+    TrayMenuItem more;
+    more.label = "More";
+    more.children.push_back(row("Deep"));
+    TrayMenuItem hidden = row("Hidden");
+    hidden.visible = false;
+    more.children.push_back(hidden);
+    items.push_back(more);
+    TrayMenuItem icon = row("my_site");
+    icon.iconPNG = {0x89, 0x50};
+    items.push_back(icon);
+    return items;
+}
+
+} // namespace
+
+TEST_F(DBusMenuTest, LayoutCarriesEveryRowWithItsNonDefaultProperties) {
+    EXPECT_EQ(layout(), "1: 0{children-display='submenu'}");
+    menu.setItems(sampleMenu([this](const std::string& label) { return recorded(label); }));
+    EXPECT_EQ(layout(), "2: 0{children-display='submenu'}["
+                        "1{label='Open'} "
+                        "2{enabled=false,label='Gone'} "
+                        "3{label='Pinned',toggle-state=1,toggle-type='checkmark'} "
+                        "4{label='Work',toggle-state=0,toggle-type='radio'} "
+                        "5{type='separator'} "
+                        "6{children-display='submenu',label='More'}[7{label='Deep'} 8{label='Hidden',visible=false}] "
+                        "9{icon-data=[0x89, 0x50],label='my__site'}]");
+}
+
+TEST_F(DBusMenuTest, LayoutHonoursParentDepthAndPropertyNames) {
+    menu.setItems(sampleMenu([this](const std::string& label) { return recorded(label); }));
+    struct Row {
+        const char* name;
+        gint32 parent;
+        gint32 depth;
+        std::vector<const char*> properties;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"a submenu alone", 6, 0, {}, "2: 6{children-display='submenu',label='More'}"},
+        {"one level, labels only", 6, 1, {"label"}, "2: 6{label='More'}[7{label='Deep'} 8{label='Hidden'}]"},
+        {"the root one level deep keeps no grandchildren", 0, 1, {"children-display"},
+         "2: 0{children-display='submenu'}[1{} 2{} 3{} 4{} 5{} 6{children-display='submenu'} 9{}]"},
+        {"an unknown parent", 99, -1, {}, "error: No menu item with id 99"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(layout(row.parent, row.depth, row.properties), row.expected);
+    }
+}
+
+TEST_F(DBusMenuTest, ClicksReachOnlyEnabledVisibleActionRows) {
+    menu.setItems(sampleMenu([this](const std::string& label) { return recorded(label); }));
+    struct Row {
+        const char* name;
+        gint32 id;
+        const char* eventId;
+        std::string reply;
+    };
+    const Row rows[] = {
+        {"an action", 1, "clicked", "ok"},
+        {"a disabled row", 2, "clicked", "ok"},
+        {"a toggle", 3, "clicked", "ok"},
+        {"hovering is no click", 1, "hovered", "ok"},
+        {"a submenu", 6, "clicked", "ok"},
+        {"a hidden row", 8, "clicked", "ok"},
+        {"a row inside a submenu", 7, "clicked", "ok"},
+        {"an unknown row", 42, "clicked", "No menu item with id 42"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(event(row.id, row.eventId), row.reply);
+    }
+    ASSERT_TRUE(iterateUntil([&] { return clicks.size() >= 3; }));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Open", "Pinned", "Deep"}));
+}
+
+TEST_F(DBusMenuTest, EventGroupReportsUnknownIdsAndFailsWhenAllAreUnknown) {
+    menu.setItems(sampleMenu([this](const std::string& label) { return recorded(label); }));
+    auto group = [](const std::vector<gint32>& targets) {
+        GVariantBuilder builder;
+        g_variant_builder_init(&builder, G_VARIANT_TYPE("a(isvu)"));
+        for (gint32 id : targets) g_variant_builder_add(&builder, "(isvu)", id, "clicked", g_variant_new_int32(0), 0u);
+        return g_variant_new("(@a(isvu))", g_variant_builder_end(&builder));
+    };
+    Reply mixed = menuCall("EventGroup", group({1, 77, 9}));
+    EXPECT_EQ(print(mixed.value), "([77],)");
+    Reply unknown = menuCall("EventGroup", group({77, 78}));
+    EXPECT_EQ(unknown.error, "None of the menu items exists");
+    ASSERT_TRUE(iterateUntil([&] { return clicks.size() >= 2; }));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Open", "my_site"}));
+}
+
+TEST_F(DBusMenuTest, SameShapeSendsChangedPropertiesAndKeepsIds) {
+    menu.setItems(sampleMenu([this](const std::string& label) { return recorded(label); }));
+    auto recorder = recordSignals();
+    ASSERT_EQ(layout().substr(0, 2), "2:");
+
+    auto changed = sampleMenu([this](const std::string& label) { return recorded(label); });
+    changed[0] = recorded("Open Now");
+    changed[1].enabled = true;
+    changed[2].toggled = false;
+    menu.setItems(std::move(changed));
+    ASSERT_TRUE(iterateUntil([&] { return !recorder->signals.empty(); }));
+    EXPECT_EQ(recorder->signals,
+              (std::vector<std::string>{"ItemsPropertiesUpdated ([(1, {'label': <'Open Now'>}), "
+                                        "(3, {'toggle-state': <0>})], [(2, ['enabled'])])"}));
+    EXPECT_EQ(menu.revision(), 2u);
+    EXPECT_EQ(event(1, "clicked"), "ok");
+    ASSERT_TRUE(iterateUntil([&] { return !clicks.empty(); }));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Open Now"}));
+}
+
+TEST_F(DBusMenuTest, NewShapeSendsNewRevisionWithFreshIds) {
+    menu.setItems({recorded("A"), recorded("B")});
+    auto recorder = recordSignals();
+    ASSERT_EQ(layout(), "2: 0{children-display='submenu'}[1{label='A'} 2{label='B'}]");
+
+    menu.setItems({recorded("B")});
+    ASSERT_TRUE(iterateUntil([&] { return !recorder->signals.empty(); }));
+    EXPECT_EQ(recorder->signals, (std::vector<std::string>{"LayoutUpdated (3, 0)"}));
+    EXPECT_EQ(layout(), "3: 0{children-display='submenu'}[3{label='B'}]");
+    // A host still holding the old menu reaches nothing.
+    EXPECT_EQ(event(1, "clicked"), "No menu item with id 1");
+    EXPECT_EQ(event(2, "clicked"), "No menu item with id 2");
+}
+
+TEST_F(DBusMenuTest, AboutToShowLetsTheOwnerRefresh) {
+    menu.setItems({recorded("A")});
+    int calls = 0;
+    std::vector<TrayMenuItem> next = {recorded("A")};
+    menu.onAboutToShow = [&] {
+        ++calls;
+        menu.setItems(next);
+    };
+    struct Row {
+        const char* name;
+        std::vector<TrayMenuItem> next;
+        gint32 id;
+        std::string reply;
+    };
+    const Row rows[] = {
+        {"nothing new", {recorded("A")}, 0, "(false,)"},
+        {"a new row", {recorded("A"), recorded("B")}, 0, "(true,)"},
+        {"a changed label only", {recorded("A"), recorded("C")}, 0, "(false,)"},
+        {"an unknown id", {recorded("A")}, 12, "No menu item with id 12"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        next = row.next;
+        Reply reply = menuCall("AboutToShow", g_variant_new("(i)", row.id));
+        EXPECT_EQ(reply.error.empty() ? print(reply.value) : reply.error, row.reply);
+    }
+    EXPECT_EQ(calls, 3);
+
+    next = {recorded("D")};
+    Reply group = menuCall("AboutToShowGroup", g_variant_new("(@ai)", ids({0, 50})));
+    EXPECT_EQ(print(group.value), "([0], [50])");
+    group = menuCall("AboutToShowGroup", g_variant_new("(@ai)", ids({0})));
+    EXPECT_EQ(print(group.value), "([], [])");
+}
+
+TEST_F(DBusMenuTest, PropertiesOfRowsAndOfTheMenu) {
+    menu.setItems(sampleMenu([this](const std::string& label) { return recorded(label); }));
+    Reply some = menuCall("GetGroupProperties", g_variant_new("(@ai@as)", ids({2, 5, 99}), names({"label", "type"})));
+    EXPECT_EQ(print(some.value), "([(2, {'label': <'Gone'>}), (5, {'type': <'separator'>})],)");
+    Reply all = menuCall("GetGroupProperties", g_variant_new("(@ai@as)", ids({}), names({"visible"})));
+    EXPECT_EQ(print(all.value), "([(0, {}), (1, {}), (2, {}), (3, {}), (4, {}), (5, {}), (6, {}), (7, {}), "
+                                "(8, {'visible': <false>}), (9, {})],)");
+
+    struct Row {
+        const char* name;
+        gint32 id;
+        const char* property;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"a set label", 1, "label", "(<'Open'>,)"},
+        {"enabled by default", 1, "enabled", "(<true>,)"},
+        {"a standard row by default", 1, "type", "(<'standard'>,)"},
+        {"an unknown property", 1, "colour", "No property colour on menu item 1"},
+        {"an unknown row", 31, "label", "No menu item with id 31"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reply reply = menuCall("GetProperty", g_variant_new("(is)", row.id, row.property));
+        EXPECT_EQ(reply.error.empty() ? print(reply.value) : reply.error, row.expected);
+    }
+
+    EXPECT_EQ(print(property(host.get(), appName, "/MenuBar", "com.canonical.dbusmenu", "Version")), "3");
+    EXPECT_EQ(print(property(host.get(), appName, "/MenuBar", "com.canonical.dbusmenu", "TextDirection")), "'ltr'");
+    EXPECT_EQ(print(property(host.get(), appName, "/MenuBar", "com.canonical.dbusmenu", "Status")), "'normal'");
+}
+
+TEST_F(DBusMenuTest, AClickMayReplaceTheMenu) {
+    menu.setItems({TrayMenuItem::action("Reset", [this] {
+        menu.setItems({recorded("Fresh"), recorded("Second")});
+        clicks.push_back("Reset");
+    })});
+    EXPECT_EQ(event(1, "clicked"), "ok");
+    ASSERT_TRUE(iterateUntil([&] { return !clicks.empty(); }));
+    EXPECT_EQ(layout(), "3: 0{children-display='submenu'}[2{label='Fresh'} 3{label='Second'}]");
+}

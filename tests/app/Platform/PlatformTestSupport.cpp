@@ -1,0 +1,171 @@
+#include "app/Platform/PlatformTestSupport.hpp"
+
+#include <gtk/gtk.h>
+#include <gtkmm/init.h>
+
+namespace vellquin::testing {
+
+std::filesystem::path& testRoot() {
+    static std::filesystem::path root;
+    return root;
+}
+
+bool iterateUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    bool timedOut = false;
+    const guint timer = g_timeout_add(static_cast<guint>(timeout.count()), [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+    }, &timedOut);
+    while (!condition() && !timedOut) g_main_context_iteration(nullptr, TRUE);
+    if (!timedOut) g_source_remove(timer);
+    return condition();
+}
+
+Connection newBusConnection() {
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GDBusConnection* connection = address ? g_dbus_connection_new_for_address_sync(
+                                                address,
+                                                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                                nullptr, nullptr, nullptr)
+                                          : nullptr;
+    g_free(address);
+    return Connection(connection, [](GDBusConnection* c) {
+        if (!c) return;
+        g_dbus_connection_close_sync(c, nullptr, nullptr);
+        g_object_unref(c);
+    });
+}
+
+Reply call(GDBusConnection* connection, const std::string& busName, const std::string& path,
+           const std::string& interface, const std::string& method, GVariant* parameters) {
+    struct Pending {
+        bool done = false;
+        Reply reply;
+    } pending;
+    g_dbus_connection_call(
+        connection, busName.c_str(), path.c_str(), interface.c_str(), method.c_str(), parameters, nullptr,
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* p = static_cast<Pending*>(data);
+            GError* error = nullptr;
+            GVariant* value = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+            if (value) {
+                p->reply.value = Glib::VariantBase(value);
+            } else {
+                gchar* remote = g_dbus_error_get_remote_error(error);
+                g_dbus_error_strip_remote_error(error);
+                p->reply.error = error->message;
+                g_free(remote);
+                g_error_free(error);
+            }
+            p->done = true;
+        },
+        &pending);
+    iterateUntil([&] { return pending.done; });
+    return pending.reply;
+}
+
+Glib::VariantBase property(GDBusConnection* connection, const std::string& busName, const std::string& path,
+                           const std::string& interface, const std::string& name) {
+    Reply reply = call(connection, busName, path, "org.freedesktop.DBus.Properties", "Get",
+                       g_variant_new("(ss)", interface.c_str(), name.c_str()));
+    if (!reply.value) return {};
+    GVariant* boxed = g_variant_get_child_value(reply.value.gobj(), 0);
+    GVariant* inner = g_variant_get_variant(boxed);
+    g_variant_unref(boxed);
+    return Glib::VariantBase(inner);
+}
+
+SignalRecorder::SignalRecorder(GDBusConnection* connection, const std::string& sender, const std::string& interface)
+    : connection_(connection) {
+    subscription_ = g_dbus_connection_signal_subscribe(
+        connection, sender.c_str(), interface.c_str(), nullptr, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name, GVariant* parameters,
+           gpointer self) {
+            std::string entry = name;
+            if (g_variant_n_children(parameters) > 0) {
+                gchar* printed = g_variant_print(parameters, FALSE);
+                entry += std::string(" ") + printed;
+                g_free(printed);
+            }
+            static_cast<SignalRecorder*>(self)->signals.push_back(entry);
+        },
+        this, nullptr);
+    // The bus has the match rule once it has answered a later call.
+    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "GetId", nullptr, nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (reply) g_variant_unref(reply);
+}
+
+SignalRecorder::~SignalRecorder() { g_dbus_connection_signal_unsubscribe(connection_, subscription_); }
+
+namespace {
+constexpr const char* watcherXML = R"(<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <property name="ProtocolVersion" type="i" access="read"/>
+  </interface>
+</node>)";
+} // namespace
+
+TestWatcher::TestWatcher() : connection_(newBusConnection()) {
+    if (!connection_) return;
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(watcherXML, nullptr);
+    static const GDBusInterfaceVTable vtable = {methodCall, getProperty, nullptr, {}};
+    object_ = g_dbus_connection_register_object(connection_.get(), "/StatusNotifierWatcher", node->interfaces[0],
+                                                &vtable, this, nullptr, nullptr);
+    g_dbus_node_info_unref(node);
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
+        nullptr, nullptr);
+    if (reply) {
+        guint32 result = 0;
+        g_variant_get(reply, "(u)", &result);
+        owned_ = result == 1;
+        g_variant_unref(reply);
+    }
+}
+
+TestWatcher::~TestWatcher() {
+    for (guint watch : nameWatches_) g_bus_unwatch_name(watch);
+    if (object_) g_dbus_connection_unregister_object(connection_.get(), object_);
+    // Replies already given go out, as from a panel that quits.
+    if (connection_) g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
+}
+
+void TestWatcher::methodCall(GDBusConnection* connection, const gchar*, const gchar*, const gchar*, const gchar*,
+                             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+    auto* watcher = static_cast<TestWatcher*>(self);
+    const gchar* service = nullptr;
+    g_variant_get(parameters, "(&s)", &service);
+    watcher->registered.push_back(service);
+    watcher->events.push_back(std::string("registered ") + service);
+    watcher->nameWatches_.push_back(g_bus_watch_name_on_connection(
+        connection, service, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
+        [](GDBusConnection*, const gchar* gone, gpointer data) {
+            static_cast<TestWatcher*>(data)->events.push_back(std::string("gone ") + gone);
+        },
+        watcher, nullptr));
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+GVariant* TestWatcher::getProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
+                                   GError**, gpointer) {
+    if (g_strcmp0(name, "IsStatusNotifierHostRegistered") == 0) return g_variant_new_boolean(TRUE);
+    return g_variant_new_int32(0);
+}
+
+bool gtkReady() {
+    static const bool ready = [] {
+        if (!gtk_init_check()) return false;
+        Gtk::init_gtkmm_internals();
+        return true;
+    }();
+    return ready;
+}
+
+} // namespace vellquin::testing

@@ -1,0 +1,84 @@
+#pragma once
+// Helpers of the platform tests: the real GLib main loop iterated until a
+// condition holds, D-Bus calls answered by code in this process, and a
+// stand-in org.kde.StatusNotifierWatcher that records what registers.
+
+#include <gio/gio.h>
+#include <glibmm/variant.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vellquin::testing {
+
+// The run's private XDG tree (set up in main).
+std::filesystem::path& testRoot();
+
+// Iterates the default main context until the condition holds; false when
+// the time ran out first.
+bool iterateUntil(const std::function<bool()>& condition,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// A session-bus connection of its own, as another process would have.
+using Connection = std::unique_ptr<GDBusConnection, void (*)(GDBusConnection*)>;
+Connection newBusConnection();
+
+struct Reply {
+    Glib::VariantBase value; // the reply's arguments as one tuple
+    std::string error;       // the remote error's message when it failed
+};
+// Calls a method and runs the main loop until the answer is in.
+Reply call(GDBusConnection* connection, const std::string& busName, const std::string& path,
+           const std::string& interface, const std::string& method, GVariant* parameters = nullptr);
+// org.freedesktop.DBus.Properties.Get: the value, or an empty one.
+Glib::VariantBase property(GDBusConnection* connection, const std::string& busName, const std::string& path,
+                           const std::string& interface, const std::string& name);
+
+// Records the names of the signals a sender emits on one interface.
+class SignalRecorder {
+public:
+    SignalRecorder(GDBusConnection* connection, const std::string& sender, const std::string& interface);
+    ~SignalRecorder();
+    std::vector<std::string> signals;
+
+private:
+    GDBusConnection* connection_;
+    guint subscription_;
+};
+
+// A tiny org.kde.StatusNotifierWatcher on a connection of its own. It
+// records each registration ("registered NAME") and each registered item
+// whose name goes away ("gone NAME"), in order.
+class TestWatcher {
+public:
+    TestWatcher();
+    ~TestWatcher();
+    TestWatcher(const TestWatcher&) = delete;
+    TestWatcher& operator=(const TestWatcher&) = delete;
+
+    bool ownsName() const { return owned_; }
+    GDBusConnection* connection() const { return connection_.get(); }
+    std::vector<std::string> events;
+    std::vector<std::string> registered; // the services, in registration order
+
+private:
+    static void methodCall(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
+                           const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                           gpointer self);
+    static GVariant* getProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
+                                 GError**, gpointer self);
+
+    Connection connection_;
+    guint object_ = 0;
+    bool owned_ = false;
+    std::vector<guint> nameWatches_;
+};
+
+// GTK on the X display, set up once; false when there is no display.
+bool gtkReady();
+
+} // namespace vellquin::testing

@@ -1,0 +1,220 @@
+#include "Platform/StatusNotifierItem.hpp"
+#include "Platform/StatusNotifierWatcherClient.hpp"
+
+#include "app/Platform/PlatformTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+constexpr const char* sharedId = "com.tessaloven.Vellquin";
+constexpr const char* itemInterface = "org.kde.StatusNotifierItem";
+
+std::string print(const Glib::VariantBase& value) {
+    if (!value) return "(none)";
+    gchar* printed = g_variant_print(const_cast<GVariant*>(value.gobj()), TRUE);
+    std::string out = printed;
+    g_free(printed);
+    return out;
+}
+
+// A stand-in watcher on the bus, the app's client already talking to it.
+class StatusNotifierItemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host) << "no session bus: run under dbus-run-session";
+        ASSERT_TRUE(watcher.ownsName());
+        client.start();
+        ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::present; }));
+    }
+
+    std::string itemProperty(const StatusNotifierItem& item, const char* name) {
+        return print(property(host.get(), item.busName(), "/StatusNotifierItem", itemInterface, name));
+    }
+    Reply itemCall(const StatusNotifierItem& item, const char* method, GVariant* parameters) {
+        return call(host.get(), item.busName(), "/StatusNotifierItem", itemInterface, method, parameters);
+    }
+    // Each callback of the item as one line in `calls`.
+    void record(StatusNotifierItem& item, const std::string& name) {
+        item.onActivate = [this, name](int x, int y) { calls.push_back(name + " activate " + pair(x, y)); };
+        item.onSecondaryActivate = [this, name](int x, int y) { calls.push_back(name + " secondary " + pair(x, y)); };
+        item.onContextMenu = [this, name](int x, int y) { calls.push_back(name + " context " + pair(x, y)); };
+        item.onScroll = [this, name](int delta, StatusNotifierItem::Orientation orientation) {
+            calls.push_back(name + " scroll " + std::to_string(delta) +
+                            (orientation == StatusNotifierItem::Orientation::horizontal ? " horizontal" : " vertical"));
+        };
+    }
+    static std::string pair(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+    TestWatcher watcher;
+    StatusNotifierWatcherClient client;
+    Connection host = newBusConnection();
+    std::vector<std::string> calls;
+};
+
+TrayPixmap twoPixels() {
+    TrayPixmap pixmap;
+    pixmap.width = 2;
+    pixmap.height = 1;
+    pixmap.argb = {0xff, 0x10, 0x20, 0x30, 0x80, 0x40, 0x50, 0x60};
+    return pixmap;
+}
+
+} // namespace
+
+TEST_F(StatusNotifierItemTest, RegisteredItemShowsItsPropertiesAndMenu) {
+    StatusNotifierItem item(client, sharedId);
+    item.setTitle("Mail");
+    item.setToolTip("Mail");
+    item.setIcon({twoPixels()});
+    item.setItemIsMenu(true);
+    item.menu().setItems({TrayMenuItem::action("Open", nullptr)});
+    ASSERT_TRUE(item.registerItem());
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
+
+    EXPECT_EQ(watcher.registered[0], item.busName());
+    EXPECT_TRUE(std::regex_match(item.busName(),
+                                 std::regex("org\\.kde\\.StatusNotifierItem-" + std::to_string(getpid()) + "-[0-9]+")))
+        << item.busName();
+    struct Row {
+        const char* property;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"Id", "'com.tessaloven.Vellquin'"},
+        {"Category", "'ApplicationStatus'"},
+        {"Status", "'Active'"},
+        {"Title", "'Mail'"},
+        {"ToolTip", "('', @a(iiay) [], 'Mail', '')"},
+        {"ItemIsMenu", "true"},
+        {"Menu", "objectpath '/MenuBar'"},
+        {"IconPixmap", "[(2, 1, [byte 0xff, 0x10, 0x20, 0x30, 0x80, 0x40, 0x50, 0x60])]"},
+        {"IconName", "''"},
+        {"AttentionIconPixmap", "@a(iiay) []"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.property);
+        EXPECT_EQ(itemProperty(item, row.property), row.expected);
+    }
+
+    Reply layout = call(host.get(), item.busName(), "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                        g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+    EXPECT_EQ(print(layout.value), "(uint32 2, (0, {'children-display': <'submenu'>}, [<(1, {'label': <'Open'>}, "
+                                   "@av [])>]))");
+}
+
+TEST_F(StatusNotifierItemTest, HostCallsReachTheCallbacks) {
+    StatusNotifierItem item(client, sharedId);
+    record(item, "mail");
+    item.menu().setItems({TrayMenuItem::action("Open", [this] { calls.push_back("mail menu Open"); })});
+    ASSERT_TRUE(item.registerItem());
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
+
+    EXPECT_EQ(itemCall(item, "Activate", g_variant_new("(ii)", 10, 20)).error, "");
+    EXPECT_EQ(itemCall(item, "SecondaryActivate", g_variant_new("(ii)", 5, 6)).error, "");
+    EXPECT_EQ(itemCall(item, "Scroll", g_variant_new("(is)", 120, "vertical")).error, "");
+    EXPECT_EQ(itemCall(item, "Scroll", g_variant_new("(is)", -1, "Horizontal")).error, "");
+    EXPECT_EQ(itemCall(item, "ContextMenu", g_variant_new("(ii)", 1, 2)).error, "");
+    EXPECT_EQ(call(host.get(), item.busName(), "/MenuBar", "com.canonical.dbusmenu", "Event",
+                   g_variant_new("(isvu)", 1, "clicked", g_variant_new_int32(0), 0u))
+                  .error,
+              "");
+    ASSERT_TRUE(iterateUntil([&] { return calls.size() >= 6; }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"mail activate 10 20", "mail secondary 5 6", "mail scroll 120 vertical",
+                                               "mail scroll -1 horizontal", "mail context 1 2", "mail menu Open"}));
+}
+
+TEST_F(StatusNotifierItemTest, ChangesAreAnnouncedOnceEach) {
+    StatusNotifierItem item(client, sharedId);
+    ASSERT_TRUE(item.registerItem());
+    SignalRecorder recorder(host.get(), item.busName(), itemInterface);
+    for (int twice = 0; twice < 2; ++twice) {
+        item.setTitle("Mail");
+        item.setToolTip("Mail", "mail.example.com");
+        item.setIcon({twoPixels()});
+        item.setStatus(StatusNotifierItem::Status::needsAttention);
+    }
+    ASSERT_TRUE(iterateUntil([&] { return recorder.signals.size() >= 4; }));
+    // A round trip to the item: anything sent after the four has arrived.
+    itemProperty(item, "Id");
+    EXPECT_EQ(recorder.signals, (std::vector<std::string>{"NewTitle", "NewToolTip", "NewIcon",
+                                                          "NewStatus ('NeedsAttention',)"}));
+    EXPECT_EQ(itemProperty(item, "ToolTip"), "('', @a(iiay) [], 'Mail', 'mail.example.com')");
+    EXPECT_EQ(itemProperty(item, "Status"), "'NeedsAttention'");
+}
+
+TEST_F(StatusNotifierItemTest, ItemsShareOneIdAndReregisterLastToFirstUnderNewNames) {
+    std::vector<std::unique_ptr<StatusNotifierItem>> items;
+    for (int i = 0; i < 3; ++i) items.push_back(std::make_unique<StatusNotifierItem>(client, sharedId));
+    auto registerLastToFirst = [&] {
+        std::vector<std::string> names;
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            EXPECT_TRUE((*it)->registerItem());
+            names.push_back((*it)->busName());
+        }
+        return names;
+    };
+    const std::vector<std::string> first = registerLastToFirst();
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 3; }));
+    EXPECT_EQ(watcher.registered, first);
+    for (const auto& item : items) EXPECT_EQ(itemProperty(*item, "Id"), "'com.tessaloven.Vellquin'");
+
+    for (const auto& item : items) item->unregisterItem();
+    EXPECT_FALSE(items[0]->isRegistered());
+    EXPECT_EQ(client.items(), std::vector<std::string>{});
+    const std::vector<std::string> second = registerLastToFirst();
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 6 && watcher.events.size() == 9; }));
+
+    std::vector<std::string> expected;
+    for (const std::string& name : first) expected.push_back("registered " + name);
+    for (const std::string& name : {first[2], first[1], first[0]}) expected.push_back("gone " + name);
+    for (const std::string& name : second) expected.push_back("registered " + name);
+    // Names are never reused, so a host cannot take a new item for the old one.
+    std::vector<std::string> events = watcher.events;
+    std::sort(events.begin() + 3, events.begin() + 6);
+    std::sort(expected.begin() + 3, expected.begin() + 6);
+    EXPECT_EQ(events, expected);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NE(first[i], second[i]);
+    for (const auto& item : items) EXPECT_EQ(itemProperty(*item, "Menu"), "objectpath '/MenuBar'");
+}
+
+TEST_F(StatusNotifierItemTest, DestroyingAnItemTakesItOutOfTheTray) {
+    auto item = std::make_unique<StatusNotifierItem>(client, sharedId);
+    ASSERT_TRUE(item->registerItem());
+    const std::string name = item->busName();
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
+    item.reset();
+    ASSERT_TRUE(iterateUntil([&] { return watcher.events.size() == 2; }));
+    EXPECT_EQ(watcher.events, (std::vector<std::string>{"registered " + name, "gone " + name}));
+}
+
+TEST_F(StatusNotifierItemTest, ACallbackMayDestroyItsItem) {
+    auto item = std::make_unique<StatusNotifierItem>(client, sharedId);
+    item->onActivate = [&](int, int) {
+        item.reset();
+        calls.push_back("destroyed");
+    };
+    item->onScroll = [&](int, StatusNotifierItem::Orientation) { calls.push_back("scrolled"); };
+    ASSERT_TRUE(item->registerItem());
+    // Both calls are on their way before either callback runs.
+    for (GVariant* parameters : {g_variant_new("(ii)", 0, 0), g_variant_new("(is)", 1, "vertical")}) {
+        const char* method = g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ii)")) ? "Activate" : "Scroll";
+        g_dbus_connection_call(host.get(), item->busName().c_str(), "/StatusNotifierItem", itemInterface, method,
+                               parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    }
+    ASSERT_TRUE(iterateUntil([&] { return !item; }));
+    // The scroll that was already on its way finds the item gone.
+    iterateUntil([] { return g_main_context_pending(nullptr) == FALSE; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(calls, (std::vector<std::string>{"destroyed"}));
+}

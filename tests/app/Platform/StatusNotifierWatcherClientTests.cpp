@@ -1,0 +1,69 @@
+#include "Platform/Log.hpp"
+#include "Platform/StatusNotifierItem.hpp"
+#include "Platform/StatusNotifierWatcherClient.hpp"
+
+#include "app/Platform/PlatformTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+// Log lines and the client's reports, in order.
+class WatcherClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::setSink([this](const Log::Line& line) {
+            if (line.category == "statusItem") reports.push_back("log " + line.message);
+        });
+        client.signalNoWatcher().connect([this] { reports.push_back("no watcher"); });
+        client.signalWatcherAppeared().connect([this] { reports.push_back("watcher appeared"); });
+    }
+    void TearDown() override { Log::setSink(nullptr); }
+
+    std::vector<std::string> reports;
+    StatusNotifierWatcherClient client;
+};
+
+} // namespace
+
+TEST_F(WatcherClientTest, AMissingWatcherIsLoggedAndReported) {
+    client.start();
+    ASSERT_TRUE(iterateUntil([&] { return client.state() != StatusNotifierWatcherClient::State::unknown; }));
+    EXPECT_EQ(client.state(), StatusNotifierWatcherClient::State::absent);
+    EXPECT_EQ(reports, (std::vector<std::string>{
+                           "log status items cannot show: no StatusNotifierWatcher on the session bus", "no watcher"}));
+}
+
+TEST_F(WatcherClientTest, ItemsRegisterInOrderWhenAWatcherAppearsLater) {
+    client.start();
+    ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::absent; }));
+    StatusNotifierItem first(client, "com.tessaloven.Vellquin");
+    StatusNotifierItem second(client, "com.tessaloven.Vellquin");
+    StatusNotifierItem dropped(client, "com.tessaloven.Vellquin");
+    ASSERT_TRUE(second.registerItem());
+    ASSERT_TRUE(dropped.registerItem());
+    ASSERT_TRUE(first.registerItem());
+    dropped.unregisterItem();
+
+    auto watcher = std::make_unique<TestWatcher>();
+    ASSERT_TRUE(iterateUntil([&] { return watcher->registered.size() == 2; }));
+    EXPECT_EQ(watcher->registered, (std::vector<std::string>{second.busName(), first.busName()}));
+    ASSERT_TRUE(iterateUntil([&] { return reports.size() == 4; }));
+    EXPECT_EQ(reports[2].rfind("log StatusNotifierWatcher found at :", 0), 0u) << reports[2];
+    EXPECT_EQ(reports[3], "watcher appeared");
+
+    // A panel that restarts gets the same items again, in the same order.
+    watcher.reset();
+    ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::absent; }));
+    EXPECT_EQ(reports.back(), "no watcher");
+    watcher = std::make_unique<TestWatcher>();
+    ASSERT_TRUE(iterateUntil([&] { return watcher->registered.size() == 2; }));
+    EXPECT_EQ(watcher->registered, (std::vector<std::string>{second.busName(), first.busName()}));
+}
