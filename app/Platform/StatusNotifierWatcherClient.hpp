@@ -7,7 +7,8 @@
 //
 // A missing watcher (stock GNOME without an item host, say) is logged and
 // reported through signalNoWatcher(), so the app can show a window instead
-// of staying invisible. Main thread only.
+// of staying invisible. It must outlive the items made with it. Main thread
+// only.
 
 #include <gio/gio.h>
 #include <sigc++/signal.h>

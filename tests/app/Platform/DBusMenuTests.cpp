@@ -62,14 +62,6 @@ GVariant* ids(const std::vector<gint32>& list) {
     return g_variant_builder_end(&builder);
 }
 
-std::string print(const Glib::VariantBase& value) {
-    if (!value) return "(none)";
-    gchar* printed = g_variant_print(const_cast<GVariant*>(value.gobj()), FALSE);
-    std::string out = printed;
-    g_free(printed);
-    return out;
-}
-
 class DBusMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -16,7 +16,10 @@ bool iterateUntil(const std::function<bool()>& condition, std::chrono::milliseco
         *static_cast<bool*>(flag) = true;
         return G_SOURCE_REMOVE;
     }, &timedOut);
+    // Conditions on files or other processes change without waking the loop.
+    const guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!condition() && !timedOut) g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(tick);
     if (!timedOut) g_source_remove(timer);
     return condition();
 }
@@ -64,6 +67,14 @@ Reply call(GDBusConnection* connection, const std::string& busName, const std::s
         &pending);
     iterateUntil([&] { return pending.done; });
     return pending.reply;
+}
+
+std::string print(const Glib::VariantBase& value, bool withTypes) {
+    if (!value) return "(none)";
+    gchar* printed = g_variant_print(const_cast<GVariant*>(value.gobj()), withTypes);
+    std::string out = printed;
+    g_free(printed);
+    return out;
 }
 
 Glib::VariantBase property(GDBusConnection* connection, const std::string& busName, const std::string& path,

@@ -34,6 +34,10 @@ struct Reply {
 // Calls a method and runs the main loop until the answer is in.
 Reply call(GDBusConnection* connection, const std::string& busName, const std::string& path,
            const std::string& interface, const std::string& method, GVariant* parameters = nullptr);
+// A value as GLib prints it ("(none)" for no value), with or without type
+// annotations.
+std::string print(const Glib::VariantBase& value, bool withTypes = false);
+
 // org.freedesktop.DBus.Properties.Get: the value, or an empty one.
 Glib::VariantBase property(GDBusConnection* connection, const std::string& busName, const std::string& path,
                            const std::string& interface, const std::string& name);

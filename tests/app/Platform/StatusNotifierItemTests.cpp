@@ -21,14 +21,6 @@ namespace {
 constexpr const char* sharedId = "com.tessaloven.Vellquin";
 constexpr const char* itemInterface = "org.kde.StatusNotifierItem";
 
-std::string print(const Glib::VariantBase& value) {
-    if (!value) return "(none)";
-    gchar* printed = g_variant_print(const_cast<GVariant*>(value.gobj()), TRUE);
-    std::string out = printed;
-    g_free(printed);
-    return out;
-}
-
 // A stand-in watcher on the bus, the app's client already talking to it.
 class StatusNotifierItemTest : public ::testing::Test {
 protected:
@@ -40,7 +32,7 @@ protected:
     }
 
     std::string itemProperty(const StatusNotifierItem& item, const char* name) {
-        return print(property(host.get(), item.busName(), "/StatusNotifierItem", itemInterface, name));
+        return print(property(host.get(), item.busName(), "/StatusNotifierItem", itemInterface, name), true);
     }
     Reply itemCall(const StatusNotifierItem& item, const char* method, GVariant* parameters) {
         return call(host.get(), item.busName(), "/StatusNotifierItem", itemInterface, method, parameters);
@@ -110,7 +102,7 @@ TEST_F(StatusNotifierItemTest, RegisteredItemShowsItsPropertiesAndMenu) {
 
     Reply layout = call(host.get(), item.busName(), "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
                         g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
-    EXPECT_EQ(print(layout.value), "(uint32 2, (0, {'children-display': <'submenu'>}, [<(1, {'label': <'Open'>}, "
+    EXPECT_EQ(print(layout.value, true), "(uint32 2, (0, {'children-display': <'submenu'>}, [<(1, {'label': <'Open'>}, "
                                    "@av [])>]))");
 }
 

@@ -1,0 +1,103 @@
+#include "Platform/AppInfo.hpp"
+
+#include <gdk/gdk.h>
+#include <gio/gdesktopappinfo.h>
+
+#include <memory>
+
+namespace vellquin {
+
+namespace {
+
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, decltype(&g_object_unref)>;
+using ErrorPtr = std::unique_ptr<GError, decltype(&g_error_free)>;
+
+constexpr std::string_view suffix = ".desktop";
+
+std::string idOf(GAppInfo* info) {
+    const char* raw = g_app_info_get_id(info);
+    std::string id = raw ? raw : "";
+    if (id.size() > suffix.size() && id.ends_with(suffix)) id.resize(id.size() - suffix.size());
+    return id;
+}
+
+InstalledApp installedApp(GAppInfo* info) {
+    const char* name = g_app_info_get_name(info);
+    return {idOf(info), name ? name : "", g_app_info_should_show(info) != FALSE};
+}
+
+GObjectPtr<GAppLaunchContext> launchContext() {
+    GdkDisplay* display = gdk_display_get_default();
+    GAppLaunchContext* context = display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
+                                         : g_app_launch_context_new();
+    return {context, g_object_unref};
+}
+
+GObjectPtr<GAppInfo> appWithId(const std::string& id) {
+    const std::string file = id + std::string(suffix);
+    return {G_APP_INFO(g_desktop_app_info_new(file.c_str())), g_object_unref};
+}
+
+std::optional<std::string> idOrNothing(GAppInfo* info) {
+    if (info == nullptr) return std::nullopt;
+    GObjectPtr<GAppInfo> owned(info, g_object_unref);
+    std::string id = idOf(info);
+    if (id.empty()) return std::nullopt;
+    return id;
+}
+
+bool fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return false;
+}
+
+} // namespace
+
+std::vector<InstalledApp> AppInfo::all() {
+    std::vector<InstalledApp> apps;
+    GList* list = g_app_info_get_all();
+    for (GList* node = list; node != nullptr; node = node->next) {
+        auto* info = G_APP_INFO(node->data);
+        if (g_app_info_get_id(info) != nullptr) apps.push_back(installedApp(info));
+    }
+    g_list_free_full(list, g_object_unref);
+    return apps;
+}
+
+std::optional<InstalledApp> AppInfo::find(const std::string& id) {
+    GObjectPtr<GAppInfo> info = appWithId(id);
+    if (!info) return std::nullopt;
+    return installedApp(info.get());
+}
+
+bool AppInfo::launch(const std::string& id, const std::vector<std::string>& uris, std::string* error) {
+    GObjectPtr<GAppInfo> info = appWithId(id);
+    if (!info) return fail(error, "No installed app has the id " + id + ".");
+    GList* list = nullptr;
+    for (auto it = uris.rbegin(); it != uris.rend(); ++it) list = g_list_prepend(list, const_cast<char*>(it->c_str()));
+    GError* raw = nullptr;
+    const bool launched = g_app_info_launch_uris(info.get(), list, launchContext().get(), &raw);
+    g_list_free(list);
+    ErrorPtr failure(raw, g_error_free);
+    if (!launched) return fail(error, failure ? failure->message : "The app did not start.");
+    return true;
+}
+
+std::optional<std::string> AppInfo::defaultForURIScheme(const std::string& scheme) {
+    return idOrNothing(g_app_info_get_default_for_uri_scheme(scheme.c_str()));
+}
+
+std::optional<std::string> AppInfo::defaultForType(const std::string& mimeType) {
+    return idOrNothing(g_app_info_get_default_for_type(mimeType.c_str(), FALSE));
+}
+
+bool AppInfo::openURI(const std::string& uri, std::string* error) {
+    GError* raw = nullptr;
+    const bool opened = g_app_info_launch_default_for_uri(uri.c_str(), launchContext().get(), &raw);
+    ErrorPtr failure(raw, g_error_free);
+    if (!opened) return fail(error, failure ? failure->message : "Nothing opens " + uri + ".");
+    return true;
+}
+
+} // namespace vellquin

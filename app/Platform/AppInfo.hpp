@@ -1,0 +1,45 @@
+#pragma once
+// Installed apps through GIO (GDesktopAppInfo). An app's id is its
+// desktop-file id without ".desktop": "org.gnome.Nautilus" for
+// org.gnome.Nautilus.desktop, "kde-okular" for kde/okular.desktop.
+//
+// Launching always goes through GIO, which runs the entry's own command
+// line: nothing here reaches a shell or builds an Exec= line. Apps start
+// with the display's launch context when there is a display, so the desktop
+// can show that they are starting.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellquin {
+
+struct InstalledApp {
+    std::string id;
+    // The name in the person's language.
+    std::string name;
+    // False for entries that ask not to be listed (NoDisplay, OnlyShowIn).
+    bool shouldShow = true;
+
+    friend bool operator==(const InstalledApp&, const InstalledApp&) = default;
+};
+
+struct AppInfo {
+    // Every installed app, in GIO's order.
+    static std::vector<InstalledApp> all();
+    static std::optional<InstalledApp> find(const std::string& id);
+
+    // Starts the app, with the URIs (http:, file:, ...) for it to open when
+    // given. False, with GIO's reason in `error`, when it did not start.
+    static bool launch(const std::string& id, const std::vector<std::string>& uris = {}, std::string* error = nullptr);
+
+    // The id of the default app for a URI scheme ("mailto") or a MIME type
+    // ("text/html"); nothing when there is none.
+    static std::optional<std::string> defaultForURIScheme(const std::string& scheme);
+    static std::optional<std::string> defaultForType(const std::string& mimeType);
+
+    // Opens a URL, or a file as a file: URI, with its default app.
+    static bool openURI(const std::string& uri, std::string* error = nullptr);
+};
+
+} // namespace vellquin

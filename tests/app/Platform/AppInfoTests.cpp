@@ -1,0 +1,131 @@
+#include "Platform/AppInfo.hpp"
+
+#include "app/Platform/PlatformTestSupport.hpp"
+#include "support/ReadFile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+namespace fs = std::filesystem;
+
+namespace vellquin {
+void PrintTo(const InstalledApp& app, std::ostream* out) {
+    *out << "{" << app.id << ", " << app.name << ", " << (app.shouldShow ? "shown" : "not shown") << "}";
+}
+} // namespace vellquin
+
+namespace {
+
+// Apps installed in the run's own XDG tree; the recorder writes each
+// argument it gets as one line of `launched`.
+class AppInfoTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const fs::path applications = testRoot() / "system-data" / "applications";
+        fs::create_directories(applications / "sub");
+        const fs::path recorder = testRoot() / "bin" / "record";
+        fs::create_directories(recorder.parent_path());
+        std::ofstream(recorder) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" << launched().string()
+                                << "\"\necho end >> \"" << launched().string() << "\"\n";
+        fs::permissions(recorder, fs::perms::owner_all);
+
+        std::ofstream(applications / "vellquin-test-recorder.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Recorder\nName[de]=Rekorder\nExec=" << recorder.string()
+            << " %U\nMimeType=x-scheme-handler/vellquintest;text/x-vellquin-test;\n";
+        std::ofstream(applications / "vellquin-test-helper.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Helper\nNoDisplay=true\nExec=" << recorder.string() << "\n";
+        std::ofstream(applications / "sub" / "nested.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Nested\nExec=" << recorder.string() << "\n";
+        std::ofstream(applications / "vellquin-test-gone.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\nExec=" << recorder.string() << "\n";
+        // GIO leaves out entries whose program is not there.
+        std::ofstream(applications / "vellquin-test-missing.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Missing\nExec=/nonexistent/program\n";
+        std::ofstream(testRoot() / "config" / "mimeapps.list")
+            << "[Default Applications]\nx-scheme-handler/vellquintest=vellquin-test-recorder.desktop\n"
+               "text/x-vellquin-test=vellquin-test-recorder.desktop\n";
+        // GIO notices new files through its monitors when it has looked before.
+        iterateUntil([] { return AppInfo::find("vellquin-test-recorder").has_value(); });
+    }
+
+    void SetUp() override { fs::remove(launched()); }
+
+    static fs::path launched() { return testRoot() / "launched"; }
+    // The recorder's lines once it has finished.
+    static std::string launchedLines() {
+        iterateUntil([] { return readFile(launched()).ends_with("end\n"); });
+        return readFile(launched());
+    }
+};
+
+} // namespace
+
+TEST_F(AppInfoTest, ListsInstalledAppsByDesktopIdWithoutTheSuffix) {
+    std::vector<InstalledApp> apps = AppInfo::all();
+    std::sort(apps.begin(), apps.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    EXPECT_EQ(apps, (std::vector<InstalledApp>{{"sub-nested", "Nested", true},
+                                               {"vellquin-test-helper", "Helper", false},
+                                               {"vellquin-test-recorder", "Recorder", true}}));
+}
+
+TEST_F(AppInfoTest, FindsAnAppByIdInThePersonsLanguage) {
+    struct Row {
+        const char* name;
+        const char* id;
+        const char* language;
+        std::optional<InstalledApp> expected;
+    };
+    const Row rows[] = {
+        {"by id", "vellquin-test-recorder", "", InstalledApp{"vellquin-test-recorder", "Recorder", true}},
+        {"a translated name", "vellquin-test-recorder", "de", InstalledApp{"vellquin-test-recorder", "Rekorder", true}},
+        {"an entry in a subfolder", "sub-nested", "", InstalledApp{"sub-nested", "Nested", true}},
+        {"with the suffix is no id", "vellquin-test-recorder.desktop", "", std::nullopt},
+        {"a hidden entry", "vellquin-test-gone", "", std::nullopt},
+        {"an entry whose program is missing", "vellquin-test-missing", "", std::nullopt},
+        {"a path is no id", "../applications/vellquin-test-recorder", "", std::nullopt},
+        {"unknown", "org.example.Nothing", "", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        g_setenv("LANGUAGE", row.language, TRUE);
+        EXPECT_EQ(AppInfo::find(row.id), row.expected);
+    }
+    g_unsetenv("LANGUAGE");
+}
+
+TEST_F(AppInfoTest, LaunchesThroughTheEntryWithTheURIs) {
+    std::string error;
+    ASSERT_TRUE(AppInfo::launch("vellquin-test-recorder", {"https://example.com/a b", "file:///tmp/x;y"}, &error))
+        << error;
+    // GIO hands local files over as paths.
+    EXPECT_EQ(launchedLines(), "https://example.com/a b\n/tmp/x;y\nend\n");
+}
+
+TEST_F(AppInfoTest, LaunchFailuresSayWhy) {
+    std::string error;
+    EXPECT_FALSE(AppInfo::launch("org.example.Nothing", {}, &error));
+    EXPECT_EQ(error, "No installed app has the id org.example.Nothing.");
+    EXPECT_FALSE(AppInfo::launch("vellquin-test-missing", {}, &error));
+    EXPECT_EQ(error, "No installed app has the id vellquin-test-missing.");
+}
+
+TEST_F(AppInfoTest, DefaultAppsForSchemesAndTypes) {
+    EXPECT_EQ(AppInfo::defaultForURIScheme("vellquintest"), "vellquin-test-recorder");
+    EXPECT_EQ(AppInfo::defaultForType("text/x-vellquin-test"), "vellquin-test-recorder");
+    EXPECT_EQ(AppInfo::defaultForURIScheme("gopher"), std::nullopt);
+    EXPECT_EQ(AppInfo::defaultForType("application/x-nothing-here"), std::nullopt);
+}
+
+TEST_F(AppInfoTest, OpensAURIWithItsDefaultApp) {
+    std::string error;
+    ASSERT_TRUE(AppInfo::openURI("vellquintest:hello?x=1", &error)) << error;
+    EXPECT_EQ(launchedLines(), "vellquintest:hello?x=1\nend\n");
+    EXPECT_FALSE(AppInfo::openURI("gopher://example.com/", &error));
+    EXPECT_FALSE(error.empty());
+}

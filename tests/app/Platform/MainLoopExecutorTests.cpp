@@ -1,0 +1,135 @@
+#include "Platform/MainLoopExecutor.hpp"
+
+#include "app/Platform/PlatformTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+using namespace std::chrono_literals;
+
+TEST(MainLoopExecutor, PostedTasksRunInOrderOnALaterTurnOfTheLoop) {
+    MainLoopExecutor executor;
+    std::string ran;
+    executor.post([&] { ran += "a"; });
+    executor.post([&] { ran += "b"; });
+    executor.post([&] { ran += "c"; });
+    EXPECT_EQ(ran, "");
+    ASSERT_TRUE(iterateUntil([&] { return ran.size() == 3; }));
+    EXPECT_EQ(ran, "abc");
+}
+
+TEST(MainLoopExecutor, DelayedTasksRunByDueTimeAndNeverEarly) {
+    MainLoopExecutor executor;
+    std::vector<std::string> ran;
+    const Clock::time_point start = executor.now();
+    std::vector<Duration> waited;
+    executor.postAfter(60ms, [&] {
+        ran.push_back("late");
+        waited.push_back(Clock::now() - start);
+    });
+    executor.postAfter(20ms, [&] {
+        ran.push_back("early");
+        waited.push_back(Clock::now() - start);
+    });
+    executor.post([&] { ran.push_back("now"); });
+    ASSERT_TRUE(iterateUntil([&] { return ran.size() == 3; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"now", "early", "late"}));
+    ASSERT_EQ(waited.size(), 2u);
+    EXPECT_GE(waited[0], 20ms);
+    EXPECT_GE(waited[1], 60ms);
+}
+
+TEST(MainLoopExecutor, CancelledTasksNeverRun) {
+    MainLoopExecutor executor;
+    std::vector<std::string> ran;
+    executor.postAfter(5ms, [&] { ran.push_back("cancelled"); }).cancel();
+    executor.postAfter(25ms, [&] { ran.push_back("kept"); });
+    ASSERT_TRUE(iterateUntil([&] { return !ran.empty(); }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"kept"}));
+}
+
+TEST(MainLoopExecutor, TasksPostedByATaskWaitForTheNextPass) {
+    MainLoopExecutor executor;
+    std::string ran;
+    executor.post([&] {
+        ran += "a";
+        executor.post([&] { ran += "b"; });
+    });
+    executor.post([&] { ran += "c"; });
+    ASSERT_TRUE(iterateUntil([&] { return ran.size() == 3; }));
+    EXPECT_EQ(ran, "acb");
+}
+
+TEST(MainLoopExecutor, WorkerThreadsHandTasksToTheMainThreadInTheirOrder) {
+    MainLoopExecutor executor;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    constexpr int threads = 4;
+    constexpr int perThread = 200;
+    std::vector<std::vector<int>> seen(threads);
+    int offMain = 0;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i) {
+                if (i % 50 == 0) {
+                    executor.postAfter(1ms, [&, t, i] { offMain += std::this_thread::get_id() != mainThread; });
+                }
+                executor.post([&, t, i] {
+                    offMain += std::this_thread::get_id() != mainThread;
+                    seen[t].push_back(i);
+                });
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    ASSERT_TRUE(iterateUntil([&] {
+        std::size_t total = 0;
+        for (const auto& list : seen) total += list.size();
+        return total == threads * perThread;
+    }));
+    for (int t = 0; t < threads; ++t) {
+        SCOPED_TRACE(t);
+        std::vector<int> expected(perThread);
+        for (int i = 0; i < perThread; ++i) expected[i] = i;
+        EXPECT_EQ(seen[t], expected);
+    }
+    EXPECT_EQ(offMain, 0);
+}
+
+TEST(MainLoopExecutor, DestroyingItDropsWhatHasNotRun) {
+    auto executor = std::make_unique<MainLoopExecutor>();
+    std::vector<std::string> ran;
+    executor->post([&] { ran.push_back("posted"); });
+    executor->postAfter(10ms, [&] { ran.push_back("delayed"); });
+    executor.reset();
+
+    MainLoopExecutor witness;
+    bool later = false;
+    witness.postAfter(40ms, [&] { later = true; });
+    ASSERT_TRUE(iterateUntil([&] { return later; }));
+    EXPECT_EQ(ran, std::vector<std::string>{});
+}
+
+TEST(MainLoopExecutor, ATaskMayDestroyTheExecutor) {
+    auto executor = std::make_unique<MainLoopExecutor>();
+    std::vector<std::string> ran;
+    executor->post([&] {
+        ran.push_back("first");
+        executor.reset();
+    });
+    executor->post([&] { ran.push_back("second"); });
+    ASSERT_TRUE(iterateUntil([&] { return !executor; }));
+
+    MainLoopExecutor witness;
+    bool later = false;
+    witness.postAfter(20ms, [&] { later = true; });
+    ASSERT_TRUE(iterateUntil([&] { return later; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"first"}));
+}
