@@ -69,7 +69,9 @@ Json PreferencesFile::entry(const PreferenceValue& value) {
 
 std::optional<PreferenceValue> PreferencesFile::read(const Json& entry) {
     if (!entry.is_object() || entry.size() != 1) return std::nullopt;
-    const auto& [tag, value] = *entry.items().begin();
+    auto it = entry.begin();
+    const std::string& tag = it.key();
+    const Json& value = it.value();
     if (tag == boolTag && value.is_boolean()) return value.get<bool>();
     if (tag == intTag && value.is_number_integer()) {
         if (value.is_number_unsigned() &&
