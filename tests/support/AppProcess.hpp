@@ -54,7 +54,8 @@ public:
             "GSETTINGS_BACKEND=memory",
             "NO_AT_BRIDGE=1",
         };
-        for (const char* name : {"PATH", "DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"}) {
+        for (const char* name : {"PATH", "DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
+                                 "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
             if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
         }
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
