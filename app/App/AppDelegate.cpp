@@ -1,0 +1,102 @@
+#include "App/AppDelegate.hpp"
+
+#include "App/AppDependencies.hpp"
+#include "App/MainMenu.hpp"
+#include "App/OpenedItem.hpp"
+#include "Platform/MainLoopExecutor.hpp"
+
+#include <giomm/applicationcommandline.h>
+#include <glib-unix.h>
+#include <gtkmm/application.h>
+
+#include <csignal>
+#include <memory>
+
+namespace vellquin {
+
+namespace {
+
+gboolean quitOnSignal(gpointer application) {
+    g_application_quit(G_APPLICATION(application));
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+int AppDelegate::run(int argc, char** argv) {
+    g_set_application_name("Vellquin");
+    auto application = Gtk::Application::create(
+        applicationID, Gio::Application::Flags::HANDLES_COMMAND_LINE | Gio::Application::Flags::HANDLES_OPEN);
+    std::unique_ptr<MainLoopExecutor> executor;
+
+    // Only the first instance starts up; later launches only forward.
+    application->signal_startup().connect([&] {
+        application->hold();
+        executor = std::make_unique<MainLoopExecutor>();
+        auto root = AppDependencies::make(*executor);
+        AppDependencies::shared() = root;
+        root->onQuit = [app = application.get()] { app->quit(); };
+
+        application->add_action("quit", [app = application.get()] { app->quit(); });
+        application->add_action("show-settings", [] {
+            if (auto root = AppDependencies::shared()) root->showManager("settings");
+        });
+        application->add_action("show-about", [] {
+            if (auto root = AppDependencies::shared()) root->showManager("about");
+        });
+        application->add_action("show-main", [] {
+            if (auto root = AppDependencies::shared()) root->showManager("");
+        });
+        MainMenu::install(*application);
+
+        g_unix_signal_add(SIGTERM, &quitOnSignal, application->gobj());
+        g_unix_signal_add(SIGINT, &quitOnSignal, application->gobj());
+        root->start();
+    });
+
+    application->signal_command_line().connect(
+        [&](const Glib::RefPtr<Gio::ApplicationCommandLine>& commandLine) {
+            auto root = AppDependencies::shared();
+            if (!root) return 1;
+            int count = 0;
+            char** arguments = commandLine->get_arguments(count);
+            std::vector<OpenedItem> items;
+            const std::filesystem::path directory = commandLine->get_cwd();
+            for (int i = 1; i < count; ++i) items.push_back(OpenedItem::fromArgument(arguments[i], directory));
+            g_strfreev(arguments);
+            if (!items.empty()) {
+                root->open(items);
+            } else if (commandLine->is_remote()) {
+                // Launching the running app again is a reopen.
+                root->showManager("");
+            }
+            return 0;
+        },
+        false);
+
+    application->signal_open().connect([&](const Gio::Application::type_vec_files& files, const Glib::ustring&) {
+        auto root = AppDependencies::shared();
+        if (!root) return;
+        std::vector<OpenedItem> items;
+        for (const auto& file : files) items.push_back(OpenedItem::fromURI(file->get_uri()));
+        root->open(items);
+    });
+
+    application->signal_activate().connect([] {
+        if (auto root = AppDependencies::shared()) root->showManager("");
+    });
+
+    application->signal_shutdown().connect(
+        [&] {
+            if (auto root = AppDependencies::shared()) {
+                root->willTerminate();
+                AppDependencies::shared().reset();
+            }
+            executor.reset();
+        },
+        false);
+
+    return application->run(argc, argv);
+}
+
+} // namespace vellquin

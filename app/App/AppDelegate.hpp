@@ -1,0 +1,26 @@
+#pragma once
+// Between GApplication's life cycle and the composition root. The app is
+// one instance per session: `vellquin` with the application id
+// com.tessaloven.Vellquin on the session bus; a second launch hands its
+// arguments to the running instance and exits.
+//
+//   startup       the root is made and started; the app holds itself, so it
+//                 runs with no window; SIGTERM and SIGINT quit it cleanly
+//   command-line  arguments (URLs, files) are routed as OpenedItem says; a
+//                 second launch without arguments reopens the app
+//   open          what the desktop hands over (D-Bus activation, "Open With")
+//   activate      a reopen: the Manager window
+//   shutdown      the stores write what they hold
+//
+// `vellquin --gapplication-service` is how D-Bus activation starts it.
+
+namespace vellquin {
+
+struct AppDelegate {
+    static constexpr const char* applicationID = "com.tessaloven.Vellquin";
+
+    // Runs the app; the process's exit status.
+    static int run(int argc, char** argv);
+};
+
+} // namespace vellquin

@@ -1,0 +1,107 @@
+#pragma once
+// The composition root: the one object that makes every long-lived
+// component, owns it for the life of the process and connects the
+// components. Nothing looks another component up; whatever calls back into
+// the root or across features is a callback the root assigns once, in
+// wire() (or, for the menu of the app's own icon, in start()), and that
+// holds the root weakly: when the root is gone it does nothing or gives a
+// neutral value.
+//
+// make() creates, in this order, the components that exist so far: the
+// login item, the preferences, the support folder, the library store (with
+// the starter bars on a first launch), the folder-grant store, the tray's
+// watcher client and the own status item; then wire(). start() arms the
+// rest. willTerminate() writes what the stores still hold.
+//
+// Later components slot in at their places in make(), wire() and start(),
+// which say where. Main thread only.
+//
+// Test hook, off unless set: VELLQUIN_TEST_PENDING_EDIT=<text> makes start()
+// end by renaming the showing bar's first shortcut to <text> (so an edit is
+// pending for the library store's write delay) and logging "test edit
+// pending". The whole-program tests use it to check that quitting writes it.
+
+#include "App/AppSettings.hpp"
+#include "App/OpenedItem.hpp"
+#include "App/SystemAppearance.hpp"
+#include "Platform/Autostart.hpp"
+#include "Platform/StatusNotifierWatcherClient.hpp"
+#include "Platform/TrayMenuItem.hpp"
+#include "Scaffold/StatusItemController.hpp"
+#include "Storage/LibraryStore.hpp"
+#include "Storage/RootGrantStore.hpp"
+#include "Storage/SupportDirectory.hpp"
+#include "Support/Executor.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellquin {
+
+class AppDependencies : public std::enable_shared_from_this<AppDependencies> {
+public:
+    // The process-wide root; the application delegate fills it at start-up.
+    static std::shared_ptr<AppDependencies>& shared();
+
+    // A fully made and wired root; nothing is started or shown.
+    static std::shared_ptr<AppDependencies> make(Executor& executor);
+    ~AppDependencies();
+    AppDependencies(const AppDependencies&) = delete;
+    AppDependencies& operator=(const AppDependencies&) = delete;
+
+    // Arms the observers and starts the components, once.
+    void start();
+    // At quit: the stores write what they still hold.
+    void willTerminate();
+
+    // Routes what the app was asked to open, in order.
+    void open(const std::vector<OpenedItem>& items);
+    // Reads a proposal document and puts it under review, or tells the
+    // person why it cannot be read.
+    void openDocument(const std::filesystem::path& file);
+    // The Manager window, on `selection` ("settings", "about"; empty keeps
+    // what it showed last).
+    void showManager(std::string_view selection);
+    // Links and files for the drop panel; true when it took them.
+    bool acceptDrop(const std::vector<std::string>& urls);
+    // Shows the bar `step` places after the showing one, wrapping around.
+    void cycleBar(long step);
+
+    // Asks the application to quit; set by the application delegate.
+    std::function<void()> onQuit;
+
+    AppSettings& settings() { return *settings_; }
+    const SupportDirectory& supportDirectory() const { return supportDirectory_; }
+    LibraryStore& libraryStore() { return *libraryStore_; }
+    RootGrantStore& grants() { return *grants_; }
+    StatusItemController& statusItem() { return *statusItem_; }
+    Autostart& loginItem() { return loginItem_; }
+
+private:
+    explicit AppDependencies(Executor& executor);
+    void wire();
+    // The menu of the app's own icon.
+    std::vector<TrayMenuItem> appMenu();
+    // Windows take the appearance preference, "system" following the desktop.
+    void observeAppearance();
+    void applyAppearance();
+    void makeTestEdit();
+
+    Executor& executor_;
+    Autostart loginItem_;
+    std::unique_ptr<AppSettings> settings_;
+    SupportDirectory supportDirectory_;
+    std::unique_ptr<LibraryStore> libraryStore_;
+    std::unique_ptr<RootGrantStore> grants_;
+    StatusNotifierWatcherClient watcher_;
+    std::unique_ptr<StatusItemController> statusItem_;
+    // Made in start().
+    std::unique_ptr<SystemAppearance> systemAppearance_;
+    bool started_ = false;
+};
+
+} // namespace vellquin

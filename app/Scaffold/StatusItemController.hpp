@@ -1,0 +1,53 @@
+#pragma once
+// The app's own tray icon. Its item says ItemIsMenu, so every click, with
+// either button, shows the app's menu (hosts then never call Activate). The
+// menu is what menuProvider builds; tray hosts draw a menu from what they
+// already hold, so it is built at install() and built again whenever a host
+// is about to show it.
+//
+// Drops on the icon and hovering over it do not exist for a tray item: links
+// and files reach the app through `vellquin URL-or-FILE` and "Open With
+// Vellquin" instead. Main thread only.
+
+#include "Platform/StatusNotifierItem.hpp"
+#include "Platform/TrayMenuItem.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vellquin {
+
+class StatusNotifierWatcherClient;
+
+class StatusItemController {
+public:
+    // The icon's tool tip and title.
+    static constexpr const char* appName = "Vellquin";
+    // The item's Id, which hosts remember it by.
+    static constexpr const char* itemID = "com.tessaloven.Vellquin";
+
+    explicit StatusItemController(StatusNotifierWatcherClient& watcher);
+
+    // Builds the menu of a click; the start-up sequence sets it before
+    // install().
+    std::function<std::vector<TrayMenuItem>()> menuProvider;
+
+    // Puts the icon into the tray; a second call does nothing.
+    void install();
+    bool isInstalled() const { return installed_; }
+    // Builds the menu again from menuProvider (none: an empty menu).
+    void refreshMenu();
+    // The item on the bus; the anchor other features place panels by.
+    StatusNotifierItem& item() { return item_; }
+
+    // The icon in the sizes hosts ask for most, drawn here.
+    static std::vector<TrayPixmap> icon();
+
+private:
+    StatusNotifierItem item_;
+    bool installed_ = false;
+};
+
+} // namespace vellquin

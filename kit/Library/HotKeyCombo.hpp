@@ -1,0 +1,33 @@
+#pragma once
+// One global hot key: a key code with its modifiers, in the stored forms the
+// preferences keep (the other platform's virtual key codes and modifier
+// flags; 0 is the key that types A on a US layout, 5 the G key).
+
+#include "Support/JSONReader.hpp"
+
+#include <cstdint>
+
+namespace vellquin {
+
+// Modifier flags as stored: an unsigned bit set.
+namespace ModifierFlags {
+inline constexpr std::uint64_t shift = 0x20000;
+inline constexpr std::uint64_t control = 0x40000;
+inline constexpr std::uint64_t option = 0x80000;
+inline constexpr std::uint64_t command = 0x100000;
+} // namespace ModifierFlags
+
+struct HotKeyCombo {
+    std::uint16_t keyCode = 0;
+    // Bits other than the four modifiers are carried but mean nothing.
+    std::uint64_t modifiers = 0;
+
+    // {"keyCode": 0...65535, "modifiers": unsigned}; both required, other
+    // keys ignored.
+    static HotKeyCombo fromJSON(const JSONReader& reader);
+    Json toJSON() const;
+
+    friend bool operator==(const HotKeyCombo&, const HotKeyCombo&) = default;
+};
+
+} // namespace vellquin

@@ -1,0 +1,110 @@
+// The vellquin program as a child process on a private home folder: what it
+// writes on a first and a later start, a second launch handing its
+// arguments to the first, and a clean quit on SIGTERM and SIGINT.
+
+#include "support/AppProcess.hpp"
+
+#include "kit/Storage/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace vellquin::testing;
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr const char* started = "Vellquin started";
+
+// Every file under the folder with its bytes.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = *readText(entry.path());
+    }
+    return files;
+}
+
+class AppProcessTest : public ::testing::Test {
+protected:
+    fs::path log(const std::string& name) const { return home / (name + ".log"); }
+
+    // Starts the app, waits until it runs, and quits it with the signal.
+    void runOnce(const std::string& name, int signal = SIGTERM) {
+        AppProcess app(VELLQUIN_APP_PATH, home.path(), log(name));
+        ASSERT_TRUE(app.waitForLog(started)) << app.log();
+        app.signal(signal);
+        EXPECT_EQ(app.waitForExit(), 0) << app.log();
+    }
+    // What the app keeps: its preferences, autostart entry and support
+    // folder (the cache is the graphics driver's).
+    std::map<std::string, std::string> written() const {
+        auto files = snapshot(home / "config");
+        for (auto& [name, bytes] : snapshot(home / "data")) files["data/" + name] = bytes;
+        return files;
+    }
+
+    TemporaryFolder home;
+};
+
+TEST_F(AppProcessTest, AFirstStartMakesTheStarterBarsAndALaterStartWritesNothing) {
+    runOnce("first");
+    auto first = written();
+    for (const char* file : {"data/Vellquin/bars.json", "data/Vellquin/library.json", "data/Vellquin/sessions.json",
+                             "Vellquin/settings.json", "autostart/com.tessaloven.Vellquin.desktop"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(first.count(file));
+    }
+    EXPECT_NE(first["data/Vellquin/bars.json"].find("\"Personal\""), std::string::npos);
+    EXPECT_NE(first["data/Vellquin/bars.json"].find("\"Work\""), std::string::npos);
+    EXPECT_EQ(modeOf(home / "data" / "Vellquin"), 0700);
+    EXPECT_NE(readText(log("first"))->find("a first launch: the starter shortcuts are on the bar"), std::string::npos);
+
+    runOnce("second");
+    EXPECT_EQ(written(), first);
+    EXPECT_EQ(readText(log("second"))->find("a first launch"), std::string::npos);
+}
+
+TEST_F(AppProcessTest, ASecondLaunchHandsItsArgumentsToTheFirstAndExits) {
+    AppProcess first(VELLQUIN_APP_PATH, home.path(), log("first"));
+    ASSERT_TRUE(first.waitForLog(started)) << first.log();
+
+    // A relative path is taken in the second launch's folder.
+    fs::create_directory(home / "documents");
+    writeText(home / "documents" / "change.vellquin", "{}");
+    AppProcess second(VELLQUIN_APP_PATH, home.path(), log("second"), {"change.vellquin", "https://example.com"}, {},
+                      home / "documents");
+    EXPECT_EQ(second.waitForExit(), 0) << second.log();
+    EXPECT_EQ(second.log().find(started), std::string::npos);
+
+    EXPECT_TRUE(first.waitForLog("opened change.vellquin")) << first.log();
+    EXPECT_TRUE(first.waitForLog("the drop panel is not built yet: 1 item(s)")) << first.log();
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.waitForExit(), 0);
+}
+
+TEST_F(AppProcessTest, QuittingOnASignalWritesAPendingEdit) {
+    runOnce("setup");
+    const fs::path library = home / "data" / "Vellquin" / "library.json";
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        // The edit waits the store's write delay; a run where the signal
+        // came too late to find it pending proves nothing and is repeated.
+        bool pendingWhenSignalled = false;
+        for (int attempt = 0; attempt < 3 && !pendingWhenSignalled; ++attempt) {
+            const std::string name = "edit-" + std::to_string(signal) + "-" + std::to_string(attempt);
+            const std::string edit = "Edited " + name;
+            AppProcess app(VELLQUIN_APP_PATH, home.path(), log(name), {}, {"VELLQUIN_TEST_PENDING_EDIT=" + edit});
+            ASSERT_TRUE(app.waitForLog("test edit pending")) << app.log();
+            pendingWhenSignalled = readText(library)->find(edit) == std::string::npos;
+            app.signal(signal);
+            EXPECT_EQ(app.waitForExit(), 0) << app.log();
+            EXPECT_NE(readText(library)->find(edit), std::string::npos);
+        }
+        EXPECT_TRUE(pendingWhenSignalled) << "the edit was always written before the signal arrived";
+    }
+}
+
+} // namespace

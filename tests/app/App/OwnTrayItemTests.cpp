@@ -1,0 +1,70 @@
+// The app's own tray item as a tray host sees it: registered with the
+// watcher, a menu on every click, and its Quit row ending the app cleanly.
+
+#include "support/AppProcess.hpp"
+
+#include "app/Platform/PlatformTestSupport.hpp"
+#include "kit/Storage/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vellquin::testing;
+
+namespace {
+
+// The labels of the root's rows, and the id of the row with `label`.
+std::vector<std::string> rows(const Glib::VariantBase& layout, const std::string& label, gint32& id) {
+    std::vector<std::string> labels;
+    guint32 revision = 0;
+    GVariant* root = nullptr;
+    g_variant_get(const_cast<GVariant*>(layout.gobj()), "(u@(ia{sv}av))", &revision, &root);
+    GVariant* children = g_variant_get_child_value(root, 2);
+    for (gsize i = 0; i < g_variant_n_children(children); ++i) {
+        GVariant* boxed = g_variant_get_child_value(children, i);
+        GVariant* child = g_variant_get_variant(boxed);
+        gint32 childID = 0;
+        GVariant* properties = nullptr;
+        g_variant_get(child, "(i@a{sv}@av)", &childID, &properties, nullptr);
+        const gchar* text = nullptr;
+        if (g_variant_lookup(properties, "label", "&s", &text)) {
+            labels.push_back(text);
+            if (text == label) id = childID;
+        }
+        g_variant_unref(properties);
+        g_variant_unref(child);
+        g_variant_unref(boxed);
+    }
+    g_variant_unref(children);
+    g_variant_unref(root);
+    return labels;
+}
+
+TEST(OwnTrayItemTest, ShowsTheAppsMenuOnEveryClickAndQuitsFromIt) {
+    TestWatcher watcher;
+    ASSERT_TRUE(watcher.ownsName()) << "no session bus: run under dbus-run-session";
+    Connection host = newBusConnection();
+    TemporaryFolder home;
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), home / "app.log");
+    ASSERT_TRUE(iterateUntil([&] { return !watcher.registered.empty(); }, std::chrono::seconds(20))) << app.log();
+
+    const std::string item = watcher.registered.front();
+    auto itemProperty = [&](const char* name) {
+        return print(property(host.get(), item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", name));
+    };
+    EXPECT_EQ(itemProperty("Id"), "'com.tessaloven.Vellquin'");
+    EXPECT_EQ(itemProperty("ItemIsMenu"), "true");
+    EXPECT_EQ(itemProperty("Title"), "'Vellquin'");
+    EXPECT_EQ(itemProperty("Menu"), "'/MenuBar'");
+
+    Reply layout = call(host.get(), item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                        g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+    ASSERT_TRUE(layout.error.empty()) << layout.error;
+    gint32 quit = -1;
+    EXPECT_EQ(rows(layout.value, "Quit Vellquin", quit), std::vector<std::string>{"Quit Vellquin"});
+    Reply clicked = call(host.get(), item, "/MenuBar", "com.canonical.dbusmenu", "Event",
+                         g_variant_new("(isvu)", quit, "clicked", g_variant_new_int32(0), 0u));
+    EXPECT_TRUE(clicked.error.empty()) << clicked.error;
+    EXPECT_EQ(app.waitForExit(), 0) << app.log();
+}
+
+} // namespace

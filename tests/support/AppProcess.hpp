@@ -1,0 +1,119 @@
+#pragma once
+// The vellquin program run as a child process on a private home folder, for
+// the whole-program tests and the benchmarks. Both output streams go to one
+// log file, which the caller polls for the app's log lines. The display and
+// the session bus are the caller's (xvfb-run -a dbus-run-session --).
+// Header-only so that bench/ can use it without the test tree.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vellquin::testing {
+
+// Calls the condition every few milliseconds until it holds; false when the
+// time ran out first.
+inline bool pollUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class AppProcess {
+public:
+    // `home` holds the run's HOME, XDG config, data and cache folders.
+    AppProcess(const std::string& program, const std::filesystem::path& home, const std::filesystem::path& log,
+               const std::vector<std::string>& arguments = {}, const std::vector<std::string>& extraEnvironment = {},
+               const std::filesystem::path& directory = {})
+        : log_(log) {
+        std::vector<std::string> environment = {
+            "HOME=" + home.string(),
+            "XDG_CONFIG_HOME=" + (home / "config").string(),
+            "XDG_DATA_HOME=" + (home / "data").string(),
+            "XDG_CACHE_HOME=" + (home / "cache").string(),
+            "GDK_BACKEND=x11",
+            "GSK_RENDERER=cairo",
+            "GTK_A11Y=none",
+            "GSETTINGS_BACKEND=memory",
+            "NO_AT_BRIDGE=1",
+        };
+        for (const char* name : {"PATH", "DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
+                                 "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+        }
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) throw std::runtime_error("cannot start " + program);
+    }
+
+    ~AppProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    AppProcess(const AppProcess&) = delete;
+    AppProcess& operator=(const AppProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    std::string log() const {
+        std::ifstream in(log_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+        return pollUntil([&] { return log().find(text) != std::string::npos; }, timeout);
+    }
+
+    void signal(int number) const { ::kill(pid_, number); }
+
+    // The exit status, or -1 when it did not exit in time (it is killed then)
+    // or ended by a signal.
+    int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        int status = 0;
+        const bool exited = pollUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
+        if (!exited) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+        return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::filesystem::path log_;
+};
+
+} // namespace vellquin::testing
