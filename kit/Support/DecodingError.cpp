@@ -24,8 +24,9 @@ DecodingError DecodingError::keyNotFound(CodingPath path, std::string key) {
 }
 
 DecodingError DecodingError::valueNotFound(CodingPath path, std::string expectedType) {
-    return DecodingError(Kind::valueNotFound, std::move(path), {},
-                         "Expected " + expectedType + " value but found null instead.");
+    // A required key does not know its type: it says "a value".
+    std::string what = expectedType.empty() ? "a value" : expectedType + " value";
+    return DecodingError(Kind::valueNotFound, std::move(path), {}, "Expected " + what + " but found null instead.");
 }
 
 DecodingError DecodingError::typeMismatch(CodingPath path, std::string expectedType, std::string found) {

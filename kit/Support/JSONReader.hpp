@@ -76,7 +76,7 @@ public:
     template <class T>
     T get(std::string_view key) const {
         JSONReader value = member(key);
-        if (value.isNull()) throw DecodingError::valueNotFound(value.path(), "value");
+        if (value.isNull()) throw DecodingError::valueNotFound(value.path(), "");
         return value.as<T>();
     }
 

@@ -140,7 +140,7 @@ TEST(RootGrantIndex, ReadFailsWholeOnAMissingKeyOrOneBadBookmark) {
     };
     const Row rows[] = {
         {"no roots", R"({})", "No value associated with key \"roots\"."},
-        {"roots null", R"({"roots": null})", "Expected value value but found null instead."},
+        {"roots null", R"({"roots": null})", "Expected a value but found null instead."},
         {"one bookmark without data", R"({"roots": [{"data": "", "displayPath": "/a"}, {"displayPath": "/b"}]})",
          "No value associated with key \"data\"."},
         {"data that is not Base64", R"({"roots": [{"data": "%%", "displayPath": "/a"}]})",
