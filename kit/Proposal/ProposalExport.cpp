@@ -14,9 +14,7 @@ std::vector<Session> accountsIn(const std::vector<Session>& sessions, const std:
 }
 
 ProposedShortcut documentShape(const Shortcut& shortcut, bool portable) {
-    ProposedShortcut out(shortcut);
-    if (portable) out.target = out.target.portable();
-    return out;
+    return portable ? ProposedShortcut::portable(shortcut) : ProposedShortcut(shortcut);
 }
 
 } // namespace

@@ -31,6 +31,12 @@ ProposedShortcut::ProposedShortcut(const Shortcut& shortcut, std::optional<Place
     : ProposedShortcut(shortcut.id, shortcut.name, ProposedTarget(shortcut.target), shortcut.icon, shortcut.iconTint,
                        shortcut.iconOpacity, shortcut.isInMenuBar, std::move(placement)) {}
 
+ProposedShortcut ProposedShortcut::portable(const Shortcut& shortcut) {
+    ProposedShortcut out(shortcut);
+    out.target = out.target.portable();
+    return out;
+}
+
 std::vector<ProposedShortcut> ProposedShortcut::flatten(const ProposedShortcut& entry) {
     std::vector<ProposedShortcut> out;
     flattenInto(entry, out);

@@ -36,6 +36,9 @@ struct ProposedShortcut {
                      std::optional<Placement> placement = std::nullopt);
     // The document shape of a library shortcut, with the placement given.
     explicit ProposedShortcut(const Shortcut& shortcut, std::optional<Placement> placement = std::nullopt);
+    // The document shape of a library shortcut, without a placement, its
+    // target made portable (ProposedTarget::portable) at every depth.
+    static ProposedShortcut portable(const Shortcut& shortcut);
 
     bool isDivider() const { return target.isDivider(); }
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace vellquin {
 
@@ -13,6 +14,13 @@ struct ToolDescription {
     // The tool's input schema, a JSON object. Anything else is listed as the
     // minimal object schema {"type": "object"}.
     nlohmann::json inputSchema;
+
+    // A row from the texts as written for the other platform: the
+    // description and the schema's texts get their Linux words
+    // (LinuxWording), then the schema's JSON text is parsed. The tool
+    // tables are constants, so a schema that does not parse is a
+    // programming error and throws.
+    static ToolDescription worded(std::string name, std::string_view description, std::string_view inputSchema);
 };
 
 } // namespace vellquin
