@@ -1,11 +1,16 @@
 #include "Tools/ToolTable.hpp"
 
+#include "Tools/ReadTools.hpp"
 #include "Tools/ServerTools.hpp"
+#include "Tools/WriteTools.hpp"
 
 namespace vellquin::ToolTable {
 
 std::vector<ToolDescription> appTools() {
-    return {};
+    std::vector<ToolDescription> rows = ReadTools::descriptions();
+    const std::vector<ToolDescription>& write = WriteTools::descriptions();
+    rows.insert(rows.end(), write.begin(), write.end());
+    return rows;
 }
 
 std::vector<ToolDescription> allTools() {
