@@ -6,26 +6,11 @@
 #include "Support/Unicode.hpp"
 #include "Tools/ReadTools.hpp"
 #include "Tools/ToolError.hpp"
+#include "Tools/WriteToolsShared.hpp"
 
 #include <utility>
 
 namespace vellquin::WriteTools {
-
-namespace {
-
-std::string quoted(const std::string& text) {
-    return "\u201C" + text + "\u201D";
-}
-
-// The proposal of one changed shortcut on the bar that holds it.
-Proposal one(ProposedShortcut shortcut, const Bar& bar, std::string title) {
-    Proposal proposal;
-    proposal.title = std::move(title);
-    proposal.bars.push_back(ProposedBar(BarDestination::existing(bar.id), {std::move(shortcut)}));
-    return proposal;
-}
-
-} // namespace
 
 std::optional<Session> session(const std::string& text, const ToolContext& context) {
     const std::vector<Session>& sessions = context.snapshot.sessions;
@@ -46,7 +31,7 @@ Proposal addShortcuts(const AddShortcutsArguments& arguments, const ToolContext&
     if (arguments.title)
         proposal.title = *arguments.title;
     else if (arguments.shortcuts.size() == 1)
-        proposal.title = "Add " + quoted(arguments.shortcuts.front().name);
+        proposal.title = "Add " + inQuotes(arguments.shortcuts.front().name);
     else
         proposal.title = "Add " + std::to_string(arguments.shortcuts.size()) + " shortcuts";
     proposal.sessions = arguments.sessions.value_or(std::vector<Session>{});
@@ -60,7 +45,7 @@ Proposal addGroup(const AddGroupArguments& arguments, const ToolContext& context
                            ProposedTarget::group(arguments.members.value_or(std::vector<ProposedShortcut>{})),
                            arguments.icon, std::nullopt, std::nullopt, arguments.isInMenuBar.value_or(true));
     Proposal proposal;
-    proposal.title = "Add the group " + quoted(arguments.name);
+    proposal.title = "Add the group " + inQuotes(arguments.name);
     proposal.bars.push_back(ProposedBar(BarDestination::existing(resolved.bar.id), {std::move(group)}));
     return proposal;
 }
@@ -70,14 +55,14 @@ Proposal rename(const RenameArguments& arguments, const ToolContext& context) {
     ProposedShortcut renamed(found.shortcut);
     renamed.name = arguments.name;
     return one(std::move(renamed), found.bar,
-               "Rename " + quoted(found.shortcut.name) + " to " + quoted(arguments.name));
+               "Rename " + inQuotes(found.shortcut.name) + " to " + inQuotes(arguments.name));
 }
 
 Proposal setOpenMode(const OpenModeArguments& arguments, const ToolContext& context) {
     const ReadTools::Located found = ReadTools::locate(arguments.id, arguments.bar, context);
     const URLTarget* link = found.shortcut.target.urlTarget();
     if (link == nullptr)
-        throw ToolError::badArguments(quoted(found.shortcut.name) + " is not a link; only a link has an open mode.");
+        throw ToolError::badArguments(inQuotes(found.shortcut.name) + " is not a link; only a link has an open mode.");
     if (arguments.openMode && *arguments.openMode != OpenMode::system && !link->supportsPopover())
         throw ToolError::badArguments(link->url.text() +
                                       " is not a web address, so it can only open in its app (system).");
@@ -86,7 +71,7 @@ Proposal setOpenMode(const OpenModeArguments& arguments, const ToolContext& cont
     ProposedShortcut proposed(found.shortcut);
     proposed.target = ProposedTarget::url(std::move(changed));
     const std::string how = arguments.openMode ? Unicode::lowercased(title(*arguments.openMode)) : "as the default says";
-    return one(std::move(proposed), found.bar, "Open " + quoted(found.shortcut.name) + " " + how);
+    return one(std::move(proposed), found.bar, "Open " + inQuotes(found.shortcut.name) + " " + how);
 }
 
 } // namespace vellquin::WriteTools

@@ -5,6 +5,7 @@
 // change fits the target); everything else is the review's to judge.
 // Failures are ToolErrors the assistant reads.
 
+#include "Library/IconTint.hpp"
 #include "Library/Session.hpp"
 #include "Proposal/Proposal.hpp"
 #include "Tools/ToolContext.hpp"
@@ -28,5 +29,23 @@ Proposal addGroup(const AddGroupArguments& arguments, const ToolContext& context
 Proposal rename(const RenameArguments& arguments, const ToolContext& context);
 // set_open_mode: a link only; popover and window only for web addresses.
 Proposal setOpenMode(const OpenModeArguments& arguments, const ToolContext& context);
+
+// set_icon: the icon as given (none when absent) and the colour read by
+// iconTint(). The colour is read only once the shortcut is found.
+Proposal setIcon(const IconArguments& arguments, const ToolContext& context);
+// move_shortcut: a new placement on the bar the shortcut is on.
+Proposal move(const MoveArguments& arguments, const ToolContext& context);
+// remove_shortcuts: one bar entry per bar met, removals only.
+Proposal removeShortcuts(const RemoveArguments& arguments, const ToolContext& context);
+// remove_bar: the resolved bar in removeBars; the review keeps the last one.
+Proposal removeBar(const RemoveBarArguments& arguments, const ToolContext& context);
+// show_in_menu_bar: top-level shortcuts only.
+Proposal showInMenuBar(const ShowArguments& arguments, const ToolContext& context);
+
+// A colour text as set_icon reads it, trimmed of spaces and tabs: blank
+// keeps the tint (nullopt), "monochrome" and "none" (any case) give
+// monochrome and no tint, "#" and six hex digits (full-width ones too) a
+// colour stored as ASCII upper case. Anything else throws badArguments.
+std::optional<std::optional<IconTint>> iconTint(const std::string& colour);
 
 } // namespace vellquin::WriteTools
