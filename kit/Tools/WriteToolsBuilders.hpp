@@ -42,6 +42,19 @@ Proposal removeBar(const RemoveBarArguments& arguments, const ToolContext& conte
 // show_in_menu_bar: top-level shortcuts only.
 Proposal showInMenuBar(const ShowArguments& arguments, const ToolContext& context);
 
+// set_link_options: a link only; each option as given, cleared or kept,
+// the zoom then held within 0.5 to 3.
+Proposal setLinkOptions(const LinkOptionsArguments& arguments, const ToolContext& context);
+// move_to_bar: to a bar "to" resolves to, else a new bar of that trimmed
+// name, unless "to" is an id (unknownBar).
+Proposal moveToBar(const MoveToBarArguments& arguments, const ToolContext& context);
+// add_bar: a new empty bar of the trimmed name; blank is refused.
+Proposal addBar(const NameArguments& arguments);
+// rename_bar: the new name as written; the review trims and judges it.
+Proposal renameBar(const RenameBarArguments& arguments, const ToolContext& context);
+// add_session: a new account with a fresh id and the trimmed name.
+Proposal addSession(const NameArguments& arguments);
+
 // A colour text as set_icon reads it, trimmed of spaces and tabs: blank
 // keeps the tint (nullopt), "monochrome" and "none" (any case) give
 // monochrome and no tint, "#" and six hex digits (full-width ones too) a
