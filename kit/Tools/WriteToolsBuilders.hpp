@@ -55,6 +55,14 @@ Proposal renameBar(const RenameBarArguments& arguments, const ToolContext& conte
 // add_session: a new account with a fresh id and the trimmed name.
 Proposal addSession(const NameArguments& arguments);
 
+// set_account: a link only. The session text, trimmed, names an account by
+// id or name; blank is the shared default; an id no account has is refused
+// (unknownSession); any other name becomes a new account in the proposal.
+Proposal setAccount(const AccountArguments& arguments, const ToolContext& context);
+// rename_session and remove_session: the account the text names, untrimmed.
+Proposal renameSession(const RenameSessionArguments& arguments, const ToolContext& context);
+Proposal removeSession(const SessionArguments& arguments, const ToolContext& context);
+
 // A colour text as set_icon reads it, trimmed of spaces and tabs: blank
 // keeps the tint (nullopt), "monochrome" and "none" (any case) give
 // monochrome and no tint, "#" and six hex digits (full-width ones too) a
