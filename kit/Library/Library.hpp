@@ -51,6 +51,8 @@ struct Library {
 
     // Every shortcut of the tree, in pre-order.
     std::vector<Shortcut> allShortcuts() const;
+    // How many shortcuts the tree holds at every depth, without copying them.
+    std::size_t shortcutCount() const;
     // The shortcut followed by everything inside it, in pre-order.
     static std::vector<Shortcut> flatten(const Shortcut& shortcut);
     // The first shortcut in pre-order with the id.

@@ -44,6 +44,15 @@ std::vector<Shortcut> Library::allShortcuts() const {
     return out;
 }
 
+std::size_t Library::shortcutCount() const {
+    std::size_t n = 0;
+    visitPreOrder(shortcuts, [&](const Shortcut&) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
 std::vector<Shortcut> Library::flatten(const Shortcut& shortcut) {
     return Library(currentSchemaVersion, {shortcut}).allShortcuts();
 }

@@ -8,15 +8,6 @@ namespace vellquin::Reviewing {
 
 namespace {
 
-std::size_t countAll(const Library& library) {
-    std::size_t n = 0;
-    visitPreOrder(library.shortcuts, [&](const Shortcut&) {
-        ++n;
-        return true;
-    });
-    return n;
-}
-
 std::size_t countPagesOf(const Library& library, ID<Session> account) {
     std::size_t n = 0;
     visitPreOrder(library.shortcuts, [&](const Shortcut& shortcut) {
@@ -109,7 +100,7 @@ std::vector<BarRemovalReview> reviewBarRemovals(const Proposal& proposal, const 
             continue;
         }
         const Library* library = snapshot.library(id);
-        std::size_t count = library ? countAll(*library) : 0;
+        std::size_t count = library ? library->shortcutCount() : 0;
         // Removals are taken in order until one bar would remain.
         if (remaining >= 2) {
             --remaining;

@@ -84,11 +84,7 @@ const std::vector<ToolDescription>& descriptions() {
 }
 
 const std::vector<std::string>& names() {
-    static const std::vector<std::string> list = [] {
-        std::vector<std::string> out;
-        for (const ToolDescription& row : descriptions()) out.push_back(row.name);
-        return out;
-    }();
+    static const std::vector<std::string> list = ToolDescription::names(descriptions());
     return list;
 }
 

@@ -66,15 +66,6 @@ private:
     std::unordered_map<ID<Shortcut>, const Shortcut*> parent_;
 };
 
-std::int64_t count(const Library& library) {
-    std::int64_t n = 0;
-    visitPreOrder(library.shortcuts, [&](const Shortcut&) {
-        ++n;
-        return true;
-    });
-    return n;
-}
-
 // The text a search looks in besides the name: an app's id, the path a
 // file or folder shows, a link's address (not where it was last).
 const std::string* searchedText(const Target& target) {
@@ -94,7 +85,7 @@ const std::string* searchedText(const Target& target) {
 BarSummary summary(const Bar& bar, const ToolContext& context) {
     const LibrarySnapshot& snapshot = context.snapshot;
     const Library* library = snapshot.library(bar.id);
-    return {bar.id, bar.name, snapshot.activeBarID == bar.id, library ? count(*library) : 0, library != nullptr};
+    return {bar.id, bar.name, snapshot.activeBarID == bar.id, library ? static_cast<std::int64_t>(library->shortcutCount()) : 0, library != nullptr};
 }
 
 GroupSummary groupSummary(const Shortcut& group, const Library& library) {

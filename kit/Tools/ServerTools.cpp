@@ -169,9 +169,7 @@ const std::vector<ToolDescription>& descriptions() {
 }
 
 std::vector<std::string> names() {
-    std::vector<std::string> out;
-    for (const ToolDescription& row : descriptions()) out.push_back(row.name);
-    return out;
+    return ToolDescription::names(descriptions());
 }
 
 std::string runAddress(std::string_view name) {

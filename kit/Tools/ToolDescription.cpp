@@ -9,4 +9,11 @@ ToolDescription ToolDescription::worded(std::string name, std::string_view descr
                            nlohmann::json::parse(LinuxWording::apply(inputSchema))};
 }
 
+std::vector<std::string> ToolDescription::names(const std::vector<ToolDescription>& rows) {
+    std::vector<std::string> out;
+    out.reserve(rows.size());
+    for (const ToolDescription& row : rows) out.push_back(row.name);
+    return out;
+}
+
 } // namespace vellquin

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vellquin {
 
@@ -21,6 +22,9 @@ struct ToolDescription {
     // tables are constants, so a schema that does not parse is a
     // programming error and throws.
     static ToolDescription worded(std::string name, std::string_view description, std::string_view inputSchema);
+
+    // The rows' names, in order.
+    static std::vector<std::string> names(const std::vector<ToolDescription>& rows);
 };
 
 } // namespace vellquin

@@ -1,5 +1,6 @@
 #include "Tools/ToolTable.hpp"
 
+#include "Tools/ActionTools.hpp"
 #include "Tools/ReadTools.hpp"
 #include "Tools/ServerTools.hpp"
 #include "Tools/WriteTools.hpp"
@@ -10,6 +11,8 @@ std::vector<ToolDescription> appTools() {
     std::vector<ToolDescription> rows = ReadTools::descriptions();
     const std::vector<ToolDescription>& write = WriteTools::descriptions();
     rows.insert(rows.end(), write.begin(), write.end());
+    const std::vector<ToolDescription>& actions = ActionTools::descriptions();
+    rows.insert(rows.end(), actions.begin(), actions.end());
     return rows;
 }
 

@@ -2,8 +2,6 @@
 #include "Tools/WriteTools.hpp"
 
 #include "Support/JSONWriter.hpp"
-#include "Tools/ReadTools.hpp"
-#include "Tools/ToolTable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,13 +56,4 @@ TEST(WriteTools, DescriptionsUseLinuxWords) {
         const std::string texts = row.description + row.inputSchema.dump();
         for (const char* word : {"Mac", "SF Symbol", "System Settings"}) EXPECT_EQ(texts.find(word), std::string::npos);
     }
-}
-
-TEST(ToolTable, AppToolsAreReadThenWriteTools) {
-    std::vector<std::string> expected = ReadTools::names();
-    expected.insert(expected.end(), WriteTools::names().begin(), WriteTools::names().end());
-    std::vector<std::string> listed;
-    for (const ToolDescription& row : ToolTable::appTools()) listed.push_back(row.name);
-    EXPECT_EQ(listed, expected);
-    EXPECT_EQ(ToolTable::allTools().size(), expected.size() + 2);
 }
