@@ -1,29 +1,16 @@
 // The account write tools' builders.
 #include "Tools/WriteToolsBuilders.hpp"
 
-#include "Tools/ToolArguments.hpp"
-#include "kit/Tools/ToolFixtures.hpp"
+#include "kit/Tools/WriteToolFixtures.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace vellquin;
 using namespace vellquin::testing;
 
-namespace {
-template <class T>
-T read(const std::string& json) {
-    return ToolArguments::decode<T>(withIDs(json));
-}
-} // namespace
-
 TEST(WriteToolsAccounts, ProposalsOfAccounts) {
     const ToolContext context = officeContext();
-    struct Row {
-        const char* name;
-        std::function<Proposal()> build;
-        const char* expected;
-    };
-    const Row rows[] = {
+    const ProposalRow rows[] = {
         {"the default account",
          [&] { return WriteTools::setAccount(read<WriteTools::AccountArguments>(R"({"id":"@10","session":" \t"})"), context); },
          R"({"bars":[{"destination":{"id":"@1","kind":"existing"},"shortcuts":[{"id":"@10","isInMenuBar":true,"name":"Mail","target":{"kind":"url","url":"https://mail.example.org/inbox"}}]}],"formatVersion":1,"sessions":[],"title":"Open \u201CMail\u201D with the default account"})"},
@@ -40,10 +27,7 @@ TEST(WriteToolsAccounts, ProposalsOfAccounts) {
          [&] { return WriteTools::removeSession(read<WriteTools::SessionArguments>(R"({"session":"@3"})"), context); },
          R"({"bars":[],"formatVersion":1,"removeSessions":["@3"],"sessions":[],"title":"Remove the account \u201CUnused\u201D"})"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.build().encoded(), answer(row.expected));
-    }
+    expectProposals(rows);
 }
 
 TEST(WriteToolsAccounts, ANewNameMakesAnAccountEvenForAPrivateLink) {
@@ -67,12 +51,7 @@ TEST(WriteToolsAccounts, ANewNameMakesAnAccountEvenForAPrivateLink) {
 
 TEST(WriteToolsAccounts, RefusalsOfAccounts) {
     const ToolContext context = officeContext();
-    struct Row {
-        const char* name;
-        std::function<void()> build;
-        std::string expected;
-    };
-    const Row rows[] = {
+    const RefusalRow rows[] = {
         {"a folder has no account",
          [&] { WriteTools::setAccount(read<WriteTools::AccountArguments>(R"({"id":"@21","session":"@99"})"), context); },
          "The arguments could not be read: \u201CMusic\u201D is not a link; only a link has an account."},
@@ -86,8 +65,5 @@ TEST(WriteToolsAccounts, RefusalsOfAccounts) {
          [&] { WriteTools::removeSession(read<WriteTools::SessionArguments>(R"({"session":"Studio"})"), context); },
          "There is no account \u201CStudio\u201D. list_sessions says which there are."},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(refusal(row.build), row.expected);
-    }
+    expectRefusals(rows);
 }

@@ -2,29 +2,16 @@
 // and every refusal in the order the builder meets it.
 #include "Tools/WriteToolsBuilders.hpp"
 
-#include "Tools/ToolArguments.hpp"
-#include "kit/Tools/ToolFixtures.hpp"
+#include "kit/Tools/WriteToolFixtures.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace vellquin;
 using namespace vellquin::testing;
 
-namespace {
-template <class T>
-T read(const std::string& json) {
-    return ToolArguments::decode<T>(withIDs(json));
-}
-} // namespace
-
 TEST(WriteToolsBuilders, ProposalsOfAddingAndRenaming) {
     const ToolContext context = officeContext();
-    struct Row {
-        const char* name;
-        std::function<Proposal()> build;
-        const char* expected;
-    };
-    const Row rows[] = {
+    const ProposalRow rows[] = {
         {"add_shortcuts, one",
          [&] {
              return WriteTools::addShortcuts(
@@ -59,10 +46,7 @@ TEST(WriteToolsBuilders, ProposalsOfAddingAndRenaming) {
          [&] { return WriteTools::setOpenMode(read<WriteTools::OpenModeArguments>(R"({"id":"@10","bar":"","openMode":"window"})"), context); },
          R"({"bars":[{"destination":{"id":"@1","kind":"existing"},"shortcuts":[{"id":"@10","isInMenuBar":true,"name":"Mail","target":{"kind":"url","openMode":"window","sessionID":"@1","url":"https://mail.example.org/inbox"}}]}],"formatVersion":1,"sessions":[],"title":"Open \u201CMail\u201D in a window"})"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.build().encoded(), answer(row.expected));
-    }
+    expectProposals(rows);
 }
 
 TEST(WriteToolsBuilders, AGroupIsNewEveryTime) {
@@ -88,12 +72,7 @@ TEST(WriteToolsBuilders, AGroupIsNewEveryTime) {
 
 TEST(WriteToolsBuilders, RefusalsOfAddingAndRenaming) {
     const ToolContext context = officeContext();
-    struct Row {
-        const char* name;
-        std::function<void()> build;
-        std::string expected;
-    };
-    const Row rows[] = {
+    const RefusalRow rows[] = {
         {"an unknown bar before an empty list",
          [&] { WriteTools::addShortcuts(read<WriteTools::AddShortcutsArguments>(R"({"bar":" Nowhere ","shortcuts":[]})"), context); },
          "There is no bar \u201CNowhere\u201D. list_bars says which there are."},
@@ -113,10 +92,7 @@ TEST(WriteToolsBuilders, RefusalsOfAddingAndRenaming) {
          [&] { WriteTools::setOpenMode(read<WriteTools::OpenModeArguments>(R"({"id":"@22","openMode":"system"})"), context); },
          "The arguments could not be read: \u201CCaf\u00E9\u201D is not a link; only a link has an open mode."},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(refusal(row.build), row.expected);
-    }
+    expectRefusals(rows);
 }
 
 TEST(WriteToolsBuilders, OnlyWebAddressesOpenInAPanelOrWindow) {

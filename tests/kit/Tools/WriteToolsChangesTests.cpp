@@ -1,20 +1,12 @@
 // The builders of icons, moves, removals and the menu bar.
 #include "Tools/WriteToolsBuilders.hpp"
 
-#include "Tools/ToolArguments.hpp"
-#include "kit/Tools/ToolFixtures.hpp"
+#include "kit/Tools/WriteToolFixtures.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace vellquin;
 using namespace vellquin::testing;
-
-namespace {
-template <class T>
-T read(const std::string& json) {
-    return ToolArguments::decode<T>(withIDs(json));
-}
-} // namespace
 
 TEST(WriteToolsChanges, ColoursAreReadAsThePartsSay) {
     using Tint = std::optional<std::optional<IconTint>>;
@@ -43,12 +35,7 @@ TEST(WriteToolsChanges, ColoursAreReadAsThePartsSay) {
 
 TEST(WriteToolsChanges, ProposalsOfIconsMovesRemovalsAndTheMenuBar) {
     const ToolContext context = officeContext();
-    struct Row {
-        const char* name;
-        std::function<Proposal()> build;
-        const char* expected;
-    };
-    const Row rows[] = {
+    const ProposalRow rows[] = {
         {"a colour without an icon",
          [&] { return WriteTools::setIcon(read<WriteTools::IconArguments>(R"({"id":"@16","colour":"#00ff00"})"), context); },
          R"({"bars":[{"destination":{"id":"@1","kind":"existing"},"shortcuts":[{"iconTint":{"kind":"colour","value":"#00FF00"},"id":"@16","isInMenuBar":true,"name":"Calculator","target":{"bundleID":"org.gnome.Calculator","kind":"app"}}]}],"formatVersion":1,"sessions":[],"title":"Change the icon of \u201CCalculator\u201D"})"},
@@ -71,20 +58,12 @@ TEST(WriteToolsChanges, ProposalsOfIconsMovesRemovalsAndTheMenuBar) {
          [&] { return WriteTools::showInMenuBar(read<WriteTools::ShowArguments>(R"({"id":"@15","shown":false})"), context); },
          R"({"bars":[{"destination":{"id":"@1","kind":"existing"},"shortcuts":[{"id":"@15","isInMenuBar":false,"name":"","target":{"kind":"divider"}}]}],"formatVersion":1,"sessions":[],"title":"Take \u201C\u201D off the menu bar"})"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.build().encoded(), answer(row.expected));
-    }
+    expectProposals(rows);
 }
 
 TEST(WriteToolsChanges, RefusalsOfIconsMovesRemovalsAndTheMenuBar) {
     const ToolContext context = officeContext();
-    struct Row {
-        const char* name;
-        std::function<void()> build;
-        std::string expected;
-    };
-    const Row rows[] = {
+    const RefusalRow rows[] = {
         {"the id before the colour",
          [&] { WriteTools::setIcon(read<WriteTools::IconArguments>(R"({"id":"@99","colour":"blue"})"), context); },
          withIDs("There is no shortcut with the id @99 on that bar.")},
@@ -105,8 +84,5 @@ TEST(WriteToolsChanges, RefusalsOfIconsMovesRemovalsAndTheMenuBar) {
          "The arguments could not be read: \u201CAcme client\u201D is inside a group; it is behind the group's icon "
          "either way."},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(refusal(row.build), row.expected);
-    }
+    expectRefusals(rows);
 }

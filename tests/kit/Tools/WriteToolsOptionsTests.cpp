@@ -1,8 +1,7 @@
 // The builders of link options, bars and new accounts.
 #include "Tools/WriteToolsBuilders.hpp"
 
-#include "Tools/ToolArguments.hpp"
-#include "kit/Tools/ToolFixtures.hpp"
+#include "kit/Tools/WriteToolFixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +9,6 @@ using namespace vellquin;
 using namespace vellquin::testing;
 
 namespace {
-template <class T>
-T read(const std::string& json) {
-    return ToolArguments::decode<T>(withIDs(json));
-}
-
 // The link set_link_options proposes for News (zoom 1.5, custom agent).
 URLTarget optionsOfNews(const std::string& json) {
     URLTarget news = page("https://news.example.org/");
@@ -51,12 +45,7 @@ TEST(WriteToolsOptions, EachOptionIsSetClearedOrKept) {
 
 TEST(WriteToolsOptions, ProposalsOfBarsAndAccounts) {
     const ToolContext context = officeContext();
-    struct Row {
-        const char* name;
-        std::function<Proposal()> build;
-        const char* expected;
-    };
-    const Row rows[] = {
+    const ProposalRow rows[] = {
         {"to a bar named in other case",
          [&] { return WriteTools::moveToBar(read<WriteTools::MoveToBarArguments>(R"({"id":"@10","to":"HOME"})"), context); },
          R"({"bars":[],"formatVersion":1,"moves":[{"from":"@1","id":"@10","to":{"id":"@2","kind":"existing"}}],"sessions":[],"title":"Move \u201CMail\u201D to \u201CHOME\u201D"})"},
@@ -76,10 +65,7 @@ TEST(WriteToolsOptions, ProposalsOfBarsAndAccounts) {
          [&] { return WriteTools::renameBar(read<WriteTools::RenameBarArguments>(R"({"bar":"home","name":" "})"), context); },
          R"({"bars":[],"formatVersion":1,"renameBars":[{"id":"@2","name":" "}],"sessions":[],"title":"Rename the bar \u201CHome\u201D to \u201C \u201D"})"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.build().encoded(), answer(row.expected));
-    }
+    expectProposals(rows);
     const Proposal account = WriteTools::addSession(read<WriteTools::NameArguments>(R"({"name":" Studio "})"));
     ASSERT_EQ(account.sessions.size(), 1u);
     EXPECT_EQ(account.sessions[0].name, "Studio");
@@ -91,12 +77,7 @@ TEST(WriteToolsOptions, ProposalsOfBarsAndAccounts) {
 
 TEST(WriteToolsOptions, RefusalsOfOptionsBarsAndAccounts) {
     const ToolContext context = officeContext();
-    struct Row {
-        const char* name;
-        std::function<void()> build;
-        std::string expected;
-    };
-    const Row rows[] = {
+    const RefusalRow rows[] = {
         {"options of a folder",
          [&] { WriteTools::setLinkOptions(read<WriteTools::LinkOptionsArguments>(R"({"id":"@21"})"), context); },
          "The arguments could not be read: \u201CMusic\u201D is not a link; these options are a link's."},
@@ -111,8 +92,5 @@ TEST(WriteToolsOptions, RefusalsOfOptionsBarsAndAccounts) {
         {"a blank account name", [&] { WriteTools::addSession(read<WriteTools::NameArguments>(R"({"name":""})")); },
          "The arguments could not be read: An account needs a name."},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(refusal(row.build), row.expected);
-    }
+    expectRefusals(rows);
 }
