@@ -9,6 +9,8 @@ const std::vector<std::pair<std::string, std::string>>& replacements() {
         {"the macOS menu bar", "the menu bar"},
         {"this Mac", "this computer"},
         {"SF Symbols", "symbols"},
+        {"An SF Symbol", "A symbol"},
+        {"an SF Symbol", "a symbol"},
         {"System Settings", "Settings"},
     };
     return table;

@@ -3,13 +3,14 @@
 #include "Tools/ActionTools.hpp"
 #include "Tools/ReadTools.hpp"
 #include "Tools/ServerTools.hpp"
+#include "Tools/WriteTools.hpp"
 
 namespace vellquin::ToolTable {
 
 std::vector<ToolDescription> appTools() {
     std::vector<ToolDescription> rows = ReadTools::descriptions();
-    // The eighteen write tools (WriteTools::descriptions(), add_shortcuts
-    // to propose) go here, between the read and the action tools.
+    const std::vector<ToolDescription>& write = WriteTools::descriptions();
+    rows.insert(rows.end(), write.begin(), write.end());
     const std::vector<ToolDescription>& actions = ActionTools::descriptions();
     rows.insert(rows.end(), actions.begin(), actions.end());
     return rows;

@@ -15,6 +15,7 @@ TEST(LinuxWording, ReplacesThePlatformsWords) {
         {"this Mac, twice", "on this Mac and this Mac", "on this computer and this computer"},
         {"symbols", "a name from SF Symbols", "a name from symbols"},
         {"settings", "open System Settings › Privacy", "open Settings › Privacy"},
+        {"one symbol", "An SF Symbol name, or an SF Symbol", "A symbol name, or a symbol"},
         {"nothing to replace", "a menu bar of this computer", "a menu bar of this computer"},
         {"words inside other words stay", "this Machine", "this Machine"},
     };
