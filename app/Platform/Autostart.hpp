@@ -5,8 +5,8 @@
 // settings switch an entry off with X-GNOME-Autostart-enabled=false, which
 // counts as off here too.
 //
-// The entry starts the program by its absolute path, quoted as the Desktop
-// Entry specification asks, so a path with spaces or quotes starts the right
+// The entry starts the program by its absolute path, quoted as desktop
+// entries require, so a path with spaces or quotes starts the right
 // program and nothing else. It is written atomically (AtomicFile).
 
 #include <filesystem>
