@@ -1,5 +1,7 @@
 #include "Storage/SupportDirectory.hpp"
 
+#include "Support/PrivateFolder.hpp"
+
 #include "Storage/AtomicFile.hpp"
 #include "Storage/RootGrantRule.hpp"
 
@@ -32,14 +34,6 @@ std::optional<std::filesystem::path> dataHome(const SupportDirectory::Environmen
     return std::nullopt;
 }
 
-// A folder in a shared place is used only when nobody else can have made it
-// or can look into it.
-bool isPrivateFolder(const std::filesystem::path& folder, uid_t uid) {
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == uid && (info.st_mode & 077) == 0;
-}
-
 } // namespace
 
 SupportDirectory::Environment SupportDirectory::Environment::current() {
@@ -68,7 +62,7 @@ SupportDirectory SupportDirectory::application(std::string_view name, const Envi
         // Not made and not there: returned all the same; writes into it fail.
         return SupportDirectory(fallback, true);
     }
-    if (isPrivateFolder(fallback, environment.uid)) return SupportDirectory(fallback, true);
+    if (PrivateFolder::isPrivate(fallback.string(), environment.uid)) return SupportDirectory(fallback, true);
 
     // Someone else's folder, a link or an open folder under our name: make a
     // fresh one that only we can have made.
