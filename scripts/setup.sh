@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   nlohmann-json3-dev libicu-dev libsigc++-3.0-dev libglib2.0-dev libglib2.0-bin libplist-dev
-  libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libx11-dev
+  libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev librsvg2-dev libx11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool dbus dbus-x11 at-spi2-core
   fonts-noto-color-emoji shared-mime-info desktop-file-utils
