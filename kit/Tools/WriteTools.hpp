@@ -3,13 +3,22 @@
 // None of them changes anything; each turns its arguments into a reviewed
 // Proposal that the person applies, or not, in the app.
 
+#include "Library/ID.hpp"
+#include "Library/Shortcut.hpp"
 #include "Proposal/Proposal.hpp"
 #include "Proposal/ProposalReview.hpp"
+#include "Support/JSONReader.hpp"
+#include "Support/RawValue.hpp"
 #include "Tools/ToolContext.hpp"
 #include "Tools/ToolDescription.hpp"
 #include "Tools/ToolProtocol.hpp"
 
+#include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vellquin::WriteTools {
@@ -40,4 +49,111 @@ struct Reviewed {
 Reviewed review(const std::string& name, const ToolProtocol::Arguments& arguments, const ToolContext& context,
                 const std::string& source);
 
+// What became of a proposal. Its raw value (rawValue / fromRawValue) is the
+// case's name, the answer's "status".
+enum class Outcome {
+    // Shown to the person, who has not decided (also when the wait ran out).
+    waiting,
+    // The review has nothing to do; no review is shown.
+    nothing,
+    applied,
+    declined,
+    // Another proposal took its place before the person decided.
+    replaced,
+};
+
+// The write tool's answer, the text the assistant reads. Every key is
+// always written, an empty list as [].
+struct Answer {
+    // One reviewed entry of a bar.
+    struct Item {
+        ID<Shortcut> id;
+        std::string name;
+        // The verdict's word (word()).
+        std::string verdict;
+        // Why, or what changes; the key is left out when absent.
+        std::optional<std::string> detail;
+
+        Json toJSON() const;
+        static Item fromJSON(const JSONReader& reader);
+        friend bool operator==(const Item&, const Item&) = default;
+    };
+
+    std::string status;
+    std::string title;
+    std::string message;
+    std::vector<Item> items;
+    std::vector<std::string> newBars;
+    std::vector<std::string> removedBars;
+    std::vector<std::string> renamedBars;
+    std::vector<std::string> moves;
+    std::vector<std::string> newSessions;
+    std::vector<std::string> removedSessions;
+    std::vector<std::string> hints;
+    std::vector<std::string> leftOut;
+
+    Json toJSON() const;
+    // Needs all twelve keys; an item's "detail" may be missing.
+    static Answer fromJSON(const JSONReader& reader);
+    // Pretty JSON, keys sorted: the tool's result text.
+    std::string encoded() const;
+    friend bool operator==(const Answer&, const Answer&) = default;
+};
+
+// Words a proposal, its review and what became of it. leftOut: the names
+// of the entries the person unchecked, passed through as given.
+// notWritten: for applied, the ids that BarReview::apply answered for the
+// bars of this review; those entries, and the members that travelled in
+// them, read "refused" with notWrittenDetail. Never fails; the same inputs
+// give the same answer.
+Answer answer(const Proposal& proposal, const ProposalReview& review, Outcome outcome,
+              const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten = {});
+
+// A whole write call: review() and its first answer, waiting when the
+// review has work, else nothing. Throws what review() throws.
+struct Called {
+    Proposal proposal;
+    ProposalReview review;
+    Answer answer;
+};
+Called call(const std::string& name, const ToolProtocol::Arguments& arguments, const ToolContext& context,
+            const std::string& source);
+
+// The verdict's word: "added", "changed", "moved", "removed", "already
+// there", "out of reach", "refused".
+std::string word(const Verdict& verdict);
+// Why an entry was not done: the access sentence or the refusal's; none
+// for the verdicts that write and for unchanged.
+std::optional<std::string> detail(const Verdict& verdict);
+// One line of the answer's "moves".
+std::string moveLine(const MoveReview& move);
+// The detail of an entry that was accepted but could not be written when
+// applied (the bar had changed since the review).
+extern const std::string_view notWrittenDetail;
+
 } // namespace vellquin::WriteTools
+
+namespace vellquin {
+
+template <>
+struct RawValueCases<WriteTools::Outcome> {
+    static constexpr std::string_view typeName = "Outcome";
+    static constexpr std::array<std::pair<WriteTools::Outcome, std::string_view>, 5> cases{{
+        {WriteTools::Outcome::waiting, "waiting"},
+        {WriteTools::Outcome::nothing, "nothing"},
+        {WriteTools::Outcome::applied, "applied"},
+        {WriteTools::Outcome::declined, "declined"},
+        {WriteTools::Outcome::replaced, "replaced"},
+    }};
+};
+
+} // namespace vellquin
+
+template <>
+struct std::hash<vellquin::WriteTools::Answer::Item> {
+    std::size_t operator()(const vellquin::WriteTools::Answer::Item& item) const noexcept;
+};
+template <>
+struct std::hash<vellquin::WriteTools::Answer> {
+    std::size_t operator()(const vellquin::WriteTools::Answer& answer) const noexcept;
+};
