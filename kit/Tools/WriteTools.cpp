@@ -1,5 +1,5 @@
 // A write call's dispatch: arguments into the tool's record, the builder,
-// the caller's source, the review.
+// the caller's source, the review and the first answer.
 #include "Tools/WriteTools.hpp"
 
 #include "Tools/ToolArguments.hpp"
@@ -73,6 +73,14 @@ Reviewed review(const std::string& name, const ToolProtocol::Arguments& argument
     proposal.source = source;
     ProposalReview review = proposal.review(context.snapshot, context.reach, [](const Bookmark&) { return false; });
     return {std::move(proposal), std::move(review)};
+}
+
+Called call(const std::string& name, const ToolProtocol::Arguments& arguments, const ToolContext& context,
+            const std::string& source) {
+    Reviewed reviewed = review(name, arguments, context, source);
+    const Outcome outcome = reviewed.review.hasWork() ? Outcome::waiting : Outcome::nothing;
+    Answer first = answer(reviewed.proposal, reviewed.review, outcome, {});
+    return {std::move(reviewed.proposal), std::move(reviewed.review), std::move(first)};
 }
 
 } // namespace vellquin::WriteTools

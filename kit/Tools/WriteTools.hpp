@@ -1,7 +1,15 @@
 #pragma once
 // The eighteen write tools: an assistant asks for a change to the library.
 // None of them changes anything; each turns its arguments into a reviewed
-// Proposal that the person applies, or not, in the app.
+// Proposal that the person applies, or not, in the app, and answers what
+// became of it.
+//
+// The app's tool service calls call() for a write tool. A first answer
+// with outcome nothing is the reply at once; with waiting the service
+// holds the proposal for the person and replies later with answer():
+// applied (the review it applied, the names of the unchecked entries and
+// the ids BarReview::apply could not write), declined or replaced (the
+// call's review, no names), or waiting again when its time runs out.
 
 #include "Library/ID.hpp"
 #include "Library/Shortcut.hpp"

@@ -188,14 +188,6 @@ Answer answer(const Proposal& proposal, const ProposalReview& review, Outcome ou
     return out;
 }
 
-Called call(const std::string& name, const ToolProtocol::Arguments& arguments, const ToolContext& context,
-            const std::string& source) {
-    Reviewed reviewed = review(name, arguments, context, source);
-    const Outcome outcome = reviewed.review.hasWork() ? Outcome::waiting : Outcome::nothing;
-    Answer first = answer(reviewed.proposal, reviewed.review, outcome, {});
-    return {std::move(reviewed.proposal), std::move(reviewed.review), std::move(first)};
-}
-
 Json Answer::Item::toJSON() const {
     Json out = {{"id", id.toJSON()}, {"name", name}, {"verdict", verdict}};
     if (detail) out["detail"] = *detail;
