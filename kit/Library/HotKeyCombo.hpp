@@ -6,6 +6,7 @@
 #include "Support/JSONReader.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace vellquin {
 
@@ -26,6 +27,17 @@ struct HotKeyCombo {
     // keys ignored.
     static HotKeyCombo fromJSON(const JSONReader& reader);
     Json toJSON() const;
+
+    // The modifiers as X grabs them (Command is Super, Option is Alt).
+    unsigned x11Modifiers() const;
+    // The readable text, Linux style: "Ctrl+Super+G".
+    std::string display() const;
+    // The readable name of one key: "Return", "F1", "G", or "key 10" for a
+    // code with no key here.
+    static std::string name(std::uint16_t keyCode);
+    // The modifiers of a set in the fixed order Ctrl, Alt, Shift, Super,
+    // joined with "+"; "" for an empty set.
+    static std::string symbols(std::uint64_t modifiers);
 
     friend bool operator==(const HotKeyCombo&, const HotKeyCombo&) = default;
 };

@@ -1,0 +1,77 @@
+#pragma once
+// Every desktop-wide hot key of the app: the menu key, the active-bar key,
+// the numbered keys (the numbering modifiers with a digit open the showing
+// bar's tray shortcuts 1 to 18) and the numbering modifiers with the left
+// or right arrow for the bar before or after. Each registration replaces
+// every key grabbed before. Presses reach the callbacks on a later turn of
+// the main loop, never inside the grabber's own call. Main thread only.
+//
+// Key ids: 100 the menu key, 101 the active-bar key, 200 + n the number n
+// (1 to 18), 300 and 301 the left and right arrows.
+
+#include "Library/HotKeyCombo.hpp"
+#include "Library/NumberKeys.hpp"
+#include "Support/Executor.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellquin {
+
+class BarHotKeys {
+public:
+    // What grabs keys on the desktop (X11HotKeys, or a recording stand-in).
+    struct Grabber {
+        // Grabs a keysym with an X modifier mask under an id; false when the
+        // key is taken or cannot be grabbed.
+        std::function<bool(std::uint32_t keysym, unsigned modifiers, int id)> grab;
+        std::function<void()> ungrabAll;
+    };
+
+    BarHotKeys(Executor& main, Grabber grabber);
+    ~BarHotKeys();
+    BarHotKeys(const BarHotKeys&) = delete;
+    BarHotKeys& operator=(const BarHotKeys&) = delete;
+
+    std::function<void(int)> onItem;
+    std::function<void(int)> onCycleBar;
+    std::function<void()> onOpenMenu;
+    std::function<void()> onOpenActiveBar;
+
+    // `itemCount`: how many of the showing bar's shortcuts carry a number.
+    void registerKeys(int itemCount, const NumberKeys& keys, const std::optional<HotKeyCombo>& menu,
+                      const std::optional<HotKeyCombo>& activeBar);
+    // The same, once, on the next turn of the main loop: a burst of library
+    // and preference changes makes one re-grab with the last values.
+    void registerSoon(int itemCount, const NumberKeys& keys, const std::optional<HotKeyCombo>& menu,
+                      const std::optional<HotKeyCombo>& activeBar);
+
+    // A press of the key with this id, from the grabber.
+    void pressed(int id);
+
+    // Digit keys 1 to 9 of the main row, in order.
+    static constexpr std::uint16_t keys[9] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
+
+private:
+    struct Pending {
+        int itemCount;
+        NumberKeys keys;
+        std::optional<HotKeyCombo> menu;
+        std::optional<HotKeyCombo> activeBar;
+    };
+    void registerDigits(int count, const NumberKeys& keys, int base);
+    void registerMenuKey(const std::optional<HotKeyCombo>& combo, int id);
+    bool grab(std::uint16_t keyCode, unsigned modifiers, int id, const std::string& name);
+    void dispatch(int id);
+
+    Executor& main_;
+    Grabber grabber_;
+    std::optional<Pending> pending_;
+    std::shared_ptr<BarHotKeys*> self_;
+};
+
+} // namespace vellquin
