@@ -3,6 +3,7 @@
 #include "App/BarCycling.hpp"
 #include "App/DocumentFile.hpp"
 #include "Library/StarterBar.hpp"
+#include "Tools/ToolSocketPath.hpp"
 #include "Platform/Log.hpp"
 
 #include <glibmm/main.h>
@@ -39,6 +40,7 @@ std::shared_ptr<AppDependencies>& AppDependencies::shared() {
 
 AppDependencies::AppDependencies(Executor& executor)
     : executor_(executor),
+      proposalInbox_(std::make_unique<ProposalInbox>()),
       settings_(AppSettings::standard(executor)),
       supportDirectory_(SupportDirectory::application("Vellquin")),
       libraryStore_(LibraryStore::standard(supportDirectory_, executor)) {
@@ -51,8 +53,23 @@ AppDependencies::AppDependencies(Executor& executor)
         settings_->resetFirstStartFlags();
     }
     grants_ = std::make_unique<RootGrantStore>(supportDirectory_, grantsWriteDelay, executor);
-    // The folder access, the browsers, the opener, the tool service and its
-    // socket, and the menu-bar controller come here.
+    // The folder access, the browsers and the opener come here.
+    toolService_ = std::make_unique<ToolService>(*libraryStore_, [settings = settings_.get()] {
+        return settings->browsing();
+    });
+    if (std::optional<std::string> path = ToolSocketPath::path(ToolSocketPath::Environment::current())) {
+        // The socket is the root's: once the root goes, the socket is gone
+        // and calls nothing.
+        toolSocket_ = std::make_unique<ToolSocket>(
+            *path,
+            [this](const std::string& line, ToolSocket::Completion completion) {
+                respondToAssistant(line, std::move(completion));
+            },
+            executor);
+    } else {
+        Log::app().error("tool socket: no private runtime folder; assistants cannot reach the app");
+    }
+    // The menu-bar controller comes here.
     statusItem_ = std::make_unique<StatusItemController>(watcher_);
     // The update driver and the Manager window come here.
 }
@@ -71,6 +88,66 @@ void AppDependencies::wire() {
         // The platform layer has logged it; the app must not stay invisible.
         if (auto root = weak.lock()) root->showManager("");
     });
+    wireAssistantLink();
+}
+
+void AppDependencies::wireAssistantLink() {
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    toolService_->allowsWrites = [weak] {
+        auto root = weak.lock();
+        return root && root->settings_->assistantWritesEnabled();
+    };
+    toolService_->onProposal = [weak](Proposal proposal, ToolService::Decide decide) {
+        auto root = weak.lock();
+        if (!root) return;
+        root->proposalInbox_->present(std::move(proposal), std::nullopt, *root->libraryStore_, std::move(decide));
+        root->showManager("proposal");
+    };
+    // Accounts go after the apply has returned, each written at once.
+    proposalInbox_->removeSession = [weak](ID<Session> id) {
+        auto root = weak.lock();
+        if (!root) return;
+        root->executor_.post([weak, id] {
+            auto root = weak.lock();
+            if (!root) return;
+            root->libraryStore_->removeSession(id);
+            root->libraryStore_->flush();
+        });
+    };
+    // The folder access (reach) and the opener (openShortcut) are wired
+    // here when they exist; until then paths need access and nothing opens.
+}
+
+void AppDependencies::respondToAssistant(const std::string& line, ToolSocket::Completion completion) {
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    ToolProtocol::ToolRunner runner = [weak](const std::string& name, const ToolProtocol::Arguments& arguments,
+                                             ToolProtocol::Done done) {
+        auto root = weak.lock();
+        if (!root) {
+            done(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
+            return;
+        }
+        root->toolService_->call(name, arguments, "An assistant", std::move(done));
+    };
+    ToolProtocol::respond(line, toolService_->appVersion, &ToolService::descriptions, runner, std::move(completion));
+}
+
+void AppDependencies::observeAssistants() {
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    settings_->changed().connect([weak](AppSettings::Key key) {
+        if (key != AppSettings::Key::assistantsEnabled) return;
+        if (auto root = weak.lock()) root->followAssistants();
+    });
+    followAssistants();
+}
+
+void AppDependencies::followAssistants() {
+    if (!toolSocket_) return;
+    if (settings_->assistantsEnabled()) {
+        toolSocket_->start();
+    } else {
+        toolSocket_->stop();
+    }
 }
 
 void AppDependencies::start() {
@@ -90,7 +167,8 @@ void AppDependencies::start() {
         if (auto root = weak.lock()) root->applyAppearance();
     });
     systemAppearance_->start();
-    // The browsing-defaults and assistants observers arm here.
+    // The browsing-defaults observer arms here.
+    observeAssistants();
 
     watcher_.start();
     statusItem_->install();
@@ -115,6 +193,7 @@ void AppDependencies::willTerminate() {
     grants_->flush();
     settings_->file().flush();
     // Then the assistant socket closes.
+    if (toolSocket_) toolSocket_->stop();
 }
 
 std::vector<TrayMenuItem> AppDependencies::appMenu() {

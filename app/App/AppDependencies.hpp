@@ -24,6 +24,9 @@
 #include "App/AppSettings.hpp"
 #include "App/OpenedItem.hpp"
 #include "App/SystemAppearance.hpp"
+#include "Features/Proposals/ProposalInbox.hpp"
+#include "Features/Tools/ToolService.hpp"
+#include "Features/Tools/ToolSocket.hpp"
 #include "Platform/Autostart.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Platform/TrayMenuItem.hpp"
@@ -80,6 +83,10 @@ public:
     RootGrantStore& grants() { return *grants_; }
     StatusItemController& statusItem() { return *statusItem_; }
     Autostart& loginItem() { return loginItem_; }
+    ProposalInbox& proposalInbox() { return *proposalInbox_; }
+    ToolService& toolService() { return *toolService_; }
+    // None when the socket's folder cannot be found.
+    ToolSocket* toolSocket() { return toolSocket_.get(); }
 
 private:
     explicit AppDependencies(Executor& executor);
@@ -90,13 +97,22 @@ private:
     void observeAppearance();
     void applyAppearance();
     void makeTestEdit();
+    // The assistant link: its socket follows the assistants preference.
+    void wireAssistantLink();
+    void observeAssistants();
+    void followAssistants();
+    // One request line from the socket, answered through the responder.
+    void respondToAssistant(const std::string& line, ToolSocket::Completion completion);
 
     Executor& executor_;
     Autostart loginItem_;
+    std::unique_ptr<ProposalInbox> proposalInbox_;
     std::unique_ptr<AppSettings> settings_;
     SupportDirectory supportDirectory_;
     std::unique_ptr<LibraryStore> libraryStore_;
     std::unique_ptr<RootGrantStore> grants_;
+    std::unique_ptr<ToolService> toolService_;
+    std::unique_ptr<ToolSocket> toolSocket_;
     StatusNotifierWatcherClient watcher_;
     std::unique_ptr<StatusItemController> statusItem_;
     // Made in start().
