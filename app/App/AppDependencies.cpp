@@ -2,6 +2,7 @@
 
 #include "App/BarCycling.hpp"
 #include "App/DocumentFile.hpp"
+#include "Features/Opening/Workspace.hpp"
 #include "Library/StarterBar.hpp"
 #include "Platform/Log.hpp"
 
@@ -51,8 +52,14 @@ AppDependencies::AppDependencies(Executor& executor)
         settings_->resetFirstStartFlags();
     }
     grants_ = std::make_unique<RootGrantStore>(supportDirectory_, grantsWriteDelay, executor);
-    // The folder access, the browsers, the opener, the tool service and its
-    // socket, and the menu-bar controller come here.
+    BookmarkAccess bookmarks(BookmarkAccess::installKey(supportDirectory_));
+    rootAccess_ = std::make_unique<RootAccess>(*grants_, bookmarks);
+    // The browsers come here; until they do, pages open in the system's
+    // browser.
+    opener_ = std::make_unique<Opener>(*libraryStore_, std::nullopt, Workspace::shared(),
+                                       std::make_shared<ShortcutsEvents>(), bookmarks);
+    // The tool service and its socket, and the menu-bar controller come
+    // here.
     statusItem_ = std::make_unique<StatusItemController>(watcher_);
     // The update driver and the Manager window come here.
 }
@@ -71,6 +78,14 @@ void AppDependencies::wire() {
         // The platform layer has logged it; the app must not stay invisible.
         if (auto root = weak.lock()) root->showManager("");
     });
+    opener_->defaults = [weak] {
+        auto root = weak.lock();
+        return root ? root->settings_->browsing() : BrowsingDefaults::standard();
+    };
+    opener_->reach = [weak](const std::string& path) -> std::optional<Bookmark> {
+        auto root = weak.lock();
+        return root ? root->rootAccess_->reach(path) : std::nullopt;
+    };
 }
 
 void AppDependencies::start() {

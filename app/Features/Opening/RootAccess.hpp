@@ -36,6 +36,8 @@ public:
     void grant(const std::vector<std::string>& folders);
 
     const std::string& home() const { return home_; }
+    // The install's bookmarks (its key), for whoever verifies bookmarks.
+    const BookmarkAccess& bookmarks() const { return bookmarks_; }
 
 private:
     RootGrantStore& grants_;
