@@ -2,6 +2,7 @@
 
 #include "App/BarCycling.hpp"
 #include "App/DocumentFile.hpp"
+#include "Features/Opening/Workspace.hpp"
 #include "Library/StarterBar.hpp"
 #include "Tools/ToolSocketPath.hpp"
 #include "Platform/Log.hpp"
@@ -53,7 +54,14 @@ AppDependencies::AppDependencies(Executor& executor)
         settings_->resetFirstStartFlags();
     }
     grants_ = std::make_unique<RootGrantStore>(supportDirectory_, grantsWriteDelay, executor);
-    // The folder access, the browsers and the opener come here.
+    BookmarkAccess bookmarks(BookmarkAccess::installKey(supportDirectory_));
+    rootAccess_ = std::make_unique<RootAccess>(*grants_, bookmarks);
+    // The browsers come here; until they do, pages open in the system's
+    // browser.
+    opener_ = std::make_unique<Opener>(*libraryStore_, std::nullopt, Workspace::shared(),
+                                       std::make_shared<ShortcutsEvents>(), bookmarks);
+    // A bookmark a document carries counts only when it is one of ours.
+    proposalInbox_->verify = [bookmarks](const Bookmark& bookmark) { return bookmarks.verify(bookmark); };
     toolService_ = std::make_unique<ToolService>(*libraryStore_, [settings = settings_.get()] {
         return settings->browsing();
     });
@@ -88,6 +96,14 @@ void AppDependencies::wire() {
         // The platform layer has logged it; the app must not stay invisible.
         if (auto root = weak.lock()) root->showManager("");
     });
+    opener_->defaults = [weak] {
+        auto root = weak.lock();
+        return root ? root->settings_->browsing() : BrowsingDefaults::standard();
+    };
+    opener_->reach = [weak](const std::string& path) -> std::optional<Bookmark> {
+        auto root = weak.lock();
+        return root ? root->rootAccess_->reach(path) : std::nullopt;
+    };
     wireAssistantLink();
 }
 
@@ -114,8 +130,17 @@ void AppDependencies::wireAssistantLink() {
             root->libraryStore_->flush();
         });
     };
-    // The folder access (reach) and the opener (openShortcut) are wired
-    // here when they exist; until then paths need access and nothing opens.
+    auto reach = [weak](const std::string& path) -> std::optional<Bookmark> {
+        auto root = weak.lock();
+        return root ? root->rootAccess_->reach(path) : std::nullopt;
+    };
+    toolService_->reach = reach;
+    proposalInbox_->reachPath = reach;
+    // As a click on its icon would; a failure is the opener's to show.
+    toolService_->openShortcut = [weak](const Shortcut& shortcut, ID<Bar>) {
+        auto root = weak.lock();
+        return root && root->opener_->open(shortcut).kind() == Opener::Outcome::Kind::opened;
+    };
 }
 
 void AppDependencies::respondToAssistant(const std::string& line, ToolSocket::Completion completion) {

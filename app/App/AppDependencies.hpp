@@ -24,6 +24,8 @@
 #include "App/AppSettings.hpp"
 #include "App/OpenedItem.hpp"
 #include "App/SystemAppearance.hpp"
+#include "Features/Opening/Opener.hpp"
+#include "Features/Opening/RootAccess.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Tools/ToolService.hpp"
 #include "Features/Tools/ToolSocket.hpp"
@@ -81,6 +83,8 @@ public:
     const SupportDirectory& supportDirectory() const { return supportDirectory_; }
     LibraryStore& libraryStore() { return *libraryStore_; }
     RootGrantStore& grants() { return *grants_; }
+    RootAccess& rootAccess() { return *rootAccess_; }
+    Opener& opener() { return *opener_; }
     StatusItemController& statusItem() { return *statusItem_; }
     Autostart& loginItem() { return loginItem_; }
     ProposalInbox& proposalInbox() { return *proposalInbox_; }
@@ -111,6 +115,8 @@ private:
     SupportDirectory supportDirectory_;
     std::unique_ptr<LibraryStore> libraryStore_;
     std::unique_ptr<RootGrantStore> grants_;
+    std::unique_ptr<RootAccess> rootAccess_;
+    std::unique_ptr<Opener> opener_;
     std::unique_ptr<ToolService> toolService_;
     std::unique_ptr<ToolSocket> toolSocket_;
     StatusNotifierWatcherClient watcher_;
