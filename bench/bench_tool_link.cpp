@@ -1,7 +1,8 @@
 // The app's end of the assistant link: a read call forwarded by the real
 // vellquin-mcp through the app's socket, responder and tool service, over
-// libraries of 1, 20 and 100 bars of 2,000 shortcuts each (p50 and p99 of
-// the round trip); and 100 connections held open at once, with the
+// libraries of 2,000 shortcuts spread over 1, 20 and 100 bars (p50 and p99
+// of the round trip; every call reads every bar, as the tools' snapshot
+// does); and 100 connections held open at once, with the
 // resident memory they cost.
 #include "Features/Tools/ToolService.hpp"
 #include "Features/Tools/ToolSocket.hpp"
@@ -110,7 +111,7 @@ struct App {
 
 void BM_ForwardedReadCall(benchmark::State& state) {
     signal(SIGPIPE, SIG_IGN);
-    App app(static_cast<int>(state.range(0)), 2000);
+    App app(static_cast<int>(state.range(0)), 2000 / static_cast<int>(state.range(0)));
     McpProcess process(VELLQUIN_MCP_PATH, app.environment());
     std::vector<double> micros;
     for (auto _ : state) {
@@ -118,7 +119,10 @@ void BM_ForwardedReadCall(benchmark::State& state) {
         process.write(callLine);
         std::string answer = process.readLine();
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        if (answer.find("\"isError\":false") == std::string::npos) state.SkipWithError("the call failed");
+        if (answer.find("\"isError\":false") == std::string::npos) {
+            state.SkipWithError(("the call failed: " + answer.substr(0, 200)).c_str());
+            break;
+        }
     }
     std::sort(micros.begin(), micros.end());
     if (!micros.empty()) {
@@ -126,7 +130,7 @@ void BM_ForwardedReadCall(benchmark::State& state) {
         state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
     }
 }
-BENCHMARK(BM_ForwardedReadCall)->Arg(1)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ForwardedReadCall)->Arg(1)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
 long residentKilobytes() {
     std::ifstream status("/proc/self/status");
