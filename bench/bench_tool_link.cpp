@@ -13,6 +13,8 @@
 
 #include "support/McpProcess.hpp"
 
+#include "Percentiles.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -124,11 +126,7 @@ void BM_ForwardedReadCall(benchmark::State& state) {
             break;
         }
     }
-    std::sort(micros.begin(), micros.end());
-    if (!micros.empty()) {
-        state.counters["p50_us"] = micros[micros.size() / 2];
-        state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-    }
+    vellquin::bench::reportPercentiles(state, std::move(micros));
 }
 BENCHMARK(BM_ForwardedReadCall)->Arg(1)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 

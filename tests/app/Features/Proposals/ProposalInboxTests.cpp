@@ -3,8 +3,7 @@
 // store in a temporary support folder.
 #include "Features/Proposals/ProposalInbox.hpp"
 
-#include "kit/Proposal/ProposalFixtures.hpp"
-#include "kit/Storage/LibraryStoreFixture.hpp"
+#include "app/Features/Proposals/TwoBarStore.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +12,8 @@ namespace {
 
 using Decision = ProposalInbox::Decision;
 
-// Two bars on disk, "Home" (showing) and "Work", with a few shortcuts.
-class InboxTest : public LibraryStoreTest {
+class InboxTest : public TwoBarStoreTest {
 public:
-    void SetUp() override {
-        LibraryStoreTest::SetUp();
-        home = Bar(id<Bar>(1), "Home", "library.json");
-        work = Bar(id<Bar>(2), "Work", "library-0000aaaa.json");
-        write("bars.json", BarIndex({home, work}, home.id));
-        write("library.json", Library(1, {web(10, "News"), group(11, "Tools", {app(12, "Calc")})}));
-        write("library-0000aaaa.json", Library(1, {web(20, "Mail")}));
-        store = makeStore();
-    }
-
     // A callback that records each decision it hears.
     ProposalInbox::OnDecision recorder() {
         return [this](Decision decision) { heard.push_back(std::move(decision)); };
@@ -47,8 +35,6 @@ public:
         return proposal;
     }
 
-    Bar home, work;
-    std::unique_ptr<LibraryStore> store;
     ProposalInbox inbox;
     std::vector<Decision> heard;
 };

@@ -6,8 +6,7 @@
 #include "Tools/ReadTools.hpp"
 #include "Tools/ToolError.hpp"
 
-#include "kit/Proposal/ProposalFixtures.hpp"
-#include "kit/Storage/LibraryStoreFixture.hpp"
+#include "app/Features/Proposals/TwoBarStore.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +15,10 @@ namespace {
 
 using Outcome = ToolProtocol::ToolOutcome;
 
-class ToolServiceTest : public LibraryStoreTest {
+class ToolServiceTest : public TwoBarStoreTest {
 public:
     void SetUp() override {
-        LibraryStoreTest::SetUp();
-        home = Bar(id<Bar>(1), "Home", "library.json");
-        work = Bar(id<Bar>(2), "Work", "library-0000aaaa.json");
-        write("bars.json", BarIndex({home, work}, home.id));
-        write("library.json", Library(1, {web(10, "News"), group(11, "Tools", {app(12, "Calc")})}));
-        write("library-0000aaaa.json", Library(1, {web(20, "Mail")}));
-        store = makeStore();
+        TwoBarStoreTest::SetUp();
         service = std::make_unique<ToolService>(*store, [] { return BrowsingDefaults::standard(); });
         service->timer = [this](Duration delay, std::function<void()> task) { executor.postAfter(delay, task); };
         service->installedApps() = InstalledApps([this] {
@@ -57,8 +50,6 @@ public:
         return nlohmann::json::parse(outcome.text).at("status").get<std::string>();
     }
 
-    Bar home, work;
-    std::unique_ptr<LibraryStore> store;
     std::unique_ptr<ToolService> service;
     int scans = 0;
     std::vector<Proposal> proposals;
