@@ -4,6 +4,8 @@
 #include "support/FakeAppSocket.hpp"
 #include "support/McpProcess.hpp"
 
+#include "Percentiles.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -77,11 +79,7 @@ void BM_ForwardedCallRoundTrip(benchmark::State& state) {
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(answer);
     }
-    std::sort(micros.begin(), micros.end());
-    if (!micros.empty()) {
-        state.counters["p50_us"] = micros[micros.size() / 2];
-        state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-    }
+    vellquin::bench::reportPercentiles(state, std::move(micros));
 }
 BENCHMARK(BM_ForwardedCallRoundTrip)->Unit(benchmark::kMicrosecond);
 

@@ -2,7 +2,9 @@
 
 #include "App/BarCycling.hpp"
 #include "App/DocumentFile.hpp"
+#include "Features/Opening/Workspace.hpp"
 #include "Library/StarterBar.hpp"
+#include "Tools/ToolSocketPath.hpp"
 #include "Platform/Log.hpp"
 
 #include <glibmm/main.h>
@@ -39,6 +41,7 @@ std::shared_ptr<AppDependencies>& AppDependencies::shared() {
 
 AppDependencies::AppDependencies(Executor& executor)
     : executor_(executor),
+      proposalInbox_(std::make_unique<ProposalInbox>()),
       settings_(AppSettings::standard(executor)),
       supportDirectory_(SupportDirectory::application("Vellquin")),
       libraryStore_(LibraryStore::standard(supportDirectory_, executor)) {
@@ -51,8 +54,30 @@ AppDependencies::AppDependencies(Executor& executor)
         settings_->resetFirstStartFlags();
     }
     grants_ = std::make_unique<RootGrantStore>(supportDirectory_, grantsWriteDelay, executor);
-    // The folder access, the browsers, the opener, the tool service and its
-    // socket, and the menu-bar controller come here.
+    BookmarkAccess bookmarks(BookmarkAccess::installKey(supportDirectory_));
+    rootAccess_ = std::make_unique<RootAccess>(*grants_, bookmarks);
+    // The browsers come here; until they do, pages open in the system's
+    // browser.
+    opener_ = std::make_unique<Opener>(*libraryStore_, std::nullopt, Workspace::shared(),
+                                       std::make_shared<ShortcutsEvents>(), bookmarks);
+    // A bookmark a document carries counts only when it is one of ours.
+    proposalInbox_->verify = [bookmarks](const Bookmark& bookmark) { return bookmarks.verify(bookmark); };
+    toolService_ = std::make_unique<ToolService>(*libraryStore_, [settings = settings_.get()] {
+        return settings->browsing();
+    });
+    if (std::optional<std::string> path = ToolSocketPath::path(ToolSocketPath::Environment::current())) {
+        // The socket is the root's: once the root goes, the socket is gone
+        // and calls nothing.
+        toolSocket_ = std::make_unique<ToolSocket>(
+            *path,
+            [this](const std::string& line, ToolSocket::Completion completion) {
+                respondToAssistant(line, std::move(completion));
+            },
+            executor);
+    } else {
+        Log::app().error("tool socket: no private runtime folder; assistants cannot reach the app");
+    }
+    // The menu-bar controller comes here.
     statusItem_ = std::make_unique<StatusItemController>(watcher_);
     // The update driver and the Manager window come here.
 }
@@ -71,6 +96,83 @@ void AppDependencies::wire() {
         // The platform layer has logged it; the app must not stay invisible.
         if (auto root = weak.lock()) root->showManager("");
     });
+    opener_->defaults = [weak] {
+        auto root = weak.lock();
+        return root ? root->settings_->browsing() : BrowsingDefaults::standard();
+    };
+    opener_->reach = [weak](const std::string& path) -> std::optional<Bookmark> {
+        auto root = weak.lock();
+        return root ? root->rootAccess_->reach(path) : std::nullopt;
+    };
+    wireAssistantLink();
+}
+
+void AppDependencies::wireAssistantLink() {
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    toolService_->allowsWrites = [weak] {
+        auto root = weak.lock();
+        return root && root->settings_->assistantWritesEnabled();
+    };
+    toolService_->onProposal = [weak](Proposal proposal, ToolService::Decide decide) {
+        auto root = weak.lock();
+        if (!root) return;
+        root->proposalInbox_->present(std::move(proposal), std::nullopt, *root->libraryStore_, std::move(decide));
+        root->showManager("proposal");
+    };
+    // Accounts go after the apply has returned, each written at once.
+    proposalInbox_->removeSession = [weak](ID<Session> id) {
+        auto root = weak.lock();
+        if (!root) return;
+        root->executor_.post([weak, id] {
+            auto root = weak.lock();
+            if (!root) return;
+            root->libraryStore_->removeSession(id);
+            root->libraryStore_->flush();
+        });
+    };
+    auto reach = [weak](const std::string& path) -> std::optional<Bookmark> {
+        auto root = weak.lock();
+        return root ? root->rootAccess_->reach(path) : std::nullopt;
+    };
+    toolService_->reach = reach;
+    proposalInbox_->reachPath = reach;
+    // As a click on its icon would; a failure is the opener's to show.
+    toolService_->openShortcut = [weak](const Shortcut& shortcut, ID<Bar>) {
+        auto root = weak.lock();
+        return root && root->opener_->open(shortcut).kind() == Opener::Outcome::Kind::opened;
+    };
+}
+
+void AppDependencies::respondToAssistant(const std::string& line, ToolSocket::Completion completion) {
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    ToolProtocol::ToolRunner runner = [weak](const std::string& name, const ToolProtocol::Arguments& arguments,
+                                             ToolProtocol::Done done) {
+        auto root = weak.lock();
+        if (!root) {
+            done(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
+            return;
+        }
+        root->toolService_->call(name, arguments, "An assistant", std::move(done));
+    };
+    ToolProtocol::respond(line, toolService_->appVersion, &ToolService::descriptions, runner, std::move(completion));
+}
+
+void AppDependencies::observeAssistants() {
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    settings_->changed().connect([weak](AppSettings::Key key) {
+        if (key != AppSettings::Key::assistantsEnabled) return;
+        if (auto root = weak.lock()) root->followAssistants();
+    });
+    followAssistants();
+}
+
+void AppDependencies::followAssistants() {
+    if (!toolSocket_) return;
+    if (settings_->assistantsEnabled()) {
+        toolSocket_->start();
+    } else {
+        toolSocket_->stop();
+    }
 }
 
 void AppDependencies::start() {
@@ -90,7 +192,8 @@ void AppDependencies::start() {
         if (auto root = weak.lock()) root->applyAppearance();
     });
     systemAppearance_->start();
-    // The browsing-defaults and assistants observers arm here.
+    // The browsing-defaults observer arms here.
+    observeAssistants();
 
     watcher_.start();
     statusItem_->install();
@@ -115,6 +218,7 @@ void AppDependencies::willTerminate() {
     grants_->flush();
     settings_->file().flush();
     // Then the assistant socket closes.
+    if (toolSocket_) toolSocket_->stop();
 }
 
 std::vector<TrayMenuItem> AppDependencies::appMenu() {

@@ -11,7 +11,9 @@
 // login item, the preferences, the support folder, the library store (with
 // the starter bars on a first launch), the folder-grant store, the tray's
 // watcher client and the own status item; then wire(). start() arms the
-// rest. willTerminate() writes what the stores still hold.
+// rest (the assistant socket follows the assistants preference from then
+// on). willTerminate() writes what the stores still hold and closes the
+// socket.
 //
 // Later components slot in at their places in make(), wire() and start(),
 // which say where. Main thread only.
@@ -24,6 +26,11 @@
 #include "App/AppSettings.hpp"
 #include "App/OpenedItem.hpp"
 #include "App/SystemAppearance.hpp"
+#include "Features/Opening/Opener.hpp"
+#include "Features/Opening/RootAccess.hpp"
+#include "Features/Proposals/ProposalInbox.hpp"
+#include "Features/Tools/ToolService.hpp"
+#include "Features/Tools/ToolSocket.hpp"
 #include "Platform/Autostart.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Platform/TrayMenuItem.hpp"
@@ -78,8 +85,14 @@ public:
     const SupportDirectory& supportDirectory() const { return supportDirectory_; }
     LibraryStore& libraryStore() { return *libraryStore_; }
     RootGrantStore& grants() { return *grants_; }
+    RootAccess& rootAccess() { return *rootAccess_; }
+    Opener& opener() { return *opener_; }
     StatusItemController& statusItem() { return *statusItem_; }
     Autostart& loginItem() { return loginItem_; }
+    ProposalInbox& proposalInbox() { return *proposalInbox_; }
+    ToolService& toolService() { return *toolService_; }
+    // None when the socket's folder cannot be found.
+    ToolSocket* toolSocket() { return toolSocket_.get(); }
 
 private:
     explicit AppDependencies(Executor& executor);
@@ -90,13 +103,24 @@ private:
     void observeAppearance();
     void applyAppearance();
     void makeTestEdit();
+    // The assistant link: its socket follows the assistants preference.
+    void wireAssistantLink();
+    void observeAssistants();
+    void followAssistants();
+    // One request line from the socket, answered through the responder.
+    void respondToAssistant(const std::string& line, ToolSocket::Completion completion);
 
     Executor& executor_;
     Autostart loginItem_;
+    std::unique_ptr<ProposalInbox> proposalInbox_;
     std::unique_ptr<AppSettings> settings_;
     SupportDirectory supportDirectory_;
     std::unique_ptr<LibraryStore> libraryStore_;
     std::unique_ptr<RootGrantStore> grants_;
+    std::unique_ptr<RootAccess> rootAccess_;
+    std::unique_ptr<Opener> opener_;
+    std::unique_ptr<ToolService> toolService_;
+    std::unique_ptr<ToolSocket> toolSocket_;
     StatusNotifierWatcherClient watcher_;
     std::unique_ptr<StatusItemController> statusItem_;
     // Made in start().

@@ -1,0 +1,166 @@
+// Applying the pending proposal through the library store.
+#include "Features/Proposals/ProposalInbox.hpp"
+
+#include "Platform/Log.hpp"
+#include "Storage/LibraryStore.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace vellquin {
+
+namespace {
+
+bool hasBar(const LibraryStore& store, ID<Bar> id) {
+    const std::vector<Bar>& bars = store.bars();
+    return std::any_of(bars.begin(), bars.end(), [&](const Bar& bar) { return bar.id == id; });
+}
+
+void logNotWritten(const std::string& what, Refusal why) {
+    Log::app().error("apply: not written: " + what + ": " + std::string(description(why)));
+}
+
+// The top-level items of a bar review that would have written.
+std::vector<ID<Shortcut>> writingItems(const BarReview& bar) {
+    std::vector<ID<Shortcut>> ids;
+    for (const ItemReview& item : bar.items) {
+        if (item.depth == 0 && item.verdict.writes()) ids.push_back(item.id);
+    }
+    return ids;
+}
+
+std::string itemName(const BarReview& bar, ID<Shortcut> id) {
+    for (const ItemReview& item : bar.items) {
+        if (item.id == id) return "\u201C" + item.name + "\u201D on " + bar.name;
+    }
+    return id.uuid.text();
+}
+
+} // namespace
+
+bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
+    if (!proposal_->has_value() || shown != *presentation_) return false;
+    refresh(store);
+    if (!applying_->has_value() || !(*applying_)->hasWork()) return false;
+    std::vector<std::string> names = leftOutNames();
+    ProposalReview applied = **applying_;
+    // Items the store could not write; the answer reads "refused" for them.
+    std::vector<ID<Shortcut>> notWritten;
+    auto notWrittenOnBar = [&](const BarReview& bar, const std::vector<ID<Shortcut>>& ids, const char* why) {
+        for (ID<Shortcut> id : ids) {
+            notWritten.push_back(id);
+            Log::app().error("apply: not written: " + itemName(bar, id) + ": " + why);
+        }
+        if (ids.empty()) Log::app().error("apply: not written: bar \u201C" + bar.name + "\u201D: " + why);
+    };
+
+    // Bars this call made, by name: two new bars of one name, or a new bar
+    // and a move to a new bar of that name, end up in one bar.
+    std::unordered_map<std::string, ID<Bar>> made;
+    auto makeBar = [&](const std::string& name) -> std::optional<ID<Bar>> {
+        if (auto found = made.find(name); found != made.end()) return found->second;
+        std::optional<ID<Bar>> id = store.addBar(name);
+        if (id) made.emplace(name, *id);
+        return id;
+    };
+
+    for (const Session& account : applied.sessionsToWrite()) store.upsertSession(account);
+
+    for (const BarReview& bar : applied.bars) {
+        if (!bar.writes()) continue;
+        std::optional<ID<Bar>> id = bar.isNew ? makeBar(bar.name) : bar.barID;
+        if (!id) {
+            notWrittenOnBar(bar, writingItems(bar), "the bar could not be made");
+            continue;
+        }
+        std::vector<ID<Shortcut>> undone;
+        const bool written = store.mutate(*id, [&](Library& library) { undone = bar.apply(library); });
+        if (!written) {
+            notWrittenOnBar(bar, writingItems(bar), "the bar's file was not written");
+            continue;
+        }
+        if (!undone.empty()) notWrittenOnBar(bar, undone, "the bar changed underneath it");
+    }
+
+    for (BarRenameReview& rename : applied.barRenames) {
+        if (rename.verdict.kind() != Verdict::Kind::changed) continue;
+        if (!hasBar(store, rename.id)) {
+            rename.verdict = Verdict::refused(Refusal::unknownBar);
+            logNotWritten("the name of bar \u201C" + rename.from + "\u201D", Refusal::unknownBar);
+            continue;
+        }
+        store.renameBar(rename.id, rename.to);
+    }
+
+    for (MoveReview& move : applied.moves) {
+        if (move.verdict.kind() != Verdict::Kind::moved) continue;
+        auto refuse = [&](Refusal why) {
+            move.verdict = Verdict::refused(why);
+            logNotWritten("the move of \u201C" + move.name + "\u201D", why);
+        };
+        if (!move.fromBar) {
+            refuse(Refusal::unknownBar);
+            continue;
+        }
+        std::optional<Library> source = store.library(*move.fromBar);
+        if (!source) {
+            refuse(Refusal::unknownBar);
+            continue;
+        }
+        // As the library holds it now, after the bars were written.
+        std::optional<Shortcut> shortcut = source->find(move.id);
+        if (!shortcut) {
+            refuse(Refusal::unknownShortcut);
+            continue;
+        }
+        std::optional<ID<Bar>> destination;
+        switch (move.to.kind()) {
+        case BarDestination::Kind::existing: destination = move.to.barID(); break;
+        case BarDestination::Kind::newBar: destination = makeBar(move.to.name()); break;
+        case BarDestination::Kind::active: destination = store.activeBarID(); break;
+        }
+        if (!destination) {
+            refuse(Refusal::unknownBar);
+            continue;
+        }
+        if (*destination == *move.fromBar) {
+            move.verdict = Verdict::unchanged();
+            continue;
+        }
+        // The destination is on disk before the source lets go, so a failure
+        // in between leaves the shortcut on both bars, never on none.
+        bool added = false;
+        const bool written = store.mutate(*destination, [&](Library& library) {
+            added = library.add(*shortcut).has_value();
+        });
+        if (!written) {
+            refuse(Refusal::unknownBar);
+            continue;
+        }
+        if (!added) {
+            refuse(Refusal::duplicate);
+            continue;
+        }
+        if (!store.mutate(*move.fromBar, [&](Library& library) { library.remove(move.id); })) {
+            Log::app().error("apply: \u201C" + move.name + "\u201D is on both bars: its old bar was not written");
+        }
+    }
+
+    for (ID<Session> account : applied.sessionsToRemove()) removeSession(account);
+
+    for (BarRemovalReview& removal : applied.barRemovals) {
+        if (removal.verdict.kind() != Verdict::Kind::removed) continue;
+        store.removeBar(removal.id);
+        if (hasBar(store, removal.id)) {
+            const Refusal why = store.bars().size() < 2 ? Refusal::lastBar : Refusal::unknownBar;
+            removal.verdict = Verdict::refused(why);
+            logNotWritten("the removal of bar \u201C" + removal.name + "\u201D", why);
+        }
+    }
+
+    clear();
+    finish(Decision::applied(std::move(applied), std::move(names), std::move(notWritten)));
+    return true;
+}
+
+} // namespace vellquin

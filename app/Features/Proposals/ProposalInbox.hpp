@@ -1,0 +1,152 @@
+#pragma once
+// The one proposal that waits for the person's review: the proposal, its
+// review against the library, the review of what would be applied (less
+// the entries the person left out), the document's file name when it came
+// from a file, and the decide callback of the assistant's tool call that
+// waits on it.
+//
+// Proposals arrive only through present(): from the tool service (with a
+// decide callback, no file name) or from a document (a file name, no
+// callback). A newer proposal replaces a pending one, and the call waiting
+// on the old one hears "replaced".
+//
+// Every present() hands out a new Presentation number. Decisions name the
+// presentation the person saw: apply() and dismiss() with any other number
+// (the proposal was replaced since it was shown) are refused and change
+// nothing.
+//
+// Applying (ProposalInbox+Apply.cpp) writes through the library store in
+// this order: accounts, bars, bar renames, moves between bars, account
+// removals (through the removeSession hook), bar removals; then the inbox is
+// cleared and the waiting call answered "applied" with the review that was
+// applied. Whatever the store could not write is logged and named in the
+// decision (shortcuts) or marked refused in its review (moves, renames, bar
+// removals), so the assistant never hears "applied" for it. A move
+// writes its destination (at once, to disk) before it removes the source,
+// and a move into a bar that already holds the shortcut's id (or one of its
+// members') is skipped, leaving both bars as they were.
+//
+// Observation: proposal, review, applying, leftOut, fileName and
+// presentation are observable; a setter tells only on a different value,
+// setLeftOut() every time. Main thread only.
+
+#include "Library/Bookmark.hpp"
+#include "Library/Shortcut.hpp"
+#include "Proposal/LibrarySnapshot.hpp"
+#include "Proposal/Proposal.hpp"
+#include "Proposal/ProposalEntry.hpp"
+#include "Proposal/ProposalReview.hpp"
+#include "Support/Observable.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace vellquin {
+
+class LibraryStore;
+
+class ProposalInbox {
+public:
+    // The person's answer to a pending proposal.
+    struct Decision {
+        enum class Kind { applied, declined, replaced };
+        Kind kind;
+        // applied: the review that was applied; moves, bar renames and bar
+        // removals the store could not carry out are marked refused.
+        ProposalReview review;
+        // applied: the names of the entries the person left out.
+        std::vector<std::string> leftOut;
+        // applied: the proposed shortcuts the store could not write.
+        std::vector<ID<Shortcut>> notWritten;
+
+        static Decision applied(ProposalReview review, std::vector<std::string> leftOut,
+                                std::vector<ID<Shortcut>> notWritten = {}) {
+            return {Kind::applied, std::move(review), std::move(leftOut), std::move(notWritten)};
+        }
+        static Decision declined() { return {Kind::declined, {}, {}, {}}; }
+        static Decision replaced() { return {Kind::replaced, {}, {}, {}}; }
+
+        friend bool operator==(const Decision&, const Decision&) = default;
+    };
+    using OnDecision = std::function<void(Decision)>;
+    // Which present() a screen shows; 0 while nothing is pending.
+    using Presentation = std::uint64_t;
+
+    ProposalInbox() = default;
+    ProposalInbox(const ProposalInbox&) = delete;
+    ProposalInbox& operator=(const ProposalInbox&) = delete;
+
+    // Hooks the root fills once.
+    // The bookmark of a path inside a folder the person granted (the
+    // reach of every review; named apart from the reach() operation).
+    Proposal::Reach reachPath = [](const std::string&) { return std::optional<Bookmark>(); };
+    // Whether a bookmark a document carries is one of ours.
+    Proposal::BookmarkVerifier verify = [](const Bookmark&) { return false; };
+    // Removes one browsing account from the app, after apply() returned.
+    std::function<void(ID<Session>)> removeSession = [](ID<Session>) {};
+
+    const std::optional<Proposal>& proposal() const { return *proposal_; }
+    const std::optional<ProposalReview>& review() const { return *review_; }
+    const std::optional<ProposalReview>& applying() const { return *applying_; }
+    const std::unordered_set<ProposalEntry>& leftOut() const { return *leftOut_; }
+    const std::optional<std::string>& fileName() const { return *fileName_; }
+    Presentation presentation() const { return *presentation_; }
+    bool hasDecisionCallback() const { return static_cast<bool>(onDecision_); }
+
+    sigc::signal<void()>& proposalChanged() { return proposal_.changed(); }
+    sigc::signal<void()>& reviewChanged() { return review_.changed(); }
+    sigc::signal<void()>& applyingChanged() { return applying_.changed(); }
+    sigc::signal<void()>& leftOutChanged() { return leftOut_.changed(); }
+    sigc::signal<void()>& fileNameChanged() { return fileName_.changed(); }
+    sigc::signal<void()>& presentationChanged() { return presentation_.changed(); }
+
+    // Makes the proposal the pending one; a pending one is answered
+    // "replaced" first. Gives the new presentation's number.
+    Presentation present(Proposal proposal, std::optional<std::string> fileName, LibraryStore& store,
+                         OnDecision onDecision);
+    // Reviews the pending proposal again against the store's library.
+    void refresh(LibraryStore& store);
+    // A picture of the whole library; a bar whose file does not read is
+    // listed without a library.
+    static LibrarySnapshot snapshot(LibraryStore& store);
+
+    bool isLeftOut(const ProposalEntry& entry) const { return leftOut_->contains(entry); }
+    // Leaves the entry out (true) or takes it back (false), then refreshes.
+    void setLeftOut(const ProposalEntry& entry, bool leave, LibraryStore& store);
+    // Gives a granted folder's bookmark to a proposed file or folder.
+    void reach(ID<Shortcut> id, const Bookmark& bookmark, LibraryStore& store);
+    // Puts an edited shortcut in place of the proposed one with its id.
+    void replace(const Shortcut& shortcut, LibraryStore& store);
+
+    // Applies what the person accepted of the presentation they saw. False,
+    // and nothing changed, when that presentation is not the pending one or
+    // nothing is left to apply.
+    bool apply(Presentation shown, LibraryStore& store);
+    // Ends the presentation the person saw as declined; false, and nothing
+    // changed, when it is not the pending one.
+    bool dismiss(Presentation shown);
+
+    // The review's heading: the proposal's title, else the file name, else
+    // "Proposed changes".
+    std::string title() const;
+
+private:
+    std::vector<std::string> leftOutNames() const;
+    void clear();
+    void finish(Decision decision);
+
+    Observable<std::optional<Proposal>> proposal_;
+    Observable<std::optional<ProposalReview>> review_;
+    Observable<std::optional<ProposalReview>> applying_;
+    Observable<std::unordered_set<ProposalEntry>> leftOut_;
+    Observable<std::optional<std::string>> fileName_;
+    Observable<Presentation> presentation_{0};
+    OnDecision onDecision_;
+    Presentation lastPresentation_ = 0;
+};
+
+} // namespace vellquin

@@ -1,0 +1,109 @@
+#pragma once
+// The app's end of the assistant link: a Unix-domain stream socket that
+// vellquin-mcp connects to, writes one JSON-RPC request line on and reads
+// one reply line from. It moves lines and knows nothing of JSON-RPC.
+//
+// Where the file lies is ToolSocketPath's business; the socket makes the
+// "vellquin" folder 0700 when missing (and refuses a folder that is not the
+// user's own private one), binds the socket and sets it 0600. A file already
+// at the path is removed only when it is a socket nobody answers on: while
+// another instance serves it, start() fails and leaves it alone.
+//
+// Threads: one accept thread per start(), one thread per connection. A
+// connection thread splits what it reads into lines (byte 10; nothing else
+// is stripped; empty lines are skipped), posts each to the executor (the
+// main loop) where `respond` answers it, and waits for the completion
+// before it reads the next line, so one connection has one request in
+// flight and its replies leave in request order. A reply is written as
+// given. Only start() and stop() take the lock, on the main thread.
+//
+// Limits: a connection from another user (SO_PEERCRED) is closed at once;
+// at most maxConnections connections are served at once (the next ones are
+// closed unanswered); a line longer than maxLineBytes gets a parse-error
+// reply and its connection closes. Writes never raise SIGPIPE.
+//
+// Transient accept failures (EINTR, aborted connections, EMFILE, ENFILE,
+// no memory) are waited out with a growing pause; any other failure closes
+// the socket, removes its file and is logged, and start() may be called
+// again.
+
+#include "Support/Executor.hpp"
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace vellquin {
+
+class ToolSocket {
+public:
+    using Reply = std::optional<std::string>;
+    using Completion = std::function<void(Reply)>;
+    // Called on the executor's thread; calls the completion exactly once,
+    // possibly later, with the reply or with none when no reply is due.
+    using Respond = std::function<void(const std::string& line, Completion completion)>;
+
+    struct Limits {
+        std::size_t maxLineBytes;
+        std::size_t maxConnections;
+        // The user whose connections are served.
+        uid_t ownerUID;
+        // The app's: the responder's request cap, 128 connections, this
+        // process's user.
+        static Limits standard();
+    };
+
+    static constexpr int backlog = 8;
+    static constexpr std::size_t readChunk = 65536;
+
+    ToolSocket(std::string path, Respond respond, Executor& executor, Limits limits = Limits::standard());
+    // Stops listening. Connections still open end on their own; their
+    // replies are dropped once the socket is gone.
+    ~ToolSocket();
+    ToolSocket(const ToolSocket&) = delete;
+    ToolSocket& operator=(const ToolSocket&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Listens unless it already does; true when listening afterwards.
+    bool start();
+    // Stops listening, wakes and joins the accept thread and removes the
+    // socket file. Nothing when not listening.
+    void stop();
+    bool isListening();
+    // Connections being served now.
+    std::size_t openConnections() const;
+
+    // What the connection threads share with the socket; outlives it while
+    // a connection runs.
+    struct Shared;
+
+private:
+    void acceptLoop(int fd);
+    // Makes the folder and clears a dead socket file; false when the path
+    // cannot be used.
+    bool preparePath();
+    // The accept thread's end after a fatal error.
+    void closeAfterFailure(int fd, int error);
+
+    const std::string path_;
+    std::shared_ptr<Shared> shared_;
+    const Limits limits_;
+
+    std::mutex lock_;
+    int fd_ = -1;
+    std::thread acceptThread_;
+    // Set by stop() so the accept thread ends quietly.
+    std::atomic<bool> stopping_{false};
+    std::mutex pauseLock_;
+    std::condition_variable pause_;
+};
+
+} // namespace vellquin

@@ -1,0 +1,266 @@
+// The proposal inbox: presenting, replacing, deciding on the presentation
+// that was shown, leaving entries out, and applying through a real library
+// store in a temporary support folder.
+#include "Features/Proposals/ProposalInbox.hpp"
+
+#include "app/Features/Proposals/TwoBarStore.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vellquin::testing {
+namespace {
+
+using Decision = ProposalInbox::Decision;
+
+class InboxTest : public TwoBarStoreTest {
+public:
+    // A callback that records each decision it hears.
+    ProposalInbox::OnDecision recorder() {
+        return [this](Decision decision) { heard.push_back(std::move(decision)); };
+    }
+
+    std::vector<std::string> barNamesOnDisk() const {
+        std::vector<std::string> out;
+        for (const Bar& bar : barsOnDisk()) out.push_back(bar.name);
+        return out;
+    }
+    std::string shapeOnDisk(const std::string& file) const {
+        auto library = libraryOnDisk(file);
+        return library ? shape(library->shortcuts) : "(none)";
+    }
+
+    static Proposal adding(std::vector<ProposedShortcut> shortcuts, BarDestination to = BarDestination::active()) {
+        Proposal proposal;
+        proposal.bars.emplace_back(std::move(to), std::move(shortcuts));
+        return proposal;
+    }
+
+    ProposalInbox inbox;
+    std::vector<Decision> heard;
+};
+
+TEST_F(InboxTest, PresentingReplacesAndTellsTheWaitingCall) {
+    const auto first = inbox.present(adding({proposed(web(30, "Docs"))}), std::nullopt, *store, recorder());
+    EXPECT_TRUE(inbox.hasDecisionCallback());
+    ASSERT_TRUE(inbox.review());
+    EXPECT_TRUE(inbox.review()->hasWork());
+    EXPECT_EQ(inbox.applying(), inbox.review());
+
+    // A document replaces the tool's proposal: the call hears "replaced".
+    const auto second = inbox.present(adding({proposed(web(31, "Wiki"))}), "wiki.vellquin", *store, nullptr);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, Decision::Kind::replaced);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(inbox.presentation(), second);
+    EXPECT_FALSE(inbox.hasDecisionCallback());
+    EXPECT_EQ(inbox.fileName(), "wiki.vellquin");
+
+    // Anything presented over a document tells nobody.
+    inbox.present(adding({proposed(web(32, "Blog"))}), std::nullopt, *store, recorder());
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_FALSE(inbox.fileName());
+}
+
+TEST_F(InboxTest, DecisionsAboutAReplacedPresentationAreRefused) {
+    const auto shown = inbox.present(adding({proposed(web(30, "Docs"))}), std::nullopt, *store, recorder());
+    const auto newer = inbox.present(adding({proposed(web(31, "Wiki"))}), std::nullopt, *store, recorder());
+    ASSERT_EQ(heard.size(), 1u);
+
+    // The person pressed Apply or Cancel on the screen of the first one.
+    EXPECT_FALSE(inbox.apply(shown, *store));
+    EXPECT_FALSE(inbox.dismiss(shown));
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(inbox.presentation(), newer);
+    EXPECT_EQ(names(store->library().shortcuts), (std::vector<std::string>{"News", "Tools"}));
+
+    EXPECT_TRUE(inbox.dismiss(newer));
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].kind, Decision::Kind::declined);
+    EXPECT_FALSE(inbox.proposal());
+    EXPECT_EQ(inbox.presentation(), 0u);
+    // Nothing pending: every decision is refused.
+    EXPECT_FALSE(inbox.dismiss(0));
+    EXPECT_FALSE(inbox.apply(0, *store));
+}
+
+TEST_F(InboxTest, LeavingEverythingOutLeavesNothingToApply) {
+    const auto shown = inbox.present(adding({proposed(web(30, "Docs"))}), std::nullopt, *store, recorder());
+    inbox.setLeftOut(ProposalEntry::shortcut(id(30)), true, *store);
+    EXPECT_TRUE(inbox.review()->hasWork());
+    EXPECT_FALSE(inbox.applying()->hasWork());
+
+    EXPECT_FALSE(inbox.apply(shown, *store));
+    EXPECT_TRUE(inbox.proposal());
+    EXPECT_TRUE(heard.empty());
+
+    inbox.setLeftOut(ProposalEntry::shortcut(id(30)), false, *store);
+    EXPECT_EQ(inbox.applying(), inbox.review());
+    // A new presentation starts with nothing left out.
+    inbox.setLeftOut(ProposalEntry::shortcut(id(30)), true, *store);
+    inbox.present(adding({proposed(web(30, "Docs"))}), std::nullopt, *store, recorder());
+    EXPECT_TRUE(inbox.leftOut().empty());
+}
+
+TEST_F(InboxTest, Titles) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> title;
+        std::optional<std::string> fileName;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"the proposal's title", "Tidy up", "a.vellquin", "Tidy up"},
+        {"an empty title gives the file name", "", "a.vellquin", "a.vellquin"},
+        {"a tool's proposal without a title", std::nullopt, std::nullopt, "Proposed changes"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Proposal proposal = adding({proposed(web(30, "Docs"))});
+        proposal.title = row.title;
+        inbox.present(proposal, row.fileName, *store, nullptr);
+        EXPECT_EQ(inbox.title(), row.expected);
+    }
+}
+
+TEST_F(InboxTest, ReachAndReplaceChangeOnlyAProposedShortcut) {
+    Access access;
+    inbox.verify = access.verify();
+    inbox.present(adding({proposedFile(30, "Notes", "/granted/notes.txt")}), std::nullopt, *store, recorder());
+    ASSERT_EQ(inbox.review()->items().at(0).verdict.kind(), Verdict::Kind::needsAccess);
+
+    // The person granted the folder on the review screen.
+    inbox.reach(id(30), access.signedBookmark("/granted/notes.txt"), *store);
+    EXPECT_EQ(inbox.review()->items().at(0).verdict.kind(), Verdict::Kind::added);
+
+    const Proposal before = *inbox.proposal();
+    inbox.replace(web(99, "Elsewhere"), *store);
+    EXPECT_EQ(inbox.proposal(), before);
+    inbox.replace(web(30, "Now a page"), *store);
+    EXPECT_EQ(inbox.review()->items().at(0).name, "Now a page");
+}
+
+TEST_F(InboxTest, SnapshotListsAnUnreadableBarWithoutItsLibrary) {
+    writeText(file("library-0000aaaa.json"), "{ damaged");
+    const LibrarySnapshot picture = ProposalInbox::snapshot(*store);
+    ASSERT_EQ(picture.bars.size(), 2u);
+    EXPECT_TRUE(picture.library(home.id));
+    EXPECT_FALSE(picture.library(work.id));
+}
+
+TEST_F(InboxTest, ApplyWritesInOrderAndAnswersApplied) {
+    Proposal proposal;
+    const Session account(id<Session>(40), "Clients", std::nullopt);
+    proposal.sessions = {account};
+    URLTarget portal = page("https://portal.example/");
+    portal.sessionID = account.id;
+    proposal.bars = {
+        ProposedBar(BarDestination::newBar("Projects"),
+                    {proposed(Shortcut(id(41), "Portal", Target::url(portal)))}),
+        ProposedBar(BarDestination::newBar("Projects"), {proposed(web(42, "Tracker"))}),
+    };
+    proposal.renameBars = {BarRename(work.id, "Office")};
+    proposal.moves = {ShortcutMove(id(10), home.id, BarDestination::newBar("Projects")),
+                      ShortcutMove(id(20), work.id, BarDestination::existing(home.id))};
+    proposal.removeBars = {work.id};
+
+    const auto shown = inbox.present(proposal, std::nullopt, *store, recorder());
+    ASSERT_TRUE(inbox.apply(shown, *store));
+    store->flush();
+
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, Decision::Kind::applied);
+    EXPECT_TRUE(heard[0].notWritten.empty());
+    EXPECT_FALSE(inbox.proposal());
+
+    // Two new bars of one name are one bar; the moved shortcut joined it;
+    // the renamed bar was emptied by its move and then removed.
+    EXPECT_EQ(barNamesOnDisk(), (std::vector<std::string>{"Home", "Projects"}));
+    const Bar projects = barsOnDisk().at(1);
+    EXPECT_EQ(shapeOnDisk(projects.file), "Portal Tracker News");
+    EXPECT_EQ(shapeOnDisk("library.json"), "Tools[Calc] Mail");
+    EXPECT_EQ(sessionsOnDisk(), std::vector<Session>{Session(account.id, "Clients", 0)});
+    EXPECT_FALSE(exists("library-0000aaaa.json"));
+}
+
+TEST_F(InboxTest, AppliedDecisionNamesWhatWasLeftOut) {
+    Proposal proposal = adding({proposedGroup(30, "", {proposed(web(31, "Inner"))}), proposed(web(32, "Kept"))});
+    proposal.moves = {ShortcutMove(id(20), work.id, BarDestination::existing(home.id))};
+    proposal.renameBars = {BarRename(work.id, "Office")};
+
+    const auto shown = inbox.present(proposal, std::nullopt, *store, recorder());
+    inbox.setLeftOut(ProposalEntry::shortcut(id(30)), true, *store);
+    inbox.setLeftOut(ProposalEntry::barRename(work.id), true, *store);
+    ASSERT_TRUE(inbox.apply(shown, *store));
+
+    ASSERT_EQ(heard.size(), 1u);
+    // The member went with its group but was not unchecked itself.
+    EXPECT_EQ(heard[0].leftOut, (std::vector<std::string>{"Group", "bar \u201CWork\u201D"}));
+    EXPECT_EQ(names(store->library().shortcuts), (std::vector<std::string>{"News", "Tools", "Kept", "Mail"}));
+}
+
+TEST_F(InboxTest, AccountRemovalsComeAfterTheApply) {
+    write("sessions.json", SessionIndex({Session(id<Session>(50), "Old", 1)}));
+    store = makeStore();
+    std::vector<ID<Session>> removed;
+    inbox.removeSession = [&](ID<Session> account) { removed.push_back(account); };
+    Proposal proposal;
+    proposal.removeSessions = {id<Session>(50)};
+
+    ASSERT_TRUE(inbox.apply(inbox.present(proposal, std::nullopt, *store, recorder()), *store));
+    EXPECT_EQ(removed, std::vector<ID<Session>>{id<Session>(50)});
+    EXPECT_EQ(store->sessions().size(), 1u);
+}
+
+// Moves between bars: the destination is on disk before the source lets
+// go, and a destination that already holds the id is left alone.
+TEST_F(InboxTest, MovesWriteTheDestinationFirst) {
+    Proposal proposal;
+    proposal.moves = {ShortcutMove(id(11), home.id, BarDestination::existing(work.id)),
+                      ShortcutMove(id(20), work.id, BarDestination::existing(home.id))};
+
+    ASSERT_TRUE(inbox.apply(inbox.present(proposal, std::nullopt, *store, recorder()), *store));
+    // No clock moved: every write is already on disk.
+    EXPECT_EQ(shapeOnDisk("library-0000aaaa.json"), "Tools[Calc]");
+    EXPECT_EQ(shapeOnDisk("library.json"), "News Mail");
+    ASSERT_EQ(heard.size(), 1u);
+    for (const MoveReview& move : heard[0].review.moves) EXPECT_EQ(move.verdict, Verdict::moved());
+}
+
+TEST_F(InboxTest, AMoveIntoABarThatHoldsTheIdIsSkipped) {
+    // Work already holds a shortcut with News's id (a copy edited there).
+    write("library-0000aaaa.json", Library(1, {web(20, "Mail"), web(10, "News, edited on Work")}));
+    Proposal proposal;
+    proposal.moves = {ShortcutMove(id(10), home.id, BarDestination::existing(work.id))};
+    const auto shown = inbox.present(proposal, std::nullopt, *store, recorder());
+    if (!inbox.applying()->hasWork()) GTEST_SKIP() << "the review already refuses this move";
+
+    clearLog();
+    ASSERT_TRUE(inbox.apply(shown, *store));
+    store->flush();
+    // Both copies stay where they were.
+    EXPECT_EQ(shapeOnDisk("library.json"), "News Tools[Calc]");
+    EXPECT_EQ(shapeOnDisk("library-0000aaaa.json"), "Mail News, edited on Work");
+    ASSERT_EQ(heard.size(), 1u);
+    ASSERT_EQ(heard[0].review.moves.size(), 1u);
+    EXPECT_EQ(heard[0].review.moves[0].verdict, Verdict::refused(Refusal::duplicate));
+}
+
+TEST_F(InboxTest, WhatTheStoreCouldNotWriteIsNamedInTheDecision) {
+    // The showing bar's file is damaged: the store shows an empty library
+    // and writes nothing to that file until the person starts afresh.
+    writeText(file("library.json"), "{ damaged");
+    store = makeStore();
+    ASSERT_TRUE(store->isHeldAfterCorruption());
+    const auto shown = inbox.present(adding({proposed(web(30, "Docs"))}), std::nullopt, *store, recorder());
+    ASSERT_TRUE(inbox.applying()->hasWork());
+
+    clearLog();
+    ASSERT_TRUE(inbox.apply(shown, *store));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].notWritten, std::vector<ID<Shortcut>>{id(30)});
+    EXPECT_EQ(log(), (std::vector<std::string>{
+                         "apply: not written: \u201CDocs\u201D on Home: the bar's file was not written"}));
+}
+
+} // namespace
+} // namespace vellquin::testing

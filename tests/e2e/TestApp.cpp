@@ -1,0 +1,94 @@
+// The vellquin program with a test driver, for the whole-program tests
+// only: it is never installed and the shipped program has no such driver.
+//
+// The driver speaks one line per message. On standard output it writes
+// "presented <n>" whenever a proposal is put under review (n: the
+// presentation the review screen would show) and one line per command
+// answered. On standard input it takes:
+//   apply <n>      apply presentation n, as the person's Apply would
+//   decline <n>    decline it, as Cancel would
+//   writes on|off  the "changes from assistants" preference
+//
+// VELLQUIN_TEST_DECISION_TIMEOUT_MS shortens how long a write call waits
+// for a decision (milliseconds).
+#include "App/AppDelegate.hpp"
+#include "App/AppDependencies.hpp"
+
+#include <glib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace vellquin;
+
+void say(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void command(const std::string& line) {
+    auto root = AppDependencies::shared();
+    if (!root) return;
+    std::istringstream words(line);
+    std::string verb, argument;
+    words >> verb >> argument;
+    if (verb == "apply" || verb == "decline") {
+        const auto shown = static_cast<ProposalInbox::Presentation>(std::strtoull(argument.c_str(), nullptr, 10));
+        ProposalInbox& inbox = root->proposalInbox();
+        const bool done = verb == "apply" ? inbox.apply(shown, root->libraryStore()) : inbox.dismiss(shown);
+        root->libraryStore().flush();
+        say(verb + " " + argument + " " + (done ? "done" : "refused"));
+    } else if (verb == "writes") {
+        root->settings().setAssistantWritesEnabled(argument == "on");
+        say("writes " + argument);
+    } else {
+        say("unknown " + verb);
+    }
+}
+
+gboolean readCommand(GIOChannel* channel, GIOCondition condition, gpointer) {
+    gchar* text = nullptr;
+    gsize length = 0;
+    if ((condition & G_IO_IN) && g_io_channel_read_line(channel, &text, &length, nullptr, nullptr) == G_IO_STATUS_NORMAL) {
+        std::string line(text, length);
+        g_free(text);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        command(line);
+        return G_SOURCE_CONTINUE;
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// Once the root exists: the shorter wait, the announcements and the
+// commands.
+gboolean attach(gpointer) {
+    auto root = AppDependencies::shared();
+    if (!root) return G_SOURCE_CONTINUE;
+    if (const char* value = std::getenv("VELLQUIN_TEST_DECISION_TIMEOUT_MS")) {
+        root->toolService().decisionTimeout = std::chrono::milliseconds(std::strtol(value, nullptr, 10));
+    }
+    std::weak_ptr<AppDependencies> weak = root;
+    root->proposalInbox().presentationChanged().connect([weak] {
+        auto root = weak.lock();
+        if (root && root->proposalInbox().presentation() != 0) {
+            say("presented " + std::to_string(root->proposalInbox().presentation()));
+        }
+    });
+    GIOChannel* input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), &readCommand, nullptr);
+    g_io_channel_unref(input);
+    say("driver ready");
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    g_timeout_add(10, &attach, nullptr);
+    return vellquin::AppDelegate::run(argc, argv);
+}
