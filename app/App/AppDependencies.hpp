@@ -9,9 +9,10 @@
 //
 // make() creates, in this order, the components that exist so far: the
 // login item, the preferences, the support folder, the library store (with
-// the starter bars on a first launch), the folder-grant store, the tray's
-// watcher client and the own status item; then wire(). start() arms the
-// rest. willTerminate() writes what the stores still hold.
+// the starter bars on a first launch), the folder-grant store, the folder
+// access, the opener, the tray's watcher client and the own status item;
+// then wire(). start() arms the rest. willTerminate() writes what the
+// stores still hold.
 //
 // Later components slot in at their places in make(), wire() and start(),
 // which say where. Main thread only.
