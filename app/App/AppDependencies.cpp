@@ -100,6 +100,7 @@ void AppDependencies::wire() {
         auto root = weak.lock();
         return root ? root->settings_->browsing() : BrowsingDefaults::standard();
     };
+    opener_->showAlert = showAlert;
     opener_->reach = [weak](const std::string& path) -> std::optional<Bookmark> {
         auto root = weak.lock();
         return root ? root->rootAccess_->reach(path) : std::nullopt;

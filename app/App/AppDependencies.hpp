@@ -9,11 +9,12 @@
 //
 // make() creates, in this order, the components that exist so far: the
 // login item, the preferences, the support folder, the library store (with
-// the starter bars on a first launch), the folder-grant store, the tray's
-// watcher client and the own status item; then wire(). start() arms the
-// rest (the assistant socket follows the assistants preference from then
-// on). willTerminate() writes what the stores still hold and closes the
-// socket.
+// the starter bars on a first launch), the folder-grant store, the folder
+// access, the opener, the proposal inbox, the assistant tool service and
+// socket, the tray's watcher client and the own status item; then wire().
+// start() arms the rest (the assistant socket follows the assistants
+// preference from then on). willTerminate() writes what the stores still
+// hold and closes the socket.
 //
 // Later components slot in at their places in make(), wire() and start(),
 // which say where. Main thread only.

@@ -6,25 +6,9 @@
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 
-#include <glibmm/main.h>
-#include <gtkmm/messagedialog.h>
-
 namespace vellquin {
 
 namespace {
-
-// A warning with one button, owned by itself until dismissed, brought to
-// the front: the app has no window of its own to stand behind.
-void showAlertDialog(const std::string& title, const std::string& sentence) {
-    auto* dialog = new Gtk::MessageDialog(title, false, Gtk::MessageType::WARNING, Gtk::ButtonsType::OK, true);
-    dialog->set_secondary_text(sentence);
-    dialog->set_hide_on_close(true);
-    dialog->signal_response().connect([dialog](int) {
-        dialog->hide();
-        Glib::signal_idle().connect_once([dialog] { delete dialog; });
-    });
-    dialog->present();
-}
 
 std::string nothingCanOpen(const URL& address) { return "Nothing on this computer can open " + address.text() + "."; }
 
@@ -33,7 +17,6 @@ std::string nothingCanOpen(const URL& address) { return "Nothing on this compute
 Opener::Opener(LibraryStore& store, std::optional<PanelBrowser> browser, std::shared_ptr<WorkspaceOpening> workspace,
                std::shared_ptr<AppleShortcutRunning> appleShortcuts, BookmarkAccess bookmarks)
     : defaults([] { return BrowsingDefaults::standard(); }),
-      showAlert(showAlertDialog),
       store_(store),
       browser_(std::move(browser)),
       workspace_(std::move(workspace)),
