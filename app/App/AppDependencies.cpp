@@ -39,6 +39,7 @@ std::shared_ptr<AppDependencies>& AppDependencies::shared() {
 
 AppDependencies::AppDependencies(Executor& executor)
     : executor_(executor),
+      remoteIcons_(std::make_unique<RemoteIconStore>(std::nullopt, executor)),
       settings_(AppSettings::standard(executor)),
       supportDirectory_(SupportDirectory::application("Vellquin")),
       libraryStore_(LibraryStore::standard(supportDirectory_, executor)) {

@@ -24,6 +24,7 @@
 #include "App/AppSettings.hpp"
 #include "App/OpenedItem.hpp"
 #include "App/SystemAppearance.hpp"
+#include "Features/MenuBar/RemoteIconStore.hpp"
 #include "Platform/Autostart.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Platform/TrayMenuItem.hpp"
@@ -80,6 +81,7 @@ public:
     RootGrantStore& grants() { return *grants_; }
     StatusItemController& statusItem() { return *statusItem_; }
     Autostart& loginItem() { return loginItem_; }
+    RemoteIconStore& remoteIcons() { return *remoteIcons_; }
 
 private:
     explicit AppDependencies(Executor& executor);
@@ -93,6 +95,8 @@ private:
 
     Executor& executor_;
     Autostart loginItem_;
+    // Web-site icons, cached in the user's cache folder (not the support folder).
+    std::unique_ptr<RemoteIconStore> remoteIcons_;
     std::unique_ptr<AppSettings> settings_;
     SupportDirectory supportDirectory_;
     std::unique_ptr<LibraryStore> libraryStore_;
