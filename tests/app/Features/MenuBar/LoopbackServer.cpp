@@ -32,6 +32,9 @@ std::string LoopbackServer::url(const std::string& path) const {
 void LoopbackServer::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
     auto* self = static_cast<LoopbackServer*>(data);
     self->requests_.push_back(path);
+    const char* agent =
+        soup_message_headers_get_one(soup_server_message_get_request_headers(message), "User-Agent");
+    self->lastUserAgent_ = agent ? agent : "";
     const auto found = self->answers_.find(path);
     if (found == self->answers_.end()) {
         soup_server_message_set_status(message, 404, nullptr);

@@ -36,6 +36,8 @@ public:
 
     // The paths asked for, in order.
     const std::vector<std::string>& requests() const { return requests_; }
+    // The "User-Agent" of the last request.
+    const std::string& lastUserAgent() const { return lastUserAgent_; }
     // Body bytes the server has handed to the connection so far.
     std::size_t bytesWritten() const { return bytesWritten_; }
     // Answers that ended: sent whole, or cut off by the client.
@@ -48,6 +50,7 @@ private:
     unsigned port_ = 0;
     std::map<std::string, Answer> answers_;
     std::vector<std::string> requests_;
+    std::string lastUserAgent_;
     std::size_t bytesWritten_ = 0;
     std::size_t finished_ = 0;
 };
