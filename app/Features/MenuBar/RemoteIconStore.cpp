@@ -16,7 +16,11 @@ namespace vellquin {
 
 struct RemoteIconStore::State : std::enable_shared_from_this<RemoteIconStore::State> {
     State(Executor& clock, std::optional<std::filesystem::path> directory)
-        : clock(clock), directory(std::move(directory)) {}
+        : clock(clock), directory(std::move(directory)) {
+        // The wrappers need giomm set up; the app has done so, tests may not.
+        Gio::init();
+        cancellable = Gio::Cancellable::create();
+    }
 
     Executor& clock;
     std::optional<std::filesystem::path> directory;
@@ -25,7 +29,7 @@ struct RemoteIconStore::State : std::enable_shared_from_this<RemoteIconStore::St
     std::map<std::string, Image, std::less<>> images;
     std::map<std::string, Clock::time_point, std::less<>> failed;
     std::set<std::string, std::less<>> inFlight;
-    Glib::RefPtr<Gio::Cancellable> cancellable = Gio::Cancellable::create();
+    Glib::RefPtr<Gio::Cancellable> cancellable;
 
     std::optional<std::filesystem::path> fileURL(std::string_view key) const;
     Image readFromDisk(std::string_view key) const;
@@ -42,15 +46,10 @@ std::filesystem::path folderFor(const std::optional<SupportDirectory>& directory
     return std::filesystem::path(g_get_user_cache_dir()) / "Vellquin" / "Icons";
 }
 
-const std::optional<SupportDirectory>& initGio(const std::optional<SupportDirectory>& directory) {
-    Gio::init();
-    return directory;
-}
-
 } // namespace
 
 RemoteIconStore::RemoteIconStore(std::optional<SupportDirectory> directory, Executor& clock)
-    : state_(std::make_shared<State>(clock, folderFor(initGio(directory)))) {
+    : state_(std::make_shared<State>(clock, folderFor(directory))) {
     // A folder that cannot be made leaves the store working from memory:
     // every read then misses and every write fails quietly.
     AtomicFile::createDirectories(*state_->directory);

@@ -95,9 +95,8 @@ public:
     // The quoted value of one attribute of one tag, none without one.
     static std::optional<std::string> attribute(std::string_view name, std::string_view tag);
 
-    struct State;
-
 private:
+    struct State;
     using Done = std::function<void(Image)>;
     // The two fetches behind the lookups. Both call back exactly once, on
     // the main context and never inside the call, with the image or null;
