@@ -42,6 +42,8 @@ std::shared_ptr<AppDependencies>& AppDependencies::shared() {
 AppDependencies::AppDependencies(Executor& executor)
     : executor_(executor),
       proposalInbox_(std::make_unique<ProposalInbox>()),
+
+      remoteIcons_(std::make_unique<RemoteIconStore>(std::nullopt, executor)),
       settings_(AppSettings::standard(executor)),
       supportDirectory_(SupportDirectory::application("Vellquin")),
       libraryStore_(LibraryStore::standard(supportDirectory_, executor)) {

@@ -32,6 +32,8 @@
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Tools/ToolService.hpp"
 #include "Features/Tools/ToolSocket.hpp"
+
+#include "Features/MenuBar/RemoteIconStore.hpp"
 #include "Platform/Autostart.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Platform/TrayMenuItem.hpp"
@@ -95,6 +97,8 @@ public:
     // None when the socket's folder cannot be found.
     ToolSocket* toolSocket() { return toolSocket_.get(); }
 
+    RemoteIconStore& remoteIcons() { return *remoteIcons_; }
+
 private:
     explicit AppDependencies(Executor& executor);
     void wire();
@@ -114,6 +118,9 @@ private:
     Executor& executor_;
     Autostart loginItem_;
     std::unique_ptr<ProposalInbox> proposalInbox_;
+
+    // Web-site icons, cached in the user's cache folder (not the support folder).
+    std::unique_ptr<RemoteIconStore> remoteIcons_;
     std::unique_ptr<AppSettings> settings_;
     SupportDirectory supportDirectory_;
     std::unique_ptr<LibraryStore> libraryStore_;

@@ -31,6 +31,7 @@
 #include "Support/URL.hpp"
 
 #include <cairomm/surface.h>
+#include <giomm/cancellable.h>
 #include <sigc++/sigc++.h>
 
 #include <cstddef>
@@ -94,9 +95,19 @@ public:
     // The quoted value of one attribute of one tag, none without one.
     static std::optional<std::string> attribute(std::string_view name, std::string_view tag);
 
-    struct State;
-
 private:
+    struct State;
+    using Done = std::function<void(Image)>;
+    // The two fetches behind the lookups. Both call back exactly once, on
+    // the main context and never inside the call, with the image or null;
+    // neither touches the store.
+    // One picture file: an http(s) answer with a 2xx status and a body of at
+    // most largestPictureBody bytes that decodes as an image.
+    static void download(const URL& address, const Glib::RefPtr<Gio::Cancellable>& cancellable, Done done);
+    // A site's icon: the page's icon links, best first, then "/favicon.ico"
+    // of the site, each tried as download() does, one after the other.
+    static void discover(const URL& page, const Glib::RefPtr<Gio::Cancellable>& cancellable, Done done);
+
     std::shared_ptr<State> state_;
 };
 

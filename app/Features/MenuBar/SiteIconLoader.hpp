@@ -1,0 +1,58 @@
+#pragma once
+// One GET of a web-site icon or of the page that names it, through the one
+// libsoup session every icon load shares: no cookie jar and no disk cache
+// (nothing is kept), a 10 s time-out, and a desktop-browser "User-Agent".
+//
+// Only http and https are loaded; any other scheme (file:, data:, ...)
+// ends as a failed load. The body is streamed and never read past its
+// limit: with Cut::refuse a body longer than the limit (by its
+// Content-Length, or once one byte more has arrived) ends the load as
+// refused; with Cut::keepPrefix the load ends with the first `limit`
+// bytes. Either way the transfer is then cancelled, which closes the
+// connection instead of draining the rest.
+//
+// The callback runs exactly once, on the main context, never inside
+// load(): also when `cancellable` is cancelled (then as a failed load).
+
+#include "Support/URL.hpp"
+
+#include <giomm/cancellable.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+typedef struct _SoupSession SoupSession;
+
+namespace vellquin {
+
+class SiteIconLoader {
+public:
+    enum class Cut { refuse, keepPrefix };
+
+    struct Response {
+        unsigned status = 0; // the HTTP status
+        std::string body;    // at most the limit
+        bool overLimit = false;
+    };
+
+    // None for a failed load (refused scheme, transfer error, time-out,
+    // cancellation).
+    using Done = std::function<void(std::optional<Response>)>;
+
+    static void load(const URL& address, std::size_t limit, Cut cut, const Glib::RefPtr<Gio::Cancellable>& cancellable,
+                     Done done);
+
+    // The shared session, made on first use (main thread).
+    static SoupSession* session();
+
+    // "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15
+    // (KHTML, like Gecko) Safari/605.1.15".
+    static std::string userAgent();
+
+    // Seconds a load may wait for the server.
+    static constexpr unsigned timeoutSeconds = 10;
+};
+
+} // namespace vellquin

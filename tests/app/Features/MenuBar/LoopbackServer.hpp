@@ -1,0 +1,65 @@
+#pragma once
+// A web server on 127.0.0.1 for the icon tests, on the thread's main
+// context: each path answers with a fixed status, type and body, and every
+// request is recorded. Spin the main context (spinUntil) to let it answer.
+
+#include <libsoup/soup.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vellquin::testing {
+
+class LoopbackServer {
+public:
+    struct Answer {
+        unsigned status = 200;
+        std::string type = "image/png";
+        std::string body;
+        // A chunked body (no Content-Length) of this many copies of `body`.
+        std::size_t repeats = 0;
+    };
+
+    LoopbackServer();
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    // Paths without an answer get 404 with an empty body.
+    void answer(const std::string& path, Answer answer) { answers_[path] = std::move(answer); }
+    // "http://127.0.0.1:<port>" + path.
+    std::string url(const std::string& path) const;
+
+    // The paths asked for, in order.
+    const std::vector<std::string>& requests() const { return requests_; }
+    // The "User-Agent" of the last request.
+    const std::string& lastUserAgent() const { return lastUserAgent_; }
+    // Body bytes the server has handed to the connection so far.
+    std::size_t bytesWritten() const { return bytesWritten_; }
+    // Answers that ended: sent whole, or cut off by the client.
+    std::size_t finished() const { return finished_; }
+
+private:
+    static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
+
+    SoupServer* server_;
+    unsigned port_ = 0;
+    std::map<std::string, Answer> answers_;
+    std::vector<std::string> requests_;
+    std::string lastUserAgent_;
+    std::size_t bytesWritten_ = 0;
+    std::size_t finished_ = 0;
+};
+
+// Runs the default main context until the condition holds; false when the
+// timeout came first.
+bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Runs whatever the default main context has ready, without waiting.
+void spinPending();
+
+} // namespace vellquin::testing
