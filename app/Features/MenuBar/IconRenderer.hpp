@@ -35,6 +35,8 @@
 
 namespace vellquin {
 
+class RemoteIconStore;
+
 class IconRenderer : public sigc::trackable {
 public:
     // Pixels a point in every image the renderer makes.
@@ -79,6 +81,8 @@ public:
     };
 
     explicit IconRenderer(Remote remote = {});
+    // Over the app's web-site icon store, which must outlive the renderer.
+    explicit IconRenderer(RemoteIconStore& remote);
 
     // Where a stored bookmark of a file, folder or app points now; unset or
     // nothing: it does not resolve. The root gives the granted-folder access.

@@ -8,6 +8,7 @@
 #include <utility>
 
 // The resource bundle compiled from data/symbols/symbols.gresource.xml.
+extern "C" void vellquin_symbols_register_resource(void);
 extern "C" GResource* vellquin_symbols_get_resource(void);
 
 namespace vellquin {
@@ -245,9 +246,13 @@ using Handle = std::unique_ptr<RsvgHandle, HandleFree>;
 RsvgHandle* handle(const std::string& file) {
     static std::unordered_map<std::string, Handle> handles;
     if (auto found = handles.find(file); found != handles.end()) return found->second.get();
+    static GResource* const bundle = [] {
+        vellquin_symbols_register_resource();
+        return vellquin_symbols_get_resource();
+    }();
     Handle parsed;
     const std::string path = std::string(resourcePrefix) + file + ".svg";
-    if (GBytes* bytes = g_resource_lookup_data(vellquin_symbols_get_resource(), path.c_str(),
+    if (GBytes* bytes = g_resource_lookup_data(bundle, path.c_str(),
                                                G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr)) {
         gsize size = 0;
         const auto* data = static_cast<const guint8*>(g_bytes_get_data(bytes, &size));
