@@ -3,7 +3,10 @@
 #include "App/AppDependencies.hpp"
 #include "App/MainMenu.hpp"
 #include "App/OpenedItem.hpp"
+#include "Features/Opening/ServicesEntry.hpp"
+#include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"
+#include "Support/Unicode.hpp"
 
 #include <giomm/applicationcommandline.h>
 #include <glib-unix.h>
@@ -62,15 +65,27 @@ int AppDelegate::run(int argc, char** argv) {
             char** arguments = commandLine->get_arguments(count);
             std::vector<OpenedItem> items;
             const std::filesystem::path directory = commandLine->get_cwd();
-            for (int i = 1; i < count; ++i) items.push_back(OpenedItem::fromArgument(arguments[i], directory));
+            for (int i = 1; i < count; ++i) {
+                // A blank argument names nothing (not the current folder).
+                if (Unicode::trimWhitespaceAndNewlines(arguments[i]).empty()) continue;
+                items.push_back(OpenedItem::fromArgument(arguments[i], directory));
+            }
             g_strfreev(arguments);
+            std::optional<std::string> refusal;
             if (!items.empty()) {
-                root->open(items);
+                refusal = root->open(items);
+            } else if (count > 1) {
+                refusal = ServicesProvider::nothingSent;
             } else if (commandLine->is_remote()) {
                 // Launching the running app again is a reopen.
                 root->showManager("");
             }
-            return 0;
+            if (!refusal) return 0;
+            // Told on the standard error of the launch that sent it: the
+            // second launch when it was forwarded.
+            commandLine->printerr(*refusal + "\n");
+            Log::app().notice("not taken from the command line: " + *refusal);
+            return commandLine->is_remote() ? 1 : 0;
         },
         false);
 
@@ -79,7 +94,7 @@ int AppDelegate::run(int argc, char** argv) {
         if (!root) return;
         std::vector<OpenedItem> items;
         for (const auto& file : files) items.push_back(OpenedItem::fromURI(file->get_uri()));
-        root->open(items);
+        if (auto refusal = root->open(items)) Log::app().notice("not taken from the desktop: " + *refusal);
     });
 
     application->signal_activate().connect([] {

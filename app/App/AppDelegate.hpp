@@ -7,7 +7,11 @@
 //   startup       the root is made and started; the app holds itself, so it
 //                 runs with no window; SIGTERM and SIGINT quit it cleanly
 //   command-line  arguments (URLs, files) are routed as OpenedItem says; a
-//                 second launch without arguments reopens the app
+//                 second launch without arguments reopens the app. What
+//                 cannot be taken ("Nothing Vellquin can open was sent.",
+//                 "Vellquin could not read what was sent.") is printed on
+//                 the launching process's standard error; a second launch
+//                 then exits with status 1
 //   open          what the desktop hands over (D-Bus activation, "Open With")
 //   activate      a reopen: the Manager window
 //   shutdown      the stores write what they hold

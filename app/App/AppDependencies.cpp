@@ -5,6 +5,9 @@
 #include "Features/Opening/Workspace.hpp"
 #include "Library/StarterBar.hpp"
 #include "Tools/ToolSocketPath.hpp"
+
+#include "Features/Opening/BookmarkAccess.hpp"
+#include "Features/Opening/TargetFactory.hpp"
 #include "Platform/Log.hpp"
 
 #include <glibmm/main.h>
@@ -51,6 +54,8 @@ AppDependencies::AppDependencies(Executor& executor)
     // the app-link resolver, the modifier watch and the wheel come before the
     // preferences; the Manager route, the proposal inbox, the playing pages,
     // the drop inbox and the Welcome state beside the login item.
+    slackWorkspaces_ = std::make_unique<SlackWorkspaceStore>(settings_->file());
+    appLinkResolver_ = std::make_unique<AppLinkResolver>(*slackWorkspaces_);
     if (StarterBar::seed(*libraryStore_)) {
         Log::app().notice("a first launch: the starter shortcuts are on the bar");
         settings_->resetFirstStartFlags();
@@ -107,6 +112,10 @@ void AppDependencies::wire() {
         auto root = weak.lock();
         return root ? root->rootAccess_->reach(path) : std::nullopt;
     };
+    services_ = std::make_unique<ServicesProvider>([weak](const std::vector<std::string>& urls) {
+        auto root = weak.lock();
+        return root && root->acceptDrop(urls);
+    });
     wireAssistantLink();
 }
 
@@ -251,16 +260,22 @@ void AppDependencies::applyAppearance() {
     }
 }
 
-void AppDependencies::open(const std::vector<OpenedItem>& items) {
-    std::vector<std::string> drops;
+std::optional<std::string> AppDependencies::open(const std::vector<OpenedItem>& items) {
+    std::vector<std::string> sent;
     for (const OpenedItem& item : items) {
         switch (item.kind) {
         case OpenedItem::Kind::managerAddress: showManager(""); break;
-        case OpenedItem::Kind::proposalDocument: openDocument(item.text); break;
-        case OpenedItem::Kind::dropItem: drops.push_back(item.text); break;
+        case OpenedItem::Kind::proposalDocument: {
+            std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(item.text.c_str(), nullptr, nullptr),
+                                                         &g_free);
+            if (uri) sent.emplace_back(uri.get());
+            break;
+        }
+        case OpenedItem::Kind::dropItem: sent.push_back(item.text); break;
         }
     }
-    if (!drops.empty()) acceptDrop(drops);
+    if (sent.empty()) return std::nullopt;
+    return services_->addToVellquin(sent);
 }
 
 void AppDependencies::openDocument(const std::filesystem::path& file) {
@@ -293,8 +308,55 @@ void AppDependencies::showManager(std::string_view selection) {
 }
 
 bool AppDependencies::acceptDrop(const std::vector<std::string>& urls) {
-    Log::app().notice("the drop panel is not built yet: " + std::to_string(urls.size()) + " item(s) left alone");
-    return false;
+    bool openedDocument = false;
+    std::vector<TargetFactory::Draft> drafts;
+    const BookmarkAccess bookmarks(BookmarkAccess::installKey(supportDirectory_));
+    for (const std::string& text : urls) {
+        if (OpenedItem item = OpenedItem::fromURI(text); item.kind == OpenedItem::Kind::proposalDocument) {
+            openDocument(item.text);
+            openedDocument = true;
+        }
+    }
+    for (const std::string& text : urls) {
+        if (OpenedItem::fromURI(text).kind == OpenedItem::Kind::proposalDocument) continue;
+        std::optional<URL> url = URL::parse(text);
+        if (!url) continue;
+        try {
+            drafts.push_back(TargetFactory::draft(*url, bookmarks));
+        } catch (const std::exception&) {
+            // Left out without a word.
+        }
+    }
+    if (drafts.empty()) {
+        showDropPanel(false);
+        return openedDocument;
+    }
+    dropInbox_.ask(drafts, libraryStore_->activeBarID());
+    showDropPanel(true);
+    Log::app().notice(std::to_string(drafts.size()) + " dropped on the app's icon");
+    return true;
+}
+
+DropPanel& AppDependencies::dropPanel() {
+    if (!dropPanel_) {
+        dropPanel_ = std::make_unique<DropPanel>(dropInbox_, *libraryStore_, executor_);
+        std::weak_ptr<AppDependencies> weak = weak_from_this();
+        dropPanel_->onDrop = [weak](const std::vector<std::string>& urls) {
+            auto root = weak.lock();
+            return root && root->acceptDrop(urls);
+        };
+        // The own icon is a menu-only tray item: no point is known for it, so
+        // the panel opens centred.
+    }
+    return *dropPanel_;
+}
+
+void AppDependencies::showDropPanel(bool show) {
+    if (show) {
+        dropPanel().show();
+    } else if (dropPanel_) {
+        dropPanel_->putAway();
+    }
 }
 
 void AppDependencies::cycleBar(long step) {

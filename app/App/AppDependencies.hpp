@@ -34,6 +34,12 @@
 #include "Features/Tools/ToolSocket.hpp"
 
 #include "Features/MenuBar/RemoteIconStore.hpp"
+
+#include "Features/Opening/AppLinkResolver.hpp"
+#include "Features/Opening/DropInbox.hpp"
+#include "Features/Opening/DropPanel.hpp"
+#include "Features/Opening/ServicesEntry.hpp"
+#include "Features/Opening/SlackWorkspaceStore.hpp"
 #include "Platform/Autostart.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Platform/TrayMenuItem.hpp"
@@ -68,16 +74,21 @@ public:
     // At quit: the stores write what they still hold.
     void willTerminate();
 
-    // Routes what the app was asked to open, in order.
-    void open(const std::vector<OpenedItem>& items);
+    // Routes what the app was asked to open, in order: `vellquin:` addresses
+    // show the Manager, everything else is sent as through the Services
+    // entry. The sentence for the sender when nothing of it could be taken.
+    std::optional<std::string> open(const std::vector<OpenedItem>& items);
     // Reads a proposal document and puts it under review, or tells the
     // person why it cannot be read.
     void openDocument(const std::filesystem::path& file);
     // The Manager window, on `selection` ("settings", "about"; empty keeps
     // what it showed last).
     void showManager(std::string_view selection);
-    // Links and files for the drop panel; true when it took them.
+    // Links and files for the drop panel: proposal documents open for
+    // review, the rest wait in the drop panel; true when anything was taken.
     bool acceptDrop(const std::vector<std::string>& urls);
+    // Opens the drop panel (true) or puts it away unless it asks (false).
+    void showDropPanel(bool show);
     // Shows the bar `step` places after the showing one, wrapping around.
     void cycleBar(long step);
 
@@ -99,6 +110,11 @@ public:
 
     RemoteIconStore& remoteIcons() { return *remoteIcons_; }
 
+    DropInbox& dropInbox() { return dropInbox_; }
+    SlackWorkspaceStore& slackWorkspaces() { return *slackWorkspaces_; }
+    AppLinkResolver& appLinkResolver() { return *appLinkResolver_; }
+    ServicesProvider& services() { return *services_; }
+
 private:
     explicit AppDependencies(Executor& executor);
     void wire();
@@ -114,14 +130,19 @@ private:
     void followAssistants();
     // One request line from the socket, answered through the responder.
     void respondToAssistant(const std::string& line, ToolSocket::Completion completion);
+    DropPanel& dropPanel();
 
     Executor& executor_;
     Autostart loginItem_;
     std::unique_ptr<ProposalInbox> proposalInbox_;
+    DropInbox dropInbox_;
 
     // Web-site icons, cached in the user's cache folder (not the support folder).
     std::unique_ptr<RemoteIconStore> remoteIcons_;
     std::unique_ptr<AppSettings> settings_;
+    // Over the preferences file, so made after it.
+    std::unique_ptr<SlackWorkspaceStore> slackWorkspaces_;
+    std::unique_ptr<AppLinkResolver> appLinkResolver_;
     SupportDirectory supportDirectory_;
     std::unique_ptr<LibraryStore> libraryStore_;
     std::unique_ptr<RootGrantStore> grants_;
@@ -131,6 +152,9 @@ private:
     std::unique_ptr<ToolSocket> toolSocket_;
     StatusNotifierWatcherClient watcher_;
     std::unique_ptr<StatusItemController> statusItem_;
+    std::unique_ptr<ServicesProvider> services_;
+    // Made on first use.
+    std::unique_ptr<DropPanel> dropPanel_;
     // Made in start().
     std::unique_ptr<SystemAppearance> systemAppearance_;
     bool started_ = false;

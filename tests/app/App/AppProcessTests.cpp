@@ -80,7 +80,7 @@ TEST_F(AppProcessTest, ASecondLaunchHandsItsArgumentsToTheFirstAndExits) {
     EXPECT_EQ(second.log().find(started), std::string::npos);
 
     EXPECT_TRUE(first.waitForLog("opened change.vellquin")) << first.log();
-    EXPECT_TRUE(first.waitForLog("the drop panel is not built yet: 1 item(s)")) << first.log();
+    EXPECT_TRUE(first.waitForLog("1 dropped on the app's icon")) << first.log();
     first.signal(SIGTERM);
     EXPECT_EQ(first.waitForExit(), 0);
 }

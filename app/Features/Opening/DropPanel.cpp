@@ -1,0 +1,102 @@
+#include "Features/Opening/DropPanel.hpp"
+
+#include "Platform/Log.hpp"
+
+namespace vellquin {
+
+DropPanel::DropPanel(DropInbox& inbox, LibraryStore& store, Executor& executor)
+    : inbox_(inbox), store_(store), executor_(executor),
+      view_(Gtk::make_managed<DropInboxView>(inbox, store)) {
+    window_.set_title("Vellquin");
+    window_.set_decorated(false);
+    window_.set_resizable(false);
+    window_.set_hide_on_close(true);
+    window_.set_child(*view_);
+
+    std::weak_ptr<DropPanel*> weak = life_;
+    view_->onAdd = [weak] {
+        if (auto life = weak.lock()) (*life)->add();
+    };
+    view_->onCancel = [weak] {
+        if (auto life = weak.lock()) (*life)->cancel();
+    };
+    view_->onDrop = [weak](const std::vector<std::string>& urls) {
+        auto life = weak.lock();
+        return life && (*life)->onDrop && (*life)->onDrop(urls);
+    };
+    // Return presses Add while the panel asks.
+    auto takeDefault = [this] {
+        if (Gtk::Button* add = view_->addButton()) {
+            window_.set_default_widget(*add);
+        } else {
+            window_.unset_default_widget();
+        }
+    };
+    view_->redrawn().connect(takeDefault);
+    takeDefault();
+
+    // Transient: a click elsewhere (the panel losing the focus) closes it.
+    window_.property_is_active().signal_changed().connect([this] {
+        if (window_.is_active()) {
+            wasActive_ = true;
+        } else if (wasActive_) {
+            wasActive_ = false;
+            window_.hide();
+        }
+    });
+}
+
+DropPanel::~DropPanel() { closing_.cancel(); }
+
+bool DropPanel::isShown() const { return window_.get_visible(); }
+
+void DropPanel::show() {
+    if (isShown()) return;
+    window_.present();
+    place();
+}
+
+std::optional<X11Placement::Point> DropPanel::target() {
+    if (std::optional<X11Placement::Point> at = anchor ? anchor() : std::nullopt) return at;
+    // Centred: a point in the upper half puts the window just below it.
+    std::optional<X11Placement::Rect> area = X11Placement::workArea();
+    if (!area) return std::nullopt;
+    return X11Placement::Point{area->x + area->width / 2, area->y + (area->height - window_.get_height()) / 2};
+}
+
+void DropPanel::place() {
+    if (!X11Placement::isAvailable()) return;
+    std::optional<X11Placement::Point> at = target();
+    if (at && X11Placement::place(window_, *at)) return;
+    // Not laid out yet: once its size is known.
+    if (auto surface = window_.get_surface()) {
+        auto connection = std::make_shared<sigc::connection>();
+        *connection = surface->signal_layout().connect([this, connection](int, int) {
+            connection->disconnect();
+            if (std::optional<X11Placement::Point> point = target()) X11Placement::place(window_, *point);
+        });
+    }
+}
+
+void DropPanel::putAway() {
+    if (inbox_.isAsking()) return;
+    close();
+}
+
+void DropPanel::close() { window_.hide(); }
+
+void DropPanel::add() {
+    const int count = inbox_.add(store_);
+    Log::app().notice("added " + std::to_string(count) + " from a drop");
+    std::weak_ptr<DropPanel*> weak = life_;
+    closing_ = executor_.postAfter(seconds(closeDelayAfterAdd), [weak] {
+        if (auto life = weak.lock()) (*life)->close();
+    });
+}
+
+void DropPanel::cancel() {
+    inbox_.cancel();
+    close();
+}
+
+} // namespace vellquin

@@ -1,0 +1,75 @@
+#pragma once
+// The drop panel: a small undecorated window around the DropInboxView. It
+// opens while links or files are handed to the app and shows the inbox's
+// question; Add puts the shortcuts into the library and closes the panel
+// 1.4 s later (whatever the inbox shows by then), Cancel empties the inbox and
+// closes it at once. Like a transient popover it closes when it loses the
+// focus; the inbox keeps its question, which shows again, intact, the next
+// time the panel opens.
+//
+// Where it opens (Linux form): at the app's own icon when `anchor` knows
+// that point and the display is X11 (X11Placement); otherwise, and always on
+// Wayland, as a window centred on the screen (on Wayland the compositor has
+// the last word). The panel is made once, on first use, and reused. Main
+// thread only.
+
+#include "Features/Opening/DropInbox.hpp"
+#include "Features/Opening/DropInboxView.hpp"
+#include "Platform/X11Placement.hpp"
+#include "Support/Executor.hpp"
+
+#include <gtkmm/window.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellquin {
+
+class DropPanel {
+public:
+    // The close after an add, in seconds.
+    static constexpr double closeDelayAfterAdd = 1.4;
+
+    DropPanel(DropInbox& inbox, LibraryStore& store, Executor& executor);
+    ~DropPanel();
+    DropPanel(const DropPanel&) = delete;
+    DropPanel& operator=(const DropPanel&) = delete;
+
+    // Links and files dropped on the panel (the root's acceptDrop).
+    std::function<bool(const std::vector<std::string>& urls)> onDrop;
+    // Where the app's own icon is on the screen, when known.
+    std::function<std::optional<X11Placement::Point>()> anchor;
+
+    // Opens the panel unless it is open already.
+    void show();
+    // Closes it unless the inbox is asking.
+    void putAway();
+    // Closes it.
+    void close();
+    bool isShown() const;
+
+    // The buttons' work, as the view's callbacks run it.
+    void add();
+    void cancel();
+
+    DropInboxView& view() { return *view_; }
+    Gtk::Window& window() { return window_; }
+
+private:
+    void place();
+    std::optional<X11Placement::Point> target();
+
+    DropInbox& inbox_;
+    LibraryStore& store_;
+    Executor& executor_;
+    Gtk::Window window_;
+    DropInboxView* view_;
+    Scheduled closing_;
+    bool wasActive_ = false;
+    // What the delayed close and the view's callbacks hold weakly.
+    std::shared_ptr<DropPanel*> life_ = std::make_shared<DropPanel*>(this);
+};
+
+} // namespace vellquin

@@ -1,0 +1,48 @@
+#pragma once
+// The title of a web page, for naming a new web shortcut: the beginning of
+// the page is loaded and its <title> read (PageTitleReader). Only http and
+// https addresses are loaded; anything else answers nothing at once.
+//
+// Loads go through one libsoup session of their own, made on first use:
+// nothing kept on disk and no cookie jar (no account's cookies are sent), no
+// content sniffing, no user agent of its own, and an I/O time-out of 8 s.
+// Each request asks for "Accept: text/html" and "Range: bytes=0-65535". The
+// answer's status and type make no difference (an error page's title is a
+// title). The body is streamed and reading stops at PageTitleReader's byte
+// limit, so a server that ignores the range and sends without end is not
+// read to its end. A load still going after 60 s on the caller's clock is
+// cancelled.
+//
+// The completion runs exactly once, on the main loop, with the title or
+// nothing (a failed, timed-out or cancelled load, no title). Nothing is
+// logged. Main thread only.
+
+#include "Support/Executor.hpp"
+#include "Support/URL.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+typedef struct _GCancellable GCancellable;
+typedef struct _SoupSession SoupSession;
+
+namespace vellquin {
+
+struct PageTitle {
+    using Completion = std::function<void(std::optional<std::string>)>;
+
+    static constexpr unsigned sessionTimeoutSeconds = 8;
+    static constexpr double requestTimeout = 60;
+    static constexpr const char* accept = "text/html";
+    static constexpr const char* range = "bytes=0-65535";
+
+    // Cancelling `cancellable` (when given) ends the load with nothing.
+    static void fetch(const URL& address, Executor& clock, Completion completion,
+                      GCancellable* cancellable = nullptr);
+
+    // The session every fetch uses.
+    static SoupSession* session();
+};
+
+} // namespace vellquin

@@ -1,0 +1,209 @@
+// The drop panel and its three faces on a real display: what each face
+// says, the controls writing the inbox's choices, and when the panel closes.
+#include "Features/Opening/DropPanel.hpp"
+
+#include "app/Platform/PlatformTestSupport.hpp"
+#include "kit/Storage/LibraryStoreFixture.hpp"
+
+#include <gtkmm/button.h>
+#include <gtkmm/dropdown.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/switch.h>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+TargetFactory::Draft draft(const std::string& name) {
+    return {Target::url(URLTarget{.url = *URL::parse("https://example.com/" + name)}), name};
+}
+std::vector<TargetFactory::Draft> drafts(std::size_t count) {
+    std::vector<TargetFactory::Draft> made;
+    for (std::size_t i = 0; i < count; ++i) made.push_back(draft("page" + std::to_string(i + 1)));
+    return made;
+}
+
+// Every widget under the root of type W, in order.
+template <class W>
+std::vector<W*> all(Gtk::Widget& root) {
+    std::vector<W*> found;
+    if (auto* widget = dynamic_cast<W*>(&root)) found.push_back(widget);
+    for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
+        auto below = all<W>(*child);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+std::vector<std::string> texts(Gtk::Widget& root) {
+    std::vector<std::string> out;
+    for (Gtk::Label* label : all<Gtk::Label>(root)) {
+        // Button captions are labels too; a button's own label is its text.
+        if (!label->get_text().empty()) out.push_back(label->get_text());
+    }
+    return out;
+}
+Gtk::Button* button(Gtk::Widget& root, const std::string& text) {
+    for (Gtk::Button* candidate : all<Gtk::Button>(root)) {
+        if (candidate->get_label().raw() == text) return candidate;
+    }
+    return nullptr;
+}
+
+// As a click does, without the pointer.
+void click(Gtk::Button* button) {
+    ASSERT_NE(button, nullptr);
+    g_signal_emit_by_name(button->gobj(), "clicked");
+}
+
+class DropPanelTest : public LibraryStoreTest {
+public:
+    void SetUp() override {
+        LibraryStoreTest::SetUp();
+        ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
+        index = writeBars({{"Work", "library.json"}, {"Home", "library-0000000b.json"}});
+        write("sessions.json", SessionIndex());
+        store = makeStore();
+        panel = std::make_unique<DropPanel>(inbox, *store, executor);
+    }
+    void TearDown() override {
+        panel.reset();
+        LibraryStoreTest::TearDown();
+    }
+    DropInboxView& view() { return panel->view(); }
+
+    BarIndex index;
+    std::unique_ptr<LibraryStore> store;
+    DropInbox inbox;
+    std::unique_ptr<DropPanel> panel;
+};
+
+} // namespace
+
+TEST_F(DropPanelTest, TheFacesSayWhatTheInboxHolds) {
+    EXPECT_EQ(texts(view()), (std::vector<std::string>{"Drop to add", "to Work"}));
+
+    struct Row {
+        const char* name;
+        std::size_t count;
+        std::string title;
+        bool scrolls;
+    };
+    const Row rows[] = {
+        {"one", 1, "Add this shortcut", false},
+        {"five show whole", 5, "Add 5 shortcuts", false},
+        {"six scroll", 6, "Add 6 shortcuts", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        inbox.cancel();
+        inbox.ask(drafts(row.count), index.bars[0].id);
+        auto shown = texts(view());
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), row.title);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "Bar"), 1);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "Show in menu bar"), 1);
+        auto scrollers = all<Gtk::ScrolledWindow>(view());
+        std::erase_if(scrollers, [](Gtk::ScrolledWindow* s) { return !s->has_css_class("vellquin-drop-list"); });
+        ASSERT_EQ(scrollers.size(), 1u);
+        EXPECT_EQ(scrollers[0]->get_max_content_height(), row.scrolls ? DropInboxView::scrollingHeight : -1);
+        auto buttons = all<Gtk::Button>(view());
+        EXPECT_EQ(std::count_if(buttons.begin(), buttons.end(),
+                                [](Gtk::Button* b) { return b->get_tooltip_text() == "Leave this one out"; }),
+                  static_cast<long>(row.count));
+        EXPECT_TRUE(button(view(), "Cancel") && button(view(), "Add"));
+    }
+
+    inbox.cancel();
+    inbox.ask({draft("A name of well over twenty-eight characters")}, index.bars[0].id);
+    EXPECT_EQ(texts(view())[1], "A name of well over\xE2\x80\xA6");
+    EXPECT_EQ(all<Gtk::Button>(view()).front()->get_tooltip_text(), "Leave this one out");
+
+    inbox.add(*store);
+    EXPECT_EQ(texts(view()), std::vector<std::string>{"Added"});
+    inbox.ask(drafts(3), index.bars[0].id);
+    inbox.add(*store);
+    EXPECT_EQ(texts(view()), std::vector<std::string>{"Added 3 shortcuts"});
+}
+
+TEST_F(DropPanelTest, TheControlsWriteTheInboxsChoicesAndLeavingTheLastOneOutInvites) {
+    inbox.ask(drafts(1), index.bars[0].id);
+    auto pickers = all<Gtk::DropDown>(view());
+    ASSERT_EQ(pickers.size(), 1u);
+    EXPECT_EQ(pickers[0]->get_selected(), 0u); // the showing bar
+    pickers[0]->set_selected(1);
+    EXPECT_EQ(inbox.barID(), index.bars[1].id);
+    EXPECT_EQ(all<Gtk::DropDown>(view())[0]->get_selected(), 1u);
+
+    all<Gtk::Switch>(view())[0]->set_active(true);
+    EXPECT_TRUE(inbox.showsInMenuBar());
+    EXPECT_TRUE(all<Gtk::Switch>(view())[0]->get_active());
+
+    click(all<Gtk::Button>(view()).front());
+    EXPECT_EQ(texts(view()), (std::vector<std::string>{"Drop to add", "to Work"}));
+}
+
+TEST_F(DropPanelTest, WithOneBarThereIsNoBarRow) {
+    panel.reset();
+    store.reset();
+    emptySupportFolder();
+    index = writeBars({{"Only", "library.json"}});
+    store = makeStore();
+    panel = std::make_unique<DropPanel>(inbox, *store, executor);
+    inbox.ask(drafts(2), index.bars[0].id);
+    auto shown = texts(view());
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Bar"), 0);
+    EXPECT_TRUE(all<Gtk::DropDown>(view()).empty());
+}
+
+TEST_F(DropPanelTest, AddClosesThePanelLaterCancelAtOnceAndAQuestionSurvivesTheClose) {
+    panel->show();
+    ASSERT_TRUE(panel->isShown());
+    panel->putAway(); // nothing asked: it closes
+    EXPECT_FALSE(panel->isShown());
+
+    inbox.ask(drafts(2), index.bars[0].id);
+    panel->show();
+    panel->putAway(); // a question waits: it stays
+    EXPECT_TRUE(panel->isShown());
+    // Return presses Add.
+    EXPECT_EQ(panel->window().get_default_widget(), button(view(), "Add"));
+
+    click(button(view(), "Add"));
+    EXPECT_EQ(names(store->library().shortcuts), (std::vector<std::string>{"page1", "page2"}));
+    EXPECT_TRUE(panel->isShown());
+    executor.advance(seconds(1.3));
+    EXPECT_TRUE(panel->isShown());
+    // A question arriving meanwhile closes with the panel and waits.
+    inbox.ask(drafts(1), index.bars[0].id);
+    executor.advance(seconds(0.1));
+    EXPECT_FALSE(panel->isShown());
+    EXPECT_EQ(texts(view()).front(), "Add this shortcut");
+    panel->show();
+    EXPECT_EQ(texts(view()).front(), "Add this shortcut");
+
+    click(button(view(), "Cancel"));
+    EXPECT_FALSE(panel->isShown());
+    EXPECT_EQ(texts(view()).front(), "Drop to add");
+    EXPECT_EQ(store->library().shortcuts.size(), 2u);
+}
+
+TEST_F(DropPanelTest, DroppedTextGivesItsAddresses) {
+    struct Row {
+        const char* name;
+        std::string text;
+        std::vector<std::string> urls;
+    };
+    const Row rows[] = {
+        {"a uri-list with a comment", "# from a browser\r\nhttps://a.example/\r\nfile:///tmp/x\r\n",
+         {"https://a.example/", "file:///tmp/x"}},
+        {"plain text with blanks around an address", "  https://b.example/path \n", {"https://b.example/path"}},
+        {"words are no address", "just some words", {}},
+        {"an address without a scheme is not taken", "example.com", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DropInboxView::urlsInText(row.text), row.urls);
+    }
+}
