@@ -1,0 +1,144 @@
+#pragma once
+// The one source of every shortcut image: tray items (18 pt), the menus of
+// the app's own icon and of groups (16 pt) and the other views at their own
+// sizes. A glyph is an image or a short text that the caller draws itself.
+// One glyph is cached per shortcut and drawn again only when what it
+// depends on changes (target, icon, tint, opacity, size, the web-site icon
+// generation); a name change is not one of them.
+//
+// Images are Cairo image surfaces measured in points: each holds
+// `IconRenderer::scale` pixels a point and carries that as its device scale,
+// so drawing into it is in points. A template image is drawn in black and
+// alpha only; tray items and menu rows show it in the desktop's foreground
+// colour (the tray protocol has no template images), which follows the
+// dark or light setting: appearanceChanged() asks for a redraw. Main thread
+// only.
+
+#include "Library/Bookmark.hpp"
+#include "Library/Shortcut.hpp"
+#include "Platform/TrayMenuItem.hpp"
+#include "Platform/TrayPixmap.hpp"
+#include "Support/CSSColor.hpp"
+#include "Support/URL.hpp"
+
+#include <cairomm/surface.h>
+#include <sigc++/signal.h>
+#include <sigc++/trackable.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace vellquin {
+
+class IconRenderer : public sigc::trackable {
+public:
+    // Pixels a point in every image the renderer makes.
+    static constexpr int scale = 2;
+
+    struct Image {
+        // Format ARGB32, device scale `scale`.
+        Cairo::RefPtr<Cairo::ImageSurface> surface;
+        // Black and alpha only, shown in the foreground colour.
+        bool isTemplate = false;
+
+        // Size in points.
+        double width() const;
+        double height() const;
+        // A new transparent image of that size in points (rounded up to
+        // whole pixels).
+        static Image blank(double width, double height, bool isTemplate = false);
+    };
+
+    class Glyph {
+    public:
+        static Glyph image(Image image) { return Glyph(std::move(image)); }
+        // Up to three characters: letters, or an emoji without a colour.
+        static Glyph text(std::string text) { return Glyph(std::move(text)); }
+
+        bool isImage() const { return std::holds_alternative<Image>(value_); }
+        const Image* asImage() const { return std::get_if<Image>(&value_); }
+        const std::string* asText() const { return std::get_if<std::string>(&value_); }
+
+    private:
+        explicit Glyph(Image image) : value_(std::move(image)) {}
+        explicit Glyph(std::string text) : value_(std::move(text)) {}
+        std::variant<Image, std::string> value_;
+    };
+
+    // What the renderer uses of the web-site icon store: its generation and
+    // the two lookups, each answering at once (none while a fetch runs).
+    struct Remote {
+        std::function<int()> generation;
+        std::function<Cairo::RefPtr<Cairo::ImageSurface>(const URL& page)> favicon;
+        std::function<Cairo::RefPtr<Cairo::ImageSurface>(const URL& address)> image;
+    };
+
+    explicit IconRenderer(Remote remote = {});
+
+    // Where a stored bookmark of a file, folder or app points now; unset or
+    // nothing: it does not resolve. The root gives the granted-folder access.
+    std::function<std::optional<std::string>(const Bookmark&)> bookmarkPath;
+
+    // The shortcut's icon at that size, from the cache when nothing it
+    // depends on changed.
+    Glyph glyph(const Shortcut& shortcut, double pointSize);
+
+    // The glyph with the playing mark: a dot in the top-right corner.
+    static Glyph playing(const Glyph& glyph, double pointSize);
+    // The glyph with a number badge in the bottom-right corner.
+    static Glyph numbered(const Glyph& glyph, int number, double pointSize);
+    // A divider: a line 1 wide, centred in an image 5 wide; a template when
+    // there is no colour.
+    static Image dividerLine(const std::optional<CSSColor>& colour, double height, double opacity);
+
+    // Foreground of template images and plain letters.
+    static CSSColor foreground(bool dark);
+    bool isDarkAppearance() const { return dark_; }
+    // Tells appearanceChanged() when the value changes.
+    void setDarkAppearance(bool dark);
+    sigc::signal<void()>& appearanceChanged() { return appearanceChanged_; }
+
+    // For the tray: the glyph `pixelSize` high (a wide image keeps its
+    // proportions), a text glyph drawn as its letters or emoji centred in a
+    // square, template images in the current foreground.
+    TrayPixmap pixmap(const Glyph& glyph, int pixelSize) const;
+    // For a menu row: PNG bytes of the glyph at its own size (a text glyph
+    // as the menu glyph of its text at `pointSize`).
+    std::vector<std::uint8_t> menuPNG(const Glyph& glyph, double pointSize = 16) const;
+    // Puts the glyph on a menu row, or clears the row's image.
+    void setIcon(TrayMenuItem& item, const std::optional<Glyph>& glyph, double pointSize = 16) const;
+
+    // The surface drawn for a tray item or a menu row with this foreground.
+    static Cairo::RefPtr<Cairo::ImageSurface> flattened(const Image& image, const CSSColor& foreground);
+    static TrayPixmap pixmap(const Glyph& glyph, int pixelSize, const CSSColor& foreground);
+    static std::vector<std::uint8_t> png(const Image& image, const CSSColor& foreground);
+
+private:
+    struct Key {
+        Target target;
+        std::optional<IconOverride> icon;
+        std::optional<IconTint> tint;
+        std::optional<double> opacity;
+        double pointSize;
+        int generation;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct Entry {
+        Key key;
+        Glyph glyph;
+    };
+
+    Glyph render(const Shortcut& shortcut, double pointSize);
+
+    Remote remote_;
+    std::unordered_map<ID<Shortcut>, Entry> cache_;
+    bool dark_ = false;
+    sigc::signal<void()> appearanceChanged_;
+};
+
+} // namespace vellquin
