@@ -40,6 +40,7 @@ std::shared_ptr<AppDependencies>& AppDependencies::shared() {
 AppDependencies::AppDependencies(Executor& executor)
     : executor_(executor),
       settings_(AppSettings::standard(executor)),
+      icons_(std::make_unique<IconRenderer>()),
       supportDirectory_(SupportDirectory::application("Vellquin")),
       libraryStore_(LibraryStore::standard(supportDirectory_, executor)) {
     // The browsing-account data stores, the content blocker, the icon store,
@@ -78,10 +79,7 @@ void AppDependencies::start() {
     started_ = true;
     std::weak_ptr<AppDependencies> weak = weak_from_this();
 
-    statusItem_->menuProvider = [weak] {
-        auto root = weak.lock();
-        return root ? root->appMenu() : std::vector<TrayMenuItem>{};
-    };
+    makeAppMenu();
     // The hot keys, the wheel and the held-modifier watch get their
     // callbacks here, then the content blocker starts.
 
@@ -117,11 +115,62 @@ void AppDependencies::willTerminate() {
     // Then the assistant socket closes.
 }
 
-std::vector<TrayMenuItem> AppDependencies::appMenu() {
+void AppDependencies::makeAppMenu() {
     std::weak_ptr<AppDependencies> weak = weak_from_this();
-    return {TrayMenuItem::action("Quit Vellquin", [weak] {
+    AppMenu::Callbacks callbacks;
+    callbacks.open = [](const Shortcut& shortcut) {
+        Log::app().notice("open " + shortcut.id.uuid.text() + ": the opener is not built yet");
+    };
+    callbacks.onSettings = [weak] {
+        if (auto root = weak.lock()) root->showManager("settings");
+    };
+    callbacks.onQuit = [weak] {
         if (auto root = weak.lock(); root && root->onQuit) root->onQuit();
-    })};
+    };
+    callbacks.onEdit = [weak](ID<Shortcut> id) {
+        auto root = weak.lock();
+        if (!root) return;
+        root->libraryStore_->setEditRequest(LibraryStore::EditRequest(id, std::nullopt, std::nullopt));
+        root->showManager("");
+    };
+    callbacks.onEditBar = [weak](ID<Bar> id) {
+        if (auto root = weak.lock()) root->showManager("bar " + id.uuid.text());
+    };
+    appMenu_ = AppMenu::make(*libraryStore_, GroupMenuBuilder::picture(*icons_), std::move(callbacks));
+    ShortcutMenu::apps().symbol = [weak](std::string_view name) {
+        auto root = weak.lock();
+        return root ? ShortcutMenu::symbolImage(*root->icons_, name) : std::vector<std::uint8_t>{};
+    };
+
+    statusItem_->menuProvider = [weak] {
+        auto root = weak.lock();
+        return root ? root->appMenu() : std::vector<TrayMenuItem>{};
+    };
+    // Tray hosts draw the menu they hold, so it is built again after every
+    // change that shows in it, not only when a host is about to show it.
+    for (sigc::signal<void()>* changed : {&libraryStore_->barsChanged(), &libraryStore_->activeBarIDChanged(),
+                                          &libraryStore_->libraryChanged(), &icons_->appearanceChanged()}) {
+        changed->connect([weak] {
+            if (auto root = weak.lock()) root->scheduleAppMenuRefresh();
+        });
+    }
+}
+
+void AppDependencies::scheduleAppMenuRefresh() {
+    // A burst of edits rebuilds the menu once.
+    if (appMenuRefreshPending_) return;
+    appMenuRefreshPending_ = true;
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    executor_.post([weak] {
+        auto root = weak.lock();
+        if (!root) return;
+        root->appMenuRefreshPending_ = false;
+        if (root->statusItem_->isInstalled()) root->statusItem_->refreshMenu();
+    });
+}
+
+std::vector<TrayMenuItem> AppDependencies::appMenu() {
+    return appMenu_ ? ShortcutMenu::items(appMenu_->build()) : std::vector<TrayMenuItem>{};
 }
 
 void AppDependencies::observeAppearance() {

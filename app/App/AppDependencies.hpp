@@ -24,6 +24,8 @@
 #include "App/AppSettings.hpp"
 #include "App/OpenedItem.hpp"
 #include "App/SystemAppearance.hpp"
+#include "Features/MenuBar/AppMenu.hpp"
+#include "Features/MenuBar/IconRenderer.hpp"
 #include "Platform/Autostart.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Platform/TrayMenuItem.hpp"
@@ -79,13 +81,16 @@ public:
     LibraryStore& libraryStore() { return *libraryStore_; }
     RootGrantStore& grants() { return *grants_; }
     StatusItemController& statusItem() { return *statusItem_; }
+    IconRenderer& icons() { return *icons_; }
     Autostart& loginItem() { return loginItem_; }
 
 private:
     explicit AppDependencies(Executor& executor);
     void wire();
-    // The menu of the app's own icon.
+    // The menu of the app's own icon, and keeping the tray's copy current.
     std::vector<TrayMenuItem> appMenu();
+    void makeAppMenu();
+    void scheduleAppMenuRefresh();
     // Windows take the appearance preference, "system" following the desktop.
     void observeAppearance();
     void applyAppearance();
@@ -94,6 +99,7 @@ private:
     Executor& executor_;
     Autostart loginItem_;
     std::unique_ptr<AppSettings> settings_;
+    std::unique_ptr<IconRenderer> icons_;
     SupportDirectory supportDirectory_;
     std::unique_ptr<LibraryStore> libraryStore_;
     std::unique_ptr<RootGrantStore> grants_;
@@ -101,6 +107,8 @@ private:
     std::unique_ptr<StatusItemController> statusItem_;
     // Made in start().
     std::unique_ptr<SystemAppearance> systemAppearance_;
+    std::shared_ptr<AppMenu> appMenu_;
+    bool appMenuRefreshPending_ = false;
     bool started_ = false;
 };
 

@@ -9,6 +9,14 @@ namespace vellquin {
 
 using Row = ShortcutMenu::Row;
 
+namespace {
+constexpr double menuPointSize = 16;
+} // namespace
+
+GroupMenuBuilder::Picture GroupMenuBuilder::picture(IconRenderer& icons) {
+    return [&icons](const Shortcut& shortcut) { return icons.menuPNG(icons.glyph(shortcut, menuPointSize), menuPointSize); };
+}
+
 std::string GroupMenuBuilder::keyEquivalent(std::int64_t count) {
     if (count < 1 || count > 9) return {};
     return std::to_string(count);

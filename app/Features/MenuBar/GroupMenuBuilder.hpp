@@ -9,6 +9,7 @@
 // modifier is held, so the rows carry no tool tip and no Option-held
 // context submenu. Main thread only.
 
+#include "Features/MenuBar/IconRenderer.hpp"
 #include "Features/MenuBar/ShortcutMenu.hpp"
 #include "Library/ID.hpp"
 #include "Library/Library.hpp"
@@ -30,6 +31,10 @@ struct GroupMenuBuilder {
     // members by id. Unset functions do nothing (no pictures, nothing opens).
     static std::vector<ShortcutMenu::Row> menu(const Shortcut& group, const Library& library, const Picture& icons,
                                                const Open& open, const Edit& edit);
+
+    // Pictures from the renderer: the shortcut's glyph at 16 points, a text
+    // glyph drawn as its letters or emoji. The renderer must outlive it.
+    static Picture picture(IconRenderer& icons);
 
     // The key of the count-th member that opens something, counted from 1:
     // "1" to "9", empty past the ninth.

@@ -1,5 +1,7 @@
 #include "Features/MenuBar/ShortcutMenu.hpp"
 
+#include "Features/MenuBar/IconRenderer.hpp"
+#include "Features/MenuBar/SymbolRegistry.hpp"
 #include "Library/BrowserAgent.hpp"
 #include "Library/FolderOpenerCatalog.hpp"
 #include "Library/NewWindowLinks.hpp"
@@ -64,6 +66,13 @@ ShortcutMenu::Apps& ShortcutMenu::apps() {
     return shared;
 }
 
+std::vector<std::uint8_t> ShortcutMenu::symbolImage(const IconRenderer& icons, std::string_view name) {
+    constexpr double side = 16;
+    IconRenderer::Image image = IconRenderer::Image::blank(side, side, true);
+    if (!SymbolRegistry::draw(Cairo::Context::create(image.surface), name, 0, 0, side)) return {};
+    return IconRenderer::png(image, IconRenderer::foreground(icons.isDarkAppearance()));
+}
+
 namespace {
 
 // A row's action holds the callback and the values it needs, so it stays
@@ -77,7 +86,7 @@ std::optional<ShortcutMenu::App> findBrowser(const std::string& bundleID) {
     return apps.browser ? apps.browser(bundleID) : std::nullopt;
 }
 
-std::vector<std::uint8_t> symbolImage(std::string_view name) {
+std::vector<std::uint8_t> symbolPicture(std::string_view name) {
     const auto& apps = ShortcutMenu::apps();
     return apps.symbol ? apps.symbol(name) : std::vector<std::uint8_t>{};
 }
@@ -97,8 +106,8 @@ std::vector<Row> openModeRows(const ShortcutMenu::Context& context) {
         std::vector<std::uint8_t> image;
         switch (mode) {
         case OpenMode::system: image = ShortcutMenu::browserIcon(context); break;
-        case OpenMode::popover: image = symbolImage("menubar.arrow.down.rectangle"); break;
-        case OpenMode::window: image = symbolImage("macwindow"); break;
+        case OpenMode::popover: image = symbolPicture("menubar.arrow.down.rectangle"); break;
+        case OpenMode::window: image = symbolPicture("macwindow"); break;
         }
         auto action = [change = context.onChange, open = context.onOpen, mode] {
             change(ShortcutChange::openMode(mode));

@@ -35,6 +35,8 @@
 
 namespace vellquin {
 
+class IconRenderer;
+
 struct ShortcutMenu {
     struct Row {
         enum class Kind {
@@ -78,22 +80,24 @@ struct ShortcutMenu {
         static Row disabled(std::string title);
     };
 
+    // Every field but the shortcut has a default, so that designated
+    // initialisers name only what the host gives.
     struct Context {
         Shortcut shortcut;
         // Only for a web page the app can show: its options with the
         // app-wide defaults filled in.
-        std::optional<ResolvedBrowsing> browsing;
+        std::optional<ResolvedBrowsing> browsing{};
         // The browsing accounts, in the library's order.
-        std::vector<Session> sessions;
+        std::vector<Session> sessions{};
         // The app-wide default browser; absent: the system's.
-        std::optional<std::string> appBrowserBundleID;
+        std::optional<std::string> appBrowserBundleID{};
         // The page's size in its current surface, when the host knows it.
-        std::optional<ContentSize> currentSize;
-        std::function<void(OpenMode)> onOpen;
-        std::function<void()> onOpenFile;
-        std::function<void(ContentSize)> onSize;
-        std::function<void(const ShortcutChange&)> onChange;
-        std::function<void()> onEdit;
+        std::optional<ContentSize> currentSize{};
+        std::function<void(OpenMode)> onOpen{};
+        std::function<void()> onOpenFile{};
+        std::function<void(ContentSize)> onSize{};
+        std::function<void(const ShortcutChange&)> onChange{};
+        std::function<void()> onEdit{};
         // The page is (being) shown in a browser window of its own.
         bool isWindow = false;
         // The shortcut lies inside a group.
@@ -129,6 +133,9 @@ struct ShortcutMenu {
     };
     // The process-wide source of apps; tests replace it and put it back.
     static Apps& apps();
+    // A bundled symbol as a menu image (16 points) in the renderer's
+    // foreground; empty for a name the registry does not know.
+    static std::vector<std::uint8_t> symbolImage(const IconRenderer& icons, std::string_view name);
 
     // The catalogues are asked for at most this many apps.
     static constexpr std::size_t catalogueLimit = 12;
