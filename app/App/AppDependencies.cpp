@@ -2,6 +2,9 @@
 
 #include "App/BarCycling.hpp"
 #include "App/DocumentFile.hpp"
+#include "Features/Opening/BrowserCatalog.hpp"
+#include "Features/Opening/OpenWithCatalog.hpp"
+#include "Features/Opening/Workspace.hpp"
 #include "Library/StarterBar.hpp"
 #include "Platform/Log.hpp"
 
@@ -52,8 +55,14 @@ AppDependencies::AppDependencies(Executor& executor)
         settings_->resetFirstStartFlags();
     }
     grants_ = std::make_unique<RootGrantStore>(supportDirectory_, grantsWriteDelay, executor);
-    // The folder access, the browsers, the opener, the tool service and its
-    // socket, and the menu-bar controller come here.
+    BookmarkAccess bookmarks(BookmarkAccess::installKey(supportDirectory_));
+    rootAccess_ = std::make_unique<RootAccess>(*grants_, bookmarks);
+    // The browsers come here; until they do, pages open in the system's
+    // browser.
+    opener_ = std::make_unique<Opener>(*libraryStore_, std::nullopt, Workspace::shared(),
+                                       std::make_shared<ShortcutsEvents>(), bookmarks);
+    // The tool service and its socket, and the menu-bar controller come
+    // here.
     statusItem_ = std::make_unique<StatusItemController>(watcher_);
     // The update driver and the Manager window come here.
 }
@@ -72,6 +81,14 @@ void AppDependencies::wire() {
         // The platform layer has logged it; the app must not stay invisible.
         if (auto root = weak.lock()) root->showManager("");
     });
+    opener_->defaults = [weak] {
+        auto root = weak.lock();
+        return root ? root->settings_->browsing() : BrowsingDefaults::standard();
+    };
+    opener_->reach = [weak](const std::string& path) -> std::optional<Bookmark> {
+        auto root = weak.lock();
+        return root ? root->rootAccess_->reach(path) : std::nullopt;
+    };
 }
 
 void AppDependencies::start() {
@@ -118,8 +135,9 @@ void AppDependencies::willTerminate() {
 void AppDependencies::makeAppMenu() {
     std::weak_ptr<AppDependencies> weak = weak_from_this();
     AppMenu::Callbacks callbacks;
-    callbacks.open = [](const Shortcut& shortcut) {
-        Log::app().notice("open " + shortcut.id.uuid.text() + ": the opener is not built yet");
+    // The opener reports its own failures.
+    callbacks.open = [weak](const Shortcut& shortcut) {
+        if (auto root = weak.lock()) root->opener_->open(shortcut);
     };
     callbacks.onSettings = [weak] {
         if (auto root = weak.lock()) root->showManager("settings");
@@ -140,6 +158,33 @@ void AppDependencies::makeAppMenu() {
     ShortcutMenu::apps().symbol = [weak](std::string_view name) {
         auto root = weak.lock();
         return root ? ShortcutMenu::symbolImage(*root->icons_, name) : std::vector<std::uint8_t>{};
+    };
+    // The context rows name apps from the catalogues; app icons are not
+    // drawn for menu rows yet.
+    auto named = [](const OpenWithCatalog::Candidate& candidate) {
+        return ShortcutMenu::App{candidate.bundleID, candidate.name, {}};
+    };
+    auto namedIfAny = [named](const std::optional<OpenWithCatalog::Candidate>& candidate) {
+        return candidate ? std::optional(named(*candidate)) : std::nullopt;
+    };
+    ShortcutMenu::apps().browsers = [named](std::size_t limit) {
+        std::vector<ShortcutMenu::App> browsers;
+        for (const auto& candidate : BrowserCatalog::candidates(static_cast<int>(limit))) {
+            browsers.push_back(named(candidate));
+        }
+        return browsers;
+    };
+    ShortcutMenu::apps().browser = [namedIfAny](const std::string& bundleID) {
+        return namedIfAny(BrowserCatalog::candidate(bundleID));
+    };
+    ShortcutMenu::apps().systemDefaultBrowser = [namedIfAny] { return namedIfAny(BrowserCatalog::systemDefault()); };
+    ShortcutMenu::apps().openWith = [named, bookmarks = BookmarkAccess(BookmarkAccess::installKey(supportDirectory_))](
+                                        const FileTarget& target, Target::Kind kind, std::size_t limit) {
+        std::vector<ShortcutMenu::App> apps;
+        for (const auto& candidate : OpenWithCatalog::candidates(target, kind, static_cast<int>(limit), bookmarks)) {
+            apps.push_back(named(candidate));
+        }
+        return apps;
     };
 
     statusItem_->menuProvider = [weak] {

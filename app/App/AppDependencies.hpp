@@ -26,6 +26,8 @@
 #include "App/SystemAppearance.hpp"
 #include "Features/MenuBar/AppMenu.hpp"
 #include "Features/MenuBar/IconRenderer.hpp"
+#include "Features/Opening/Opener.hpp"
+#include "Features/Opening/RootAccess.hpp"
 #include "Platform/Autostart.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Platform/TrayMenuItem.hpp"
@@ -80,6 +82,8 @@ public:
     const SupportDirectory& supportDirectory() const { return supportDirectory_; }
     LibraryStore& libraryStore() { return *libraryStore_; }
     RootGrantStore& grants() { return *grants_; }
+    RootAccess& rootAccess() { return *rootAccess_; }
+    Opener& opener() { return *opener_; }
     StatusItemController& statusItem() { return *statusItem_; }
     IconRenderer& icons() { return *icons_; }
     Autostart& loginItem() { return loginItem_; }
@@ -103,6 +107,8 @@ private:
     SupportDirectory supportDirectory_;
     std::unique_ptr<LibraryStore> libraryStore_;
     std::unique_ptr<RootGrantStore> grants_;
+    std::unique_ptr<RootAccess> rootAccess_;
+    std::unique_ptr<Opener> opener_;
     StatusNotifierWatcherClient watcher_;
     std::unique_ptr<StatusItemController> statusItem_;
     // Made in start().
