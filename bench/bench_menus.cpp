@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 using bench::Folder;
+using bench::writeFile;
 
 constexpr int barCount = 20;
 constexpr int shortcutsPerBar = 200;
@@ -50,13 +51,6 @@ Library libraryOf() {
         }
     }
     return library;
-}
-
-void writeFile(const fs::path& file, const std::string& bytes) {
-    std::FILE* out = std::fopen(file.c_str(), "w");
-    if (out == nullptr) std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
 }
 
 struct Fixture {

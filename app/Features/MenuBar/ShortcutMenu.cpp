@@ -31,20 +31,24 @@ Row Row::item(std::string title, std::function<void()> action, std::optional<boo
     return row;
 }
 
-Row Row::submenu(std::string title, std::vector<Row> children) {
+namespace {
+
+Row titled(Row::Kind kind, std::string title, std::vector<Row> children) {
     Row row;
-    row.kind = Kind::submenu;
+    row.kind = kind;
     row.title = std::move(title);
     row.children = std::move(children);
     return row;
 }
 
+} // namespace
+
+Row Row::submenu(std::string title, std::vector<Row> children) {
+    return titled(Kind::submenu, std::move(title), std::move(children));
+}
+
 Row Row::section(std::string title, std::vector<Row> children) {
-    Row row;
-    row.kind = Kind::section;
-    row.title = std::move(title);
-    row.children = std::move(children);
-    return row;
+    return titled(Kind::section, std::move(title), std::move(children));
 }
 
 Row Row::separator() {

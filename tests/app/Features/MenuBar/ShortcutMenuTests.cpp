@@ -170,6 +170,16 @@ const std::string pageOptions = "  Session >\n"
                                 "  Keep Playing When Closed ·\n";
 
 TEST_F(ShortcutMenuTest, WholeMenusByTargetAndHost) {
+    // A page opening in a browser, up to the menu-bar row.
+    const std::string inBrowser = "Open in Your Browser ✓ [img]\n"
+                                  "Open in a Panel · [img]\n"
+                                  "Open in a Window · [img]\n"
+                                  "# Shortcut Settings\n"
+                                  "  Browser >\n"
+                                  "    Default (Firefox) ✓ [img]\n"
+                                  "    —\n"
+                                  "    Firefox · [img]\n"
+                                  "    Chromium · [img]\n";
     // The page options when the host gives no size.
     std::string unsized = pageOptions;
     const std::string checkedPhone = "Phone  390 × 760 ✓";
@@ -216,29 +226,11 @@ TEST_F(ShortcutMenuTest, WholeMenusByTargetAndHost) {
              "—\n"
              "Edit Shortcut…\n"},
         {"web page opening in a browser", statusItemContext(page("mail", OpenMode::system)),
-         "Open in Your Browser ✓ [img]\n"
-         "Open in a Panel · [img]\n"
-         "Open in a Window · [img]\n"
-         "# Shortcut Settings\n"
-         "  Browser >\n"
-         "    Default (Firefox) ✓ [img]\n"
-         "    —\n"
-         "    Firefox · [img]\n"
-         "    Chromium · [img]\n"
-         "  Remove from Menu Bar\n"
+         inBrowser + "  Remove from Menu Bar\n"
          "—\n"
          "Edit Shortcut…\n"},
         {"group member opening in a browser", member,
-         "Open in Your Browser ✓ [img]\n"
-         "Open in a Panel · [img]\n"
-         "Open in a Window · [img]\n"
-         "# Shortcut Settings\n"
-         "  Browser >\n"
-         "    Default (Firefox) ✓ [img]\n"
-         "    —\n"
-         "    Firefox · [img]\n"
-         "    Chromium · [img]\n"
-         "—\n"
+         inBrowser + "—\n"
          "Edit Shortcut…\n"},
         {"a browser window's chrome", windowChrome,
          "Open in Your Browser · [img]\n"
