@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 using bench::Folder;
+using bench::writeFile;
 
 // Web pages in groups of 20, all with one account.
 Library libraryOf(std::int64_t count, ID<Session> account) {
@@ -37,13 +38,6 @@ Library libraryOf(std::int64_t count, ID<Session> account) {
     }
     for (Shortcut& shortcut : members) library.shortcuts.push_back(std::move(shortcut));
     return library;
-}
-
-void writeFile(const fs::path& file, const std::string& bytes) {
-    std::FILE* out = std::fopen(file.c_str(), "w");
-    if (out == nullptr) std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
 }
 
 // A support folder of `bars` bars of `shortcuts` shortcuts each.

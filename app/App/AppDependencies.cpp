@@ -2,6 +2,8 @@
 
 #include "App/BarCycling.hpp"
 #include "App/DocumentFile.hpp"
+#include "Features/Opening/BrowserCatalog.hpp"
+#include "Features/Opening/OpenWithCatalog.hpp"
 #include "Features/Opening/Workspace.hpp"
 #include "Library/StarterBar.hpp"
 #include "Tools/ToolSocketPath.hpp"
@@ -45,9 +47,9 @@ std::shared_ptr<AppDependencies>& AppDependencies::shared() {
 AppDependencies::AppDependencies(Executor& executor)
     : executor_(executor),
       proposalInbox_(std::make_unique<ProposalInbox>()),
-
       remoteIcons_(std::make_unique<RemoteIconStore>(std::nullopt, executor)),
       settings_(AppSettings::standard(executor)),
+      icons_(std::make_unique<IconRenderer>(*remoteIcons_)),
       supportDirectory_(SupportDirectory::application("Vellquin")),
       libraryStore_(LibraryStore::standard(supportDirectory_, executor)) {
     // The browsing-account data stores, the content blocker, the icon store,
@@ -192,10 +194,7 @@ void AppDependencies::start() {
     started_ = true;
     std::weak_ptr<AppDependencies> weak = weak_from_this();
 
-    statusItem_->menuProvider = [weak] {
-        auto root = weak.lock();
-        return root ? root->appMenu() : std::vector<TrayMenuItem>{};
-    };
+    makeAppMenu();
     // The hot keys, the wheel and the held-modifier watch get their
     // callbacks here, then the content blocker starts.
 
@@ -233,11 +232,90 @@ void AppDependencies::willTerminate() {
     if (toolSocket_) toolSocket_->stop();
 }
 
-std::vector<TrayMenuItem> AppDependencies::appMenu() {
+void AppDependencies::makeAppMenu() {
     std::weak_ptr<AppDependencies> weak = weak_from_this();
-    return {TrayMenuItem::action("Quit Vellquin", [weak] {
+    AppMenu::Callbacks callbacks;
+    // The opener reports its own failures.
+    callbacks.open = [weak](const Shortcut& shortcut) {
+        if (auto root = weak.lock()) root->opener_->open(shortcut);
+    };
+    callbacks.onSettings = [weak] {
+        if (auto root = weak.lock()) root->showManager("settings");
+    };
+    callbacks.onQuit = [weak] {
         if (auto root = weak.lock(); root && root->onQuit) root->onQuit();
-    })};
+    };
+    callbacks.onEdit = [weak](ID<Shortcut> id) {
+        auto root = weak.lock();
+        if (!root) return;
+        root->libraryStore_->setEditRequest(LibraryStore::EditRequest(id, std::nullopt, std::nullopt));
+        root->showManager("");
+    };
+    callbacks.onEditBar = [weak](ID<Bar> id) {
+        if (auto root = weak.lock()) root->showManager("bar " + id.uuid.text());
+    };
+    appMenu_ = AppMenu::make(*libraryStore_, GroupMenuBuilder::picture(*icons_), std::move(callbacks));
+    ShortcutMenu::apps().symbol = [weak](std::string_view name) {
+        auto root = weak.lock();
+        return root ? ShortcutMenu::symbolImage(*root->icons_, name) : std::vector<std::uint8_t>{};
+    };
+    // The context rows name apps from the catalogues; app icons are not
+    // drawn for menu rows yet.
+    auto named = [](const OpenWithCatalog::Candidate& candidate) {
+        return ShortcutMenu::App{candidate.bundleID, candidate.name, {}};
+    };
+    auto namedIfAny = [named](const std::optional<OpenWithCatalog::Candidate>& candidate) {
+        return candidate ? std::optional(named(*candidate)) : std::nullopt;
+    };
+    ShortcutMenu::apps().browsers = [named](std::size_t limit) {
+        std::vector<ShortcutMenu::App> browsers;
+        for (const auto& candidate : BrowserCatalog::candidates(static_cast<int>(limit))) {
+            browsers.push_back(named(candidate));
+        }
+        return browsers;
+    };
+    ShortcutMenu::apps().browser = [namedIfAny](const std::string& bundleID) {
+        return namedIfAny(BrowserCatalog::candidate(bundleID));
+    };
+    ShortcutMenu::apps().systemDefaultBrowser = [namedIfAny] { return namedIfAny(BrowserCatalog::systemDefault()); };
+    ShortcutMenu::apps().openWith = [named, bookmarks = BookmarkAccess(BookmarkAccess::installKey(supportDirectory_))](
+                                        const FileTarget& target, Target::Kind kind, std::size_t limit) {
+        std::vector<ShortcutMenu::App> apps;
+        for (const auto& candidate : OpenWithCatalog::candidates(target, kind, static_cast<int>(limit), bookmarks)) {
+            apps.push_back(named(candidate));
+        }
+        return apps;
+    };
+
+    statusItem_->menuProvider = [weak] {
+        auto root = weak.lock();
+        return root ? root->appMenu() : std::vector<TrayMenuItem>{};
+    };
+    // Tray hosts draw the menu they hold, so it is built again after every
+    // change that shows in it, not only when a host is about to show it.
+    for (sigc::signal<void()>* changed : {&libraryStore_->barsChanged(), &libraryStore_->activeBarIDChanged(),
+                                          &libraryStore_->libraryChanged(), &icons_->appearanceChanged()}) {
+        changed->connect([weak] {
+            if (auto root = weak.lock()) root->scheduleAppMenuRefresh();
+        });
+    }
+}
+
+void AppDependencies::scheduleAppMenuRefresh() {
+    // A burst of edits rebuilds the menu once.
+    if (appMenuRefreshPending_) return;
+    appMenuRefreshPending_ = true;
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    executor_.post([weak] {
+        auto root = weak.lock();
+        if (!root) return;
+        root->appMenuRefreshPending_ = false;
+        if (root->statusItem_->isInstalled()) root->statusItem_->refreshMenu();
+    });
+}
+
+std::vector<TrayMenuItem> AppDependencies::appMenu() {
+    return appMenu_ ? ShortcutMenu::items(appMenu_->build()) : std::vector<TrayMenuItem>{};
 }
 
 void AppDependencies::observeAppearance() {

@@ -27,6 +27,8 @@
 #include "App/AppSettings.hpp"
 #include "App/OpenedItem.hpp"
 #include "App/SystemAppearance.hpp"
+#include "Features/MenuBar/AppMenu.hpp"
+#include "Features/MenuBar/IconRenderer.hpp"
 #include "Features/Opening/Opener.hpp"
 #include "Features/Opening/RootAccess.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
@@ -102,6 +104,7 @@ public:
     RootAccess& rootAccess() { return *rootAccess_; }
     Opener& opener() { return *opener_; }
     StatusItemController& statusItem() { return *statusItem_; }
+    IconRenderer& icons() { return *icons_; }
     Autostart& loginItem() { return loginItem_; }
     ProposalInbox& proposalInbox() { return *proposalInbox_; }
     ToolService& toolService() { return *toolService_; }
@@ -118,8 +121,10 @@ public:
 private:
     explicit AppDependencies(Executor& executor);
     void wire();
-    // The menu of the app's own icon.
+    // The menu of the app's own icon, and keeping the tray's copy current.
     std::vector<TrayMenuItem> appMenu();
+    void makeAppMenu();
+    void scheduleAppMenuRefresh();
     // Windows take the appearance preference, "system" following the desktop.
     void observeAppearance();
     void applyAppearance();
@@ -143,6 +148,8 @@ private:
     // Over the preferences file, so made after it.
     std::unique_ptr<SlackWorkspaceStore> slackWorkspaces_;
     std::unique_ptr<AppLinkResolver> appLinkResolver_;
+    // Over the web-site icons.
+    std::unique_ptr<IconRenderer> icons_;
     SupportDirectory supportDirectory_;
     std::unique_ptr<LibraryStore> libraryStore_;
     std::unique_ptr<RootGrantStore> grants_;
@@ -157,6 +164,8 @@ private:
     std::unique_ptr<DropPanel> dropPanel_;
     // Made in start().
     std::unique_ptr<SystemAppearance> systemAppearance_;
+    std::shared_ptr<AppMenu> appMenu_;
+    bool appMenuRefreshPending_ = false;
     bool started_ = false;
 };
 

@@ -37,7 +37,8 @@ public:
     // Puts the icon into the tray; a second call does nothing.
     void install();
     bool isInstalled() const { return installed_; }
-    // Builds the menu again from menuProvider (none: an empty menu).
+    // Builds the menu again from menuProvider (none: an empty menu). The
+    // root also calls it after changes that show in the menu.
     void refreshMenu();
     // The item on the bus; the anchor other features place panels by.
     StatusNotifierItem& item() { return item_; }

@@ -60,7 +60,10 @@ TEST(OwnTrayItemTest, ShowsTheAppsMenuOnEveryClickAndQuitsFromIt) {
                         g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
     ASSERT_TRUE(layout.error.empty()) << layout.error;
     gint32 quit = -1;
-    EXPECT_EQ(rows(layout.value, "Quit Vellquin", quit), std::vector<std::string>{"Quit Vellquin"});
+    // The starter bars of a first launch, then Settings and Quit
+    // (separators have no label).
+    EXPECT_EQ(rows(layout.value, "Quit Vellquin", quit),
+              (std::vector<std::string>{"Work", "Personal", "Settings…", "Quit Vellquin"}));
     Reply clicked = call(host.get(), item, "/MenuBar", "com.canonical.dbusmenu", "Event",
                          g_variant_new("(isvu)", quit, "clicked", g_variant_new_int32(0), 0u));
     EXPECT_TRUE(clicked.error.empty()) << clicked.error;

@@ -1,0 +1,44 @@
+#pragma once
+// The menu of a group shortcut, as rows (ShortcutMenu::Row; turn them into
+// tray rows with ShortcutMenu::items): one row per member with its picture,
+// nested groups as submenus, dividers as divider rows, the digits 1 to 9 as
+// the keys of the first nine members that open something, then a separator
+// and the group's edit row.
+//
+// A tray host shows neither tool tips nor a second form of a row while a
+// modifier is held, so the rows carry no tool tip and no Option-held
+// context submenu. Main thread only.
+
+#include "Features/MenuBar/IconRenderer.hpp"
+#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Library/ID.hpp"
+#include "Library/Library.hpp"
+#include "Library/Shortcut.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vellquin {
+
+struct GroupMenuBuilder {
+    // A shortcut's picture at menu size (16 points) as a PNG; empty for none.
+    using Picture = std::function<std::vector<std::uint8_t>(const Shortcut&)>;
+    using Open = std::function<void(const Shortcut&)>;
+    using Edit = std::function<void(ID<Shortcut>)>;
+
+    // The rows of the group's menu; the library is searched for the group's
+    // members by id. Unset functions do nothing (no pictures, nothing opens).
+    static std::vector<ShortcutMenu::Row> menu(const Shortcut& group, const Library& library, const Picture& icons,
+                                               const Open& open, const Edit& edit);
+
+    // Pictures from the renderer: the shortcut's glyph at 16 points, a text
+    // glyph drawn as its letters or emoji. The renderer must outlive it.
+    static Picture picture(IconRenderer& icons);
+
+    // The key of the count-th member that opens something, counted from 1:
+    // "1" to "9", empty past the ninth.
+    static std::string keyEquivalent(std::int64_t count);
+};
+
+} // namespace vellquin

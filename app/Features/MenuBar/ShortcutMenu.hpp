@@ -1,0 +1,161 @@
+#pragma once
+// A shortcut's context menu as data: a tree of rows built afresh from what
+// the host can do (Context), and turned into tray rows for a DBusMenu with
+// items(). Building rows changes nothing; a row's action calls one of the
+// host's callbacks, and an absent callback leaves out the rows that need it.
+//
+// The same row vocabulary carries the menus of groups and of the app's own
+// icon (GroupMenuBuilder, AppMenu), which need two things context rows do
+// not: disabled rows and key equivalents. A tray host shows neither key
+// equivalents nor tool tips, so items() drops the keys.
+//
+// The apps the rows name (browsers, apps that open a file or folder, their
+// icons) come from ShortcutMenu::apps(), which the app fills once; unset
+// functions give no apps. Main thread only.
+
+#include "Library/ContentSize.hpp"
+#include "Library/FileTarget.hpp"
+#include "Library/OpenMode.hpp"
+#include "Library/ResolvedBrowsing.hpp"
+#include "Library/Session.hpp"
+#include "Library/Shortcut.hpp"
+#include "Library/ShortcutChange.hpp"
+#include "Library/Target.hpp"
+#include "Platform/TrayMenuItem.hpp"
+#include "Support/URL.hpp"
+#include "Support/UUID.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellquin {
+
+class IconRenderer;
+
+struct ShortcutMenu {
+    struct Row {
+        enum class Kind {
+            // A command.
+            item,
+            // A titled entry that opens its children.
+            submenu,
+            // A titled header followed by its children in the same menu;
+            // without children it is a heading on its own.
+            section,
+            separator,
+        };
+
+        // Drawn fresh for every row of every build.
+        UUID id = UUID::random();
+        Kind kind = Kind::item;
+        // Empty for separators.
+        std::string title;
+        // Absent: no choice, no state. Present: a choice or a switch, true
+        // showing a check mark.
+        std::optional<bool> isOn;
+        // A PNG shown before the title; empty for none.
+        std::vector<std::uint8_t> image;
+        // Only submenus and sections have any.
+        std::vector<Row> children;
+        // Run when the row is chosen; every item row of a context menu has
+        // one, submenus, sections and separators none.
+        std::function<void()> action;
+        // What the menus of shortcuts add: a row that cannot be chosen, and
+        // the key that chooses a row while its menu is open, in the form
+        // shown to the person ("1", "Ctrl+,"); empty for none.
+        bool isEnabled = true;
+        std::string keyEquivalent;
+
+        static Row item(std::string title, std::function<void()> action, std::optional<bool> isOn = std::nullopt,
+                        std::vector<std::uint8_t> image = {});
+        static Row submenu(std::string title, std::vector<Row> children);
+        static Row section(std::string title, std::vector<Row> children);
+        static Row separator();
+        // An item that cannot be chosen, without action.
+        static Row disabled(std::string title);
+    };
+
+    // Every field but the shortcut has a default, so that designated
+    // initialisers name only what the host gives.
+    struct Context {
+        Shortcut shortcut;
+        // Only for a web page the app can show: its options with the
+        // app-wide defaults filled in.
+        std::optional<ResolvedBrowsing> browsing{};
+        // The browsing accounts, in the library's order.
+        std::vector<Session> sessions{};
+        // The app-wide default browser; absent: the system's.
+        std::optional<std::string> appBrowserBundleID{};
+        // The page's size in its current surface, when the host knows it.
+        std::optional<ContentSize> currentSize{};
+        std::function<void(OpenMode)> onOpen{};
+        std::function<void()> onOpenFile{};
+        std::function<void(ContentSize)> onSize{};
+        std::function<void(const ShortcutChange&)> onChange{};
+        std::function<void()> onEdit{};
+        // The page is (being) shown in a browser window of its own.
+        bool isWindow = false;
+        // The shortcut lies inside a group.
+        bool isGroupMember = false;
+    };
+
+    // One app the rows can name, with its icon at menu size.
+    struct App {
+        std::string bundleID;
+        std::string name;
+        // PNG, 16 by 16; empty for none.
+        std::vector<std::uint8_t> icon;
+        friend bool operator==(const App&, const App&) = default;
+    };
+
+    // Where the rows learn about installed apps. The app sets these from
+    // its browser and open-with catalogues and the desktop's app registry.
+    struct Apps {
+        // Browsers, at most `limit`, in the catalogue's order.
+        std::function<std::vector<App>(std::size_t limit)> browsers;
+        // The installed browser with that id.
+        std::function<std::optional<App>(const std::string& bundleID)> browser;
+        // The desktop's default browser.
+        std::function<std::optional<App>()> systemDefaultBrowser;
+        // Apps that can open the file or folder, at most `limit`.
+        std::function<std::vector<App>(const FileTarget&, Target::Kind, std::size_t limit)> openWith;
+        // The installed app with that id.
+        std::function<std::optional<App>(const std::string& bundleID)> app;
+        // The app the desktop opens the address with.
+        std::function<std::optional<App>(const URL&)> appForURL;
+        // A symbol ("macwindow") as a PNG at menu size; empty when unknown.
+        std::function<std::vector<std::uint8_t>(std::string_view symbol)> symbol;
+    };
+    // The process-wide source of apps; tests replace it and put it back.
+    static Apps& apps();
+    // A bundled symbol as a menu image (16 points) in the renderer's
+    // foreground; empty for a name the registry does not know.
+    static std::vector<std::uint8_t> symbolImage(const IconRenderer& icons, std::string_view name);
+
+    // The catalogues are asked for at most this many apps.
+    static constexpr std::size_t catalogueLimit = 12;
+
+    // The top-level rows, in order. Never fails; may give no rows.
+    static std::vector<Row> rows(const Context& context);
+    // The tray rows of a tree of rows: a section becomes a disabled heading
+    // followed by its children, a disabled row a disabled one; key
+    // equivalents are dropped.
+    static std::vector<TrayMenuItem> items(const std::vector<Row>& rows);
+
+    // The parts of rows(), for the hosts that show them on their own.
+    static std::optional<Row> openWithRows(const Context& context, const std::function<void(const ShortcutChange&)>& change,
+                                           const std::function<void()>& open);
+    static Row browserRows(const Context& context, const std::function<void(const ShortcutChange&)>& change);
+    static Row accountRows(const Context& context, const std::function<void(const ShortcutChange&)>& change);
+    // The icon of the browser that would show the page; empty for none.
+    static std::vector<std::uint8_t> browserIcon(const Context& context);
+    // The file manager's icon; empty for none.
+    static std::vector<std::uint8_t> finderIcon();
+};
+
+} // namespace vellquin
