@@ -39,12 +39,18 @@ std::shared_ptr<AppDependencies>& AppDependencies::shared() {
 
 AppDependencies::AppDependencies(Executor& executor)
     : executor_(executor),
+      remoteIcons_(std::make_unique<RemoteIconStore>(std::nullopt, executor)),
       settings_(AppSettings::standard(executor)),
+      icons_(std::make_unique<IconRenderer>(IconRenderer::Remote{
+          .generation = [icons = remoteIcons_.get()] { return icons->generation(); },
+          .favicon = [icons = remoteIcons_.get()](const URL& page) { return icons->favicon(page); },
+          .image = [icons = remoteIcons_.get()](const URL& address) { return icons->image(address); },
+      })),
       supportDirectory_(SupportDirectory::application("Vellquin")),
       libraryStore_(LibraryStore::standard(supportDirectory_, executor)) {
-    // The browsing-account data stores, the content blocker, the icon store,
-    // the app-link resolver, the modifier watch and the wheel come before the
-    // preferences; the Manager route, the proposal inbox, the playing pages,
+    // The browsing-account data stores, the content blocker, the app-link
+    // resolver, the modifier watch and the wheel come before the preferences
+    // (beside the web-site icon store); the Manager route, the proposal inbox, the playing pages,
     // the drop inbox and the Welcome state beside the login item.
     if (StarterBar::seed(*libraryStore_)) {
         Log::app().notice("a first launch: the starter shortcuts are on the bar");
@@ -52,7 +58,9 @@ AppDependencies::AppDependencies(Executor& executor)
     }
     grants_ = std::make_unique<RootGrantStore>(supportDirectory_, grantsWriteDelay, executor);
     // The folder access, the browsers, the opener, the tool service and its
-    // socket, and the menu-bar controller come here.
+    // socket come here.
+    menuBar_ = std::make_unique<MenuBarController>(*libraryStore_, watcher_, *icons_, *remoteIcons_, executor);
+    menuContexts_ = ShortcutMenuContextBuilder::make(*libraryStore_);
     statusItem_ = std::make_unique<StatusItemController>(watcher_);
     // The update driver and the Manager window come here.
 }
@@ -70,6 +78,33 @@ void AppDependencies::wire() {
     watcher_.signalNoWatcher().connect([weak] {
         // The platform layer has logged it; the app must not stay invisible.
         if (auto root = weak.lock()) root->showManager("");
+    });
+
+    // The status items and their context menus.
+    menuBar_->onEdit = [weak](ID<Shortcut> id) {
+        if (auto root = weak.lock()) root->editShortcut(id);
+    };
+    menuBar_->menuRows = [weak](ID<Shortcut> id) {
+        auto root = weak.lock();
+        return root ? root->shortcutMenuRows(id) : std::vector<ShortcutMenu::Row>{};
+    };
+    menuContexts_->defaults = [weak] {
+        auto root = weak.lock();
+        return root ? root->settings_->browsing() : BrowsingDefaults::standard();
+    };
+    menuContexts_->anchor = [weak](ID<Shortcut> id) -> MenuBarController::Anchor {
+        auto root = weak.lock();
+        return root ? root->menuBar_->anchor(id) : std::nullopt;
+    };
+    menuContexts_->editShortcut = [weak](ID<Shortcut> id) {
+        if (auto root = weak.lock()) root->editShortcut(id);
+    };
+    // The opener, the panel and window browsers take their places here
+    // (open, record, persistPending, isWindow, moveToPanel, moveToWindow);
+    // until then a click is logged and menu edits go to the library store.
+    settings_->changed().connect([weak](AppSettings::Key key) {
+        if (!AppSettings::feedsBrowsing(key)) return;
+        if (auto root = weak.lock()) root->menuBar_->refreshMenus();
     });
 }
 
@@ -101,8 +136,9 @@ void AppDependencies::start() {
             Log::app().error("could not open at login: " + error.message());
         }
     }
-    // The menu-bar controller, the introduction, the panel browser, the
-    // update driver and the removal of orphaned website data start here.
+    menuBar_->start();
+    // The introduction, the panel browser, the update driver and the
+    // removal of orphaned website data start here.
 
     Log::app().notice("Vellquin started");
     makeTestEdit();
@@ -194,6 +230,17 @@ void AppDependencies::cycleBar(long step) {
     if (auto target = BarCycling::target(libraryStore_->bars(), libraryStore_->activeBarID(), step)) {
         libraryStore_->activate(*target);
     }
+}
+
+std::vector<ShortcutMenu::Row> AppDependencies::shortcutMenuRows(ID<Shortcut> id) { return menuContexts_->rows(id); }
+
+std::vector<ShortcutMenu::Row> AppDependencies::shortcutMenuRows(ID<Shortcut> id, ID<Bar> bar) {
+    return menuContexts_->rows(id, bar);
+}
+
+void AppDependencies::editShortcut(ID<Shortcut> id) {
+    libraryStore_->setEditRequest(LibraryStore::EditRequest(id, std::nullopt, std::nullopt));
+    showManager("");
 }
 
 void AppDependencies::makeTestEdit() {

@@ -24,6 +24,11 @@
 #include "App/AppSettings.hpp"
 #include "App/OpenedItem.hpp"
 #include "App/SystemAppearance.hpp"
+#include "Features/MenuBar/IconRenderer.hpp"
+#include "Features/MenuBar/MenuBarController.hpp"
+#include "Features/MenuBar/RemoteIconStore.hpp"
+#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Features/MenuBar/ShortcutMenuContextBuilder.hpp"
 #include "Platform/Autostart.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Platform/TrayMenuItem.hpp"
@@ -79,6 +84,9 @@ public:
     LibraryStore& libraryStore() { return *libraryStore_; }
     RootGrantStore& grants() { return *grants_; }
     StatusItemController& statusItem() { return *statusItem_; }
+    MenuBarController& menuBar() { return *menuBar_; }
+    IconRenderer& icons() { return *icons_; }
+    RemoteIconStore& remoteIcons() { return *remoteIcons_; }
     Autostart& loginItem() { return loginItem_; }
 
 private:
@@ -90,14 +98,23 @@ private:
     void observeAppearance();
     void applyAppearance();
     void makeTestEdit();
+    // The context-menu rows of a shortcut of the showing bar, and of any bar.
+    std::vector<ShortcutMenu::Row> shortcutMenuRows(ID<Shortcut> id);
+    std::vector<ShortcutMenu::Row> shortcutMenuRows(ID<Shortcut> id, ID<Bar> bar);
+    // Opens the Manager with the shortcut in its editor.
+    void editShortcut(ID<Shortcut> id);
 
     Executor& executor_;
+    std::unique_ptr<RemoteIconStore> remoteIcons_;
     Autostart loginItem_;
     std::unique_ptr<AppSettings> settings_;
+    std::unique_ptr<IconRenderer> icons_;
     SupportDirectory supportDirectory_;
     std::unique_ptr<LibraryStore> libraryStore_;
     std::unique_ptr<RootGrantStore> grants_;
     StatusNotifierWatcherClient watcher_;
+    std::unique_ptr<MenuBarController> menuBar_;
+    std::shared_ptr<ShortcutMenuContextBuilder> menuContexts_;
     std::unique_ptr<StatusItemController> statusItem_;
     // Made in start().
     std::unique_ptr<SystemAppearance> systemAppearance_;
