@@ -2,6 +2,7 @@
 
 #include "App/BarCycling.hpp"
 #include "App/DocumentFile.hpp"
+#include "Features/Opening/Workspace.hpp"
 #include "Library/StarterBar.hpp"
 #include "Platform/Log.hpp"
 
@@ -57,8 +58,13 @@ AppDependencies::AppDependencies(Executor& executor)
         settings_->resetFirstStartFlags();
     }
     grants_ = std::make_unique<RootGrantStore>(supportDirectory_, grantsWriteDelay, executor);
-    // The folder access, the browsers, the opener, the tool service and its
-    // socket come here.
+    BookmarkAccess bookmarks(BookmarkAccess::installKey(supportDirectory_));
+    rootAccess_ = std::make_unique<RootAccess>(*grants_, bookmarks);
+    // The browsers come here; until they do, pages open in the system's
+    // browser.
+    opener_ = std::make_unique<Opener>(*libraryStore_, std::nullopt, Workspace::shared(),
+                                       std::make_shared<ShortcutsEvents>(), bookmarks);
+    // The tool service and its socket come here.
     menuBar_ = std::make_unique<MenuBarController>(*libraryStore_, watcher_, *icons_, *remoteIcons_, executor);
     menuContexts_ = ShortcutMenuContextBuilder::make(*libraryStore_);
     statusItem_ = std::make_unique<StatusItemController>(watcher_);
@@ -79,6 +85,14 @@ void AppDependencies::wire() {
         // The platform layer has logged it; the app must not stay invisible.
         if (auto root = weak.lock()) root->showManager("");
     });
+    opener_->defaults = [weak] {
+        auto root = weak.lock();
+        return root ? root->settings_->browsing() : BrowsingDefaults::standard();
+    };
+    opener_->reach = [weak](const std::string& path) -> std::optional<Bookmark> {
+        auto root = weak.lock();
+        return root ? root->rootAccess_->reach(path) : std::nullopt;
+    };
 
     // The status items and their context menus.
     menuBar_->onEdit = [weak](ID<Shortcut> id) {
@@ -99,9 +113,15 @@ void AppDependencies::wire() {
     menuContexts_->editShortcut = [weak](ID<Shortcut> id) {
         if (auto root = weak.lock()) root->editShortcut(id);
     };
-    // The opener, the panel and window browsers take their places here
-    // (open, record, persistPending, isWindow, moveToPanel, moveToWindow);
-    // until then a click is logged and menu edits go to the library store.
+    // Clicks and the menus' openings go to the opener; the outcome is the
+    // opener's to report.
+    menuBar_->open = [weak](const Shortcut& shortcut, MenuBarController::Anchor anchor) {
+        if (auto root = weak.lock()) root->opener_->open(shortcut, anchor);
+    };
+    menuContexts_->open = menuBar_->open;
+    // The panel and window browsers take their places here (record,
+    // persistPending, isWindow, moveToPanel, moveToWindow); until then menu
+    // edits go to the library store.
     settings_->changed().connect([weak](AppSettings::Key key) {
         if (!AppSettings::feedsBrowsing(key)) return;
         if (auto root = weak.lock()) root->menuBar_->refreshMenus();

@@ -29,6 +29,8 @@
 #include "Features/MenuBar/RemoteIconStore.hpp"
 #include "Features/MenuBar/ShortcutMenu.hpp"
 #include "Features/MenuBar/ShortcutMenuContextBuilder.hpp"
+#include "Features/Opening/Opener.hpp"
+#include "Features/Opening/RootAccess.hpp"
 #include "Platform/Autostart.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Platform/TrayMenuItem.hpp"
@@ -83,6 +85,8 @@ public:
     const SupportDirectory& supportDirectory() const { return supportDirectory_; }
     LibraryStore& libraryStore() { return *libraryStore_; }
     RootGrantStore& grants() { return *grants_; }
+    RootAccess& rootAccess() { return *rootAccess_; }
+    Opener& opener() { return *opener_; }
     StatusItemController& statusItem() { return *statusItem_; }
     MenuBarController& menuBar() { return *menuBar_; }
     IconRenderer& icons() { return *icons_; }
@@ -112,6 +116,8 @@ private:
     SupportDirectory supportDirectory_;
     std::unique_ptr<LibraryStore> libraryStore_;
     std::unique_ptr<RootGrantStore> grants_;
+    std::unique_ptr<RootAccess> rootAccess_;
+    std::unique_ptr<Opener> opener_;
     StatusNotifierWatcherClient watcher_;
     std::unique_ptr<MenuBarController> menuBar_;
     std::shared_ptr<ShortcutMenuContextBuilder> menuContexts_;

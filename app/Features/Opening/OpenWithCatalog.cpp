@@ -1,0 +1,105 @@
+#include "Features/Opening/OpenWithCatalog.hpp"
+
+#include "Library/AppAliases.hpp"
+#include "Library/FolderOpenerCatalog.hpp"
+
+#include <gtkmm/dialog.h>
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/filefilter.h>
+
+#include <algorithm>
+
+namespace vellquin {
+
+namespace {
+
+std::optional<FolderOpener::Kind> sectionOf(const std::string& id) {
+    if (auto entry = FolderOpenerCatalog::entry(id)) return entry->kind;
+    // A desktop id stands for the catalogue's app through its alias row.
+    if (const AppAliases::Alias* alias = AppAliases::find(id)) {
+        if (auto entry = FolderOpenerCatalog::entry(alias->bundleID)) return entry->kind;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<OpenWithCatalog::Candidate> OpenWithCatalog::candidateAt(const std::string& appPath,
+                                                                       WorkspaceApps& apps) {
+    auto id = apps.bundleIdentifier(appPath);
+    if (!id) return std::nullopt;
+    return Candidate{*id, apps.appName(appPath), appPath, sectionOf(*id)};
+}
+
+std::optional<OpenWithCatalog::Candidate> OpenWithCatalog::candidate(const std::string& bundleID,
+                                                                     WorkspaceApps& apps) {
+    auto path = apps.urlForApplication(bundleID);
+    if (!path) return std::nullopt;
+    return candidateAt(*path, apps);
+}
+
+std::vector<OpenWithCatalog::Candidate> OpenWithCatalog::candidates(const FileTarget& target, Target::Kind kind,
+                                                                    int limit, const BookmarkAccess& bookmarks,
+                                                                    WorkspaceApps& apps) {
+    std::vector<Candidate> result;
+    if (kind == Target::Kind::folder) {
+        for (const auto& entry : FolderOpenerCatalog::all()) {
+            if (auto path = apps.urlForApplication(entry.bundleID)) {
+                result.push_back({entry.bundleID, entry.name, *path, entry.kind});
+            }
+        }
+        return result;
+    }
+    if (kind != Target::Kind::file) return result;
+    std::string path;
+    try {
+        // A stale bookmark still names the item; it is not written back here.
+        path = bookmarks.resolve(target.bookmark).path;
+    } catch (const BookmarkAccess::Failure&) {
+        return result;
+    }
+    auto item = Workspace::fileURL(path);
+    if (!item) return result;
+    auto paths = BookmarkAccess::withAccess(path, [&](const std::string&) { return locations(*item, limit, apps); });
+    for (const auto& app : paths) {
+        if (auto candidate = candidateAt(app, apps)) result.push_back(std::move(*candidate));
+    }
+    return result;
+}
+
+std::vector<std::string> OpenWithCatalog::locations(const URL& toOpen, int limit, WorkspaceApps& apps) {
+    std::vector<std::string> paths;
+    if (auto first = apps.urlForApplication(toOpen)) paths.push_back(*first);
+    for (auto& path : apps.urlsForApplications(toOpen)) {
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
+    }
+    paths.resize(std::min(paths.size(), static_cast<std::size_t>(std::max(limit, 0))));
+    return paths;
+}
+
+void OpenWithCatalog::pickOther(std::function<void(std::optional<Candidate>)> done) {
+    pickApp("Choose an app to open this with.", std::move(done));
+}
+
+void OpenWithCatalog::pickApp(const std::string& message, std::function<void(std::optional<Candidate>)> done) {
+    // The dialog owns itself until it answers.
+    auto dialog = Gtk::FileChooserNative::create(message, Gtk::FileChooser::Action::OPEN, "Choose", "Cancel");
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name("Apps");
+    filter->add_pattern("*.desktop");
+    dialog->add_filter(filter);
+    dialog->set_select_multiple(false);
+    dialog->set_modal(true);
+    dialog->set_current_folder(Gio::File::create_for_path("/usr/share/applications"));
+    auto keep = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(dialog);
+    dialog->signal_response().connect([keep, done = std::move(done)](int response) mutable {
+        std::optional<Candidate> chosen;
+        auto file = (*keep)->get_file();
+        if (response == Gtk::ResponseType::ACCEPT && file) chosen = candidateAt(file->get_path());
+        keep->reset();
+        done(std::move(chosen));
+    });
+    dialog->show();
+}
+
+} // namespace vellquin

@@ -1,0 +1,235 @@
+#include "Features/Opening/Opener.hpp"
+
+#include "Features/Opening/Workspace.hpp"
+#include "Library/AppleShortcutLink.hpp"
+#include "Library/ResolvedBrowsing.hpp"
+#include "Platform/Log.hpp"
+#include "Storage/LibraryStore.hpp"
+
+#include <glibmm/main.h>
+#include <gtkmm/messagedialog.h>
+
+namespace vellquin {
+
+namespace {
+
+// A warning with one button, owned by itself until dismissed, brought to
+// the front: the app has no window of its own to stand behind.
+void showAlertDialog(const std::string& title, const std::string& sentence) {
+    auto* dialog = new Gtk::MessageDialog(title, false, Gtk::MessageType::WARNING, Gtk::ButtonsType::OK, true);
+    dialog->set_secondary_text(sentence);
+    dialog->set_hide_on_close(true);
+    dialog->signal_response().connect([dialog](int) {
+        dialog->hide();
+        Glib::signal_idle().connect_once([dialog] { delete dialog; });
+    });
+    dialog->present();
+}
+
+std::string nothingCanOpen(const URL& address) { return "Nothing on this computer can open " + address.text() + "."; }
+
+} // namespace
+
+Opener::Opener(LibraryStore& store, std::optional<PanelBrowser> browser, std::shared_ptr<WorkspaceOpening> workspace,
+               std::shared_ptr<AppleShortcutRunning> appleShortcuts, BookmarkAccess bookmarks)
+    : defaults([] { return BrowsingDefaults::standard(); }),
+      showAlert(showAlertDialog),
+      store_(store),
+      browser_(std::move(browser)),
+      workspace_(std::move(workspace)),
+      appleShortcuts_(std::move(appleShortcuts)),
+      bookmarks_(std::move(bookmarks)) {}
+
+Opener::~Opener() { *alive_ = false; }
+
+Opener::Outcome Opener::open(const Shortcut& shortcut, Anchor from) {
+    const Target& target = shortcut.target;
+    Outcome outcome = Outcome::nothing();
+    switch (target.kind()) {
+    case Target::Kind::app:
+        outcome = openApp(*target.appTarget(), shortcut);
+        break;
+    case Target::Kind::file:
+    case Target::Kind::folder:
+        outcome = openFile(*target.fileTarget(), shortcut);
+        break;
+    case Target::Kind::group:
+    case Target::Kind::divider:
+        return Outcome::nothing();
+    case Target::Kind::url:
+        outcome = openAddress(*target.urlTarget(), shortcut, from);
+        break;
+    }
+    if (outcome.kind() == Outcome::Kind::failed) report(outcome.sentence(), shortcut);
+    return outcome;
+}
+
+Opener::Outcome Opener::openAddress(const URLTarget& target, const Shortcut& shortcut, Anchor from) {
+    const BrowsingDefaults current = defaults ? defaults() : BrowsingDefaults::standard();
+    const ResolvedBrowsing resolved = target.resolved(current);
+    switch (resolved.openMode) {
+    case OpenMode::system:
+        if (auto name = AppleShortcutLink::name(target.url)) return runAppleShortcut(*name, target.url, shortcut);
+        return openInBrowser(target.url, resolved.browserBundleID, shortcut);
+    case OpenMode::popover:
+        if (windows && windows->isOpen && windows->isOpen(shortcut.id)) {
+            if (windows->front) windows->front(shortcut.id);
+            return Outcome::opened();
+        }
+        if (browser_ && browser_->show) {
+            Anchor anchor = from;
+            if (!anchor && browser_->anchorFallback) anchor = browser_->anchorFallback(shortcut);
+            if (anchor) {
+                browser_->show(shortcut, *anchor);
+                return Outcome::opened();
+            }
+        }
+        break;
+    case OpenMode::window:
+        break;
+    }
+    if (windows && windows->show) {
+        windows->show(shortcut, target);
+        return Outcome::opened();
+    }
+    return openInBrowser(target.url, resolved.browserBundleID, shortcut);
+}
+
+Opener::Outcome Opener::openApp(const AppTarget& app, const Shortcut& shortcut) {
+    if (auto location = workspace_->urlForApplication(app.bundleID)) {
+        launch(*location, nullptr, shortcut);
+        return Outcome::opened();
+    }
+    const std::string gone = shortcut.name + " is not installed any more.";
+    if (!app.bookmark) return Outcome::failed(gone);
+    auto path = locate(*app.bookmark, shortcut);
+    if (!path) return Outcome::failed(gone);
+    launch(*path, std::make_shared<BookmarkAccess::Hold>(*path), shortcut);
+    return Outcome::opened();
+}
+
+void Opener::launch(const std::string& appPath, std::shared_ptr<BookmarkAccess::Hold> hold, const Shortcut& shortcut) {
+    workspace_->openApplication(appPath, {.activates = true},
+                                [hold, name = shortcut.name](const std::optional<std::string>& error) {
+                                    if (error) Log::app().error("launch " + name + ": " + *error);
+                                });
+}
+
+Opener::Outcome Opener::openFile(const FileTarget& file, const Shortcut& shortcut) {
+    auto path = locate(file.bookmark, shortcut);
+    std::optional<URL> item = path ? Workspace::fileURL(*path) : std::nullopt;
+    if (!item) {
+        return Outcome::failed(shortcut.name +
+                               " cannot be found. It may have been deleted, or be on a disk that is not connected.");
+    }
+    if (file.openWith) {
+        if (auto app = workspace_->urlForApplication(*file.openWith)) {
+            auto hold = std::make_shared<BookmarkAccess::Hold>(*path);
+            workspace_->open({*item}, *app, {},
+                             [hold, name = shortcut.name, openWith = *file.openWith](
+                                 const std::optional<std::string>& error) {
+                                 if (error) Log::app().error("open " + name + " with " + openWith + ": " + *error);
+                             });
+            return Outcome::opened();
+        }
+        note("The app chosen for " + shortcut.name + " is not installed any more; opened with the default instead.");
+    }
+    const bool opened = BookmarkAccess::withAccess(*path, [&](const std::string&) { return workspace_->open(*item); });
+    if (!opened) return Outcome::failed(shortcut.name + " could not be opened.");
+    return Outcome::opened();
+}
+
+Opener::Outcome Opener::openInBrowser(const URL& address, const std::optional<std::string>& bundleID,
+                                      const Shortcut& shortcut) {
+    if (bundleID) {
+        if (auto browser = workspace_->urlForApplication(*bundleID)) {
+            workspace_->open({address}, *browser, {.activates = true},
+                             [name = shortcut.name, id = *bundleID](const std::optional<std::string>& error) {
+                                 if (error) Log::app().error("open " + name + " in " + id + ": " + *error);
+                             });
+            return Outcome::opened();
+        }
+        note("The browser chosen for " + shortcut.name + " is not installed any more; opened with your default instead.");
+    }
+    if (!workspace_->open(address)) return Outcome::failed(nothingCanOpen(address));
+    return Outcome::opened();
+}
+
+Opener::Outcome Opener::runAppleShortcut(const std::string& name, const URL& address, const Shortcut& shortcut) {
+    // The runner may answer before run() returns (always, on Linux): then the
+    // outcome is known here and a failure is this open's. A later answer is
+    // reported on its own.
+    struct Run {
+        bool returned = false;
+        std::optional<Outcome> early;
+    };
+    auto run = std::make_shared<Run>();
+    auto settle = [this, name, address](const AppleShortcutRun& result) -> Outcome {
+        switch (result.kind()) {
+        case AppleShortcutRun::Kind::ran:
+        case AppleShortcutRun::Kind::cancelled:
+            return Outcome::opened();
+        case AppleShortcutRun::Kind::unavailable:
+            if (workspace_->open(address)) return Outcome::opened();
+            return Outcome::failed(nothingCanOpen(address));
+        case AppleShortcutRun::Kind::notFound:
+            return Outcome::failed("There is no Shortcut called " + name + " on this computer.");
+        case AppleShortcutRun::Kind::failed:
+            break;
+        }
+        return Outcome::failed(result.sentence());
+    };
+    appleShortcuts_->run(name, [run, settle, alive = std::weak_ptr<bool>(alive_), this, shortcut](AppleShortcutRun result) {
+        if (!run->returned) {
+            run->early = settle(result);
+            return;
+        }
+        auto owner = alive.lock();
+        if (!owner || !*owner) return;
+        Outcome outcome = settle(result);
+        if (outcome.kind() == Outcome::Kind::failed) report(outcome.sentence(), shortcut);
+    });
+    run->returned = true;
+    return run->early.value_or(Outcome::opened());
+}
+
+std::optional<std::string> Opener::locate(const Bookmark& bookmark, const Shortcut& shortcut) {
+    try {
+        auto resolved = bookmarks_.resolve(bookmark);
+        if (resolved.isStale) refresh(shortcut, resolved.path);
+        return resolved.path;
+    } catch (const BookmarkAccess::Failure& failure) {
+        if (failure.kind() != BookmarkAccess::Failure::Kind::invalid || !reach) return std::nullopt;
+    }
+    // Not one of ours: the path the person sees counts only inside a
+    // granted folder, and the bookmark made there takes this one's place.
+    auto fresh = reach(bookmark.displayPath);
+    if (!fresh) return std::nullopt;
+    std::string path = fresh->displayPath;
+    writeBack(shortcut, std::move(*fresh));
+    return path;
+}
+
+void Opener::refresh(const Shortcut& shortcut, const std::string& path) {
+    std::optional<Bookmark> fresh;
+    try {
+        fresh = BookmarkAccess::withAccess(path, [&](const std::string& location) { return bookmarks_.mint(location); });
+    } catch (const BookmarkAccess::Failure&) {
+        return;
+    }
+    writeBack(shortcut, std::move(*fresh));
+}
+
+void Opener::writeBack(const Shortcut& shortcut, Bookmark bookmark) {
+    store_.mutate([&](Library& library) { library.refreshBookmark(shortcut.id, bookmark); });
+}
+
+void Opener::report(const std::string& sentence, const Shortcut& shortcut) {
+    lastFailure_.set(sentence);
+    Log::app().error("open " + shortcut.name + ": " + sentence);
+    if (showAlert) showAlert(shortcut.name, sentence);
+}
+
+void Opener::note(const std::string& sentence) { lastFailure_.set(sentence); }
+
+} // namespace vellquin

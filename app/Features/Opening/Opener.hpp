@@ -1,0 +1,128 @@
+#pragma once
+// The one component that opens a shortcut, by its target kind:
+//   app      started through GIO, found by its id (or through its bookmark);
+//   file, folder
+//            opened through its bookmark, with the chosen app or the default;
+//   address  by its resolved open mode: the app's panel, a window, or the
+//            system's browser (also every address that is not http(s));
+//            an Apple Shortcut run link goes to the Shortcut runner;
+//   group, divider
+//            nothing.
+// Opening never throws: a failure becomes one sentence, kept as
+// lastFailure(), logged, and shown in an alert titled with the shortcut's
+// name (showAlert, a seam tests replace). Main thread only.
+//
+// Bookmarks: a stale one (its path names another file now) is made again
+// and written back through the library store; one whose signature fails
+// (a lost key, a bookmark from elsewhere) counts only through the granted
+// folders (reach), like a bare path, and the bookmark reach makes is
+// written back.
+
+#include "Features/Opening/AppleShortcutRunning.hpp"
+#include "Features/Opening/BookmarkAccess.hpp"
+#include "Features/Opening/WorkspaceOpening.hpp"
+#include "Library/BrowsingDefaults.hpp"
+#include "Library/Shortcut.hpp"
+#include "Platform/X11Placement.hpp"
+#include "Support/Observable.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vellquin {
+
+class LibraryStore;
+
+class Opener {
+public:
+    using Anchor = std::optional<X11Placement::Point>;
+
+    class Outcome {
+    public:
+        enum class Kind { opened, nothing, failed };
+
+        static Outcome opened() { return {Kind::opened, {}}; }
+        static Outcome nothing() { return {Kind::nothing, {}}; }
+        static Outcome failed(std::string sentence) { return {Kind::failed, std::move(sentence)}; }
+
+        Kind kind() const { return kind_; }
+        bool isOpened() const { return kind_ == Kind::opened; }
+        // The reported sentence; empty unless failed.
+        const std::string& sentence() const { return sentence_; }
+
+        friend bool operator==(const Outcome&, const Outcome&) = default;
+
+    private:
+        Outcome(Kind kind, std::string sentence) : kind_(kind), sentence_(std::move(sentence)) {}
+        Kind kind_;
+        std::string sentence_;
+    };
+
+    // The panel under a tray icon. Until the browser hosts exist the root
+    // gives none, and pages open in the system's browser.
+    struct PanelBrowser {
+        // Shows the shortcut's page in the panel at the point.
+        std::function<void(const Shortcut&, X11Placement::Point)> show;
+        // Where to put the panel when the caller has no point.
+        std::function<Anchor(const Shortcut&)> anchorFallback;
+    };
+    // The browser windows.
+    struct WindowBrowser {
+        std::function<bool(const ID<Shortcut>&)> isOpen;
+        std::function<void(const ID<Shortcut>&)> front;
+        std::function<void(const Shortcut&, const URLTarget&)> show;
+    };
+
+    Opener(LibraryStore& store, std::optional<PanelBrowser> browser, std::shared_ptr<WorkspaceOpening> workspace,
+           std::shared_ptr<AppleShortcutRunning> appleShortcuts, BookmarkAccess bookmarks);
+    ~Opener();
+    Opener(const Opener&) = delete;
+    Opener& operator=(const Opener&) = delete;
+
+    Outcome open(const Shortcut& shortcut, Anchor from = std::nullopt);
+
+    // The last failure sentence or fallback note; never cleared.
+    const std::optional<std::string>& lastFailure() const { return lastFailure_.value(); }
+    sigc::signal<void()>& lastFailureChanged() { return lastFailure_.changed(); }
+
+    // Assigned by the root: the window browser once it exists.
+    std::optional<WindowBrowser> windows;
+    // The app-wide browsing defaults; BrowsingDefaults::standard() until
+    // the root replaces it.
+    std::function<BrowsingDefaults()> defaults;
+    // A bookmark through the granted folders for a path (RootAccess::reach);
+    // absent: a bookmark that does not verify opens nothing.
+    std::function<std::optional<Bookmark>(const std::string& path)> reach;
+    // Shows a failure: an alert titled with the shortcut's name. Replaced in
+    // tests.
+    std::function<void(const std::string& title, const std::string& sentence)> showAlert;
+
+private:
+    Outcome openAddress(const URLTarget& target, const Shortcut& shortcut, Anchor from);
+    Outcome openApp(const AppTarget& app, const Shortcut& shortcut);
+    Outcome openFile(const FileTarget& file, const Shortcut& shortcut);
+    Outcome openInBrowser(const URL& address, const std::optional<std::string>& bundleID, const Shortcut& shortcut);
+    Outcome runAppleShortcut(const std::string& name, const URL& address, const Shortcut& shortcut);
+    void launch(const std::string& appPath, std::shared_ptr<BookmarkAccess::Hold> hold, const Shortcut& shortcut);
+    // The bookmark's location: resolved, or reached through the granted
+    // folders when its signature fails; a stale or reached bookmark is
+    // written back. Nothing when it names nothing usable.
+    std::optional<std::string> locate(const Bookmark& bookmark, const Shortcut& shortcut);
+    void refresh(const Shortcut& shortcut, const std::string& path);
+    void writeBack(const Shortcut& shortcut, Bookmark bookmark);
+    void report(const std::string& sentence, const Shortcut& shortcut);
+    void note(const std::string& sentence);
+
+    LibraryStore& store_;
+    std::optional<PanelBrowser> browser_;
+    std::shared_ptr<WorkspaceOpening> workspace_;
+    std::shared_ptr<AppleShortcutRunning> appleShortcuts_;
+    BookmarkAccess bookmarks_;
+    Observable<std::optional<std::string>> lastFailure_;
+    // Runs of Apple Shortcuts that answer later check it before they report.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace vellquin

@@ -1,0 +1,113 @@
+#include "Features/Opening/TargetFactory.hpp"
+
+#include "Features/Opening/Workspace.hpp"
+#include "Library/WebAddress.hpp"
+
+#include <gio/gdesktopappinfo.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace vellquin {
+
+namespace {
+
+constexpr std::string_view desktopSuffix = ".desktop";
+
+std::string lastComponent(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "." and ".." resolved by the text alone, no trailing slash.
+std::string standardized(const std::string& path) {
+    std::string normal = std::filesystem::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.ends_with('/')) normal.pop_back();
+    return normal;
+}
+
+// The desktop id of a file under a data folder's "applications" folder:
+// its path below that folder with "/" turned into "-".
+std::optional<std::string> idUnderDataFolders(const std::string& path) {
+    std::vector<std::string> folders{g_get_user_data_dir()};
+    for (const char* const* dir = g_get_system_data_dirs(); *dir != nullptr; ++dir) folders.emplace_back(*dir);
+    for (auto folder : folders) {
+        folder = standardized(folder) + "/applications/";
+        if (path.size() > folder.size() && path.starts_with(folder)) {
+            std::string id = path.substr(folder.size());
+            for (char& c : id) {
+                if (c == '/') c = '-';
+            }
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+using AppInfoPtr = std::unique_ptr<GDesktopAppInfo, decltype(&g_object_unref)>;
+
+AppInfoPtr entryAt(const std::string& path) {
+    if (!path.ends_with(desktopSuffix)) return {nullptr, g_object_unref};
+    return {g_desktop_app_info_new_from_filename(path.c_str()), g_object_unref};
+}
+
+} // namespace
+
+TargetFactory::Failure::Failure(std::string path)
+    : std::runtime_error(lastComponent(path) + " cannot be read."), path_(std::move(path)) {}
+
+TargetFactory::Draft TargetFactory::draft(const URL& url, const BookmarkAccess& bookmarks) {
+    if (url.schemeLowercased() != "file") {
+        return {Target::url(URLTarget{.url = url}), WebAddress::suggestedName(url)};
+    }
+    auto given = Workspace::path(url);
+    if (!given) throw Failure(url.text());
+    const std::string path = standardized(*given);
+
+    struct stat info {};
+    const bool isDirectory = stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    const auto id = isDirectory ? std::nullopt : bundleID(path);
+    std::string extension = std::filesystem::path(path).extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    // No item here is a package: a folder is always a folder.
+    Target::Kind kind = Target::inferKind(extension, isDirectory, false, id);
+
+    if (kind == Target::Kind::app && id) {
+        std::optional<Bookmark> bookmark;
+        try {
+            bookmark = bookmarks.mint(path);
+        } catch (const BookmarkAccess::Failure&) {
+        }
+        return {Target::app(AppTarget(*id, std::move(bookmark))), appName(path)};
+    }
+    if (kind == Target::Kind::app) kind = Target::Kind::file;
+
+    Bookmark bookmark;
+    try {
+        bookmark = bookmarks.mint(path);
+    } catch (const BookmarkAccess::Failure&) {
+        throw Failure(path);
+    }
+    FileTarget file(std::move(bookmark));
+    auto target = kind == Target::Kind::folder ? Target::folder(std::move(file)) : Target::file(std::move(file));
+    return {std::move(target), suggestedName(kind, path)};
+}
+
+std::string TargetFactory::appName(const std::string& path) {
+    if (auto entry = entryAt(path)) {
+        const char* name = g_app_info_get_name(G_APP_INFO(entry.get()));
+        if (name != nullptr && *name != '\0') return name;
+    }
+    return suggestedName(Target::Kind::app, path);
+}
+
+std::optional<std::string> TargetFactory::bundleID(const std::string& path) {
+    if (!entryAt(path)) return std::nullopt;
+    std::string id = idUnderDataFolders(path).value_or(lastComponent(path));
+    id.resize(id.size() - desktopSuffix.size());
+    if (id.empty()) return std::nullopt;
+    return id;
+}
+
+} // namespace vellquin
