@@ -35,8 +35,8 @@ void BM_ReconcileReorderOf30(benchmark::State& state) {
     RemoteIconStore remote(SupportDirectory(folder.path / "Vellquin", false), executor);
     IconRenderer icons(IconRenderer::Remote{
         .generation = [&remote] { return remote.generation(); },
-        .favicon = [&remote](const URL& page) { return remote.favicon(page); },
-        .image = [&remote](const URL& address) { return remote.image(address); },
+        .favicon = [&remote](const URL& page) { return remote.favicon(page, RemoteIconStore::Fetching::never); },
+        .image = [&remote](const URL& address) { return remote.image(address, RemoteIconStore::Fetching::never); },
     });
     MenuBarController controller(*store, watcher, icons, remote, executor);
     controller.reconcile();

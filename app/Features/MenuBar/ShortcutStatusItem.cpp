@@ -2,13 +2,16 @@
 
 #include "Features/MenuBar/IconRenderer.hpp"
 #include "Features/MenuBar/RemoteIconStore.hpp"
-#include "Platform/Log.hpp"
 
 namespace vellquin {
 
 ShortcutStatusItem::ShortcutStatusItem(StatusNotifierWatcherClient& watcher, ID<Shortcut> shortcutID,
                                        IconRenderer& icons, const RemoteIconStore& remoteIcons)
-    : shortcutID_(shortcutID), icons_(icons), remoteIcons_(remoteIcons), item_(watcher, itemID), menu_(item_.menu(), [this] { return menuItems(); }) {
+    : shortcutID_(shortcutID),
+      icons_(icons),
+      remoteIcons_(remoteIcons),
+      item_(watcher, itemID),
+      menu_(item_.menu(), [this] { return menuItems(); }) {
     item_.onActivate = [this](int x, int y) {
         anchor_ = X11Placement::Point{x, y};
         openPrimary();
@@ -99,7 +102,7 @@ void ShortcutStatusItem::openPrimary() {
         if (showMenu && groupMenu) showMenu(groupMenu(shortcut), anchor_);
         return;
     }
-    // Through a copy: opening may end in a reconciliation that drops this item.
+    // Through a copy: what the opener does may replace the callback.
     if (auto open = onOpen) open(shortcut, anchor_);
 }
 

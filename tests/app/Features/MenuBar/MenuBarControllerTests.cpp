@@ -33,9 +33,7 @@ TEST_F(MenuBarTest, ItemsStandForTheTopLevelShortcutsShownInTheTray) {
     Shortcut inner = appShortcut("Inner");
     Shortcut tools = groupShortcut("Tools", {inner});
     Shortcut line = Shortcut::divider("");
-    setBar({mail, notes, files, tools, line});
-    controller->start();
-    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 4; }));
+    ASSERT_TRUE(startWith({mail, notes, files, tools, line}, 4));
 
     EXPECT_EQ(controller->order(), (std::vector<ID<Shortcut>>{mail.id, notes.id, tools.id, line.id}));
     // Registered last to first, so hosts that put each new item first show
@@ -69,9 +67,7 @@ TEST_F(MenuBarTest, EditsUpdateItemsInPlaceUnlessTheListChanges) {
     Shortcut a = appShortcut("A");
     Shortcut b = appShortcut("B");
     Shortcut c = appShortcut("C");
-    setBar({a, b, c});
-    controller->start();
-    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 3; }));
+    ASSERT_TRUE(startWith({a, b, c}, 3));
     const std::string nameOfA = controller->item(a.id)->item().busName();
     const std::string nameOfB = controller->item(b.id)->item().busName();
     SignalRecorder signalsOfA(host.get(), nameOfA, "org.kde.StatusNotifierItem");
@@ -104,9 +100,7 @@ TEST_F(MenuBarTest, AReorderRegistersTheNewSetLastToFirst) {
     Shortcut a = appShortcut("A");
     Shortcut b = appShortcut("B");
     Shortcut c = appShortcut("C");
-    setBar({a, b, c});
-    controller->start();
-    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 3; }));
+    ASSERT_TRUE(startWith({a, b, c}, 3));
     const std::vector<std::string> before = watcher.registered;
 
     setBar({c, a, b});
@@ -123,14 +117,12 @@ TEST_F(MenuBarTest, AReorderRegistersTheNewSetLastToFirst) {
 
 TEST_F(MenuBarTest, AnotherBarBringsItsOwnItems) {
     Shortcut a = appShortcut("A");
-    setBar({a});
     const std::optional<ID<Bar>> home = store->addBar("Home");
     ASSERT_TRUE(home);
     Shortcut x = appShortcut("X");
     Shortcut y = webShortcut("Y");
     ASSERT_TRUE(store->mutate(*home, [&](Library& library) { library.shortcuts = {x, y}; }));
-    controller->start();
-    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
+    ASSERT_TRUE(startWith({a}, 1));
 
     store->activate(*home);
     settle();
@@ -148,14 +140,12 @@ TEST_F(MenuBarTest, ClicksOpenAtTheClickedPoint) {
     Shortcut group = groupShortcut("Group", {member, inner});
     Shortcut line = Shortcut::divider("Line");
     Shortcut loose = hidden(appShortcut("Loose"));
-    setBar({page, group, line, loose});
     std::vector<std::string> opened;
     controller->open = [&](const Shortcut& shortcut, MenuBarController::Anchor anchor) {
         opened.push_back(shortcut.name + (anchor ? " at " + std::to_string(anchor->x) + "," + std::to_string(anchor->y)
                                                  : " unanchored"));
     };
-    controller->start();
-    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 3; }));
+    ASSERT_TRUE(startWith({page, group, line, loose}, 3));
 
     EXPECT_EQ(itemCall(page.id, "Activate", g_variant_new("(ii)", 120, 8)).error, "");
     EXPECT_EQ(itemCall(line.id, "Activate", g_variant_new("(ii)", 160, 8)).error, "");
@@ -220,13 +210,11 @@ TEST_F(MenuBarTest, MenusHoldTheContextRowsAndAGroupsMembersFirst) {
     Shortcut deep = groupShortcut("Deep", {x});
     Shortcut tools = groupShortcut("Tools", {mail, deep});
     Shortcut line = Shortcut::divider("");
-    setBar({notes, tools, line});
     auto contexts = ShortcutMenuContextBuilder::make(*store);
     controller->menuRows = [contexts](ID<Shortcut> id) { return contexts->rows(id); };
     std::vector<std::string> opened;
     controller->open = [&](const Shortcut& shortcut, MenuBarController::Anchor) { opened.push_back(shortcut.name); };
-    controller->start();
-    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 3; }));
+    ASSERT_TRUE(startWith({notes, tools, line}, 3));
 
     const std::string contextRows = "Shortcut Settings, Remove from Menu Bar, -, Edit Shortcut…";
     EXPECT_EQ(menuText(notes.id), contextRows);
@@ -256,11 +244,9 @@ TEST_F(MenuBarTest, MenusHoldTheContextRowsAndAGroupsMembersFirst) {
 
 TEST_F(MenuBarTest, AHostAboutToShowTheMenuFindsItCurrent) {
     Shortcut page = webShortcut("Page");
-    setBar({page});
     auto contexts = ShortcutMenuContextBuilder::make(*store);
     controller->menuRows = [contexts](ID<Shortcut> id) { return contexts->rows(id); };
-    controller->start();
-    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
+    ASSERT_TRUE(startWith({page}, 1));
     const std::string before = menuText(page.id);
     EXPECT_NE(before.find("*Open in a Panel"), std::string::npos) << before;
 

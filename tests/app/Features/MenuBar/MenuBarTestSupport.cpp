@@ -57,8 +57,8 @@ void MenuBarTest::SetUp() {
 std::unique_ptr<IconRenderer> MenuBarTest::renderer(RemoteIconStore& remote) {
     return std::make_unique<IconRenderer>(IconRenderer::Remote{
         .generation = [&remote] { return remote.generation(); },
-        .favicon = [&remote](const URL& page) { return remote.favicon(page); },
-        .image = [&remote](const URL& address) { return remote.image(address); },
+        .favicon = [&remote](const URL& page) { return remote.favicon(page, RemoteIconStore::Fetching::never); },
+        .image = [&remote](const URL& address) { return remote.image(address, RemoteIconStore::Fetching::never); },
     });
 }
 
@@ -69,6 +69,12 @@ void MenuBarTest::TearDown() {
 
 void MenuBarTest::setBar(std::vector<Shortcut> shortcuts) {
     store->mutate([&](Library& library) { library.shortcuts = std::move(shortcuts); });
+}
+
+bool MenuBarTest::startWith(std::vector<Shortcut> shortcuts, std::size_t itemCount) {
+    setBar(std::move(shortcuts));
+    controller->start();
+    return iterateUntil([&] { return watcher.registered.size() == itemCount; });
 }
 
 void MenuBarTest::settle() {

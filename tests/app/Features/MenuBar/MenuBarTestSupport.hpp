@@ -29,9 +29,13 @@ protected:
 
     // Puts the shortcuts on the showing bar, as the person's edits do.
     void setBar(std::vector<Shortcut> shortcuts);
+    // Puts the shortcuts on the bar, starts the controller and waits until
+    // the watcher has seen that many items; false when it did not.
+    bool startWith(std::vector<Shortcut> shortcuts, std::size_t itemCount);
     // Lets the observation reconcile.
     void settle();
-    // A renderer over a web-site icon store, as the root makes them.
+    // A renderer over a web-site icon store, as the root makes them, but
+    // one that never loads anything.
     static std::unique_ptr<IconRenderer> renderer(RemoteIconStore& remote);
 
     // The names of the items the watcher saw registered, in order, from
