@@ -52,9 +52,9 @@ AppDependencies::AppDependencies(Executor& executor)
       icons_(std::make_unique<IconRenderer>(*remoteIcons_)),
       supportDirectory_(SupportDirectory::application("Vellquin")),
       libraryStore_(LibraryStore::standard(supportDirectory_, executor)) {
-    // The browsing-account data stores, the content blocker, the icon store,
-    // the app-link resolver, the modifier watch and the wheel come before the
-    // preferences; the Manager route, the proposal inbox, the playing pages,
+    // The browsing-account data stores, the content blocker, the app-link
+    // resolver, the modifier watch and the wheel come before the preferences
+    // (beside the web-site icon store); the Manager route, the proposal inbox, the playing pages,
     // the drop inbox and the Welcome state beside the login item.
     slackWorkspaces_ = std::make_unique<SlackWorkspaceStore>(settings_->file());
     appLinkResolver_ = std::make_unique<AppLinkResolver>(*slackWorkspaces_);
@@ -86,7 +86,8 @@ AppDependencies::AppDependencies(Executor& executor)
     } else {
         Log::app().error("tool socket: no private runtime folder; assistants cannot reach the app");
     }
-    // The menu-bar controller comes here.
+    menuBar_ = std::make_unique<MenuBarController>(*libraryStore_, watcher_, *icons_, *remoteIcons_, executor);
+    menuContexts_ = ShortcutMenuContextBuilder::make(*libraryStore_);
     statusItem_ = std::make_unique<StatusItemController>(watcher_);
     // The update driver and the Manager window come here.
 }
@@ -114,6 +115,38 @@ void AppDependencies::wire() {
         auto root = weak.lock();
         return root ? root->rootAccess_->reach(path) : std::nullopt;
     };
+    // The status items and their context menus.
+    menuBar_->onEdit = [weak](ID<Shortcut> id) {
+        if (auto root = weak.lock()) root->editShortcut(id);
+    };
+    menuBar_->menuRows = [weak](ID<Shortcut> id) {
+        auto root = weak.lock();
+        return root ? root->shortcutMenuRows(id) : std::vector<ShortcutMenu::Row>{};
+    };
+    menuContexts_->defaults = [weak] {
+        auto root = weak.lock();
+        return root ? root->settings_->browsing() : BrowsingDefaults::standard();
+    };
+    menuContexts_->anchor = [weak](ID<Shortcut> id) -> MenuBarController::Anchor {
+        auto root = weak.lock();
+        return root ? root->menuBar_->anchor(id) : std::nullopt;
+    };
+    menuContexts_->editShortcut = [weak](ID<Shortcut> id) {
+        if (auto root = weak.lock()) root->editShortcut(id);
+    };
+    // Clicks and the menus' openings go to the opener; the outcome is the
+    // opener's to report.
+    menuBar_->open = [weak](const Shortcut& shortcut, MenuBarController::Anchor anchor) {
+        if (auto root = weak.lock()) root->opener_->open(shortcut, anchor);
+    };
+    menuContexts_->open = menuBar_->open;
+    // The panel and window browsers take their places here (record,
+    // persistPending, isWindow, moveToPanel, moveToWindow); until then menu
+    // edits go to the library store.
+    settings_->changed().connect([weak](AppSettings::Key key) {
+        if (!AppSettings::feedsBrowsing(key)) return;
+        if (auto root = weak.lock()) root->menuBar_->refreshMenus();
+    });
     services_ = std::make_unique<ServicesProvider>([weak](const std::vector<std::string>& urls) {
         auto root = weak.lock();
         return root && root->acceptDrop(urls);
@@ -215,8 +248,9 @@ void AppDependencies::start() {
             Log::app().error("could not open at login: " + error.message());
         }
     }
-    // The menu-bar controller, the introduction, the panel browser, the
-    // update driver and the removal of orphaned website data start here.
+    menuBar_->start();
+    // The introduction, the panel browser, the update driver and the
+    // removal of orphaned website data start here.
 
     Log::app().notice("Vellquin started");
     makeTestEdit();
@@ -441,6 +475,17 @@ void AppDependencies::cycleBar(long step) {
     if (auto target = BarCycling::target(libraryStore_->bars(), libraryStore_->activeBarID(), step)) {
         libraryStore_->activate(*target);
     }
+}
+
+std::vector<ShortcutMenu::Row> AppDependencies::shortcutMenuRows(ID<Shortcut> id) { return menuContexts_->rows(id); }
+
+std::vector<ShortcutMenu::Row> AppDependencies::shortcutMenuRows(ID<Shortcut> id, ID<Bar> bar) {
+    return menuContexts_->rows(id, bar);
+}
+
+void AppDependencies::editShortcut(ID<Shortcut> id) {
+    libraryStore_->setEditRequest(LibraryStore::EditRequest(id, std::nullopt, std::nullopt));
+    showManager("");
 }
 
 void AppDependencies::makeTestEdit() {

@@ -29,6 +29,10 @@
 #include "App/SystemAppearance.hpp"
 #include "Features/MenuBar/AppMenu.hpp"
 #include "Features/MenuBar/IconRenderer.hpp"
+#include "Features/MenuBar/MenuBarController.hpp"
+#include "Features/MenuBar/RemoteIconStore.hpp"
+#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Features/MenuBar/ShortcutMenuContextBuilder.hpp"
 #include "Features/Opening/Opener.hpp"
 #include "Features/Opening/RootAccess.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
@@ -104,6 +108,7 @@ public:
     RootAccess& rootAccess() { return *rootAccess_; }
     Opener& opener() { return *opener_; }
     StatusItemController& statusItem() { return *statusItem_; }
+    MenuBarController& menuBar() { return *menuBar_; }
     IconRenderer& icons() { return *icons_; }
     Autostart& loginItem() { return loginItem_; }
     ProposalInbox& proposalInbox() { return *proposalInbox_; }
@@ -136,6 +141,11 @@ private:
     // One request line from the socket, answered through the responder.
     void respondToAssistant(const std::string& line, ToolSocket::Completion completion);
     DropPanel& dropPanel();
+    // The context-menu rows of a shortcut of the showing bar, and of any bar.
+    std::vector<ShortcutMenu::Row> shortcutMenuRows(ID<Shortcut> id);
+    std::vector<ShortcutMenu::Row> shortcutMenuRows(ID<Shortcut> id, ID<Bar> bar);
+    // Opens the Manager with the shortcut in its editor.
+    void editShortcut(ID<Shortcut> id);
 
     Executor& executor_;
     Autostart loginItem_;
@@ -158,6 +168,8 @@ private:
     std::unique_ptr<ToolService> toolService_;
     std::unique_ptr<ToolSocket> toolSocket_;
     StatusNotifierWatcherClient watcher_;
+    std::unique_ptr<MenuBarController> menuBar_;
+    std::shared_ptr<ShortcutMenuContextBuilder> menuContexts_;
     std::unique_ptr<StatusItemController> statusItem_;
     std::unique_ptr<ServicesProvider> services_;
     // Made on first use.

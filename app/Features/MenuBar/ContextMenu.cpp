@@ -1,0 +1,14 @@
+#include "Features/MenuBar/ContextMenu.hpp"
+
+namespace vellquin {
+
+ContextMenu::ContextMenu(DBusMenu& menu, Build build) : menu_(menu), build_(std::move(build)) {
+    menu_.onAboutToShow = [this] {
+        if (onAboutToShow) onAboutToShow();
+        refresh();
+    };
+}
+
+void ContextMenu::refresh() { menu_.setItems(build_ ? build_() : std::vector<TrayMenuItem>{}); }
+
+} // namespace vellquin

@@ -1,0 +1,182 @@
+#include "Features/MenuBar/MenuBarController.hpp"
+
+#include "Features/MenuBar/GroupMenuBuilder.hpp"
+#include "Features/MenuBar/IconRenderer.hpp"
+#include "Features/MenuBar/RemoteIconStore.hpp"
+#include "Platform/Log.hpp"
+#include "Storage/LibraryStore.hpp"
+
+namespace vellquin {
+
+MenuBarController::MenuBarController(LibraryStore& store, StatusNotifierWatcherClient& watcher, IconRenderer& icons,
+                                     RemoteIconStore& remoteIcons, Executor& executor)
+    : store_(store), watcher_(watcher), icons_(icons), remoteIcons_(remoteIcons), executor_(executor) {}
+
+MenuBarController::~MenuBarController() = default;
+
+void MenuBarController::start() {
+    if (started_) return;
+    started_ = true;
+    store_.libraryChanged().connect(sigc::mem_fun(*this, &MenuBarController::scheduleReconcile));
+    remoteIcons_.generationChanged().connect(sigc::mem_fun(*this, &MenuBarController::scheduleReconcile));
+    // The accounts are rows of the context menus.
+    store_.sessionsChanged().connect([this] { later([this] { refreshMenus(); }); });
+    icons_.appearanceChanged().connect([this] {
+        later([this] {
+            for (auto& [id, item] : items_) item->redraw();
+        });
+    });
+    reconcile();
+}
+
+void MenuBarController::later(std::function<void()> task) {
+    std::weak_ptr<char> alive = alive_;
+    executor_.post([alive, task = std::move(task)] {
+        if (alive.lock()) task();
+    });
+}
+
+void MenuBarController::scheduleReconcile() {
+    if (!started_ || reconcilePending_) return;
+    reconcilePending_ = true;
+    later([this] {
+        reconcilePending_ = false;
+        reconcile();
+    });
+}
+
+std::vector<Shortcut> MenuBarController::menuBarShortcuts() const {
+    std::vector<Shortcut> wanted;
+    for (const Shortcut& shortcut : store_.library().shortcuts) {
+        if (shortcut.isInMenuBar) wanted.push_back(shortcut);
+    }
+    return wanted;
+}
+
+std::vector<Shortcut> MenuBarController::numberedShortcuts() const {
+    std::vector<Shortcut> numbered;
+    for (Shortcut& shortcut : menuBarShortcuts()) {
+        if (!shortcut.isDivider()) numbered.push_back(std::move(shortcut));
+    }
+    return numbered;
+}
+
+void MenuBarController::reconcile() {
+    const std::vector<Shortcut> wanted = menuBarShortcuts();
+    std::vector<ID<Shortcut>> ids;
+    ids.reserve(wanted.size());
+    for (const Shortcut& shortcut : wanted) ids.push_back(shortcut.id);
+
+    // A changed list leaves the tray whole and comes back last to first.
+    // Registering again takes a fresh bus name, so hosts see new items; the
+    // objects of ids that stay are kept, which saves their bus connections.
+    const bool changed = ids != order_;
+    if (changed) {
+        for (auto& [id, item] : items_) item->remove();
+        std::unordered_map<ID<Shortcut>, std::unique_ptr<ShortcutStatusItem>> kept;
+        for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+            auto found = items_.find(*id);
+            if (found != items_.end()) {
+                // A new set starts without numbers.
+                found->second->reveal(std::nullopt);
+                kept[*id] = std::move(found->second);
+                items_.erase(found);
+            } else if (!kept.contains(*id)) {
+                kept[*id] = make(*id);
+            }
+        }
+        items_ = std::move(kept);
+        order_ = ids;
+    }
+
+    const std::unordered_set<ID<Shortcut>> playingIDs = playing ? playing() : std::unordered_set<ID<Shortcut>>{};
+    for (const Shortcut& shortcut : wanted) {
+        if (ShortcutStatusItem* item = this->item(shortcut.id)) item->update(shortcut, playingIDs.contains(shortcut.id));
+    }
+    // Drawn before registering, so hosts never show an empty item.
+    if (changed) {
+        for (auto id = ids.rbegin(); id != ids.rend(); ++id) items_[*id]->install();
+    }
+}
+
+void MenuBarController::refreshMenus() {
+    for (auto& [id, item] : items_) item->refreshMenu();
+}
+
+ShortcutStatusItem* MenuBarController::item(ID<Shortcut> id) const {
+    auto found = items_.find(id);
+    return found == items_.end() ? nullptr : found->second.get();
+}
+
+std::unique_ptr<ShortcutStatusItem> MenuBarController::make(ID<Shortcut> id) {
+    auto item = std::make_unique<ShortcutStatusItem>(watcher_, id, icons_, remoteIcons_);
+    // The item lives no longer than this controller, which owns it.
+    item->menuRows = [this](ID<Shortcut> shortcutID) {
+        return menuRows ? menuRows(shortcutID) : std::vector<ShortcutMenu::Row>{};
+    };
+    item->onOpen = [this](const Shortcut& shortcut, Anchor anchor) { openShortcut(shortcut, anchor); };
+    item->groupMenu = [this](const Shortcut& group) { return groupMenu(group); };
+    item->showMenu = [this](std::vector<TrayMenuItem> rows, Anchor anchor) {
+        if (showMenu) {
+            showMenu(std::move(rows), anchor);
+        } else {
+            Log::statusItem().notice("a menu the tray cannot show: the app's own menus are not built yet");
+        }
+    };
+    item->onScroll = [this](int delta, StatusNotifierItem::Orientation orientation) {
+        if (onScroll) onScroll(delta, orientation);
+    };
+    return item;
+}
+
+std::vector<TrayMenuItem> MenuBarController::groupMenu(const Shortcut& group) const {
+    // The group as the library holds it now, edited members included.
+    const Library& library = store_.library();
+    const Shortcut current = library.find(group.id).value_or(group);
+    const ID<Shortcut> groupID = group.id;
+    auto picture = [this](const Shortcut& member) {
+        return icons_.menuPNG(icons_.glyph(member, menuPointSize), menuPointSize);
+    };
+    auto openMember = [this, groupID](const Shortcut& member) {
+        // Anchored where the group's item was clicked, read at the choice.
+        ShortcutStatusItem* owner = item(groupID);
+        openShortcut(member, owner ? owner->anchor() : std::nullopt);
+    };
+    auto edit = [this](ID<Shortcut> id) {
+        if (onEdit) onEdit(id);
+    };
+    return ShortcutMenu::items(GroupMenuBuilder::menu(current, library, picture, openMember, edit));
+}
+
+void MenuBarController::openShortcut(const Shortcut& shortcut, Anchor anchor) const {
+    // Through a copy: opening may replace the callbacks' owner's state.
+    if (auto opener = open) {
+        opener(shortcut, anchor);
+    } else {
+        Log::statusItem().notice("open " + shortcut.name + ": the opener is not built yet");
+    }
+}
+
+MenuBarController::Anchor MenuBarController::anchor(ID<Shortcut> id) const {
+    if (ShortcutStatusItem* own = item(id)) return own->anchor();
+    const std::vector<Shortcut> ancestors = store_.library().ancestors(id);
+    if (ancestors.empty()) return std::nullopt;
+    ShortcutStatusItem* top = item(ancestors.back().id);
+    return top ? top->anchor() : std::nullopt;
+}
+
+void MenuBarController::openFromKeyboard(ID<Shortcut> id) {
+    if (ShortcutStatusItem* own = item(id)) own->openPrimary();
+}
+
+void MenuBarController::reveal(std::optional<int> tier) {
+    const std::vector<Shortcut> numbered = numberedShortcuts();
+    for (std::size_t position = 0; position < numbered.size(); ++position) {
+        std::optional<int> number;
+        if (tier == 1 && position <= 8) number = static_cast<int>(position) + 1;
+        if (tier == 2 && position >= 9 && position <= 17) number = static_cast<int>(position) - 8;
+        if (ShortcutStatusItem* own = item(numbered[position].id)) own->reveal(number);
+    }
+}
+
+} // namespace vellquin

@@ -1,0 +1,123 @@
+#pragma once
+// The showing bar in the tray: one ShortcutStatusItem per top-level
+// shortcut whose isInMenuBar is true, in the bar's order. Groups and
+// dividers get items too; members of groups never do.
+//
+// Reconciling: when the list of ids changes (a shortcut added, removed,
+// hidden from or shown in the tray, a reorder, another bar), every item
+// leaves the tray and the new set is registered last to first. A
+// registration takes a fresh bus name, so hosts see new items; a host that
+// puts each new item before those it shows ends with the bar's first
+// shortcut leftmost (hosts that sort items themselves do as they do). Any
+// other change updates the items in place, and an item draws again only
+// when its shortcut, its playing state, its number or the web-site icons
+// changed.
+//
+// Observing: the library and the web-site icons' generation reconcile on a
+// later turn of the main loop (several changes in one turn reconcile once);
+// the accounts build the menus again, the renderer's appearance draws every
+// item again. Nothing stops the observation once started.
+//
+// Anchors: a tray item has no view to hang a panel from; its anchor is the
+// point of its last click (none when unknown), and a shortcut inside a
+// group is anchored on its top-level group's item. Main thread only.
+
+#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Features/MenuBar/ShortcutStatusItem.hpp"
+#include "Library/Shortcut.hpp"
+#include "Platform/StatusNotifierItem.hpp"
+#include "Platform/TrayMenuItem.hpp"
+#include "Support/Executor.hpp"
+
+#include <sigc++/trackable.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace vellquin {
+
+class IconRenderer;
+class LibraryStore;
+class RemoteIconStore;
+class StatusNotifierWatcherClient;
+
+class MenuBarController : public sigc::trackable {
+public:
+    using Anchor = ShortcutStatusItem::Anchor;
+    // The size of the pictures in group menus.
+    static constexpr double menuPointSize = 16;
+
+    MenuBarController(LibraryStore& store, StatusNotifierWatcherClient& watcher, IconRenderer& icons,
+                      RemoteIconStore& remoteIcons, Executor& executor);
+    // The items leave the tray with it.
+    ~MenuBarController();
+    MenuBarController(const MenuBarController&) = delete;
+    MenuBarController& operator=(const MenuBarController&) = delete;
+
+    // Arms the observation and makes the items; only the first call acts.
+    void start();
+    bool isStarted() const { return started_; }
+    // Makes the items match the showing bar now.
+    void reconcile();
+    // Builds every item's menu again: for changes the items cannot see
+    // (the browsing preferences, a browser window opening or closing).
+    void refreshMenus();
+
+    // The point a panel opened for the shortcut hangs from: its own item's,
+    // else its top-level group's; none otherwise.
+    Anchor anchor(ID<Shortcut> id) const;
+    // Opens the shortcut's item as a plain click does (the numbered keys).
+    void openFromKeyboard(ID<Shortcut> id);
+    // Shows the number badges of a tier (1: the first nine numbered
+    // shortcuts 1 to 9; 2: the next nine 1 to 9) or removes them (none, or
+    // any other tier).
+    void reveal(std::optional<int> tier);
+
+    // The top-level shortcuts with an item, in bar order.
+    std::vector<Shortcut> menuBarShortcuts() const;
+    // Those that take a number: every one but dividers.
+    std::vector<Shortcut> numberedShortcuts() const;
+    // The ids the current items were made for, in bar order.
+    const std::vector<ID<Shortcut>>& order() const { return order_; }
+    // The item of a shortcut; nullptr when it has none.
+    ShortcutStatusItem* item(ID<Shortcut> id) const;
+
+    // Opens a shortcut at an anchor (the opener). Unset: a click is logged.
+    std::function<void(const Shortcut&, Anchor)> open;
+    // Opens the shortcut editor on a shortcut.
+    std::function<void(ID<Shortcut>)> onEdit;
+    // The context-menu rows of a shortcut of the showing bar.
+    std::function<std::vector<ShortcutMenu::Row>(ID<Shortcut>)> menuRows;
+    // The shortcuts whose pages keep playing; unset: none.
+    std::function<std::unordered_set<ID<Shortcut>>()> playing;
+    // The wheel over any item (bar switching).
+    std::function<void(int delta, StatusNotifierItem::Orientation)> onScroll;
+    // Draws a menu the tray cannot show (a group opened from the keyboard).
+    std::function<void(std::vector<TrayMenuItem>, Anchor)> showMenu;
+
+private:
+    std::unique_ptr<ShortcutStatusItem> make(ID<Shortcut> id);
+    std::vector<TrayMenuItem> groupMenu(const Shortcut& group) const;
+    void openShortcut(const Shortcut& shortcut, Anchor anchor) const;
+    void scheduleReconcile();
+    // Runs on a later turn while the controller lives.
+    void later(std::function<void()> task);
+
+    LibraryStore& store_;
+    StatusNotifierWatcherClient& watcher_;
+    IconRenderer& icons_;
+    RemoteIconStore& remoteIcons_;
+    Executor& executor_;
+    std::unordered_map<ID<Shortcut>, std::unique_ptr<ShortcutStatusItem>> items_;
+    std::vector<ID<Shortcut>> order_;
+    bool started_ = false;
+    bool reconcilePending_ = false;
+    // Lets tasks posted to the executor outlive the controller harmlessly.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+};
+
+} // namespace vellquin

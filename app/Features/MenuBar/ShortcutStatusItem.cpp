@@ -1,0 +1,109 @@
+#include "Features/MenuBar/ShortcutStatusItem.hpp"
+
+#include "Features/MenuBar/IconRenderer.hpp"
+#include "Features/MenuBar/RemoteIconStore.hpp"
+
+namespace vellquin {
+
+ShortcutStatusItem::ShortcutStatusItem(StatusNotifierWatcherClient& watcher, ID<Shortcut> shortcutID,
+                                       IconRenderer& icons, const RemoteIconStore& remoteIcons)
+    : shortcutID_(shortcutID),
+      icons_(icons),
+      remoteIcons_(remoteIcons),
+      item_(watcher, itemID),
+      menu_(item_.menu(), [this] { return menuItems(); }) {
+    item_.onActivate = [this](int x, int y) {
+        anchor_ = X11Placement::Point{x, y};
+        openPrimary();
+    };
+    item_.onContextMenu = [this](int x, int y) {
+        if (!shortcut_) return;
+        anchor_ = X11Placement::Point{x, y};
+        if (showMenu) showMenu(menuItems(), anchor_);
+    };
+    item_.onScroll = [this](int delta, StatusNotifierItem::Orientation orientation) {
+        if (onScroll) onScroll(delta, orientation);
+    };
+    // A host opens the menu where the person clicked: a group's members
+    // hang their panels from there.
+    menu_.onAboutToShow = [this] {
+        if (auto pointer = X11Placement::pointer()) anchor_ = pointer;
+    };
+}
+
+void ShortcutStatusItem::update(const Shortcut& shortcut, bool isPlaying) {
+    const int generation = remoteIcons_.generation();
+    const bool sameShortcut = shortcut_ && *shortcut_ == shortcut;
+    const bool sameIcons = renderedGeneration_ && *renderedGeneration_ == generation;
+    if (sameShortcut && isPlaying_ == isPlaying && sameIcons) return;
+    shortcut_ = shortcut;
+    isPlaying_ = isPlaying;
+    render();
+    // The context rows follow the shortcut; a group's menu also shows its
+    // members' icons.
+    if (!sameShortcut || (!sameIcons && shortcut.isGroup())) refreshMenu();
+}
+
+void ShortcutStatusItem::reveal(std::optional<int> number) {
+    if (number_ == number) return;
+    number_ = number;
+    render();
+}
+
+void ShortcutStatusItem::refreshMenu() {
+    if (shortcut_) menu_.refresh();
+}
+
+bool ShortcutStatusItem::install() { return item_.registerItem(); }
+
+void ShortcutStatusItem::remove() { item_.unregisterItem(); }
+
+void ShortcutStatusItem::redraw() {
+    render();
+    if (shortcut_ && shortcut_->isGroup()) refreshMenu();
+}
+
+void ShortcutStatusItem::render() {
+    if (!shortcut_) return;
+    const Shortcut& shortcut = *shortcut_;
+    renderedGeneration_ = remoteIcons_.generation();
+    item_.setTitle(shortcut.name);
+    item_.setToolTip(isPlaying_ ? shortcut.name + " (playing)" : shortcut.name);
+    item_.setItemIsMenu(shortcut.isGroup());
+
+    IconRenderer::Glyph glyph = icons_.glyph(shortcut, pointSize);
+    if (isPlaying_) glyph = IconRenderer::playing(glyph, pointSize);
+    if (number_ && !shortcut.isDivider()) glyph = IconRenderer::numbered(glyph, *number_, pointSize);
+    std::vector<TrayPixmap> sizes;
+    for (int pixels : pixelSizes) sizes.push_back(icons_.pixmap(glyph, pixels));
+    item_.setIcon(sizes);
+}
+
+std::vector<TrayMenuItem> ShortcutStatusItem::menuItems() const {
+    std::vector<TrayMenuItem> items;
+    if (!shortcut_) return items;
+    std::vector<TrayMenuItem> context =
+        ShortcutMenu::items(menuRows ? menuRows(shortcutID_) : std::vector<ShortcutMenu::Row>{});
+    if (shortcut_->isGroup() && groupMenu) {
+        items = groupMenu(*shortcut_);
+        if (!items.empty() && !context.empty()) items.push_back(TrayMenuItem::separator());
+    }
+    items.insert(items.end(), std::make_move_iterator(context.begin()), std::make_move_iterator(context.end()));
+    return items;
+}
+
+void ShortcutStatusItem::openPrimary() {
+    if (!shortcut_) return;
+    const Shortcut shortcut = *shortcut_;
+    if (shortcut.isDivider()) return;
+    if (shortcut.isGroup()) {
+        // Hosts show a group's menu themselves; this is the keyboard's way
+        // (or a host that calls Activate anyway).
+        if (showMenu && groupMenu) showMenu(groupMenu(shortcut), anchor_);
+        return;
+    }
+    // Through a copy: what the opener does may replace the callback.
+    if (auto open = onOpen) open(shortcut, anchor_);
+}
+
+} // namespace vellquin

@@ -1,0 +1,262 @@
+// The showing bar's items as a tray host sees them: one per top-level
+// shortcut shown in the tray, re-registered last to first when the list
+// changes, updated in place otherwise; clicks reaching the opener with the
+// click's point; number badges for the held-modifier tiers.
+
+#include "app/Features/MenuBar/MenuBarTestSupport.hpp"
+
+#include "Features/MenuBar/ShortcutMenuContextBuilder.hpp"
+
+#include <algorithm>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+Shortcut hidden(Shortcut shortcut) {
+    shortcut.isInMenuBar = false;
+    return shortcut;
+}
+
+Shortcut renamed(Shortcut shortcut, const std::string& name) {
+    shortcut.name = name;
+    return shortcut;
+}
+
+} // namespace
+
+TEST_F(MenuBarTest, ItemsStandForTheTopLevelShortcutsShownInTheTray) {
+    Shortcut mail = webShortcut("Mail");
+    Shortcut notes = appShortcut("Notes");
+    Shortcut files = hidden(appShortcut("Files"));
+    Shortcut inner = appShortcut("Inner");
+    Shortcut tools = groupShortcut("Tools", {inner});
+    Shortcut line = Shortcut::divider("");
+    ASSERT_TRUE(startWith({mail, notes, files, tools, line}, 4));
+
+    EXPECT_EQ(controller->order(), (std::vector<ID<Shortcut>>{mail.id, notes.id, tools.id, line.id}));
+    // Registered last to first, so hosts that put each new item first show
+    // the bar's first shortcut leftmost.
+    EXPECT_EQ(registeredNames(), (std::vector<std::string>{"", "Tools", "Notes", "Mail"}));
+    EXPECT_EQ(controller->item(files.id), nullptr);
+    EXPECT_EQ(controller->item(inner.id), nullptr);
+
+    struct Row {
+        std::string name;
+        ID<Shortcut> id;
+        const char* property;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"every item has the shared Id", mail.id, "Id", "'com.tessaloven.Vellquin.Shortcut'"},
+        {"and so does a group", tools.id, "Id", "'com.tessaloven.Vellquin.Shortcut'"},
+        {"the tool tip is the name", mail.id, "ToolTip", "('', [], 'Mail', '')"},
+        {"the title is the name", notes.id, "Title", "'Notes'"},
+        {"a page is clicked, not a menu", mail.id, "ItemIsMenu", "false"},
+        {"a group is a menu", tools.id, "ItemIsMenu", "true"},
+        {"a divider is clicked too", line.id, "ItemIsMenu", "false"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(itemProperty(row.id, row.property), row.expected);
+    }
+}
+
+TEST_F(MenuBarTest, EditsUpdateItemsInPlaceUnlessTheListChanges) {
+    Shortcut a = appShortcut("A");
+    Shortcut b = appShortcut("B");
+    Shortcut c = appShortcut("C");
+    ASSERT_TRUE(startWith({a, b, c}, 3));
+    const std::string nameOfA = controller->item(a.id)->item().busName();
+    const std::string nameOfB = controller->item(b.id)->item().busName();
+    SignalRecorder signalsOfA(host.get(), nameOfA, "org.kde.StatusNotifierItem");
+    SignalRecorder signalsOfB(host.get(), nameOfB, "org.kde.StatusNotifierItem");
+
+    // A rename draws B again and leaves A alone; nothing re-registers.
+    setBar({a, renamed(b, "Bee"), c});
+    settle();
+    EXPECT_EQ(itemProperty(b.id, "ToolTip"), "('', [], 'Bee', '')");
+    EXPECT_EQ(controller->item(b.id)->item().busName(), nameOfB);
+    EXPECT_EQ(watcher.registered.size(), 3u);
+    itemProperty(a.id, "Id"); // a round trip: the signals sent so far are in
+    EXPECT_EQ(signalsOfA.signals, std::vector<std::string>{});
+    EXPECT_EQ(signalsOfB.signals, (std::vector<std::string>{"NewTitle", "NewToolTip"}));
+
+    // Hiding B from the tray makes a new set without it.
+    setBar({a, hidden(renamed(b, "Bee")), c});
+    settle();
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 5; }));
+    EXPECT_EQ(registeredNames(3), (std::vector<std::string>{"C", "A"}));
+    EXPECT_EQ(controller->order(), (std::vector<ID<Shortcut>>{a.id, c.id}));
+    EXPECT_EQ(controller->item(b.id), nullptr);
+    ASSERT_TRUE(iterateUntil([&] {
+        return std::count_if(watcher.events.begin(), watcher.events.end(),
+                             [](const std::string& event) { return event.starts_with("gone "); }) == 3;
+    }));
+}
+
+TEST_F(MenuBarTest, AReorderRegistersTheNewSetLastToFirst) {
+    Shortcut a = appShortcut("A");
+    Shortcut b = appShortcut("B");
+    Shortcut c = appShortcut("C");
+    ASSERT_TRUE(startWith({a, b, c}, 3));
+    const std::vector<std::string> before = watcher.registered;
+
+    setBar({c, a, b});
+    settle();
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 6 && watcher.events.size() == 9; }));
+    EXPECT_EQ(registeredNames(3), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_EQ(controller->order(), (std::vector<ID<Shortcut>>{c.id, a.id, b.id}));
+    // The old names went; the new ones are new.
+    for (const std::string& old : before) {
+        EXPECT_NE(std::find(watcher.events.begin(), watcher.events.end(), "gone " + old), watcher.events.end()) << old;
+        EXPECT_EQ(std::count(watcher.registered.begin(), watcher.registered.end(), old), 1) << old;
+    }
+}
+
+TEST_F(MenuBarTest, AnotherBarBringsItsOwnItems) {
+    Shortcut a = appShortcut("A");
+    const std::optional<ID<Bar>> home = store->addBar("Home");
+    ASSERT_TRUE(home);
+    Shortcut x = appShortcut("X");
+    Shortcut y = webShortcut("Y");
+    ASSERT_TRUE(store->mutate(*home, [&](Library& library) { library.shortcuts = {x, y}; }));
+    ASSERT_TRUE(startWith({a}, 1));
+
+    store->activate(*home);
+    settle();
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 3; }));
+    EXPECT_EQ(registeredNames(1), (std::vector<std::string>{"Y", "X"}));
+    EXPECT_EQ(controller->order(), (std::vector<ID<Shortcut>>{x.id, y.id}));
+    EXPECT_EQ(controller->item(a.id), nullptr);
+}
+
+TEST_F(MenuBarTest, ClicksOpenAtTheClickedPoint) {
+    Shortcut page = webShortcut("Page");
+    Shortcut member = webShortcut("Member");
+    Shortcut deep = appShortcut("Deep");
+    Shortcut inner = groupShortcut("Inner", {deep});
+    Shortcut group = groupShortcut("Group", {member, inner});
+    Shortcut line = Shortcut::divider("Line");
+    Shortcut loose = hidden(appShortcut("Loose"));
+    std::vector<std::string> opened;
+    controller->open = [&](const Shortcut& shortcut, MenuBarController::Anchor anchor) {
+        opened.push_back(shortcut.name + (anchor ? " at " + std::to_string(anchor->x) + "," + std::to_string(anchor->y)
+                                                 : " unanchored"));
+    };
+    ASSERT_TRUE(startWith({page, group, line, loose}, 3));
+
+    EXPECT_EQ(itemCall(page.id, "Activate", g_variant_new("(ii)", 120, 8)).error, "");
+    EXPECT_EQ(itemCall(line.id, "Activate", g_variant_new("(ii)", 160, 8)).error, "");
+    // A host that calls Activate on a group anyway opens nothing.
+    EXPECT_EQ(itemCall(group.id, "Activate", g_variant_new("(ii)", 200, 8)).error, "");
+    ASSERT_TRUE(iterateUntil([&] { return !opened.empty(); }));
+    settle();
+    EXPECT_EQ(opened, std::vector<std::string>{"Page at 120,8"});
+
+    // A panel of the page hangs from its item; a member, however deep, from
+    // its top-level group's item; a shortcut without an item from nothing.
+    ASSERT_TRUE(controller->anchor(page.id));
+    EXPECT_EQ(*controller->anchor(page.id), (X11Placement::Point{120, 8}));
+    EXPECT_EQ(controller->anchor(deep.id), (X11Placement::Point{200, 8}));
+    EXPECT_EQ(controller->anchor(member.id), (X11Placement::Point{200, 8}));
+    EXPECT_EQ(controller->anchor(loose.id), std::nullopt);
+
+    // The numbered keys open as a click does, at the last click's point.
+    controller->openFromKeyboard(page.id);
+    controller->openFromKeyboard(loose.id);
+    EXPECT_EQ(opened, (std::vector<std::string>{"Page at 120,8", "Page at 120,8"}));
+}
+
+TEST_F(MenuBarTest, NumberBadgesFollowTheTier) {
+    std::vector<Shortcut> shortcuts;
+    for (int i = 1; i <= 12; ++i) {
+        shortcuts.push_back(appShortcut("S" + std::to_string(i)));
+        if (i == 2) shortcuts.push_back(Shortcut::divider(""));
+    }
+    setBar(shortcuts);
+    controller->start();
+    auto numbers = [&] {
+        std::string text;
+        for (const Shortcut& shortcut : shortcuts) {
+            std::optional<int> number = controller->item(shortcut.id)->number();
+            text += (text.empty() ? "" : " ") + (number ? std::to_string(*number) : std::string("-"));
+        }
+        return text;
+    };
+    struct Row {
+        std::string name;
+        std::optional<int> tier;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"tier 1 numbers the first nine, the divider skipped", 1, "1 2 - 3 4 5 6 7 8 9 - - -"},
+        {"tier 2 numbers the tenth on", 2, "- - - - - - - - - - 1 2 3"},
+        {"another tier numbers nothing", 3, "- - - - - - - - - - - - -"},
+        {"no tier numbers nothing", std::nullopt, "- - - - - - - - - - - - -"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        controller->reveal(row.tier);
+        EXPECT_EQ(numbers(), row.expected);
+    }
+}
+
+TEST_F(MenuBarTest, MenusHoldTheContextRowsAndAGroupsMembersFirst) {
+    Shortcut notes = appShortcut("Notes");
+    Shortcut mail = webShortcut("Mail");
+    Shortcut x = appShortcut("X");
+    Shortcut deep = groupShortcut("Deep", {x});
+    Shortcut tools = groupShortcut("Tools", {mail, deep});
+    Shortcut line = Shortcut::divider("");
+    auto contexts = ShortcutMenuContextBuilder::make(*store);
+    controller->menuRows = [contexts](ID<Shortcut> id) { return contexts->rows(id); };
+    std::vector<std::string> opened;
+    controller->open = [&](const Shortcut& shortcut, MenuBarController::Anchor) { opened.push_back(shortcut.name); };
+    ASSERT_TRUE(startWith({notes, tools, line}, 3));
+
+    const std::string contextRows = "Shortcut Settings, Remove from Menu Bar, -, Edit Shortcut…";
+    EXPECT_EQ(menuText(notes.id), contextRows);
+    EXPECT_EQ(menuText(line.id), contextRows);
+    EXPECT_EQ(menuText(tools.id), "Mail, Deep [X, -, Edit Deep…], -, Edit Tools…, -, " + contextRows);
+
+    // A member's edit reaches the group's menu; choosing it opens it.
+    store->mutate([&](Library& library) { library.update(renamed(mail, "Post")); });
+    settle();
+    EXPECT_EQ(menuText(tools.id), "Post, Deep [X, -, Edit Deep…], -, Edit Tools…, -, " + contextRows);
+    const int post = rowID(tools.id, "Post");
+    ASSERT_GT(post, 0);
+    EXPECT_EQ(menuCall(tools.id, "Event", g_variant_new("(isvu)", post, "clicked", g_variant_new_int32(0), 0u)).error,
+              "");
+    ASSERT_TRUE(iterateUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<std::string>{"Post"});
+
+    // A row's change is written to the library: Notes leaves the tray. (The
+    // reply may be lost with the item's connection, as from a quitting app.)
+    const int remove = rowID(notes.id, "Remove from Menu Bar");
+    ASSERT_GT(remove, 0);
+    menuCall(notes.id, "Event", g_variant_new("(isvu)", remove, "clicked", g_variant_new_int32(0), 0u));
+    ASSERT_TRUE(iterateUntil([&] { return controller->item(notes.id) == nullptr; }));
+    EXPECT_FALSE(store->library().find(notes.id)->isInMenuBar);
+    EXPECT_EQ(controller->order(), (std::vector<ID<Shortcut>>{tools.id, line.id}));
+}
+
+TEST_F(MenuBarTest, AHostAboutToShowTheMenuFindsItCurrent) {
+    Shortcut page = webShortcut("Page");
+    auto contexts = ShortcutMenuContextBuilder::make(*store);
+    controller->menuRows = [contexts](ID<Shortcut> id) { return contexts->rows(id); };
+    ASSERT_TRUE(startWith({page}, 1));
+    const std::string before = menuText(page.id);
+    EXPECT_NE(before.find("*Open in a Panel"), std::string::npos) << before;
+
+    // Nothing changed: the layout the host holds stays.
+    Reply shown = menuCall(page.id, "AboutToShow", g_variant_new("(i)", 0));
+    EXPECT_EQ(print(shown.value), "(false,)");
+
+    // An account arrives: the menus are built again before any host asks.
+    store->addSession("Work");
+    settle();
+    const std::string after = menuText(page.id);
+    EXPECT_NE(after.find("Session [*Default, -, Work, -, Private]"), std::string::npos) << after;
+}
