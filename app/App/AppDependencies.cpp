@@ -10,7 +10,9 @@
 
 #include "Features/Opening/BookmarkAccess.hpp"
 #include "Features/Opening/TargetFactory.hpp"
+#include "Library/KeyCodes.hpp"
 #include "Platform/Log.hpp"
+#include "Platform/X11ModifierState.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/messagedialog.h>
@@ -88,6 +90,22 @@ AppDependencies::AppDependencies(Executor& executor)
     }
     menuBar_ = std::make_unique<MenuBarController>(*libraryStore_, watcher_, *icons_, *remoteIcons_, executor);
     menuContexts_ = ShortcutMenuContextBuilder::make(*libraryStore_);
+    BarHotKeys::Grabber grabber;
+    if (X11HotKeys::isAvailable()) {
+        x11HotKeys_ = std::make_unique<X11HotKeys>();
+        grabber.grab = [keys = x11HotKeys_.get()](std::uint32_t keysym, unsigned modifiers, int id) {
+            return keys->grab(keysym, modifiers, id);
+        };
+        grabber.ungrabAll = [keys = x11HotKeys_.get()] { keys->ungrabAll(); };
+    } else {
+        Log::app().notice("hot keys: this desktop offers no way to grab keys (not X11); they are off");
+    }
+    hotKeys_ = std::make_unique<BarHotKeys>(executor, std::move(grabber));
+    modifierWatch_ = std::make_unique<ModifierWatch>(executor, []() -> std::optional<std::uint64_t> {
+        if (std::optional<unsigned> held = X11ModifierState::held()) return X11Modifiers::toFlags(*held);
+        return std::nullopt;
+    });
+    wheel_ = std::make_unique<BarWheel>(executor);
     statusItem_ = std::make_unique<StatusItemController>(watcher_);
     // The update driver and the Manager window come here.
 }
@@ -152,6 +170,98 @@ void AppDependencies::wire() {
         return root && root->acceptDrop(urls);
     });
     wireAssistantLink();
+    wireKeys();
+}
+
+void AppDependencies::wireKeys() {
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    if (x11HotKeys_) {
+        x11HotKeys_->onPress = [weak](int id) {
+            if (auto root = weak.lock()) root->hotKeys_->pressed(id);
+        };
+    }
+    auto cycle = [weak](int step) {
+        if (auto root = weak.lock()) root->cycleBar(step);
+    };
+    hotKeys_->onCycleBar = cycle;
+    wheel_->onCycleBar = cycle;
+    hotKeys_->onItem = [weak](int number) {
+        auto root = weak.lock();
+        if (!root) return;
+        const std::vector<Shortcut> numbered = root->menuBar_->numberedShortcuts();
+        if (number < 1 || number > static_cast<int>(numbered.size())) return;
+        root->menuBar_->openFromKeyboard(numbered[static_cast<std::size_t>(number - 1)].id);
+    };
+    // Tray hosts show an item's menu only on a click: a key pops the app's own.
+    hotKeys_->onOpenMenu = [weak] {
+        auto root = weak.lock();
+        if (root && root->appMenu_) root->popupMenu_.show(ShortcutMenu::items(root->appMenu_->build()));
+    };
+    hotKeys_->onOpenActiveBar = [weak] {
+        auto root = weak.lock();
+        if (root && root->appMenu_) root->popupMenu_.show(ShortcutMenu::items(root->appMenu_->buildActiveBar()));
+    };
+    menuBar_->showMenu = [weak](std::vector<TrayMenuItem> items, MenuBarController::Anchor) {
+        if (auto root = weak.lock()) root->popupMenu_.show(std::move(items));
+    };
+    modifierWatch_->onChange = [weak](std::optional<int> tier) {
+        if (auto root = weak.lock()) root->menuBar_->reveal(tier);
+    };
+    auto scrolled = [weak](int delta, StatusNotifierItem::Orientation orientation) {
+        if (auto root = weak.lock()) {
+            root->wheel_->scrolled(delta, orientation == StatusNotifierItem::Orientation::horizontal);
+        }
+    };
+    menuBar_->onScroll = scrolled;
+    statusItem_->item().onScroll = scrolled;
+}
+
+void AppDependencies::observeWheel() {
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    settings_->changed().connect([weak](AppSettings::Key key) {
+        if (key != AppSettings::Key::wheelSwitchesBars) return;
+        if (auto root = weak.lock()) root->followWheel();
+    });
+    followWheel();
+}
+
+void AppDependencies::followWheel() {
+    const bool on = settings_->wheelSwitchesBars();
+    if (on == wheel_->isOn) return;
+    wheel_->isOn = on;
+    if (on) {
+        wheel_->start();
+    } else {
+        wheel_->stop();
+    }
+}
+
+void AppDependencies::observeBarsForHotKeys() {
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    auto follow = [weak] {
+        if (auto root = weak.lock()) root->followBarsForHotKeys();
+    };
+    for (sigc::signal<void()>* changed : {&libraryStore_->activeBarIDChanged(), &libraryStore_->libraryChanged()}) {
+        changed->connect(follow);
+    }
+    settings_->changed().connect([follow](AppSettings::Key key) {
+        switch (key) {
+        case AppSettings::Key::menuHotKey:
+        case AppSettings::Key::shortcutKeys:
+        case AppSettings::Key::customShortcutModifiers:
+        case AppSettings::Key::activeBarHotKey: follow(); break;
+        default: break;
+        }
+    });
+    followBarsForHotKeys();
+}
+
+void AppDependencies::followBarsForHotKeys() {
+    const int count = static_cast<int>(menuBar_->numberedShortcuts().size());
+    const NumberKeys keys = NumberKeys::resolved(settings_->shortcutKeys(), settings_->customShortcutModifiers());
+    // One re-grab for a burst of changes.
+    hotKeys_->registerSoon(count, keys, settings_->menuHotKey(), settings_->activeBarHotKey());
+    modifierWatch_->update(keys, count > 0);
 }
 
 void AppDependencies::wireAssistantLink() {
@@ -228,14 +338,20 @@ void AppDependencies::start() {
     std::weak_ptr<AppDependencies> weak = weak_from_this();
 
     makeAppMenu();
-    // The hot keys, the wheel and the held-modifier watch get their
-    // callbacks here, then the content blocker starts.
+    // The content blocker starts here.
+    observeWheel();
+    observeBarsForHotKeys();
 
     systemAppearance_ = std::make_unique<SystemAppearance>();
     systemAppearance_->changed().connect([weak] {
-        if (auto root = weak.lock()) root->applyAppearance();
+        auto root = weak.lock();
+        if (!root) return;
+        root->applyAppearance();
+        // Tray and menu images follow the desktop, not the app's own choice.
+        root->icons_->setDarkAppearance(root->systemAppearance_->isDark());
     });
     systemAppearance_->start();
+    icons_->setDarkAppearance(systemAppearance_->isDark());
     // The browsing-defaults observer arms here.
     observeAssistants();
 

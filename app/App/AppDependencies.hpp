@@ -28,6 +28,9 @@
 #include "App/OpenedItem.hpp"
 #include "App/SystemAppearance.hpp"
 #include "Features/MenuBar/AppMenu.hpp"
+#include "Features/MenuBar/BarHotKeys.hpp"
+#include "Features/MenuBar/BarWheel.hpp"
+#include "Features/MenuBar/ModifierWatch.hpp"
 #include "Features/MenuBar/IconRenderer.hpp"
 #include "Features/MenuBar/MenuBarController.hpp"
 #include "Features/MenuBar/RemoteIconStore.hpp"
@@ -47,6 +50,8 @@
 #include "Features/Opening/ServicesEntry.hpp"
 #include "Features/Opening/SlackWorkspaceStore.hpp"
 #include "Platform/Autostart.hpp"
+#include "Platform/PopupMenu.hpp"
+#include "Platform/X11HotKeys.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Platform/TrayMenuItem.hpp"
 #include "Scaffold/StatusItemController.hpp"
@@ -141,6 +146,13 @@ private:
     // One request line from the socket, answered through the responder.
     void respondToAssistant(const std::string& line, ToolSocket::Completion completion);
     DropPanel& dropPanel();
+    // The desktop-wide keys, the held-modifier watch and the wheel follow the
+    // showing bar and their preferences.
+    void wireKeys();
+    void observeWheel();
+    void followWheel();
+    void observeBarsForHotKeys();
+    void followBarsForHotKeys();
     // The context-menu rows of a shortcut of the showing bar, and of any bar.
     std::vector<ShortcutMenu::Row> shortcutMenuRows(ID<Shortcut> id);
     std::vector<ShortcutMenu::Row> shortcutMenuRows(ID<Shortcut> id, ID<Bar> bar);
@@ -174,6 +186,13 @@ private:
     std::unique_ptr<ServicesProvider> services_;
     // Made on first use.
     std::unique_ptr<DropPanel> dropPanel_;
+    // None off X11, where nothing can be grabbed.
+    std::unique_ptr<X11HotKeys> x11HotKeys_;
+    std::unique_ptr<BarHotKeys> hotKeys_;
+    std::unique_ptr<ModifierWatch> modifierWatch_;
+    std::unique_ptr<BarWheel> wheel_;
+    // Menus a hot key asks for.
+    PopupMenu popupMenu_;
     // Made in start().
     std::unique_ptr<SystemAppearance> systemAppearance_;
     std::shared_ptr<AppMenu> appMenu_;

@@ -22,7 +22,7 @@ std::string idOf(GAppInfo* info) {
     return id;
 }
 
-InstalledApp installedApp(GAppInfo* info) {
+DesktopApp installedApp(GAppInfo* info) {
     const char* name = g_app_info_get_name(info);
     return {idOf(info), name ? name : "", g_app_info_should_show(info) != FALSE};
 }
@@ -54,8 +54,8 @@ bool fail(std::string* error, const std::string& message) {
 
 } // namespace
 
-std::vector<InstalledApp> AppInfo::all() {
-    std::vector<InstalledApp> apps;
+std::vector<DesktopApp> AppInfo::all() {
+    std::vector<DesktopApp> apps;
     GList* list = g_app_info_get_all();
     for (GList* node = list; node != nullptr; node = node->next) {
         auto* info = G_APP_INFO(node->data);
@@ -65,7 +65,7 @@ std::vector<InstalledApp> AppInfo::all() {
     return apps;
 }
 
-std::optional<InstalledApp> AppInfo::find(const std::string& id) {
+std::optional<DesktopApp> AppInfo::find(const std::string& id) {
     GObjectPtr<GAppInfo> info = appWithId(id);
     if (!info) return std::nullopt;
     return installedApp(info.get());

@@ -14,20 +14,20 @@
 
 namespace vellquin {
 
-struct InstalledApp {
+struct DesktopApp {
     std::string id;
     // The name in the person's language.
     std::string name;
     // False for entries that ask not to be listed (NoDisplay, OnlyShowIn).
     bool shouldShow = true;
 
-    friend bool operator==(const InstalledApp&, const InstalledApp&) = default;
+    friend bool operator==(const DesktopApp&, const DesktopApp&) = default;
 };
 
 struct AppInfo {
     // Every installed app, in GIO's order.
-    static std::vector<InstalledApp> all();
-    static std::optional<InstalledApp> find(const std::string& id);
+    static std::vector<DesktopApp> all();
+    static std::optional<DesktopApp> find(const std::string& id);
 
     // Starts the app, with the URIs (http:, file:, ...) for it to open when
     // given. False, with GIO's reason in `error`, when it did not start.

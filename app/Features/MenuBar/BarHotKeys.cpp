@@ -68,8 +68,10 @@ void BarHotKeys::registerMenuKey(const std::optional<HotKeyCombo>& combo, int id
 }
 
 bool BarHotKeys::grab(std::uint16_t keyCode, unsigned modifiers, int id, const std::string& name) {
+    // Nothing grabs on this desktop (it was said once, at start).
+    if (!grabber_.grab) return false;
     const std::optional<std::uint32_t> keysym = KeyCodes::keysym(keyCode);
-    if (keysym && grabber_.grab && grabber_.grab(*keysym, modifiers, id)) return true;
+    if (keysym && grabber_.grab(*keysym, modifiers, id)) return true;
     Log::app().notice(name + " is taken by another app");
     return false;
 }

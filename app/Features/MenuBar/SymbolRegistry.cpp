@@ -9,7 +9,6 @@
 
 // The resource bundle compiled from data/symbols/symbols.gresource.xml.
 extern "C" void vellquin_symbols_register_resource(void);
-extern "C" GResource* vellquin_symbols_get_resource(void);
 
 namespace vellquin {
 
@@ -246,14 +245,17 @@ using Handle = std::unique_ptr<RsvgHandle, HandleFree>;
 RsvgHandle* handle(const std::string& file) {
     static std::unordered_map<std::string, Handle> handles;
     if (auto found = handles.find(file); found != handles.end()) return found->second.get();
-    static GResource* const bundle = [] {
+    // Looked up through the process-wide registry, which waits for a
+    // registration under way on another thread (GTK's loader threads also
+    // register resources); the bundle's own getter can answer null then.
+    static const bool registered = [] {
         vellquin_symbols_register_resource();
-        return vellquin_symbols_get_resource();
+        return true;
     }();
+    (void)registered;
     Handle parsed;
     const std::string path = std::string(resourcePrefix) + file + ".svg";
-    if (GBytes* bytes = g_resource_lookup_data(bundle, path.c_str(),
-                                               G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr)) {
+    if (GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr)) {
         gsize size = 0;
         const auto* data = static_cast<const guint8*>(g_bytes_get_data(bytes, &size));
         parsed.reset(rsvg_handle_new_from_data(data, size, nullptr));

@@ -6,7 +6,7 @@ namespace vellquin::DesktopEntries {
 
 std::vector<Entry> all() {
     std::vector<Entry> entries;
-    for (const InstalledApp& app : AppInfo::all()) entries.push_back({app.id, app.name});
+    for (const DesktopApp& app : AppInfo::all()) entries.push_back({app.id, app.name});
     return entries;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// The desktop's installed apps as plain texts, for InstalledApps. Kept apart
-// from it because the platform layer's own InstalledApp record shares its
-// name with the tools' record: no file includes both.
+// The desktop's installed apps as plain texts, for InstalledApps: the one
+// place the tools' app list meets GIO.
 
 #include <string>
 #include <vector>

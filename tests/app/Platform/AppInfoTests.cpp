@@ -15,7 +15,7 @@ using namespace vellquin::testing;
 namespace fs = std::filesystem;
 
 namespace vellquin {
-void PrintTo(const InstalledApp& app, std::ostream* out) {
+void PrintTo(const DesktopApp& app, std::ostream* out) {
     *out << "{" << app.id << ", " << app.name << ", " << (app.shouldShow ? "shown" : "not shown") << "}";
 }
 } // namespace vellquin
@@ -67,9 +67,9 @@ protected:
 } // namespace
 
 TEST_F(AppInfoTest, ListsInstalledAppsByDesktopIdWithoutTheSuffix) {
-    std::vector<InstalledApp> apps = AppInfo::all();
+    std::vector<DesktopApp> apps = AppInfo::all();
     std::sort(apps.begin(), apps.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    EXPECT_EQ(apps, (std::vector<InstalledApp>{{"sub-nested", "Nested", true},
+    EXPECT_EQ(apps, (std::vector<DesktopApp>{{"sub-nested", "Nested", true},
                                                {"vellquin-test-helper", "Helper", false},
                                                {"vellquin-test-recorder", "Recorder", true}}));
 }
@@ -79,12 +79,12 @@ TEST_F(AppInfoTest, FindsAnAppByIdInThePersonsLanguage) {
         const char* name;
         const char* id;
         const char* language;
-        std::optional<InstalledApp> expected;
+        std::optional<DesktopApp> expected;
     };
     const Row rows[] = {
-        {"by id", "vellquin-test-recorder", "", InstalledApp{"vellquin-test-recorder", "Recorder", true}},
-        {"a translated name", "vellquin-test-recorder", "de", InstalledApp{"vellquin-test-recorder", "Rekorder", true}},
-        {"an entry in a subfolder", "sub-nested", "", InstalledApp{"sub-nested", "Nested", true}},
+        {"by id", "vellquin-test-recorder", "", DesktopApp{"vellquin-test-recorder", "Recorder", true}},
+        {"a translated name", "vellquin-test-recorder", "de", DesktopApp{"vellquin-test-recorder", "Rekorder", true}},
+        {"an entry in a subfolder", "sub-nested", "", DesktopApp{"sub-nested", "Nested", true}},
         {"with the suffix is no id", "vellquin-test-recorder.desktop", "", std::nullopt},
         {"a hidden entry", "vellquin-test-gone", "", std::nullopt},
         {"an entry whose program is missing", "vellquin-test-missing", "", std::nullopt},
