@@ -16,6 +16,7 @@ BarHotKeys::~BarHotKeys() {
 
 void BarHotKeys::registerKeys(int itemCount, const NumberKeys& keys, const std::optional<HotKeyCombo>& menu,
                               const std::optional<HotKeyCombo>& activeBar) {
+    registered_ = Pending{itemCount, keys, menu, activeBar};
     if (grabber_.ungrabAll) grabber_.ungrabAll();
     registerDigits(itemCount, keys, 200);
     if (const std::optional<unsigned> modifiers = keys.x11Modifiers()) {
@@ -41,6 +42,7 @@ void BarHotKeys::registerSoon(int itemCount, const NumberKeys& keys, const std::
         if (!hotKeys.pending_) return;
         Pending p = std::move(*hotKeys.pending_);
         hotKeys.pending_.reset();
+        if (hotKeys.registered_ == p) return;
         hotKeys.registerKeys(p.itemCount, p.keys, p.menu, p.activeBar);
     });
 }

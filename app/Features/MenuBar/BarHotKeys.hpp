@@ -46,7 +46,8 @@ public:
     void registerKeys(int itemCount, const NumberKeys& keys, const std::optional<HotKeyCombo>& menu,
                       const std::optional<HotKeyCombo>& activeBar);
     // The same, once, on the next turn of the main loop: a burst of library
-    // and preference changes makes one re-grab with the last values.
+    // and preference changes makes one re-grab with the last values, and
+    // none when they are what is grabbed already.
     void registerSoon(int itemCount, const NumberKeys& keys, const std::optional<HotKeyCombo>& menu,
                       const std::optional<HotKeyCombo>& activeBar);
 
@@ -62,6 +63,7 @@ private:
         NumberKeys keys;
         std::optional<HotKeyCombo> menu;
         std::optional<HotKeyCombo> activeBar;
+        friend bool operator==(const Pending&, const Pending&) = default;
     };
     void registerDigits(int count, const NumberKeys& keys, int base);
     void registerMenuKey(const std::optional<HotKeyCombo>& combo, int id);
@@ -71,6 +73,7 @@ private:
     Executor& main_;
     Grabber grabber_;
     std::optional<Pending> pending_;
+    std::optional<Pending> registered_;
     std::shared_ptr<BarHotKeys*> self_;
 };
 

@@ -113,6 +113,10 @@ TEST(BarHotKeysTest, ABurstOfChangesMakesOneRegrabWithTheLastValues) {
     main.runPending();
     EXPECT_EQ(recorder.ungrabs, 1);
     EXPECT_EQ(recorder.grabs, (std::vector<std::string>{line(100, 'g', ctrl | super)}));
+    // A change that leaves the keys as they are (a rename) grabs nothing again.
+    hotKeys.registerSoon(0, {}, HotKeyCombo{5, control | command}, std::nullopt);
+    main.runPending();
+    EXPECT_EQ(recorder.ungrabs, 1);
 }
 
 TEST(BarHotKeysTest, PressesReachTheirCallbacksOnALaterTurn) {
