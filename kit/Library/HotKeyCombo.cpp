@@ -42,7 +42,8 @@ std::string HotKeyCombo::symbols(std::uint64_t modifiers) {
 std::string HotKeyCombo::display() const {
     std::string text = symbols(modifiers);
     if (!text.empty()) text += '+';
-    return text + name(keyCode);
+    text += name(keyCode);
+    return text;
 }
 
 std::string HotKeyCombo::name(std::uint16_t keyCode) {
@@ -54,15 +55,15 @@ std::string HotKeyCombo::name(std::uint16_t keyCode) {
     case 53: return "Escape";
     default: break;
     }
-    if (auto n = KeyCodes::functionNumber(keyCode)) return "F" + std::to_string(*n);
+    if (auto n = KeyCodes::functionNumber(keyCode)) return std::string("F").append(std::to_string(*n));
     const std::optional<std::uint32_t> sym = KeyCodes::keysym(keyCode);
-    if (!sym) return "key " + std::to_string(keyCode);
+    if (!sym) return std::string("key ").append(std::to_string(keyCode));
     if (*sym > 0x20 && *sym < 0x7f) {
         char c = static_cast<char>(*sym);
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         return std::string(1, c);
     }
-    if (*sym >= 0xffb0 && *sym <= 0xffb9) return "KP " + std::to_string(*sym - 0xffb0);
+    if (*sym >= 0xffb0 && *sym <= 0xffb9) return std::string("KP ").append(std::to_string(*sym - 0xffb0));
     switch (*sym) {
     case 0xff08: return "Backspace";
     case 0xffae: return "KP .";
@@ -82,7 +83,7 @@ std::string HotKeyCombo::name(std::uint16_t keyCode) {
     case 0xff53: return "Right";
     case 0xff54: return "Down";
     case 0xff52: return "Up";
-    default: return "key " + std::to_string(keyCode);
+    default: return std::string("key ").append(std::to_string(keyCode));
     }
 }
 

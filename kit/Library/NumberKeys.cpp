@@ -50,12 +50,12 @@ std::optional<std::string> NumberKeys::extraSymbol() const {
 std::optional<std::string> NumberKeys::display(int n) const {
     const std::optional<std::string> p = prefix();
     if (!p) return std::nullopt;
-    if (n >= 1 && n <= 9) return *p + "+" + std::to_string(n);
+    if (n >= 1 && n <= 9) return std::string(*p).append("+").append(std::to_string(n));
     if (n >= 10 && n <= 18) {
         const std::optional<std::string> e = extraSymbol();
         if (!e) return std::nullopt;
         // The extra modifier comes first, ahead of the fixed order.
-        return *e + "+" + *p + "+" + std::to_string(n - 9);
+        return std::string(*e).append("+").append(*p).append("+").append(std::to_string(n - 9));
     }
     return std::nullopt;
 }
