@@ -45,6 +45,9 @@ void writeString(std::string& out, const std::string& raw, const Style& style) {
 
 void writeDouble(std::string& out, double v) {
     if (!std::isfinite(v)) throw EncodingError("Unable to encode " + std::to_string(v) + " directly in JSON.");
+    // Negative zero would be written "-0", which reads back as the integer
+    // 0: write the zero it reads back as.
+    if (v == 0) v = 0;
     char buffer[32];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
     out.append(buffer, result.ptr);

@@ -40,6 +40,7 @@ TEST(JSONWriter, NumbersKeepTheirForm) {
         {"fraction", 0.85, "0.85"},
         {"whole double", 1.0, "1"},
         {"small", 1e-7, "1e-07"},
+        {"negative zero", -0.0, "0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
