@@ -287,12 +287,9 @@ void AppDependencies::wireAssistantLink() {
             root->libraryStore_->flush();
         });
     };
-    auto reach = [weak](const std::string& path) -> std::optional<Bookmark> {
-        auto root = weak.lock();
-        return root ? root->rootAccess_->reach(path) : std::nullopt;
-    };
-    toolService_->reach = reach;
-    proposalInbox_->reachPath = reach;
+    // The same granted-folder reach the opener uses (set in wire() before this).
+    toolService_->reach = opener_->reach;
+    proposalInbox_->reachPath = opener_->reach;
     // As a click on its icon would; a failure is the opener's to show.
     toolService_->openShortcut = [weak](const Shortcut& shortcut, ID<Bar>) {
         auto root = weak.lock();

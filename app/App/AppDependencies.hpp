@@ -42,7 +42,6 @@
 #include "Features/Tools/ToolService.hpp"
 #include "Features/Tools/ToolSocket.hpp"
 
-#include "Features/MenuBar/RemoteIconStore.hpp"
 
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Features/Opening/DropInbox.hpp"
