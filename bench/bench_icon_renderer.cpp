@@ -3,8 +3,8 @@
 // dividers, links into apps) drawn by a fresh renderer (cold) and again by
 // one that holds them (warm), and turned into tray pixmaps and menu PNGs.
 // Needs a display: bench/run starts it under xvfb-run.
-#include "Features/MenuBar/IconColour.hpp"
-#include "Features/MenuBar/IconRenderer.hpp"
+#include "Features/Icons/IconColour.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 #include "Library/IconCatalog.hpp"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Normalising typed addresses and matching them against the app-link table,
 // over 10,000 mixed addresses.
-#include "Library/AppLinks.hpp"
-#include "Library/WebAddress.hpp"
+#include "Links/AppLinks.hpp"
+#include "Links/WebAddress.hpp"
 
 #include <benchmark/benchmark.h>
 

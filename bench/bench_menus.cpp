@@ -4,7 +4,7 @@
 // both with each shortcut's picture from the icon renderer. Tray hosts draw
 // the menu they hold, so the app builds it at start and after every change.
 #include "Features/MenuBar/AppMenu.hpp"
-#include "Features/MenuBar/IconRenderer.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 #include "Storage/JSONStore.hpp"
 #include "Support/ManualExecutor.hpp"
 

@@ -2,7 +2,7 @@
 // of 10 pages at the top level), searched and listed end to end through
 // ReadTools::call; and building the snapshot and context the app makes for
 // every tool call.
-#include "Tools/ReadTools.hpp"
+#include "Tools/Read/ReadTools.hpp"
 
 #include <benchmark/benchmark.h>
 

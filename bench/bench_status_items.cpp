@@ -5,9 +5,9 @@
 //   dbus-run-session -- build-bench/bench/bench_status_items
 #include "BenchFolder.hpp"
 
-#include "Features/MenuBar/IconRenderer.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 #include "Features/MenuBar/MenuBarController.hpp"
-#include "Features/MenuBar/RemoteIconStore.hpp"
+#include "Features/Icons/RemoteIconStore.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/ManualExecutor.hpp"

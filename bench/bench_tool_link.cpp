@@ -8,8 +8,8 @@
 #include "Features/Tools/ToolSocket.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/ThreadExecutor.hpp"
-#include "Tools/ToolProtocol.hpp"
-#include "Tools/ToolSocketPath.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
+#include "Tools/Protocol/ToolSocketPath.hpp"
 
 #include "support/McpProcess.hpp"
 

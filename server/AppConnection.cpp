@@ -1,7 +1,7 @@
 #include "AppConnection.hpp"
 
 #include "ServerLog.hpp"
-#include "Tools/ToolSocketPath.hpp"
+#include "Tools/Protocol/ToolSocketPath.hpp"
 
 #include <sys/socket.h>
 #include <unistd.h>

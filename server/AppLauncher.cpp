@@ -1,6 +1,6 @@
 #include "AppLauncher.hpp"
 
-#include "Tools/ToolSocketPath.hpp"
+#include "Tools/Protocol/ToolSocketPath.hpp"
 
 #include <gio/gio.h>
 #include <unistd.h>

@@ -3,9 +3,9 @@
 #include "LineReader.hpp"
 #include "Support/JSONReader.hpp"
 #include "Support/Unicode.hpp"
-#include "Tools/ServerTools.hpp"
-#include "Tools/ToolError.hpp"
-#include "Tools/ToolProtocol.hpp"
+#include "Tools/Server/ServerTools.hpp"
+#include "Tools/Common/ToolError.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
 
 #include <unistd.h>
 

@@ -5,8 +5,8 @@
 // responder, and forwards every other tool call to the app.
 
 #include "AppConnection.hpp"
-#include "Tools/ServerToolRunner.hpp"
-#include "Tools/ToolDescription.hpp"
+#include "Tools/Server/ServerToolRunner.hpp"
+#include "Tools/Common/ToolDescription.hpp"
 
 #include <string>
 #include <string_view>

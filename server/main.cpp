@@ -4,10 +4,10 @@
 #include "McpServer.hpp"
 #include "ServerLog.hpp"
 #include "Support/Log.hpp"
-#include "Tools/ServerToolRunner.hpp"
-#include "Tools/ToolProtocol.hpp"
-#include "Tools/ToolSocketPath.hpp"
-#include "Tools/ToolTable.hpp"
+#include "Tools/Server/ServerToolRunner.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
+#include "Tools/Protocol/ToolSocketPath.hpp"
+#include "Tools/Protocol/ToolTable.hpp"
 
 #include <unistd.h>
 

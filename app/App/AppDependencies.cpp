@@ -5,8 +5,8 @@
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
 #include "Features/Opening/Workspace.hpp"
-#include "Library/StarterBar.hpp"
-#include "Tools/ToolSocketPath.hpp"
+#include "Links/StarterBar.hpp"
+#include "Tools/Protocol/ToolSocketPath.hpp"
 
 #include "Features/Opening/BookmarkAccess.hpp"
 #include "Features/Opening/TargetFactory.hpp"

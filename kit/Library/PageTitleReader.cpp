@@ -1,6 +1,6 @@
 #include "Library/PageTitleReader.hpp"
 
-#include "Library/WebAddress.hpp"
+#include "Links/WebAddress.hpp"
 #include "Support/Unicode.hpp"
 
 namespace vellquin {

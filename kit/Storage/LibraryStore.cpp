@@ -1,6 +1,6 @@
 // The library store's construction, load states, saving, the hold after a
-// damaged file and the preview. Bars: LibraryStore+Bars.cpp; accounts:
-// LibraryStore+Sessions.cpp.
+// damaged file and the preview. Bars: LibraryStoreBars.cpp; accounts:
+// LibraryStoreSessions.cpp.
 #include "Storage/LibraryStore.hpp"
 
 #include "Storage/LibraryFiles.hpp"

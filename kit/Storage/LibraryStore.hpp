@@ -34,7 +34,7 @@
 
 #include "Library/Bar.hpp"
 #include "Library/BarIndex.hpp"
-#include "Library/DeepLinkTemplate.hpp"
+#include "Links/DeepLinkTemplate.hpp"
 #include "Library/Library.hpp"
 #include "Library/Session.hpp"
 #include "Library/SessionIndex.hpp"
@@ -167,7 +167,7 @@ public:
     // written over it. Does nothing unless held with the copy aside in place.
     void startFreshAfterCorruption();
 
-    // --- Bars and their contents (LibraryStore+Bars.cpp)
+    // --- Bars and their contents (LibraryStoreBars.cpp)
 
     const std::vector<Bar>& bars() const { return bars_.value(); }
     const std::optional<ID<Bar>>& activeBarID() const { return activeBarID_.value(); }
@@ -209,7 +209,7 @@ public:
     // shown bar is first replaced by the first (or second) bar.
     void removeBar(ID<Bar> bar);
 
-    // --- Browsing accounts (LibraryStore+Sessions.cpp)
+    // --- Browsing accounts (LibraryStoreSessions.cpp)
 
     const std::vector<Session>& sessions() const { return sessions_.value(); }
     sigc::signal<void()>& sessionsChanged() { return sessions_.changed(); }

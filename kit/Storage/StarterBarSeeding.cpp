@@ -1,6 +1,6 @@
 // Applying the starter bars to the library store; the content and the
 // decision live with StarterBar in the library model.
-#include "Library/StarterBar.hpp"
+#include "Links/StarterBar.hpp"
 
 #include "Storage/LibraryStore.hpp"
 

@@ -2,7 +2,7 @@
 // exactly one reply line that reads back as a JSON object (or, when the
 // envelope cannot be written, the newline alone).
 #include "Support/JSONReader.hpp"
-#include "Tools/ToolProtocol.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
 
 #include <cstdint>
 #include <cstdlib>

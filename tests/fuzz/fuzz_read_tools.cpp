@@ -2,9 +2,9 @@
 // picks a read or action tool, the rest are its arguments. Every call must
 // answer JSON or refuse with a ToolError; nothing else may escape.
 #include "Support/JSONReader.hpp"
-#include "Tools/ActionTools.hpp"
-#include "Tools/ReadTools.hpp"
-#include "Tools/ToolError.hpp"
+#include "Tools/Action/ActionTools.hpp"
+#include "Tools/Read/ReadTools.hpp"
+#include "Tools/Common/ToolError.hpp"
 
 #include <cstdint>
 #include <cstdlib>

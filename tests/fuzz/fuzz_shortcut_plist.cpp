@@ -1,7 +1,7 @@
 // The plist argument of create_apple_shortcut over arbitrary text: it is
 // either taken unchanged as a Shortcut or refused with a ToolError.
-#include "Tools/ServerTools.hpp"
-#include "Tools/ToolError.hpp"
+#include "Tools/Server/ServerTools.hpp"
+#include "Tools/Common/ToolError.hpp"
 
 #include <cstdint>
 #include <cstdlib>

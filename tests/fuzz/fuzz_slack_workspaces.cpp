@@ -1,6 +1,6 @@
 // The chat app's state file over arbitrary bytes: parsing never fails, every
 // workspace has a team identifier, and each one writes and reads back.
-#include "Library/SlackWorkspaces.hpp"
+#include "Links/SlackWorkspaces.hpp"
 #include "Support/JSONWriter.hpp"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 // Typed or pasted text and fetched HTML over arbitrary bytes: normalising,
 // reading a page title, matching app links and reading deep links never
 // crash, and every app link made holds no raw blank or control character.
-#include "Library/AppLinks.hpp"
-#include "Library/AppleShortcutLink.hpp"
-#include "Library/DeepLinkTemplate.hpp"
-#include "Library/WebAddress.hpp"
+#include "Links/AppLinks.hpp"
+#include "Links/AppleShortcutLink.hpp"
+#include "Links/DeepLinkTemplate.hpp"
+#include "Links/WebAddress.hpp"
 #include "Support/Unicode.hpp"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "support/McpProcess.hpp"
 
 #include "Support/JSONReader.hpp"
-#include "Tools/ToolProtocol.hpp"
-#include "Tools/ToolTable.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
+#include "Tools/Protocol/ToolTable.hpp"
 
 #include "support/ReadFile.hpp"
 

@@ -9,7 +9,7 @@
 // modifier is held, so the rows carry no tool tip and no Option-held
 // context submenu. Main thread only.
 
-#include "Features/MenuBar/IconRenderer.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 #include "Features/MenuBar/ShortcutMenu.hpp"
 #include "Library/ID.hpp"
 #include "Library/Library.hpp"

@@ -1,8 +1,8 @@
 #include "Features/MenuBar/MenuBarController.hpp"
 
 #include "Features/MenuBar/GroupMenuBuilder.hpp"
-#include "Features/MenuBar/IconRenderer.hpp"
-#include "Features/MenuBar/RemoteIconStore.hpp"
+#include "Features/Icons/IconRenderer.hpp"
+#include "Features/Icons/RemoteIconStore.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 

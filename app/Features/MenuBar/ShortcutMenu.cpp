@@ -1,9 +1,9 @@
 #include "Features/MenuBar/ShortcutMenu.hpp"
 
-#include "Features/MenuBar/IconRenderer.hpp"
-#include "Features/MenuBar/SymbolRegistry.hpp"
+#include "Features/Icons/IconRenderer.hpp"
+#include "Features/Icons/SymbolRegistry.hpp"
 #include "Library/BrowserAgent.hpp"
-#include "Library/FolderOpenerCatalog.hpp"
+#include "Links/FolderOpenerCatalog.hpp"
 #include "Library/NewWindowLinks.hpp"
 #include "Library/PageAppearance.hpp"
 #include "Library/PageZoom.hpp"

@@ -1,7 +1,7 @@
 #include "Features/MenuBar/ShortcutStatusItem.hpp"
 
-#include "Features/MenuBar/IconRenderer.hpp"
-#include "Features/MenuBar/RemoteIconStore.hpp"
+#include "Features/Icons/IconRenderer.hpp"
+#include "Features/Icons/RemoteIconStore.hpp"
 
 namespace vellquin {
 

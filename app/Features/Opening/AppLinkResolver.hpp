@@ -16,7 +16,7 @@
 // so resolving answers through a callback. Main thread only.
 
 #include "Features/Opening/SlackWorkspaceStore.hpp"
-#include "Library/AppLinks.hpp"
+#include "Links/AppLinks.hpp"
 #include "Support/URL.hpp"
 
 #include <functional>

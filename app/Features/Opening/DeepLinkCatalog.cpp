@@ -1,6 +1,6 @@
 #include "Features/Opening/DeepLinkCatalog.hpp"
 
-#include "Library/DeepLinkTemplates.hpp"
+#include "Links/DeepLinkTemplates.hpp"
 
 #include <algorithm>
 #include <map>

@@ -5,8 +5,8 @@
 // then the apps that are not installed but have a link the person can type
 // in. Nothing is cached: each apps() asks the desktop again. Main thread.
 
-#include "Library/AppLinks.hpp"
-#include "Library/DeepLinkTemplate.hpp"
+#include "Links/AppLinks.hpp"
+#include "Links/DeepLinkTemplate.hpp"
 
 #include <string>
 #include <vector>

@@ -10,7 +10,7 @@
 // draws the face again. Everything it changes goes through the inbox or its
 // three callbacks. Main thread only.
 
-#include "Features/MenuBar/IconRenderer.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/DropInbox.hpp"
 
 #include <gtkmm/box.h>

@@ -1,7 +1,7 @@
 #include "Features/Opening/OpenWithCatalog.hpp"
 
-#include "Library/AppAliases.hpp"
-#include "Library/FolderOpenerCatalog.hpp"
+#include "Links/AppAliases.hpp"
+#include "Links/FolderOpenerCatalog.hpp"
 
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechoosernative.h>

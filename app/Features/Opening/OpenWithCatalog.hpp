@@ -12,7 +12,7 @@
 #include "Features/Opening/BookmarkAccess.hpp"
 #include "Features/Opening/Workspace.hpp"
 #include "Library/FileTarget.hpp"
-#include "Library/FolderOpener.hpp"
+#include "Links/FolderOpener.hpp"
 #include "Library/Target.hpp"
 
 #include <functional>

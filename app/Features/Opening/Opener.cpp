@@ -1,7 +1,7 @@
 #include "Features/Opening/Opener.hpp"
 
 #include "Features/Opening/Workspace.hpp"
-#include "Library/AppleShortcutLink.hpp"
+#include "Links/AppleShortcutLink.hpp"
 #include "Library/ResolvedBrowsing.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"

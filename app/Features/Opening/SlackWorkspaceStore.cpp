@@ -1,6 +1,6 @@
 #include "Features/Opening/SlackWorkspaceStore.hpp"
 
-#include "Library/SlackWorkspaces.hpp"
+#include "Links/SlackWorkspaces.hpp"
 #include "Platform/Log.hpp"
 #include "Support/JSONWriter.hpp"
 

@@ -11,7 +11,7 @@
 // it is there. GTK 4 runs no dialog modally, so findWorkspaces answers
 // through a callback once the person has chosen. Main thread only.
 
-#include "Library/SlackWorkspace.hpp"
+#include "Links/SlackWorkspace.hpp"
 #include "Storage/PreferencesFile.hpp"
 #include "Support/Observable.hpp"
 

@@ -1,7 +1,7 @@
 #include "Features/Opening/TargetFactory.hpp"
 
 #include "Features/Opening/Workspace.hpp"
-#include "Library/WebAddress.hpp"
+#include "Links/WebAddress.hpp"
 
 #include <gio/gdesktopappinfo.h>
 #include <sys/stat.h>

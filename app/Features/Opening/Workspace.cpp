@@ -1,7 +1,7 @@
 #include "Features/Opening/Workspace.hpp"
 
 #include "Features/Opening/TargetFactory.hpp"
-#include "Library/AppAliases.hpp"
+#include "Links/AppAliases.hpp"
 
 #include <gdk/gdk.h>
 #include <gio/gdesktopappinfo.h>

@@ -15,7 +15,7 @@
 // (the proposal was replaced since it was shown) are refused and change
 // nothing.
 //
-// Applying (ProposalInbox+Apply.cpp) writes through the library store in
+// Applying (ProposalInboxApply.cpp) writes through the library store in
 // this order: accounts, bars, bar renames, moves between bars, account
 // removals (through the removeSession hook), bar removals; then the inbox is
 // cleared and the waiting call answered "applied" with the review that was

@@ -8,8 +8,8 @@
 // Scanned on the first call and kept for the life of the process: apps
 // installed later show after a restart. Main thread only.
 
-#include "Library/AppAliases.hpp"
-#include "Tools/InstalledApp.hpp"
+#include "Links/AppAliases.hpp"
+#include "Tools/Common/InstalledApp.hpp"
 
 #include <functional>
 #include <optional>

@@ -3,10 +3,10 @@
 #include "Features/Tools/BootTimer.hpp"
 #include "Library/IconCatalog.hpp"
 #include "Storage/LibraryStore.hpp"
-#include "Tools/ReadTools.hpp"
-#include "Tools/ToolError.hpp"
-#include "Tools/ToolTable.hpp"
-#include "Tools/WriteTools.hpp"
+#include "Tools/Read/ReadTools.hpp"
+#include "Tools/Common/ToolError.hpp"
+#include "Tools/Protocol/ToolTable.hpp"
+#include "Tools/Write/WriteTools.hpp"
 
 #include <algorithm>
 #include <memory>

@@ -19,11 +19,11 @@
 #include "Features/Tools/InstalledApps.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Support/Executor.hpp"
-#include "Tools/ActionTools.hpp"
-#include "Tools/IconEntry.hpp"
-#include "Tools/ToolContext.hpp"
-#include "Tools/ToolDescription.hpp"
-#include "Tools/ToolProtocol.hpp"
+#include "Tools/Action/ActionTools.hpp"
+#include "Tools/Common/IconEntry.hpp"
+#include "Tools/Common/ToolContext.hpp"
+#include "Tools/Common/ToolDescription.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
 
 #include <functional>
 #include <optional>

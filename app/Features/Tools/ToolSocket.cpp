@@ -2,8 +2,8 @@
 
 #include "Platform/Log.hpp"
 #include "Support/PrivateFolder.hpp"
-#include "Tools/ToolProtocol.hpp"
-#include "Tools/ToolSocketPath.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
+#include "Tools/Protocol/ToolSocketPath.hpp"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "Library/StarterBar.hpp"
+#include "Links/StarterBar.hpp"
 
 #include "LibraryStoreFixture.hpp"
 

@@ -3,9 +3,9 @@
 // and a host's own bus connection, for the tests of the status items and
 // their menus.
 
-#include "Features/MenuBar/IconRenderer.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 #include "Features/MenuBar/MenuBarController.hpp"
-#include "Features/MenuBar/RemoteIconStore.hpp"
+#include "Features/Icons/RemoteIconStore.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Storage/LibraryStore.hpp"

@@ -3,7 +3,7 @@
 // to the link rules.
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Features/Opening/SlackWorkspaceStore.hpp"
-#include "Library/SlackWorkspaces.hpp"
+#include "Links/SlackWorkspaces.hpp"
 
 #include "kit/Storage/TemporaryFolder.hpp"
 

@@ -2,7 +2,7 @@
 // and apps that are not installed only with a link the person can type.
 #include "Features/Opening/DeepLinkCatalog.hpp"
 
-#include "Library/DeepLinkTemplates.hpp"
+#include "Links/DeepLinkTemplates.hpp"
 
 #include <gtest/gtest.h>
 

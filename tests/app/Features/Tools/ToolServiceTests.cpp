@@ -3,8 +3,8 @@
 // runs on the fake clock).
 #include "Features/Tools/ToolService.hpp"
 
-#include "Tools/ReadTools.hpp"
-#include "Tools/ToolError.hpp"
+#include "Tools/Read/ReadTools.hpp"
+#include "Tools/Common/ToolError.hpp"
 
 #include "app/Features/Proposals/TwoBarStore.hpp"
 

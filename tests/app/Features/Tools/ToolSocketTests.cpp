@@ -6,8 +6,8 @@
 
 #include "Support/Log.hpp"
 #include "Support/ManualExecutor.hpp"
-#include "Tools/ToolProtocol.hpp"
-#include "Tools/ToolSocketPath.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
+#include "Tools/Protocol/ToolSocketPath.hpp"
 
 #include "kit/Storage/TemporaryFolder.hpp"
 

@@ -1,0 +1,108 @@
+#include "Features/Keys/BarHotKeys.hpp"
+
+#include "Library/KeyCodes.hpp"
+#include "Platform/Log.hpp"
+
+#include <algorithm>
+
+namespace vellquin {
+
+BarHotKeys::BarHotKeys(Executor& main, Grabber grabber)
+    : main_(main), grabber_(std::move(grabber)), self_(std::make_shared<BarHotKeys*>(this)) {}
+
+BarHotKeys::~BarHotKeys() {
+    if (grabber_.ungrabAll) grabber_.ungrabAll();
+}
+
+void BarHotKeys::registerKeys(int itemCount, const NumberKeys& keys, const std::optional<HotKeyCombo>& menu,
+                              const std::optional<HotKeyCombo>& activeBar) {
+    registered_ = Pending{itemCount, keys, menu, activeBar};
+    if (grabber_.ungrabAll) grabber_.ungrabAll();
+    registerDigits(itemCount, keys, 200);
+    if (const std::optional<unsigned> modifiers = keys.x11Modifiers()) {
+        // The arrows, even with nothing numbered.
+        const std::string prefix = keys.prefix().value_or("");
+        grab(123, *modifiers, 300, prefix + "+Left");
+        grab(124, *modifiers, 301, prefix + "+Right");
+    }
+    registerMenuKey(menu, 100);
+    registerMenuKey(activeBar, 101);
+}
+
+void BarHotKeys::registerSoon(int itemCount, const NumberKeys& keys, const std::optional<HotKeyCombo>& menu,
+                              const std::optional<HotKeyCombo>& activeBar) {
+    const bool scheduled = pending_.has_value();
+    pending_ = Pending{itemCount, keys, menu, activeBar};
+    if (scheduled) return;
+    std::weak_ptr<BarHotKeys*> weak = self_;
+    main_.post([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        BarHotKeys& hotKeys = **self;
+        if (!hotKeys.pending_) return;
+        Pending p = std::move(*hotKeys.pending_);
+        hotKeys.pending_.reset();
+        if (hotKeys.registered_ == p) return;
+        hotKeys.registerKeys(p.itemCount, p.keys, p.menu, p.activeBar);
+    });
+}
+
+void BarHotKeys::registerDigits(int count, const NumberKeys& keys, int base) {
+    const std::optional<unsigned> first = keys.x11Modifiers();
+    if (!first) return;
+    for (int n = 1; n <= std::min(count, 9); ++n) {
+        grab(BarHotKeys::keys[n - 1], *first, base + n, keys.display(n).value_or(""));
+    }
+    const std::optional<unsigned> second = keys.secondX11Modifiers();
+    if (count >= 10 && second) {
+        for (int n = 10; n <= std::min(count, 18); ++n) {
+            grab(BarHotKeys::keys[n - 10], *second, base + n, keys.display(n).value_or(""));
+        }
+    }
+}
+
+void BarHotKeys::registerMenuKey(const std::optional<HotKeyCombo>& combo, int id) {
+    if (!combo) return;
+    // Shift alone, or no modifier, never makes a desktop-wide key.
+    constexpr std::uint64_t needed = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
+    if (!(combo->modifiers & needed)) return;
+    grab(combo->keyCode, combo->x11Modifiers(), id, combo->display());
+}
+
+bool BarHotKeys::grab(std::uint16_t keyCode, unsigned modifiers, int id, const std::string& name) {
+    // Nothing grabs on this desktop (it was said once, at start).
+    if (!grabber_.grab) return false;
+    const std::optional<std::uint32_t> keysym = KeyCodes::keysym(keyCode);
+    if (keysym && grabber_.grab(*keysym, modifiers, id)) return true;
+    Log::app().notice(name + " is taken by another app");
+    return false;
+}
+
+void BarHotKeys::pressed(int id) {
+    std::weak_ptr<BarHotKeys*> weak = self_;
+    main_.post([weak, id] {
+        if (auto self = weak.lock()) (**self).dispatch(id);
+    });
+}
+
+void BarHotKeys::dispatch(int id) {
+    switch (id) {
+    case 100:
+        if (onOpenMenu) onOpenMenu();
+        return;
+    case 101:
+        if (onOpenActiveBar) onOpenActiveBar();
+        return;
+    case 300:
+        if (onCycleBar) onCycleBar(-1);
+        return;
+    case 301:
+        if (onCycleBar) onCycleBar(1);
+        return;
+    default:
+        if (onItem) onItem(id - 200);
+        return;
+    }
+}
+
+} // namespace vellquin

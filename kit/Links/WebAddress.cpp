@@ -1,0 +1,112 @@
+#include "Links/WebAddress.hpp"
+
+#include "Support/ReplacingOccurrences.hpp"
+#include "Support/Unicode.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace vellquin {
+
+namespace {
+
+// ASCII case-insensitive search; the tags searched for have no letter whose
+// Unicode folding differs from ASCII's.
+std::size_t findIgnoringCase(std::string_view text, std::string_view needle, std::size_t from) {
+    if (needle.empty() || text.size() < needle.size()) return std::string_view::npos;
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < needle.size() && lower(text[i + k]) == needle[k]) ++k;
+        if (k == needle.size()) return i;
+    }
+    return std::string_view::npos;
+}
+
+bool isLineBreak(char32_t c) {
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Joins the non-empty pieces of a text split by the predicate with one space.
+template <class IsSeparator>
+std::string collapse(const std::vector<std::string>& characters, IsSeparator isSeparator) {
+    std::string out;
+    bool pendingSpace = false;
+    for (const std::string& c : characters) {
+        if (isSeparator(c)) {
+            pendingSpace = !out.empty();
+            continue;
+        }
+        if (pendingSpace) out += ' ';
+        pendingSpace = false;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+bool WebAddress::hasScheme(std::string_view trimmed) {
+    std::size_t colon = trimmed.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    std::string_view candidate = trimmed.substr(0, colon);
+    if (candidate.starts_with("localhost")) return false;
+    std::vector<std::string> characters = Unicode::characters(candidate);
+    if (characters.empty() || !Unicode::isAlphabetic(Unicode::firstCodePoint(characters.front()))) return false;
+    return std::all_of(characters.begin(), characters.end(), [](const std::string& c) {
+        char32_t first = Unicode::firstCodePoint(c);
+        return Unicode::isAlphabetic(first) || Unicode::isNumeric(first) || c == "+" || c == "-" || c == ".";
+    });
+}
+
+std::optional<URL> WebAddress::normalize(std::string_view text) {
+    std::string trimmed = Unicode::trimWhitespaceAndNewlines(text);
+    if (trimmed.empty() || trimmed.find(' ') != std::string::npos) return std::nullopt;
+    if (hasScheme(trimmed)) return URL::parse(trimmed);
+    if (trimmed.find('.') == std::string::npos && !trimmed.starts_with("localhost")) return std::nullopt;
+    return URL::parse(std::string(blank) + trimmed);
+}
+
+std::optional<std::string> WebAddress::title(std::string_view html, std::size_t limit) {
+    limit = std::max<std::size_t>(limit, 1);
+    std::size_t open = findIgnoringCase(html, "<title", 0);
+    if (open == std::string_view::npos) return std::nullopt;
+    std::size_t close = html.find('>', open + 6);
+    if (close == std::string_view::npos) return std::nullopt;
+    std::size_t end = findIgnoringCase(html, "</title", close + 1);
+    if (end == std::string_view::npos) return std::nullopt;
+
+    std::string raw = UTF8::makeValid(html.substr(close + 1, end - close - 1));
+    // In this order, so that "&amp;lt;" ends as "<".
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> references{{
+        {"&amp;", "&"},
+        {"&lt;", "<"},
+        {"&gt;", ">"},
+        {"&quot;", "\""},
+        {"&#39;", "'"},
+        {"&apos;", "'"},
+        {"&nbsp;", " "},
+    }};
+    for (const auto& [from, to] : references) raw = replacingOccurrences(raw, from, to);
+
+    std::vector<std::string> characters = Unicode::characters(raw);
+    std::string lines =
+        collapse(characters, [](const std::string& c) { return isLineBreak(Unicode::firstCodePoint(c)); });
+    std::string spaced = collapse(Unicode::characters(lines), [](const std::string& c) { return c == " "; });
+    std::string trimmed = Unicode::trimWhitespace(spaced);
+    if (trimmed.empty()) return std::nullopt;
+    if (Unicode::characterCount(trimmed) <= limit) return trimmed;
+    return Unicode::trimWhitespace(Unicode::prefix(trimmed, limit)) + "…";
+}
+
+std::string WebAddress::suggestedName(const URL& url) {
+    if (url.host() && !url.host()->empty()) {
+        const std::string& host = *url.host();
+        return host.starts_with("www.") ? host.substr(4) : host;
+    }
+    if (url.scheme()) return *url.scheme();
+    return url.text();
+}
+
+} // namespace vellquin

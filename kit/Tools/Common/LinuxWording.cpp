@@ -1,0 +1,50 @@
+#include "Tools/Common/LinuxWording.hpp"
+
+#include <cctype>
+
+namespace vellquin::LinuxWording {
+
+const std::vector<std::pair<std::string, std::string>>& replacements() {
+    static const std::vector<std::pair<std::string, std::string>> table = {
+        {"the macOS menu bar", "the menu bar"},
+        {"this Mac", "this computer"},
+        {"SF Symbols", "symbols"},
+        {"An SF Symbol", "A symbol"},
+        {"an SF Symbol", "a symbol"},
+        {"System Settings", "Settings"},
+    };
+    return table;
+}
+
+namespace {
+// A phrase is replaced only as whole words: "this Mac" is not in "this Machine".
+bool isWordByte(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+} // namespace
+
+std::string apply(std::string_view text) {
+    std::string out(text);
+    for (const auto& [from, to] : replacements()) {
+        std::string next;
+        std::size_t start = 0;
+        std::size_t searchFrom = 0;
+        for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, searchFrom)) {
+            const std::size_t end = at + from.size();
+            const bool whole = (at == 0 || !isWordByte(out[at - 1])) && (end == out.size() || !isWordByte(out[end]));
+            if (!whole) {
+                searchFrom = at + 1;
+                continue;
+            }
+            next.append(out, start, at - start);
+            next += to;
+            start = end;
+            searchFrom = end;
+        }
+        next.append(out, start, std::string::npos);
+        out = std::move(next);
+    }
+    return out;
+}
+
+} // namespace vellquin::LinuxWording

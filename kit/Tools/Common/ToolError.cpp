@@ -1,0 +1,27 @@
+#include "Tools/Common/ToolError.hpp"
+
+namespace vellquin {
+
+namespace {
+
+std::string describe(ToolError::Kind kind, const std::string& text) {
+    switch (kind) {
+    case ToolError::Kind::unknownTool: return "There is no tool called \u201C" + text + "\u201D.";
+    case ToolError::Kind::badArguments: return "The arguments could not be read: " + text;
+    case ToolError::Kind::unknownBar: return "There is no bar \u201C" + text + "\u201D. list_bars says which there are.";
+    case ToolError::Kind::unknownShortcut: return "There is no shortcut with the id " + text + " on that bar.";
+    case ToolError::Kind::unknownSession:
+        return "There is no account \u201C" + text + "\u201D. list_sessions says which there are.";
+    case ToolError::Kind::writesOff:
+        return "The person has turned off changes from assistants in Vellquin's Settings. Reading still works; "
+               "ask them to turn it on under Settings \u203A Advanced if they want this change.";
+    }
+    return text;
+}
+
+} // namespace
+
+ToolError::ToolError(Kind kind, std::string text)
+    : kind_(kind), text_(std::move(text)), description_(describe(kind_, text_)) {}
+
+} // namespace vellquin

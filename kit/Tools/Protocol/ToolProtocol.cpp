@@ -1,0 +1,181 @@
+#include "Tools/Protocol/ToolProtocol.hpp"
+
+#include "Support/JSONReader.hpp"
+#include "Support/JSONWriter.hpp"
+#include "Support/Unicode.hpp"
+#include "Tools/Common/LinuxWording.hpp"
+
+#include <memory>
+#include <mutex>
+
+namespace vellquin::ToolProtocol {
+
+namespace {
+
+constexpr std::string_view instructionsText =
+    "Vellquin puts the things a person opens every day in the macOS menu bar: websites (in Vellquin's own panel, "
+    "a window, or a browser), apps, files, folders, and groups of those behind one icon. Read before you write: "
+    "list_bars, then list_shortcuts, so a change starts from what is there. A menu bar has room for about five "
+    "icons, so prefer a group when adding several things. Every write tool only proposes: Vellquin shows the person "
+    "what would change and the call answers once they apply or decline, or after a while with status waiting if they "
+    "have not decided; do not repeat a proposal. Removing a shortcut, a group, a bar or an account goes through the "
+    "same review, and a group takes everything in it. Choose icons from search_icons and links into apps from "
+    "list_deep_links rather than guessing names or URL schemes.";
+
+std::optional<Json> parseObject(std::string_view line) {
+    try {
+        Json value = JSONReader::parse(line);
+        if (!value.is_object()) return std::nullopt;
+        return value;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+Json initializeResult(const Json& params, const std::string& version) {
+    Json result = Json::object();
+    auto requested = params.find("protocolVersion");
+    result["protocolVersion"] =
+        requested != params.end() && requested->is_string() ? *requested : Json(std::string(protocolVersion));
+    result["capabilities"] = {{"tools", Json::object()}};
+    result["serverInfo"] = {{"name", std::string(serverName)}, {"version", version}};
+    result["instructions"] = instructions();
+    return result;
+}
+
+Json toolsListResult(const ToolList& list) {
+    Json tools = Json::array();
+    for (const ToolDescription& row : list()) {
+        Json schema = row.inputSchema.is_object() ? row.inputSchema : Json{{"type", "object"}};
+        tools.push_back({{"name", row.name}, {"description", row.description}, {"inputSchema", std::move(schema)}});
+    }
+    return {{"tools", std::move(tools)}};
+}
+
+Json callResult(const ToolOutcome& outcome) {
+    Json content = Json::array();
+    content.push_back({{"type", "text"}, {"text", UTF8::makeValid(outcome.text)}});
+    return {{"content", std::move(content)}, {"isError", outcome.isError}};
+}
+
+Arguments argumentsOf(const Json& params) {
+    auto arguments = params.find("arguments");
+    if (arguments == params.end() || !arguments->is_object()) return std::nullopt;
+    try {
+        return JSONWriter::line(*arguments);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+const std::string& instructions() {
+    static const std::string text = LinuxWording::apply(instructionsText);
+    return text;
+}
+
+ToolOutcome ToolOutcome::failure(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return failure(std::string(e.what()));
+    } catch (...) {
+        return failure(std::string("The operation couldn\u2019t be completed."));
+    }
+}
+
+std::string line(const Json& envelope) {
+    try {
+        return JSONWriter::line(envelope) + "\n";
+    } catch (...) {
+        return "\n";
+    }
+}
+
+std::string result(const Json& id, Json result) {
+    Json envelope = Json::object();
+    envelope["jsonrpc"] = "2.0";
+    envelope["id"] = id;
+    envelope["result"] = std::move(result);
+    return line(envelope);
+}
+
+std::string error(const Json& id, int code, std::string_view message) {
+    Json envelope = Json::object();
+    envelope["jsonrpc"] = "2.0";
+    envelope["id"] = id;
+    envelope["error"] = {{"code", code}, {"message", std::string(message)}};
+    return line(envelope);
+}
+
+std::optional<std::string> method(std::string_view line) {
+    std::optional<Json> request = parseObject(line);
+    if (!request) return std::nullopt;
+    auto value = request->find("method");
+    if (value == request->end() || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
+}
+
+void respond(std::string_view line, const std::string& version, const ToolList& list, const ToolRunner& call,
+             std::function<void(Reply)> completion) {
+    std::optional<Json> request = parseObject(line);
+    if (!request) return completion(error(nullptr, parseErrorCode, parseErrorMessage));
+
+    auto idMember = request->find("id");
+    const bool hasID = idMember != request->end();
+    Json id = hasID ? *idMember : Json(nullptr);
+
+    auto methodMember = request->find("method");
+    if (methodMember == request->end() || !methodMember->is_string()) {
+        if (!hasID) return completion(std::nullopt);
+        return completion(error(id, invalidRequestCode, invalidRequestMessage));
+    }
+    // Notifications, and requests whose id is null, are answered by silence.
+    if (!hasID || id.is_null()) return completion(std::nullopt);
+
+    const std::string& name = methodMember->get_ref<const std::string&>();
+    auto paramsMember = request->find("params");
+    const Json params = paramsMember != request->end() && paramsMember->is_object() ? *paramsMember : Json::object();
+
+    if (name == "initialize") return completion(result(id, initializeResult(params, version)));
+    if (name == "ping") return completion(result(id, Json::object()));
+    if (name == "tools/list") return completion(result(id, toolsListResult(list)));
+    if (name != "tools/call") {
+        return completion(error(id, methodNotFoundCode, std::string(methodNotFoundPrefix) + name));
+    }
+
+    auto toolName = params.find("name");
+    if (toolName == params.end() || !toolName->is_string()) {
+        return completion(error(id, invalidParamsCode, invalidParamsMessage));
+    }
+    // done may be called on another thread, after respond has returned; it
+    // owns what it needs. A runner that throws before calling done fails the
+    // call instead of escaping.
+    auto called = std::make_shared<std::once_flag>();
+    Done done = [id, completion, called](ToolOutcome outcome) {
+        std::call_once(*called, [&] { completion(result(id, callResult(outcome))); });
+    };
+    try {
+        call(toolName->get<std::string>(), argumentsOf(params), done);
+    } catch (...) {
+        done(ToolOutcome::failure(std::current_exception()));
+    }
+}
+
+Reply respond(std::string_view line, const std::string& version, const ToolList& list, const SyncToolRunner& call) {
+    Reply reply;
+    ToolRunner runner = [&call](const std::string& name, const Arguments& arguments, Done done) {
+        ToolOutcome outcome;
+        try {
+            outcome = ToolOutcome::success(call(name, arguments));
+        } catch (...) {
+            outcome = ToolOutcome::failure(std::current_exception());
+        }
+        done(std::move(outcome));
+    };
+    respond(line, version, list, runner, [&reply](Reply r) { reply = std::move(r); });
+    return reply;
+}
+
+} // namespace vellquin::ToolProtocol

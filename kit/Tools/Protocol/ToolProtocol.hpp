@@ -1,0 +1,88 @@
+#pragma once
+// The JSON-RPC 2.0 responder both programs answer through: vellquin-mcp for
+// the lines on its standard input, the app for the lines on its assistant
+// socket. It knows no transport and no tool: it takes one request line, the
+// version to report, the tool table and a tool runner, and gives at most one
+// reply line. Stateless; callable from any thread.
+//
+// A tool's failure is never a JSON-RPC error: it is a result with "isError"
+// true whose text is the failure's sentence.
+
+#include "Tools/Common/ToolDescription.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellquin::ToolProtocol {
+
+inline constexpr std::string_view protocolVersion = "2025-06-18";
+inline constexpr std::string_view serverName = "Vellquin";
+// The initialize answer's instructions, in Linux words.
+const std::string& instructions();
+
+inline constexpr int parseErrorCode = -32700;
+inline constexpr int invalidRequestCode = -32600;
+inline constexpr int methodNotFoundCode = -32601;
+inline constexpr int invalidParamsCode = -32602;
+inline constexpr std::string_view parseErrorMessage = "Parse error: not a JSON object";
+inline constexpr std::string_view invalidRequestMessage = "Invalid request: no method";
+inline constexpr std::string_view methodNotFoundPrefix = "Method not found: ";
+inline constexpr std::string_view invalidParamsMessage = "Invalid params: no tool name";
+
+// Size caps on the lines that cross between the programs. A request line
+// longer than maxRequestBytes is refused unread; a reply line longer than
+// maxReplyBytes is not passed on. Both hold whole tool answers with room to
+// spare (a large library's listing is a few megabytes).
+inline constexpr std::size_t maxRequestBytes = std::size_t{16} << 20;
+inline constexpr std::size_t maxReplyBytes = std::size_t{64} << 20;
+
+// What one tool call came to: the answer's text, or a failure's sentence.
+struct ToolOutcome {
+    std::string text;
+    bool isError = false;
+
+    static ToolOutcome success(std::string bytes) { return {std::move(bytes), false}; }
+    static ToolOutcome failure(std::string description) { return {std::move(description), true}; }
+    // The failure of a thrown error: its what(), or a general sentence for
+    // anything that is not a std::exception.
+    static ToolOutcome failure(std::exception_ptr error);
+};
+
+using Reply = std::optional<std::string>;
+using Arguments = std::optional<std::string>;
+using ToolList = std::function<std::vector<ToolDescription>()>;
+using Done = std::function<void(ToolOutcome)>;
+// Runs one tool and calls done exactly once, possibly later and on another
+// thread.
+using ToolRunner = std::function<void(const std::string& name, const Arguments& arguments, Done done)>;
+// Runs one tool before returning: the answer's bytes, or a thrown error.
+using SyncToolRunner = std::function<std::string(const std::string& name, const Arguments& arguments)>;
+
+// The completion form. completion is called exactly once: for "tools/call"
+// when the runner calls done, for every other line before respond returns.
+// An empty Reply means no reply is due.
+void respond(std::string_view line, const std::string& version, const ToolList& list, const ToolRunner& call,
+             std::function<void(Reply)> completion);
+
+// The synchronous form; only correct with a runner that finishes before it
+// returns.
+Reply respond(std::string_view line, const std::string& version, const ToolList& list, const SyncToolRunner& call);
+
+// The "method" string of a JSON object line; nothing otherwise. Never fails.
+std::optional<std::string> method(std::string_view line);
+
+// Envelopes, each one line ending in "\n". An error's id may be null.
+std::string result(const nlohmann::json& id, nlohmann::json result);
+std::string error(const nlohmann::json& id, int code, std::string_view message);
+// One envelope: keys sorted, "/" bare, invalid UTF-8 replaced, one newline.
+// When the envelope cannot be written the line is the newline alone.
+std::string line(const nlohmann::json& envelope);
+
+} // namespace vellquin::ToolProtocol

@@ -1,0 +1,120 @@
+// The read tools' argument records and the JSON of their answers.
+#include "Tools/Read/ReadTools.hpp"
+
+namespace vellquin::ReadTools {
+
+BarArguments BarArguments::fromJSON(const JSONReader& reader) {
+    return {reader.getIfPresent<std::string>("bar")};
+}
+
+ShortcutArguments ShortcutArguments::fromJSON(const JSONReader& reader) {
+    std::string id = reader.get<std::string>("id");
+    return {std::move(id), reader.getIfPresent<std::string>("bar")};
+}
+
+SearchArguments SearchArguments::fromJSON(const JSONReader& reader) {
+    return {reader.get<std::string>("query")};
+}
+
+FindAppsArguments FindAppsArguments::fromJSON(const JSONReader& reader) {
+    auto query = reader.getIfPresent<std::string>("query");
+    return {std::move(query), reader.getIfPresent<std::int64_t>("limit")};
+}
+
+DeepLinkArguments DeepLinkArguments::fromJSON(const JSONReader& reader) {
+    return {reader.getIfPresent<std::string>("app")};
+}
+
+Json BarSummary::toJSON() const {
+    return {{"id", id.toJSON()},
+            {"name", name},
+            {"isShowing", isShowing},
+            {"shortcutCount", shortcutCount},
+            {"isReadable", isReadable}};
+}
+
+Json GroupSummary::toJSON() const {
+    return {{"id", id.toJSON()}, {"name", name}, {"path", path}, {"memberCount", memberCount}, {"depth", depth}};
+}
+
+Json SearchHit::toJSON() const {
+    Json out = {{"bar", bar.toJSON()}, {"shortcut", shortcut.toJSON()}};
+    if (group) out["group"] = group->toJSON();
+    return out;
+}
+
+Json SessionSummary::toJSON() const {
+    Json out = {{"id", id.toJSON()}, {"name", name}, {"shortcutCount", shortcutCount}};
+    if (colour) out["colour"] = *colour;
+    return out;
+}
+
+Json IconCategory::toJSON() const {
+    return {{"category", category}, {"count", count}};
+}
+
+Json DeepLinkView::toJSON() const {
+    Json out = {{"title", title}, {"address", address}, {"blanks", blanks}, {"suggestedName", suggestedName}};
+    if (blanksMean) out["blanksMean"] = *blanksMean;
+    if (icon) out["icon"] = icon->toJSON();
+    return out;
+}
+
+Json DeepLinkApp::toJSON() const {
+    return {{"app", app}, {"bundleID", bundleID}, {"installed", installed}, {"links", vellquin::toJSON(links)}};
+}
+
+Json BarsAnswer::toJSON() const {
+    return {{"bars", vellquin::toJSON(bars)}};
+}
+
+Json ShortcutsAnswer::toJSON() const {
+    return {{"bar", bar.toJSON()}, {"shortcuts", vellquin::toJSON(shortcuts)}};
+}
+
+Json ShortcutAnswer::toJSON() const {
+    return {{"bar", bar.toJSON()}, {"path", vellquin::toJSON(path)}, {"shortcut", shortcut.toJSON()}};
+}
+
+Json GroupsAnswer::toJSON() const {
+    return {{"bar", bar.toJSON()}, {"groups", vellquin::toJSON(groups)}};
+}
+
+Json SearchAnswer::toJSON() const {
+    return {{"query", query}, {"hits", vellquin::toJSON(hits)}};
+}
+
+Json SessionsAnswer::toJSON() const {
+    return {{"sessions", vellquin::toJSON(sessions)}, {"note", note}};
+}
+
+Json SettingsAnswer::toJSON() const {
+    Json out = {{"appVersion", appVersion},
+                {"barCount", barCount},
+                {"linksOpen", vellquin::toJSON(linksOpen)},
+                {"blocksAds", blocksAds},
+                {"pageZoom", pageZoom},
+                {"pageAppearance", vellquin::toJSON(pageAppearance)},
+                {"popoverSize", popoverSize.toJSON()},
+                {"windowSize", windowSize.toJSON()},
+                {"newWindowLinks", vellquin::toJSON(newWindowLinks)},
+                {"asksWhereToSaveDownloads", asksWhereToSaveDownloads}};
+    if (browserBundleID) out["browserBundleID"] = *browserBundleID;
+    return out;
+}
+
+Json AppsAnswer::toJSON() const {
+    return {{"apps", vellquin::toJSON(apps)}, {"total", total}};
+}
+
+Json IconsAnswer::toJSON() const {
+    Json out = {{"query", query}, {"symbols", vellquin::toJSON(symbols)}, {"total", total}, {"note", note}};
+    if (categories) out["categories"] = vellquin::toJSON(*categories);
+    return out;
+}
+
+Json DeepLinksAnswer::toJSON() const {
+    return {{"apps", vellquin::toJSON(apps)}, {"note", note}};
+}
+
+} // namespace vellquin::ReadTools

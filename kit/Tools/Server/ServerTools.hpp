@@ -1,0 +1,83 @@
+#pragma once
+// The two tools vellquin-mcp runs itself, list_apple_shortcuts and
+// create_apple_shortcut: their table, the Shortcut run address, the list
+// tool's answer and the reading and building steps of the create tool. Both
+// programs list these rows; only vellquin-mcp runs them (ServerToolRunner).
+
+#include "Tools/Common/ToolDescription.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellquin::ServerTools {
+
+inline constexpr std::string_view listName = "list_apple_shortcuts";
+inline constexpr std::string_view createName = "create_apple_shortcut";
+
+inline constexpr std::string_view emptyNote =
+    "No Shortcuts here yet. The Shortcuts app makes one; an assistant can also write a .shortcut file and sign it "
+    "with `shortcuts sign -m anyone`, after which the person adds it with one click.";
+inline constexpr std::string_view listedNote =
+    "A link with one of these addresses and openMode system runs the Shortcut from the menu bar.";
+
+// list_apple_shortcuts, then create_apple_shortcut.
+const std::vector<ToolDescription>& descriptions();
+// Their names, in table order.
+std::vector<std::string> names();
+
+// "shortcuts://run-shortcut?name=" and the name percent-encoded: ASCII
+// letters, digits and @ - . _ ~ ! $ ' ( ) * , ; : / stay, every other byte
+// becomes %XX.
+std::string runAddress(std::string_view name);
+
+struct QueryArguments {
+    std::optional<std::string> query;
+};
+
+struct AppleShortcut {
+    std::string name;
+    std::string address;
+    nlohmann::json toJSON() const;
+};
+
+struct AppleShortcutsAnswer {
+    std::vector<AppleShortcut> shortcuts;
+    std::int64_t total = 0;
+    std::string note;
+    nlohmann::json toJSON() const;
+};
+
+// The list tool's answer from what the Shortcuts command printed (one name a
+// line) and the call's arguments. Arguments that do not read are ignored.
+std::string appleShortcuts(std::string_view listed, const ToolProtocol::Arguments& arguments);
+
+struct CreateArguments {
+    std::string name;
+    std::optional<std::string> shell;
+    std::optional<std::string> plist;
+};
+
+struct CreatedAnswer {
+    std::string name;
+    std::string address;
+    bool opened = false;
+    std::string message;
+    // Pretty JSON, keys sorted.
+    std::string encoded() const;
+};
+
+// Reads create_apple_shortcut's arguments; throws ToolError::badArguments.
+CreateArguments createArguments(const ToolProtocol::Arguments& arguments);
+
+// The bytes of the Shortcut file: the plist argument unchanged when it is a
+// Shortcut, else a Shortcut of one shell-script action, as an XML property
+// list. Throws ToolError::badArguments.
+std::string shortcutFile(const CreateArguments& arguments);
+
+} // namespace vellquin::ServerTools

@@ -1,0 +1,249 @@
+#include "Tools/Protocol/ToolProtocol.hpp"
+
+#include "Support/JSONReader.hpp"
+#include "Tools/Common/ToolError.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace vellquin;
+
+namespace {
+
+const std::string linuxInstructions =
+    "Vellquin puts the things a person opens every day in the menu bar: websites (in Vellquin's own panel, a "
+    "window, or a browser), apps, files, folders, and groups of those behind one icon. Read before you write: "
+    "list_bars, then list_shortcuts, so a change starts from what is there. A menu bar has room for about five "
+    "icons, so prefer a group when adding several things. Every write tool only proposes: Vellquin shows the person "
+    "what would change and the call answers once they apply or decline, or after a while with status waiting if they "
+    "have not decided; do not repeat a proposal. Removing a shortcut, a group, a bar or an account goes through the "
+    "same review, and a group takes everything in it. Choose icons from search_icons and links into apps from "
+    "list_deep_links rather than guessing names or URL schemes.";
+
+std::vector<ToolDescription> table() {
+    return {
+        {"list_bars", "The bars.", Json{{"type", "object"}, {"properties", Json::object()}}},
+        {"broken", "A row whose schema is not an object.", Json("not a schema")},
+    };
+}
+
+// A runner that records what it was given and answers with a fixed outcome.
+struct RecordingRunner {
+    std::vector<std::pair<std::string, ToolProtocol::Arguments>> calls;
+    std::string answer = "{\n  \"ok\" : true\n}";
+
+    ToolProtocol::SyncToolRunner runner() {
+        return [this](const std::string& name, const ToolProtocol::Arguments& arguments) {
+            calls.emplace_back(name, arguments);
+            return answer;
+        };
+    }
+};
+
+ToolProtocol::Reply respond(std::string_view line, RecordingRunner& runner) {
+    return ToolProtocol::respond(line, "1.2.3", table, runner.runner());
+}
+
+} // namespace
+
+TEST(ToolProtocol, AnswersEveryLineAsTheProtocolSays) {
+    struct Row {
+        const char* name;
+        std::string line;
+        std::optional<std::string> reply;
+    };
+    const std::string initialize = R"({"id":1,"jsonrpc":"2.0","result":{"capabilities":{"tools":{}},"instructions":")" +
+                                   linuxInstructions + R"(","protocolVersion":")";
+    const std::string serverInfo = R"(","serverInfo":{"name":"Vellquin","version":"1.2.3"}}})"
+                                   "\n";
+    const Row rows[] = {
+        {"empty object: no method, no id, no reply", "{}", std::nullopt},
+        {"not JSON", "hello", R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+                              "\n"},
+        {"a batch is not an object", R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])",
+         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"a bare number", "42", R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+                                "\n"},
+        {"a bare string", R"("ping")",
+         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"nested deeper than the cap", std::string(600, '[') + std::string(600, ']'),
+         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"invalid UTF-8 does not read", "{\"id\":1,\"method\":\"p\xffing\"}",
+         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"no method with an id", R"({"id":3})",
+         R"({"error":{"code":-32600,"message":"Invalid request: no method"},"id":3,"jsonrpc":"2.0"})"
+         "\n"},
+        {"no method with a null id", R"({"id":null,"method":5})",
+         R"({"error":{"code":-32600,"message":"Invalid request: no method"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"known method with a null id is silent", R"({"jsonrpc":"2.0","id":null,"method":"ping"})", std::nullopt},
+        {"notification is silent", R"({"jsonrpc":"2.0","method":"notifications/initialized"})", std::nullopt},
+        {"unknown method without id is silent", R"({"method":"nope"})", std::nullopt},
+        {"ping", R"({"jsonrpc":"2.0","id":2,"method":"ping"})", R"({"id":2,"jsonrpc":"2.0","result":{}})"
+                                                             "\n"},
+        {"string id comes back a string", R"({"id":"a/b","method":"ping"})",
+         R"({"id":"a/b","jsonrpc":"2.0","result":{}})"
+         "\n"},
+        {"object id comes back as read", R"({"id":{"z":1,"a":[true]},"method":"ping"})",
+         R"({"id":{"a":[true],"z":1},"jsonrpc":"2.0","result":{}})"
+         "\n"},
+        {"method names are case-sensitive", R"({"id":7,"method":"Initialize"})",
+         R"({"error":{"code":-32601,"message":"Method not found: Initialize"},"id":7,"jsonrpc":"2.0"})"
+         "\n"},
+        {"initialize without params", R"({"id":1,"method":"initialize"})", initialize + "2025-06-18" + serverInfo},
+        {"initialize echoes any version string", R"({"id":1,"method":"initialize","params":{"protocolVersion":"x/y 1"}})",
+         initialize + "x/y 1" + serverInfo},
+        {"initialize with a numeric version", R"({"id":1,"method":"initialize","params":{"protocolVersion":3}})",
+         initialize + "2025-06-18" + serverInfo},
+        {"params that are not an object count as empty", R"({"id":1,"method":"initialize","params":[1]})",
+         initialize + "2025-06-18" + serverInfo},
+        {"tools/list keeps order and mends a bad schema", R"({"id":4,"method":"tools/list"})",
+         R"({"id":4,"jsonrpc":"2.0","result":{"tools":[{"description":"The bars.","inputSchema":{"properties":{},"type":"object"},"name":"list_bars"},{"description":"A row whose schema is not an object.","inputSchema":{"type":"object"},"name":"broken"}]}})"
+         "\n"},
+        {"tools/call without a name", R"({"id":5,"method":"tools/call","params":{"arguments":{}}})",
+         R"({"error":{"code":-32602,"message":"Invalid params: no tool name"},"id":5,"jsonrpc":"2.0"})"
+         "\n"},
+        {"tools/call without params", R"({"id":5,"method":"tools/call"})",
+         R"({"error":{"code":-32602,"message":"Invalid params: no tool name"},"id":5,"jsonrpc":"2.0"})"
+         "\n"},
+        {"tools/call result", R"({"id":6,"method":"tools/call","params":{"name":"list_bars"}})",
+         R"({"id":6,"jsonrpc":"2.0","result":{"content":[{"text":"{\n  \"ok\" : true\n}","type":"text"}],"isError":false}})"
+         "\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingRunner runner;
+        EXPECT_EQ(respond(row.line, runner), row.reply);
+    }
+}
+
+TEST(ToolProtocol, NumericIDsStayNumbers) {
+    RecordingRunner runner;
+    EXPECT_EQ(respond(R"({"id":7,"method":"ping"})", runner), "{\"id\":7,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+    EXPECT_EQ(respond(R"({"id":-1.5,"method":"ping"})", runner), "{\"id\":-1.5,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+    EXPECT_EQ(respond(R"({"id":"7","method":"ping"})", runner), "{\"id\":\"7\",\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+}
+
+TEST(ToolProtocol, ToolCallsPassNameAndArgumentsToTheRunner) {
+    struct Row {
+        const char* name;
+        const char* line;
+        ToolProtocol::Arguments arguments;
+    };
+    const Row rows[] = {
+        {"object arguments are written again", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"b":"x/y","a":1}}})",
+         R"({"a":1,"b":"x/y"})"},
+        {"empty object", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{}}})", "{}"},
+        {"array arguments give none", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":[1]}})", std::nullopt},
+        {"string arguments give none", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":"{}"}})", std::nullopt},
+        {"null arguments give none", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":null}})", std::nullopt},
+        {"absent arguments give none", R"({"id":1,"method":"tools/call","params":{"name":"t"}})", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingRunner runner;
+        respond(row.line, runner);
+        ASSERT_EQ(runner.calls.size(), 1u);
+        EXPECT_EQ(runner.calls[0].first, "t");
+        EXPECT_EQ(runner.calls[0].second, row.arguments);
+    }
+}
+
+TEST(ToolProtocol, OnlyToolCallsReachTheRunnerAndTheListOnlyToolsList) {
+    RecordingRunner runner;
+    int listed = 0;
+    ToolProtocol::ToolList list = [&listed] {
+        ++listed;
+        return table();
+    };
+    for (const char* line : {R"({"id":1,"method":"initialize"})", R"({"id":1,"method":"ping"})",
+                             R"({"id":1,"method":"other"})", R"({"method":"tools/call","params":{"name":"t"}})"}) {
+        ToolProtocol::respond(line, "v", list, runner.runner());
+    }
+    EXPECT_TRUE(runner.calls.empty());
+    EXPECT_EQ(listed, 0);
+    ToolProtocol::respond(R"({"id":1,"method":"tools/list"})", "v", list, runner.runner());
+    EXPECT_EQ(listed, 1);
+}
+
+TEST(ToolProtocol, FailuresBecomeResultsWithIsError) {
+    struct Row {
+        const char* name;
+        ToolProtocol::SyncToolRunner runner;
+        const char* reply;
+    };
+    const Row rows[] = {
+        {"a tool error's sentence",
+         [](const std::string&, const ToolProtocol::Arguments&) -> std::string { throw ToolError::unknownTool("nope"); },
+         "{\"id\":9,\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":\"There is no tool called \u201Cnope\u201D.\","
+         "\"type\":\"text\"}],\"isError\":true}}\n"},
+        {"anything else thrown",
+         [](const std::string&, const ToolProtocol::Arguments&) -> std::string { throw 5; },
+         "{\"id\":9,\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":\"The operation couldn\u2019t be completed.\","
+         "\"type\":\"text\"}],\"isError\":true}}\n"},
+        {"invalid UTF-8 in an answer is replaced",
+         [](const std::string&, const ToolProtocol::Arguments&) -> std::string { return "a\xff/b"; },
+         "{\"id\":9,\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":\"a\uFFFD/b\",\"type\":\"text\"}],"
+         "\"isError\":false}}\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ToolProtocol::respond(R"({"id":9,"method":"tools/call","params":{"name":"x"}})", "v", table, row.runner),
+                  row.reply);
+    }
+}
+
+TEST(ToolProtocol, TheCompletionFormAnswersWhenTheRunnerIsDone) {
+    ToolProtocol::Done pending;
+    std::vector<ToolProtocol::Reply> replies;
+    ToolProtocol::respond(
+        R"({"id":"later","method":"tools/call","params":{"name":"wait"}})", "v", table,
+        [&pending](const std::string&, const ToolProtocol::Arguments&, ToolProtocol::Done done) { pending = done; },
+        [&replies](ToolProtocol::Reply reply) { replies.push_back(reply); });
+    EXPECT_TRUE(replies.empty());
+    pending(ToolProtocol::ToolOutcome::failure(std::string("declined")));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0], "{\"id\":\"later\",\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":\"declined\","
+                          "\"type\":\"text\"}],\"isError\":true}}\n");
+
+    // Every other line is answered before respond returns, silence included.
+    replies.clear();
+    ToolProtocol::respond(
+        R"({"method":"ping"})", "v", table, [](const std::string&, const ToolProtocol::Arguments&, ToolProtocol::Done) {},
+        [&replies](ToolProtocol::Reply reply) { replies.push_back(reply); });
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0], std::nullopt);
+}
+
+TEST(ToolProtocol, EveryReplyIsOneSortedLine) {
+    RecordingRunner runner;
+    for (const char* line : {"[]", R"({"id":1})", R"({"id":1,"method":"initialize"})", R"({"id":1,"method":"tools/list"})",
+                             R"({"id":1,"method":"tools/call","params":{"name":"t"}})"}) {
+        SCOPED_TRACE(line);
+        ToolProtocol::Reply reply = respond(line, runner);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->back(), '\n');
+        EXPECT_EQ(reply->find('\n'), reply->size() - 1);
+        Json parsed = JSONReader::parse(*reply);
+        // Sorted keys: writing the parsed envelope again changes nothing.
+        EXPECT_EQ(ToolProtocol::line(parsed), *reply);
+    }
+}
+
+TEST(ToolProtocol, MethodOfALine) {
+    EXPECT_EQ(ToolProtocol::method(R"({"method":"tools/call"})"), "tools/call");
+    EXPECT_EQ(ToolProtocol::method(R"({"method":1})"), std::nullopt);
+    EXPECT_EQ(ToolProtocol::method(R"([{"method":"ping"}])"), std::nullopt);
+    EXPECT_EQ(ToolProtocol::method("not json"), std::nullopt);
+}
+
+TEST(ToolProtocol, AnEnvelopeThatCannotBeWrittenIsABareNewline) {
+    EXPECT_EQ(ToolProtocol::result(1, Json{{"x", std::numeric_limits<double>::infinity()}}), "\n");
+}

@@ -1,0 +1,25 @@
+// The order in which both programs list the tools.
+#include "Tools/Protocol/ToolTable.hpp"
+
+#include "Tools/Action/ActionTools.hpp"
+#include "Tools/Read/ReadTools.hpp"
+#include "Tools/Server/ServerTools.hpp"
+#include "Tools/Write/WriteTools.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vellquin;
+
+TEST(ToolTable, ReadToolsFirstThenWriteThenActionToolsThenTheServersOwn) {
+    std::vector<std::string> expected = ReadTools::names();
+    for (const std::string& name : WriteTools::names()) expected.push_back(name);
+    for (const std::string& name : ActionTools::names()) expected.push_back(name);
+    std::vector<std::string> app;
+    for (const ToolDescription& row : ToolTable::appTools()) app.push_back(row.name);
+    EXPECT_EQ(app, expected);
+    EXPECT_EQ(app.size(), 30u);
+    for (const std::string& name : ServerTools::names()) expected.push_back(name);
+    std::vector<std::string> all;
+    for (const ToolDescription& row : ToolTable::allTools()) all.push_back(row.name);
+    EXPECT_EQ(all, expected);
+}
