@@ -3,6 +3,7 @@
 // LibraryStore+Sessions.cpp.
 #include "Storage/LibraryStore.hpp"
 
+#include "Storage/AtomicFile.hpp"
 #include "Storage/LibraryFiles.hpp"
 #include "Support/Log.hpp"
 
@@ -46,6 +47,9 @@ struct LibraryStore::IndexLoad {
 
 LibraryStore::IndexLoad LibraryStore::loadIndex(const SupportDirectory& directory, double interval, Executor& executor) {
     IndexLoad out;
+    AtomicFile::removeLeftovers(directory.path(), [](std::string_view name) {
+        return name == BarIndex::fileName || name == SessionIndex::fileName || LibraryFiles::isSystemName(name);
+    });
     out.firstLaunch = nothingAt(directory.file(BarIndex::fileName)) && nothingAt(directory.file(BarIndex::earlierFileName));
     BarIndex::adoptAnEarlierName(directory.path());
     out.store = std::make_unique<JSONStore<BarIndex>>(directory.file(BarIndex::fileName), interval, executor);
