@@ -90,6 +90,11 @@ LibraryStore::LibraryStore(std::unique_ptr<JSONStore<Library>> store, bool isTem
       directory_(std::move(directory)),
       interval_(store ? store->interval() : writeDelay),
       store_(std::move(store)) {
+    // First, so that no one told of a change is handed the old value.
+    libraryChanged_.connect([this] { sharedShown_.reset(); });
+    sessions_.changed().connect([this] {
+        for (auto& [name, kept] : keptBars_) kept.repaired.reset();
+    });
     isPreviewing_.changed().connect([this] { libraryChanged_.emit(); });
     realLibrary_.changed().connect([this] {
         if (!isPreviewing()) libraryChanged_.emit();
