@@ -86,6 +86,15 @@ void LibraryStore::removeSession(ID<Session> id) {
     sessions_.update([&](std::vector<Session>& list) { std::erase_if(list, [&](const Session& s) { return s.id == id; }); });
     saveSessions();
     mutate([&](Library& library) { library.forget(id); });
+    const std::vector<Bar> list = bars();
+    for (const Bar& bar : list) {
+        if (isActive(bar.id)) continue;
+        auto other = readOtherBar(bar, "a removed account stays on a bar that will not read");
+        if (!other || !other->sessionIDsInUse().contains(id)) continue;
+        Library copy = *other;
+        copy.forget(id);
+        writeOtherBar(bar, std::move(copy), "a removed account was not cleared from another bar");
+    }
 }
 
 } // namespace vellquin

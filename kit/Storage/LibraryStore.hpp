@@ -241,7 +241,9 @@ public:
     // Replaces the account with that id whole, or appends it.
     void upsertSession(Session account);
     void renameSession(ID<Session> id, std::string name);
-    // Removes the account and clears it from the shown bar's web targets.
+    // Removes the account and clears it from the web targets of every bar:
+    // the shown one as mutate(edit) does, every other bar whose file reads
+    // written at once. A bar whose file does not read keeps it, logged.
     void removeSession(ID<Session> id);
 
 private:
@@ -315,12 +317,12 @@ private:
     bool sessionsWritable_ = false;
     bool released_ = false;
     std::optional<Scheduled> saveCheck_;
-    // Lets a save check that outlives the store do nothing.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
     // The other bars' libraries, by file name.
     std::unordered_map<std::string, KeptBar> keptBars_;
     // library() shared; made when first asked for, dropped when it changes.
     std::shared_ptr<const Library> sharedShown_;
+    // Lets a save check that outlives the store do nothing.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 
     Observable<Library> realLibrary_;
     Observable<LoadState> loadState_;
