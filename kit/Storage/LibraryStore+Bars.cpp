@@ -99,14 +99,13 @@ std::optional<LibraryStore::FileStamp> LibraryStore::stampOf(const std::filesyst
 }
 
 LibraryStore::KeptBar* LibraryStore::keptBar(const Bar& bar) {
-    auto store = storeFor(bar);
-    if (!store) return nullptr;
+    if (!directory_ || !LibraryFiles::isUsable(bars(), bar)) return nullptr;
     // Looked at before the read: a change made during the read shows as a
     // different stamp next time.
-    std::optional<FileStamp> stamp = stampOf(store->path());
+    std::optional<FileStamp> stamp = stampOf(directory_->file(bar.file));
     auto kept = keptBars_.find(bar.file);
     if (kept != keptBars_.end() && stamp && kept->second.stamp == stamp) return &kept->second;
-    LibraryLoad result = store->load();
+    LibraryLoad result = storeFor(bar)->load();
     std::shared_ptr<const Library> library;
     switch (result.kind) {
     case LibraryLoad::Kind::value:
