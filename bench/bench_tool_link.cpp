@@ -1,9 +1,9 @@
 // The app's end of the assistant link: a read call forwarded by the real
 // vellquin-mcp through the app's socket, responder and tool service, over
 // libraries of 2,000 shortcuts spread over 1, 20 and 100 bars (p50 and p99
-// of the round trip; every call reads every bar, as the tools' snapshot
-// does); and 100 connections held open at once, with the
-// resident memory they cost.
+// of the round trip; every call takes the tools' snapshot of every bar,
+// which the store keeps decoded after the first call); and 100 connections
+// held open at once, with the resident memory they cost.
 #include "Features/Tools/ToolService.hpp"
 #include "Features/Tools/ToolSocket.hpp"
 #include "Storage/LibraryStore.hpp"

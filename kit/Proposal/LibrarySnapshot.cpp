@@ -20,10 +20,25 @@ void gather(const std::vector<Shortcut>& shortcuts, std::unordered_map<std::stri
     });
 }
 
+LibrarySnapshot::SharedLibraries shared(std::unordered_map<ID<Bar>, Library> libraries) {
+    LibrarySnapshot::SharedLibraries out;
+    for (auto& [id, library] : libraries) out.emplace(id, std::make_shared<const Library>(std::move(library)));
+    return out;
+}
+
 } // namespace
 
 LibrarySnapshot::LibrarySnapshot(std::vector<Bar> bars, std::optional<ID<Bar>> activeBarID,
                                  std::unordered_map<ID<Bar>, Library> libraries, std::vector<Session> sessions)
+    : LibrarySnapshot(std::move(bars), activeBarID, shared(std::move(libraries)), std::move(sessions), 0) {}
+
+LibrarySnapshot LibrarySnapshot::sharing(std::vector<Bar> bars, std::optional<ID<Bar>> activeBarID,
+                                         SharedLibraries libraries, std::vector<Session> sessions) {
+    return LibrarySnapshot(std::move(bars), activeBarID, std::move(libraries), std::move(sessions), 0);
+}
+
+LibrarySnapshot::LibrarySnapshot(std::vector<Bar> bars, std::optional<ID<Bar>> activeBarID, SharedLibraries libraries,
+                                 std::vector<Session> sessions, int)
     : bars(std::move(bars)), activeBarID(activeBarID), libraries(std::move(libraries)), sessions(std::move(sessions)) {
     for (const Bar& bar : this->bars) {
         if (const Library* found = library(bar.id)) gather(found->shortcuts, grantedBookmarks_);
@@ -39,8 +54,9 @@ LibrarySnapshot::LibrarySnapshot(Library library, std::vector<Session> sessions)
           }(),
           std::nullopt, {}, std::move(sessions)) {
     activeBarID = bars.front().id;
-    libraries.emplace(bars.front().id, std::move(library));
-    gather(libraries.begin()->second.shortcuts, grantedBookmarks_);
+    auto kept = std::make_shared<const Library>(std::move(library));
+    gather(kept->shortcuts, grantedBookmarks_);
+    libraries.emplace(bars.front().id, std::move(kept));
 }
 
 const Library* LibrarySnapshot::activeLibrary() const {
@@ -49,7 +65,7 @@ const Library* LibrarySnapshot::activeLibrary() const {
 
 const Library* LibrarySnapshot::library(ID<Bar> id) const {
     auto it = libraries.find(id);
-    return it == libraries.end() ? nullptr : &it->second;
+    return it == libraries.end() ? nullptr : it->second.get();
 }
 
 const Bar* LibrarySnapshot::bar(ID<Bar> id) const {

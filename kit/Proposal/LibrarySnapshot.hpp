@@ -6,13 +6,15 @@
 //
 // Nothing ties the fields together: each reader decides what a missing
 // library or an unknown active bar means. A bar without an entry in
-// `libraries` could not be read.
+// `libraries` could not be read. The libraries are shared, never changed:
+// a snapshot of a large library costs no copy of it.
 
 #include "Library/Bar.hpp"
 #include "Library/Bookmark.hpp"
 #include "Library/Library.hpp"
 #include "Library/Session.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -22,14 +24,20 @@ namespace vellquin {
 
 class LibrarySnapshot {
 public:
+    using SharedLibraries = std::unordered_map<ID<Bar>, std::shared_ptr<const Library>>;
+
     std::vector<Bar> bars;
     std::optional<ID<Bar>> activeBarID;
-    std::unordered_map<ID<Bar>, Library> libraries;
+    // No null values.
+    SharedLibraries libraries;
     std::vector<Session> sessions;
 
     // Stores the four values as given and gathers the bookmarks held.
     LibrarySnapshot(std::vector<Bar> bars, std::optional<ID<Bar>> activeBarID,
                     std::unordered_map<ID<Bar>, Library> libraries, std::vector<Session> sessions);
+    // The same with libraries shared with their owner.
+    static LibrarySnapshot sharing(std::vector<Bar> bars, std::optional<ID<Bar>> activeBarID,
+                                   SharedLibraries libraries, std::vector<Session> sessions);
     // One bar "Shortcuts" (file "library.json", a fresh id) holding the
     // library, and showing.
     LibrarySnapshot(Library library, std::vector<Session> sessions);
@@ -49,6 +57,9 @@ public:
     const Bar* bar(ID<Bar> id) const;
 
 private:
+    LibrarySnapshot(std::vector<Bar> bars, std::optional<ID<Bar>> activeBarID, SharedLibraries libraries,
+                    std::vector<Session> sessions, int);
+
     std::unordered_map<std::string, Bookmark> grantedBookmarks_;
 };
 

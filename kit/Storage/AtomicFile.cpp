@@ -1,9 +1,12 @@
 #include "Storage/AtomicFile.hpp"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace vellquin::AtomicFile {
 
@@ -56,6 +59,22 @@ std::error_code syncFolder(const std::filesystem::path& folder) {
     return {};
 }
 
+// Taken while the program loads, before any store writes.
+const std::chrono::system_clock::time_point started = std::chrono::system_clock::now();
+
+bool isTemporaryLetter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The target's name in a temporary's name as write() makes it, or empty.
+std::string_view temporaryTarget(std::string_view name) {
+    constexpr std::size_t letters = 6;
+    if (name.size() < 2 + 1 + letters || name.front() != '.') return {};
+    std::string_view tail = name.substr(name.size() - letters);
+    if (name[name.size() - letters - 1] != '.' || !std::all_of(tail.begin(), tail.end(), isTemporaryLetter)) return {};
+    return name.substr(1, name.size() - letters - 2);
+}
+
 std::filesystem::path folderOf(const std::filesystem::path& file) {
     std::filesystem::path folder = file.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
@@ -65,7 +84,9 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 
 ReadResult read(const std::filesystem::path& file, std::size_t maxSize) {
     ReadResult result;
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may
+    // never come; the type is known only once the file is open.
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd) {
         if (errno == ENOENT || errno == ENOTDIR) return result;
         result.kind = ReadResult::Kind::failed;
@@ -78,7 +99,19 @@ ReadResult read(const std::filesystem::path& file, std::size_t maxSize) {
         result.error = lastError();
         return result;
     }
-    if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > maxSize) {
+    if (!S_ISREG(info.st_mode)) {
+        result.kind = ReadResult::Kind::failed;
+        result.error = std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory
+                                                                   : std::errc::invalid_argument);
+        return result;
+    }
+    int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        result.kind = ReadResult::Kind::failed;
+        result.error = lastError();
+        return result;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > maxSize) {
         result.kind = ReadResult::Kind::failed;
         result.error = std::make_error_code(std::errc::file_too_large);
         return result;
@@ -140,6 +173,34 @@ std::error_code write(const std::filesystem::path& file, std::string_view bytes)
         return error;
     }
     return syncFolder(folder);
+}
+
+std::chrono::system_clock::time_point processStart() {
+    return started;
+}
+
+int removeLeftovers(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& isOwn,
+                    std::chrono::system_clock::time_point before) {
+    int folderFD = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFD < 0) return 0;
+    DIR* entries = ::fdopendir(folderFD);
+    if (entries == nullptr) {
+        ::close(folderFD);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(entries)) {
+        std::string_view target = temporaryTarget(entry->d_name);
+        if (target.empty() || !isOwn(target)) continue;
+        struct stat info {};
+        if (::fstatat(folderFD, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        auto modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+        if (modified >= before) continue;
+        if (::unlinkat(folderFD, entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(entries);
+    return removed;
 }
 
 std::error_code writeNew(const std::filesystem::path& file, std::string_view bytes) {

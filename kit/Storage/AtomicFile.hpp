@@ -7,8 +7,10 @@
 // file or the new one, never a mixture. Folders it has to make are made with
 // mode 0700.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -27,7 +29,8 @@ struct ReadResult {
 };
 
 // Reads the whole file. Nothing at the path (or a path through a plain file)
-// is missing; anything else that stops the read is failed.
+// is missing; anything else that stops the read is failed, and so is
+// anything that is not a regular file (a named pipe, a device, a folder).
 ReadResult read(const std::filesystem::path& file, std::size_t maxSize = maxReadSize);
 
 // Makes the folder and its missing parents, each with mode 0700. An existing
@@ -36,6 +39,16 @@ std::error_code createDirectories(const std::filesystem::path& folder);
 
 // Replaces the file with the bytes atomically, making its folder when needed.
 std::error_code write(const std::filesystem::path& file, std::string_view bytes);
+
+// When this process started, near enough: set as the program loads.
+std::chrono::system_clock::time_point processStart();
+
+// Removes the temporaries of writes cut short by a kill: regular files in
+// the folder named "." + a name `isOwn` accepts + "." + six letters or
+// digits, last modified before `before`. A link is never followed and
+// nothing else is touched. Gives how many were removed.
+int removeLeftovers(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& isOwn,
+                    std::chrono::system_clock::time_point before = processStart());
 
 // Writes a new file (mode 0600) that must not exist yet; fails with EEXIST
 // when something is at the path.

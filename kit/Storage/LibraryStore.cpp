@@ -3,6 +3,7 @@
 // LibraryStoreSessions.cpp.
 #include "Storage/LibraryStore.hpp"
 
+#include "Storage/AtomicFile.hpp"
 #include "Storage/LibraryFiles.hpp"
 #include "Support/Log.hpp"
 
@@ -46,6 +47,9 @@ struct LibraryStore::IndexLoad {
 
 LibraryStore::IndexLoad LibraryStore::loadIndex(const SupportDirectory& directory, double interval, Executor& executor) {
     IndexLoad out;
+    AtomicFile::removeLeftovers(directory.path(), [](std::string_view name) {
+        return name == BarIndex::fileName || name == SessionIndex::fileName || LibraryFiles::isSystemName(name);
+    });
     out.firstLaunch = nothingAt(directory.file(BarIndex::fileName)) && nothingAt(directory.file(BarIndex::earlierFileName));
     BarIndex::adoptAnEarlierName(directory.path());
     out.store = std::make_unique<JSONStore<BarIndex>>(directory.file(BarIndex::fileName), interval, executor);
@@ -86,6 +90,11 @@ LibraryStore::LibraryStore(std::unique_ptr<JSONStore<Library>> store, bool isTem
       directory_(std::move(directory)),
       interval_(store ? store->interval() : writeDelay),
       store_(std::move(store)) {
+    // First, so that no one told of a change is handed the old value.
+    libraryChanged_.connect([this] { sharedShown_.reset(); });
+    sessions_.changed().connect([this] {
+        for (auto& [name, kept] : keptBars_) kept.repaired.reset();
+    });
     isPreviewing_.changed().connect([this] { libraryChanged_.emit(); });
     realLibrary_.changed().connect([this] {
         if (!isPreviewing()) libraryChanged_.emit();

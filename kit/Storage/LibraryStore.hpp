@@ -9,11 +9,19 @@
 // check below). Only the file stores' writes run elsewhere, on their own
 // workers, behind their own locks.
 //
-// Memory holds only the index, the accounts and the shown bar's library (and
-// a running preview's). An operation on another bar reads its file through a
-// file store made for the length of the call and writes a change before it
-// returns. Each kept file has one file store, which writes the whole value
-// atomically 0.4 s after the first save of a burst (writeDelay).
+// Memory holds the index, the accounts, the shown bar's library (and a
+// running preview's), and the other bars' libraries as their files last
+// read. Another bar's file is read again only when its identity (device,
+// inode), modification time or size differs from when the store last read or
+// wrote it, so a file edited by another program is still seen; a file that
+// does not read is not kept and is read again each time. An operation on
+// another bar writes a change through a file store made for the call before
+// it returns, and keeps what it wrote. The shown bar's file has one file
+// store, which writes the whole value atomically 0.4 s after the first save
+// of a burst (writeDelay).
+//
+// Opening a folder removes the temporaries of the store's own writes that a
+// kill cut short before this process started (see AtomicFile).
 //
 // saveError: after each save of the shown library the store waits the write
 // delay plus saveCheckDelay and copies the file store's last write error;
@@ -52,6 +60,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -190,6 +199,10 @@ public:
     // Absent without a folder, for an unknown id, or when the file does not
     // read. A missing file gives an empty library.
     std::optional<Library> library(ID<Bar> bar);
+    // As library(bar), shared with the store rather than copied: the value
+    // stays as it is while the store moves on to newer ones. Null where
+    // library(bar) is absent.
+    std::shared_ptr<const Library> sharedLibrary(ID<Bar> bar);
     // Moves a shortcut of the shown bar (with everything inside it) to the
     // end of another bar: the other bar's file is written first, then the
     // shortcut leaves the shown library. False, with nothing changed, when
@@ -228,7 +241,9 @@ public:
     // Replaces the account with that id whole, or appends it.
     void upsertSession(Session account);
     void renameSession(ID<Session> id, std::string name);
-    // Removes the account and clears it from the shown bar's web targets.
+    // Removes the account and clears it from the web targets of every bar:
+    // the shown one as mutate(edit) does, every other bar whose file reads
+    // written at once. A bar whose file does not read keeps it, logged.
     void removeSession(ID<Session> id);
 
 private:
@@ -248,16 +263,39 @@ private:
     // A file store on the bar's file, absent when its name is not usable
     // (see LibraryFiles) or there is no folder.
     std::unique_ptr<JSONStore<Library>> storeFor(const Bar& bar) const;
-    // Another bar's library exactly as its file holds it (empty when there
-    // is none), with the file store made for the call; absent, after the
-    // refusal is logged, when the file does not read.
-    struct OtherBar {
-        std::unique_ptr<JSONStore<Library>> store;
-        Library library;
+
+    // What tells a file apart from the one read before: a file replaced
+    // (every write renames a new one over it), edited in place or removed.
+    struct FileStamp {
+        bool exists = false;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t modifiedSeconds = 0;
+        std::int64_t modifiedNanoseconds = 0;
+        std::int64_t size = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
     };
-    std::optional<OtherBar> readOtherBar(const Bar& bar, const char* refusal) const;
-    // Writes it at once; false, after the failure is logged, when it failed.
-    static bool writeOtherBar(JSONStore<Library>& store, Library library, const char* failure);
+    // Absent when the file cannot be looked at (the read then says why).
+    static std::optional<FileStamp> stampOf(const std::filesystem::path& file);
+    // Another bar's library as the store last read or wrote its file.
+    struct KeptBar {
+        // Absent when the file could not be looked at: never current.
+        std::optional<FileStamp> stamp;
+        // Exactly as the file holds it (empty when there is none).
+        std::shared_ptr<const Library> asFiled;
+        // Repaired against the accounts; made when first asked for, dropped
+        // when the accounts change.
+        std::shared_ptr<const Library> repaired;
+    };
+    // The kept library of another bar, read again when its file changed;
+    // null when there is no folder, the name is not usable or the file does
+    // not read.
+    KeptBar* keptBar(const Bar& bar);
+    // As keptBar(bar).asFiled, logging the refusal when it is null.
+    std::shared_ptr<const Library> readOtherBar(const Bar& bar, const char* refusal);
+    // Writes it at once and keeps it; false, after the failure is logged,
+    // when it failed.
+    bool writeOtherBar(const Bar& bar, Library library, const char* failure);
     const Bar* findBar(ID<Bar> id) const;
     bool isActive(ID<Bar> id) const { return activeBarID() && *activeBarID() == id; }
     bool mutateShown(const Edit& edit);
@@ -279,6 +317,10 @@ private:
     bool sessionsWritable_ = false;
     bool released_ = false;
     std::optional<Scheduled> saveCheck_;
+    // The other bars' libraries, by file name.
+    std::unordered_map<std::string, KeptBar> keptBars_;
+    // library() shared; made when first asked for, dropped when it changes.
+    std::shared_ptr<const Library> sharedShown_;
     // Lets a save check that outlives the store do nothing.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 

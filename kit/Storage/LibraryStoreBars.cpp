@@ -5,7 +5,10 @@
 #include "Storage/LibraryStore.hpp"
 #include "Support/Log.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 
@@ -75,54 +78,97 @@ bool LibraryStore::mutate(ID<Bar> bar, const Edit& edit) {
     if (found == nullptr) return false;
     auto other = readOtherBar(*found, "not changing a shortcut on a bar that will not read");
     if (!other) return false;
-    Library copy = other->library;
+    Library copy = *other;
     edit(copy);
-    if (copy == other->library) return true;
-    return writeOtherBar(*other->store, std::move(copy), "the change was not written to the other bar");
+    if (copy == *other) return true;
+    return writeOtherBar(*found, std::move(copy), "the change was not written to the other bar");
 }
 
-std::optional<LibraryStore::OtherBar> LibraryStore::readOtherBar(const Bar& bar, const char* refusal) const {
-    OtherBar other{storeFor(bar), Library::empty()};
-    LibraryLoad result = other.store ? other.store->load() : LibraryLoad::unreadable(std::nullopt, {});
+std::optional<LibraryStore::FileStamp> LibraryStore::stampOf(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return FileStamp{};
+        return std::nullopt;
+    }
+    return FileStamp{true,
+                     static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino),
+                     static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                     static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+                     static_cast<std::int64_t>(info.st_size)};
+}
+
+LibraryStore::KeptBar* LibraryStore::keptBar(const Bar& bar) {
+    if (!directory_ || !LibraryFiles::isUsable(bars(), bar)) return nullptr;
+    // Looked at before the read: a change made during the read shows as a
+    // different stamp next time.
+    std::optional<FileStamp> stamp = stampOf(directory_->file(bar.file));
+    auto kept = keptBars_.find(bar.file);
+    if (kept != keptBars_.end() && stamp && kept->second.stamp == stamp) return &kept->second;
+    LibraryLoad result = storeFor(bar)->load();
+    std::shared_ptr<const Library> library;
     switch (result.kind) {
     case LibraryLoad::Kind::value:
-        other.library = std::move(*result.value);
+        library = std::make_shared<const Library>(std::move(*result.value));
         break;
     case LibraryLoad::Kind::missing:
+        library = std::make_shared<const Library>(Library::empty());
         break;
     case LibraryLoad::Kind::unreadable:
     case LibraryLoad::Kind::inaccessible:
-        Log::store().error(refusal);
-        return std::nullopt;
+        if (kept != keptBars_.end()) keptBars_.erase(kept);
+        return nullptr;
     }
-    return other;
+    KeptBar& entry = keptBars_[bar.file];
+    entry = KeptBar{stamp, std::move(library), nullptr};
+    return &entry;
 }
 
-bool LibraryStore::writeOtherBar(JSONStore<Library>& store, Library library, const char* failure) {
-    store.save(std::move(library));
-    store.flush();
-    if (!store.lastSaveError()) return true;
-    Log::store().error(failure);
-    return false;
+std::shared_ptr<const Library> LibraryStore::readOtherBar(const Bar& bar, const char* refusal) {
+    if (KeptBar* kept = keptBar(bar)) return kept->asFiled;
+    Log::store().error(refusal);
+    return nullptr;
+}
+
+bool LibraryStore::writeOtherBar(const Bar& bar, Library library, const char* failure) {
+    auto store = storeFor(bar);
+    if (!store) {
+        Log::store().error(failure);
+        return false;
+    }
+    auto kept = std::make_shared<const Library>(std::move(library));
+    store->save(*kept);
+    store->flush();
+    if (store->lastSaveError()) {
+        keptBars_.erase(bar.file);
+        Log::store().error(failure);
+        return false;
+    }
+    keptBars_[bar.file] = KeptBar{stampOf(store->path()), std::move(kept), nullptr};
+    return true;
+}
+
+std::shared_ptr<const Library> LibraryStore::sharedLibrary(ID<Bar> bar) {
+    if (isActive(bar)) {
+        if (!sharedShown_) sharedShown_ = std::make_shared<const Library>(library());
+        return sharedShown_;
+    }
+    const Bar* found = findBar(bar);
+    if (found == nullptr) return nullptr;
+    KeptBar* kept = keptBar(*found);
+    if (kept == nullptr) return nullptr;
+    if (!kept->repaired) {
+        Library repaired = *kept->asFiled;
+        repaired.repair(knownSessionIDs());
+        // Most files need no repair: the two share one value.
+        kept->repaired = repaired == *kept->asFiled ? kept->asFiled : std::make_shared<const Library>(std::move(repaired));
+    }
+    return kept->repaired;
 }
 
 std::optional<Library> LibraryStore::library(ID<Bar> bar) {
     if (isActive(bar)) return library();
-    const Bar* found = findBar(bar);
-    if (found == nullptr) return std::nullopt;
-    auto store = storeFor(*found);
-    if (!store) return std::nullopt;
-    LibraryLoad result = store->load();
-    switch (result.kind) {
-    case LibraryLoad::Kind::value:
-        result.value->repair(knownSessionIDs());
-        return std::move(result.value);
-    case LibraryLoad::Kind::missing:
-        return Library::empty();
-    case LibraryLoad::Kind::unreadable:
-    case LibraryLoad::Kind::inaccessible:
-        break;
-    }
+    if (std::shared_ptr<const Library> shared = sharedLibrary(bar)) return *shared;
     return std::nullopt;
 }
 
@@ -134,14 +180,14 @@ bool LibraryStore::move(ID<Shortcut> shortcutID, ID<Bar> toBar) {
     if (!shortcut) return false;
     auto destination = readOtherBar(*found, "not moving a shortcut into a bar that will not read");
     if (!destination) return false;
+    Library moved = *destination;
     // Left over from a move that stopped between its two writes: one id
     // twice in a bar would be lost to the next repair.
-    if (!destination->library.add(*shortcut)) {
+    if (!moved.add(*shortcut)) {
         Log::store().error("not moving a shortcut into a bar that already holds it");
         return false;
     }
-    if (!writeOtherBar(*destination->store, std::move(destination->library),
-                       "the shortcut was not written to the other bar; leaving it where it is")) {
+    if (!writeOtherBar(*found, std::move(moved), "the shortcut was not written to the other bar; leaving it where it is")) {
         return false;
     }
     mutate([&](Library& library) { library.remove(shortcutID); });
@@ -156,6 +202,8 @@ void LibraryStore::activate(ID<Bar> bar) {
     endPreview();
     flush();
     store_ = storeFor(shown);
+    // Its file is the shown store's now.
+    keptBars_.erase(shown.file);
     loadShown(shown.file, false);
     setReleased(false);
     activeBarID_.set(shown.id);
@@ -204,6 +252,7 @@ void LibraryStore::removeBar(ID<Bar> bar) {
     bars_.update([&](std::vector<Bar>& list) { list.erase(list.begin() + static_cast<std::ptrdiff_t>(index)); });
     // unlink never removes a folder; a file never written is no failure.
     if (deletable) ::unlink(directory_->file(removed.file).c_str());
+    keptBars_.erase(removed.file);
     saveIndex();
 }
 

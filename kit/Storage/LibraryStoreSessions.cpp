@@ -5,10 +5,6 @@
 
 namespace vellquin {
 
-namespace {
-using LibraryLoad = JSONStore<Library>::LoadResult;
-} // namespace
-
 std::unordered_set<ID<Session>> LibraryStore::knownSessionIDs() const {
     std::unordered_set<ID<Session>> ids;
     for (const Session& account : sessions()) ids.insert(account.id);
@@ -28,19 +24,9 @@ std::optional<std::unordered_set<ID<Session>>> LibraryStore::sessionIDsAcrossBar
     if (!directory_) return ids;
     for (const Bar& bar : bars()) {
         if (isActive(bar.id)) continue;
-        auto store = storeFor(bar);
-        if (!store) return std::nullopt;
-        LibraryLoad result = store->load();
-        switch (result.kind) {
-        case LibraryLoad::Kind::value:
-            ids.merge(result.value->sessionIDsInUse());
-            break;
-        case LibraryLoad::Kind::missing:
-            break;
-        case LibraryLoad::Kind::unreadable:
-        case LibraryLoad::Kind::inaccessible:
-            return std::nullopt;
-        }
+        KeptBar* kept = keptBar(bar);
+        if (kept == nullptr) return std::nullopt;
+        ids.merge(kept->asFiled->sessionIDsInUse());
     }
     return ids;
 }
@@ -58,7 +44,7 @@ std::optional<std::int64_t> LibraryStore::usage(ID<Session> id) {
     std::int64_t count = 0;
     const std::vector<Bar> list = bars();
     for (const Bar& bar : list) {
-        std::optional<Library> library = this->library(bar.id);
+        std::shared_ptr<const Library> library = sharedLibrary(bar.id);
         if (!library) return std::nullopt;
         for (const Shortcut& shortcut : library->allShortcuts()) {
             const URLTarget* web = shortcut.target.urlTarget();
@@ -100,6 +86,15 @@ void LibraryStore::removeSession(ID<Session> id) {
     sessions_.update([&](std::vector<Session>& list) { std::erase_if(list, [&](const Session& s) { return s.id == id; }); });
     saveSessions();
     mutate([&](Library& library) { library.forget(id); });
+    const std::vector<Bar> list = bars();
+    for (const Bar& bar : list) {
+        if (isActive(bar.id)) continue;
+        auto other = readOtherBar(bar, "a removed account stays on a bar that will not read");
+        if (!other || !other->sessionIDsInUse().contains(id)) continue;
+        Library copy = *other;
+        copy.forget(id);
+        writeOtherBar(bar, std::move(copy), "a removed account was not cleared from another bar");
+    }
 }
 
 } // namespace vellquin

@@ -1,5 +1,6 @@
 #include "Storage/PreferencesFile.hpp"
 
+#include "Storage/AtomicFile.hpp"
 #include "Support/JSONWriter.hpp"
 
 #include <glib.h>
@@ -38,6 +39,8 @@ std::filesystem::path PreferencesFile::standardPath(const Environment& environme
 
 PreferencesFile::PreferencesFile(std::filesystem::path file, Executor& executor)
     : core_(std::move(file), 0, executor) {
+    const std::string name = core_.path().filename().string();
+    AtomicFile::removeLeftovers(core_.path().parent_path(), [&](std::string_view own) { return own == name; });
     JSONStoreCore::Read read = core_.read();
     if (read.kind != JSONStoreCore::Read::Kind::bytes) return;
     try {

@@ -21,7 +21,9 @@
 // mode 0600, also when the value did not change. A damaged file is copied
 // aside ("settings.json.corrupt") and the preferences start empty; a file
 // that cannot be read at all (permission, disk) is never written over in this
-// run. A write that fails is retried (see JSONStoreCore). Main thread only.
+// run. A write that fails is retried (see JSONStoreCore). Opening removes
+// the temporaries of this file's writes cut short by a kill before this
+// process started. Main thread only.
 
 #include "Storage/JSONStoreCore.hpp"
 #include "Support/Base64.hpp"

@@ -1,5 +1,6 @@
 #include "Storage/RootGrantStore.hpp"
 
+#include "Storage/AtomicFile.hpp"
 #include "Storage/RootGrantRule.hpp"
 #include "Support/Unicode.hpp"
 
@@ -22,6 +23,7 @@ std::string folderKey(const std::string& displayPath) {
 
 RootGrantStore::RootGrantStore(const std::optional<SupportDirectory>& directory, double interval, Executor& executor) {
     if (!directory) return;
+    AtomicFile::removeLeftovers(directory->path(), [](std::string_view name) { return name == RootGrantIndex::fileName; });
     store_ = std::make_unique<JSONStore<RootGrantIndex>>(directory->file(RootGrantIndex::fileName), interval, executor);
     auto result = store_->load();
     if (result.kind == JSONStore<RootGrantIndex>::LoadResult::Kind::value) roots_.set(std::move(result.value->roots));

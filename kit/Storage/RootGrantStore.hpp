@@ -1,7 +1,9 @@
 #pragma once
 // The folders the person has granted, kept in "grants.json" in the support
 // folder. Main thread only; the file is read once, here, and written after
-// each change (delayed, atomic, by its JSONStore) and by flush().
+// each change (delayed, atomic, by its JSONStore) and by flush(). Opening
+// removes the temporaries of its writes cut short by a kill before this
+// process started.
 
 #include "Library/Bookmark.hpp"
 #include "Storage/JSONStore.hpp"

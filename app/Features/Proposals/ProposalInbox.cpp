@@ -40,11 +40,11 @@ ProposalInbox::Presentation ProposalInbox::present(Proposal proposal, std::optio
 }
 
 LibrarySnapshot ProposalInbox::snapshot(LibraryStore& store) {
-    std::unordered_map<ID<Bar>, Library> libraries;
+    LibrarySnapshot::SharedLibraries libraries;
     for (const Bar& bar : store.bars()) {
-        if (std::optional<Library> library = store.library(bar.id)) libraries.emplace(bar.id, std::move(*library));
+        if (std::shared_ptr<const Library> library = store.sharedLibrary(bar.id)) libraries.emplace(bar.id, std::move(library));
     }
-    return LibrarySnapshot(store.bars(), store.activeBarID(), std::move(libraries), store.sessions());
+    return LibrarySnapshot::sharing(store.bars(), store.activeBarID(), std::move(libraries), store.sessions());
 }
 
 void ProposalInbox::refresh(LibraryStore& store) {

@@ -110,8 +110,8 @@ public:
                          OnDecision onDecision);
     // Reviews the pending proposal again against the store's library.
     void refresh(LibraryStore& store);
-    // A picture of the whole library; a bar whose file does not read is
-    // listed without a library.
+    // A picture of the whole library, sharing the store's libraries; a bar
+    // whose file does not read is listed without a library.
     static LibrarySnapshot snapshot(LibraryStore& store);
 
     bool isLeftOut(const ProposalEntry& entry) const { return leftOut_->contains(entry); }

@@ -157,6 +157,9 @@ TEST_F(JSONStoreTest, AFileThatCannotBeReadIsNotDamageAndIsNeverWrittenOver) {
     const Row rows[] = {
         {"a folder at the file's place", [](const fs::path& f) { fs::create_directory(f); },
          "The file \u201Cnote.json\u201D couldn\u2019t be opened."},
+        // Opening it must not wait for a writer.
+        {"a named pipe at the file's place", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         "The file \u201Cnote.json\u201D couldn\u2019t be opened."},
         {"larger than any stored file",
          [](const fs::path& f) {
              writeText(f, "{");

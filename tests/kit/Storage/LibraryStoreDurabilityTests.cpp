@@ -2,13 +2,15 @@
 // bar, every account and every byte of the broken file survives.
 #include "LibraryStoreFixture.hpp"
 
+#include <sys/stat.h>
+
 using namespace vellquin;
 using namespace vellquin::testing;
 
 namespace {
 namespace fs = std::filesystem;
 
-enum class Breakage { damaged, newer, unreadable };
+enum class Breakage { damaged, newer, unreadable, pipe };
 
 const char* describe(Breakage breakage) {
     switch (breakage) {
@@ -18,6 +20,8 @@ const char* describe(Breakage breakage) {
         return "newer";
     case Breakage::unreadable:
         return "unreadable";
+    case Breakage::pipe:
+        return "a named pipe";
     }
     return "";
 }
@@ -32,14 +36,18 @@ TEST_F(LibraryStoreTest, ABrokenFileLosesNothing) {
     const Row rows[] = {
         {"bars.json", Breakage::damaged},
         {"bars.json", Breakage::unreadable},
+        {"bars.json", Breakage::pipe},
         {"sessions.json", Breakage::damaged},
         {"sessions.json", Breakage::unreadable},
+        {"sessions.json", Breakage::pipe},
         {"library.json", Breakage::damaged},
         {"library.json", Breakage::newer},
         {"library.json", Breakage::unreadable},
+        {"library.json", Breakage::pipe},
         {"library-0000000b.json", Breakage::damaged},
         {"library-0000000b.json", Breakage::newer},
         {"library-0000000b.json", Breakage::unreadable},
+        {"library-0000000b.json", Breakage::pipe},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file + " " + describe(row.breakage));
@@ -66,7 +74,12 @@ TEST_F(LibraryStoreTest, ABrokenFileLosesNothing) {
             fs::create_directory(file(row.file));
             writeText(file(row.file) / "inside", "kept");
             break;
+        case Breakage::pipe:
+            fs::remove(file(row.file));
+            ASSERT_EQ(::mkfifo(file(row.file).c_str(), 0600), 0);
+            break;
         }
+        const bool readsNothing = row.breakage == Breakage::unreadable || row.breakage == Breakage::pipe;
         const bool shownBroken = row.file == "library.json";
 
         // Everything a person may do, the file staying broken meanwhile.
@@ -75,7 +88,7 @@ TEST_F(LibraryStoreTest, ABrokenFileLosesNothing) {
         EXPECT_TRUE(store->knownSessionIDs().contains(mail.id));
         EXPECT_EQ(store->isHeldAfterCorruption(), shownBroken);
         if (shownBroken) {
-            EXPECT_EQ(store->loadState().backup.has_value(), row.breakage != Breakage::unreadable);
+            EXPECT_EQ(store->loadState().backup.has_value(), !readsNothing);
         } else {
             EXPECT_EQ(names(store->library().shortcuts), std::vector<std::string>{"onA"});
         }
@@ -100,6 +113,9 @@ TEST_F(LibraryStoreTest, ABrokenFileLosesNothing) {
         if (row.breakage == Breakage::unreadable) {
             EXPECT_EQ(readText(file(row.file) / "inside"), "kept");
             EXPECT_EQ(snapshot().count(row.file + ".corrupt"), 0u);
+        } else if (row.breakage == Breakage::pipe) {
+            EXPECT_EQ(fs::symlink_status(file(row.file)).type(), fs::file_type::fifo);
+            EXPECT_FALSE(exists(row.file + ".corrupt"));
         } else {
             bool found = false;
             for (const auto& [name, bytes] : snapshot()) found = found || (name.starts_with(row.file) && bytes == original);
@@ -163,22 +179,73 @@ TEST_F(LibraryStoreTest, ABrokenIndexIsRebuiltFromTheLibraryFilesInTheFolder) {
 }
 
 TEST_F(LibraryStoreTest, FilesThatCannotBeReadAreNeitherCopiedNorWritten) {
-    for (const char* name : {"bars.json", "sessions.json", "library.json"}) fs::create_directory(file(name));
-    write("library-0000000a.json", Library::empty());
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        fs::file_type type;
+    };
+    const Row rows[] = {
+        {"a folder", [](const fs::path& f) { fs::create_directory(f); }, fs::file_type::directory},
+        // Opening one must not wait for a writer.
+        {"a named pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, fs::file_type::fifo},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        emptySupportFolder();
+        clearLog();
+        for (const char* name : {"bars.json", "sessions.json", "library.json"}) row.make(file(name));
+        write("library-0000000a.json", Library::empty());
+        auto store = makeStore();
+        EXPECT_EQ(store->bars().size(), 2u);
+        EXPECT_EQ(store->loadState().kind, Kind::unreadable);
+        EXPECT_EQ(store->loadState().backup, std::nullopt);
+        store->addSession("Mail");
+        store->addBar("Other");
+        store->mutate([](Library& library) { library.add(appShortcut("A")); });
+        store->startFreshAfterCorruption();
+        EXPECT_TRUE(store->isHeldAfterCorruption());
+        store->flush();
+        advance(*store, 5);
+        EXPECT_EQ(filesInFolder(),
+                  (std::vector<std::string>{"bars.json", "library-0000000a.json", "library.json", "sessions.json"}));
+        for (const char* name : {"bars.json", "sessions.json", "library.json"}) {
+            EXPECT_EQ(fs::symlink_status(file(name)).type(), row.type) << name;
+        }
+        // Only the loads said so; no write was tried.
+        for (const std::string& line : log()) EXPECT_FALSE(line.starts_with("cannot write")) << line;
+    }
+}
+
+TEST_F(LibraryStoreTest, OpeningTheFolderRemovesOnlyItsOwnTemporariesLeftByAKill) {
+    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto old = [&](const fs::path& path) {
+        writeText(path, "cut short");
+        fs::last_write_time(path, anHourAgo);
+    };
+    write("library.json", Library(1, {appShortcut("kept")}));
+    const std::vector<std::string> cut = {".bars.json.a1B2c3", ".sessions.json.ZZZZZZ", ".library.json.000000",
+                                          ".library-0000000b.json.Qw3rty"};
+    for (const std::string& name : cut) old(file(name));
+    // Written after this process started: another instance's write in flight.
+    writeText(file(".bars.json.d4E5f6"), "fresh");
+    // Not the store's, or not its pattern.
+    for (const char* name : {".notes.json.a1B2c3", ".bars.json.abc", "bars.json.a1B2c3", ".library-ZZ.json.a1B2c3",
+                             ".bars.json.a1B2c3.x"}) {
+        old(file(name));
+    }
+    fs::create_directory(file(".library.json.Folder"));
+    fs::last_write_time(file(".library.json.Folder"), anHourAgo);
+    // A link is never followed, nor removed.
+    old(folder / "outside");
+    fs::create_symlink(folder / "outside", file(".sessions.json.Linked"));
+
     auto store = makeStore();
-    EXPECT_EQ(store->bars().size(), 2u);
-    EXPECT_EQ(store->loadState().kind, Kind::unreadable);
-    EXPECT_EQ(store->loadState().backup, std::nullopt);
-    store->addSession("Mail");
-    store->addBar("Other");
-    store->mutate([](Library& library) { library.add(appShortcut("A")); });
-    store->startFreshAfterCorruption();
-    EXPECT_TRUE(store->isHeldAfterCorruption());
-    store->flush();
-    advance(*store, 5);
-    EXPECT_EQ(filesInFolder(),
-              (std::vector<std::string>{"bars.json", "library-0000000a.json", "library.json", "sessions.json"}));
-    for (const char* name : {"bars.json", "sessions.json", "library.json"}) EXPECT_TRUE(fs::is_directory(file(name)));
-    // Only the loads said so; no write was tried.
-    for (const std::string& line : log()) EXPECT_FALSE(line.starts_with("cannot write")) << line;
+    EXPECT_EQ(names(store->library().shortcuts), std::vector<std::string>{"kept"});
+    for (const std::string& name : cut) EXPECT_FALSE(exists(name)) << name;
+    for (const char* name : {".bars.json.d4E5f6", ".notes.json.a1B2c3", ".bars.json.abc", "bars.json.a1B2c3",
+                             ".library-ZZ.json.a1B2c3", ".bars.json.a1B2c3.x", ".library.json.Folder",
+                             ".sessions.json.Linked"}) {
+        EXPECT_TRUE(exists(name)) << name;
+    }
+    EXPECT_EQ(readText(folder / "outside"), "cut short");
 }

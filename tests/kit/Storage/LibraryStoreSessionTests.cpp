@@ -84,30 +84,43 @@ TEST_F(LibraryStoreSessionTest, RenamingRecolouringAndReplacingAccounts) {
     EXPECT_EQ(again->sessions(), (std::vector<Session>{Session(mail.id, "Post", 0), other}));
 }
 
-TEST_F(LibraryStoreSessionTest, RemovingAnAccountClearsItFromTheShownBarOnly) {
+TEST_F(LibraryStoreSessionTest, RemovingAnAccountClearsItFromEveryBarThatReads) {
     Session mail(ID<Session>::make(), "Mail", 0);
     Shortcut here = webShortcut("here", mail.id, true);
     Shortcut there = webShortcut("there", mail.id);
+    Shortcut elsewhere = webShortcut("elsewhere", mail.id);
+    write("bars.json", BarIndex({index.bars[0], index.bars[1], Bar(ID<Bar>::make(), "C", "library-0000000c.json"),
+                                 Bar(ID<Bar>::make(), "D", "library-0000000d.json")},
+                                index.bars[0].id));
     write("library.json", Library(1, {groupShortcut("G", {here})}));
     write("library-0000000b.json", Library(1, {there}));
+    write("library-0000000d.json", Library(1, {elsewhere}));
     auto store = storeWith({mail});
-    EXPECT_EQ(store->usage(mail.id), 2);
+    EXPECT_EQ(store->usage(mail.id), 3);
     EXPECT_EQ(store->sessionIDsAcrossBars(), std::unordered_set<ID<Session>>{mail.id});
+    // C's file turns damaged after it was read.
+    writeText(file("library-0000000c.json"), "damage");
+    clearLog();
 
     store->removeSession(mail.id);
     EXPECT_EQ(store->sessions(), std::vector<Session>{});
     URLTarget cleared = webTarget(store->library(), here.id);
     EXPECT_EQ(cleared.sessionID, std::nullopt);
     EXPECT_TRUE(cleared.isPrivate);
+    // Every other bar that reads is written at once.
+    EXPECT_EQ(webTarget(*libraryOnDisk("library-0000000b.json"), there.id).sessionID, std::nullopt);
+    EXPECT_FALSE(webTarget(*libraryOnDisk("library-0000000b.json"), there.id).isPrivate);
+    EXPECT_EQ(webTarget(*libraryOnDisk("library-0000000d.json"), elsewhere.id).sessionID, std::nullopt);
+    // A bar that does not read keeps it, and says so.
+    EXPECT_EQ(readText(file("library-0000000c.json")), "damage");
+    EXPECT_EQ(log().back(), "a removed account stays on a bar that will not read");
     advance(*store, 0.4);
     EXPECT_EQ(webTarget(*libraryOnDisk("library.json"), here.id).sessionID, std::nullopt);
     EXPECT_EQ(sessionsOnDisk(), std::vector<Session>{});
-
-    // The other bar's file keeps the id until that bar is written again.
-    EXPECT_EQ(webTarget(*libraryOnDisk("library-0000000b.json"), there.id).sessionID, mail.id);
-    EXPECT_EQ(webTarget(*store->library(b()), there.id).sessionID, std::nullopt);
+    EXPECT_EQ(store->usage(mail.id), std::nullopt);
+    fs::remove(file("library-0000000c.json"));
     EXPECT_EQ(store->usage(mail.id), 0);
-    EXPECT_EQ(store->sessionIDsAcrossBars(), std::unordered_set<ID<Session>>{mail.id});
+    EXPECT_EQ(store->sessionIDsAcrossBars(), std::unordered_set<ID<Session>>{});
 
     // An id that no account has still rewrites the accounts file.
     fs::remove(file("sessions.json"));

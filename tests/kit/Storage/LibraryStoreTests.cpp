@@ -2,6 +2,8 @@
 // damaged file, the preview and the edit request.
 #include "LibraryStoreFixture.hpp"
 
+#include <sys/stat.h>
+
 using namespace vellquin;
 using namespace vellquin::testing;
 
@@ -354,4 +356,11 @@ TEST_F(LibraryStoreTest, APreviewOfADamagedFileWritesOverItOnlyOnceItsBytesAreCo
     EXPECT_FALSE(store->mutate(*store->activeBarID(), [](Library&) {}));
     store->endPreview();
     EXPECT_EQ(readText(file("again.json")), "damage");
+
+    // A named pipe is no library: the preview lives in memory.
+    ASSERT_EQ(::mkfifo(file("pipe.json").c_str(), 0600), 0);
+    store->startPreview(file("pipe.json"), libraryOf({appShortcut("fallback")}));
+    EXPECT_EQ(names(store->library().shortcuts), std::vector<std::string>{"fallback"});
+    store->endPreview();
+    EXPECT_EQ(fs::symlink_status(file("pipe.json")).type(), fs::file_type::fifo);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace vellquin;
@@ -167,16 +168,47 @@ TEST_F(PreferencesFileTest, ADamagedFileIsCopiedAsideAndTheRestStartsEmpty) {
 }
 
 TEST_F(PreferencesFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
-    // A folder at the file's place reads as an I/O failure, not as damage.
-    fs::create_directories(file());
+    // A folder or a named pipe at the file's place reads as an I/O failure,
+    // not as damage, and a pipe is not waited on.
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        fs::file_type type;
+    };
+    const Row rows[] = {
+        {"a folder", [](const fs::path& f) { fs::create_directories(f); }, fs::file_type::directory},
+        {"a named pipe",
+         [](const fs::path& f) {
+             fs::create_directories(f.parent_path());
+             ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+         },
+         fs::file_type::fifo},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(file());
+        row.make(file());
+        PreferencesFile preferences(file(), executor);
+        preferences.set("blocksAds", true);
+        EXPECT_EQ(fs::symlink_status(file()).type(), row.type);
+        EXPECT_FALSE(fs::exists(file().string() + ".corrupt"));
+        EXPECT_EQ(preferences.lastSaveError(),
+                  "The file \u201Csettings.json\u201D wasn\u2019t saved because it couldn\u2019t be read.");
+        // The value still holds for this run.
+        EXPECT_EQ(preferences.boolean("blocksAds"), true);
+    }
+}
+
+TEST_F(PreferencesFileTest, OpeningRemovesTheTemporariesOfWritesCutShortEarlier) {
+    fs::create_directories(file().parent_path());
+    const fs::path old = file().parent_path() / ".settings.json.a1B2c3";
+    const fs::path fresh = file().parent_path() / ".settings.json.d4E5f6";
+    writeText(old, "{");
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    writeText(fresh, "{");
     PreferencesFile preferences(file(), executor);
-    preferences.set("blocksAds", true);
-    EXPECT_TRUE(fs::is_directory(file()));
-    EXPECT_FALSE(fs::exists(file().string() + ".corrupt"));
-    EXPECT_EQ(preferences.lastSaveError(),
-              "The file \u201Csettings.json\u201D wasn\u2019t saved because it couldn\u2019t be read.");
-    // The value still holds for this run.
-    EXPECT_EQ(preferences.boolean("blocksAds"), true);
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(fresh));
 }
 
 } // namespace

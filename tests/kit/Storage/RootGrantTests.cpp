@@ -244,6 +244,25 @@ TEST_F(RootGrantStoreTest, ADamagedFileGivesNoGrantsAndIsReplacedByTheNextChange
     EXPECT_EQ(onDisk(), std::vector<std::string>{"/b"});
 }
 
+TEST_F(RootGrantStoreTest, ANamedPipeGivesNoGrantsAndIsNeverWrittenOver) {
+    ASSERT_EQ(::mkfifo((folder / "grants.json").c_str(), 0600), 0);
+    auto store = makeStore();
+    EXPECT_EQ(store->roots(), std::vector<Bookmark>{});
+    store->add(grant("/b"));
+    store->flush();
+    EXPECT_EQ(fs::symlink_status(folder / "grants.json").type(), fs::file_type::fifo);
+    EXPECT_FALSE(fs::exists(folder / "grants.json.corrupt"));
+}
+
+TEST_F(RootGrantStoreTest, OpeningRemovesTheTemporariesOfWritesCutShortEarlier) {
+    writeText(folder / ".grants.json.a1B2c3", "{");
+    fs::last_write_time(folder / ".grants.json.a1B2c3", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    writeText(folder / ".grants.json.d4E5f6", "{");
+    makeStore();
+    EXPECT_FALSE(fs::exists(folder / ".grants.json.a1B2c3"));
+    EXPECT_TRUE(fs::exists(folder / ".grants.json.d4E5f6"));
+}
+
 TEST_F(RootGrantStoreTest, WithoutASupportFolderGrantsLiveInMemoryOnly) {
     RootGrantStore store(std::nullopt, 0.4, executor);
     store.add(grant(tree("me")));

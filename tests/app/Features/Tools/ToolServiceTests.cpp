@@ -187,6 +187,37 @@ TEST_F(ToolServiceTest, TheContextIsFreshButAppsAreScannedOnce) {
     EXPECT_EQ(service->context().snapshot.bars.at(1).name, "Office");
 }
 
+TEST_F(ToolServiceTest, EveryCallSeesTheOtherBarsAsTheirFilesAreNow) {
+    auto workNames = [&] {
+        std::vector<std::string> out;
+        const Outcome outcome = answers[call("list_shortcuts", R"({"bar":"Work"})")].at(0);
+        if (outcome.isError) return std::vector<std::string>{"error: " + outcome.text};
+        for (const auto& shortcut : nlohmann::json::parse(outcome.text).at("shortcuts")) out.push_back(shortcut.at("name"));
+        return out;
+    };
+    EXPECT_EQ(workNames(), std::vector<std::string>{"Mail"});
+
+    // Edited by hand: the next call sees it.
+    write("library-0000aaaa.json", Library(1, {web(21, "Post"), web(22, "Calendar")}));
+    EXPECT_EQ(workNames(), (std::vector<std::string>{"Post", "Calendar"}));
+
+    // Written through the store: seen, and every call shares one value.
+    ASSERT_TRUE(store->mutate(work.id, [](Library& library) { library.add(web(23, "Notes")); }));
+    EXPECT_EQ(workNames(), (std::vector<std::string>{"Post", "Calendar", "Notes"}));
+    EXPECT_EQ(service->context().snapshot.libraries.at(work.id), service->context().snapshot.libraries.at(work.id));
+    EXPECT_EQ(service->context().snapshot.libraries.at(home.id), service->context().snapshot.libraries.at(home.id));
+
+    // A file that turns unreadable: the bar is listed without its library.
+    writeText(file("library-0000aaaa.json"), "{ damaged");
+    EXPECT_EQ(workNames(), std::vector<std::string>{"error: " + ToolError::unknownBar("Work").description()});
+    const nlohmann::json bars = nlohmann::json::parse(answers[call("list_bars")].at(0).text).at("bars");
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[1].at("isReadable"), false);
+    EXPECT_EQ(bars[1].at("shortcutCount"), 0);
+    EXPECT_EQ(bars[0].at("isReadable"), true);
+    EXPECT_EQ(readText(file("library-0000aaaa.json.corrupt")), "{ damaged");
+}
+
 TEST(ToolServiceTable, ListsEveryToolOnce) {
     const std::vector<ToolDescription> table = ToolService::descriptions();
     EXPECT_EQ(table.size(), 32u);

@@ -71,8 +71,10 @@ TEST(ActionTools, SwitchBar) {
 TEST(ActionTools, OpenShortcut) {
     ToolContext context = officeContext();
     // A hidden page with the id of one on Work, on a later bar.
-    context.snapshot.libraries.at(id<Bar>(2)).shortcuts.push_back(web(10, "Hidden twin"));
-    context.snapshot.libraries.at(id<Bar>(2)).shortcuts.back().isInMenuBar = false;
+    Library home = *context.snapshot.library(id<Bar>(2));
+    home.shortcuts.push_back(web(10, "Hidden twin"));
+    home.shortcuts.back().isInMenuBar = false;
+    context.snapshot.libraries[id<Bar>(2)] = std::make_shared<const Library>(std::move(home));
     const std::string lower = "00000000-0000-4000-8000-00000000002a";
     struct Row {
         const char* name;
@@ -117,7 +119,7 @@ TEST(ActionTools, OtherNamesAreNoActionTools) {
 TEST(ActionTools, ActionsCompareByWholePayload) {
     const ToolContext context = officeContext();
     ActionTools::Action a = ActionTools::parse("open_shortcut", withIDs(R"({"id":"@12"})"), context);
-    EXPECT_EQ(a, ActionTools::Action::open(context.snapshot.libraries.at(id<Bar>(1)).allShortcuts()[2], bar(1, "Work")));
+    EXPECT_EQ(a, ActionTools::Action::open(context.snapshot.library(id<Bar>(1))->allShortcuts()[2], bar(1, "Work")));
     EXPECT_NE(a, ActionTools::Action::open(web(12, "Acme client"), bar(1, "Work")));
     EXPECT_NE(ActionTools::Action::switchBar(bar(1, "Work")), ActionTools::Action::switchBar(bar(1, "work")));
     EXPECT_EQ(std::hash<ActionTools::Action>{}(a), std::hash<ActionTools::Action>{}(a));

@@ -51,8 +51,9 @@ std::vector<std::string> names(const std::vector<IconEntry>& icons) {
 TEST(ReadToolsCatalogues, ListSessionsCountsLinksOnEveryReadableBar) {
     ToolContext context = officeContext();
     // An account id that names no account is counted but not reported.
-    Library& home = context.snapshot.libraries.at(id<Bar>(2));
+    Library home = *context.snapshot.library(id<Bar>(2));
     home.shortcuts.push_back(withSession(web(23, "Stray"), 9));
+    context.snapshot.libraries[id<Bar>(2)] = std::make_shared<const Library>(std::move(home));
     EXPECT_EQ(ReadTools::call("list_sessions", std::nullopt, context),
               answer(R"({"sessions":[{"id":"@1","name":"Personal","colour":3,"shortcutCount":2},
                                      {"id":"@2","name":"Spare","shortcutCount":1},
