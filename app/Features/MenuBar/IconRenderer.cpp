@@ -4,6 +4,7 @@
 #include "Features/MenuBar/IconRendererParts.hpp"
 #include "Features/MenuBar/MenuGlyph.hpp"
 #include "Features/MenuBar/RemoteIconStore.hpp"
+#include "Features/MenuBar/SiteIconImage.hpp"
 #include "Library/WebAddress.hpp"
 #include "Support/Unicode.hpp"
 
@@ -198,12 +199,11 @@ TrayPixmap IconRenderer::pixmap(const Glyph& glyph, int pixelSize) const {
 }
 
 std::vector<std::uint8_t> IconRenderer::png(const Image& image, const CSSColor& colour) {
-    std::vector<std::uint8_t> bytes;
-    flattened(image, colour)->write_to_png_stream([&bytes](const unsigned char* data, unsigned int length) {
-        bytes.insert(bytes.end(), data, data + length);
-        return CAIRO_STATUS_SUCCESS;
-    });
-    return bytes;
+    // Through Cairo's own writer: cairomm's frees its callback twice when
+    // a surface is written a second time, and cached glyphs are.
+    const auto bytes = SiteIconImage::png(flattened(image, colour));
+    if (!bytes) return {};
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 std::vector<std::uint8_t> IconRenderer::menuPNG(const Glyph& glyph, double pointSize) const {

@@ -512,6 +512,14 @@ TEST_F(IconRendererTest, trayAndMenuConversions) {
         }
     EXPECT_TRUE(light) << "a template drawn light for a dark menu";
 
+    // A coloured glyph is written from the cached surface itself, menu
+    // after menu.
+    const Glyph tinted = renderer.glyph(web("https://example.com", IconOverride::symbol("star.fill"), IconTint::colour(red)), 16);
+    const auto first = renderer.menuPNG(tinted);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(renderer.menuPNG(tinted), first);
+    EXPECT_EQ(renderer.menuPNG(tinted), first);
+
     TrayMenuItem row;
     renderer.setIcon(row, Glyph::text("🚀"));
     EXPECT_FALSE(row.iconPNG.empty());
