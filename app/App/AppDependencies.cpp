@@ -2,6 +2,7 @@
 
 #include "App/BarCycling.hpp"
 #include "App/DocumentFile.hpp"
+#include "Features/Icons/SymbolicIconFolder.hpp"
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
 #include "Features/Opening/Workspace.hpp"
@@ -58,6 +59,8 @@ AppDependencies::AppDependencies(Executor& executor)
     // resolver, the modifier watch and the wheel come before the preferences
     // (beside the web-site icon store); the Manager route, the proposal inbox, the playing pages,
     // the drop inbox and the Welcome state beside the login item.
+    // Before any tray item: each hands the folder to hosts as it is made.
+    icons_->setSymbolicFolder(SymbolicIconFolder::standardPath());
     slackWorkspaces_ = std::make_unique<SlackWorkspaceStore>(settings_->file());
     appLinkResolver_ = std::make_unique<AppLinkResolver>(*slackWorkspaces_);
     if (StarterBar::seed(*libraryStore_)) {

@@ -171,12 +171,22 @@ void StatusNotifierItem::setStatus(Status status) {
     vellquin_dbus_status_notifier_item_emit_new_status(item, statusText(status));
 }
 
-void StatusNotifierItem::setIcon(const std::vector<TrayPixmap>& sizes) {
-    if (sizes == icon_) return;
-    icon_ = sizes;
+void StatusNotifierItem::setIcon(const std::vector<TrayPixmap>& sizes, const std::string& name) {
+    if (sizes == icon_ && name == iconName_) return;
     VellquinDBusStatusNotifierItem* item = glue(skeleton_);
-    vellquin_dbus_status_notifier_item_set_icon_pixmap(item, pixmaps(icon_));
+    if (sizes != icon_) {
+        icon_ = sizes;
+        vellquin_dbus_status_notifier_item_set_icon_pixmap(item, pixmaps(icon_));
+    }
+    if (name != iconName_) {
+        iconName_ = name;
+        vellquin_dbus_status_notifier_item_set_icon_name(item, name.c_str());
+    }
     vellquin_dbus_status_notifier_item_emit_new_icon(item);
+}
+
+void StatusNotifierItem::setIconThemePath(const std::string& folder) {
+    vellquin_dbus_status_notifier_item_set_icon_theme_path(glue(skeleton_), folder.c_str());
 }
 
 void StatusNotifierItem::setToolTip(const std::string& title, const std::string& description) {

@@ -50,8 +50,13 @@ public:
     void setCategory(Category category);
     void setTitle(const std::string& title);
     void setStatus(Status status);
-    // The icon in one or more sizes; invalid pixmaps are left out.
-    void setIcon(const std::vector<TrayPixmap>& sizes);
+    // The icon in one or more sizes (invalid pixmaps are left out) and, when
+    // not empty, the name of a themed icon, which hosts prefer to the
+    // pixmaps; one NewIcon when either changed.
+    void setIcon(const std::vector<TrayPixmap>& sizes, const std::string& name = {});
+    // A folder where hosts look icon names up besides the theme; set before
+    // registering, as hosts read it with the item's other properties.
+    void setIconThemePath(const std::string& folder);
     void setToolTip(const std::string& title, const std::string& description = {});
     void setItemIsMenu(bool itemIsMenu);
 
@@ -88,6 +93,7 @@ private:
     GDBusConnection* connection_ = nullptr;
     std::string busName_;
     std::vector<TrayPixmap> icon_;
+    std::string iconName_;
     std::string toolTipTitle_;
     std::string toolTipDescription_;
     // Callbacks posted to the main loop hold this weakly.

@@ -4,11 +4,14 @@
 #include "Features/Icons/IconRendererParts.hpp"
 #include "Features/Icons/MenuGlyph.hpp"
 #include "Features/Icons/RemoteIconStore.hpp"
+#include "Features/Icons/SiteIconImage.hpp"
+#include "Features/Icons/SymbolicIconFolder.hpp"
 #include "Links/WebAddress.hpp"
 #include "Support/Unicode.hpp"
 
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 namespace vellquin {
 
@@ -54,15 +57,45 @@ IconRenderer::IconRenderer(RemoteIconStore& remote)
           [&remote](const URL& address) { return remote.image(address); },
       }) {}
 
-IconRenderer::Glyph IconRenderer::glyph(const Shortcut& shortcut, double pointSize) {
+IconRenderer::~IconRenderer() = default;
+
+IconRenderer::Glyph IconRenderer::cached(Cache& cache, const Shortcut& shortcut, double pointSize,
+                                         Glyph (IconRenderer::*draw)(const Shortcut&, double)) {
     Key key{shortcut.target, shortcut.icon,      shortcut.iconTint,
             shortcut.iconOpacity, pointSize, remote_.generation ? remote_.generation() : 0};
-    if (auto found = cache_.find(shortcut.id); found != cache_.end() && found->second.key == key) {
+    if (auto found = cache.find(shortcut.id); found != cache.end() && found->second.key == key) {
         return found->second.glyph;
     }
-    Glyph drawn = render(shortcut, pointSize);
-    cache_.insert_or_assign(shortcut.id, Entry{std::move(key), drawn});
+    Glyph drawn = (this->*draw)(shortcut, pointSize);
+    cache.insert_or_assign(shortcut.id, Entry{std::move(key), drawn});
     return drawn;
+}
+
+IconRenderer::Glyph IconRenderer::glyph(const Shortcut& shortcut, double pointSize) {
+    return cached(cache_, shortcut, pointSize, &IconRenderer::render);
+}
+
+IconRenderer::Glyph IconRenderer::trayGlyph(const Shortcut& shortcut, double pointSize) {
+    const Target& target = shortcut.target;
+    const bool file = target.kind() == Target::Kind::file || target.kind() == Target::Kind::folder;
+    if (!file || shortcut.icon) return glyph(shortcut, pointSize);
+    return cached(trayCache_, shortcut, pointSize, &IconRenderer::renderTray);
+}
+
+IconRenderer::Glyph IconRenderer::renderTray(const Shortcut& s, double p) {
+    const FileTarget& file = *s.target.fileTarget();
+    const bool folder = s.target.kind() == Target::Kind::folder;
+    std::optional<Image> image;
+    if (bookmarkPath) {
+        if (auto path = bookmarkPath(file.bookmark)) image = IconParts::symbolicPathIcon(*path, p);
+    }
+    if (!image) {
+        image = folder ? IconParts::symbolicTypeIcon("inode/directory", p)
+                       : IconParts::symbolicFileNameIcon(
+                             std::filesystem::path(file.bookmark.displayPath).filename().string(), p);
+    }
+    if (image) return Glyph::image(*image);
+    return genericSymbol(folder ? "folder" : "doc", p);
 }
 
 IconRenderer::Glyph IconRenderer::render(const Shortcut& s, double p) {
@@ -154,6 +187,21 @@ CSSColor IconRenderer::foreground(bool dark) {
                 : CSSColor(0x2e / 255.0, 0x34 / 255.0, 0x36 / 255.0, 1);
 }
 
+void IconRenderer::setSymbolicFolder(const std::filesystem::path& folder) {
+    symbolicFolder_ = std::make_unique<SymbolicIconFolder>(folder);
+}
+
+std::string IconRenderer::symbolicFolderPath() const {
+    return symbolicFolder_ ? symbolicFolder_->path().string() : std::string();
+}
+
+std::optional<std::string> IconRenderer::trayIconName(const Glyph& glyph) {
+    const Image* image = glyph.asImage();
+    if (image == nullptr || !image->isTemplate || !image->symbolic || !symbolicFolder_) return std::nullopt;
+    if (!image->symbolic->bundled) return image->symbolic->name;
+    return symbolicFolder_->iconName(image->symbolic->name);
+}
+
 void IconRenderer::setDarkAppearance(bool dark) {
     if (dark == dark_) return;
     dark_ = dark;
@@ -168,6 +216,25 @@ Cairo::RefPtr<Cairo::ImageSurface> IconRenderer::flattened(const Image& image, c
     cr->mask(image.surface, 0, 0);
     result.surface->flush();
     return result.surface;
+}
+
+IconRenderer::Glyph IconRenderer::solid(const Glyph& glyph) const {
+    const Image* image = glyph.asImage();
+    if (image == nullptr || !image->isTemplate) return glyph;
+    // A rim in the other foreground keeps the shape on a panel of either
+    // colour, since the host cannot colour it.
+    Image drawn = Image::blank(image->width(), image->height());
+    auto cr = IconParts::context(drawn);
+    const CSSColor rim = foreground(!dark_), ink = foreground(dark_);
+    cr->set_source_rgba(rim.red, rim.green, rim.blue, rim.alpha);
+    constexpr double r = 0.75;
+    for (auto [dx, dy] : {std::pair{-r, 0.0}, {r, 0.0}, {0.0, -r}, {0.0, r}, {-r, -r}, {r, r}, {-r, r}, {r, -r}}) {
+        cr->mask(image->surface, dx, dy);
+    }
+    cr->set_source_rgba(ink.red, ink.green, ink.blue, ink.alpha);
+    cr->mask(image->surface, 0, 0);
+    drawn.surface->flush();
+    return Glyph::image(drawn);
 }
 
 TrayPixmap IconRenderer::pixmap(const Glyph& glyph, int pixelSize, const CSSColor& colour) {
@@ -198,12 +265,11 @@ TrayPixmap IconRenderer::pixmap(const Glyph& glyph, int pixelSize) const {
 }
 
 std::vector<std::uint8_t> IconRenderer::png(const Image& image, const CSSColor& colour) {
-    std::vector<std::uint8_t> bytes;
-    flattened(image, colour)->write_to_png_stream([&bytes](const unsigned char* data, unsigned int length) {
-        bytes.insert(bytes.end(), data, data + length);
-        return CAIRO_STATUS_SUCCESS;
-    });
-    return bytes;
+    // Through Cairo's own writer: cairomm's frees its callback twice when
+    // a surface is written a second time, and cached glyphs are.
+    const auto bytes = SiteIconImage::png(flattened(image, colour));
+    if (!bytes) return {};
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 std::vector<std::uint8_t> IconRenderer::menuPNG(const Glyph& glyph, double pointSize) const {

@@ -9,9 +9,11 @@
 // Images are Cairo image surfaces measured in points: each holds
 // `IconRenderer::scale` pixels a point and carries that as its device scale,
 // so drawing into it is in points. A template image is drawn in black and
-// alpha only; tray items and menu rows show it in the desktop's foreground
-// colour (the tray protocol has no template images), which follows the
-// dark or light setting: appearanceChanged() asks for a redraw. Main thread
+// alpha only; menu rows show it in the desktop's foreground colour, which
+// follows the dark or light setting: appearanceChanged() asks for a redraw.
+// In the tray, a plain symbol goes to the host by name (trayIconName), as a
+// "-symbolic" icon the host draws in its own panel's foreground; the
+// pixmap beside it, and every other tray image, is drawn here. Main thread
 // only.
 
 #include "Library/Bookmark.hpp"
@@ -26,7 +28,9 @@
 #include <sigc++/trackable.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -36,17 +40,29 @@
 namespace vellquin {
 
 class RemoteIconStore;
+class SymbolicIconFolder;
 
 class IconRenderer : public sigc::trackable {
 public:
     // Pixels a point in every image the renderer makes.
     static constexpr int scale = 2;
 
+    // A template image that a tray host can draw by name: a bundled symbol
+    // (its registry name) or an icon of the installed theme (its name).
+    struct Symbolic {
+        bool bundled = false;
+        std::string name;
+        friend bool operator==(const Symbolic&, const Symbolic&) = default;
+    };
+
     struct Image {
         // Format ARGB32, device scale `scale`.
         Cairo::RefPtr<Cairo::ImageSurface> surface;
         // Black and alpha only, shown in the foreground colour.
         bool isTemplate = false;
+        // Set on a symbol's own image only: what is drawn from it is not
+        // the named icon any more.
+        std::optional<Symbolic> symbolic;
 
         // Size in points.
         double width() const;
@@ -83,6 +99,7 @@ public:
     explicit IconRenderer(Remote remote = {});
     // Over the app's web-site icon store, which must outlive the renderer.
     explicit IconRenderer(RemoteIconStore& remote);
+    ~IconRenderer();
 
     // Where a stored bookmark of a file, folder or app points now; unset or
     // nothing: it does not resolve. The root gives the granted-folder access.
@@ -91,10 +108,21 @@ public:
     // The shortcut's icon at that size, from the cache when nothing it
     // depends on changed.
     Glyph glyph(const Shortcut& shortcut, double pointSize);
+    // The shortcut's icon in the tray: as glyph(), except that a file or a
+    // folder without an icon of its own shows the theme's symbolic form of
+    // its icon, as a panel's other icons do (full colour is for menus and
+    // windows).
+    Glyph trayGlyph(const Shortcut& shortcut, double pointSize);
 
-    // The glyph with the playing mark: a dot in the top-right corner.
+    // The glyph with a template image drawn in the current foreground with
+    // a thin rim of the other one (no longer a template); anything else as
+    // it is.
+    Glyph solid(const Glyph& glyph) const;
+    // The glyph with the playing mark: a dot in the top-right corner, black
+    // with a white rim on an image that is not a template.
     static Glyph playing(const Glyph& glyph, double pointSize);
-    // The glyph with a number badge in the bottom-right corner.
+    // The glyph with a number badge in the bottom-right corner: on an image
+    // that is not a template, black with a white rim and white digits.
     static Glyph numbered(const Glyph& glyph, int number, double pointSize);
     // A divider: a line 1 wide, centred in an image 5 wide; a template when
     // there is no colour.
@@ -106,6 +134,16 @@ public:
     // Tells appearanceChanged() when the value changes.
     void setDarkAppearance(bool dark);
     sigc::signal<void()>& appearanceChanged() { return appearanceChanged_; }
+
+    // Where bundled symbols are written as "-symbolic" icons for tray hosts;
+    // until it is set, none is named to a host.
+    void setSymbolicFolder(const std::filesystem::path& folder);
+    // The folder hosts look names up in (IconThemePath); empty when unset.
+    std::string symbolicFolderPath() const;
+    // The name a tray host draws the glyph as, in its own panel's
+    // foreground: for a plain symbol's image (the bundled one written into
+    // the folder first), nothing for anything else.
+    std::optional<std::string> trayIconName(const Glyph& glyph);
 
     // For the tray: the glyph `pixelSize` high (a wide image keeps its
     // proportions), a text glyph drawn as its letters or emoji centred in a
@@ -137,10 +175,16 @@ private:
         Glyph glyph;
     };
 
+    using Cache = std::unordered_map<ID<Shortcut>, Entry>;
+    Glyph cached(Cache& cache, const Shortcut& shortcut, double pointSize,
+                 Glyph (IconRenderer::*draw)(const Shortcut&, double));
     Glyph render(const Shortcut& shortcut, double pointSize);
+    Glyph renderTray(const Shortcut& shortcut, double pointSize);
 
     Remote remote_;
-    std::unordered_map<ID<Shortcut>, Entry> cache_;
+    Cache cache_;
+    Cache trayCache_;
+    std::unique_ptr<SymbolicIconFolder> symbolicFolder_;
     bool dark_ = false;
     sigc::signal<void()> appearanceChanged_;
 };

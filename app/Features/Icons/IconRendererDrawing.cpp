@@ -71,7 +71,10 @@ IconRenderer::Image IconRenderer::Image::blank(double width, double height, bool
                                                std::max(1, int(std::ceil(width * scale - 1e-9))),
                                                std::max(1, int(std::ceil(height * scale - 1e-9))));
     cairo_surface_set_device_scale(surface->cobj(), scale, scale);
-    return Image{surface, isTemplate};
+    Image image;
+    image.surface = surface;
+    image.isTemplate = isTemplate;
+    return image;
 }
 
 namespace IconParts {
@@ -105,6 +108,7 @@ std::optional<IconRenderer::Image> symbol(std::string_view name, double pointSiz
     const double inset = (pointSize - side) / 2;
     if (!SymbolRegistry::draw(context(image), name, inset, inset, side)) return std::nullopt;
     image.surface->flush();
+    image.symbolic = IconRenderer::Symbolic{true, std::string(name)};
     return image;
 }
 
@@ -186,6 +190,14 @@ IconRenderer::Glyph IconRenderer::playing(const Glyph& glyph, double pointSize) 
     cr->set_source_rgb(0, 0, 0);
     ovalPath(cr, x, y, d, d);
     cr->fill();
+    if (!base.isTemplate) {
+        // A white rim, as the badge's: the black dot alone vanishes on a
+        // dark panel.
+        cr->set_source_rgb(1, 1, 1);
+        cr->set_line_width(1);
+        ovalPath(cr, x + 0.5, y + 0.5, d - 1, d - 1);
+        cr->stroke();
+    }
     result.surface->flush();
     return Glyph::image(result);
 }

@@ -26,7 +26,7 @@ void drawText(const Cairo::RefPtr<Cairo::Context>& cr, std::string_view text, do
               double x, double y);
 
 // The symbol, p × p with the picture (p − 2) square in the middle; a
-// template. Nothing for a name the registry does not know.
+// template that carries the symbol's name. Nothing for a name the registry does not know.
 std::optional<IconRenderer::Image> symbol(std::string_view name, double pointSize);
 // The image's shape filled with the colour; not a template.
 IconRenderer::Image tinted(const IconRenderer::Image& image, const CSSColor& colour);
@@ -46,6 +46,12 @@ std::optional<IconRenderer::Image> pathIcon(const std::string& path, double side
 // from a file name.
 std::optional<IconRenderer::Image> typeIcon(const std::string& contentType, double side);
 std::optional<IconRenderer::Image> fileNameIcon(const std::string& fileName, double side);
+// The theme's symbolic form of the icon of a file or folder at a path, of
+// a content type, or of the type guessed from a file name: a template that
+// carries its theme name (none when only GTK's own resources hold it).
+std::optional<IconRenderer::Image> symbolicPathIcon(const std::string& path, double side);
+std::optional<IconRenderer::Image> symbolicTypeIcon(const std::string& contentType, double side);
+std::optional<IconRenderer::Image> symbolicFileNameIcon(const std::string& fileName, double side);
 // The icon of the app that opens a URI scheme.
 std::optional<IconRenderer::Image> schemeHandlerIcon(const std::string& scheme, double side);
 

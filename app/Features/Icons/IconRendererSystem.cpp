@@ -80,6 +80,39 @@ std::optional<IconRenderer::Image> iconImage(GIcon* icon, double side) {
     return picture(file.get(), side);
 }
 
+// The first "-symbolic" name of a themed icon that the theme has, drawn as
+// a template that carries the name. A name only GTK's own resources hold
+// is drawn but not named: another toolkit's host would not find it.
+std::optional<IconRenderer::Image> symbolicImage(GIcon* icon, double side) {
+    if (icon == nullptr || !G_IS_THEMED_ICON(icon)) return std::nullopt;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return std::nullopt;
+    GtkIconTheme* theme = gtk_icon_theme_get_for_display(display);
+    const int pixels = int(std::ceil(side * IconRenderer::scale));
+    for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon)); name && *name; ++name) {
+        if (!endsWith(*name, "-symbolic") || !gtk_icon_theme_has_icon(theme, *name)) continue;
+        Owned<GtkIconPaintable> paintable(
+            gtk_icon_theme_lookup_icon(theme, *name, nullptr, pixels, 1, GTK_TEXT_DIR_NONE, GtkIconLookupFlags(0)));
+        if (!paintable) continue;
+        Owned<GFile> file(gtk_icon_paintable_get_file(paintable.get()));
+        if (!file) continue;
+        auto image = picture(file.get(), side);
+        if (!image) continue;
+        image->isTemplate = true;
+        if (g_file_is_native(file.get())) image->symbolic = IconRenderer::Symbolic{false, *name};
+        return image;
+    }
+    return std::nullopt;
+}
+
+std::string guessedType(const std::string& fileName) {
+    gboolean uncertain = FALSE;
+    char* type = g_content_type_guess(fileName.c_str(), nullptr, 0, &uncertain);
+    std::string contentType = type ? type : "application/octet-stream";
+    g_free(type);
+    return contentType;
+}
+
 std::optional<IconRenderer::Image> desktopEntryIcon(GDesktopAppInfo* app, double side) {
     if (app == nullptr) return std::nullopt;
     return iconImage(g_app_info_get_icon(G_APP_INFO(app)), side);
@@ -135,12 +168,26 @@ std::optional<IconRenderer::Image> typeIcon(const std::string& contentType, doub
 }
 
 std::optional<IconRenderer::Image> fileNameIcon(const std::string& fileName, double side) {
-    gboolean uncertain = FALSE;
-    char* type = g_content_type_guess(fileName.c_str(), nullptr, 0, &uncertain);
-    std::string contentType = type ? type : "application/octet-stream";
-    g_free(type);
-    if (auto image = typeIcon(contentType, side)) return image;
+    if (auto image = typeIcon(guessedType(fileName), side)) return image;
     return typeIcon("application/octet-stream", side);
+}
+
+std::optional<IconRenderer::Image> symbolicPathIcon(const std::string& path, double side) {
+    Owned<GFile> file(g_file_new_for_path(path.c_str()));
+    Owned<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_SYMBOLIC_ICON,
+                                            G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    if (!info) return std::nullopt;
+    return symbolicImage(g_file_info_get_symbolic_icon(info.get()), side);
+}
+
+std::optional<IconRenderer::Image> symbolicTypeIcon(const std::string& contentType, double side) {
+    Owned<GIcon> icon(g_content_type_get_symbolic_icon(contentType.c_str()));
+    return symbolicImage(icon.get(), side);
+}
+
+std::optional<IconRenderer::Image> symbolicFileNameIcon(const std::string& fileName, double side) {
+    if (auto image = symbolicTypeIcon(guessedType(fileName), side)) return image;
+    return symbolicTypeIcon("application/octet-stream", side);
 }
 
 std::optional<IconRenderer::Image> schemeHandlerIcon(const std::string& scheme, double side) {

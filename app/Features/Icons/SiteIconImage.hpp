@@ -22,7 +22,9 @@ inline constexpr int largestSide = 2048;
 // than largestSide on a side.
 Cairo::RefPtr<Cairo::ImageSurface> decode(std::string_view bytes);
 
-// The surface as PNG bytes; none when it cannot be encoded.
+// The surface as PNG bytes; none when it cannot be encoded. Every PNG the
+// app makes is written here, through Cairo itself: cairomm 1.16 frees its
+// stream callback twice when one surface is written a second time.
 std::optional<std::string> png(const Cairo::RefPtr<Cairo::ImageSurface>& image);
 
 } // namespace vellquin::SiteIconImage

@@ -240,11 +240,7 @@ struct HandleFree {
 };
 using Handle = std::unique_ptr<RsvgHandle, HandleFree>;
 
-// Parsed once per file for the life of the process; nullptr when the file
-// is missing or does not parse.
-RsvgHandle* handle(const std::string& file) {
-    static std::unordered_map<std::string, Handle> handles;
-    if (auto found = handles.find(file); found != handles.end()) return found->second.get();
+void registerBundle() {
     // Looked up through the process-wide registry, which waits for a
     // registration under way on another thread (GTK's loader threads also
     // register resources); the bundle's own getter can answer null then.
@@ -253,6 +249,14 @@ RsvgHandle* handle(const std::string& file) {
         return true;
     }();
     (void)registered;
+}
+
+// Parsed once per file for the life of the process; nullptr when the file
+// is missing or does not parse.
+RsvgHandle* handle(const std::string& file) {
+    static std::unordered_map<std::string, Handle> handles;
+    if (auto found = handles.find(file); found != handles.end()) return found->second.get();
+    registerBundle();
     Handle parsed;
     const std::string path = std::string(resourcePrefix) + file + ".svg";
     if (GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr)) {
@@ -279,6 +283,25 @@ std::optional<std::string> SymbolRegistry::resourcePath(std::string_view name) {
     const auto found = index().find(std::string(name));
     if (found == index().end()) return std::nullopt;
     return std::string(resourcePrefix) + found->second + ".svg";
+}
+
+std::optional<std::string> SymbolRegistry::pictureName(std::string_view name) {
+    const auto found = index().find(std::string(name));
+    if (found == index().end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::string> SymbolRegistry::svg(std::string_view name) {
+    const std::optional<std::string> path = resourcePath(name);
+    if (!path) return std::nullopt;
+    registerBundle();
+    GBytes* bytes = g_resources_lookup_data(path->c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    if (bytes == nullptr) return std::nullopt;
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string text(data, size);
+    g_bytes_unref(bytes);
+    return text;
 }
 
 bool SymbolRegistry::draw(const Cairo::RefPtr<Cairo::Context>& context, std::string_view name, double x, double y,

@@ -22,6 +22,10 @@ struct SymbolRegistry {
     // The bundled file's resource path, nothing for an unknown name.
     static std::optional<std::string> resourcePath(std::string_view name);
     static bool contains(std::string_view name) { return resourcePath(name).has_value(); }
+    // The bundled picture's Adwaita name (without "-symbolic"), and the
+    // bundled file's bytes; nothing for an unknown name.
+    static std::optional<std::string> pictureName(std::string_view name);
+    static std::optional<std::string> svg(std::string_view name);
 
     // Draws the symbol into the square at (x, y) with the side given, in
     // black and alpha only. False, drawing nothing, for an unknown name or a

@@ -12,6 +12,7 @@ ShortcutStatusItem::ShortcutStatusItem(StatusNotifierWatcherClient& watcher, ID<
       remoteIcons_(remoteIcons),
       item_(watcher, itemID),
       menu_(item_.menu(), [this] { return menuItems(); }) {
+    item_.setIconThemePath(icons_.symbolicFolderPath());
     item_.onActivate = [this](int x, int y) {
         anchor_ = X11Placement::Point{x, y};
         openPrimary();
@@ -71,12 +72,18 @@ void ShortcutStatusItem::render() {
     item_.setToolTip(isPlaying_ ? shortcut.name + " (playing)" : shortcut.name);
     item_.setItemIsMenu(shortcut.isGroup());
 
-    IconRenderer::Glyph glyph = icons_.glyph(shortcut, pointSize);
+    IconRenderer::Glyph glyph = icons_.trayGlyph(shortcut, pointSize);
+    const bool numbered = number_ && !shortcut.isDivider();
+    // The mark and the badge keep their own colours, legible on any panel,
+    // so a symbol wearing one is drawn here in the desktop's foreground.
+    if (isPlaying_ || numbered) glyph = icons_.solid(glyph);
     if (isPlaying_) glyph = IconRenderer::playing(glyph, pointSize);
-    if (number_ && !shortcut.isDivider()) glyph = IconRenderer::numbered(glyph, *number_, pointSize);
+    if (numbered) glyph = IconRenderer::numbered(glyph, *number_, pointSize);
     std::vector<TrayPixmap> sizes;
     for (int pixels : pixelSizes) sizes.push_back(icons_.pixmap(glyph, pixels));
-    item_.setIcon(sizes);
+    // A plain symbol also goes by name, for the host to draw in its own
+    // panel's foreground; the pixmaps serve hosts that cannot find it.
+    item_.setIcon(sizes, icons_.trayIconName(glyph).value_or(""));
 }
 
 std::vector<TrayMenuItem> ShortcutStatusItem::menuItems() const {

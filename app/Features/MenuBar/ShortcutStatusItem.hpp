@@ -1,7 +1,9 @@
 #pragma once
 // One shortcut's tray item: a StatusNotifierItem that shows the shortcut's
 // icon (with the playing mark and the number badge), its name as title and
-// tool tip, and its context menu as the item's DBusMenu.
+// tool tip, and its context menu as the item's DBusMenu. A plain symbol, a
+// file or a folder also goes by name, for the host to draw in its own
+// panel's foreground.
 //
 // Clicks, as tray hosts deliver them:
 // - Activate(x, y), a left click: a web page, app, file, folder or link

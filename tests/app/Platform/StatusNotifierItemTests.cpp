@@ -69,7 +69,8 @@ TEST_F(StatusNotifierItemTest, RegisteredItemShowsItsPropertiesAndMenu) {
     StatusNotifierItem item(client, sharedId);
     item.setTitle("Mail");
     item.setToolTip("Mail");
-    item.setIcon({twoPixels()});
+    item.setIcon({twoPixels()}, "mail-symbolic");
+    item.setIconThemePath("/run/user/1/icons");
     item.setItemIsMenu(true);
     item.menu().setItems({TrayMenuItem::action("Open", nullptr)});
     ASSERT_TRUE(item.registerItem());
@@ -92,7 +93,8 @@ TEST_F(StatusNotifierItemTest, RegisteredItemShowsItsPropertiesAndMenu) {
         {"ItemIsMenu", "true"},
         {"Menu", "objectpath '/MenuBar'"},
         {"IconPixmap", "[(2, 1, [byte 0xff, 0x10, 0x20, 0x30, 0x80, 0x40, 0x50, 0x60])]"},
-        {"IconName", "''"},
+        {"IconName", "'mail-symbolic'"},
+        {"IconThemePath", "'/run/user/1/icons'"},
         {"AttentionIconPixmap", "@a(iiay) []"},
     };
     for (const Row& row : rows) {
@@ -137,11 +139,15 @@ TEST_F(StatusNotifierItemTest, ChangesAreAnnouncedOnceEach) {
         item.setIcon({twoPixels()});
         item.setStatus(StatusNotifierItem::Status::needsAttention);
     }
-    ASSERT_TRUE(iterateUntil([&] { return recorder.signals.size() >= 4; }));
+    // A name alone is a new icon too, and the pixmaps stay.
+    item.setIcon({twoPixels()}, "mail-symbolic");
+    ASSERT_TRUE(iterateUntil([&] { return recorder.signals.size() >= 5; }));
     // A round trip to the item: anything sent after the four has arrived.
     itemProperty(item, "Id");
     EXPECT_EQ(recorder.signals, (std::vector<std::string>{"NewTitle", "NewToolTip", "NewIcon",
-                                                          "NewStatus ('NeedsAttention',)"}));
+                                                          "NewStatus ('NeedsAttention',)", "NewIcon"}));
+    EXPECT_EQ(itemProperty(item, "IconName"), "'mail-symbolic'");
+    EXPECT_NE(itemProperty(item, "IconPixmap"), "@a(iiay) []");
     EXPECT_EQ(itemProperty(item, "ToolTip"), "('', @a(iiay) [], 'Mail', 'mail.example.com')");
     EXPECT_EQ(itemProperty(item, "Status"), "'NeedsAttention'");
 }

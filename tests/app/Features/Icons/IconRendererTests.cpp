@@ -367,6 +367,10 @@ TEST_F(IconRendererTest, playingMark) {
         EXPECT_EQ(dot.a, 255);
         EXPECT_EQ(dot.r, 0);
         EXPECT_EQ(at(image, 12.3, 2.5).a, 0) << "the ring";
+        if (!isTemplate) {
+            const Pixel rim = at(image, 13.3, 2.5);
+            EXPECT_TRUE(rim.a > 200 && rim.r > 150) << "a white rim, for dark panels";
+        }
         EXPECT_EQ(at(image, 9, 9).a, 255) << "the base";
         EXPECT_EQ(at(image, 9, 9).r, 255);
     }
@@ -479,6 +483,29 @@ TEST_F(IconRendererTest, templatesTakeTheDesktopsForeground) {
     for (std::size_t i = 0; i < colour.argb.size(); i += 4)
         red = red || (colour.argb[i] == 255 && colour.argb[i + 1] > 200 && colour.argb[i + 2] < 80);
     EXPECT_TRUE(red);
+
+    // A symbol that must wear a mark in pixels is drawn in the foreground
+    // with a rim of the other one, to show on a panel of either colour.
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "solid, dark" : "solid, light");
+        renderer.setDarkAppearance(dark);
+        const Glyph solid = renderer.solid(star);
+        ASSERT_TRUE(solid.isImage());
+        EXPECT_FALSE(solid.asImage()->isTemplate);
+        EXPECT_FALSE(solid.asImage()->symbolic) << "no longer the named icon";
+        const int ink = std::lround(IconRenderer::foreground(dark).red * 255);
+        const int rim = std::lround(IconRenderer::foreground(!dark).red * 255);
+        int inked = 0, rimmed = 0;
+        const TrayPixmap pixmap = renderer.pixmap(solid, 36);
+        for (std::size_t i = 0; i < pixmap.argb.size(); i += 4) {
+            if (pixmap.argb[i] != 255) continue;
+            inked += pixmap.argb[i + 1] == ink;
+            rimmed += pixmap.argb[i + 1] == rim;
+        }
+        EXPECT_GT(inked, 0);
+        EXPECT_GT(rimmed, 0);
+    }
+    EXPECT_EQ(renderer.solid(tinted).asImage()->surface, tinted.asImage()->surface) << "colours stay as they are";
 }
 
 TEST_F(IconRendererTest, trayAndMenuConversions) {
@@ -511,6 +538,14 @@ TEST_F(IconRendererTest, trayAndMenuConversions) {
             light = light || (p.a == 255 && p.r > 200);
         }
     EXPECT_TRUE(light) << "a template drawn light for a dark menu";
+
+    // A coloured glyph is written from the cached surface itself, menu
+    // after menu.
+    const Glyph tinted = renderer.glyph(web("https://example.com", IconOverride::symbol("star.fill"), IconTint::colour(red)), 16);
+    const auto first = renderer.menuPNG(tinted);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(renderer.menuPNG(tinted), first);
+    EXPECT_EQ(renderer.menuPNG(tinted), first);
 
     TrayMenuItem row;
     renderer.setIcon(row, Glyph::text("🚀"));

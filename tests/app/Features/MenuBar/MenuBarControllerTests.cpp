@@ -6,6 +6,10 @@
 #include "app/Features/MenuBar/MenuBarTestSupport.hpp"
 
 #include "Features/MenuBar/ShortcutMenuContextBuilder.hpp"
+#include "Features/MenuBar/ShortcutStatusItem.hpp"
+#include "Features/Icons/SymbolRegistry.hpp"
+
+#include <gtk/gtk.h>
 
 #include <algorithm>
 
@@ -259,4 +263,97 @@ TEST_F(MenuBarTest, AHostAboutToShowTheMenuFindsItCurrent) {
     settle();
     const std::string after = menuText(page.id);
     EXPECT_NE(after.find("Session [*Default, -, Work, -, Private]"), std::string::npos) << after;
+}
+
+// The file a host finds for the item's IconName in its IconThemePath and
+// the theme; GTK recolours what it loads from a "-symbolic.svg" file (or a
+// theme's ".symbolic.png").
+std::optional<std::string> symbolicFile(const std::string& name, const std::string& themePath) {
+    GtkIconTheme* theme = gtk_icon_theme_new();
+    gtk_icon_theme_set_theme_name(theme, "Adwaita");
+    gtk_icon_theme_add_search_path(theme, themePath.c_str());
+    std::optional<std::string> found;
+    GtkIconPaintable* icon =
+        gtk_icon_theme_lookup_icon(theme, name.c_str(), nullptr, 22, 1, GTK_TEXT_DIR_NONE, GtkIconLookupFlags(0));
+    GFile* file = icon ? gtk_icon_paintable_get_file(icon) : nullptr;
+    if (file) {
+        char* path = g_file_get_path(file);
+        if (path) found = path;
+        g_free(path);
+    }
+    if (file) g_object_unref(file);
+    if (icon) g_object_unref(icon);
+    g_object_unref(theme);
+    return found;
+}
+
+TEST_F(MenuBarTest, PlainSymbolsFilesAndFoldersGoToHostsByName) {
+    ASSERT_TRUE(gtkReady());
+    const std::filesystem::path symbolic = folder / "symbolic";
+    icons->setSymbolicFolder(symbolic);
+    Shortcut star = webShortcut("Star");
+    star.icon = IconOverride::symbol("star.fill");
+    Shortcut red = webShortcut("Red");
+    red.icon = IconOverride::symbol("star.fill");
+    red.iconTint = IconTint::colour("#D02020");
+    Shortcut documents(ID<Shortcut>::make(), "Documents",
+                       Target::folder(FileTarget(Bookmark({}, "/home/someone/Documents"))));
+    Shortcut notes(ID<Shortcut>::make(), "Notes", Target::file(FileTarget(Bookmark({}, "/home/someone/notes.txt"))));
+    Shortcut page = webShortcut("Page");
+    ASSERT_TRUE(startWith({star, red, documents, notes, page}, 5));
+
+    const std::string starName = "vellquin-" + *SymbolRegistry::pictureName("star.fill") + "-symbolic";
+    const std::string globeName = "vellquin-" + *SymbolRegistry::pictureName("globe") + "-symbolic";
+    // The names the theme gives a type's symbolic icon, best first.
+    auto themeNames = [](const char* contentType) {
+        GIcon* icon = g_content_type_get_symbolic_icon(contentType);
+        std::vector<std::string> names;
+        for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon)); *name; ++name) {
+            if (std::string(*name).ends_with("-symbolic")) names.push_back(*name);
+        }
+        g_object_unref(icon);
+        return names;
+    };
+    struct Row {
+        std::string name;
+        ID<Shortcut> id;
+        std::vector<std::string> iconNames; // one of them; none: no name
+    };
+    const Row rows[] = {
+        {"a plain symbol is the bundled one", star.id, {starName}},
+        {"a tinted symbol keeps its colour in pixels", red.id, {}},
+        {"a folder is the theme's symbolic folder", documents.id, themeNames("inode/directory")},
+        {"a text file is the theme's symbolic text file", notes.id, themeNames("text/plain")},
+        {"a page without its site's icon is the globe", page.id, {globeName}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string iconName = itemProperty(row.id, "IconName");
+        ASSERT_GE(iconName.size(), 2u);
+        iconName = iconName.substr(1, iconName.size() - 2);
+        EXPECT_EQ(itemProperty(row.id, "IconThemePath"), "'" + symbolic.string() + "'");
+        // Pixmaps stay for hosts that cannot find the name.
+        EXPECT_NE(itemProperty(row.id, "IconPixmap"), "@a(iiay) []");
+        if (row.iconNames.empty()) {
+            EXPECT_EQ(iconName, "");
+            continue;
+        }
+        EXPECT_NE(std::find(row.iconNames.begin(), row.iconNames.end(), iconName), row.iconNames.end()) << iconName;
+        const std::optional<std::string> file = symbolicFile(iconName, symbolic.string());
+        ASSERT_TRUE(file) << "a host finds the icon";
+        EXPECT_TRUE(file->ends_with("-symbolic.svg") || file->ends_with(".symbolic.png")) << *file;
+        if (iconName.starts_with("vellquin-")) {
+            EXPECT_EQ(*file, (symbolic / (iconName + ".svg")).string());
+        }
+    }
+    EXPECT_EQ(readText(symbolic / (starName + ".svg")), SymbolRegistry::svg("star.fill"));
+
+    // A badge or the playing mark is drawn in pixels, on any panel.
+    controller->reveal(1);
+    EXPECT_EQ(itemProperty(star.id, "IconName"), "''");
+    EXPECT_EQ(itemProperty(documents.id, "IconName"), "''");
+    controller->reveal(std::nullopt);
+    EXPECT_EQ(itemProperty(star.id, "IconName"), "'" + starName + "'");
+    controller->item(star.id)->update(star, true);
+    EXPECT_EQ(itemProperty(star.id, "IconName"), "''");
 }

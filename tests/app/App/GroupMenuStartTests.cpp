@@ -1,0 +1,104 @@
+// The app started on a bar whose group holds one member of each kind that
+// draws its own image: the group's menu is built at start and again each
+// time a host is about to show it, and the app keeps running and quits
+// cleanly.
+
+#include "support/AppProcess.hpp"
+
+#include "Library/BarIndex.hpp"
+#include "Storage/JSONStore.hpp"
+#include "app/Platform/PlatformTestSupport.hpp"
+#include "kit/Proposal/ProposalFixtures.hpp"
+#include "kit/Storage/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+namespace fs = std::filesystem;
+
+// The labels of the rows of a menu layout that carry an image.
+std::vector<std::string> rowsWithImages(const Glib::VariantBase& layout) {
+    std::vector<std::string> labels;
+    guint32 revision = 0;
+    GVariant* root = nullptr;
+    g_variant_get(const_cast<GVariant*>(layout.gobj()), "(u@(ia{sv}av))", &revision, &root);
+    GVariant* children = g_variant_get_child_value(root, 2);
+    for (gsize i = 0; i < g_variant_n_children(children); ++i) {
+        GVariant* boxed = g_variant_get_child_value(children, i);
+        GVariant* child = g_variant_get_variant(boxed);
+        GVariant* properties = g_variant_get_child_value(child, 1);
+        const gchar* text = nullptr;
+        GVariant* image = g_variant_lookup_value(properties, "icon-data", G_VARIANT_TYPE_BYTESTRING);
+        if (g_variant_lookup(properties, "label", "&s", &text) && image && g_variant_get_size(image) > 0) {
+            labels.push_back(text);
+        }
+        if (image) g_variant_unref(image);
+        g_variant_unref(properties);
+        g_variant_unref(child);
+        g_variant_unref(boxed);
+    }
+    g_variant_unref(children);
+    g_variant_unref(root);
+    return labels;
+}
+
+TEST(GroupMenuStartTest, AGroupOfEveryImageKindIsBuiltAgainAndTheAppQuitsCleanly) {
+    TestWatcher watcher;
+    ASSERT_TRUE(watcher.ownsName()) << "no session bus: run under dbus-run-session";
+    Connection host = newBusConnection();
+    TemporaryFolder home;
+
+    fs::create_directories(home / "Documents");
+    writeText(home / "notes.txt", "notes");
+    Shortcut tinted = web(4, "Tinted", "https://example.org/tinted");
+    tinted.icon = IconOverride::symbol("bookmark");
+    tinted.iconTint = IconTint::colour("#D02020");
+    Shortcut folder = file(2, "Documents", (home / "Documents").string());
+    folder.target = Target::folder(*folder.target.fileTarget());
+    const Library library(1, {group(1, "Everything", {folder, file(3, "Notes", (home / "notes.txt").string()),
+                                                      tinted, app(5, "Calculator"),
+                                                      web(6, "Site", "https://example.org/")})});
+    const Bar only(id<Bar>(1), "Only", "library.json");
+    const fs::path support = home / "data" / "Vellquin";
+    fs::create_directories(support);
+    writeText(support / "bars.json", JSONStore<BarIndex>::encode(BarIndex({only}, only.id)));
+    writeText(support / "library.json", JSONStore<Library>::encode(library));
+
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), home / "app.log");
+    ASSERT_TRUE(app.waitForLog("Vellquin started")) << app.log();
+    // The group's item is the one shortcut item whose menu is the item.
+    std::string group;
+    ASSERT_TRUE(iterateUntil(
+        [&] {
+            for (const std::string& item : watcher.registered) {
+                auto is = [&](const char* name, const char* value) {
+                    return print(property(host.get(), item, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                                          name)) == value;
+                };
+                if (is("Id", "'com.tessaloven.Vellquin.Shortcut'") && is("ItemIsMenu", "true")) group = item;
+            }
+            return !group.empty();
+        },
+        std::chrono::seconds(20)))
+        << app.log();
+
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        Reply shown = call(host.get(), group, "/MenuBar", "com.canonical.dbusmenu", "AboutToShow",
+                           g_variant_new("(i)", 0));
+        ASSERT_TRUE(shown.error.empty()) << shown.error << app.log();
+        Reply layout = call(host.get(), group, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                            g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+        ASSERT_TRUE(layout.error.empty()) << layout.error << app.log();
+        EXPECT_EQ(rowsWithImages(layout.value),
+                  (std::vector<std::string>{"Documents", "Notes", "Tinted", "Calculator", "Site"}));
+    }
+
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << app.log();
+}
+
+} // namespace
