@@ -98,8 +98,7 @@ TEST_F(AppProcessTest, DrawsItsWindowsWithoutLoadingAGLDriver) {
 
     const std::string maps = *readText("/proc/" + std::to_string(app.pid()) + "/maps");
     for (const char* driver : {"libGLX_mesa", "libEGL_mesa", "_dri.so", "libLLVM"}) {
-        SCOPED_TRACE(driver);
-        EXPECT_EQ(maps.find(driver), std::string::npos);
+        EXPECT_EQ(maps.find(driver), std::string::npos) << "the app mapped " << driver;
     }
     // Each window takes the cairo renderer without trying GL first.
     EXPECT_EQ(app.log().find("Failed to realize renderer"), std::string::npos) << app.log();
