@@ -6,6 +6,7 @@
 #include "Features/Opening/ServicesEntry.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"
+#include "Platform/Rendering.hpp"
 #include "Support/Unicode.hpp"
 
 #include <giomm/applicationcommandline.h>
@@ -28,12 +29,14 @@ gboolean quitOnSignal(gpointer application) {
 
 int AppDelegate::run(int argc, char** argv) {
     g_set_application_name("Vellquin");
+    const bool withoutGL = Rendering::prepare();
     auto application = Gtk::Application::create(
         applicationID, Gio::Application::Flags::HANDLES_COMMAND_LINE | Gio::Application::Flags::HANDLES_OPEN);
     std::unique_ptr<MainLoopExecutor> executor;
 
     // Only the first instance starts up; later launches only forward.
     application->signal_startup().connect([&] {
+        if (withoutGL) Rendering::finish();
         application->hold();
         executor = std::make_unique<MainLoopExecutor>();
         auto root = AppDependencies::make(*executor);

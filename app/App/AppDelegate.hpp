@@ -4,6 +4,8 @@
 // com.tessaloven.Vellquin on the session bus; a second launch hands its
 // arguments to the running instance and exits.
 //
+//   (before GTK)  GTK's GL is turned off unless the person chose otherwise
+//                 (Platform/Rendering.hpp)
 //   startup       the root is made and started; the app holds itself, so it
 //                 runs with no window; SIGTERM and SIGINT quit it cleanly
 //   command-line  arguments (URLs, files) are routed as OpenedItem says; a

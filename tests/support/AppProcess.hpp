@@ -38,7 +38,8 @@ inline bool pollUntil(const std::function<bool()>& condition,
 
 class AppProcess {
 public:
-    // `home` holds the run's HOME, XDG config, data and cache folders.
+    // `home` holds the run's HOME, XDG config, data and cache folders. An
+    // entry of `extraEnvironment` without "=" takes that variable out.
     AppProcess(const std::string& program, const std::filesystem::path& home, const std::filesystem::path& log,
                const std::vector<std::string>& arguments = {}, const std::vector<std::string>& extraEnvironment = {},
                const std::filesystem::path& directory = {})
@@ -58,7 +59,13 @@ public:
                                  "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
             if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
         }
-        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        for (const std::string& entry : extraEnvironment) {
+            if (entry.find('=') != std::string::npos) {
+                environment.push_back(entry);
+                continue;
+            }
+            std::erase_if(environment, [&](const std::string& set) { return set.starts_with(entry + "="); });
+        }
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

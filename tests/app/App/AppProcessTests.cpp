@@ -85,6 +85,27 @@ TEST_F(AppProcessTest, ASecondLaunchHandsItsArgumentsToTheFirstAndExits) {
     EXPECT_EQ(first.waitForExit(), 0);
 }
 
+// GTK's GL probe alone would load the system's GL driver into a process
+// that draws nothing with it.
+TEST_F(AppProcessTest, DrawsItsWindowsWithoutLoadingAGLDriver) {
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), log("app"));
+    ASSERT_TRUE(app.waitForLog(started)) << app.log();
+    // The drop panel: a window realized and drawn.
+    writeText(home / "notes.txt", "notes");
+    AppProcess second(VELLQUIN_APP_PATH, home.path(), log("second"), {(home / "notes.txt").string()});
+    EXPECT_EQ(second.waitForExit(), 0) << second.log();
+    ASSERT_TRUE(app.waitForLog("1 dropped on the app's icon")) << app.log();
+
+    const std::string maps = *readText("/proc/" + std::to_string(app.pid()) + "/maps");
+    for (const char* driver : {"libGLX_mesa", "libEGL_mesa", "_dri.so", "libLLVM"}) {
+        EXPECT_EQ(maps.find(driver), std::string::npos) << "the app mapped " << driver;
+    }
+    // Each window takes the cairo renderer without trying GL first.
+    EXPECT_EQ(app.log().find("Failed to realize renderer"), std::string::npos) << app.log();
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << app.log();
+}
+
 TEST_F(AppProcessTest, QuittingOnASignalWritesAPendingEdit) {
     runOnce("setup");
     const fs::path library = home / "data" / "Vellquin" / "library.json";

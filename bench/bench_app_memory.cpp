@@ -1,0 +1,440 @@
+// The vellquin program's resident memory, next to a gtkmm hello world with
+// its window open on the same display:
+//   - the hello world with GTK's defaults (its GL renderer), with the cairo
+//     renderer (GTK still probes GL as it opens the display, as in the
+//     whole-program tests) and with GTK's GL turned off;
+//   - the app at idle, as a person starts it (no renderer chosen): the
+//     starter bars in the tray, no window;
+//   - the app after the drop panel and an alert have been shown and closed
+//     (and every tray menu read), once and five times over.
+// Memory is measured here, never asserted in a test. Counters are in MB:
+// VmRSS (resident), RssAnon (heap, stacks) and RssFile (mapped files);
+// overIdle_MB is what the app holds beyond its own idle figure.
+//
+// Each app runs on one private home that a first start has filled (the
+// starter bars), registers its items with a stand-in tray watcher in this
+// process and is driven as a person would drive it: `vellquin FILE…` opens
+// the drop panel, `vellquin damaged.vellquin` an alert, and both are closed
+// through their window's close request (WM_DELETE_WINDOW, as a window
+// manager's close button sends it). Needs a display and a session bus:
+//   xvfb-run -a dbus-run-session -- build-bench/bench/bench_app_memory
+#include "support/AppProcess.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <gio/gio.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: Xlib's macros (None, Status, True) would clash with the rest.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+using vellquin::testing::AppProcess;
+using vellquin::testing::pollUntil;
+
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The app as a person starts it: the renderer is the program's choice.
+const std::vector<std::string> asStarted = {"GSK_RENDERER"};
+
+
+struct Memory {
+    double resident = 0;
+    double anonymous = 0;
+    double file = 0;
+};
+
+Memory memoryOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    Memory memory;
+    std::string line;
+    auto megabytes = [&line](std::size_t prefix) { return std::stod(line.substr(prefix)) / 1024.0; };
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:")) memory.resident = megabytes(6);
+        if (line.starts_with("RssAnon:")) memory.anonymous = megabytes(8);
+        if (line.starts_with("RssFile:")) memory.file = megabytes(8);
+    }
+    return memory;
+}
+
+// The figures once they hold still for a second (GTK's and the app's
+// start-up work done: icon theme, fonts, menus, deferred writes).
+Memory settledMemory(pid_t pid) {
+    Memory last = memoryOf(pid);
+    int still = 0;
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (still < 4 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(250ms);
+        const Memory now = memoryOf(pid);
+        still = std::abs(now.resident - last.resident) < 0.1 ? still + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+void report(benchmark::State& state, const Memory& memory) {
+    state.counters["VmRSS_MB"] = memory.resident;
+    state.counters["RssAnon_MB"] = memory.anonymous;
+    state.counters["RssFile_MB"] = memory.file;
+}
+
+// org.kde.StatusNotifierWatcher on a connection of its own, served on a
+// thread of its own; it takes every item and says a host is there.
+class StandInWatcher {
+public:
+    StandInWatcher() {
+        thread_ = std::thread([this] { run(); });
+        pollUntil([this] { return ready_.load(); }, 10s);
+    }
+    ~StandInWatcher() {
+        if (loop_) g_main_loop_quit(loop_);
+        thread_.join();
+    }
+    StandInWatcher(const StandInWatcher&) = delete;
+    StandInWatcher& operator=(const StandInWatcher&) = delete;
+
+    bool ownsName() const { return owned_; }
+    std::vector<std::string> items() const {
+        std::lock_guard lock(mutex_);
+        return items_;
+    }
+
+private:
+    static constexpr const char* xml = R"(<node><interface name="org.kde.StatusNotifierWatcher">
+        <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+        <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+        <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+        <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+        <property name="ProtocolVersion" type="i" access="read"/>
+        </interface></node>)";
+
+    void run() {
+        GMainContext* context = g_main_context_new();
+        g_main_context_push_thread_default(context);
+        loop_ = g_main_loop_new(context, FALSE);
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        GDBusConnection* connection =
+            address ? g_dbus_connection_new_for_address_sync(
+                          address,
+                          GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                          nullptr, nullptr, nullptr)
+                    : nullptr;
+        g_free(address);
+        if (connection) serve(connection);
+        ready_ = true;
+        if (owned_) g_main_loop_run(loop_);
+        if (connection) {
+            g_dbus_connection_close_sync(connection, nullptr, nullptr);
+            g_object_unref(connection);
+        }
+        g_main_context_pop_thread_default(context);
+        g_main_loop_unref(loop_);
+        g_main_context_unref(context);
+    }
+
+    void serve(GDBusConnection* connection) {
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
+        static const GDBusInterfaceVTable table = {&methodCall, &getProperty, nullptr, {}};
+        g_dbus_connection_register_object(connection, "/StatusNotifierWatcher", node->interfaces[0], &table, this,
+                                          nullptr, nullptr);
+        g_dbus_node_info_unref(node);
+        GVariant* reply = g_dbus_connection_call_sync(
+            connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+            g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
+            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (!reply) return;
+        guint32 result = 0;
+        g_variant_get(reply, "(u)", &result);
+        g_variant_unref(reply);
+        owned_ = result == 1; // the primary owner
+    }
+
+    static void methodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
+                           GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+        auto* self = static_cast<StandInWatcher*>(data);
+        if (std::string_view(method) == "RegisterStatusNotifierItem") {
+            const gchar* service = nullptr;
+            g_variant_get(parameters, "(&s)", &service);
+            std::lock_guard lock(self->mutex_);
+            self->items_.emplace_back(service[0] == '/' ? sender : service);
+        }
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+
+    static GVariant* getProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
+                                 GError**, gpointer data) {
+        auto* self = static_cast<StandInWatcher*>(data);
+        const std::string_view property(name);
+        if (property == "IsStatusNotifierHostRegistered") return g_variant_new_boolean(TRUE);
+        if (property == "ProtocolVersion") return g_variant_new_int32(0);
+        GVariantBuilder names;
+        g_variant_builder_init(&names, G_VARIANT_TYPE("as"));
+        std::lock_guard lock(self->mutex_);
+        for (const std::string& item : self->items_) g_variant_builder_add(&names, "s", item.c_str());
+        return g_variant_builder_end(&names);
+    }
+
+    std::thread thread_;
+    GMainLoop* loop_ = nullptr;
+    std::atomic<bool> ready_ = false;
+    std::atomic<bool> owned_ = false;
+    mutable std::mutex mutex_;
+    std::vector<std::string> items_;
+};
+
+// The app's top-level windows as the X server shows them, and their close
+// request.
+class Windows {
+public:
+    Windows() : display_(XOpenDisplay(nullptr)) {
+        if (!display_) return;
+        // A window may go between listing and asking about it; Xlib's
+        // default handler would end the program for that.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        // With no window manager the focus follows the pointer; in a corner
+        // it gives no window the focus, which the drop panel would close on
+        // losing.
+        XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, 0, 0);
+        XFlush(display_);
+        pid_ = XInternAtom(display_, "_NET_WM_PID", False);
+        protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+        delete_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    }
+    ~Windows() {
+        if (display_) XCloseDisplay(display_);
+    }
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+
+    bool available() const { return display_ != nullptr; }
+
+    // The mapped top-level windows of the process.
+    std::vector<::Window> shown(pid_t process);
+
+    // Asks each of them to close, as a window manager's close button does.
+    void close(const std::vector<::Window>& windows) {
+        for (::Window window : windows) {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = protocols_;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(delete_);
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display_, window, False, NoEventMask, &event);
+        }
+        XFlush(display_);
+    }
+
+private:
+    Display* display_;
+    Atom pid_ = None;
+    Atom protocols_ = None;
+    Atom delete_ = None;
+};
+
+std::vector<::Window> Windows::shown(pid_t process) {
+    std::vector<::Window> windows;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return windows;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* value = nullptr;
+        if (XGetWindowProperty(display_, children[i], pid_, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &value) == Success &&
+            value) {
+            if (format == 32 && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == process) {
+                windows.push_back(children[i]);
+            }
+            XFree(value);
+        }
+    }
+    if (children) XFree(children);
+    return windows;
+}
+
+// What every run shares: the watcher, the display, a home that a first
+// start has filled and the files the drop panel and the alert are sent.
+struct Session {
+    StandInWatcher watcher;
+    Windows windows;
+    fs::path home;
+    std::string problem;
+
+    static Session& shared() {
+        static Session session;
+        return session;
+    }
+
+    Session() {
+        std::string pattern = (fs::temp_directory_path() / "vellquin-bench-XXXXXX").string();
+        home = ::mkdtemp(pattern.data());
+        if (!watcher.ownsName()) {
+            problem = "no session bus, or another tray watcher: run under dbus-run-session";
+            return;
+        }
+        if (!windows.available()) {
+            problem = "no display: run under xvfb-run";
+            return;
+        }
+        fs::create_directories(home / "Documents" / "Projects");
+        std::ofstream(home / "Documents" / "notes.txt") << "A few notes.\n";
+        std::ofstream(home / "damaged.vellquin") << "{ this is not a proposal";
+        AppProcess first(VELLQUIN_APP_PATH, home, home / "first.log", {}, asStarted);
+        if (!first.waitForLog("Vellquin started")) problem = "the app did not start";
+        first.signal(SIGTERM);
+        first.waitForExit();
+    }
+    ~Session() {
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+    }
+
+    // A second launch with the arguments; it hands them to the running app.
+    void launch(const std::vector<std::string>& arguments) const {
+        AppProcess launcher(VELLQUIN_APP_PATH, home, home / "launches.log", arguments, asStarted);
+        launcher.waitForExit();
+    }
+
+    // Every tray item's menu, as a host reads it before showing it.
+    void readMenus() const {
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!bus) return;
+        auto call = [bus](const std::string& item, const char* method, GVariant* parameters) {
+            GVariant* reply = g_dbus_connection_call_sync(bus, item.c_str(), "/MenuBar", "com.canonical.dbusmenu",
+                                                          method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
+                                                          nullptr, nullptr);
+            if (reply) g_variant_unref(reply);
+        };
+        for (const std::string& item : watcher.items()) {
+            call(item, "AboutToShow", g_variant_new("(i)", 0));
+            call(item, "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+        }
+        g_object_unref(bus);
+    }
+
+    // Shows a window through a second launch and closes it again; what
+    // went wrong, if anything.
+    std::string showAndClose(pid_t app, const std::vector<std::string>& arguments) {
+        launch(arguments);
+        if (!pollUntil([&] { return !windows.shown(app).empty(); }, 20s)) return "no window showed";
+        // Drawn, then closed.
+        std::this_thread::sleep_for(500ms);
+        windows.close(windows.shown(app));
+        if (!pollUntil([&] { return windows.shown(app).empty(); }, 20s)) return "the window did not close";
+        return "";
+    }
+};
+
+// The app started on the shared home.
+std::unique_ptr<AppProcess> idleApp(benchmark::State& state, Session& session, const std::string& log) {
+    auto app = std::make_unique<AppProcess>(VELLQUIN_APP_PATH, session.home, session.home / log,
+                                            std::vector<std::string>{}, asStarted);
+    if (!app->waitForLog("Vellquin started")) {
+        state.SkipWithError("the app did not start");
+        return nullptr;
+    }
+    return app;
+}
+
+// `environment`: a variable set ("NAME=value") or taken out ("NAME") on
+// top of the whole-program tests' environment.
+void BM_HelloWorldWindow(benchmark::State& state, const char* environment) {
+    Session& session = Session::shared();
+    const std::vector<std::string> extra = {environment};
+    Memory memory;
+    for (auto _ : state) {
+        AppProcess hello(VELLQUIN_HELLO_PATH, session.home, session.home / "hello.log", {}, extra);
+        if (!hello.waitForLog("hello window shown")) {
+            state.SkipWithError("the hello world did not show its window (a display is needed)");
+            break;
+        }
+        memory = settledMemory(hello.pid());
+        hello.signal(SIGTERM);
+        hello.waitForExit();
+    }
+    report(state, memory);
+}
+// Two runs, the second measured: the first fills GL's shader cache, as on a
+// computer that has run the program before.
+BENCHMARK_CAPTURE(BM_HelloWorldWindow, gtk_defaults, "GSK_RENDERER")->Iterations(2)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_HelloWorldWindow, cairo, "GSK_RENDERER=cairo")->Iterations(2)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_HelloWorldWindow, cairo_without_gl, "GDK_DEBUG=gl-disable")
+    ->Iterations(2)
+    ->Unit(benchmark::kSecond);
+
+void BM_AppIdle(benchmark::State& state) {
+    Session& session = Session::shared();
+    if (!session.problem.empty()) {
+        state.SkipWithError(session.problem.c_str());
+        return;
+    }
+    Memory memory;
+    for (auto _ : state) {
+        auto app = idleApp(state, session, "idle.log");
+        if (!app) break;
+        memory = settledMemory(app->pid());
+        app->signal(SIGTERM);
+        app->waitForExit();
+    }
+    report(state, memory);
+}
+BENCHMARK(BM_AppIdle)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Argument: how many times the panel and the alert are shown and closed.
+void BM_AppAfterDropPanelAndAlert(benchmark::State& state) {
+    Session& session = Session::shared();
+    if (!session.problem.empty()) {
+        state.SkipWithError(session.problem.c_str());
+        return;
+    }
+    const std::vector<std::string> dropped = {(session.home / "Documents" / "notes.txt").string(),
+                                              (session.home / "Documents" / "Projects").string()};
+    const std::vector<std::string> document = {(session.home / "damaged.vellquin").string()};
+    Memory idle, after;
+    for (auto _ : state) {
+        auto app = idleApp(state, session, "used.log");
+        if (!app) break;
+        idle = settledMemory(app->pid());
+        std::string failure;
+        for (long round = 0; failure.empty() && round < state.range(0); ++round) {
+            session.readMenus();
+            if (std::string panel = session.showAndClose(app->pid(), dropped); !panel.empty()) {
+                failure = "drop panel, round " + std::to_string(round + 1) + ": " + panel;
+            } else if (std::string alert = session.showAndClose(app->pid(), document); !alert.empty()) {
+                failure = "alert, round " + std::to_string(round + 1) + ": " + alert;
+            }
+        }
+        if (!failure.empty()) {
+            state.SkipWithError(failure.c_str());
+            break;
+        }
+        after = settledMemory(app->pid());
+        app->signal(SIGTERM);
+        app->waitForExit();
+    }
+    report(state, after);
+    state.counters["overIdle_MB"] = after.resident - idle.resident;
+}
+BENCHMARK(BM_AppAfterDropPanelAndAlert)->Arg(1)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
