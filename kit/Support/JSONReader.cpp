@@ -66,9 +66,24 @@ std::string JSONReader::typeName(const Json& value) {
     }
 }
 
+CodingPath JSONReader::path() const {
+    if (!parent_) return path_;
+    CodingPath path = parent_->path();
+    if (isIndex_) {
+        path.emplace_back(index_);
+    } else {
+        path.emplace_back(std::string(key_));
+    }
+    return path;
+}
+
 void JSONReader::mismatch(const char* expected) const {
-    if (value_->is_null()) throw DecodingError::valueNotFound(path_, expected);
-    throw DecodingError::typeMismatch(path_, expected, typeName(*value_));
+    if (value_->is_null()) throw DecodingError::valueNotFound(path(), expected);
+    throw DecodingError::typeMismatch(path(), expected, typeName(*value_));
+}
+
+void JSONReader::missingKey(std::string_view key) const {
+    throw DecodingError::keyNotFound(path(), std::string(key));
 }
 
 void JSONReader::requireObject() const {
@@ -76,7 +91,7 @@ void JSONReader::requireObject() const {
 }
 
 CodingPath JSONReader::childPath(std::string_view key) const {
-    CodingPath path = path_;
+    CodingPath path = this->path();
     path.emplace_back(std::string(key));
     return path;
 }
@@ -88,7 +103,7 @@ bool JSONReader::contains(std::string_view key) const {
 JSONReader JSONReader::member(std::string_view key) const {
     requireObject();
     auto it = value_->find(key);
-    if (it == value_->end()) throw DecodingError::keyNotFound(path_, std::string(key));
+    if (it == value_->end()) missingKey(key);
     return JSONReader(*it, childPath(key));
 }
 
@@ -96,9 +111,10 @@ std::vector<JSONReader> JSONReader::elements() const {
     if (!value_->is_array()) mismatch("Array<Any>");
     std::vector<JSONReader> out;
     out.reserve(value_->size());
+    const CodingPath base = path();
     std::size_t index = 0;
     for (const Json& element : *value_) {
-        CodingPath path = path_;
+        CodingPath path = base;
         path.emplace_back(index++);
         out.emplace_back(element, std::move(path));
     }
@@ -113,8 +129,12 @@ std::vector<std::string> JSONReader::keys() const {
 }
 
 std::string JSONReader::string() const {
+    return stringValue();
+}
+
+const std::string& JSONReader::stringValue() const {
     if (!value_->is_string()) mismatch("String");
-    return value_->get<std::string>();
+    return value_->get_ref<const std::string&>();
 }
 
 bool JSONReader::boolean() const {
@@ -140,13 +160,13 @@ std::int64_t JSONReader::integer() const {
     } else {
         mismatch("Int");
     }
-    throw DecodingError::dataCorrupted(path_, "Parsed JSON number <" + numberText(*value_) + "> does not fit in Int.");
+    throw DecodingError::dataCorrupted(path(), "Parsed JSON number <" + numberText(*value_) + "> does not fit in Int.");
 }
 
 int JSONReader::int32() const {
     std::int64_t v = integer();
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-        throw DecodingError::dataCorrupted(path_, "Parsed JSON number <" + numberText(*value_) + "> does not fit in Int32.");
+        throw DecodingError::dataCorrupted(path(), "Parsed JSON number <" + numberText(*value_) + "> does not fit in Int32.");
     }
     return static_cast<int>(v);
 }
@@ -155,13 +175,13 @@ double JSONReader::number() const {
     if (!value_->is_number()) mismatch("Double");
     double v = value_->get<double>();
     if (!std::isfinite(v)) {
-        throw DecodingError::dataCorrupted(path_, "Parsed JSON number <" + numberText(*value_) + "> does not fit in Double.");
+        throw DecodingError::dataCorrupted(path(), "Parsed JSON number <" + numberText(*value_) + "> does not fit in Double.");
     }
     return v;
 }
 
 void JSONReader::fail(std::string detail) const {
-    throw DecodingError::dataCorrupted(path_, std::move(detail));
+    throw DecodingError::dataCorrupted(path(), std::move(detail));
 }
 
 void JSONReader::failAt(std::string_view key, std::string detail) const {
