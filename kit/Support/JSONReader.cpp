@@ -11,6 +11,51 @@ std::string numberText(const Json& value) {
     return value.dump();
 }
 
+// nlohmann's own document builder, stopped at the first array or object
+// nested deeper than the limit, so that the depth costs no pass of its own.
+class DepthLimitedBuilder {
+public:
+    DepthLimitedBuilder(Json& result, int maxDepth) : builder_(result, false), maxDepth_(maxDepth) {}
+
+    bool tooDeep() const { return tooDeep_; }
+
+    bool null() { return builder_.null(); }
+    bool boolean(bool value) { return builder_.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return builder_.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return builder_.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t& text) {
+        return builder_.number_float(value, text);
+    }
+    bool string(Json::string_t& value) { return builder_.string(value); }
+    bool binary(Json::binary_t& value) { return builder_.binary(value); }
+    bool start_object(std::size_t size) { return deeper() && builder_.start_object(size); }
+    bool key(Json::string_t& value) { return builder_.key(value); }
+    bool end_object() {
+        --depth_;
+        return builder_.end_object();
+    }
+    bool start_array(std::size_t size) { return deeper() && builder_.start_array(size); }
+    bool end_array() {
+        --depth_;
+        return builder_.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error) {
+        return builder_.parse_error(position, token, error);
+    }
+
+private:
+    bool deeper() {
+        if (++depth_ <= maxDepth_) return true;
+        tooDeep_ = true;
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> builder_;
+    int maxDepth_;
+    int depth_ = 0;
+    bool tooDeep_ = false;
+};
+
 } // namespace
 
 // Outside strings only; escapes inside strings are skipped.
@@ -43,12 +88,18 @@ bool JSONReader::nestsDeeperThan(std::string_view bytes, int maxDepth) {
     return false;
 }
 
+// One pass: the depth is watched while the document is built. A document
+// that does not parse is told too deep when its brackets nest too deep
+// anywhere, as a scan before parsing would find.
 Json JSONReader::parse(std::string_view bytes, int maxDepth) {
-    if (nestsDeeperThan(bytes, maxDepth)) {
-        throw DecodingError::dataCorrupted({}, "The given data was not valid JSON: nested too deeply.");
+    Json value;
+    DepthLimitedBuilder builder(value, maxDepth);
+    if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder)) {
+        if (builder.tooDeep() || nestsDeeperThan(bytes, maxDepth)) {
+            throw DecodingError::dataCorrupted({}, "The given data was not valid JSON: nested too deeply.");
+        }
+        throw DecodingError::dataCorrupted({}, "The given data was not valid JSON.");
     }
-    Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) throw DecodingError::dataCorrupted({}, "The given data was not valid JSON.");
     return value;
 }
 
