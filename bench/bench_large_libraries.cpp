@@ -184,7 +184,9 @@ void BM_ToolCalls(benchmark::State& state) {
                 },
                 3, 3.0, 200);
         };
-        forwarded(callLine("list_bars"));
+        // The first call pays for the connection and the first reads.
+        process.write(callLine("list_bars"));
+        process.readLine();
         for (std::size_t row : {0u, 1u}) {
             const std::string line = callLine(row == 0 ? "list_bars" : "list_shortcuts");
             const std::vector<double> trips = forwarded(line);
