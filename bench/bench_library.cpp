@@ -62,6 +62,26 @@ static void BM_DecodeLibrary(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeLibrary)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// What the store does with a library file's bytes: parse, decode, validate
+// and repair; next to nlohmann's parse of the same bytes alone.
+static void BM_DecodeAndValidateLibrary(benchmark::State& state) {
+    std::string bytes = JSONWriter::pretty(largeLibrary(static_cast<int>(state.range(0))).toJSON());
+    for (auto _ : state) {
+        Json doc = JSONReader::parse(bytes);
+        Library library = JSONReader(doc).as<Library>();
+        benchmark::DoNotOptimize(library.repair({}));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_DecodeAndValidateLibrary)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+static void BM_ParseLibraryBytesAlone(benchmark::State& state) {
+    std::string bytes = JSONWriter::pretty(largeLibrary(static_cast<int>(state.range(0))).toJSON());
+    for (auto _ : state) benchmark::DoNotOptimize(Json::parse(bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ParseLibraryBytesAlone)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 static void BM_WriteLibrary(benchmark::State& state) {
     Library library = largeLibrary(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(JSONWriter::pretty(library.toJSON()));

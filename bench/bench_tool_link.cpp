@@ -4,16 +4,12 @@
 // of the round trip; every call takes the tools' snapshot of every bar,
 // which the store keeps decoded after the first call); and 100 connections
 // held open at once, with the resident memory they cost.
-#include "Features/Tools/ToolService.hpp"
-#include "Features/Tools/ToolSocket.hpp"
-#include "Storage/LibraryStore.hpp"
-#include "Support/ThreadExecutor.hpp"
-#include "Tools/Protocol/ToolProtocol.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
 
 #include "support/McpProcess.hpp"
 
 #include "Percentiles.hpp"
+#include "ToolLinkApp.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +28,7 @@
 #include <vector>
 
 using namespace vellquin;
+using vellquin::bench::ToolLinkApp;
 using vellquin::testing::McpProcess;
 
 namespace {
@@ -40,80 +37,9 @@ const std::string callLine =
     R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_shortcuts","arguments":{}}})"
     "\n";
 
-// Runs the task on the executor's thread (the bench's main thread) and
-// waits for it.
-template <class F>
-auto onMain(Executor& executor, F task) {
-    std::packaged_task<decltype(task())()> packaged(std::move(task));
-    auto result = packaged.get_future();
-    executor.post([&packaged] { packaged(); });
-    return result.get();
-}
-
-// A temporary runtime and support folder, the app's store, tool service
-// and socket on a thread of their own.
-struct App {
-    std::string folder;
-    ThreadExecutor main;
-    std::unique_ptr<LibraryStore> store;
-    std::unique_ptr<ToolService> service;
-    std::unique_ptr<ToolSocket> socket;
-
-    App(int bars, int shortcutsPerBar) {
-        char pattern[] = "/tmp/vellquin-bench-link-XXXXXX";
-        folder = mkdtemp(pattern);
-        const std::filesystem::path support = std::filesystem::path(folder) / "Vellquin";
-        std::filesystem::create_directory(support);
-        std::vector<Bar> index;
-        for (int b = 0; b < bars; ++b) {
-            Library library;
-            for (int s = 0; s < shortcutsPerBar; ++s) {
-                URLTarget web{.url = *URL::parse("https://site" + std::to_string(s) + ".example/")};
-                library.shortcuts.emplace_back(ID<Shortcut>::make(), "Site " + std::to_string(s), Target::url(web));
-            }
-            char file[32];
-            std::snprintf(file, sizeof file, "library-%08x.json", b);
-            index.emplace_back(ID<Bar>::make(), "Bar " + std::to_string(b), b == 0 ? "library.json" : file);
-            std::ofstream(support / index.back().file) << JSONStore<Library>::encode(library);
-        }
-        std::ofstream(support / "bars.json") << JSONStore<BarIndex>::encode(BarIndex(index, index.front().id));
-
-        onMain(main, [&] {
-            store = LibraryStore::standard(SupportDirectory(support, false), main);
-            service = std::make_unique<ToolService>(*store, [] { return BrowsingDefaults::standard(); });
-            service->installedApps() = InstalledApps([] { return InstalledApps::Scan{}; });
-            service->timer = [this](Duration delay, std::function<void()> task) { main.postAfter(delay, task); };
-            socket = std::make_unique<ToolSocket>(
-                socketPath(),
-                [this](const std::string& line, ToolSocket::Completion completion) {
-                    ToolProtocol::ToolRunner runner = [this](const std::string& name,
-                                                            const ToolProtocol::Arguments& arguments,
-                                                            ToolProtocol::Done done) {
-                        service->call(name, arguments, "An assistant", std::move(done));
-                    };
-                    ToolProtocol::respond(line, "bench", &ToolService::descriptions, runner, std::move(completion));
-                },
-                main);
-            socket->start();
-            return 0;
-        });
-    }
-    ~App() {
-        onMain(main, [&] {
-            socket.reset();
-            service.reset();
-            store.reset();
-            return 0;
-        });
-        std::filesystem::remove_all(folder);
-    }
-    std::string socketPath() const { return folder + "/vellquin/vellquin.sock"; }
-    std::vector<std::string> environment() const { return {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + folder}; }
-};
-
 void BM_ForwardedReadCall(benchmark::State& state) {
     signal(SIGPIPE, SIG_IGN);
-    App app(static_cast<int>(state.range(0)), 2000 / static_cast<int>(state.range(0)));
+    ToolLinkApp app(static_cast<int>(state.range(0)), 2000 / static_cast<int>(state.range(0)));
     McpProcess process(VELLQUIN_MCP_PATH, app.environment());
     std::vector<double> micros;
     for (auto _ : state) {
@@ -141,7 +67,7 @@ long residentKilobytes() {
 // 100 connections at once, each holding the start of a request line.
 void BM_HundredOpenConnections(benchmark::State& state) {
     signal(SIGPIPE, SIG_IGN);
-    App app(1, 20);
+    ToolLinkApp app(1, 20);
     const std::string waiting = R"({"jsonrpc":"2.0","id":3,"method":"tools/call")";
     long grown = 0;
     for (auto _ : state) {

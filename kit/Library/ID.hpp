@@ -23,8 +23,7 @@ struct ID {
     std::string description() const { return uuid.text(); }
 
     static ID fromJSON(const JSONReader& reader) {
-        std::string text = reader.string();
-        auto parsed = UUID::parse(text);
+        auto parsed = UUID::parse(reader.stringValue());
         if (!parsed) reader.fail("Attempted to decode UUID from invalid UUID string.");
         return ID(*parsed);
     }

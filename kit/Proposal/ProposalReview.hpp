@@ -77,7 +77,8 @@ struct ItemReview {
     std::optional<Shortcut> shortcut;
     std::optional<Placement> placement;
     std::vector<FieldChange> changes;
-    // One sentence under the item (what goes with a removed group).
+    // One sentence under the item: what goes with a removed group, or which
+    // members change a group whose own fields stay.
     std::optional<std::string> note;
 
     friend bool operator==(const ItemReview&, const ItemReview&) = default;

@@ -39,6 +39,17 @@ std::size_t subtreeSize(const Shortcut& shortcut) {
     return n;
 }
 
+// The sentence under a group that changes only through its members, naming
+// them, so its row does not stand there changed with nothing to say why.
+std::string membersChangeNote(const std::vector<std::string>& names) {
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) list += i + 1 == names.size() ? " and " : ", ";
+        list += "\u201C" + names[i] + "\u201D";
+    }
+    return list + (names.size() == 1 ? " inside it changes." : " inside it change.");
+}
+
 } // namespace
 
 Reviewer::Reviewer(const LibrarySnapshot& snapshot, SessionMap sessionMap, std::vector<Session> sessions,
@@ -126,6 +137,7 @@ std::vector<ItemReview> Reviewer::review(const ProposedShortcut& p, const Shortc
 
     std::vector<ItemReview> nested;
     bool memberWrites = false;
+    std::vector<std::string> writtenMembers;
     std::optional<Target> target;
     if (p.target.kind() == Target::Kind::group) {
         std::vector<Shortcut> members;
@@ -138,6 +150,7 @@ std::vector<ItemReview> Reviewer::review(const ProposedShortcut& p, const Shortc
             auto items = review(member, current, library, depth + 1, seen, elsewhere);
             if (const auto& written = items.front().shortcut) {
                 memberWrites = true;
+                writtenMembers.push_back(member.name.empty() ? member.id.description() : member.name);
                 at = std::find_if(members.begin(), members.end(), same);
                 if (at != members.end()) {
                     *at = *written;
@@ -170,6 +183,7 @@ std::vector<ItemReview> Reviewer::review(const ProposedShortcut& p, const Shortc
         // of the group: it carries them.
         if (memberWrites) {
             item.verdict = Verdict::changed();
+            if (item.changes.empty()) item.note = membersChangeNote(writtenMembers);
         } else if (item.changes.empty()) {
             item.verdict = Verdict::unchanged();
         } else if (placeOnly) {

@@ -11,6 +11,51 @@ std::string numberText(const Json& value) {
     return value.dump();
 }
 
+// nlohmann's own document builder, stopped at the first array or object
+// nested deeper than the limit, so that the depth costs no pass of its own.
+class DepthLimitedBuilder {
+public:
+    DepthLimitedBuilder(Json& result, int maxDepth) : builder_(result, false), maxDepth_(maxDepth) {}
+
+    bool tooDeep() const { return tooDeep_; }
+
+    bool null() { return builder_.null(); }
+    bool boolean(bool value) { return builder_.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return builder_.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return builder_.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t& text) {
+        return builder_.number_float(value, text);
+    }
+    bool string(Json::string_t& value) { return builder_.string(value); }
+    bool binary(Json::binary_t& value) { return builder_.binary(value); }
+    bool start_object(std::size_t size) { return deeper() && builder_.start_object(size); }
+    bool key(Json::string_t& value) { return builder_.key(value); }
+    bool end_object() {
+        --depth_;
+        return builder_.end_object();
+    }
+    bool start_array(std::size_t size) { return deeper() && builder_.start_array(size); }
+    bool end_array() {
+        --depth_;
+        return builder_.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error) {
+        return builder_.parse_error(position, token, error);
+    }
+
+private:
+    bool deeper() {
+        if (++depth_ <= maxDepth_) return true;
+        tooDeep_ = true;
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> builder_;
+    int maxDepth_;
+    int depth_ = 0;
+    bool tooDeep_ = false;
+};
+
 } // namespace
 
 // Outside strings only; escapes inside strings are skipped.
@@ -43,12 +88,18 @@ bool JSONReader::nestsDeeperThan(std::string_view bytes, int maxDepth) {
     return false;
 }
 
+// One pass: the depth is watched while the document is built. A document
+// that does not parse is told too deep when its brackets nest too deep
+// anywhere, as a scan before parsing would find.
 Json JSONReader::parse(std::string_view bytes, int maxDepth) {
-    if (nestsDeeperThan(bytes, maxDepth)) {
-        throw DecodingError::dataCorrupted({}, "The given data was not valid JSON: nested too deeply.");
+    Json value;
+    DepthLimitedBuilder builder(value, maxDepth);
+    if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder)) {
+        if (builder.tooDeep() || nestsDeeperThan(bytes, maxDepth)) {
+            throw DecodingError::dataCorrupted({}, "The given data was not valid JSON: nested too deeply.");
+        }
+        throw DecodingError::dataCorrupted({}, "The given data was not valid JSON.");
     }
-    Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) throw DecodingError::dataCorrupted({}, "The given data was not valid JSON.");
     return value;
 }
 
@@ -66,9 +117,24 @@ std::string JSONReader::typeName(const Json& value) {
     }
 }
 
+CodingPath JSONReader::path() const {
+    if (!parent_) return path_;
+    CodingPath path = parent_->path();
+    if (isIndex_) {
+        path.emplace_back(index_);
+    } else {
+        path.emplace_back(std::string(key_));
+    }
+    return path;
+}
+
 void JSONReader::mismatch(const char* expected) const {
-    if (value_->is_null()) throw DecodingError::valueNotFound(path_, expected);
-    throw DecodingError::typeMismatch(path_, expected, typeName(*value_));
+    if (value_->is_null()) throw DecodingError::valueNotFound(path(), expected);
+    throw DecodingError::typeMismatch(path(), expected, typeName(*value_));
+}
+
+void JSONReader::missingKey(std::string_view key) const {
+    throw DecodingError::keyNotFound(path(), std::string(key));
 }
 
 void JSONReader::requireObject() const {
@@ -76,7 +142,7 @@ void JSONReader::requireObject() const {
 }
 
 CodingPath JSONReader::childPath(std::string_view key) const {
-    CodingPath path = path_;
+    CodingPath path = this->path();
     path.emplace_back(std::string(key));
     return path;
 }
@@ -88,7 +154,7 @@ bool JSONReader::contains(std::string_view key) const {
 JSONReader JSONReader::member(std::string_view key) const {
     requireObject();
     auto it = value_->find(key);
-    if (it == value_->end()) throw DecodingError::keyNotFound(path_, std::string(key));
+    if (it == value_->end()) missingKey(key);
     return JSONReader(*it, childPath(key));
 }
 
@@ -96,9 +162,10 @@ std::vector<JSONReader> JSONReader::elements() const {
     if (!value_->is_array()) mismatch("Array<Any>");
     std::vector<JSONReader> out;
     out.reserve(value_->size());
+    const CodingPath base = path();
     std::size_t index = 0;
     for (const Json& element : *value_) {
-        CodingPath path = path_;
+        CodingPath path = base;
         path.emplace_back(index++);
         out.emplace_back(element, std::move(path));
     }
@@ -113,8 +180,12 @@ std::vector<std::string> JSONReader::keys() const {
 }
 
 std::string JSONReader::string() const {
+    return stringValue();
+}
+
+const std::string& JSONReader::stringValue() const {
     if (!value_->is_string()) mismatch("String");
-    return value_->get<std::string>();
+    return value_->get_ref<const std::string&>();
 }
 
 bool JSONReader::boolean() const {
@@ -140,13 +211,13 @@ std::int64_t JSONReader::integer() const {
     } else {
         mismatch("Int");
     }
-    throw DecodingError::dataCorrupted(path_, "Parsed JSON number <" + numberText(*value_) + "> does not fit in Int.");
+    throw DecodingError::dataCorrupted(path(), "Parsed JSON number <" + numberText(*value_) + "> does not fit in Int.");
 }
 
 int JSONReader::int32() const {
     std::int64_t v = integer();
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-        throw DecodingError::dataCorrupted(path_, "Parsed JSON number <" + numberText(*value_) + "> does not fit in Int32.");
+        throw DecodingError::dataCorrupted(path(), "Parsed JSON number <" + numberText(*value_) + "> does not fit in Int32.");
     }
     return static_cast<int>(v);
 }
@@ -155,13 +226,13 @@ double JSONReader::number() const {
     if (!value_->is_number()) mismatch("Double");
     double v = value_->get<double>();
     if (!std::isfinite(v)) {
-        throw DecodingError::dataCorrupted(path_, "Parsed JSON number <" + numberText(*value_) + "> does not fit in Double.");
+        throw DecodingError::dataCorrupted(path(), "Parsed JSON number <" + numberText(*value_) + "> does not fit in Double.");
     }
     return v;
 }
 
 void JSONReader::fail(std::string detail) const {
-    throw DecodingError::dataCorrupted(path_, std::move(detail));
+    throw DecodingError::dataCorrupted(path(), std::move(detail));
 }
 
 void JSONReader::failAt(std::string_view key, std::string detail) const {

@@ -49,7 +49,7 @@ public:
     explicit JSONReader(const Json& value, CodingPath path = {}) : value_(&value), path_(std::move(path)) {}
 
     const Json& json() const { return *value_; }
-    const CodingPath& path() const { return path_; }
+    CodingPath path() const;
     bool isNull() const { return value_->is_null(); }
     bool isObject() const { return value_->is_object(); }
     // Whether this object has the key at all (null counts as present).
@@ -59,10 +59,20 @@ public:
     JSONReader member(std::string_view key) const;
     // This value as an array's elements.
     std::vector<JSONReader> elements() const;
+    // Calls f with a reader on each element in turn; the reader lives only
+    // for the call.
+    template <class F>
+    void forEachElement(F&& f) const {
+        if (!value_->is_array()) mismatch("Array<Any>");
+        std::size_t index = 0;
+        for (const Json& element : *value_) f(JSONReader(element, this, index++));
+    }
     // This value as an object's keys, in stored order.
     std::vector<std::string> keys() const;
 
     std::string string() const;
+    // The string as the document holds it, for readers that only look at it.
+    const std::string& stringValue() const;
     bool boolean() const;
     std::int64_t integer() const;
     int int32() const;
@@ -75,7 +85,10 @@ public:
 
     template <class T>
     T get(std::string_view key) const {
-        JSONReader value = member(key);
+        requireObject();
+        auto it = value_->find(key);
+        if (it == value_->end()) missingKey(key);
+        JSONReader value(*it, this, key);
         if (value.isNull()) throw DecodingError::valueNotFound(value.path(), "");
         return value.as<T>();
     }
@@ -85,7 +98,7 @@ public:
         requireObject();
         auto it = value_->find(key);
         if (it == value_->end() || it->is_null()) return std::nullopt;
-        return JSONReader(*it, childPath(key)).as<T>();
+        return JSONReader(*it, this, key).as<T>();
     }
 
     template <class T>
@@ -106,11 +119,25 @@ public:
     static std::string typeName(const Json& value);
 
 private:
+    // A reader made inside a call on its parent (get, getIfPresent, an
+    // element) knows only its own step and its parent, so reading a document
+    // builds no paths; a failure puts the whole path together.
+    JSONReader(const Json& value, const JSONReader* parent, std::string_view key)
+        : value_(&value), parent_(parent), key_(key) {}
+    JSONReader(const Json& value, const JSONReader* parent, std::size_t index)
+        : value_(&value), parent_(parent), index_(index), isIndex_(true) {}
+
     void requireObject() const;
     CodingPath childPath(std::string_view key) const;
     [[noreturn]] void mismatch(const char* expected) const;
+    [[noreturn]] void missingKey(std::string_view key) const;
 
     const Json* value_;
+    const JSONReader* parent_ = nullptr;
+    std::string_view key_;
+    std::size_t index_ = 0;
+    bool isIndex_ = false;
+    // The whole path of a reader without a parent.
     CodingPath path_;
 };
 
@@ -149,7 +176,8 @@ template <class T>
 struct JSONCoding<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>> {
     static std::vector<T> read(const JSONReader& r) {
         std::vector<T> out;
-        for (const JSONReader& element : r.elements()) out.push_back(element.as<T>());
+        if (r.json().is_array()) out.reserve(r.json().size());
+        r.forEachElement([&](const JSONReader& element) { out.push_back(element.as<T>()); });
         return out;
     }
     static Json write(const std::vector<T>& values) {

@@ -57,10 +57,10 @@ std::optional<std::string> URL::schemeLowercased() const {
 }
 
 URL URL::fromJSON(const JSONReader& reader) {
-    std::string text = reader.string();
+    const std::string& text = reader.stringValue();
     auto url = parse(text);
     if (!url) reader.fail("not a URL: " + text);
-    return *url;
+    return std::move(*url);
 }
 
 } // namespace vellquin

@@ -262,17 +262,42 @@ int localizedStandardCompare(std::string_view a, std::string_view b) {
 }
 
 bool localizedContainsIgnoringCase(std::string_view haystack, std::string_view needle) {
-    if (needle.empty() || haystack.empty()) return false;
-    std::u16string text = toUTF16(haystack);
-    std::u16string pattern = toUTF16(needle);
+    return LocalizedSearch(needle).foundIn(haystack);
+}
+
+LocalizedSearch::LocalizedSearch(std::string_view needle) : needle_(needle), pattern_(toUTF16(needle)) {
+    if (pattern_.empty()) return;
+    // A search needs some text to start with; each look sets its own.
     UErrorCode status = U_ZERO_ERROR;
-    UStringSearch* search = usearch_openFromCollator(
-        reinterpret_cast<const UChar*>(pattern.data()), static_cast<int32_t>(pattern.size()),
-        reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
-        collator(Collation::ignoringCase), nullptr, &status);
-    if (U_FAILURE(status)) return foldCase(haystack).find(foldCase(needle)) != std::string::npos;
-    int32_t found = usearch_first(search, &status);
-    usearch_close(search);
+    search_ = usearch_openFromCollator(reinterpret_cast<const UChar*>(pattern_.data()),
+                                       static_cast<int32_t>(pattern_.size()),
+                                       reinterpret_cast<const UChar*>(pattern_.data()),
+                                       static_cast<int32_t>(pattern_.size()), collator(Collation::ignoringCase),
+                                       nullptr, &status);
+    if (U_FAILURE(status)) search_ = nullptr;
+}
+
+LocalizedSearch::~LocalizedSearch() {
+    if (search_) usearch_close(search_);
+}
+
+bool LocalizedSearch::foundIn(std::string_view haystack) {
+    if (needle_.empty() || haystack.empty()) return false;
+    if (!search_) return foldCase(haystack).find(foldCase(needle_)) != std::string::npos;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strFromUTF8WithSub(nullptr, 0, &length, haystack.data(), static_cast<int32_t>(haystack.size()), 0xFFFD,
+                         nullptr, &status);
+    status = U_ZERO_ERROR;
+    text_.resize(static_cast<std::size_t>(length));
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(text_.data()), length, nullptr, haystack.data(),
+                         static_cast<int32_t>(haystack.size()), 0xFFFD, nullptr, &status);
+    if (!U_FAILURE(status) && !text_.empty()) {
+        usearch_setText(search_, reinterpret_cast<const UChar*>(text_.data()), static_cast<int32_t>(text_.size()),
+                        &status);
+    }
+    if (U_FAILURE(status) || text_.empty()) return foldCase(haystack).find(foldCase(needle_)) != std::string::npos;
+    int32_t found = usearch_first(search_, &status);
     return U_SUCCESS(status) && found != USEARCH_DONE;
 }
 

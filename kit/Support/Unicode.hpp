@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+struct UStringSearch;
+
 namespace vellquin {
 
 namespace UTF8 {
@@ -47,6 +49,24 @@ int localizedStandardCompare(std::string_view a, std::string_view b);
 // Whether needle occurs in haystack in the current locale, case ignored,
 // accents kept. An empty needle is never found.
 bool localizedContainsIgnoringCase(std::string_view haystack, std::string_view needle);
+
+// localizedContainsIgnoringCase for one needle in many texts: the search
+// and its buffers are made once. Used on the thread that made it.
+class LocalizedSearch {
+public:
+    explicit LocalizedSearch(std::string_view needle);
+    ~LocalizedSearch();
+    LocalizedSearch(const LocalizedSearch&) = delete;
+    LocalizedSearch& operator=(const LocalizedSearch&) = delete;
+
+    bool foundIn(std::string_view haystack);
+
+private:
+    std::string needle_;
+    std::u16string pattern_;
+    std::u16string text_;
+    ::UStringSearch* search_ = nullptr;
+};
 
 // The trimming classes:
 //   whitespace: category Zs and the tab;

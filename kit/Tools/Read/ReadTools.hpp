@@ -32,6 +32,7 @@
 #include "Tools/Protocol/ToolProtocol.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -153,13 +154,15 @@ struct GroupSummary {
     friend bool operator==(const GroupSummary&, const GroupSummary&) = default;
 };
 
+// The hits of one bar share its summary, and those of one group the
+// group's; equal when what they point at is.
 struct SearchHit {
-    BarSummary bar;
+    std::shared_ptr<const BarSummary> bar;
     // The group that holds it directly; absent at the top of its bar.
-    std::optional<GroupSummary> group;
+    std::shared_ptr<const GroupSummary> group;
     ProposedShortcut shortcut;
     Json toJSON() const;
-    friend bool operator==(const SearchHit&, const SearchHit&) = default;
+    friend bool operator==(const SearchHit& a, const SearchHit& b);
 };
 
 struct SessionSummary {

@@ -6,6 +6,7 @@
 #include "Support/Unicode.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -130,27 +131,28 @@ GroupsAnswer listGroups(const BarArguments& arguments, const ToolContext& contex
 
 SearchAnswer searchShortcuts(const SearchArguments& arguments, const ToolContext& context) {
     SearchAnswer answer{Unicode::trimWhitespace(arguments.query), {}};
-    const std::string& query = answer.query;
-    if (query.empty()) return answer;
-    auto contains = [&](std::string_view text) { return Unicode::localizedContainsIgnoringCase(text, query); };
+    if (answer.query.empty()) return answer;
+    Unicode::LocalizedSearch search(answer.query);
     for (const Bar& bar : context.snapshot.bars) {
         const Library* library = context.snapshot.library(bar.id);
         if (!library) continue;
-        std::optional<BarSummary> barSummary;
+        std::shared_ptr<const BarSummary> barSummary;
         std::optional<TreeIndex> index;
-        std::unordered_map<const Shortcut*, GroupSummary> groups;
+        std::unordered_map<const Shortcut*, std::shared_ptr<const GroupSummary>> groups;
         visitPreOrder(library->shortcuts, [&](const Shortcut& shortcut) {
             const std::string* other = searchedText(shortcut.target);
-            if (!contains(shortcut.name) && !(other && contains(*other))) return true;
-            if (!barSummary) barSummary = summary(bar, context);
+            if (!search.foundIn(shortcut.name) && !(other && search.foundIn(*other))) return true;
+            if (!barSummary) barSummary = std::make_shared<const BarSummary>(summary(bar, context));
             if (!index) index.emplace(*library);
-            std::optional<GroupSummary> group;
+            std::shared_ptr<const GroupSummary> group;
             if (const Shortcut* parent = index->parent(shortcut.id)) {
                 auto known = groups.find(parent);
-                if (known == groups.end()) known = groups.emplace(parent, index->summary(*parent)).first;
+                if (known == groups.end()) {
+                    known = groups.emplace(parent, std::make_shared<const GroupSummary>(index->summary(*parent))).first;
+                }
                 group = known->second;
             }
-            answer.hits.push_back({*barSummary, std::move(group), ProposedShortcut::portable(shortcut)});
+            answer.hits.push_back({barSummary, std::move(group), ProposedShortcut::portable(shortcut)});
             return true;
         });
     }

@@ -38,9 +38,14 @@ Json GroupSummary::toJSON() const {
 }
 
 Json SearchHit::toJSON() const {
-    Json out = {{"bar", bar.toJSON()}, {"shortcut", shortcut.toJSON()}};
+    Json out = {{"bar", bar->toJSON()}, {"shortcut", shortcut.toJSON()}};
     if (group) out["group"] = group->toJSON();
     return out;
+}
+
+bool operator==(const SearchHit& a, const SearchHit& b) {
+    auto same = [](const auto& x, const auto& y) { return x == y || (x && y && *x == *y); };
+    return same(a.bar, b.bar) && same(a.group, b.group) && a.shortcut == b.shortcut;
 }
 
 Json SessionSummary::toJSON() const {

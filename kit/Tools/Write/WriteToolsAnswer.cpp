@@ -56,6 +56,8 @@ std::optional<std::string> itemDetail(const ItemReview& item) {
     case Verdict::Kind::moved: {
         std::vector<std::string> lines;
         for (const FieldChange& change : item.changes) lines.push_back(change.field + ": " + change.from + arrow + change.to);
+        // A group changed only through its members says which.
+        if (lines.empty() && item.note) return item.note;
         return joined(lines, "; ");
     }
     case Verdict::Kind::removed: return item.note;

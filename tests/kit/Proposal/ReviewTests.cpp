@@ -235,28 +235,41 @@ TEST_F(Review, GroupMembersBuildOnTheLibraryGroup) {
 TEST_F(Review, AGroupWithAChangedMemberIsChanged) {
     struct Row {
         const char* name;
+        std::vector<ProposedShortcut> members;
         std::optional<Placement> placement;
         std::vector<FieldChange> changes;
+        std::optional<std::string> note;
+        const char* written;
     };
     const Row rows[] = {
-        {"own fields unchanged", std::nullopt, {}},
-        {"placed elsewhere as well", Placement::top(0), {{"Place", "On the bar", "On the bar, at 1"}}},
+        {"own fields unchanged", {renamed(app(3, "Calc"), "Calculator")}, std::nullopt, {},
+         "\u201CCalculator\u201D inside it changes.", "Tools[Calculator Docs]"},
+        {"two members changed", {renamed(app(3, "Calc"), "Calculator"), renamed(web(4, "Docs"), "Docs!")},
+         std::nullopt, {}, "\u201CCalculator\u201D and \u201CDocs!\u201D inside it change.",
+         "Tools[Calculator Docs!]"},
+        {"placed elsewhere as well", {renamed(app(3, "Calc"), "Calculator")}, Placement::top(0),
+         {{"Place", "On the bar", "On the bar, at 1"}}, std::nullopt, "Tools[Calculator Docs]"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        BarReview bar = reviewBar({proposedGroup(2, "Tools", {renamed(app(3, "Calc"), "Calculator")}, row.placement)});
-        EXPECT_EQ(verdicts(bar), (std::vector<std::string>{"changed@0", "changed@1"}));
+        BarReview bar = reviewBar({proposedGroup(2, "Tools", row.members, row.placement)});
+        EXPECT_EQ(bar.items[0].verdict, Verdict::changed());
         EXPECT_EQ(bar.items[0].changes, row.changes);
+        EXPECT_EQ(bar.items[0].note, row.note);
         ASSERT_TRUE(bar.items[0].shortcut);
-        EXPECT_EQ(shape({*bar.items[0].shortcut}), "Tools[Calculator Docs]");
+        EXPECT_EQ(shape({*bar.items[0].shortcut}), row.written);
         EXPECT_TRUE(bar.writes());
     }
-    // Two levels down the change still reaches the top.
+    // Two levels down the change still reaches the top, each group naming
+    // its own member.
     main.shortcuts[3] = group(6, "Work", {group(9, "Inner", {web(10, "Leaf")})});
     BarReview deep =
         reviewBar({proposedGroup(6, "Work", {proposedGroup(9, "Inner", {renamed(web(10, "Leaf"), "Leaf!")})})});
     EXPECT_EQ(verdicts(deep), (std::vector<std::string>{"changed@0", "changed@1", "changed@2"}));
     EXPECT_EQ(shape({*deep.items[0].shortcut}), "Work[Inner[Leaf!]]");
+    EXPECT_EQ(deep.items[0].note, "\u201CInner\u201D inside it changes.");
+    EXPECT_EQ(deep.items[1].note, "\u201CLeaf!\u201D inside it changes.");
+    EXPECT_EQ(deep.items[2].note, std::nullopt);
 }
 
 TEST_F(Review, GroupMembersThatDoNotWrite) {

@@ -242,6 +242,22 @@ TEST(WriteToolAnswers, BarsMovesAndAccountsAreWordedAndRaiseNoHints) {
                               "propose these again."});
 }
 
+// A group whose own fields stay says which members change it; one with
+// changes of its own lists those.
+TEST(WriteToolAnswers, AGroupChangedThroughItsMembersNamesThem) {
+    ItemReview throughMembers = item(11, "Clients", Verdict::changed());
+    throughMembers.note = "\u201CAcme client\u201D inside it changes.";
+    ItemReview ownChange = item(13, "Work", Verdict::changed());
+    ownChange.changes = {{"Name", "Jobs", "Work"}};
+    ProposalReview review;
+    review.bars = {onWork({throughMembers, item(12, "Acme client", Verdict::changed(), 1), ownChange})};
+    const WriteTools::Answer said = answerTo(review);
+    ASSERT_EQ(said.items.size(), 3u);
+    EXPECT_EQ(said.items[0].detail, "\u201CAcme client\u201D inside it changes.");
+    EXPECT_EQ(said.items[1].detail, "");
+    EXPECT_EQ(said.items[2].detail, "Name: Jobs \u2192 Work");
+}
+
 TEST(WriteToolAnswers, WhatThePersonUncheckedIsNamedInTheLastHint) {
     ProposalReview review;
     review.bars = {onWork({item(31, "", Verdict::refused(Refusal::duplicate)), item(10, "Post", Verdict::changed())})};
