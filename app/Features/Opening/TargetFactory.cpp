@@ -13,7 +13,7 @@ namespace vellquin {
 
 namespace {
 
-constexpr std::string_view desktopSuffix = ".desktop";
+constexpr std::string_view desktopFileSuffix = ".desktop";
 
 std::string lastComponent(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -48,7 +48,7 @@ std::optional<std::string> idUnderDataFolders(const std::string& path) {
 using AppInfoPtr = std::unique_ptr<GDesktopAppInfo, decltype(&g_object_unref)>;
 
 AppInfoPtr entryAt(const std::string& path) {
-    if (!path.ends_with(desktopSuffix)) return {nullptr, g_object_unref};
+    if (!path.ends_with(desktopFileSuffix)) return {nullptr, g_object_unref};
     return {g_desktop_app_info_new_from_filename(path.c_str()), g_object_unref};
 }
 
@@ -105,7 +105,7 @@ std::string TargetFactory::appName(const std::string& path) {
 std::optional<std::string> TargetFactory::bundleID(const std::string& path) {
     if (!entryAt(path)) return std::nullopt;
     std::string id = idUnderDataFolders(path).value_or(lastComponent(path));
-    id.resize(id.size() - desktopSuffix.size());
+    id.resize(id.size() - desktopFileSuffix.size());
     if (id.empty()) return std::nullopt;
     return id;
 }

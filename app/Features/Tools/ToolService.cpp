@@ -19,7 +19,7 @@ bool isOneOf(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::string quoted(const std::string& name) {
+std::string quotedName(const std::string& name) {
     return "\u201C" + name + "\u201D";
 }
 
@@ -59,11 +59,11 @@ ActionTools::Answer ToolService::perform(const ActionTools::Action& action) {
     switch (action.kind()) {
     case ActionTools::Action::Kind::switchBar:
         store_.activate(action.bar().id);
-        return {true, "The menu bar is showing " + quoted(action.bar().name) + "."};
+        return {true, "The menu bar is showing " + quotedName(action.bar().name) + "."};
     case ActionTools::Action::Kind::open: {
         const Shortcut& shortcut = *action.shortcut();
-        if (openShortcut(shortcut, action.bar().id)) return {true, "Opened " + quoted(shortcut.name) + "."};
-        return {false, quoted(shortcut.name) + " could not be opened; what it points at may be missing."};
+        if (openShortcut(shortcut, action.bar().id)) return {true, "Opened " + quotedName(shortcut.name) + "."};
+        return {false, quotedName(shortcut.name) + " could not be opened; what it points at may be missing."};
     }
     }
     return {false, {}};

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const firstID = "6BA7B810-9DAD-11D1-80B4-00C04FD430C8";
 const char* const secondID = "6BA7B811-9DAD-11D1-80B4-00C04FD430C8";
 
 ID<Bar> barID(const char* text) {

@@ -14,6 +14,9 @@
 
 namespace vellquin::testing {
 
+// The id the stored examples use first.
+inline constexpr const char* firstID = "6BA7B810-9DAD-11D1-80B4-00C04FD430C8";
+
 // Reads a value of type T from a JSON text.
 template <class T>
 T read(std::string_view text) {

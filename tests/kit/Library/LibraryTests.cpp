@@ -14,8 +14,6 @@ using namespace vellquin::testing;
 
 namespace {
 
-const char* const firstID = "6BA7B810-9DAD-11D1-80B4-00C04FD430C8";
-
 ID<Shortcut> shortcutID() {
     return ID<Shortcut>(*UUID::parse(firstID));
 }

@@ -8,7 +8,7 @@ using namespace vellquin;
 
 namespace {
 
-std::string page(const std::string& title) { return "<html><head><title>" + title + "</title></head></html>"; }
+std::string titledPage(const std::string& title) { return "<html><head><title>" + title + "</title></head></html>"; }
 
 } // namespace
 
@@ -51,15 +51,15 @@ TEST(PageTitleReader, ReadsTheTitleOnlyFromTheFirstBytesAndCutsItAtSixtyCharacte
         std::optional<std::string> expected;
     };
     const Row rows[] = {
-        {"a plain title", page("Example Domain"), "Example Domain"},
-        {"entities are replaced", page("Tom &amp; Jerry &lt;3"), "Tom & Jerry <3"},
-        {"exactly sixty characters come back whole", page(sixty), sixty},
-        {"sixty-one are cut to sixty and given an ellipsis", page(sixty + "y"), sixty + "\xE2\x80\xA6"},
-        {"a title in a Latin 1 page", page("Caf\xE9"), "Caf\xC3\xA9"},
-        {"a title after the first 200000 bytes is not found", padding + page("Late"), std::nullopt},
+        {"a plain title", titledPage("Example Domain"), "Example Domain"},
+        {"entities are replaced", titledPage("Tom &amp; Jerry &lt;3"), "Tom & Jerry <3"},
+        {"exactly sixty characters come back whole", titledPage(sixty), sixty},
+        {"sixty-one are cut to sixty and given an ellipsis", titledPage(sixty + "y"), sixty + "\xE2\x80\xA6"},
+        {"a title in a Latin 1 page", titledPage("Caf\xE9"), "Caf\xC3\xA9"},
+        {"a title after the first 200000 bytes is not found", padding + titledPage("Late"), std::nullopt},
         {"a title whose end is cut off by the limit is not found", cutInsideE, std::nullopt},
         {"no title", "<html><body>Hi</body></html>", std::nullopt},
-        {"an empty title", page("  "), std::nullopt},
+        {"an empty title", titledPage("  "), std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -70,7 +70,7 @@ TEST(PageTitleReader, ReadsTheTitleOnlyFromTheFirstBytesAndCutsItAtSixtyCharacte
 TEST(PageTitleReader, ACharacterCutByTheLimitLeavesTheRestOfThePageInUTF8) {
     // Everything in the first 200000 bytes is UTF-8, the last character cut in
     // two by the limit: the title before it keeps its accents.
-    std::string body = page("Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e");
+    std::string body = titledPage("Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e");
     body += std::string(PageTitleReader::bodyLimit - body.size() - 1, ' ');
     body += "\xE2\x80\x94 and more";
     ASSERT_GT(body.size(), PageTitleReader::bodyLimit);

@@ -16,10 +16,6 @@ namespace {
 
 const char* const accountID = "123E4567-E89B-12D3-A456-426614174000";
 
-URL address(const char* text) {
-    return *URL::parse(text);
-}
-
 // Reads a web target from the keys beside "kind": "url".
 URLTarget readWeb(const std::string& keys) {
     return *read<Target>(R"({"kind": "url", )" + keys + "}").urlTarget();

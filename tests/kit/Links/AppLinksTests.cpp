@@ -15,12 +15,6 @@ using namespace vellquin::testing;
 
 namespace {
 
-URL address(const std::string& text) {
-    auto url = URL::parse(text);
-    if (!url) throw std::runtime_error("not a URL: " + text);
-    return *url;
-}
-
 // "link:<app link>", "needs:<requirement>", or "none".
 std::string describe(const std::optional<AppLinks::Matched>& matched) {
     if (!matched) return "none";

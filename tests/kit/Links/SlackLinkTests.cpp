@@ -11,10 +11,6 @@ using namespace vellquin::testing;
 
 namespace {
 
-URL address(const char* text) {
-    return *URL::parse(text);
-}
-
 std::string text(const std::optional<URL>& url) {
     return url ? url->text() : "none";
 }

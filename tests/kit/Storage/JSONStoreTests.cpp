@@ -3,6 +3,7 @@
 #include "Support/Log.hpp"
 #include "Support/ManualExecutor.hpp"
 
+#include "ReadErrors.hpp"
 #include "TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ using namespace vellquin;
 using vellquin::testing::modeOf;
 using vellquin::testing::readText;
 using vellquin::testing::TemporaryFolder;
+using vellquin::testing::formatError;
 using vellquin::testing::writeText;
 
 namespace {
@@ -47,7 +49,6 @@ struct Note {
 using Store = JSONStore<Note>;
 using Kind = Store::LoadResult::Kind;
 
-const std::string formatError = "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
 const std::string missingError = "The data couldn\u2019t be read because it is missing.";
 
 class JSONStoreTest : public ::testing::Test {

@@ -7,8 +7,6 @@ using namespace vellquin::testing;
 namespace {
 namespace fs = std::filesystem;
 
-const std::string formatError = "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
-
 void addNamed(LibraryStore& store, const std::string& name) {
     store.mutate([&](Library& library) { library.add(appShortcut(name)); });
 }

@@ -7,6 +7,7 @@
 #include "Support/Log.hpp"
 #include "Support/ManualExecutor.hpp"
 
+#include "ReadErrors.hpp"
 #include "TemporaryFolder.hpp"
 #include "kit/Library/TreeHelpers.hpp"
 

@@ -10,8 +10,6 @@ using namespace vellquin::testing;
 namespace {
 namespace fs = std::filesystem;
 
-const std::string formatError = "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
-
 Library libraryOf(std::vector<Shortcut> shortcuts) {
     return Library(1, std::move(shortcuts));
 }

@@ -1,14 +1,24 @@
 #pragma once
 // Checks shared by the tests of small stored values.
 #include "Support/RawValue.hpp"
+#include "Support/URL.hpp"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace vellquin::testing {
+
+// The URL of a text the test knows to be one.
+inline URL address(const std::string& text) {
+    auto url = URL::parse(text);
+    if (!url) throw std::runtime_error("not a URL: " + text);
+    return *url;
+}
 
 // Reads a document as a T and gives back the error it threw, if any.
 template <class T>

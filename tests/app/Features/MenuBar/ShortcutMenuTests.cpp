@@ -113,7 +113,7 @@ private:
     ShortcutMenu::Apps saved_;
 };
 
-Shortcut page(const std::string& name, std::optional<OpenMode> mode) {
+Shortcut pageOpening(const std::string& name, std::optional<OpenMode> mode) {
     Shortcut shortcut = webShortcut(name);
     shortcut.target.urlTarget()->openMode = mode;
     return shortcut;
@@ -189,14 +189,14 @@ TEST_F(ShortcutMenuTest, WholeMenusByTargetAndHost) {
         ShortcutMenu::Context context;
         std::string expected;
     };
-    ShortcutMenu::Context member = statusItemContext(page("member", OpenMode::system));
+    ShortcutMenu::Context member = statusItemContext(pageOpening("member", OpenMode::system));
     member.isGroupMember = true;
-    ShortcutMenu::Context shownInWindow = statusItemContext(page("window", OpenMode::window));
+    ShortcutMenu::Context shownInWindow = statusItemContext(pageOpening("window", OpenMode::window));
     shownInWindow.isWindow = true;
     shownInWindow.currentSize.reset();
     // A browser window's own chrome: no opening of files, no menu-bar row
     // when the page sits in a group.
-    ShortcutMenu::Context windowChrome = statusItemContext(page("chrome", OpenMode::window));
+    ShortcutMenu::Context windowChrome = statusItemContext(pageOpening("chrome", OpenMode::window));
     windowChrome.onOpenFile = nullptr;
     windowChrome.isWindow = true;
     windowChrome.isGroupMember = true;
@@ -206,7 +206,7 @@ TEST_F(ShortcutMenuTest, WholeMenusByTargetAndHost) {
     Shortcut link(ID<Shortcut>::make(), "Zoom call", Target::url(URLTarget{.url = *URL::parse("zoommtg://join")}));
 
     const std::vector<Case> cases{
-        {"web page in the panel", statusItemContext(page("news", OpenMode::popover)),
+        {"web page in the panel", statusItemContext(pageOpening("news", OpenMode::popover)),
          "Open in Your Browser · [img]\n"
          "Open in a Panel ✓ [img]\n"
          "Open in a Window · [img]\n"
@@ -225,7 +225,7 @@ TEST_F(ShortcutMenuTest, WholeMenusByTargetAndHost) {
              "  Remove from Menu Bar\n"
              "—\n"
              "Edit Shortcut…\n"},
-        {"web page opening in a browser", statusItemContext(page("mail", OpenMode::system)),
+        {"web page opening in a browser", statusItemContext(pageOpening("mail", OpenMode::system)),
          inBrowser + "  Remove from Menu Bar\n"
          "—\n"
          "Edit Shortcut…\n"},
@@ -308,7 +308,7 @@ TEST_F(ShortcutMenuTest, RowsLeftOutForWhatTheHostCannotDo) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        ShortcutMenu::Context context = statusItemContext(page("news", OpenMode::popover));
+        ShortcutMenu::Context context = statusItemContext(pageOpening("news", OpenMode::popover));
         row.edit(context);
         EXPECT_EQ(text(ShortcutMenu::rows(context)), row.expected);
     }
@@ -321,24 +321,24 @@ TEST_F(ShortcutMenuTest, EachRowCallsItsCallbacks) {
         std::vector<std::string> path;
         std::vector<std::string> expected;
     };
-    Shortcut onTop = page("top", OpenMode::window);
+    Shortcut onTop = pageOpening("top", OpenMode::window);
     onTop.target.urlTarget()->staysOnTop = true;
     const std::vector<Case> cases{
-        {"open mode: the change, then the opening", page("news", OpenMode::popover), {"Open in a Window"},
+        {"open mode: the change, then the opening", pageOpening("news", OpenMode::popover), {"Open in a Window"},
          {"mode window", "open window"}},
-        {"size", page("news", OpenMode::popover), {"Shortcut Settings", "Size", "Tablet  820 × 900"}, {"size 820x900"}},
-        {"account", page("news", OpenMode::popover), {"Shortcut Settings", "Session", "Work"},
+        {"size", pageOpening("news", OpenMode::popover), {"Shortcut Settings", "Size", "Tablet  820 × 900"}, {"size 820x900"}},
+        {"account", pageOpening("news", OpenMode::popover), {"Shortcut Settings", "Session", "Work"},
          {"account " + work.uuid.text()}},
-        {"private", page("news", OpenMode::popover), {"Shortcut Settings", "Session", "Private"}, {"account private"}},
-        {"default account", page("news", OpenMode::popover), {"Shortcut Settings", "Session", "Default"},
+        {"private", pageOpening("news", OpenMode::popover), {"Shortcut Settings", "Session", "Private"}, {"account private"}},
+        {"default account", pageOpening("news", OpenMode::popover), {"Shortcut Settings", "Session", "Default"},
          {"account default"}},
-        {"agent", page("news", OpenMode::popover), {"Shortcut Settings", "Browser Agent", "Firefox"}, {"agent firefox"}},
-        {"zoom", page("news", OpenMode::popover), {"Shortcut Settings", "Zoom", "125%"}, {"zoom 125"}},
-        {"a switch sends the opposite", page("news", OpenMode::popover), {"Shortcut Settings", "Block Ads and Trackers"},
+        {"agent", pageOpening("news", OpenMode::popover), {"Shortcut Settings", "Browser Agent", "Firefox"}, {"agent firefox"}},
+        {"zoom", pageOpening("news", OpenMode::popover), {"Shortcut Settings", "Zoom", "125%"}, {"zoom 125"}},
+        {"a switch sends the opposite", pageOpening("news", OpenMode::popover), {"Shortcut Settings", "Block Ads and Trackers"},
          {"blocks ads 0"}},
         {"always on top", onTop, {"Shortcut Settings", "Always on Top"}, {"on top 0"}},
-        {"browser", page("mail", OpenMode::system), {"Shortcut Settings", "Browser", "Chromium"}, {"browser chromium"}},
-        {"default browser", page("mail", OpenMode::system), {"Shortcut Settings", "Browser", "Default (Firefox)"},
+        {"browser", pageOpening("mail", OpenMode::system), {"Shortcut Settings", "Browser", "Chromium"}, {"browser chromium"}},
+        {"default browser", pageOpening("mail", OpenMode::system), {"Shortcut Settings", "Browser", "Default (Firefox)"},
          {"browser default"}},
         {"open with an app: the change, then the opening", file("notes.txt", Target::Kind::file),
          {"Open In", "Text Editor"}, {"open with org.gnome.TextEditor", "open file"}},
@@ -404,7 +404,7 @@ TEST_F(ShortcutMenuTest, CheckMarksFollowTheShortcutsOwnChoices) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        Shortcut shortcut = page("news", OpenMode::popover);
+        Shortcut shortcut = pageOpening("news", OpenMode::popover);
         row.edit(*shortcut.target.urlTarget());
         const std::vector<ShortcutMenu::Row> rows = ShortcutMenu::rows(statusItemContext(shortcut));
         const ShortcutMenu::Row* found = find(rows, row.submenu);
@@ -421,7 +421,7 @@ TEST_F(ShortcutMenuTest, AppsTheDesktopCannotName) {
 
     // No default browser anywhere, no catalogue, no symbols: plain rows.
     ShortcutMenu::apps() = {};
-    EXPECT_EQ(text(ShortcutMenu::rows(statusItemContext(page("mail", OpenMode::system)))),
+    EXPECT_EQ(text(ShortcutMenu::rows(statusItemContext(pageOpening("mail", OpenMode::system)))),
               "Open in Your Browser ✓\n"
               "Open in a Panel ·\n"
               "Open in a Window ·\n"

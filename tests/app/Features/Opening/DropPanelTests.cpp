@@ -16,12 +16,12 @@ using namespace vellquin::testing;
 
 namespace {
 
-TargetFactory::Draft draft(const std::string& name) {
+TargetFactory::Draft pageDraft(const std::string& name) {
     return {Target::url(URLTarget{.url = *URL::parse("https://example.com/" + name)}), name};
 }
 std::vector<TargetFactory::Draft> drafts(std::size_t count) {
     std::vector<TargetFactory::Draft> made;
-    for (std::size_t i = 0; i < count; ++i) made.push_back(draft("page" + std::to_string(i + 1)));
+    for (std::size_t i = 0; i < count; ++i) made.push_back(pageDraft("page" + std::to_string(i + 1)));
     return made;
 }
 
@@ -116,7 +116,7 @@ TEST_F(DropPanelTest, TheFacesSayWhatTheInboxHolds) {
     }
 
     inbox.cancel();
-    inbox.ask({draft("A name of well over twenty-eight characters")}, index.bars[0].id);
+    inbox.ask({pageDraft("A name of well over twenty-eight characters")}, index.bars[0].id);
     EXPECT_EQ(texts(view())[1], "A name of well over\xE2\x80\xA6");
     EXPECT_EQ(all<Gtk::Button>(view()).front()->get_tooltip_text(), "Leave this one out");
 
