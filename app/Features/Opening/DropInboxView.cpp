@@ -1,6 +1,7 @@
 #include "Features/Opening/DropInboxView.hpp"
 
 #include "Support/MenuTitle.hpp"
+#include "Support/PlainText.hpp"
 #include "Support/Unicode.hpp"
 #include "Support/URL.hpp"
 
@@ -22,7 +23,8 @@ namespace vellquin {
 
 namespace {
 
-// The list's rounded, faintly filled background.
+// The list's rounded, faintly filled background; symbols in the theme's
+// selection colour (GTK's own theme defines no accent colour).
 void installStyle() {
     static bool installed = false;
     auto display = Gdk::Display::get_default();
@@ -30,7 +32,7 @@ void installStyle() {
     installed = true;
     auto provider = Gtk::CssProvider::create();
     provider->load_from_data(".vellquin-drop-list { background-color: alpha(currentColor, 0.06); border-radius: 7px; }"
-                             ".vellquin-drop-symbol { color: @accent_color; }");
+                             ".vellquin-drop-symbol { color: @theme_selected_bg_color; }");
     Gtk::StyleContext::add_provider_for_display(display, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
@@ -157,7 +159,7 @@ Gtk::Widget* DropInboxView::invitation() {
     box->append(*symbol("go-down-symbolic", 30));
     box->append(*label("Drop to add", "heading"));
     std::optional<Bar> showing = store_.activeBar();
-    box->append(*label(showing ? "to " + showing->name : "a shortcut", "dim-label"));
+    box->append(*label(showing ? "to " + PlainText::forDisplay(showing->name) : "a shortcut", "dim-label"));
     return box;
 }
 
@@ -180,7 +182,7 @@ Gtk::Widget* DropInboxView::question(const std::vector<Shortcut>& items) {
                 row->append(*icon);
             }
         }
-        auto* name = label(shortenedForMenu(shortcut.name, static_cast<std::int64_t>(nameLimit)));
+        auto* name = label(shortenedForMenu(PlainText::forDisplay(shortcut.name), static_cast<std::int64_t>(nameLimit)));
         name->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
         name->set_single_line_mode(true);
         name->set_halign(Gtk::Align::START);
@@ -211,7 +213,7 @@ Gtk::Widget* DropInboxView::question(const std::vector<Shortcut>& items) {
         barRow->append(*label("Bar"));
         barRow->append(*spacer(8));
         std::vector<Glib::ustring> names;
-        for (const Bar& bar : bars) names.push_back(bar.name);
+        for (const Bar& bar : bars) names.push_back(PlainText::forDisplay(bar.name));
         auto* picker = Gtk::make_managed<Gtk::DropDown>(names);
         const std::optional<ID<Bar>> chosen = inbox_.barID() ? inbox_.barID() : store_.activeBarID();
         for (std::size_t i = 0; i < bars.size(); ++i) {
