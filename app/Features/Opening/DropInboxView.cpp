@@ -12,7 +12,6 @@
 #include <gtkmm/dropdown.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
-#include <gtkmm/picture.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/stylecontext.h>
 #include <gtkmm/switch.h>
@@ -115,9 +114,10 @@ std::function<Gtk::Widget*(const Shortcut&)> DropInboxView::iconsFrom(IconRender
             IconRenderer::png(image, IconRenderer::foreground(icons.isDarkAppearance()));
         auto bytes = Glib::Bytes::create(png.data(), png.size());
         try {
-            auto* picture = Gtk::make_managed<Gtk::Picture>(Gdk::Texture::create_from_bytes(bytes));
-            picture->set_can_shrink(true);
-            picture->set_keep_aspect_ratio(true);
+            // An image keeps to its pixel size; a picture would grow to the
+            // texture's own size.
+            auto* picture = Gtk::make_managed<Gtk::Image>(Gdk::Texture::create_from_bytes(bytes));
+            picture->set_pixel_size(16);
             return picture;
         } catch (const Glib::Error&) {
             return nullptr;

@@ -10,8 +10,8 @@
 
 #include <gtkmm/button.h>
 #include <gtkmm/dropdown.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
-#include <gtkmm/picture.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/switch.h>
 
@@ -221,11 +221,13 @@ TEST_F(DropPanelTest, RowsShowTheShortcutsPicturesAndPlainNames) {
     TargetFactory::Draft named = draft("second");
     named.suggestedName = "se\u202Econd";
     inbox.ask({draft("first"), named}, index.bars[0].id);
-    auto pictures = all<Gtk::Picture>(view());
+    auto pictures = all<Gtk::Image>(view());
+    std::erase_if(pictures, [](Gtk::Image* image) { return image->get_storage_type() != Gtk::Image::Type::PAINTABLE; });
     ASSERT_EQ(pictures.size(), 2u);
-    for (Gtk::Picture* picture : pictures) {
+    for (Gtk::Image* picture : pictures) {
         ASSERT_TRUE(picture->get_paintable());
         EXPECT_GT(picture->get_paintable()->get_intrinsic_width(), 0);
+        EXPECT_EQ(picture->get_pixel_size(), 16);
     }
     auto shown = texts(view());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "second"), shown.end());
