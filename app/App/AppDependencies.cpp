@@ -28,9 +28,10 @@ namespace {
 // The grant store's write delay, as the library store's.
 constexpr double grantsWriteDelay = 0.4;
 
-// A warning with one button, owned by itself until dismissed.
-void showAlert(const std::string& title, const std::string& text) {
-    auto* dialog = new Gtk::MessageDialog(title, false, Gtk::MessageType::WARNING, Gtk::ButtonsType::OK, true);
+// A warning with one button over its parent, owned by itself until
+// dismissed.
+void showAlert(Gtk::Window& parent, const std::string& title, const std::string& text) {
+    auto* dialog = new Gtk::MessageDialog(parent, title, false, Gtk::MessageType::WARNING, Gtk::ButtonsType::OK, true);
     dialog->set_secondary_text(text);
     dialog->set_hide_on_close(true);
     dialog->signal_response().connect([dialog](int) {
@@ -131,7 +132,9 @@ void AppDependencies::wire() {
         auto root = weak.lock();
         return root ? root->settings_->browsing() : BrowsingDefaults::standard();
     };
-    opener_->showAlert = showAlert;
+    opener_->showAlert = [weak](const std::string& title, const std::string& sentence) {
+        if (auto root = weak.lock()) root->alert(title, sentence);
+    };
     opener_->reach = [weak](const std::string& path) -> std::optional<Bookmark> {
         auto root = weak.lock();
         return root ? root->rootAccess_->reach(path) : std::nullopt;
@@ -527,7 +530,20 @@ void AppDependencies::openDocument(const std::filesystem::path& file) {
     }
     const std::string description = "\u201C" + fileName + "\u201D could not be read.";
     Log::app().error("could not read " + fileName + ": " + description + " " + explanation);
-    showAlert(description, explanation);
+    alert(description, explanation);
+}
+
+Gtk::Window& AppDependencies::alertParent() {
+    // The app's window in front, when it has one (a menu's window is gone by
+    // the time a chosen row runs).
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        if (window->get_visible() && window->is_active() && !dynamic_cast<Gtk::Dialog*>(window)) return *window;
+    }
+    return dropPanel().window();
+}
+
+void AppDependencies::alert(const std::string& title, const std::string& text) {
+    showAlert(alertParent(), title, text);
 }
 
 void AppDependencies::showManager(std::string_view selection) {
@@ -573,8 +589,12 @@ DropPanel& AppDependencies::dropPanel() {
             auto root = weak.lock();
             return root && root->acceptDrop(urls);
         };
-        // The own icon is a menu-only tray item: no point is known for it, so
-        // the panel opens centred.
+        // Where the own icon's menu was last opened; centred before that.
+        dropPanel_->anchor = [weak]() -> std::optional<X11Placement::Point> {
+            auto root = weak.lock();
+            return root ? root->statusItem_->anchor() : std::nullopt;
+        };
+        dropPanel_->view().iconFor = DropInboxView::iconsFrom(*icons_);
     }
     return *dropPanel_;
 }

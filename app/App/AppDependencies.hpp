@@ -145,6 +145,10 @@ private:
     // One request line from the socket, answered through the responder.
     void respondToAssistant(const std::string& line, ToolSocket::Completion completion);
     DropPanel& dropPanel();
+    // Alerts are transient for the app's window in front, else for the
+    // drop panel's window (made for it when needed): never parentless.
+    Gtk::Window& alertParent();
+    void alert(const std::string& title, const std::string& text);
     // The desktop-wide keys, the held-modifier watch and the wheel follow the
     // showing bar and their preferences.
     void wireKeys();

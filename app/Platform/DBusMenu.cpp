@@ -1,6 +1,7 @@
 #include "Platform/DBusMenu.hpp"
 
 #include "Platform/IdleCall.hpp"
+#include "Support/PlainText.hpp"
 #include "com.canonical.dbusmenu.h"
 
 #include <glibmm/variant.h>
@@ -29,11 +30,11 @@ Glib::VariantBase bytes(const std::vector<std::uint8_t>& value) {
 }
 
 // In the protocol "_" marks the access key and "__" is an underscore; rows
-// carry plain text.
+// carry plain text, shown without bidirectional controls.
 std::string escapedLabel(const std::string& label) {
     std::string out;
     out.reserve(label.size());
-    for (char c : label) {
+    for (char c : PlainText::forDisplay(label)) {
         out += c;
         if (c == '_') out += '_';
     }

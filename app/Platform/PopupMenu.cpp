@@ -1,88 +1,209 @@
 #include "Platform/PopupMenu.hpp"
 
 #include "Platform/X11Placement.hpp"
+#include "Support/PlainText.hpp"
 
-#include <giomm/menu.h>
-#include <giomm/simpleactiongroup.h>
+#include <gdkmm/texture.h>
+#include <glibmm/bytes.h>
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
-#include <gtkmm/popovermenu.h>
+#include <gtkmm/button.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/popover.h>
+#include <gtkmm/separator.h>
+#include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 
+#include <string>
+
 namespace vellquin {
+
+namespace {
+
+constexpr int imageSize = 16;
+
+// One menu of the tree: the top one, or a submenu with the way back.
+struct Page {
+    std::string name;
+    std::vector<const TrayMenuItem*> rows;
+    int parent = -1;
+};
+
+bool choosable(const TrayMenuItem& item) {
+    return item.visible && item.enabled && item.type == TrayMenuItem::Type::standard && item.children.empty() &&
+           item.onClicked != nullptr;
+}
+
+// The key as key equivalents write it: "1", "Ctrl+,", "Ctrl+Q"; empty for
+// keys no equivalent uses.
+std::string keyText(guint keyval, GdkModifierType state) {
+    const auto modifiers = static_cast<GdkModifierType>(
+        state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK | GDK_HYPER_MASK));
+    const gunichar character = gdk_keyval_to_unicode(gdk_keyval_to_lower(keyval));
+    if (character < 0x21 || character > 0x7E) return {};
+    std::string text(1, static_cast<char>(g_ascii_toupper(static_cast<gchar>(character))));
+    if (modifiers == GDK_CONTROL_MASK) return "Ctrl+" + text;
+    if (modifiers == 0) return text;
+    return {};
+}
+
+Gtk::Widget* slot(Gtk::Widget* content) {
+    if (content) {
+        content->set_size_request(imageSize, imageSize);
+        return content;
+    }
+    auto* empty = Gtk::make_managed<Gtk::Box>();
+    empty->set_size_request(imageSize, imageSize);
+    return empty;
+}
+
+Gtk::Image* symbol(const char* name) {
+    auto* image = Gtk::make_managed<Gtk::Image>();
+    image->set_from_icon_name(name);
+    image->set_pixel_size(imageSize);
+    return image;
+}
+
+Gtk::Image* picture(const std::vector<std::uint8_t>& png) {
+    try {
+        auto bytes = Glib::Bytes::create(png.data(), png.size());
+        auto* image = Gtk::make_managed<Gtk::Image>(Gdk::Texture::create_from_bytes(bytes));
+        image->set_pixel_size(imageSize);
+        return image;
+    } catch (const Glib::Error&) {
+        return nullptr;
+    }
+}
+
+} // namespace
 
 struct PopupMenu::Showing {
     Gtk::Window window;
     Gtk::Box anchor;
-    Gtk::PopoverMenu popover;
-    Glib::RefPtr<Gio::SimpleActionGroup> actions = Gio::SimpleActionGroup::create();
-    std::vector<std::function<void()>> clicks;
+    Gtk::Popover popover;
+    // The popover's child, owned by it.
+    Gtk::Stack* stack = Gtk::make_managed<Gtk::Stack>();
+    std::vector<TrayMenuItem> items;
+    std::vector<Page> pages;
+    int current = 0;
+
+    void addPage(const std::vector<TrayMenuItem>& rows, int parent, const std::string& title);
+    Gtk::Widget* row(const TrayMenuItem& item, int page, bool checks, bool pictures);
+    void turnTo(int page);
+    void choose(const TrayMenuItem& item);
+    const TrayMenuItem* find(int page, const std::string& key) const;
 };
 
-namespace {
-
-// Menu labels take underscores as access-key marks; rows are plain text.
-Glib::ustring plain(const std::string& label) {
-    std::string text;
-    for (char c : label) {
-        text += c;
-        if (c == '_') text += '_';
+void PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int parent, const std::string& title) {
+    const int index = static_cast<int>(pages.size());
+    pages.push_back(Page{"page" + std::to_string(index), {}, parent});
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    box->set_margin(4);
+    if (parent >= 0) {
+        auto* back = Gtk::make_managed<Gtk::Button>();
+        auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+        line->append(*symbol("pan-start-symbolic"));
+        auto* heading = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(title));
+        heading->set_hexpand(true);
+        heading->add_css_class("heading");
+        line->append(*heading);
+        back->set_child(*line);
+        back->add_css_class("flat");
+        back->signal_clicked().connect([this, parent] { turnTo(parent); });
+        box->append(*back);
+        box->append(*Gtk::make_managed<Gtk::Separator>());
     }
-    return text;
-}
 
-Glib::RefPtr<Gio::Menu> build(const std::vector<TrayMenuItem>& items, PopupMenu::Showing& showing);
-
-} // namespace
-
-namespace {
-
-Glib::RefPtr<Gio::Menu> build(const std::vector<TrayMenuItem>& items, PopupMenu::Showing& showing) {
-    auto menu = Gio::Menu::create();
-    auto section = Gio::Menu::create();
-    for (const TrayMenuItem& item : items) {
+    bool checks = false;
+    bool pictures = false;
+    for (const TrayMenuItem& item : rows) {
+        if (!item.visible || item.type == TrayMenuItem::Type::separator) continue;
+        checks = checks || item.toggleType != TrayMenuItem::ToggleType::none;
+        pictures = pictures || !item.iconPNG.empty();
+    }
+    // Separators only between rows, one at a time.
+    bool separate = false;
+    bool any = false;
+    for (const TrayMenuItem& item : rows) {
         if (!item.visible) continue;
         if (item.type == TrayMenuItem::Type::separator) {
-            if (section->get_n_items() > 0) menu->append_section(section);
-            section = Gio::Menu::create();
+            separate = any;
             continue;
         }
-        if (!item.children.empty()) {
-            section->append_submenu(plain(item.label), build(item.children, showing));
-            continue;
-        }
-        const std::string name = "row" + std::to_string(showing.clicks.size());
-        showing.clicks.push_back(item.onClicked);
-        const std::size_t index = showing.clicks.size() - 1;
-        Glib::RefPtr<Gio::SimpleAction> action;
-        auto activate = [&showing, index](const Glib::VariantBase&) {
-            auto click = showing.clicks[index];
-            showing.popover.popdown();
-            // After the menu has gone, so a click may show a window or
-            // another menu.
-            if (click) Glib::signal_idle().connect_once(click);
-        };
-        if (item.toggleType != TrayMenuItem::ToggleType::none) {
-            action = Gio::SimpleAction::create_bool(name, item.toggled);
-        } else {
-            action = Gio::SimpleAction::create(name);
-        }
-        action->signal_activate().connect(activate);
-        action->set_enabled(item.enabled && item.onClicked != nullptr);
-        showing.actions->add_action(action);
-        section->append(plain(item.label), "popup." + name);
+        if (separate) box->append(*Gtk::make_managed<Gtk::Separator>());
+        separate = false;
+        any = true;
+        box->append(*row(item, index, checks, pictures));
+        pages[static_cast<std::size_t>(index)].rows.push_back(&item);
     }
-    if (section->get_n_items() > 0) menu->append_section(section);
-    return menu;
+    stack->add(*box, pages[static_cast<std::size_t>(index)].name);
 }
 
-} // namespace
+Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool checks, bool pictures) {
+    auto* button = Gtk::make_managed<Gtk::Button>();
+    button->add_css_class("flat");
+    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+    if (checks) {
+        const char* mark = item.toggleType == TrayMenuItem::ToggleType::radio ? "media-record-symbolic"
+                                                                               : "object-select-symbolic";
+        line->append(*slot(item.toggled ? symbol(mark) : nullptr));
+    }
+    if (pictures) line->append(*slot(item.iconPNG.empty() ? nullptr : picture(item.iconPNG)));
+    // Plain text: no access-key underscores, no bidirectional controls.
+    auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(item.label));
+    label->set_xalign(0);
+    label->set_hexpand(true);
+    line->append(*label);
+    if (!item.keyEquivalent.empty()) {
+        auto* key = Gtk::make_managed<Gtk::Label>(item.keyEquivalent);
+        key->add_css_class("dim-label");
+        key->set_margin_start(18);
+        line->append(*key);
+    }
+    if (!item.children.empty()) line->append(*symbol("pan-end-symbolic"));
+    button->set_child(*line);
+
+    if (!item.children.empty()) {
+        // Pages are numbered as they are made: the submenu's comes next.
+        const int submenu = static_cast<int>(pages.size());
+        addPage(item.children, page, item.label);
+        button->signal_clicked().connect([this, submenu] { turnTo(submenu); });
+        button->set_sensitive(item.enabled);
+    } else {
+        button->signal_clicked().connect([this, &item] { choose(item); });
+        button->set_sensitive(choosable(item));
+    }
+    return button;
+}
+
+void PopupMenu::Showing::turnTo(int page) {
+    current = page;
+    stack->set_visible_child(pages[static_cast<std::size_t>(page)].name);
+}
+
+void PopupMenu::Showing::choose(const TrayMenuItem& item) {
+    auto click = item.onClicked;
+    popover.popdown();
+    // After the menu has gone, so a click may show a window or another menu.
+    if (click) Glib::signal_idle().connect_once(click);
+}
+
+const TrayMenuItem* PopupMenu::Showing::find(int page, const std::string& key) const {
+    for (const TrayMenuItem* item : pages[static_cast<std::size_t>(page)].rows) {
+        if (item->keyEquivalent == key && choosable(*item)) return item;
+    }
+    return nullptr;
+}
 
 PopupMenu::PopupMenu() = default;
 
 PopupMenu::~PopupMenu() { close(); }
 
 bool PopupMenu::isShowing() const { return showing_ != nullptr; }
+
+Gtk::Popover* PopupMenu::popover() const { return showing_ ? &showing_->popover : nullptr; }
 
 void PopupMenu::close() {
     if (!showing_) return;
@@ -96,21 +217,49 @@ void PopupMenu::close() {
     });
 }
 
+bool PopupMenu::pressKey(guint keyval, GdkModifierType state) {
+    if (!showing_) return false;
+    const std::string key = keyText(keyval, state);
+    if (key.empty()) return false;
+    Showing& showing = *showing_;
+    const TrayMenuItem* item = showing.find(showing.current, key);
+    if (!item && showing.current != 0) item = showing.find(0, key);
+    if (!item) return false;
+    showing.choose(*item);
+    return true;
+}
+
 void PopupMenu::show(std::vector<TrayMenuItem> items) {
     close();
     showing_ = std::make_unique<Showing>();
     Showing& showing = *showing_;
-    auto model = build(items, showing);
+    showing.items = std::move(items);
+    // The rows point into `items`, which stays as it is while the menu shows.
+    showing.addPage(showing.items, -1, "");
+    showing.stack->set_hhomogeneous(false);
+    showing.stack->set_vhomogeneous(false);
+    showing.stack->set_transition_type(Gtk::StackTransitionType::SLIDE_LEFT_RIGHT);
+    showing.stack->set_interpolate_size(true);
+    showing.turnTo(0);
+
     showing.window.set_decorated(false);
     showing.window.set_resizable(false);
     showing.window.set_default_size(1, 1);
     showing.window.set_title("Vellquin");
-    showing.window.insert_action_group("popup", showing.actions);
     showing.anchor.set_size_request(1, 1);
     showing.window.set_child(showing.anchor);
-    showing.popover.set_menu_model(model);
+    showing.popover.set_child(*showing.stack);
     showing.popover.set_has_arrow(false);
+    showing.popover.add_css_class("menu");
     showing.popover.set_parent(showing.anchor);
+    auto keys = Gtk::EventControllerKey::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->signal_key_pressed().connect(
+        [this](guint keyval, guint, Gdk::ModifierType state) {
+            return pressKey(keyval, static_cast<GdkModifierType>(state));
+        },
+        false);
+    showing.popover.add_controller(keys);
     showing.popover.signal_closed().connect([this, &showing] {
         if (showing_.get() == &showing) close();
     });

@@ -3,11 +3,24 @@
 // menu only on a click; when a hot key asks for a menu (the app's own menu,
 // the showing bar's, a group's) the app pops this one instead. It holds one
 // menu at a time: showing another closes the first. Main thread only.
+//
+// Rows show what the tray's menus show (a check mark, also on a row that
+// opens a submenu, the row's picture, plain-text labels) and, being the
+// app's own, their key equivalents beside the label. A submenu slides in
+// over its menu with a row that leads back. While the menu shows, a key
+// equivalent chooses its row: first among the rows showing, then among the
+// top menu's.
 
 #include "Platform/TrayMenuItem.hpp"
 
+#include <gdk/gdk.h>
+
 #include <memory>
 #include <vector>
+
+namespace Gtk {
+class Popover;
+}
 
 namespace vellquin {
 
@@ -24,6 +37,12 @@ public:
     void show(std::vector<TrayMenuItem> items);
     void close();
     bool isShowing() const;
+
+    // A key pressed while the menu shows, as its key controller passes it;
+    // true when it chose a row.
+    bool pressKey(guint keyval, GdkModifierType state);
+    // The popover on screen; nullptr when none shows.
+    Gtk::Popover* popover() const;
 
     // The widgets of the menu on screen (internal).
     struct Showing;

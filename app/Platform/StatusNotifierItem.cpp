@@ -3,6 +3,7 @@
 #include "Platform/IdleCall.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
+#include "Support/PlainText.hpp"
 #include "org.kde.StatusNotifierItem.h"
 
 #include <unistd.h>
@@ -51,8 +52,10 @@ GVariant* pixmaps(const std::vector<TrayPixmap>& sizes) {
     return g_variant_builder_end(&builder);
 }
 
+// Hosts may read the tool tip's texts as markup.
 GVariant* toolTip(const std::string& title, const std::string& description) {
-    return g_variant_new("(s@a(iiay)ss)", "", pixmaps({}), title.c_str(), description.c_str());
+    return g_variant_new("(s@a(iiay)ss)", "", pixmaps({}), PlainText::forMarkup(title).c_str(),
+                         PlainText::forMarkup(description).c_str());
 }
 
 // Every registration gets a name of its own, for the life of the process.
@@ -159,8 +162,9 @@ void StatusNotifierItem::setCategory(Category category) {
 
 void StatusNotifierItem::setTitle(const std::string& title) {
     VellquinDBusStatusNotifierItem* item = glue(skeleton_);
-    if (title == vellquin_dbus_status_notifier_item_get_title(item)) return;
-    vellquin_dbus_status_notifier_item_set_title(item, title.c_str());
+    const std::string shown = PlainText::forDisplay(title);
+    if (shown == vellquin_dbus_status_notifier_item_get_title(item)) return;
+    vellquin_dbus_status_notifier_item_set_title(item, shown.c_str());
     vellquin_dbus_status_notifier_item_emit_new_title(item);
 }
 

@@ -46,7 +46,9 @@ public:
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
     // Each setter tells hosts (NewTitle, NewIcon, NewToolTip, NewStatus) only
-    // when the value changes.
+    // when the value changes. Titles and tool tips are plain text: they go
+    // out without bidirectional controls, tool tips also with markup
+    // characters escaped.
     void setCategory(Category category);
     void setTitle(const std::string& title);
     void setStatus(Status status);

@@ -41,11 +41,20 @@ void StatusNotifierWatcherClient::start() {
 void StatusNotifierWatcherClient::add(const std::string& busName) {
     if (std::find(items_.begin(), items_.end(), busName) != items_.end()) return;
     items_.push_back(busName);
-    if (state_ == State::present) registerWithWatcher(busName);
+    if (state_ != State::present) return;
+    waiting_.push_back(busName);
+    registerNext();
 }
 
 void StatusNotifierWatcherClient::remove(const std::string& busName) {
     std::erase(items_, busName);
+    std::erase(waiting_, busName);
+}
+
+void StatusNotifierWatcherClient::restartChain() {
+    ++chain_;
+    awaitingReply_ = false;
+    waiting_.clear();
 }
 
 void StatusNotifierWatcherClient::nameAppeared(GDBusConnection* connection, const gchar*, const gchar* owner,
@@ -67,7 +76,9 @@ void StatusNotifierWatcherClient::nameAppeared(GDBusConnection* connection, cons
     }
     client->state_ = State::present;
     Log::statusItem().info(std::string("StatusNotifierWatcher found at ") + owner);
-    for (const std::string& name : client->items_) client->registerWithWatcher(name);
+    client->restartChain();
+    client->waiting_.assign(client->items_.begin(), client->items_.end());
+    client->registerNext();
     client->watcherAppeared_.emit();
 }
 
@@ -77,6 +88,7 @@ void StatusNotifierWatcherClient::nameVanished(GDBusConnection*, const gchar*, g
         g_object_unref(client->watcher_);
         client->watcher_ = nullptr;
     }
+    client->restartChain();
     client->reportAbsent("no StatusNotifierWatcher on the session bus");
 }
 
@@ -86,23 +98,39 @@ void StatusNotifierWatcherClient::reportAbsent(const char* why) {
     noWatcher_.emit();
 }
 
-void StatusNotifierWatcherClient::registerWithWatcher(const std::string& busName) {
+struct StatusNotifierWatcherClient::Call {
+    StatusNotifierWatcherClient* client;
+    std::string busName;
+    unsigned chain;
+};
+
+void StatusNotifierWatcherClient::registerNext() {
+    if (awaitingReply_ || state_ != State::present || !watcher_ || waiting_.empty()) return;
+    auto* call = new Call{this, waiting_.front(), chain_};
+    waiting_.pop_front();
+    awaitingReply_ = true;
     vellquin_dbus_status_notifier_watcher_call_register_status_notifier_item(
-        VELLQUIN_DBUS_STATUS_NOTIFIER_WATCHER(watcher_), busName.c_str(), cancellable_, registered,
-        g_strdup(busName.c_str()));
+        VELLQUIN_DBUS_STATUS_NOTIFIER_WATCHER(watcher_), call->busName.c_str(), cancellable_, registered, call);
 }
 
-void StatusNotifierWatcherClient::registered(GObject* source, GAsyncResult* result, gpointer busName) {
-    std::unique_ptr<gchar, decltype(&g_free)> name(static_cast<gchar*>(busName), g_free);
+void StatusNotifierWatcherClient::registered(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Call> call(static_cast<Call*>(data));
     GError* raw = nullptr;
     vellquin_dbus_status_notifier_watcher_call_register_status_notifier_item_finish(
         VELLQUIN_DBUS_STATUS_NOTIFIER_WATCHER(source), result, &raw);
     ErrorPtr error(raw, g_error_free);
     // Cancelled means the client is gone; the callback never touches it.
-    if (!error || g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-    g_dbus_error_strip_remote_error(error.get());
-    Log::statusItem().error(std::string("could not register ") + name.get() + " with the StatusNotifierWatcher: " +
-                            error->message);
+    if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+    StatusNotifierWatcherClient& client = *call->client;
+    if (call->chain != client.chain_) return;
+    if (error) {
+        g_dbus_error_strip_remote_error(error.get());
+        Log::statusItem().error("could not register " + call->busName + " with the StatusNotifierWatcher: " +
+                                error->message);
+    }
+    // A refused item does not hold up the rest.
+    client.awaitingReply_ = false;
+    client.registerNext();
 }
 
 } // namespace vellquin

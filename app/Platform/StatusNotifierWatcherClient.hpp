@@ -2,8 +2,13 @@
 // The app's side of the tray's registry: it watches for
 // org.kde.StatusNotifierWatcher on the session bus and registers every
 // status item with it, now or when a watcher appears later (also when the
-// panel restarts). Items are registered in the order they ask, so a list
-// registered last to first reaches the host in that order.
+// panel restarts). Items are registered in the order they ask, one at a
+// time: the next call goes out after the watcher has answered the last, so
+// a list registered last to first reaches the host in that order (a watcher
+// handling calls concurrently could otherwise announce them out of order).
+// A name taken back before its turn is never sent; a watcher that appears
+// gets every item again, from the first, and answers still due from the
+// previous watcher are ignored.
 //
 // A missing watcher (stock GNOME without an item host, say) is logged and
 // reported through signalNoWatcher(), so the app can show a window instead
@@ -13,6 +18,7 @@
 #include <gio/gio.h>
 #include <sigc++/signal.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -35,7 +41,7 @@ public:
     // No watcher: once at start when there is none (or no session bus), and
     // each time the watcher goes away.
     sigc::signal<void()>& signalNoWatcher() { return noWatcher_; }
-    // A watcher appeared; the items were registered with it already.
+    // A watcher appeared; registering the items with it has begun.
     sigc::signal<void()>& signalWatcherAppeared() { return watcherAppeared_; }
 
     // For StatusNotifierItem: the bus name of an item to show, or to forget
@@ -48,8 +54,12 @@ public:
 private:
     static void nameAppeared(GDBusConnection*, const gchar* name, const gchar* owner, gpointer self);
     static void nameVanished(GDBusConnection*, const gchar* name, gpointer self);
-    static void registered(GObject* source, GAsyncResult* result, gpointer busName);
-    void registerWithWatcher(const std::string& busName);
+    struct Call;
+    static void registered(GObject* source, GAsyncResult* result, gpointer call);
+    // Sends the next waiting registration unless one is unanswered.
+    void registerNext();
+    // Drops the waiting registrations and any unanswered one's turn.
+    void restartChain();
     void reportAbsent(const char* why);
 
     State state_ = State::unknown;
@@ -59,6 +69,11 @@ private:
     guint watch_ = 0;
     GDBusProxy* watcher_ = nullptr; // the generated watcher proxy, to its current owner
     std::vector<std::string> items_;
+    std::deque<std::string> waiting_; // still to send to the current watcher
+    bool awaitingReply_ = false;
+    // Grows with every watcher (and every loss of one): a reply of an older
+    // chain does not move the current one on.
+    unsigned chain_ = 0;
     sigc::signal<void()> noWatcher_;
     sigc::signal<void()> watcherAppeared_;
 };

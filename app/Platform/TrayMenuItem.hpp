@@ -23,6 +23,10 @@ struct TrayMenuItem {
     bool toggled = false;
     // A PNG image shown beside the label; empty for none.
     std::vector<std::uint8_t> iconPNG;
+    // The key that chooses the row while the app's own popup menu shows
+    // ("1", "Ctrl+Q"); empty for none. DBusMenu leaves it out: hosts draw
+    // their menus themselves and the app never sees a key pressed there.
+    std::string keyEquivalent;
     // Rows of a submenu; a row with children opens them instead of acting.
     std::vector<TrayMenuItem> children;
     // A click on an enabled, visible row.

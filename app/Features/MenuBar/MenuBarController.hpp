@@ -5,8 +5,11 @@
 //
 // Reconciling: when the list of ids changes (a shortcut added, removed,
 // hidden from or shown in the tray, a reorder, another bar), every item
-// leaves the tray and the new set is registered last to first. A
-// registration takes a fresh bus name, so hosts see new items; a host that
+// leaves the tray and the new set is registered last to first, one at a
+// time (the watcher client sends each after the watcher's answer to the
+// last, and drops what an older set still had waiting, so two sets never
+// interleave). A registration takes a fresh bus name, so hosts see new
+// items; a host that
 // puts each new item before those it shows ends with the bar's first
 // shortcut leftmost (hosts that sort items themselves do as they do). Any
 // other change updates the items in place, and an item draws again only

@@ -346,6 +346,7 @@ void appendItems(const std::vector<Row>& rows, std::vector<TrayMenuItem>& into) 
                 item.toggled = *row.isOn;
             }
             item.iconPNG = row.image;
+            item.keyEquivalent = row.keyEquivalent;
             if (row.kind == Row::Kind::submenu) {
                 appendItems(row.children, item.children);
             } else if (row.isEnabled && row.action) {

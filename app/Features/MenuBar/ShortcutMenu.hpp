@@ -144,7 +144,7 @@ struct ShortcutMenu {
     static std::vector<Row> rows(const Context& context);
     // The tray rows of a tree of rows: a section becomes a disabled heading
     // followed by its children, a disabled row a disabled one; key
-    // equivalents are dropped.
+    // equivalents go along (only the app's own popup menu shows them).
     static std::vector<TrayMenuItem> items(const std::vector<Row>& rows);
 
     // The parts of rows(), for the hosts that show them on their own.

@@ -75,7 +75,11 @@ void StatusItemController::install() {
     item_.setIcon(icon());
     item_.setItemIsMenu(true);
     refreshMenu();
-    item_.menu().onAboutToShow = [this] { refreshMenu(); };
+    item_.menu().onAboutToShow = [this] {
+        // The host opens the menu where the person clicked.
+        if (auto pointer = X11Placement::pointer()) anchor_ = pointer;
+        refreshMenu();
+    };
     if (item_.registerItem()) Log::statusItem().info("status item installed");
 }
 

@@ -5,15 +5,21 @@
 // already hold, so it is built at install() and built again whenever a host
 // is about to show it.
 //
+// A tray item has no view on screen to hang panels from: its anchor is the
+// pointer's position when a host last opened its menu, as for shortcut
+// items (none before the first time, or off X11).
+//
 // Drops on the icon and hovering over it do not exist for a tray item: links
 // and files reach the app through `vellquin URL-or-FILE` and "Open With
 // Vellquin" instead. Main thread only.
 
 #include "Platform/StatusNotifierItem.hpp"
 #include "Platform/TrayMenuItem.hpp"
+#include "Platform/X11Placement.hpp"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +46,10 @@ public:
     // Builds the menu again from menuProvider (none: an empty menu). The
     // root also calls it after changes that show in the menu.
     void refreshMenu();
-    // The item on the bus; the anchor other features place panels by.
+    // The item on the bus.
     StatusNotifierItem& item() { return item_; }
+    // Where the drop panel and the other panels of the own icon open.
+    std::optional<X11Placement::Point> anchor() const { return anchor_; }
 
     // The icon in the sizes hosts ask for most, drawn here.
     static std::vector<TrayPixmap> icon();
@@ -49,6 +57,7 @@ public:
 private:
     StatusNotifierItem item_;
     bool installed_ = false;
+    std::optional<X11Placement::Point> anchor_;
 };
 
 } // namespace vellquin

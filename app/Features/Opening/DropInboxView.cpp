@@ -1,6 +1,7 @@
 #include "Features/Opening/DropInboxView.hpp"
 
 #include "Support/MenuTitle.hpp"
+#include "Support/PlainText.hpp"
 #include "Support/Unicode.hpp"
 #include "Support/URL.hpp"
 
@@ -11,7 +12,6 @@
 #include <gtkmm/dropdown.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
-#include <gtkmm/picture.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/stylecontext.h>
 #include <gtkmm/switch.h>
@@ -22,7 +22,8 @@ namespace vellquin {
 
 namespace {
 
-// The list's rounded, faintly filled background.
+// The list's rounded, faintly filled background; symbols in the theme's
+// selection colour (GTK's own theme defines no accent colour).
 void installStyle() {
     static bool installed = false;
     auto display = Gdk::Display::get_default();
@@ -30,7 +31,7 @@ void installStyle() {
     installed = true;
     auto provider = Gtk::CssProvider::create();
     provider->load_from_data(".vellquin-drop-list { background-color: alpha(currentColor, 0.06); border-radius: 7px; }"
-                             ".vellquin-drop-symbol { color: @accent_color; }");
+                             ".vellquin-drop-symbol { color: @theme_selected_bg_color; }");
     Gtk::StyleContext::add_provider_for_display(display, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
@@ -113,9 +114,10 @@ std::function<Gtk::Widget*(const Shortcut&)> DropInboxView::iconsFrom(IconRender
             IconRenderer::png(image, IconRenderer::foreground(icons.isDarkAppearance()));
         auto bytes = Glib::Bytes::create(png.data(), png.size());
         try {
-            auto* picture = Gtk::make_managed<Gtk::Picture>(Gdk::Texture::create_from_bytes(bytes));
-            picture->set_can_shrink(true);
-            picture->set_keep_aspect_ratio(true);
+            // An image keeps to its pixel size; a picture would grow to the
+            // texture's own size.
+            auto* picture = Gtk::make_managed<Gtk::Image>(Gdk::Texture::create_from_bytes(bytes));
+            picture->set_pixel_size(16);
             return picture;
         } catch (const Glib::Error&) {
             return nullptr;
@@ -157,7 +159,7 @@ Gtk::Widget* DropInboxView::invitation() {
     box->append(*symbol("go-down-symbolic", 30));
     box->append(*label("Drop to add", "heading"));
     std::optional<Bar> showing = store_.activeBar();
-    box->append(*label(showing ? "to " + showing->name : "a shortcut", "dim-label"));
+    box->append(*label(showing ? "to " + PlainText::forDisplay(showing->name) : "a shortcut", "dim-label"));
     return box;
 }
 
@@ -180,7 +182,7 @@ Gtk::Widget* DropInboxView::question(const std::vector<Shortcut>& items) {
                 row->append(*icon);
             }
         }
-        auto* name = label(shortenedForMenu(shortcut.name, static_cast<std::int64_t>(nameLimit)));
+        auto* name = label(shortenedForMenu(PlainText::forDisplay(shortcut.name), static_cast<std::int64_t>(nameLimit)));
         name->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
         name->set_single_line_mode(true);
         name->set_halign(Gtk::Align::START);
@@ -211,7 +213,7 @@ Gtk::Widget* DropInboxView::question(const std::vector<Shortcut>& items) {
         barRow->append(*label("Bar"));
         barRow->append(*spacer(8));
         std::vector<Glib::ustring> names;
-        for (const Bar& bar : bars) names.push_back(bar.name);
+        for (const Bar& bar : bars) names.push_back(PlainText::forDisplay(bar.name));
         auto* picker = Gtk::make_managed<Gtk::DropDown>(names);
         const std::optional<ID<Bar>> chosen = inbox_.barID() ? inbox_.barID() : store_.activeBarID();
         for (std::size_t i = 0; i < bars.size(); ++i) {

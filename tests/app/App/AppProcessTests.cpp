@@ -1,6 +1,7 @@
 // The vellquin program as a child process on a private home folder: what it
 // writes on a first and a later start, a second launch handing its
-// arguments to the first, and a clean quit on SIGTERM and SIGINT.
+// arguments to the first, an alert with a parent window, and a clean quit on
+// SIGTERM and SIGINT.
 
 #include "support/AppProcess.hpp"
 
@@ -104,6 +105,20 @@ TEST_F(AppProcessTest, DrawsItsWindowsWithoutLoadingAGLDriver) {
     EXPECT_EQ(app.log().find("Failed to realize renderer"), std::string::npos) << app.log();
     app.signal(SIGTERM);
     EXPECT_EQ(app.waitForExit(), 0) << app.log();
+}
+
+TEST_F(AppProcessTest, AnAlertHasAWindowToBelongTo) {
+    AppProcess first(VELLQUIN_APP_PATH, home.path(), log("first"));
+    ASSERT_TRUE(first.waitForLog(started)) << first.log();
+    fs::create_directory(home / "documents");
+    writeText(home / "documents" / "broken.vellquin", "not a proposal");
+    AppProcess second(VELLQUIN_APP_PATH, home.path(), log("second"), {"broken.vellquin"}, {}, home / "documents");
+    EXPECT_EQ(second.waitForExit(), 0) << second.log();
+
+    EXPECT_TRUE(first.waitForLog("could not read broken.vellquin")) << first.log();
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.waitForExit(), 0) << first.log();
+    EXPECT_EQ(first.log().find("without a transient parent"), std::string::npos) << first.log();
 }
 
 TEST_F(AppProcessTest, QuittingOnASignalWritesAPendingEdit) {

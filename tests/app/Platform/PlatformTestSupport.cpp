@@ -129,19 +129,50 @@ TestWatcher::TestWatcher() : connection_(newBusConnection()) {
     object_ = g_dbus_connection_register_object(connection_.get(), "/StatusNotifierWatcher", node->interfaces[0],
                                                 &vtable, this, nullptr, nullptr);
     g_dbus_node_info_unref(node);
+    takeName();
+}
+
+bool TestWatcher::takeName() {
     GVariant* reply = g_dbus_connection_call_sync(
         connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
         g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
         nullptr, nullptr);
+    owned_ = false;
     if (reply) {
         guint32 result = 0;
         g_variant_get(reply, "(u)", &result);
         owned_ = result == 1;
         g_variant_unref(reply);
     }
+    return owned_;
+}
+
+void TestWatcher::releaseName() {
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+        g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (reply) g_variant_unref(reply);
+    owned_ = false;
+}
+
+bool TestWatcher::answer() {
+    if (held_.empty()) return false;
+    GDBusMethodInvocation* oldest = held_.front();
+    held_.erase(held_.begin());
+    g_dbus_method_invocation_return_value(oldest, nullptr);
+    return true;
+}
+
+void TestWatcher::catchUp() {
+    GDBusConnection* shared = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!shared) return;
+    const std::string unique = g_dbus_connection_get_unique_name(connection_.get());
+    property(shared, unique, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", "ProtocolVersion");
+    g_object_unref(shared);
 }
 
 TestWatcher::~TestWatcher() {
+    for (GDBusMethodInvocation* invocation : held_) g_dbus_method_invocation_return_value(invocation, nullptr);
     for (guint watch : nameWatches_) g_bus_unwatch_name(watch);
     if (object_) g_dbus_connection_unregister_object(connection_.get(), object_);
     // Replies already given go out, as from a panel that quits.
@@ -161,7 +192,11 @@ void TestWatcher::methodCall(GDBusConnection* connection, const gchar*, const gc
             static_cast<TestWatcher*>(data)->events.push_back(std::string("gone ") + gone);
         },
         watcher, nullptr));
-    g_dbus_method_invocation_return_value(invocation, nullptr);
+    if (watcher->holdsAnswers) {
+        watcher->held_.push_back(invocation);
+    } else {
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
 }
 
 GVariant* TestWatcher::getProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,

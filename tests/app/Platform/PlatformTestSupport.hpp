@@ -56,7 +56,8 @@ private:
 
 // A tiny org.kde.StatusNotifierWatcher on a connection of its own. It
 // records each registration ("registered NAME") and each registered item
-// whose name goes away ("gone NAME"), in order.
+// whose name goes away ("gone NAME"), in order. A slow one holds its
+// answers until asked to give them.
 class TestWatcher {
 public:
     TestWatcher();
@@ -69,6 +70,20 @@ public:
     std::vector<std::string> events;
     std::vector<std::string> registered; // the services, in registration order
 
+    // Registrations are answered only through answer() while set.
+    bool holdsAnswers = false;
+    std::size_t unanswered() const { return held_.size(); }
+    // Answers the oldest held registration; false when none is held.
+    bool answer();
+    // Gives up the watcher's name (a panel that quits) and takes it again
+    // (one that starts); the object and the records stay.
+    void releaseName();
+    bool takeName();
+    // Returns once everything this process's shared session-bus connection
+    // (the one the app's watcher client uses) sent before has reached the
+    // watcher: the bus keeps one sender's messages in order.
+    void catchUp();
+
 private:
     static void methodCall(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
                            const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
@@ -80,6 +95,7 @@ private:
     guint object_ = 0;
     bool owned_ = false;
     std::vector<guint> nameWatches_;
+    std::vector<GDBusMethodInvocation*> held_;
 };
 
 // GTK on the X display, set up once; false when there is no display.

@@ -216,3 +216,18 @@ TEST_F(StatusNotifierItemTest, ACallbackMayDestroyItsItem) {
     iterateUntil([] { return g_main_context_pending(nullptr) == FALSE; }, std::chrono::milliseconds(500));
     EXPECT_EQ(calls, (std::vector<std::string>{"destroyed"}));
 }
+
+TEST_F(StatusNotifierItemTest, NamesFromOutsideReachHostsAsPlainText) {
+    StatusNotifierItem item(client, sharedId);
+    item.setTitle("Mail\u202E<b>");
+    item.setToolTip("Tom & <i>Jo</i>\u2066", "a\u202Db");
+    item.menu().setItems({TrayMenuItem::action("Open\u202Efdp.exe", nullptr)});
+    ASSERT_TRUE(item.registerItem());
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
+
+    EXPECT_EQ(itemProperty(item, "Title"), "'Mail<b>'");
+    EXPECT_EQ(itemProperty(item, "ToolTip"), "('', @a(iiay) [], 'Tom &amp; &lt;i&gt;Jo&lt;/i&gt;', 'ab')");
+    Reply layout = call(host.get(), item.busName(), "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                        g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+    EXPECT_NE(print(layout.value).find("'label': <'Openfdp.exe'>"), std::string::npos) << print(layout.value);
+}

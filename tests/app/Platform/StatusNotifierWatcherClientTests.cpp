@@ -67,3 +67,51 @@ TEST_F(WatcherClientTest, ItemsRegisterInOrderWhenAWatcherAppearsLater) {
     ASSERT_TRUE(iterateUntil([&] { return watcher->registered.size() == 2; }));
     EXPECT_EQ(watcher->registered, (std::vector<std::string>{second.busName(), first.busName()}));
 }
+
+TEST_F(WatcherClientTest, ItemsRegisterOneAtATimeEachAfterTheWatchersAnswer) {
+    auto watcher = std::make_unique<TestWatcher>();
+    watcher->holdsAnswers = true;
+    client.start();
+    ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::present; }));
+    StatusNotifierItem third(client, "com.tessaloven.Vellquin");
+    StatusNotifierItem second(client, "com.tessaloven.Vellquin");
+    StatusNotifierItem first(client, "com.tessaloven.Vellquin");
+    StatusNotifierItem dropped(client, "com.tessaloven.Vellquin");
+    ASSERT_TRUE(third.registerItem());
+    ASSERT_TRUE(dropped.registerItem());
+    ASSERT_TRUE(second.registerItem());
+    ASSERT_TRUE(first.registerItem());
+    // A name taken back before its turn is never sent.
+    dropped.unregisterItem();
+
+    std::vector<std::string> expected = {third.busName(), second.busName(), first.busName()};
+    for (std::size_t count = 1; count <= expected.size(); ++count) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(iterateUntil([&] { return watcher->registered.size() == count; }));
+        watcher->catchUp();
+        EXPECT_EQ(watcher->registered.size(), count);
+        EXPECT_EQ(watcher->unanswered(), 1u);
+        ASSERT_TRUE(watcher->answer());
+    }
+    EXPECT_EQ(watcher->registered, expected);
+
+    // The panel restarts while a registration is unanswered: the new watcher
+    // gets every item from the first, and the old answer moves nothing on.
+    ASSERT_TRUE(iterateUntil([&] { return watcher->unanswered() == 0; }));
+    StatusNotifierItem late(client, "com.tessaloven.Vellquin");
+    ASSERT_TRUE(late.registerItem());
+    ASSERT_TRUE(iterateUntil([&] { return watcher->unanswered() == 1; }));
+    watcher->releaseName();
+    ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::absent; }));
+    ASSERT_TRUE(watcher->takeName());
+    ASSERT_TRUE(iterateUntil([&] { return watcher->registered.size() == 5; }));
+    ASSERT_TRUE(watcher->answer()); // the previous watcher's call
+    watcher->catchUp();
+    EXPECT_EQ(watcher->registered.size(), 5u);
+    expected.push_back(late.busName());
+    for (std::size_t count = 5; count < 9; ++count) {
+        ASSERT_TRUE(iterateUntil([&] { return watcher->registered.size() == count; }));
+        ASSERT_TRUE(watcher->answer());
+    }
+    EXPECT_EQ(std::vector<std::string>(watcher->registered.begin() + 4, watcher->registered.end()), expected);
+}

@@ -119,6 +119,65 @@ TEST_F(MenuBarTest, AReorderRegistersTheNewSetLastToFirst) {
     }
 }
 
+TEST_F(MenuBarTest, ASlowWatcherGetsOneItemAtATimeAndANewerSetRestartsTheChain) {
+    Shortcut a = appShortcut("A");
+    Shortcut b = appShortcut("B");
+    Shortcut c = appShortcut("C");
+    watcher.holdsAnswers = true;
+    setBar({a, b, c});
+    controller->start();
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
+    watcher.catchUp();
+    EXPECT_EQ(watcher.registered.size(), 1u);
+    ASSERT_TRUE(watcher.answer());
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 2; }));
+    EXPECT_EQ(registeredNames(), (std::vector<std::string>{"C", "B"}));
+
+    // A reorder while B's registration is unanswered: A of the old set is
+    // never sent, and the new set follows B's answer, last to first.
+    setBar({b, c, a});
+    settle();
+    watcher.catchUp();
+    EXPECT_EQ(watcher.registered.size(), 2u);
+    for (std::size_t count = 3; count <= 5; ++count) {
+        ASSERT_TRUE(watcher.answer());
+        ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == count; }));
+        watcher.catchUp();
+        EXPECT_EQ(watcher.registered.size(), count);
+    }
+    ASSERT_TRUE(watcher.answer());
+    EXPECT_EQ(registeredNames(2), (std::vector<std::string>{"A", "C", "B"}));
+}
+
+TEST_F(MenuBarTest, AWatcherThatAppearsLaterGetsTheWholeBarLastToFirst) {
+    Shortcut a = appShortcut("A");
+    Shortcut b = appShortcut("B");
+    Shortcut c = appShortcut("C");
+    watcher.releaseName();
+    ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::absent; }));
+    setBar({a, b, c});
+    controller->start();
+    watcher.holdsAnswers = true;
+    ASSERT_TRUE(watcher.takeName());
+    for (std::size_t count = 1; count <= 3; ++count) {
+        ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == count; }));
+        watcher.catchUp();
+        EXPECT_EQ(watcher.registered.size(), count);
+        ASSERT_TRUE(watcher.answer());
+    }
+    EXPECT_EQ(registeredNames(), (std::vector<std::string>{"C", "B", "A"}));
+
+    // The panel restarts under the app: the same items again, in order.
+    watcher.releaseName();
+    ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::absent; }));
+    ASSERT_TRUE(watcher.takeName());
+    for (std::size_t count = 4; count <= 6; ++count) {
+        ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == count; }));
+        ASSERT_TRUE(watcher.answer());
+    }
+    EXPECT_EQ(registeredNames(3), (std::vector<std::string>{"C", "B", "A"}));
+}
+
 TEST_F(MenuBarTest, AnotherBarBringsItsOwnItems) {
     Shortcut a = appShortcut("A");
     const std::optional<ID<Bar>> home = store->addBar("Home");

@@ -1,15 +1,22 @@
 // The drop panel and its three faces on a real display: what each face
-// says, the controls writing the inbox's choices, and when the panel closes.
+// says, the rows' pictures, the controls writing the inbox's choices, when
+// the panel closes, and where it opens.
 #include "Features/Opening/DropPanel.hpp"
+#include "Platform/StatusNotifierWatcherClient.hpp"
+#include "Features/MenuBar/StatusItemController.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
 #include <gtkmm/button.h>
 #include <gtkmm/dropdown.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/switch.h>
+
+#include <gdk/x11/gdkx.h>
+#include <X11/Xlib.h>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -206,4 +213,72 @@ TEST_F(DropPanelTest, DroppedTextGivesItsAddresses) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(DropInboxView::urlsInText(row.text), row.urls);
     }
+}
+
+TEST_F(DropPanelTest, RowsShowTheShortcutsPicturesAndPlainNames) {
+    IconRenderer icons;
+    view().iconFor = DropInboxView::iconsFrom(icons);
+    TargetFactory::Draft named = draft("second");
+    named.suggestedName = "se\u202Econd";
+    inbox.ask({draft("first"), named}, index.bars[0].id);
+    auto pictures = all<Gtk::Image>(view());
+    std::erase_if(pictures, [](Gtk::Image* image) { return image->get_storage_type() != Gtk::Image::Type::PAINTABLE; });
+    ASSERT_EQ(pictures.size(), 2u);
+    for (Gtk::Image* picture : pictures) {
+        ASSERT_TRUE(picture->get_paintable());
+        EXPECT_GT(picture->get_paintable()->get_intrinsic_width(), 0);
+        EXPECT_EQ(picture->get_pixel_size(), 16);
+    }
+    auto shown = texts(view());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "second"), shown.end());
+}
+
+TEST_F(DropPanelTest, OpensWhereTheOwnIconsMenuWasLastOpened) {
+    TestWatcher watcher;
+    ASSERT_TRUE(watcher.ownsName()) << "no session bus: run under dbus-run-session";
+    StatusNotifierWatcherClient client;
+    client.start();
+    ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::present; }));
+    StatusItemController own(client);
+    own.install();
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
+    EXPECT_EQ(own.anchor(), std::nullopt);
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window root = DefaultRootWindow(display);
+    XWarpPointer(display, None, root, 0, 0, 0, 0, 300, 12);
+    XSync(display, False);
+    // The host opens the own icon's menu.
+    Connection host = newBusConnection();
+    Reply shown = call(host.get(), watcher.registered.front(), "/MenuBar", "com.canonical.dbusmenu", "AboutToShow",
+                       g_variant_new("(i)", 0));
+    EXPECT_EQ(shown.error, "");
+    ASSERT_TRUE(iterateUntil([&] { return own.anchor().has_value(); }));
+    EXPECT_EQ(own.anchor(), (X11Placement::Point{300, 12}));
+
+    panel->anchor = [&own] { return own.anchor(); };
+    panel->show();
+    Gtk::Window& window = panel->window();
+    ASSERT_TRUE(iterateUntil([&] { return window.get_mapped(); }));
+    const Window xid = gdk_x11_surface_get_xid(window.get_surface()->gobj());
+    auto frame = [&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, xid, &attributes);
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, xid, root, 0, 0, &x, &y, &child);
+        return X11Placement::Rect{x, y, attributes.width, attributes.height};
+    };
+    const X11Placement::Rect screen{0, 0, DisplayWidth(display, DefaultScreen(display)),
+                                    DisplayHeight(display, DefaultScreen(display))};
+    auto expected = [&] {
+        const X11Placement::Rect now = frame();
+        return X11Placement::frame({300, 12}, now.width, now.height, X11Placement::workArea().value_or(screen), screen);
+    };
+    EXPECT_TRUE(iterateUntil([&] { return frame() == expected(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(frame(), expected());
+    panel->close();
+    XCloseDisplay(display);
 }

@@ -1,0 +1,137 @@
+// The menus the app pops itself (hot keys): a group's and the own icon's,
+// with their check marks, pictures and key equivalents, and the keys that
+// choose rows while they show.
+
+#include "app/Features/MenuBar/MenuBarTestSupport.hpp"
+
+#include "Features/MenuBar/AppMenu.hpp"
+#include "Platform/PopupMenu.hpp"
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/popover.h>
+#include <gtkmm/separator.h>
+#include <gtkmm/stack.h>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+// A row's widgets as text: "✓" a check mark, "[img]" a picture, ">" a
+// submenu, then the labels.
+void describe(Gtk::Widget& widget, std::string& into) {
+    if (auto* image = dynamic_cast<Gtk::Image*>(&widget)) {
+        const std::string name = image->get_icon_name();
+        const char* part = image->get_storage_type() == Gtk::Image::Type::PAINTABLE ? "[img]"
+                           : name == "object-select-symbolic"                      ? "✓"
+                           : name == "pan-end-symbolic"                            ? ">"
+                                                                                   : "?";
+        into += (into.empty() ? "" : " ") + std::string(part);
+        return;
+    }
+    if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) {
+        into += (into.empty() ? "" : " ") + std::string(label->get_text());
+        return;
+    }
+    for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
+        describe(*child, into);
+    }
+}
+
+// The rows of the page showing, one a line; "—" for a separator.
+std::string showing(const PopupMenu& menu) {
+    Gtk::Popover* popover = menu.popover();
+    if (!popover) return "(no menu)";
+    auto* stack = dynamic_cast<Gtk::Stack*>(popover->get_child());
+    if (!stack || !stack->get_visible_child()) return "(no page)";
+    std::string text;
+    for (Gtk::Widget* row = stack->get_visible_child()->get_first_child(); row; row = row->get_next_sibling()) {
+        std::string line;
+        if (dynamic_cast<Gtk::Separator*>(row)) {
+            line = "—";
+        } else {
+            describe(*row, line);
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+class PopupMenuRowsTest : public MenuBarTest {
+protected:
+    void SetUp() override {
+        if (!gtkReady()) GTEST_SKIP() << "no X display: run under xvfb-run";
+        MenuBarTest::SetUp();
+    }
+    void TearDown() override {
+        popup.close();
+        iterateUntil([] { return false; }, std::chrono::milliseconds(50));
+        MenuBarTest::TearDown();
+    }
+
+    PopupMenu popup;
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+TEST_F(PopupMenuRowsTest, AGroupsMenuShowsNumberedMembersAndADigitOpensOne) {
+    Shortcut tools = groupShortcut("Tools", {appShortcut("Terminal"), Shortcut::divider(""), appShortcut("Editor"),
+                                             appShortcut("Files")});
+    controller->showMenu = [this](std::vector<TrayMenuItem> rows, MenuBarController::Anchor) {
+        popup.show(std::move(rows));
+    };
+    controller->open = [this](const Shortcut& shortcut, MenuBarController::Anchor) {
+        calls.push_back("open " + shortcut.name);
+    };
+    ASSERT_TRUE(startWith({tools}, 1));
+
+    controller->openFromKeyboard(tools.id);
+    ASSERT_TRUE(popup.isShowing());
+    EXPECT_EQ(showing(popup), "[img] Terminal 1\n"
+                              "—\n"
+                              "[img] Editor 2\n"
+                              "[img] Files 3\n"
+                              "—\n"
+                              "Edit Tools…\n");
+
+    // Keys no row has, or with other modifiers, choose nothing.
+    EXPECT_FALSE(popup.pressKey(GDK_KEY_4, GdkModifierType(0)));
+    EXPECT_FALSE(popup.pressKey(GDK_KEY_2, GDK_ALT_MASK));
+    EXPECT_TRUE(popup.pressKey(GDK_KEY_2, GdkModifierType(0)));
+    ASSERT_TRUE(iterateUntil([&] { return !calls.empty(); }));
+    EXPECT_EQ(calls, std::vector<std::string>{"open Editor"});
+    EXPECT_FALSE(popup.isShowing());
+}
+
+TEST_F(PopupMenuRowsTest, TheOwnMenuShowsTheShowingBarsCheckAndItsKeys) {
+    Shortcut tools = groupShortcut("Tools", {appShortcut("Terminal")});
+    setBar({webShortcut("News"), tools});
+    AppMenu::Callbacks callbacks;
+    callbacks.open = [this](const Shortcut& shortcut) { calls.push_back("open " + shortcut.name); };
+    callbacks.onSettings = [this] { calls.push_back("settings"); };
+    callbacks.onQuit = [this] { calls.push_back("quit"); };
+    auto menu = AppMenu::make(*store, [](const Shortcut&) { return std::vector<std::uint8_t>{}; }, callbacks);
+
+    ASSERT_EQ(store->bars().size(), 1u);
+    popup.show(ShortcutMenu::items(menu->build()));
+    const std::string bar = store->bars().front().name;
+    EXPECT_EQ(showing(popup), "✓ " + bar + " >\n"
+                              "—\n"
+                              "Settings… Ctrl+,\n"
+                              "—\n"
+                              "Quit Vellquin Ctrl+Q\n");
+    // A group's digit works only where the group's rows show.
+    EXPECT_FALSE(popup.pressKey(GDK_KEY_1, GdkModifierType(0)));
+    EXPECT_TRUE(popup.pressKey(GDK_KEY_q, GDK_CONTROL_MASK));
+    ASSERT_TRUE(iterateUntil([&] { return !calls.empty(); }));
+    EXPECT_EQ(calls, std::vector<std::string>{"quit"});
+
+    popup.show(ShortcutMenu::items(menu->build()));
+    EXPECT_TRUE(popup.pressKey(GDK_KEY_comma, GDK_CONTROL_MASK));
+    ASSERT_TRUE(iterateUntil([&] { return calls.size() == 2; }));
+    EXPECT_EQ(calls.back(), "settings");
+}
