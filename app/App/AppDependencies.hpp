@@ -28,6 +28,7 @@
 #include "App/OpenedItem.hpp"
 #include "App/SystemAppearance.hpp"
 #include "Features/MenuBar/AppMenu.hpp"
+#include "Features/MenuBar/MenuImages.hpp"
 #include "Features/MenuBar/BarHotKeys.hpp"
 #include "Features/MenuBar/BarWheel.hpp"
 #include "Features/MenuBar/ModifierWatch.hpp"
@@ -194,6 +195,7 @@ private:
     PopupMenu popupMenu_;
     // Made in start().
     std::unique_ptr<SystemAppearance> systemAppearance_;
+    std::shared_ptr<MenuImages> menuImages_;
     std::shared_ptr<AppMenu> appMenu_;
     bool appMenuRefreshPending_ = false;
     bool started_ = false;
