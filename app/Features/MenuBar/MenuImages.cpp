@@ -24,7 +24,7 @@ std::string MenuImages::identity(const Shortcut& s) {
     std::string key;
     if (s.iconTint) key += "tint " + std::to_string(static_cast<int>(s.iconTint->kind())) + s.iconTint->hex().value_or("") + "\n";
     if (s.iconOpacity) {
-        char opacity[32];
+        char opacity[48];
         std::snprintf(opacity, sizeof opacity, "opacity %.17g\n", *s.iconOpacity);
         key += opacity;
     }
