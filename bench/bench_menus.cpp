@@ -1,16 +1,30 @@
-// The menu of the app's own icon over 20 bars of 200 shortcuts (web pages
-// and apps, a group of 10 and a divider every 50): building the rows from
-// the store (every bar's file is read), turning them into tray rows, and
-// both with each shortcut's picture from the icon renderer. Tray hosts draw
-// the menu they hold, so the app builds it at start and after every change.
+// The menu of the app's own icon over 20 bars of 200 shortcuts and 30 bars
+// of 2,000 (web pages and apps, a group of 10 and a divider every 50).
+// Tray hosts draw the menu they hold, so the app builds it at start and
+// after every change; a bar's submenu is made when it first opens. Figures:
+// - what start costs (the bar rows as tray rows, with pictures on);
+// - every submenu opened once, with the rows' pictures from a fresh cache
+//   (the first opening of each bar), and opened again (unchanged bars give
+//   the rows they made);
+// - every submenu made without pictures, and with a PNG encoded for every
+//   row (what each build of the whole menu cost when it was made at start
+//   and again after every change), for comparison;
+// - a web page's and a folder's context rows with the installed apps' icons
+//   (browsers, open-with apps), once drawn.
+// Run under xvfb-run: app icons come from GTK's icon theme.
+#include "App/MenuApps.hpp"
 #include "Features/MenuBar/AppMenu.hpp"
 #include "Features/Icons/IconRenderer.hpp"
+#include "Features/MenuBar/MenuImages.hpp"
+#include "Features/Opening/Workspace.hpp"
+#include "Library/BrowsingDefaults.hpp"
 #include "Storage/JSONStore.hpp"
 #include "Support/ManualExecutor.hpp"
 
 #include "BenchFolder.hpp"
 
 #include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,21 +37,18 @@ namespace {
 using bench::Folder;
 using bench::writeFile;
 
-constexpr int barCount = 20;
-constexpr int shortcutsPerBar = 200;
-
 Shortcut shortcutAt(int i) {
     if (i % 2 == 0) {
         char address[64];
-        std::snprintf(address, sizeof address, "https://site-%d.example/path", i);
+        std::snprintf(address, sizeof address, "https://site-%d.example/path", i % 40);
         return Shortcut(ID<Shortcut>::make(), "Page " + std::to_string(i), Target::url(URLTarget{.url = *URL::parse(address)}),
                         IconOverride::symbol("globe"));
     }
     return Shortcut(ID<Shortcut>::make(), "Letters " + std::to_string(i), Target::app(AppTarget("org.example.app")),
-                    IconOverride::emoji("Ab"));
+                    IconOverride::emoji(i % 4 == 1 ? "Ab" : "Cd"));
 }
 
-Library libraryOf() {
+Library libraryOf(int shortcutsPerBar) {
     Library library;
     int made = 0;
     while (made < shortcutsPerBar) {
@@ -59,13 +70,14 @@ struct Fixture {
     std::unique_ptr<LibraryStore> store;
     IconRenderer icons;
 
-    Fixture() {
+    Fixture(int barCount, int shortcutsPerBar) {
         std::vector<Bar> bars;
+        const std::string bytes = JSONStore<Library>::encode(libraryOf(shortcutsPerBar));
         for (int i = 0; i < barCount; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "library-%08x.json", i);
             Bar bar(ID<Bar>::make(), "Bar " + std::to_string(i), i == 0 ? "library.json" : name);
-            writeFile(folder.path / bar.file, JSONStore<Library>::encode(libraryOf()));
+            writeFile(folder.path / bar.file, bytes);
             bars.push_back(std::move(bar));
         }
         writeFile(folder.path / "bars.json", JSONStore<BarIndex>::encode(BarIndex(bars, bars.front().id)));
@@ -73,25 +85,105 @@ struct Fixture {
     }
 };
 
-void BM_AppMenuRows(benchmark::State& state) {
-    Fixture fixture;
-    std::shared_ptr<AppMenu> menu = AppMenu::make(*fixture.store, {}, {});
-    for (auto _ : state) benchmark::DoNotOptimize(menu->build());
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Args({20, 200})->Args({30, 2000})->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_AppMenuRows)->Unit(benchmark::kMillisecond);
 
-void BM_AppMenuTrayRows(benchmark::State& state) {
-    Fixture fixture;
-    std::shared_ptr<AppMenu> menu = AppMenu::make(*fixture.store, {}, {});
+// Every bar's submenu made, as a host opening each would.
+std::size_t openEveryBar(AppMenu& menu) {
+    std::size_t rows = 0;
+    for (const TrayMenuItem& bar : ShortcutMenu::items(menu.build())) {
+        if (bar.fill) rows += bar.fill().size();
+    }
+    return rows;
+}
+
+void BM_AppMenuStart(benchmark::State& state) {
+    Fixture fixture(int(state.range(0)), int(state.range(1)));
+    MenuImages images(fixture.icons);
+    std::shared_ptr<AppMenu> menu = AppMenu::make(*fixture.store, images.picture(), {});
     for (auto _ : state) benchmark::DoNotOptimize(ShortcutMenu::items(menu->build()));
 }
-BENCHMARK(BM_AppMenuTrayRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppMenuStart)->Apply(sizes);
 
-void BM_AppMenuTrayRowsWithPictures(benchmark::State& state) {
-    Fixture fixture;
-    std::shared_ptr<AppMenu> menu = AppMenu::make(*fixture.store, GroupMenuBuilder::picture(fixture.icons), {});
-    for (auto _ : state) benchmark::DoNotOptimize(ShortcutMenu::items(menu->build()));
+void BM_AppMenuEveryBarWithoutPictures(benchmark::State& state) {
+    Fixture fixture(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        std::shared_ptr<AppMenu> menu = AppMenu::make(*fixture.store, {}, {});
+        benchmark::DoNotOptimize(openEveryBar(*menu));
+    }
 }
-BENCHMARK(BM_AppMenuTrayRowsWithPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppMenuEveryBarWithoutPictures)->Apply(sizes);
+
+void BM_AppMenuEveryBarPNGPerRow(benchmark::State& state) {
+    Fixture fixture(int(state.range(0)), int(state.range(1)));
+    GroupMenuBuilder::Picture picture = [&icons = fixture.icons](const Shortcut& shortcut) {
+        return MenuImage(icons.menuPNG(icons.glyph(shortcut, 16), 16));
+    };
+    for (auto _ : state) {
+        std::shared_ptr<AppMenu> menu = AppMenu::make(*fixture.store, picture, {});
+        benchmark::DoNotOptimize(openEveryBar(*menu));
+    }
+}
+BENCHMARK(BM_AppMenuEveryBarPNGPerRow)->Apply(sizes);
+
+void BM_AppMenuEveryBarFirstOpening(benchmark::State& state) {
+    Fixture fixture(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        MenuImages images(fixture.icons);
+        std::shared_ptr<AppMenu> menu = AppMenu::make(*fixture.store, images.picture(), {});
+        benchmark::DoNotOptimize(openEveryBar(*menu));
+    }
+}
+BENCHMARK(BM_AppMenuEveryBarFirstOpening)->Apply(sizes);
+
+void BM_AppMenuEveryBarOpenedAgain(benchmark::State& state) {
+    Fixture fixture(int(state.range(0)), int(state.range(1)));
+    MenuImages images(fixture.icons);
+    std::shared_ptr<AppMenu> menu = AppMenu::make(*fixture.store, images.picture(), {});
+    openEveryBar(*menu);
+    for (auto _ : state) benchmark::DoNotOptimize(openEveryBar(*menu));
+}
+BENCHMARK(BM_AppMenuEveryBarOpenedAgain)->Apply(sizes);
+
+void BM_ContextRowsWithAppIcons(benchmark::State& state) {
+    // App icons are looked up in the display's icon theme.
+    static const bool display = gtk_init_check();
+    if (!display) {
+        state.SkipWithError("no display");
+        return;
+    }
+    IconRenderer icons;
+    auto images = std::make_shared<MenuImages>(icons);
+    const ShortcutMenu::Apps saved = ShortcutMenu::apps();
+    ShortcutMenu::apps() = MenuApps::make(images, BookmarkAccess({}), *Workspace::shared());
+    ShortcutMenu::apps().symbol = [&icons](std::string_view name) { return ShortcutMenu::symbolImage(icons, name); };
+
+    Shortcut page(ID<Shortcut>::make(), "News", Target::url(URLTarget{.url = *URL::parse("https://news.example/")}));
+    page.target.urlTarget()->openMode = OpenMode::system;
+    ShortcutMenu::Context pageContext{.shortcut = page};
+    pageContext.browsing = page.target.urlTarget()->resolved(BrowsingDefaults::standard());
+    pageContext.onOpen = [](OpenMode) {};
+    pageContext.onChange = [](const ShortcutChange&) {};
+    ShortcutMenu::Context folderContext{
+        .shortcut = Shortcut(ID<Shortcut>::make(), "Home", Target::folder(FileTarget(Bookmark({}, g_get_home_dir()))))};
+    folderContext.onChange = [](const ShortcutChange&) {};
+    folderContext.onOpenFile = [] {};
+
+    std::size_t pictured = 0;
+    for (auto _ : state) {
+        pictured = 0;
+        for (const auto* context : {&pageContext, &folderContext}) {
+            for (const TrayMenuItem& item : ShortcutMenu::items(ShortcutMenu::rows(*context))) {
+                pictured += item.iconPNG.empty() ? 0 : 1;
+                for (const TrayMenuItem& child : item.children) pictured += child.iconPNG.empty() ? 0 : 1;
+            }
+        }
+    }
+    state.counters["pictured rows"] = double(pictured);
+    ShortcutMenu::apps() = saved;
+}
+BENCHMARK(BM_ContextRowsWithAppIcons)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+

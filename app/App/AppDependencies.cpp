@@ -5,6 +5,7 @@
 #include "Features/Icons/SymbolicIconFolder.hpp"
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
+#include "App/MenuApps.hpp"
 #include "Features/Opening/Workspace.hpp"
 #include "Links/StarterBar.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
@@ -201,7 +202,9 @@ void AppDependencies::wireKeys() {
     // Tray hosts show an item's menu only on a click: a key pops the app's own.
     hotKeys_->onOpenMenu = [weak] {
         auto root = weak.lock();
-        if (root && root->appMenu_) root->popupMenu_.show(ShortcutMenu::items(root->appMenu_->build()));
+        if (root && root->appMenu_) {
+            root->popupMenu_.show(ShortcutMenu::items(ShortcutMenu::filled(root->appMenu_->build())));
+        }
     };
     hotKeys_->onOpenActiveBar = [weak] {
         auto root = weak.lock();
@@ -407,38 +410,15 @@ void AppDependencies::makeAppMenu() {
     callbacks.onEditBar = [weak](ID<Bar> id) {
         if (auto root = weak.lock()) root->showManager("bar " + id.uuid.text());
     };
-    appMenu_ = AppMenu::make(*libraryStore_, GroupMenuBuilder::picture(*icons_), std::move(callbacks));
-    ShortcutMenu::apps().symbol = [weak](std::string_view name) {
+    menuImages_ = std::make_shared<MenuImages>(*icons_, [remote = remoteIcons_.get()] { return remote->generation(); });
+    appMenu_ = AppMenu::make(*libraryStore_, menuImages_->picture(), std::move(callbacks));
+    ShortcutMenu::Apps apps =
+        MenuApps::make(menuImages_, BookmarkAccess(BookmarkAccess::installKey(supportDirectory_)), *Workspace::shared());
+    apps.symbol = [weak](std::string_view name) {
         auto root = weak.lock();
-        return root ? ShortcutMenu::symbolImage(*root->icons_, name) : std::vector<std::uint8_t>{};
+        return root ? ShortcutMenu::symbolImage(*root->icons_, name) : MenuImage{};
     };
-    // The context rows name apps from the catalogues; app icons are not
-    // drawn for menu rows yet.
-    auto named = [](const OpenWithCatalog::Candidate& candidate) {
-        return ShortcutMenu::App{candidate.bundleID, candidate.name, {}};
-    };
-    auto namedIfAny = [named](const std::optional<OpenWithCatalog::Candidate>& candidate) {
-        return candidate ? std::optional(named(*candidate)) : std::nullopt;
-    };
-    ShortcutMenu::apps().browsers = [named](std::size_t limit) {
-        std::vector<ShortcutMenu::App> browsers;
-        for (const auto& candidate : BrowserCatalog::candidates(static_cast<int>(limit))) {
-            browsers.push_back(named(candidate));
-        }
-        return browsers;
-    };
-    ShortcutMenu::apps().browser = [namedIfAny](const std::string& bundleID) {
-        return namedIfAny(BrowserCatalog::candidate(bundleID));
-    };
-    ShortcutMenu::apps().systemDefaultBrowser = [namedIfAny] { return namedIfAny(BrowserCatalog::systemDefault()); };
-    ShortcutMenu::apps().openWith = [named, bookmarks = BookmarkAccess(BookmarkAccess::installKey(supportDirectory_))](
-                                        const FileTarget& target, Target::Kind kind, std::size_t limit) {
-        std::vector<ShortcutMenu::App> apps;
-        for (const auto& candidate : OpenWithCatalog::candidates(target, kind, static_cast<int>(limit), bookmarks)) {
-            apps.push_back(named(candidate));
-        }
-        return apps;
-    };
+    ShortcutMenu::apps() = std::move(apps);
 
     statusItem_->menuProvider = [weak] {
         auto root = weak.lock();
@@ -447,9 +427,18 @@ void AppDependencies::makeAppMenu() {
     // Tray hosts draw the menu they hold, so it is built again after every
     // change that shows in it, not only when a host is about to show it.
     for (sigc::signal<void()>* changed : {&libraryStore_->barsChanged(), &libraryStore_->activeBarIDChanged(),
-                                          &libraryStore_->libraryChanged(), &icons_->appearanceChanged()}) {
+                                          &libraryStore_->libraryChanged()}) {
         changed->connect([weak] {
             if (auto root = weak.lock()) root->scheduleAppMenuRefresh();
+        });
+    }
+    // The bars' rows were made with the pictures of their time.
+    for (sigc::signal<void()>* changed : {&icons_->appearanceChanged(), &remoteIcons_->generationChanged()}) {
+        changed->connect([weak] {
+            auto root = weak.lock();
+            if (!root) return;
+            root->appMenu_->picturesChanged();
+            root->scheduleAppMenuRefresh();
         });
     }
 }

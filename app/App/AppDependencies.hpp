@@ -32,6 +32,7 @@
 #include "Features/Keys/BarWheel.hpp"
 #include "Features/Keys/ModifierWatch.hpp"
 #include "Features/Icons/IconRenderer.hpp"
+#include "Features/MenuBar/MenuImages.hpp"
 #include "Features/MenuBar/MenuBarController.hpp"
 #include "Features/Icons/RemoteIconStore.hpp"
 #include "Features/MenuBar/ShortcutMenu.hpp"
@@ -198,6 +199,7 @@ private:
     PopupMenu popupMenu_;
     // Made in start().
     std::unique_ptr<SystemAppearance> systemAppearance_;
+    std::shared_ptr<MenuImages> menuImages_;
     std::shared_ptr<AppMenu> appMenu_;
     bool appMenuRefreshPending_ = false;
     bool started_ = false;

@@ -25,8 +25,14 @@ using NameFilter = std::set<std::string>; // empty: every property
 Glib::VariantBase text(const std::string& value) { return Glib::VariantBase(g_variant_new_string(value.c_str())); }
 Glib::VariantBase boolean(bool value) { return Glib::VariantBase(g_variant_new_boolean(value)); }
 Glib::VariantBase int32(std::int32_t value) { return Glib::VariantBase(g_variant_new_int32(value)); }
-Glib::VariantBase bytes(const std::vector<std::uint8_t>& value) {
-    return Glib::VariantBase(g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, value.data(), value.size(), 1));
+Glib::VariantBase noBytes() { return Glib::VariantBase(g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, nullptr, 0, 1)); }
+// The variant reads the image's own bytes and keeps them alive: a picture
+// many rows share is never copied per row or per call.
+Glib::VariantBase bytes(const MenuImage& image) {
+    auto* keep = new std::shared_ptr<const std::vector<std::uint8_t>>(image.shared());
+    return Glib::VariantBase(g_variant_new_from_data(
+        G_VARIANT_TYPE_BYTESTRING, image.data(), image.size(), TRUE,
+        [](gpointer data) { delete static_cast<std::shared_ptr<const std::vector<std::uint8_t>>*>(data); }, keep));
 }
 
 // In the protocol "_" marks the access key and "__" is an underscore; rows
@@ -46,7 +52,7 @@ const Properties& defaults() {
     static const Properties values = {
         {"type", text("standard")},     {"label", text("")},          {"enabled", boolean(true)},
         {"visible", boolean(true)},     {"toggle-type", text("")},    {"toggle-state", int32(-1)},
-        {"icon-data", bytes({})},       {"children-display", text("")},
+        {"icon-data", noBytes()},       {"children-display", text("")},
     };
     return values;
 }
@@ -77,7 +83,7 @@ Properties propertiesOf(const Node& node) {
         props.emplace("toggle-state", int32(item.toggled ? 1 : 0));
     }
     if (!item.iconPNG.empty()) props.emplace("icon-data", bytes(item.iconPNG));
-    if (!node.children.empty()) props.emplace("children-display", text("submenu"));
+    if (!node.children.empty() || item.fill) props.emplace("children-display", text("submenu"));
     return props;
 }
 
@@ -107,10 +113,17 @@ NameFilter nameFilter(const gchar* const* names) {
     return filter;
 }
 
+// A row filled when shown matches one with the same key whatever rows it
+// holds: it keeps them until it is filled again.
 bool sameShape(const std::vector<Node>& nodes, const std::vector<TrayMenuItem>& items) {
     if (nodes.size() != items.size()) return false;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].item.type != items[i].type) return false;
+        if (static_cast<bool>(nodes[i].item.fill) != static_cast<bool>(items[i].fill)) return false;
+        if (items[i].fill) {
+            if (nodes[i].item.fillKey != items[i].fillKey) return false;
+            continue;
+        }
         if (nodes[i].children.empty() != items[i].children.empty()) return false;
         if (!sameShape(nodes[i].children, items[i].children)) return false;
     }
@@ -132,6 +145,8 @@ struct DBusMenu::Impl {
     Node build(TrayMenuItem item);
     void refill(std::vector<Node>& nodes, std::vector<TrayMenuItem>& items, Changes& changes);
     void setItems(std::vector<TrayMenuItem> items);
+    void fill(Node& node);
+    void announce(const Changes& changes);
     void click(std::int32_t id);
 
     static gboolean handleGetLayout(VellquinDBusDbusmenu*, GDBusMethodInvocation*, gint parentId, gint depth,
@@ -222,30 +237,34 @@ void DBusMenu::Impl::refill(std::vector<Node>& nodes, std::vector<TrayMenuItem>&
         }
         if (!updated.empty()) changes.updated.emplace_back(node.id, std::move(updated));
         if (!removed.empty()) changes.removed.emplace_back(node.id, std::move(removed));
-        refill(node.children, children, changes);
+        if (!node.item.fill) refill(node.children, children, changes);
     }
+}
+
+void DBusMenu::Impl::announce(const Changes& changes) {
+    if (changes.updated.empty() && changes.removed.empty()) return;
+    GVariantBuilder updated;
+    g_variant_builder_init(&updated, G_VARIANT_TYPE("a(ia{sv})"));
+    for (const auto& [id, props] : changes.updated) {
+        g_variant_builder_add(&updated, "(i@a{sv})", id, dictionary(props, {}));
+    }
+    GVariantBuilder removed;
+    g_variant_builder_init(&removed, G_VARIANT_TYPE("a(ias)"));
+    for (const auto& [id, names] : changes.removed) {
+        GVariantBuilder list;
+        g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+        for (const std::string& name : names) g_variant_builder_add(&list, "s", name.c_str());
+        g_variant_builder_add(&removed, "(ias)", id, &list);
+    }
+    vellquin_dbus_dbusmenu_emit_items_properties_updated(skeleton, g_variant_builder_end(&updated),
+                                                         g_variant_builder_end(&removed));
 }
 
 void DBusMenu::Impl::setItems(std::vector<TrayMenuItem> items) {
     if (sameShape(root.children, items)) {
         Changes changes;
         refill(root.children, items, changes);
-        if (changes.updated.empty() && changes.removed.empty()) return;
-        GVariantBuilder updated;
-        g_variant_builder_init(&updated, G_VARIANT_TYPE("a(ia{sv})"));
-        for (const auto& [id, props] : changes.updated) {
-            g_variant_builder_add(&updated, "(i@a{sv})", id, dictionary(props, {}));
-        }
-        GVariantBuilder removed;
-        g_variant_builder_init(&removed, G_VARIANT_TYPE("a(ias)"));
-        for (const auto& [id, names] : changes.removed) {
-            GVariantBuilder list;
-            g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
-            for (const std::string& name : names) g_variant_builder_add(&list, "s", name.c_str());
-            g_variant_builder_add(&removed, "(ias)", id, &list);
-        }
-        vellquin_dbus_dbusmenu_emit_items_properties_updated(skeleton, g_variant_builder_end(&updated),
-                                                             g_variant_builder_end(&removed));
+        announce(changes);
         return;
     }
     root.children.clear();
@@ -254,11 +273,29 @@ void DBusMenu::Impl::setItems(std::vector<TrayMenuItem> items) {
     vellquin_dbus_dbusmenu_emit_layout_updated(skeleton, revision, 0);
 }
 
+void DBusMenu::Impl::fill(Node& node) {
+    std::vector<TrayMenuItem> items = node.item.fill();
+    if (!node.children.empty() && sameShape(node.children, items)) {
+        Changes changes;
+        refill(node.children, items, changes);
+        announce(changes);
+        return;
+    }
+    std::vector<Node> children;
+    for (TrayMenuItem& item : items) children.push_back(build(std::move(item)));
+    node.children = std::move(children);
+    ++revision;
+    vellquin_dbus_dbusmenu_emit_layout_updated(skeleton, revision, node.id);
+}
+
 void DBusMenu::Impl::click(std::int32_t id) {
     Node* node = find(id);
     if (node == nullptr || node->id == 0) return;
     const TrayMenuItem& item = node->item;
-    if (item.type != TrayMenuItem::Type::standard || !item.enabled || !item.visible || !node->children.empty()) return;
+    if (item.type != TrayMenuItem::Type::standard || !item.enabled || !item.visible || !node->children.empty() ||
+        item.fill) {
+        return;
+    }
     if (item.onClicked) IdleCall::post(life, item.onClicked);
 }
 
@@ -381,6 +418,8 @@ gboolean DBusMenu::Impl::handleAboutToShow(VellquinDBusDbusmenu* object, GDBusMe
     }
     const std::uint32_t before = impl->revision;
     if (impl->owner.onAboutToShow) impl->owner.onAboutToShow();
+    // The owner may have replaced the rows: the id is looked up again.
+    if (Node* node = impl->find(id); node && node->item.fill) impl->fill(*node);
     vellquin_dbus_dbusmenu_complete_about_to_show(object, invocation, impl->revision != before);
     return TRUE;
 }
@@ -403,6 +442,9 @@ gboolean DBusMenu::Impl::handleAboutToShowGroup(VellquinDBusDbusmenu* object, GD
     }
     const std::uint32_t before = impl->revision;
     if (!known.empty() && impl->owner.onAboutToShow) impl->owner.onAboutToShow();
+    for (std::int32_t target : known) {
+        if (Node* node = impl->find(target); node && node->item.fill) impl->fill(*node);
+    }
     GVariantBuilder updates;
     g_variant_builder_init(&updates, G_VARIANT_TYPE("ai"));
     if (impl->revision != before) {

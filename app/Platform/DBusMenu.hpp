@@ -2,7 +2,11 @@
 // A tray item's menu, exported over com.canonical.dbusmenu for the tray host
 // to draw. Hosts draw from what they already hold when the menu is pressed
 // and do not wait for AboutToShow, so the owner keeps the menu built and
-// current with setItems(); onAboutToShow is only a chance to refresh.
+// current with setItems(); onAboutToShow is only a chance to refresh. The
+// one exception is a submenu row with `fill` (TrayMenuItem): hosts ask for
+// AboutToShow (or AboutToShowGroup) on a submenu before they show it, so
+// its rows are made then, after onAboutToShow, and hosts are told to fetch
+// that part of the layout again when its shape changed.
 //
 // Ids: the root is 0. Other rows get ids from a counter that never goes
 // back, depth first. setItems() with the same shape (the same rows,

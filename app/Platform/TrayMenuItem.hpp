@@ -2,6 +2,8 @@
 // One row of a tray item's menu, as the feature code describes it. DBusMenu
 // turns a list of these into what a tray host draws.
 
+#include "Platform/MenuImage.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,13 +24,20 @@ struct TrayMenuItem {
     ToggleType toggleType = ToggleType::none;
     bool toggled = false;
     // A PNG image shown beside the label; empty for none.
-    std::vector<std::uint8_t> iconPNG;
+    MenuImage iconPNG;
     // The key that chooses the row while the app's own popup menu shows
     // ("1", "Ctrl+Q"); empty for none. DBusMenu leaves it out: hosts draw
     // their menus themselves and the app never sees a key pressed there.
     std::string keyEquivalent;
     // Rows of a submenu; a row with children opens them instead of acting.
     std::vector<TrayMenuItem> children;
+    // A submenu whose rows are made when a host is about to show it (and
+    // made again each time, so they are current): until the first time,
+    // hosts see an empty submenu. A row with `fill` opens its rows instead
+    // of acting. Given again with the same `fillKey`, the row keeps the rows
+    // made for it.
+    std::function<std::vector<TrayMenuItem>()> fill;
+    std::string fillKey;
     // A click on an enabled, visible row.
     std::function<void()> onClicked;
 

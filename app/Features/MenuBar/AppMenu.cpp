@@ -3,6 +3,8 @@
 #include "Features/MenuBar/DividerMenuItem.hpp"
 #include "Support/MenuTitle.hpp"
 
+#include <algorithm>
+
 namespace vellquin {
 
 using Row = ShortcutMenu::Row;
@@ -18,8 +20,16 @@ std::vector<Row> AppMenu::build() {
     std::weak_ptr<AppMenu> weak = weak_from_this();
     std::vector<Row> menu;
     const std::vector<Bar> bars = store_.bars();
+    std::erase_if(built_, [&bars](const auto& entry) {
+        return std::none_of(bars.begin(), bars.end(), [&](const Bar& bar) { return bar.id == entry.first; });
+    });
     for (const Bar& bar : bars) {
-        Row row = Row::submenu(bar.name, submenu(bar));
+        Row row = Row::submenu(bar.name, {});
+        row.fill = [weak, id = bar.id] {
+            auto self = weak.lock();
+            return self ? self->barMenu(id) : std::vector<Row>{};
+        };
+        row.fillKey = bar.id.uuid.text();
         row.isOn = store_.activeBarID() == bar.id;
         menu.push_back(std::move(row));
     }
@@ -39,17 +49,26 @@ std::vector<Row> AppMenu::build() {
 }
 
 std::vector<Row> AppMenu::buildActiveBar() {
-    std::vector<Row> menu;
     const std::optional<ID<Bar>> active = store_.activeBarID();
-    if (!active) return menu;
-    for (const Bar& bar : store_.bars()) {
-        if (bar.id != *active) continue;
-        addContents(bar, menu);
-        addEditRow(bar, menu);
-        break;
-    }
-    return menu;
+    return active ? barMenu(*active) : std::vector<Row>{};
 }
+
+std::vector<Row> AppMenu::barMenu(ID<Bar> id) {
+    const std::vector<Bar> bars = store_.bars();
+    auto bar = std::find_if(bars.begin(), bars.end(), [id](const Bar& each) { return each.id == id; });
+    if (bar == bars.end()) return {};
+    std::optional<Library> library = store_.library(id);
+    const bool isActive = store_.activeBarID() == id;
+    if (auto found = built_.find(id); found != built_.end()) {
+        const Built& built = found->second;
+        if (built.isActive == isActive && built.name == bar->name && built.library == library) return built.rows;
+    }
+    std::vector<Row> rows = submenu(*bar, library);
+    built_.insert_or_assign(id, Built{std::move(library), isActive, bar->name, rows});
+    return rows;
+}
+
+void AppMenu::picturesChanged() { built_.clear(); }
 
 void AppMenu::settings() {
     if (callbacks_.onSettings) callbacks_.onSettings();
@@ -59,7 +78,7 @@ void AppMenu::quit() {
     if (callbacks_.onQuit) callbacks_.onQuit();
 }
 
-std::vector<Row> AppMenu::submenu(const Bar& bar) {
+std::vector<Row> AppMenu::submenu(const Bar& bar, const std::optional<Library>& library) {
     std::vector<Row> menu;
     if (store_.activeBarID() != bar.id) {
         std::weak_ptr<AppMenu> weak = weak_from_this();
@@ -68,13 +87,12 @@ std::vector<Row> AppMenu::submenu(const Bar& bar) {
         }));
         menu.push_back(Row::separator());
     }
-    addContents(bar, menu);
+    addContents(library, menu);
     addEditRow(bar, menu);
     return menu;
 }
 
-void AppMenu::addContents(const Bar& bar, std::vector<Row>& menu) {
-    const std::optional<Library> library = store_.library(bar.id);
+void AppMenu::addContents(const std::optional<Library>& library, std::vector<Row>& menu) {
     if (!library) {
         menu.push_back(Row::disabled("Could not read this bar"));
         return;

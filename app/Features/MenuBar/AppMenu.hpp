@@ -3,9 +3,14 @@
 // of their own, as rows (turn them into tray rows with ShortcutMenu::items):
 // build() is the menu of the app's own icon (one row per bar, its shortcuts
 // as a submenu, then Settings and Quit); buildActiveBar() the showing bar
-// alone, for the active-bar hot key. Both are built afresh from the library
-// store on every call. Choosing a shortcut opens it as a click on its tray
-// item would, without an item to place a panel by.
+// alone, for the active-bar hot key. Choosing a shortcut opens it as a click
+// on its tray item would, without an item to place a panel by.
+//
+// build() reads only the bar index: a bar's submenu is made when it is
+// about to open (Row::fill, keyed by the bar's id), from the library store
+// of that moment. Its rows are kept and given again while the bar's
+// library, name and showing state stay the same, so an unchanged bar is
+// never built twice; picturesChanged() drops them.
 //
 // Rows hold the menu weakly: once it is gone they do nothing. Key
 // equivalents ride on the rows but tray hosts do not show them, nor tool
@@ -21,6 +26,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vellquin {
@@ -49,6 +57,10 @@ public:
     std::vector<ShortcutMenu::Row> build();
     // The showing bar's shortcuts and its edit row; nothing when no bar shows.
     std::vector<ShortcutMenu::Row> buildActiveBar();
+    // The rows of a bar's submenu; nothing for a bar that is not in the index.
+    std::vector<ShortcutMenu::Row> barMenu(ID<Bar> bar);
+    // The shortcuts' pictures may have changed (appearance, web-site icons).
+    void picturesChanged();
 
     // The actions of "Settings…" and "Quit Vellquin".
     void settings();
@@ -59,14 +71,22 @@ public:
 private:
     AppMenu(LibraryStore& store, GroupMenuBuilder::Picture icons, Callbacks callbacks);
 
-    std::vector<ShortcutMenu::Row> submenu(const Bar& bar);
-    void addContents(const Bar& bar, std::vector<ShortcutMenu::Row>& menu);
+    struct Built {
+        std::optional<Library> library;
+        bool isActive = false;
+        std::string name;
+        std::vector<ShortcutMenu::Row> rows;
+    };
+
+    std::vector<ShortcutMenu::Row> submenu(const Bar& bar, const std::optional<Library>& library);
+    void addContents(const std::optional<Library>& library, std::vector<ShortcutMenu::Row>& menu);
     void addEditRow(const Bar& bar, std::vector<ShortcutMenu::Row>& menu);
     void open(const Shortcut& shortcut);
 
     LibraryStore& store_;
     GroupMenuBuilder::Picture icons_;
     Callbacks callbacks_;
+    std::unordered_map<ID<Bar>, Built> built_;
 };
 
 } // namespace vellquin

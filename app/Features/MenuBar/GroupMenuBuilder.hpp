@@ -23,7 +23,7 @@ namespace vellquin {
 
 struct GroupMenuBuilder {
     // A shortcut's picture at menu size (16 points) as a PNG; empty for none.
-    using Picture = std::function<std::vector<std::uint8_t>(const Shortcut&)>;
+    using Picture = std::function<MenuImage(const Shortcut&)>;
     using Open = std::function<void(const Shortcut&)>;
     using Edit = std::function<void(ID<Shortcut>)>;
 

@@ -20,8 +20,7 @@ namespace vellquin {
 using Row = ShortcutMenu::Row;
 using Change = std::function<void(const ShortcutChange&)>;
 
-Row Row::item(std::string title, std::function<void()> action, std::optional<bool> isOn,
-              std::vector<std::uint8_t> image) {
+Row Row::item(std::string title, std::function<void()> action, std::optional<bool> isOn, MenuImage image) {
     Row row;
     row.kind = Kind::item;
     row.title = std::move(title);
@@ -70,7 +69,7 @@ ShortcutMenu::Apps& ShortcutMenu::apps() {
     return shared;
 }
 
-std::vector<std::uint8_t> ShortcutMenu::symbolImage(const IconRenderer& icons, std::string_view name) {
+MenuImage ShortcutMenu::symbolImage(const IconRenderer& icons, std::string_view name) {
     constexpr double side = 16;
     IconRenderer::Image image = IconRenderer::Image::blank(side, side, true);
     if (!SymbolRegistry::draw(Cairo::Context::create(image.surface), name, 0, 0, side)) return {};
@@ -90,9 +89,9 @@ std::optional<ShortcutMenu::App> findBrowser(const std::string& bundleID) {
     return apps.browser ? apps.browser(bundleID) : std::nullopt;
 }
 
-std::vector<std::uint8_t> symbolPicture(std::string_view name) {
+MenuImage symbolPicture(std::string_view name) {
     const auto& apps = ShortcutMenu::apps();
-    return apps.symbol ? apps.symbol(name) : std::vector<std::uint8_t>{};
+    return apps.symbol ? apps.symbol(name) : MenuImage{};
 }
 
 std::string_view openModeTitle(OpenMode mode) {
@@ -107,7 +106,7 @@ std::string_view openModeTitle(OpenMode mode) {
 std::vector<Row> openModeRows(const ShortcutMenu::Context& context) {
     std::vector<Row> rows;
     for (OpenMode mode : allCases<OpenMode>()) {
-        std::vector<std::uint8_t> image;
+        MenuImage image;
         switch (mode) {
         case OpenMode::system: image = ShortcutMenu::browserIcon(context); break;
         case OpenMode::popover: image = symbolPicture("menubar.arrow.down.rectangle"); break;
@@ -264,7 +263,7 @@ Row ShortcutMenu::browserRows(const Context& context, const Change& change) {
     std::vector<Row> children;
     children.push_back(Row::item(fallback ? "Default (" + fallback->name + ")" : "Default",
                                  sending(change, ShortcutChange::browser(std::nullopt)), !own,
-                                 fallback ? fallback->icon : std::vector<std::uint8_t>{}));
+                                 fallback ? fallback->icon : MenuImage{}));
 
     std::vector<App> browsers = source.browsers ? source.browsers(catalogueLimit) : std::vector<App>{};
     if (own && std::none_of(browsers.begin(), browsers.end(), [&](const App& app) { return app.bundleID == *own; })) {
@@ -300,7 +299,7 @@ Row ShortcutMenu::accountRows(const Context& context, const Change& change) {
     return Row::submenu("Session", std::move(children));
 }
 
-std::vector<std::uint8_t> ShortcutMenu::browserIcon(const Context& context) {
+MenuImage ShortcutMenu::browserIcon(const Context& context) {
     const URLTarget* page = context.shortcut.target.urlTarget();
     if (!page) return {};
     const auto& source = apps();
@@ -313,11 +312,11 @@ std::vector<std::uint8_t> ShortcutMenu::browserIcon(const Context& context) {
     return {};
 }
 
-std::vector<std::uint8_t> ShortcutMenu::finderIcon() {
+MenuImage ShortcutMenu::finderIcon() {
     const auto& source = apps();
     if (!source.app) return {};
     auto app = source.app(FolderOpenerCatalog::finder().bundleID);
-    return app ? app->icon : std::vector<std::uint8_t>{};
+    return app ? app->icon : MenuImage{};
 }
 
 namespace {
@@ -347,7 +346,10 @@ void appendItems(const std::vector<Row>& rows, std::vector<TrayMenuItem>& into) 
             }
             item.iconPNG = row.image;
             item.keyEquivalent = row.keyEquivalent;
-            if (row.kind == Row::Kind::submenu) {
+            if (row.kind == Row::Kind::submenu && row.fill) {
+                item.fill = [fill = row.fill] { return ShortcutMenu::items(fill()); };
+                item.fillKey = row.fillKey;
+            } else if (row.kind == Row::Kind::submenu) {
                 appendItems(row.children, item.children);
             } else if (row.isEnabled && row.action) {
                 item.onClicked = row.action;
@@ -366,6 +368,17 @@ std::vector<TrayMenuItem> ShortcutMenu::items(const std::vector<Row>& rows) {
     items.reserve(rows.size());
     appendItems(rows, items);
     return items;
+}
+
+std::vector<Row> ShortcutMenu::filled(std::vector<Row> rows) {
+    for (Row& row : rows) {
+        if (row.fill) {
+            row.children = row.fill();
+            row.fill = nullptr;
+        }
+        row.children = filled(std::move(row.children));
+    }
+    return rows;
 }
 
 } // namespace vellquin

@@ -59,9 +59,14 @@ struct ShortcutMenu {
         // showing a check mark.
         std::optional<bool> isOn;
         // A PNG shown before the title; empty for none.
-        std::vector<std::uint8_t> image;
+        MenuImage image;
         // Only submenus and sections have any.
         std::vector<Row> children;
+        // A submenu whose children are made when it is about to open, each
+        // time (children stays empty); rows given again with the same
+        // `fillKey` may keep what was made before until then.
+        std::function<std::vector<Row>()> fill;
+        std::string fillKey;
         // Run when the row is chosen; every item row of a context menu has
         // one, submenus, sections and separators none.
         std::function<void()> action;
@@ -72,7 +77,7 @@ struct ShortcutMenu {
         std::string keyEquivalent;
 
         static Row item(std::string title, std::function<void()> action, std::optional<bool> isOn = std::nullopt,
-                        std::vector<std::uint8_t> image = {});
+                        MenuImage image = {});
         static Row submenu(std::string title, std::vector<Row> children);
         static Row section(std::string title, std::vector<Row> children);
         static Row separator();
@@ -109,7 +114,7 @@ struct ShortcutMenu {
         std::string bundleID;
         std::string name;
         // PNG, 16 by 16; empty for none.
-        std::vector<std::uint8_t> icon;
+        MenuImage icon;
         friend bool operator==(const App&, const App&) = default;
     };
 
@@ -129,13 +134,13 @@ struct ShortcutMenu {
         // The app the desktop opens the address with.
         std::function<std::optional<App>(const URL&)> appForURL;
         // A symbol ("macwindow") as a PNG at menu size; empty when unknown.
-        std::function<std::vector<std::uint8_t>(std::string_view symbol)> symbol;
+        std::function<MenuImage(std::string_view symbol)> symbol;
     };
     // The process-wide source of apps; tests replace it and put it back.
     static Apps& apps();
     // A bundled symbol as a menu image (16 points) in the renderer's
     // foreground; empty for a name the registry does not know.
-    static std::vector<std::uint8_t> symbolImage(const IconRenderer& icons, std::string_view name);
+    static MenuImage symbolImage(const IconRenderer& icons, std::string_view name);
 
     // The catalogues are asked for at most this many apps.
     static constexpr std::size_t catalogueLimit = 12;
@@ -144,8 +149,12 @@ struct ShortcutMenu {
     static std::vector<Row> rows(const Context& context);
     // The tray rows of a tree of rows: a section becomes a disabled heading
     // followed by its children, a disabled row a disabled one; key
-    // equivalents go along (only the app's own popup menu shows them).
+    // equivalents go along (only the app's own popup menu shows them); a
+    // submenu made when it opens stays so.
     static std::vector<TrayMenuItem> items(const std::vector<Row>& rows);
+    // The rows with every submenu made when it opens made now, for a menu
+    // that is drawn whole at once.
+    static std::vector<Row> filled(std::vector<Row> rows);
 
     // The parts of rows(), for the hosts that show them on their own.
     static std::optional<Row> openWithRows(const Context& context, const std::function<void(const ShortcutChange&)>& change,
@@ -153,9 +162,9 @@ struct ShortcutMenu {
     static Row browserRows(const Context& context, const std::function<void(const ShortcutChange&)>& change);
     static Row accountRows(const Context& context, const std::function<void(const ShortcutChange&)>& change);
     // The icon of the browser that would show the page; empty for none.
-    static std::vector<std::uint8_t> browserIcon(const Context& context);
+    static MenuImage browserIcon(const Context& context);
     // The file manager's icon; empty for none.
-    static std::vector<std::uint8_t> finderIcon();
+    static MenuImage finderIcon();
 };
 
 } // namespace vellquin

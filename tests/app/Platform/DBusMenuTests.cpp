@@ -323,3 +323,68 @@ TEST_F(DBusMenuTest, AClickMayReplaceTheMenu) {
     ASSERT_TRUE(iterateUntil([&] { return !clicks.empty(); }));
     EXPECT_EQ(layout(), "3: 0{children-display='submenu'}[2{label='Fresh'} 3{label='Second'}]");
 }
+
+TEST_F(DBusMenuTest, ASubmenuFilledWhenAHostIsAboutToShowIt) {
+    int fills = 0;
+    std::vector<TrayMenuItem> contents = {recorded("Mail")};
+    auto lazy = [&](const std::string& key) {
+        TrayMenuItem row;
+        row.label = "Work";
+        row.fill = [&] {
+            ++fills;
+            return contents;
+        };
+        row.fillKey = key;
+        return row;
+    };
+    menu.setItems({lazy("work"), recorded("Quit")});
+    EXPECT_EQ(layout(), "2: 0{children-display='submenu'}[1{children-display='submenu',label='Work'} 2{label='Quit'}]");
+    EXPECT_EQ(fills, 0);
+    // Not a row that acts.
+    EXPECT_EQ(event(1, "clicked"), "ok");
+
+    auto recorder = recordSignals();
+    EXPECT_EQ(print(menuCall("AboutToShow", g_variant_new("(i)", 1)).value), "(true,)");
+    EXPECT_EQ(layout(1), "3: 1{children-display='submenu',label='Work'}[3{label='Mail'}]");
+    ASSERT_TRUE(iterateUntil([&] { return !recorder->signals.empty(); }));
+    EXPECT_EQ(recorder->signals, (std::vector<std::string>{"LayoutUpdated (3, 1)"}));
+
+    // Made again on every showing; only a new shape is a new layout.
+    struct Row {
+        const char* name;
+        std::vector<TrayMenuItem> contents;
+        const char* method;
+        std::string reply;
+        std::string layout;
+    };
+    const Row rows[] = {
+        {"the same rows", {recorded("Mail")}, "AboutToShow", "(false,)",
+         "3: 1{children-display='submenu',label='Work'}[3{label='Mail'}]"},
+        {"a changed label", {recorded("Post")}, "AboutToShow", "(false,)",
+         "3: 1{children-display='submenu',label='Work'}[3{label='Post'}]"},
+        {"another row, asked for in a group", {recorded("Post"), recorded("Chat")}, "AboutToShowGroup", "([1], [])",
+         "4: 1{children-display='submenu',label='Work'}[4{label='Post'} 5{label='Chat'}]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        contents = row.contents;
+        GVariant* arguments = std::string(row.method) == "AboutToShow" ? g_variant_new("(i)", 1)
+                                                                        : g_variant_new("(@ai)", ids({1}));
+        EXPECT_EQ(print(menuCall(row.method, arguments).value), row.reply);
+        EXPECT_EQ(layout(1), row.layout);
+    }
+    EXPECT_EQ(fills, 4);
+
+    // Given again under the same key the row keeps what it holds; under
+    // another it starts empty.
+    menu.setItems({lazy("work"), recorded("Quit")});
+    EXPECT_EQ(layout(), "4: 0{children-display='submenu'}[1{children-display='submenu',label='Work'}"
+                        "[4{label='Post'} 5{label='Chat'}] 2{label='Quit'}]");
+    menu.setItems({lazy("home"), recorded("Quit")});
+    EXPECT_EQ(layout(), "5: 0{children-display='submenu'}[6{children-display='submenu',label='Work'} 7{label='Quit'}]");
+    EXPECT_EQ(fills, 4);
+
+    EXPECT_EQ(event(7, "clicked"), "ok");
+    ASSERT_TRUE(iterateUntil([&] { return !clicks.empty(); }));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Quit"}));
+}

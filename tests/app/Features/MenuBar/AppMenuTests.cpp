@@ -125,13 +125,65 @@ TEST_F(AppMenuTest, RowsCallTheirCallbacks) {
 
 TEST_F(AppMenuTest, RowsOutlivingTheMenuDoNothing) {
     const std::vector<ShortcutMenu::Row> rows = menu->build();
+    const std::vector<ShortcutMenu::Row> homeRows = find(rows, {"Home"})->fill();
     menu.reset();
-    choose(rows, {"Home", "news"});
-    choose(rows, {"Home", "Tools", "Edit Tools…"});
+    choose(homeRows, {"news"});
+    choose(homeRows, {"Tools", "Edit Tools…"});
     choose(rows, {"Settings…"});
-    choose(rows, {"Home", "Switch to This Bar"});
+    choose(homeRows, {"Switch to This Bar"});
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(store->activeBarID(), work);
+    // A submenu first opened afterwards is empty.
+    EXPECT_EQ(text(rows), "Home · >\nWork ✓ >\nSide · >\n" + longName + " · >\n—\nSettings… [Ctrl+,]\n—\nQuit Vellquin [Ctrl+Q]\n");
+}
+
+TEST_F(AppMenuTest, BarSubmenusAreMadeWhenOpenedAndKeptWhileTheBarStays) {
+    int pictures = 0;
+    menu = AppMenu::make(
+        *store,
+        [&pictures](const Shortcut&) {
+            ++pictures;
+            return MenuImage{1};
+        },
+        callbacks());
+    const std::vector<ShortcutMenu::Row> rows = menu->build();
+    EXPECT_EQ(pictures, 0);
+    for (const ShortcutMenu::Row& row : rows) EXPECT_TRUE(row.children.empty());
+    // What a bar's file holds when its submenu opens.
+    write("library-0000000b.json", Library(1, {appShortcut("Notes")}));
+    EXPECT_EQ(text(find(rows, {"Side"})->fill()), "Switch to This Bar\n—\nNotes [img]\n—\nEdit Side Bar…\n");
+
+    auto homeRows = [&] { return find(menu->build(), {"Home"})->fill(); };
+    const std::vector<ShortcutMenu::Row> first = homeRows();
+    const int drawn = pictures;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool madeAgain;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false},
+        {"the bar's library edited",
+         [&] { store->mutate(home, [](Library& library) { library.shortcuts.push_back(appShortcut("Clock")); }); }, true},
+        {"the bar now showing", [&] { store->activate(home); }, true},
+        {"the pictures changed", [&] { menu->picturesChanged(); }, true},
+        {"another bar's file written", [&] { write("library-0000000a.json", Library(1, {appShortcut("Post")})); },
+         false},
+    };
+    std::vector<ShortcutMenu::Row> before = first;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const int picturesBefore = pictures;
+        row.change();
+        const std::vector<ShortcutMenu::Row> now = homeRows();
+        EXPECT_EQ(now.front().id != before.front().id, row.madeAgain);
+        EXPECT_EQ(pictures > picturesBefore, row.madeAgain);
+        before = now;
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_NE(text(before).find("Clock [img]"), std::string::npos);
+    // The showing bar's menu for the hot key is the same rows.
+    EXPECT_EQ(menu->buildActiveBar().front().id, before.front().id);
 }
 
 TEST(AppMenuWithoutBarsTest, OnlySettingsAndQuit) {

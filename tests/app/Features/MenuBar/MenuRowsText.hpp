@@ -3,13 +3,15 @@
 // children indented by two spaces. An item shows " ✓" when on, " ·" when
 // off and nothing without a state; "[img]" when it has a picture, "[key]"
 // its key, "(disabled)" when it cannot be chosen; a submenu ends in " >", a
-// section starts with "# ", a separator is "—".
+// section starts with "# ", a separator is "—". A submenu made when it
+// opens shows what it makes now.
 
 #include "Features/MenuBar/ShortcutMenu.hpp"
 #include "Platform/TrayMenuItem.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,7 @@ inline void describe(const std::vector<ShortcutMenu::Row>& rows, int depth, std:
         if (!row.keyEquivalent.empty()) out += " [" + row.keyEquivalent + "]";
         if (!row.isEnabled) out += " (disabled)";
         out += "\n";
-        describe(row.children, depth + 1, out);
+        describe(row.fill ? row.fill() : row.children, depth + 1, out);
     }
 }
 
@@ -44,18 +46,19 @@ inline std::string text(const std::vector<ShortcutMenu::Row>& rows) {
 }
 
 // The row at a path of titles (a section's children count as its own).
-inline const ShortcutMenu::Row* find(const std::vector<ShortcutMenu::Row>& rows, std::vector<std::string> path) {
+inline std::optional<ShortcutMenu::Row> find(const std::vector<ShortcutMenu::Row>& rows,
+                                             std::vector<std::string> path) {
     for (const ShortcutMenu::Row& row : rows) {
         if (row.title != path.front()) continue;
-        if (path.size() == 1) return &row;
-        return find(row.children, std::vector<std::string>(path.begin() + 1, path.end()));
+        if (path.size() == 1) return row;
+        return find(row.fill ? row.fill() : row.children, std::vector<std::string>(path.begin() + 1, path.end()));
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // Chooses the row at the path; a failure when it has no action.
 inline void choose(const std::vector<ShortcutMenu::Row>& rows, const std::vector<std::string>& path) {
-    const ShortcutMenu::Row* row = find(rows, path);
+    const std::optional<ShortcutMenu::Row> row = find(rows, path);
     if (!row || !row->action) {
         ADD_FAILURE() << "no row to choose at " << path.back();
         return;

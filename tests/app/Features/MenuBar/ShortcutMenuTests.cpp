@@ -407,8 +407,8 @@ TEST_F(ShortcutMenuTest, CheckMarksFollowTheShortcutsOwnChoices) {
         Shortcut shortcut = pageOpening("news", OpenMode::popover);
         row.edit(*shortcut.target.urlTarget());
         const std::vector<ShortcutMenu::Row> rows = ShortcutMenu::rows(statusItemContext(shortcut));
-        const ShortcutMenu::Row* found = find(rows, row.submenu);
-        ASSERT_NE(found, nullptr);
+        const std::optional<ShortcutMenu::Row> found = find(rows, row.submenu);
+        ASSERT_TRUE(found.has_value());
         EXPECT_EQ(text({*found}), row.expected);
     }
 }
