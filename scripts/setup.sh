@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on Debian 12; quick when all is there.
+# Installs what the build needs on Debian 12 (through apt: root or sudo);
+# quick when all is there. With --tests also what the tests need: Node.js,
+# npm and the whole-program test's npm packages.
 set -euo pipefail
+
+tests=0
+[ "${1:-}" = "--tests" ] && tests=1
 
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -10,8 +15,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool dbus dbus-x11 at-spi2-core
   fonts-noto-color-emoji shared-mime-info desktop-file-utils
-  nodejs
 )
+[ "$tests" -eq 1 ] && packages+=(nodejs)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,7 +25,9 @@ for p in "${packages[@]}"; do
 done
 
 # Some machines carry a Node.js build that brings its own npm.
-command -v npm >/dev/null 2>&1 || missing+=(npm)
+if [ "$tests" -eq 1 ] && ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
@@ -30,6 +37,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+[ "$tests" -eq 1 ] || exit 0
 
 # The MCP client of the whole-program test, pinned by tests/e2e/package-lock.json.
 e2e="$(dirname "$0")/../tests/e2e"

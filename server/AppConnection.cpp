@@ -1,6 +1,7 @@
 #include "AppConnection.hpp"
 
 #include "ServerLog.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
 
 #include <sys/socket.h>
@@ -79,7 +80,8 @@ AppConnection::Outcome AppConnection::forward(std::string_view line) const {
     while (sent < request.size()) {
         ssize_t n = send(connection.fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return {Status::unreachable, {}};
+        // A refused connection may still hold the busy line.
+        if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
 
@@ -95,6 +97,8 @@ AppConnection::Outcome AppConnection::forward(std::string_view line) const {
         if (newline != std::string::npos) {
             if (newline + 1 > maxReplyBytes_) return {Status::tooLarge, {}};
             reply.resize(newline + 1);
+            if (ToolProtocol::isBusy(reply)) return {Status::busy, {}};
+            if (sent < request.size()) return {Status::unreachable, {}};
             return {Status::replied, std::move(reply)};
         }
         if (reply.size() >= maxReplyBytes_) return {Status::tooLarge, {}};

@@ -5,6 +5,10 @@
 //
 // VELLQUIN_MCP_TEST_RETRY_DELAY_MS, set only by the tests, shortens that
 // pause (in milliseconds) so a not-running answer does not take 10 s.
+//
+// An app at its connection limit writes ToolProtocol's busy line and
+// closes, possibly before the request is sent; the line is still read and
+// the call is `busy`, not `unreachable`.
 
 #include "AppLauncher.hpp"
 
@@ -18,7 +22,7 @@ namespace vellquin {
 
 class AppConnection {
 public:
-    enum class Status { replied, unreachable, tooLarge };
+    enum class Status { replied, unreachable, busy, tooLarge };
     struct Outcome {
         Status status;
         // The reply line with its newline; anything after it is dropped.

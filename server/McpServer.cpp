@@ -95,6 +95,8 @@ std::string McpServer::answer(std::string_view raw) {
         case AppConnection::Status::replied: return outcome.reply;
         case AppConnection::Status::unreachable:
             return ToolProtocol::respond(line, version_, list, failing(notRunningSentence)).value_or("");
+        case AppConnection::Status::busy:
+            return ToolProtocol::respond(line, version_, list, failing(busySentence)).value_or("");
         case AppConnection::Status::tooLarge:
             return ToolProtocol::respond(line, version_, list, failing(tooLargeSentence)).value_or("");
         }

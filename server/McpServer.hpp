@@ -18,6 +18,8 @@ class McpServer {
 public:
     static constexpr std::string_view notRunningSentence =
         "Vellquin is not running and could not be opened. Open Vellquin and try again.";
+    static constexpr std::string_view busySentence =
+        "Vellquin is busy answering other requests. Try again in a moment.";
     static constexpr std::string_view tooLargeSentence =
         "Vellquin's answer was larger than 64 MB, so it could not be passed on.";
 

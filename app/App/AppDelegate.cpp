@@ -14,7 +14,9 @@
 #include <gtkmm/application.h>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
+#include <string_view>
 
 namespace vellquin {
 
@@ -27,7 +29,34 @@ gboolean quitOnSignal(gpointer application) {
 
 } // namespace
 
+AppDelegate::Request AppDelegate::request(int argc, const char* const* argv) {
+    Request found = Request::run;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") return Request::help;
+        if (argument == "--version") found = Request::version;
+    }
+    return found;
+}
+
+std::string AppDelegate::usage() {
+    return "Usage: vellquin [ADDRESS-OR-FILE...]\n"
+           "\n"
+           "Starts Vellquin in the tray, or hands what is named to the Vellquin\n"
+           "already running: a vellquin: address shows the Manager, a .vellquin\n"
+           "document opens for review, and web addresses and other files go to\n"
+           "the drop panel. Without arguments a running Vellquin shows the Manager.\n"
+           "\n"
+           "  -h, --help     print this text and exit\n"
+           "      --version  print the version and exit\n";
+}
+
 int AppDelegate::run(int argc, char** argv) {
+    switch (request(argc, argv)) {
+    case Request::help: std::fputs(usage().c_str(), stdout); return 0;
+    case Request::version: std::fputs("Vellquin " VELLQUIN_VERSION "\n", stdout); return 0;
+    case Request::run: break;
+    }
     g_set_application_name("Vellquin");
     const bool withoutGL = Rendering::prepare();
     auto application = Gtk::Application::create(

@@ -19,11 +19,21 @@
 //   shutdown      the stores write what they hold
 //
 // `vellquin --gapplication-service` is how D-Bus activation starts it.
+// `--help` (`-h`) and `--version` are answered on standard output before
+// anything else: no instance is started or told.
+
+#include <string>
 
 namespace vellquin {
 
 struct AppDelegate {
     static constexpr const char* applicationID = "com.tessaloven.Vellquin";
+
+    // What the command line asks of this process: help or the version
+    // wins over anything else on it.
+    enum class Request { run, help, version };
+    static Request request(int argc, const char* const* argv);
+    static std::string usage();
 
     // Runs the app; the process's exit status.
     static int run(int argc, char** argv);

@@ -125,7 +125,7 @@ AppLinks::Name queryName(std::string item, std::string prefix) {
 
 std::vector<AppLinks::Rule> AppLinks::makeRules() {
     using namespace ServiceHosts;
-    const std::string whatsAppExample = std::string(whatsAppShortLink) + "/447700900123";
+    const std::string whatsAppExample = std::string(whatsAppShortLink).append("/447700900123");
     return {
         Rule{"Slack",
              "com.tinyspeck.slackmacgap",

@@ -46,8 +46,11 @@ std::string unquote(std::string_view value) {
 } // namespace
 
 URL url(std::string_view appVersion, std::string_view systemVersion) {
-    std::string text = std::string(address) + "?usp=pp_url&entry.1770075866=" + escapeQueryValue(appVersion) +
-                       "&entry.1625293163=" + escapeQueryValue(systemVersion);
+    std::string text(address);
+    text.append("?usp=pp_url&entry.1770075866=")
+        .append(escapeQueryValue(appVersion))
+        .append("&entry.1625293163=")
+        .append(escapeQueryValue(systemVersion));
     if (auto made = URL::parse(text)) return *made;
     return *URL::parse(address); // cannot happen: every byte above is escaped or plain
 }

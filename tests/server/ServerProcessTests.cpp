@@ -197,6 +197,28 @@ TEST_F(ServerProcess, AReplyThatEndsEarlyIsTheNotRunningAnswer) {
     EXPECT_EQ(finished.out, toolError("\"a\"", notRunning));
 }
 
+TEST_F(ServerProcess, AConnectionTurnedAwayAtTheAppsLimitIsTheBusyAnswer) {
+    const std::string busy = "Vellquin is busy answering other requests. Try again in a moment.";
+    struct Row {
+        const char* name;
+        std::string turnAway;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"the busy line", ToolProtocol::busy(), busy},
+        {"closed unanswered", "", notRunning},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeAppSocket app(socketPath(), FakeAppSocket::TurnAway{row.turnAway});
+        McpProcess::Finished finished = run(R"({"id":7,"method":"tools/call","params":{"name":"list_bars"}})"
+                                            "\n");
+        EXPECT_EQ(finished.out, toolError("7", row.expected));
+        // Listening, so nothing is launched and the call is not tried again.
+        EXPECT_EQ(app.connections(), 1);
+    }
+}
+
 TEST_F(ServerProcess, OversizedLinesAreRefusedWithBoundedMemory) {
     FakeAppSocket app(socketPath(), [](const std::string&) {
         return std::string(ToolProtocol::maxReplyBytes + 10, 'y');

@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in for the app's assistant socket: it accepts connections one at a
 // time, reads one request line from each, records it, sends what the handler
-// gives and closes the connection. Header-only for tests and benchmarks.
+// gives and closes the connection; or turns every connection away unread. Header-only for tests and benchmarks.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,9 +9,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,19 +26,14 @@ public:
     // Given the request line (without its newline), the bytes to send back.
     using Handler = std::function<std::string(const std::string& request)>;
 
-    FakeAppSocket(const std::string& path, Handler handler) : handler_(std::move(handler)) {
-        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long");
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        unlink(path.c_str());
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0) {
-            throw std::runtime_error("cannot listen on " + path);
-        }
-        if (pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        thread_ = std::thread([this] { serve(); });
-    }
+    // Every connection gets these bytes at once, unread, and is closed, as
+    // the app turns connections away at its limit.
+    struct TurnAway {
+        std::string bytes;
+    };
+
+    FakeAppSocket(const std::string& path, Handler handler) : handler_(std::move(handler)) { start(path); }
+    FakeAppSocket(const std::string& path, TurnAway turnAway) : turnAway_(std::move(turnAway)) { start(path); }
 
     ~FakeAppSocket() {
         char byte = 0;
@@ -52,7 +49,33 @@ public:
         return requests_;
     }
 
+    // Connections accepted so far.
+    int connections() const { return connections_.load(); }
+
 private:
+    void start(const std::string& path) {
+        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long");
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        unlink(path.c_str());
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0) {
+            throw std::runtime_error("cannot listen on " + path);
+        }
+        if (pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        thread_ = std::thread([this] { serve(); });
+    }
+
+    static void sendAll(int connection, const std::string& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            ssize_t n = send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+
     void serve() {
         for (;;) {
             pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -60,6 +83,12 @@ private:
             if (fds[1].revents) return;
             int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (connection < 0) continue;
+            connections_.fetch_add(1);
+            if (turnAway_) {
+                sendAll(connection, turnAway_->bytes);
+                close(connection);
+                continue;
+            }
             std::string request;
             char buffer[65536];
             for (;;) {
@@ -73,18 +102,14 @@ private:
                 std::lock_guard lock(mutex_);
                 requests_.push_back(request);
             }
-            const std::string reply = handler_(request);
-            std::size_t sent = 0;
-            while (sent < reply.size()) {
-                ssize_t n = send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                sent += static_cast<std::size_t>(n);
-            }
+            sendAll(connection, handler_(request));
             close(connection);
         }
     }
 
     Handler handler_;
+    std::optional<TurnAway> turnAway_;
+    std::atomic<int> connections_{0};
     int listener_ = -1;
     int wake_[2] = {-1, -1};
     std::thread thread_;

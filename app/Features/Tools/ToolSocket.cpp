@@ -303,6 +303,10 @@ void ToolSocket::acceptLoop(int fd) {
             continue;
         }
         if (shared_->open.load() >= limits_.maxConnections) {
+            // Told, so the caller can say the app is busy rather than gone.
+            // A fresh connection's send buffer takes the line whole.
+            const std::string busy = ToolProtocol::busy();
+            (void)!::send(connection, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             ::close(connection);
             continue;
         }

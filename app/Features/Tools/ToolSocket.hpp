@@ -18,8 +18,8 @@
 // given. Only start() and stop() take the lock, on the main thread.
 //
 // Limits: a connection from another user (SO_PEERCRED) is closed at once;
-// at most maxConnections connections are served at once (the next ones are
-// closed unanswered); a line longer than maxLineBytes gets a parse-error
+// at most maxConnections connections are served at once (the next ones get
+// ToolProtocol's busy line, unread, and are closed); a line longer than maxLineBytes gets a parse-error
 // reply and its connection closes. Writes never raise SIGPIPE.
 //
 // Transient accept failures (EINTR, aborted connections, EMFILE, ENFILE,

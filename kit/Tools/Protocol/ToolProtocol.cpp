@@ -109,6 +109,20 @@ std::string error(const Json& id, int code, std::string_view message) {
     return line(envelope);
 }
 
+std::string busy() {
+    return error(nullptr, busyCode, busyMessage);
+}
+
+bool isBusy(std::string_view line) {
+    std::optional<Json> reply = parseObject(line);
+    if (!reply) return false;
+    auto id = reply->find("id");
+    auto failure = reply->find("error");
+    if (id == reply->end() || !id->is_null() || failure == reply->end() || !failure->is_object()) return false;
+    auto code = failure->find("code");
+    return code != failure->end() && code->is_number_integer() && *code == busyCode;
+}
+
 std::optional<std::string> method(std::string_view line) {
     std::optional<Json> request = parseObject(line);
     if (!request) return std::nullopt;

@@ -35,6 +35,10 @@ inline constexpr std::string_view parseErrorMessage = "Parse error: not a JSON o
 inline constexpr std::string_view invalidRequestMessage = "Invalid request: no method";
 inline constexpr std::string_view methodNotFoundPrefix = "Method not found: ";
 inline constexpr std::string_view invalidParamsMessage = "Invalid params: no tool name";
+// The app's answer, with a null id, to a connection it turns away because
+// it serves as many as it can; written before the connection closes.
+inline constexpr int busyCode = -32000;
+inline constexpr std::string_view busyMessage = "Busy: too many connections";
 
 // Size caps on the lines that cross between the programs. A request line
 // longer than maxRequestBytes is refused unread; a reply line longer than
@@ -81,6 +85,10 @@ std::optional<std::string> method(std::string_view line);
 // Envelopes, each one line ending in "\n". An error's id may be null.
 std::string result(const nlohmann::json& id, nlohmann::json result);
 std::string error(const nlohmann::json& id, int code, std::string_view message);
+// The app's busy answer.
+std::string busy();
+// Whether the line is the app's busy answer.
+bool isBusy(std::string_view line);
 // One envelope: keys sorted, "/" bare, invalid UTF-8 replaced, one newline.
 // When the envelope cannot be written the line is the newline alone.
 std::string line(const nlohmann::json& envelope);

@@ -1,8 +1,9 @@
 // The vellquin program as a child process on a private home folder: what it
 // writes on a first and a later start, a second launch handing its
-// arguments to the first, an alert with a parent window, and a clean quit on
-// SIGTERM and SIGINT.
+// arguments to the first, an alert with a parent window, a clean quit on
+// SIGTERM and SIGINT, and the help and version answers.
 
+#include "App/AppDelegate.hpp"
 #include "support/AppProcess.hpp"
 
 #include "kit/Storage/TemporaryFolder.hpp"
@@ -119,6 +120,45 @@ TEST_F(AppProcessTest, AnAlertHasAWindowToBelongTo) {
     first.signal(SIGTERM);
     EXPECT_EQ(first.waitForExit(), 0) << first.log();
     EXPECT_EQ(first.log().find("without a transient parent"), std::string::npos) << first.log();
+}
+
+TEST_F(AppProcessTest, HelpAndVersionAreAnsweredWithoutStartingOrTellingAnInstance) {
+    const std::string version = std::string("Vellquin ") + VELLQUIN_VERSION + "\n";
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {{"--help"}, vellquin::AppDelegate::usage()},
+        {{"-h"}, vellquin::AppDelegate::usage()},
+        {{"--version"}, version},
+        {{"https://example.com", "--version"}, version},
+        {{"--version", "--help"}, vellquin::AppDelegate::usage()},
+    };
+    auto askAll = [&](const std::string& when) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(when + " " + rows[i].arguments.front());
+            const std::string name = when + "-" + std::to_string(i);
+            AppProcess asked(VELLQUIN_APP_PATH, home.path(), log(name), rows[i].arguments);
+            EXPECT_EQ(asked.waitForExit(), 0);
+            EXPECT_EQ(*readText(log(name)), rows[i].expected);
+        }
+    };
+
+    askAll("alone");
+    EXPECT_TRUE(written().empty());
+
+    AppProcess first(VELLQUIN_APP_PATH, home.path(), log("first"));
+    ASSERT_TRUE(first.waitForLog(started)) << first.log();
+    const std::string before = first.log();
+    askAll("beside");
+    // A reopen or a drop would be logged by the first instance by now.
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.waitForExit(), 0);
+    EXPECT_EQ(first.log().substr(0, before.size()), before);
+    for (const char* sign : {"dropped", "Manager", "not taken"}) {
+        EXPECT_EQ(first.log().find(sign, before.size()), std::string::npos) << first.log();
+    }
 }
 
 TEST_F(AppProcessTest, QuittingOnASignalWritesAPendingEdit) {

@@ -55,7 +55,11 @@ inline std::string shape(const std::vector<Shortcut>& shortcuts) {
     for (const Shortcut& shortcut : shortcuts) {
         if (!out.empty()) out += ' ';
         out += shortcut.name;
-        if (const GroupTarget* group = shortcut.target.groupTarget()) out += "[" + shape(group->members) + "]";
+        if (const GroupTarget* group = shortcut.target.groupTarget()) {
+            out += '[';
+            out += shape(group->members);
+            out += ']';
+        }
     }
     return out;
 }

@@ -146,7 +146,8 @@ TEST(JSONReader, ParseRefusesWhatIsNotJSON) {
 TEST(JSONReader, DepthCapCountsOnlyStructureOutsideStrings) {
     std::string brackets = "\"" + std::string(1000, '[') + "\"";
     EXPECT_NO_THROW(JSONReader::parse(brackets));
-    std::string nested = std::string(10, '[') + std::string(10, ']');
+    std::string nested(10, '[');
+    nested.append(10, ']');
     EXPECT_NO_THROW(JSONReader::parse(nested, 10));
     EXPECT_THROW(JSONReader::parse(nested, 9), DecodingError);
 }

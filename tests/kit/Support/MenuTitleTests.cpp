@@ -14,6 +14,14 @@ std::string title(std::size_t n, std::initializer_list<std::size_t> spaces) {
     return text;
 }
 
+// The parts one after another, appended to one string: GCC 12 at -O2
+// misreads chains of operator+ on temporaries as overflows.
+std::string joined(std::initializer_list<std::string> parts) {
+    std::string out;
+    for (const std::string& part : parts) out += part;
+    return out;
+}
+
 } // namespace
 
 TEST(MenuTitle, ShortensAtALateSpaceOrTheLimit) {
@@ -24,18 +32,18 @@ TEST(MenuTitle, ShortensAtALateSpaceOrTheLimit) {
         std::string expected;
     };
     const Row rows[] = {
-        {"space at 40 of 50", title(50, {40}), 44, std::string(40, 'x') + "…"},
-        {"space at 33 is still a cut point", title(50, {33}), 44, std::string(33, 'x') + "…"},
-        {"space at 32 is not", title(50, {32}), 44, title(44, {32}) + "…"},
-        {"space at 30 of 50", title(50, {30}), 44, title(44, {30}) + "…"},
-        {"space after the prefix does not count", title(50, {45}), 44, std::string(44, 'x') + "…"},
-        {"exactly the limit, blanks kept", "  " + std::string(40, 'x') + "  ", 44, "  " + std::string(40, 'x') + "  "},
-        {"one over", std::string(45, 'x'), 44, std::string(44, 'x') + "…"},
-        {"prefix ending in blanks", std::string(20, 'x') + "\t\u00A0 " + std::string(30, 'y'), 23,
-         std::string(20, 'x') + "…"},
-        {"leading blanks trimmed", "   " + std::string(40, 'x'), 30, std::string(27, 'x') + "…"},
-        {"line break kept", std::string(10, 'x') + "\n" + std::string(40, 'x'), 11, std::string(10, 'x') + "\n…"},
-        {"characters, not bytes", "🇫🇷é" + std::string(30, 'x'), 28, "🇫🇷é" + std::string(26, 'x') + "…"},
+        {"space at 40 of 50", title(50, {40}), 44, std::string(40, 'x').append("…")},
+        {"space at 33 is still a cut point", title(50, {33}), 44, std::string(33, 'x').append("…")},
+        {"space at 32 is not", title(50, {32}), 44, title(44, {32}).append("…")},
+        {"space at 30 of 50", title(50, {30}), 44, title(44, {30}).append("…")},
+        {"space after the prefix does not count", title(50, {45}), 44, std::string(44, 'x').append("…")},
+        {"exactly the limit, blanks kept", joined({"  ", std::string(40, 'x'), "  "}), 44, joined({"  ", std::string(40, 'x'), "  "})},
+        {"one over", std::string(45, 'x'), 44, std::string(44, 'x').append("…")},
+        {"prefix ending in blanks", joined({std::string(20, 'x'), "\t\u00A0 ", std::string(30, 'y')}), 23,
+         std::string(20, 'x').append("…")},
+        {"leading blanks trimmed", joined({"   ", std::string(40, 'x')}), 30, std::string(27, 'x').append("…")},
+        {"line break kept", joined({std::string(10, 'x'), "\n", std::string(40, 'x')}), 11, std::string(10, 'x').append("\n…")},
+        {"characters, not bytes", joined({"🇫🇷é", std::string(30, 'x')}), 28, joined({"🇫🇷é", std::string(26, 'x'), "…"})},
         {"short limit cuts at any space", "ab cd", 4, "ab…"},
         {"limit zero", "abc", 0, "…"},
         {"negative limit", "abc", -3, "…"},

@@ -311,18 +311,27 @@ TEST_F(ToolSocketTest, AnOversizeLineIsToldAndItsConnectionCloses) {
     }
 }
 
-TEST_F(ToolSocketTest, ConnectionsAreCapped) {
+TEST_F(ToolSocketTest, ConnectionsAreCappedAndTheOnesOverTheCapAreToldTheAppIsBusy) {
     ToolSocket::Limits limits = ToolSocket::Limits::standard();
     limits.maxConnections = 2;
     ASSERT_TRUE(make(limits).start());
     int a = connect(), b = connect();
     ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 2; }));
 
-    int c = connect();
-    ASSERT_GE(c, 0);
-    EXPECT_EQ(receive(c), "");
-    EXPECT_TRUE(closed);
-    ::close(c);
+    // Whether the request went out before the refusal or not, the busy line
+    // arrives and the request is never answered.
+    for (bool sendsFirst : {false, true}) {
+        SCOPED_TRACE(sendsFirst ? "request sent first" : "nothing sent");
+        int c = connect();
+        ASSERT_GE(c, 0);
+        if (sendsFirst) ::send(c, "c\n", 2, MSG_NOSIGNAL);
+        const std::string got = receive(c);
+        EXPECT_EQ(got, ToolProtocol::busy());
+        EXPECT_TRUE(ToolProtocol::isBusy(got));
+        EXPECT_TRUE(closed);
+        ::close(c);
+    }
+    EXPECT_TRUE(requests.empty());
 
     ::close(a);
     ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 1; }));

@@ -81,6 +81,10 @@ TEST(ReadToolsCatalogues, GetSettingsReportsTheDefaults) {
     EXPECT_NE(text.find("\"pageZoom\" : 1.25"), std::string::npos);
 }
 
+// GCC 12 at -O2 takes the tables' optional queries for uninitialised in the
+// clean-up it adds for a throwing row; every row sets both fields.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 TEST(ReadToolsCatalogues, FindAppsSortsByNameAndFilters) {
     const ToolContext context = toolContext(officeSnapshot(), someApps());
     struct Row {
@@ -153,6 +157,8 @@ TEST(ReadToolsCatalogues, SearchIconsByNameOrWholeCategory) {
               answer(R"({"query":"sun","symbols":[{"name":"sun.max","category":"Weather"}],"total":1,"note":)" +
                      iconsNote + "}"));
 }
+
+#pragma GCC diagnostic pop
 
 TEST(ReadToolsCatalogues, SearchIconsWithoutAQueryGivesTheCategories) {
     const ToolContext context = toolContext(officeSnapshot(), {}, someIcons());
