@@ -176,7 +176,10 @@ std::error_code write(const std::filesystem::path& file, std::string_view bytes)
 }
 
 std::chrono::system_clock::time_point processStart() {
-    return started;
+    // File times come from the kernel's coarse clock, which can stamp a file
+    // written just after the start earlier than the start itself; a leftover
+    // of a kill in the last two seconds waits for the next start.
+    return started - std::chrono::seconds(2);
 }
 
 int removeLeftovers(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& isOwn,

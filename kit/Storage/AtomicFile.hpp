@@ -40,7 +40,8 @@ std::error_code createDirectories(const std::filesystem::path& folder);
 // Replaces the file with the bytes atomically, making its folder when needed.
 std::error_code write(const std::filesystem::path& file, std::string_view bytes);
 
-// When this process started, near enough: set as the program loads.
+// When this process started, less a margin for the file system's coarse
+// clock: set as the program loads.
 std::chrono::system_clock::time_point processStart();
 
 // Removes the temporaries of writes cut short by a kill: regular files in
