@@ -150,7 +150,7 @@ Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool ch
                                                                                : "object-select-symbolic";
         line->append(*slot(item.toggled ? symbol(mark) : nullptr));
     }
-    if (pictures) line->append(*slot(item.iconPNG.empty() ? nullptr : picture(item.iconPNG)));
+    if (pictures) line->append(*slot(item.iconPNG.empty() ? nullptr : picture(item.iconPNG.bytes())));
     // Plain text: no access-key underscores, no bidirectional controls.
     auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(item.label));
     label->set_xalign(0);

@@ -218,9 +218,9 @@ TEST_F(DropPanelTest, DroppedTextGivesItsAddresses) {
 TEST_F(DropPanelTest, RowsShowTheShortcutsPicturesAndPlainNames) {
     IconRenderer icons;
     view().iconFor = DropInboxView::iconsFrom(icons);
-    TargetFactory::Draft named = draft("second");
+    TargetFactory::Draft named = pageDraft("second");
     named.suggestedName = "se\u202Econd";
-    inbox.ask({draft("first"), named}, index.bars[0].id);
+    inbox.ask({pageDraft("first"), named}, index.bars[0].id);
     auto pictures = all<Gtk::Image>(view());
     std::erase_if(pictures, [](Gtk::Image* image) { return image->get_storage_type() != Gtk::Image::Type::PAINTABLE; });
     ASSERT_EQ(pictures.size(), 2u);
