@@ -64,11 +64,6 @@ Row Row::disabled(std::string title) {
     return row;
 }
 
-ShortcutMenu::Apps& ShortcutMenu::apps() {
-    static Apps shared;
-    return shared;
-}
-
 MenuImage ShortcutMenu::symbolImage(const IconRenderer& icons, std::string_view name) {
     constexpr double side = 16;
     IconRenderer::Image image = IconRenderer::Image::blank(side, side, true);
@@ -84,13 +79,17 @@ std::function<void()> sending(const Change& change, ShortcutChange value) {
     return [change, value = std::move(value)] { change(value); };
 }
 
-std::optional<ShortcutMenu::App> findBrowser(const std::string& bundleID) {
-    const auto& apps = ShortcutMenu::apps();
+const ShortcutMenu::Apps& appsOf(const ShortcutMenu::Context& context) {
+    static const ShortcutMenu::Apps none;
+    return context.apps ? *context.apps : none;
+}
+
+std::optional<ShortcutMenu::App> findBrowser(const ShortcutMenu::Apps& apps, const std::string& bundleID) {
     return apps.browser ? apps.browser(bundleID) : std::nullopt;
 }
 
-MenuImage symbolPicture(std::string_view name) {
-    const auto& apps = ShortcutMenu::apps();
+MenuImage symbolPicture(const ShortcutMenu::Context& context, std::string_view name) {
+    const auto& apps = appsOf(context);
     return apps.symbol ? apps.symbol(name) : MenuImage{};
 }
 
@@ -109,8 +108,8 @@ std::vector<Row> openModeRows(const ShortcutMenu::Context& context) {
         MenuImage image;
         switch (mode) {
         case OpenMode::system: image = ShortcutMenu::browserIcon(context); break;
-        case OpenMode::popover: image = symbolPicture("menubar.arrow.down.rectangle"); break;
-        case OpenMode::window: image = symbolPicture("macwindow"); break;
+        case OpenMode::popover: image = symbolPicture(context, "menubar.arrow.down.rectangle"); break;
+        case OpenMode::window: image = symbolPicture(context, "macwindow"); break;
         }
         auto action = [change = context.onChange, open = context.onOpen, mode] {
             change(ShortcutChange::openMode(mode));
@@ -226,7 +225,7 @@ std::optional<Row> ShortcutMenu::openWithRows(const Context& context, const Chan
     const FileTarget* file = target.fileTarget();
     if (!file) return std::nullopt;
     const Target::Kind kind = target.kind();
-    const auto& source = apps();
+    const auto& source = appsOf(context);
     std::vector<App> candidates = source.openWith ? source.openWith(*file, kind, catalogueLimit) : std::vector<App>{};
     if (candidates.empty()) return std::nullopt;
 
@@ -240,7 +239,7 @@ std::optional<Row> ShortcutMenu::openWithRows(const Context& context, const Chan
     std::vector<Row> children;
     if (kind == Target::Kind::folder) {
         children.push_back(Row::item(FolderOpenerCatalog::finder().name, choosing(std::nullopt), !file->openWith,
-                                     finderIcon()));
+                                     finderIcon(context)));
     } else {
         children.push_back(Row::item("Default App", choosing(std::nullopt), !file->openWith, candidates.front().icon));
     }
@@ -252,12 +251,12 @@ std::optional<Row> ShortcutMenu::openWithRows(const Context& context, const Chan
 }
 
 Row ShortcutMenu::browserRows(const Context& context, const Change& change) {
-    const auto& source = apps();
+    const auto& source = appsOf(context);
     const URLTarget* page = context.shortcut.target.urlTarget();
     const std::optional<std::string> own = page ? page->browserBundleID : std::nullopt;
 
     std::optional<App> fallback;
-    if (context.appBrowserBundleID) fallback = findBrowser(*context.appBrowserBundleID);
+    if (context.appBrowserBundleID) fallback = findBrowser(source, *context.appBrowserBundleID);
     if (!fallback && source.systemDefaultBrowser) fallback = source.systemDefaultBrowser();
 
     std::vector<Row> children;
@@ -267,7 +266,7 @@ Row ShortcutMenu::browserRows(const Context& context, const Change& change) {
 
     std::vector<App> browsers = source.browsers ? source.browsers(catalogueLimit) : std::vector<App>{};
     if (own && std::none_of(browsers.begin(), browsers.end(), [&](const App& app) { return app.bundleID == *own; })) {
-        if (auto chosen = findBrowser(*own)) browsers.push_back(std::move(*chosen));
+        if (auto chosen = findBrowser(source, *own)) browsers.push_back(std::move(*chosen));
     }
     if (!browsers.empty()) {
         children.push_back(Row::separator());
@@ -302,7 +301,7 @@ Row ShortcutMenu::accountRows(const Context& context, const Change& change) {
 MenuImage ShortcutMenu::browserIcon(const Context& context) {
     const URLTarget* page = context.shortcut.target.urlTarget();
     if (!page) return {};
-    const auto& source = apps();
+    const auto& source = appsOf(context);
     if (context.browsing && context.browsing->browserBundleID && source.app) {
         if (auto app = source.app(*context.browsing->browserBundleID)) return app->icon;
     }
@@ -312,8 +311,8 @@ MenuImage ShortcutMenu::browserIcon(const Context& context) {
     return {};
 }
 
-MenuImage ShortcutMenu::finderIcon() {
-    const auto& source = apps();
+MenuImage ShortcutMenu::finderIcon(const Context& context) {
+    const auto& source = appsOf(context);
     if (!source.app) return {};
     auto app = source.app(FolderOpenerCatalog::finder().bundleID);
     return app ? app->icon : MenuImage{};

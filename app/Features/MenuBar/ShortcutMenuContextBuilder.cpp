@@ -31,6 +31,7 @@ ShortcutMenu::Context ShortcutMenuContextBuilder::base(const Shortcut& shortcut,
         .onEdit = nullptr,
         .isWindow = false,
         .isGroupMember = parent.has_value(),
+        .apps = apps,
     };
 }
 

@@ -70,6 +70,8 @@ public:
     std::function<void(ID<Shortcut>)> moveToWindow;
     // Opens the shortcut editor on a shortcut of the showing bar.
     std::function<void(ID<Shortcut>)> editShortcut;
+    // The installed apps the rows name (none: no apps).
+    std::shared_ptr<const ShortcutMenu::Apps> apps;
 
 private:
     explicit ShortcutMenuContextBuilder(LibraryStore& store) : store_(store) {}

@@ -32,8 +32,8 @@ std::vector<OpenWithCatalog::Candidate> BrowserCatalog::candidates(int limit, Wo
     return result;
 }
 
-void BrowserCatalog::pickOther(std::function<void(std::optional<OpenWithCatalog::Candidate>)> done) {
-    OpenWithCatalog::pickApp("Choose a browser to open links in.",
+void BrowserCatalog::pickOther(WorkspaceApps& apps, std::function<void(std::optional<OpenWithCatalog::Candidate>)> done) {
+    OpenWithCatalog::pickApp(apps, "Choose a browser to open links in.",
                              [done = std::move(done)](std::optional<OpenWithCatalog::Candidate> chosen) {
                                  if (chosen) chosen->section.reset();
                                  done(std::move(chosen));

@@ -79,11 +79,6 @@ std::optional<std::string> contentType(const URL& url) {
 
 } // namespace
 
-const std::shared_ptr<Workspace>& Workspace::shared() {
-    static const std::shared_ptr<Workspace> workspace = std::make_shared<Workspace>();
-    return workspace;
-}
-
 bool Workspace::open(const URL& url) {
     GError* raw = nullptr;
     const bool opened =

@@ -1,5 +1,6 @@
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
+#include "Features/Opening/Workspace.hpp"
 
 #include "OpeningFakes.hpp"
 
