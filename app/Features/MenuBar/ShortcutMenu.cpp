@@ -84,8 +84,8 @@ const ShortcutMenu::Apps& appsOf(const ShortcutMenu::Context& context) {
     return context.apps ? *context.apps : none;
 }
 
-std::optional<ShortcutMenu::App> findBrowser(const ShortcutMenu::Apps& apps, const std::string& bundleID) {
-    return apps.browser ? apps.browser(bundleID) : std::nullopt;
+std::optional<ShortcutMenu::App> findBrowser(const ShortcutMenu::Apps& apps, const std::string& desktopID) {
+    return apps.browser ? apps.browser(desktopID) : std::nullopt;
 }
 
 MenuImage symbolPicture(const ShortcutMenu::Context& context, std::string_view name) {
@@ -229,9 +229,9 @@ std::optional<Row> ShortcutMenu::openWithRows(const Context& context, const Chan
     std::vector<App> candidates = source.openWith ? source.openWith(*file, kind, catalogueLimit) : std::vector<App>{};
     if (candidates.empty()) return std::nullopt;
 
-    auto choosing = [change, open](std::optional<std::string> bundleID) {
-        return [change, open, bundleID = std::move(bundleID)] {
-            change(ShortcutChange::openWith(bundleID));
+    auto choosing = [change, open](std::optional<std::string> desktopID) {
+        return [change, open, desktopID = std::move(desktopID)] {
+            change(ShortcutChange::openWith(desktopID));
             if (open) open();
         };
     };
@@ -244,8 +244,8 @@ std::optional<Row> ShortcutMenu::openWithRows(const Context& context, const Chan
         children.push_back(Row::item("Default App", choosing(std::nullopt), !file->openWith, candidates.front().icon));
     }
     for (const App& app : candidates) {
-        if (app.bundleID == finderID) continue;
-        children.push_back(Row::item(app.name, choosing(app.bundleID), file->openWith == app.bundleID, app.icon));
+        if (app.desktopID == finderID) continue;
+        children.push_back(Row::item(app.name, choosing(app.desktopID), file->openWith == app.desktopID, app.icon));
     }
     return Row::section("Open In", std::move(children));
 }
@@ -256,7 +256,7 @@ Row ShortcutMenu::browserRows(const Context& context, const Change& change) {
     const std::optional<std::string> own = page ? page->browserBundleID : std::nullopt;
 
     std::optional<App> fallback;
-    if (context.appBrowserBundleID) fallback = findBrowser(source, *context.appBrowserBundleID);
+    if (context.appBrowserID) fallback = findBrowser(source, *context.appBrowserID);
     if (!fallback && source.systemDefaultBrowser) fallback = source.systemDefaultBrowser();
 
     std::vector<Row> children;
@@ -265,14 +265,14 @@ Row ShortcutMenu::browserRows(const Context& context, const Change& change) {
                                  fallback ? fallback->icon : MenuImage{}));
 
     std::vector<App> browsers = source.browsers ? source.browsers(catalogueLimit) : std::vector<App>{};
-    if (own && std::none_of(browsers.begin(), browsers.end(), [&](const App& app) { return app.bundleID == *own; })) {
+    if (own && std::none_of(browsers.begin(), browsers.end(), [&](const App& app) { return app.desktopID == *own; })) {
         if (auto chosen = findBrowser(source, *own)) browsers.push_back(std::move(*chosen));
     }
     if (!browsers.empty()) {
         children.push_back(Row::separator());
         for (App& browser : browsers) {
-            const bool isOn = own == browser.bundleID;
-            children.push_back(Row::item(browser.name, sending(change, ShortcutChange::browser(browser.bundleID)), isOn,
+            const bool isOn = own == browser.desktopID;
+            children.push_back(Row::item(browser.name, sending(change, ShortcutChange::browser(browser.desktopID)), isOn,
                                          std::move(browser.icon)));
         }
     }

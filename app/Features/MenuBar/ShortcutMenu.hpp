@@ -88,7 +88,7 @@ struct ShortcutMenu {
 
     // One app the rows can name, with its icon at menu size.
     struct App {
-        std::string bundleID;
+        std::string desktopID;
         std::string name;
         // PNG, 16 by 16; empty for none.
         MenuImage icon;
@@ -101,13 +101,13 @@ struct ShortcutMenu {
         // Browsers, at most `limit`, in the catalogue's order.
         std::function<std::vector<App>(std::size_t limit)> browsers;
         // The installed browser with that id.
-        std::function<std::optional<App>(const std::string& bundleID)> browser;
+        std::function<std::optional<App>(const std::string& desktopID)> browser;
         // The desktop's default browser.
         std::function<std::optional<App>()> systemDefaultBrowser;
         // Apps that can open the file or folder, at most `limit`.
         std::function<std::vector<App>(const FileTarget&, Target::Kind, std::size_t limit)> openWith;
         // The installed app with that id.
-        std::function<std::optional<App>(const std::string& bundleID)> app;
+        std::function<std::optional<App>(const std::string& desktopID)> app;
         // The app the desktop opens the address with.
         std::function<std::optional<App>(const URL&)> appForURL;
         // A symbol ("macwindow") as a PNG at menu size; empty when unknown.
@@ -124,7 +124,7 @@ struct ShortcutMenu {
         // The browsing accounts, in the library's order.
         std::vector<Session> sessions{};
         // The app-wide default browser; absent: the system's.
-        std::optional<std::string> appBrowserBundleID{};
+        std::optional<std::string> appBrowserID{};
         // The page's size in its current surface, when the host knows it.
         std::optional<ContentSize> currentSize{};
         std::function<void(OpenMode)> onOpen{};

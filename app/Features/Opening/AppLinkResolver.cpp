@@ -15,7 +15,7 @@ AppLinkResolver::AppLinkResolver(SlackWorkspaceStore& slack, AppLinks::Installed
     : slack_(slack), installed_(std::move(installed)) {}
 
 AppLinks::InstalledTest AppLinkResolver::installedIn(WorkspaceApps& apps) {
-    return [&apps](const std::string& bundleID) { return apps.urlForApplication(bundleID).has_value(); };
+    return [&apps](const std::string& desktopID) { return apps.urlForApplication(desktopID).has_value(); };
 }
 
 AppLinks::Hints AppLinkResolver::hints() const { return AppLinks::Hints{slack_.workspaces()}; }

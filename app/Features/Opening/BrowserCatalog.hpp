@@ -22,7 +22,7 @@ struct BrowserCatalog {
     // The system's default browser.
     static std::optional<OpenWithCatalog::Candidate> systemDefault(WorkspaceApps& apps);
     // The installed app (any app) with that id.
-    static std::optional<OpenWithCatalog::Candidate> candidate(const std::string& bundleID,
+    static std::optional<OpenWithCatalog::Candidate> candidate(const std::string& desktopID,
                                                                WorkspaceApps& apps);
     // The browsers, the default first, one per desktop entry: the first
     // limit entries, then this app left out. A negative limit counts as 0.

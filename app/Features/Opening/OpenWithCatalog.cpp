@@ -28,14 +28,14 @@ std::optional<FolderOpener::Kind> sectionOf(const std::string& id) {
 
 std::optional<OpenWithCatalog::Candidate> OpenWithCatalog::candidateAt(const std::string& appPath,
                                                                        WorkspaceApps& apps) {
-    auto id = apps.bundleIdentifier(appPath);
+    auto id = apps.desktopID(appPath);
     if (!id) return std::nullopt;
     return Candidate{*id, apps.appName(appPath), appPath, sectionOf(*id)};
 }
 
-std::optional<OpenWithCatalog::Candidate> OpenWithCatalog::candidate(const std::string& bundleID,
+std::optional<OpenWithCatalog::Candidate> OpenWithCatalog::candidate(const std::string& desktopID,
                                                                      WorkspaceApps& apps) {
-    auto path = apps.urlForApplication(bundleID);
+    auto path = apps.urlForApplication(desktopID);
     if (!path) return std::nullopt;
     return candidateAt(*path, apps);
 }

@@ -24,7 +24,7 @@ namespace vellquin {
 
 struct OpenWithCatalog {
     struct Candidate {
-        std::string bundleID;
+        std::string desktopID;
         std::string name;
         // The desktop entry's path.
         std::string path;
@@ -32,7 +32,7 @@ struct OpenWithCatalog {
         std::optional<FolderOpener::Kind> section;
 
         // Lists and pickers tell candidates apart by this alone.
-        const std::string& id() const { return bundleID; }
+        const std::string& id() const { return desktopID; }
         friend bool operator==(const Candidate&, const Candidate&) = default;
     };
 
@@ -46,7 +46,7 @@ struct OpenWithCatalog {
                                              WorkspaceApps& apps);
     // The installed app with that id (a desktop id or a catalogue's bundle
     // identifier).
-    static std::optional<Candidate> candidate(const std::string& bundleID, WorkspaceApps& apps);
+    static std::optional<Candidate> candidate(const std::string& desktopID, WorkspaceApps& apps);
     // The candidate for the desktop entry at the path; nothing for a file
     // that is no application entry. Its section comes from the folder
     // openers' row of the id, directly or through AppAliases.

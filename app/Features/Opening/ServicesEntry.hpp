@@ -3,7 +3,7 @@
 // Services entry). Linux form: `vellquin URL-or-FILE…` on the command line,
 // also from a second launch that forwards its arguments to the running app,
 // and "Open With Vellquin" in a file manager. The addresses take the drop
-// road through `accept` (the root's acceptDrop): proposal documents open for
+// road through `accept` (the opening module's acceptDrop): proposal documents open for
 // review, the rest wait in the drop panel.
 //
 // What cannot be taken is told in one sentence, which the command line

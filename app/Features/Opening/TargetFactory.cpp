@@ -67,7 +67,7 @@ TargetFactory::Draft TargetFactory::draft(const URL& url, const BookmarkAccess& 
 
     struct stat info {};
     const bool isDirectory = stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    const auto id = isDirectory ? std::nullopt : bundleID(path);
+    const auto id = isDirectory ? std::nullopt : desktopID(path);
     std::string extension = std::filesystem::path(path).extension().string();
     if (!extension.empty()) extension.erase(0, 1);
     // No item here is a package: a folder is always a folder.
@@ -102,7 +102,7 @@ std::string TargetFactory::appName(const std::string& path) {
     return suggestedName(Target::Kind::app, path);
 }
 
-std::optional<std::string> TargetFactory::bundleID(const std::string& path) {
+std::optional<std::string> TargetFactory::desktopID(const std::string& path) {
     if (!entryAt(path)) return std::nullopt;
     std::string id = idUnderDataFolders(path).value_or(lastComponent(path));
     id.resize(id.size() - desktopFileSuffix.size());

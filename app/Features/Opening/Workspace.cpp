@@ -99,9 +99,9 @@ void Workspace::openApplication(const std::string& appPath, const OpenConfigurat
     if (completion) completion(error);
 }
 
-std::optional<std::string> Workspace::urlForApplication(const std::string& bundleID) {
-    if (auto file = installedDesktopID(bundleID)) return file;
-    const AppAliases::Alias* alias = AppAliases::find(bundleID);
+std::optional<std::string> Workspace::urlForApplication(const std::string& desktopID) {
+    if (auto file = installedDesktopID(desktopID)) return file;
+    const AppAliases::Alias* alias = AppAliases::find(desktopID);
     if (alias == nullptr) return std::nullopt;
     for (const auto& id : alias->desktopIDs) {
         if (auto file = installedDesktopID(id)) return file;
@@ -132,8 +132,8 @@ std::vector<std::string> Workspace::urlsForApplications(const URL& toOpen) {
     return files;
 }
 
-std::optional<std::string> Workspace::bundleIdentifier(const std::string& appPath) {
-    return TargetFactory::bundleID(appPath);
+std::optional<std::string> Workspace::desktopID(const std::string& appPath) {
+    return TargetFactory::desktopID(appPath);
 }
 
 std::string Workspace::appName(const std::string& appPath) { return TargetFactory::appName(appPath); }

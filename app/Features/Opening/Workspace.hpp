@@ -22,11 +22,11 @@ public:
               WorkspaceCompletion completion) override;
     void openApplication(const std::string& appPath, const OpenConfiguration& configuration,
                          WorkspaceCompletion completion) override;
-    std::optional<std::string> urlForApplication(const std::string& bundleID) override;
+    std::optional<std::string> urlForApplication(const std::string& desktopID) override;
 
     std::optional<std::string> urlForApplication(const URL& toOpen) override;
     std::vector<std::string> urlsForApplications(const URL& toOpen) override;
-    std::optional<std::string> bundleIdentifier(const std::string& appPath) override;
+    std::optional<std::string> desktopID(const std::string& appPath) override;
     std::string appName(const std::string& appPath) override;
 
     // A file: URI for an absolute path; a path for a file: URI. Nothing for

@@ -37,8 +37,8 @@ protected:
         };
         apps.browser = [catalogue, late](const std::string& id) -> std::optional<ShortcutMenu::App> {
             for (const auto& browser : catalogue)
-                if (browser.bundleID == id) return browser;
-            if (id == late.bundleID) return late;
+                if (browser.desktopID == id) return browser;
+            if (id == late.desktopID) return late;
             return std::nullopt;
         };
         apps.systemDefaultBrowser = [catalogue] { return catalogue.front(); };
