@@ -1,7 +1,7 @@
 #include "Features/MenuBar/MenuBarModule.hpp"
 
 #include "App/AppSettings.hpp"
-#include "App/MenuApps.hpp"
+#include "Features/MenuBar/MenuApps.hpp"
 #include "Features/Icons/IconsModule.hpp"
 #include "Storage/LibraryStore.hpp"
 

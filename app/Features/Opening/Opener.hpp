@@ -10,8 +10,8 @@
 //            nothing.
 // Opening never throws: a failure becomes one sentence, kept as
 // lastFailure(), logged, and shown in an alert titled with the shortcut's
-// name (showAlert, which the opening module assigns and tests record). Main thread
-// only.
+// name (showAlert, which the opening module assigns and tests record).
+// Main thread only.
 //
 // Bookmarks: a stale one (its path names another file now) is made again
 // and written back through the library store; one whose signature fails
@@ -96,8 +96,8 @@ public:
     // A bookmark through the granted folders for a path (RootAccess::reach);
     // absent: a bookmark that does not verify opens nothing.
     std::function<std::optional<Bookmark>(const std::string& path)> reach;
-    // Shows a failure: the opening module makes it an alert titled with the shortcut's
-    // name; tests record it. Absent, failures are only kept and logged.
+    // Shows a failure: the opening module makes it an alert titled with the
+    // shortcut's name; tests record it. Absent, failures are only kept and logged.
     std::function<void(const std::string& title, const std::string& sentence)> showAlert;
 
 private:

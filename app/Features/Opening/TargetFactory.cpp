@@ -1,5 +1,6 @@
 #include "Features/Opening/TargetFactory.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include "Features/Opening/Workspace.hpp"
 #include "Links/WebAddress.hpp"
 
@@ -45,11 +46,9 @@ std::optional<std::string> idUnderDataFolders(const std::string& path) {
     return std::nullopt;
 }
 
-using AppInfoPtr = std::unique_ptr<GDesktopAppInfo, decltype(&g_object_unref)>;
-
-AppInfoPtr entryAt(const std::string& path) {
-    if (!path.ends_with(desktopFileSuffix)) return {nullptr, g_object_unref};
-    return {g_desktop_app_info_new_from_filename(path.c_str()), g_object_unref};
+GObjectPtr<GDesktopAppInfo> entryAt(const std::string& path) {
+    if (!path.ends_with(desktopFileSuffix)) return nullptr;
+    return GObjectPtr<GDesktopAppInfo>(g_desktop_app_info_new_from_filename(path.c_str()));
 }
 
 } // namespace

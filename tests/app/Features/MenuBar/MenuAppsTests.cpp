@@ -2,7 +2,7 @@
 // file manager are desktop entries with icon files of their own, read by
 // GIO as the app reads installed apps.
 
-#include "App/MenuApps.hpp"
+#include "Features/MenuBar/MenuApps.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Library/BrowsingDefaults.hpp"

@@ -1,4 +1,4 @@
-#include "App/MenuApps.hpp"
+#include "Features/MenuBar/MenuApps.hpp"
 
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
