@@ -139,7 +139,7 @@ TEST_F(MenuAppsTest, AppsAreNamedWithTheirIconsDrawnOncePerEntry) {
     EXPECT_FALSE(byID->icon.empty());
     const std::optional<ShortcutMenu::App> forPage = source->appForURL(page.target.urlTarget()->url);
     ASSERT_TRUE(forPage.has_value());
-    EXPECT_EQ(forPage->icon.shared(), byID->icon.shared());
+    EXPECT_EQ(forPage->icon.sharedBytes(), byID->icon.sharedBytes());
     EXPECT_EQ(source->app("org.example.Missing"), std::nullopt);
 
     // The browser rows and the file manager's row of a folder.
