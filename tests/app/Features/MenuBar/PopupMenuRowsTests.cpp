@@ -117,7 +117,7 @@ TEST_F(PopupMenuRowsTest, TheOwnMenuShowsTheShowingBarsCheckAndItsKeys) {
     auto menu = AppMenu::make(*store, [](const Shortcut&) { return std::vector<std::uint8_t>{}; }, callbacks);
 
     ASSERT_EQ(store->bars().size(), 1u);
-    popup.show(ShortcutMenu::items(menu->build()));
+    popup.show(ShortcutMenu::items(ShortcutMenu::filled(menu->build())));
     const std::string bar = store->bars().front().name;
     EXPECT_EQ(showing(popup), "✓ " + bar + " >\n"
                               "—\n"
@@ -130,7 +130,7 @@ TEST_F(PopupMenuRowsTest, TheOwnMenuShowsTheShowingBarsCheckAndItsKeys) {
     ASSERT_TRUE(iterateUntil([&] { return !calls.empty(); }));
     EXPECT_EQ(calls, std::vector<std::string>{"quit"});
 
-    popup.show(ShortcutMenu::items(menu->build()));
+    popup.show(ShortcutMenu::items(ShortcutMenu::filled(menu->build())));
     EXPECT_TRUE(popup.pressKey(GDK_KEY_comma, GDK_CONTROL_MASK));
     ASSERT_TRUE(iterateUntil([&] { return calls.size() == 2; }));
     EXPECT_EQ(calls.back(), "settings");

@@ -192,7 +192,9 @@ TEST_F(ToolServiceTest, EveryCallSeesTheOtherBarsAsTheirFilesAreNow) {
         std::vector<std::string> out;
         const Outcome outcome = answers[call("list_shortcuts", R"({"bar":"Work"})")].at(0);
         if (outcome.isError) return std::vector<std::string>{"error: " + outcome.text};
-        for (const auto& shortcut : nlohmann::json::parse(outcome.text).at("shortcuts")) out.push_back(shortcut.at("name"));
+        // Held whole: a range over a member of a temporary would outlive it.
+        const nlohmann::json answer = nlohmann::json::parse(outcome.text);
+        for (const auto& shortcut : answer.at("shortcuts")) out.push_back(shortcut.at("name"));
         return out;
     };
     EXPECT_EQ(workNames(), std::vector<std::string>{"Mail"});
