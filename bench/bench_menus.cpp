@@ -12,11 +12,11 @@
 // - a web page's and a folder's context rows with the installed apps' icons
 //   (browsers, open-with apps), once drawn.
 // Run under xvfb-run: app icons come from GTK's icon theme.
-#include "App/MenuApps.hpp"
 #include "Features/MenuBar/AppMenu.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/MenuBar/MenuImages.hpp"
 #include "Features/Opening/Workspace.hpp"
+#include "Features/MenuBar/MenuApps.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Storage/JSONStore.hpp"
 #include "Support/ManualExecutor.hpp"
@@ -155,18 +155,20 @@ void BM_ContextRowsWithAppIcons(benchmark::State& state) {
     }
     IconRenderer icons;
     auto images = std::make_shared<MenuImages>(icons);
-    const ShortcutMenu::Apps saved = ShortcutMenu::apps();
-    ShortcutMenu::apps() = MenuApps::make(images, BookmarkAccess({}), *Workspace::shared());
-    ShortcutMenu::apps().symbol = [&icons](std::string_view name) { return ShortcutMenu::symbolImage(icons, name); };
+    Workspace workspace;
+    auto apps = std::make_shared<ShortcutMenu::Apps>(MenuApps::make(images, BookmarkAccess({}), workspace));
+    apps->symbol = [&icons](std::string_view name) { return ShortcutMenu::symbolImage(icons, name); };
 
     Shortcut page(ID<Shortcut>::make(), "News", Target::url(URLTarget{.url = *URL::parse("https://news.example/")}));
     page.target.urlTarget()->openMode = OpenMode::system;
     ShortcutMenu::Context pageContext{.shortcut = page};
+    pageContext.apps = apps;
     pageContext.browsing = page.target.urlTarget()->resolved(BrowsingDefaults::standard());
     pageContext.onOpen = [](OpenMode) {};
     pageContext.onChange = [](const ShortcutChange&) {};
     ShortcutMenu::Context folderContext{
         .shortcut = Shortcut(ID<Shortcut>::make(), "Home", Target::folder(FileTarget(Bookmark({}, g_get_home_dir()))))};
+    folderContext.apps = apps;
     folderContext.onChange = [](const ShortcutChange&) {};
     folderContext.onOpenFile = [] {};
 
@@ -181,7 +183,6 @@ void BM_ContextRowsWithAppIcons(benchmark::State& state) {
         }
     }
     state.counters["pictured rows"] = double(pictured);
-    ShortcutMenu::apps() = saved;
 }
 BENCHMARK(BM_ContextRowsWithAppIcons)->Unit(benchmark::kMicrosecond);
 

@@ -51,7 +51,7 @@ std::string AppDelegate::usage() {
            "      --version  print the version and exit\n";
 }
 
-int AppDelegate::run(int argc, char** argv) {
+int AppDelegate::run(int argc, char** argv, Started started) {
     switch (request(argc, argv)) {
     case Request::help: std::fputs(usage().c_str(), stdout); return 0;
     case Request::version: std::fputs("Vellquin " VELLQUIN_VERSION "\n", stdout); return 0;
@@ -62,36 +62,37 @@ int AppDelegate::run(int argc, char** argv) {
     auto application = Gtk::Application::create(
         applicationID, Gio::Application::Flags::HANDLES_COMMAND_LINE | Gio::Application::Flags::HANDLES_OPEN);
     std::unique_ptr<MainLoopExecutor> executor;
+    // The one composition root, from startup to shutdown.
+    std::shared_ptr<AppDependencies> root;
 
     // Only the first instance starts up; later launches only forward.
     application->signal_startup().connect([&] {
         if (withoutGL) Rendering::finish();
         application->hold();
         executor = std::make_unique<MainLoopExecutor>();
-        auto root = AppDependencies::make(*executor);
-        AppDependencies::shared() = root;
+        root = AppDependencies::make(*executor);
         root->onQuit = [app = application.get()] { app->quit(); };
 
         application->add_action("quit", [app = application.get()] { app->quit(); });
-        application->add_action("show-settings", [] {
-            if (auto root = AppDependencies::shared()) root->showManager("settings");
+        application->add_action("show-settings", [&root] {
+            if (root) root->showManager("settings");
         });
-        application->add_action("show-about", [] {
-            if (auto root = AppDependencies::shared()) root->showManager("about");
+        application->add_action("show-about", [&root] {
+            if (root) root->showManager("about");
         });
-        application->add_action("show-main", [] {
-            if (auto root = AppDependencies::shared()) root->showManager("");
+        application->add_action("show-main", [&root] {
+            if (root) root->showManager("");
         });
         MainMenu::install(*application);
 
         g_unix_signal_add(SIGTERM, &quitOnSignal, application->gobj());
         g_unix_signal_add(SIGINT, &quitOnSignal, application->gobj());
         root->start();
+        if (started) started(root);
     });
 
     application->signal_command_line().connect(
         [&](const Glib::RefPtr<Gio::ApplicationCommandLine>& commandLine) {
-            auto root = AppDependencies::shared();
             if (!root) return 1;
             int count = 0;
             char** arguments = commandLine->get_arguments(count);
@@ -122,22 +123,21 @@ int AppDelegate::run(int argc, char** argv) {
         false);
 
     application->signal_open().connect([&](const Gio::Application::type_vec_files& files, const Glib::ustring&) {
-        auto root = AppDependencies::shared();
         if (!root) return;
         std::vector<OpenedItem> items;
         for (const auto& file : files) items.push_back(OpenedItem::fromURI(file->get_uri()));
         if (auto refusal = root->open(items)) Log::app().notice("not taken from the desktop: " + *refusal);
     });
 
-    application->signal_activate().connect([] {
-        if (auto root = AppDependencies::shared()) root->showManager("");
+    application->signal_activate().connect([&root] {
+        if (root) root->showManager("");
     });
 
     application->signal_shutdown().connect(
         [&] {
-            if (auto root = AppDependencies::shared()) {
+            if (root) {
                 root->willTerminate();
-                AppDependencies::shared().reset();
+                root.reset();
             }
             executor.reset();
         },

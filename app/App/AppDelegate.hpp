@@ -22,9 +22,13 @@
 // `--help` (`-h`) and `--version` are answered on standard output before
 // anything else: no instance is started or told.
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace vellquin {
+
+class AppDependencies;
 
 struct AppDelegate {
     static constexpr const char* applicationID = "com.tessaloven.Vellquin";
@@ -35,8 +39,10 @@ struct AppDelegate {
     static Request request(int argc, const char* const* argv);
     static std::string usage();
 
+    // Called once the root is made and started, with the root.
+    using Started = std::function<void(const std::shared_ptr<AppDependencies>&)>;
     // Runs the app; the process's exit status.
-    static int run(int argc, char** argv);
+    static int run(int argc, char** argv, Started started = {});
 };
 
 } // namespace vellquin

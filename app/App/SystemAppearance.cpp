@@ -1,5 +1,6 @@
 #include "App/SystemAppearance.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include "Platform/Log.hpp"
 
 #include <gtk/gtk.h>
@@ -15,7 +16,6 @@ constexpr const char* settingsInterface = "org.freedesktop.portal.Settings";
 constexpr const char* appearanceNamespace = "org.freedesktop.appearance";
 constexpr const char* colorSchemeKey = "color-scheme";
 
-using ErrorPtr = std::unique_ptr<GError, decltype(&g_error_free)>;
 using VariantPtr = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
 
 // Read() wraps the value in one or two variants, depending on the portal's
@@ -83,7 +83,7 @@ void SystemAppearance::start() {
     GError* error = nullptr;
     connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!connection_) {
-        ErrorPtr owned(error, &g_error_free);
+        GErrorPtr owned(error);
         Log::app().info(std::string("no desktop portal: ") + owned->message);
         return;
     }
@@ -99,7 +99,7 @@ void SystemAppearance::readDone(GObject* source, GAsyncResult* result, gpointer 
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
     if (!reply) {
-        ErrorPtr owned(error, &g_error_free);
+        GErrorPtr owned(error);
         // Cancelled: the object is gone.
         if (g_error_matches(owned.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
         Log::app().info(std::string("the desktop portal gives no colour scheme: ") + owned->message);

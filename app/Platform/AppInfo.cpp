@@ -1,5 +1,6 @@
 #include "Platform/AppInfo.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include <gdk/gdk.h>
 #include <gio/gdesktopappinfo.h>
 
@@ -9,9 +10,6 @@ namespace vellquin {
 
 namespace {
 
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, decltype(&g_object_unref)>;
-using ErrorPtr = std::unique_ptr<GError, decltype(&g_error_free)>;
 
 constexpr std::string_view suffix = ".desktop";
 
@@ -31,17 +29,17 @@ GObjectPtr<GAppLaunchContext> launchContext() {
     GdkDisplay* display = gdk_display_get_default();
     GAppLaunchContext* context = display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
                                          : g_app_launch_context_new();
-    return {context, g_object_unref};
+    return GObjectPtr<GAppLaunchContext>(context);
 }
 
 GObjectPtr<GAppInfo> appWithId(const std::string& id) {
     const std::string file = id + std::string(suffix);
-    return {G_APP_INFO(g_desktop_app_info_new(file.c_str())), g_object_unref};
+    return GObjectPtr<GAppInfo>(G_APP_INFO(g_desktop_app_info_new(file.c_str())));
 }
 
 std::optional<std::string> idOrNothing(GAppInfo* info) {
     if (info == nullptr) return std::nullopt;
-    GObjectPtr<GAppInfo> owned(info, g_object_unref);
+    GObjectPtr<GAppInfo> owned(info);
     std::string id = idOf(info);
     if (id.empty()) return std::nullopt;
     return id;
@@ -79,7 +77,7 @@ bool AppInfo::launch(const std::string& id, const std::vector<std::string>& uris
     GError* raw = nullptr;
     const bool launched = g_app_info_launch_uris(info.get(), list, launchContext().get(), &raw);
     g_list_free(list);
-    ErrorPtr failure(raw, g_error_free);
+    GErrorPtr failure(raw);
     if (!launched) return fail(error, failure ? failure->message : "The app did not start.");
     return true;
 }
@@ -95,7 +93,7 @@ std::optional<std::string> AppInfo::defaultForType(const std::string& mimeType) 
 bool AppInfo::openURI(const std::string& uri, std::string* error) {
     GError* raw = nullptr;
     const bool opened = g_app_info_launch_default_for_uri(uri.c_str(), launchContext().get(), &raw);
-    ErrorPtr failure(raw, g_error_free);
+    GErrorPtr failure(raw);
     if (!opened) return fail(error, failure ? failure->message : "Nothing opens " + uri + ".");
     return true;
 }

@@ -29,7 +29,7 @@ Glib::VariantBase noBytes() { return Glib::VariantBase(g_variant_new_fixed_array
 // The variant reads the image's own bytes and keeps them alive: a picture
 // many rows share is never copied per row or per call.
 Glib::VariantBase bytes(const MenuImage& image) {
-    auto* keep = new std::shared_ptr<const std::vector<std::uint8_t>>(image.shared());
+    auto* keep = new std::shared_ptr<const std::vector<std::uint8_t>>(image.sharedBytes());
     return Glib::VariantBase(g_variant_new_from_data(
         G_VARIANT_TYPE_BYTESTRING, image.data(), image.size(), TRUE,
         [](gpointer data) { delete static_cast<std::shared_ptr<const std::vector<std::uint8_t>>*>(data); }, keep));

@@ -27,7 +27,7 @@ public:
         return bytes_ ? *bytes_ : none;
     }
     // Keeps the bytes alive for as long as the holder lives.
-    const std::shared_ptr<const std::vector<std::uint8_t>>& shared() const { return bytes_; }
+    const std::shared_ptr<const std::vector<std::uint8_t>>& sharedBytes() const { return bytes_; }
 
     friend bool operator==(const MenuImage& a, const MenuImage& b) {
         return a.bytes_ == b.bytes_ || a.bytes() == b.bytes();

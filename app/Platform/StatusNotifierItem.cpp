@@ -1,5 +1,6 @@
 #include "Platform/StatusNotifierItem.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include "Platform/IdleCall.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* itemPath = "/StatusNotifierItem";
 constexpr const char* menuPath = "/MenuBar";
-using ErrorPtr = std::unique_ptr<GError, decltype(&g_error_free)>;
 
 VellquinDBusStatusNotifierItem* glue(GDBusInterfaceSkeleton* skeleton) {
     return VELLQUIN_DBUS_STATUS_NOTIFIER_ITEM(skeleton);
@@ -218,7 +218,7 @@ bool StatusNotifierItem::connect() {
             nullptr, nullptr, &raw);
         g_free(address);
     }
-    ErrorPtr error(raw, g_error_free);
+    GErrorPtr error(raw);
     if (!connection_) {
         Log::statusItem().error(std::string("status item: no session bus: ") + (error ? error->message : "unknown"));
         return false;
@@ -232,7 +232,7 @@ bool StatusNotifierItem::registerItem() {
 
     GError* raw = nullptr;
     if (!g_dbus_interface_skeleton_export(skeleton_, connection_, itemPath, &raw)) {
-        ErrorPtr error(raw, g_error_free);
+        GErrorPtr error(raw);
         Log::statusItem().error(std::string("status item: cannot export: ") + error->message);
         return false;
     }
@@ -249,7 +249,7 @@ bool StatusNotifierItem::registerItem() {
                                                   "org.freedesktop.DBus", "RequestName",
                                                   g_variant_new("(su)", name.c_str(), 4u /* DO_NOT_QUEUE */),
                                                   G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
-    ErrorPtr error(raw, g_error_free);
+    GErrorPtr error(raw);
     guint32 result = 0;
     if (reply) {
         g_variant_get(reply, "(u)", &result);

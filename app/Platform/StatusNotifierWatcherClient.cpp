@@ -1,5 +1,6 @@
 #include "Platform/StatusNotifierWatcherClient.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include "Platform/Log.hpp"
 #include "org.kde.StatusNotifierWatcher.h"
 
@@ -11,7 +12,6 @@ namespace vellquin {
 namespace {
 constexpr const char* watcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* watcherPath = "/StatusNotifierWatcher";
-using ErrorPtr = std::unique_ptr<GError, decltype(&g_error_free)>;
 } // namespace
 
 StatusNotifierWatcherClient::StatusNotifierWatcherClient() : cancellable_(g_cancellable_new()) {}
@@ -29,7 +29,7 @@ void StatusNotifierWatcherClient::start() {
     started_ = true;
     GError* raw = nullptr;
     connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
-    ErrorPtr error(raw, g_error_free);
+    GErrorPtr error(raw);
     if (!connection_) {
         reportAbsent(error ? error->message : "no session bus");
         return;
@@ -69,7 +69,7 @@ void StatusNotifierWatcherClient::nameAppeared(GDBusConnection* connection, cons
         GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES | G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS |
                         G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START),
         owner, watcherPath, nullptr, &raw));
-    ErrorPtr error(raw, g_error_free);
+    GErrorPtr error(raw);
     if (!client->watcher_) {
         client->reportAbsent(error->message);
         return;
@@ -118,7 +118,7 @@ void StatusNotifierWatcherClient::registered(GObject* source, GAsyncResult* resu
     GError* raw = nullptr;
     vellquin_dbus_status_notifier_watcher_call_register_status_notifier_item_finish(
         VELLQUIN_DBUS_STATUS_NOTIFIER_WATCHER(source), result, &raw);
-    ErrorPtr error(raw, g_error_free);
+    GErrorPtr error(raw);
     // Cancelled means the client is gone; the callback never touches it.
     if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
     StatusNotifierWatcherClient& client = *call->client;

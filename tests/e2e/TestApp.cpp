@@ -26,20 +26,23 @@ namespace {
 
 using namespace vellquin;
 
+// The running app's root, handed over once it has started.
+std::weak_ptr<AppDependencies> started;
+
 void say(const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
     std::fflush(stdout);
 }
 
 void command(const std::string& line) {
-    auto root = AppDependencies::shared();
+    auto root = started.lock();
     if (!root) return;
     std::istringstream words(line);
     std::string verb, argument;
     words >> verb >> argument;
     if (verb == "apply" || verb == "decline") {
         const auto shown = static_cast<ProposalInbox::Presentation>(std::strtoull(argument.c_str(), nullptr, 10));
-        ProposalInbox& inbox = root->proposalInbox();
+        ProposalInbox& inbox = root->assistantLink().proposalInbox();
         const bool done = verb == "apply" ? inbox.apply(shown, root->libraryStore()) : inbox.dismiss(shown);
         root->libraryStore().flush();
         say(verb + " " + argument + " " + (done ? "done" : "refused"));
@@ -64,31 +67,28 @@ gboolean readCommand(GIOChannel* channel, GIOCondition condition, gpointer) {
     return G_SOURCE_REMOVE;
 }
 
-// Once the root exists: the shorter wait, the announcements and the
+// Once the root has started: the shorter wait, the announcements and the
 // commands.
-gboolean attach(gpointer) {
-    auto root = AppDependencies::shared();
-    if (!root) return G_SOURCE_CONTINUE;
+void attach(const std::shared_ptr<AppDependencies>& root) {
+    started = root;
     if (const char* value = std::getenv("VELLQUIN_TEST_DECISION_TIMEOUT_MS")) {
-        root->toolService().decisionTimeout = std::chrono::milliseconds(std::strtol(value, nullptr, 10));
+        root->assistantLink().toolService().decisionTimeout = std::chrono::milliseconds(std::strtol(value, nullptr, 10));
     }
     std::weak_ptr<AppDependencies> weak = root;
-    root->proposalInbox().presentationChanged().connect([weak] {
+    root->assistantLink().proposalInbox().presentationChanged().connect([weak] {
         auto root = weak.lock();
-        if (root && root->proposalInbox().presentation() != 0) {
-            say("presented " + std::to_string(root->proposalInbox().presentation()));
+        if (root && root->assistantLink().proposalInbox().presentation() != 0) {
+            say("presented " + std::to_string(root->assistantLink().proposalInbox().presentation()));
         }
     });
     GIOChannel* input = g_io_channel_unix_new(0);
     g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), &readCommand, nullptr);
     g_io_channel_unref(input);
     say("driver ready");
-    return G_SOURCE_REMOVE;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    g_timeout_add(10, &attach, nullptr);
-    return vellquin::AppDelegate::run(argc, argv);
+    return vellquin::AppDelegate::run(argc, argv, &attach);
 }

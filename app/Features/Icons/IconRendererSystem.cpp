@@ -3,6 +3,7 @@
 // through GIO and drawn from GTK's icon theme.
 
 #include "Features/Icons/IconRendererParts.hpp"
+#include "Platform/GObjectPtr.hpp"
 #include "Links/AppAliases.hpp"
 #include "Platform/AppInfo.hpp"
 
@@ -20,12 +21,6 @@ namespace vellquin::IconParts {
 
 namespace {
 
-struct Unref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, Unref>;
-
 bool endsWith(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -42,14 +37,14 @@ std::optional<IconRenderer::Image> picture(GFile* file, double side) {
     const std::string base = name ? name : "";
     g_free(name);
     if (endsWith(base, ".svg") || endsWith(base, ".svgz")) {
-        Owned<RsvgHandle> svg(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(contents), length, nullptr));
+        GObjectPtr<RsvgHandle> svg(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(contents), length, nullptr));
         if (!svg) return std::nullopt;
         const RsvgRectangle viewport{0, 0, side, side};
         if (!rsvg_handle_render_document(svg.get(), cr->cobj(), &viewport, nullptr)) return std::nullopt;
     } else {
         const int pixels = int(std::ceil(side * IconRenderer::scale));
-        Owned<GInputStream> stream(g_memory_input_stream_new_from_data(contents, gssize(length), nullptr));
-        Owned<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_stream_at_scale(stream.get(), pixels, pixels, TRUE, nullptr, nullptr));
+        GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(contents, gssize(length), nullptr));
+        GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_stream_at_scale(stream.get(), pixels, pixels, TRUE, nullptr, nullptr));
         if (!pixbuf) return std::nullopt;
         const double width = gdk_pixbuf_get_width(pixbuf.get()) / double(IconRenderer::scale);
         const double height = gdk_pixbuf_get_height(pixbuf.get()) / double(IconRenderer::scale);
@@ -72,10 +67,10 @@ std::optional<IconRenderer::Image> iconImage(GIcon* icon, double side) {
     GtkIconTheme* theme = gtk_icon_theme_get_for_display(display);
     if (!gtk_icon_theme_has_gicon(theme, icon)) return std::nullopt;
     const int pixels = int(std::ceil(side * IconRenderer::scale));
-    Owned<GtkIconPaintable> paintable(
+    GObjectPtr<GtkIconPaintable> paintable(
         gtk_icon_theme_lookup_by_gicon(theme, icon, pixels, 1, GTK_TEXT_DIR_NONE, GtkIconLookupFlags(0)));
     if (!paintable) return std::nullopt;
-    Owned<GFile> file(gtk_icon_paintable_get_file(paintable.get()));
+    GObjectPtr<GFile> file(gtk_icon_paintable_get_file(paintable.get()));
     if (!file) return std::nullopt;
     return picture(file.get(), side);
 }
@@ -91,10 +86,10 @@ std::optional<IconRenderer::Image> symbolicImage(GIcon* icon, double side) {
     const int pixels = int(std::ceil(side * IconRenderer::scale));
     for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon)); name && *name; ++name) {
         if (!endsWith(*name, "-symbolic") || !gtk_icon_theme_has_icon(theme, *name)) continue;
-        Owned<GtkIconPaintable> paintable(
+        GObjectPtr<GtkIconPaintable> paintable(
             gtk_icon_theme_lookup_icon(theme, *name, nullptr, pixels, 1, GTK_TEXT_DIR_NONE, GtkIconLookupFlags(0)));
         if (!paintable) continue;
-        Owned<GFile> file(gtk_icon_paintable_get_file(paintable.get()));
+        GObjectPtr<GFile> file(gtk_icon_paintable_get_file(paintable.get()));
         if (!file) continue;
         auto image = picture(file.get(), side);
         if (!image) continue;
@@ -143,7 +138,7 @@ std::vector<std::string> desktopIDs(const std::string& appID) {
 std::optional<IconRenderer::Image> appIcon(const std::string& appID, double side) {
     if (appID.empty()) return std::nullopt;
     for (const auto& id : desktopIDs(appID)) {
-        Owned<GDesktopAppInfo> app(g_desktop_app_info_new((id + ".desktop").c_str()));
+        GObjectPtr<GDesktopAppInfo> app(g_desktop_app_info_new((id + ".desktop").c_str()));
         if (!app) continue;
         if (auto image = desktopEntryIcon(app.get(), side)) return image;
     }
@@ -152,18 +147,18 @@ std::optional<IconRenderer::Image> appIcon(const std::string& appID, double side
 
 std::optional<IconRenderer::Image> pathIcon(const std::string& path, double side) {
     if (endsWith(path, ".desktop")) {
-        Owned<GDesktopAppInfo> app(g_desktop_app_info_new_from_filename(path.c_str()));
+        GObjectPtr<GDesktopAppInfo> app(g_desktop_app_info_new_from_filename(path.c_str()));
         if (auto image = desktopEntryIcon(app.get(), side)) return image;
     }
-    Owned<GFile> file(g_file_new_for_path(path.c_str()));
-    Owned<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_ICON, G_FILE_QUERY_INFO_NONE,
+    GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_ICON, G_FILE_QUERY_INFO_NONE,
                                             nullptr, nullptr));
     if (!info) return std::nullopt;
     return iconImage(g_file_info_get_icon(info.get()), side);
 }
 
 std::optional<IconRenderer::Image> typeIcon(const std::string& contentType, double side) {
-    Owned<GIcon> icon(g_content_type_get_icon(contentType.c_str()));
+    GObjectPtr<GIcon> icon(g_content_type_get_icon(contentType.c_str()));
     return iconImage(icon.get(), side);
 }
 
@@ -173,15 +168,15 @@ std::optional<IconRenderer::Image> fileNameIcon(const std::string& fileName, dou
 }
 
 std::optional<IconRenderer::Image> symbolicPathIcon(const std::string& path, double side) {
-    Owned<GFile> file(g_file_new_for_path(path.c_str()));
-    Owned<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_SYMBOLIC_ICON,
+    GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_SYMBOLIC_ICON,
                                             G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
     if (!info) return std::nullopt;
     return symbolicImage(g_file_info_get_symbolic_icon(info.get()), side);
 }
 
 std::optional<IconRenderer::Image> symbolicTypeIcon(const std::string& contentType, double side) {
-    Owned<GIcon> icon(g_content_type_get_symbolic_icon(contentType.c_str()));
+    GObjectPtr<GIcon> icon(g_content_type_get_symbolic_icon(contentType.c_str()));
     return symbolicImage(icon.get(), side);
 }
 
@@ -194,7 +189,7 @@ std::optional<IconRenderer::Image> schemeHandlerIcon(const std::string& scheme, 
     if (scheme.empty()) return std::nullopt;
     const auto id = AppInfo::defaultForURIScheme(scheme);
     if (!id) return std::nullopt;
-    Owned<GDesktopAppInfo> app(g_desktop_app_info_new((*id + ".desktop").c_str()));
+    GObjectPtr<GDesktopAppInfo> app(g_desktop_app_info_new((*id + ".desktop").c_str()));
     return desktopEntryIcon(app.get(), side);
 }
 

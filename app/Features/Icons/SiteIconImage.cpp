@@ -1,5 +1,6 @@
 #include "Features/Icons/SiteIconImage.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdint>
@@ -8,9 +9,6 @@
 namespace vellquin::SiteIconImage {
 
 namespace {
-
-template <class T>
-using GObjectPtr = std::unique_ptr<T, decltype(&g_object_unref)>;
 
 // Asks the loader to stop before it allocates the pixels: a size of 0 makes
 // every GdkPixbuf loader give up with an error.
@@ -49,7 +47,7 @@ Cairo::RefPtr<Cairo::ImageSurface> surfaceFrom(GdkPixbuf* pixbuf) {
 
 Cairo::RefPtr<Cairo::ImageSurface> decode(std::string_view bytes) {
     if (bytes.empty()) return {};
-    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new(), g_object_unref);
+    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(refuseHugeImages), nullptr);
     const auto* data = reinterpret_cast<const guchar*>(bytes.data());
     const bool written = gdk_pixbuf_loader_write(loader.get(), data, bytes.size(), nullptr);

@@ -1,5 +1,6 @@
 #include "Features/Icons/SymbolRegistry.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include <gio/gio.h>
 #include <librsvg/rsvg.h>
 
@@ -235,10 +236,7 @@ const std::unordered_map<std::string, std::string>& index() {
     return map;
 }
 
-struct HandleFree {
-    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
-};
-using Handle = std::unique_ptr<RsvgHandle, HandleFree>;
+using Handle = GObjectPtr<RsvgHandle>;
 
 void registerBundle() {
     // Looked up through the process-wide registry, which waits for a

@@ -3,7 +3,6 @@
 #include "Features/MenuBar/GroupMenuBuilder.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Icons/RemoteIconStore.hpp"
-#include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 
 namespace vellquin {
@@ -117,11 +116,7 @@ std::unique_ptr<ShortcutStatusItem> MenuBarController::make(ID<Shortcut> id) {
     item->onOpen = [this](const Shortcut& shortcut, Anchor anchor) { openShortcut(shortcut, anchor); };
     item->groupMenu = [this](const Shortcut& group) { return groupMenu(group); };
     item->showMenu = [this](std::vector<TrayMenuItem> rows, Anchor anchor) {
-        if (showMenu) {
-            showMenu(std::move(rows), anchor);
-        } else {
-            Log::statusItem().notice("a menu the tray cannot show: the app's own menus are not built yet");
-        }
+        if (showMenu) showMenu(std::move(rows), anchor);
     };
     item->onScroll = [this](int delta, StatusNotifierItem::Orientation orientation) {
         if (onScroll) onScroll(delta, orientation);
@@ -150,11 +145,7 @@ std::vector<TrayMenuItem> MenuBarController::groupMenu(const Shortcut& group) co
 
 void MenuBarController::openShortcut(const Shortcut& shortcut, Anchor anchor) const {
     // Through a copy: opening may replace the callbacks' owner's state.
-    if (auto opener = open) {
-        opener(shortcut, anchor);
-    } else {
-        Log::statusItem().notice("open " + shortcut.name + ": the opener is not built yet");
-    }
+    if (auto opener = open) opener(shortcut, anchor);
 }
 
 MenuBarController::Anchor MenuBarController::anchor(ID<Shortcut> id) const {

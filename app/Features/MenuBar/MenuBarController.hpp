@@ -89,7 +89,7 @@ public:
     // The item of a shortcut; nullptr when it has none.
     ShortcutStatusItem* item(ID<Shortcut> id) const;
 
-    // Opens a shortcut at an anchor (the opener). Unset: a click is logged.
+    // Opens a shortcut at an anchor (the opener). Unset: nothing opens.
     std::function<void(const Shortcut&, Anchor)> open;
     // Opens the shortcut editor on a shortcut.
     std::function<void(ID<Shortcut>)> onEdit;

@@ -64,11 +64,6 @@ Row Row::disabled(std::string title) {
     return row;
 }
 
-ShortcutMenu::Apps& ShortcutMenu::apps() {
-    static Apps shared;
-    return shared;
-}
-
 MenuImage ShortcutMenu::symbolImage(const IconRenderer& icons, std::string_view name) {
     constexpr double side = 16;
     IconRenderer::Image image = IconRenderer::Image::blank(side, side, true);
@@ -84,13 +79,17 @@ std::function<void()> sending(const Change& change, ShortcutChange value) {
     return [change, value = std::move(value)] { change(value); };
 }
 
-std::optional<ShortcutMenu::App> findBrowser(const std::string& bundleID) {
-    const auto& apps = ShortcutMenu::apps();
-    return apps.browser ? apps.browser(bundleID) : std::nullopt;
+const ShortcutMenu::Apps& appsOf(const ShortcutMenu::Context& context) {
+    static const ShortcutMenu::Apps none;
+    return context.apps ? *context.apps : none;
 }
 
-MenuImage symbolPicture(std::string_view name) {
-    const auto& apps = ShortcutMenu::apps();
+std::optional<ShortcutMenu::App> findBrowser(const ShortcutMenu::Apps& apps, const std::string& desktopID) {
+    return apps.browser ? apps.browser(desktopID) : std::nullopt;
+}
+
+MenuImage symbolPicture(const ShortcutMenu::Context& context, std::string_view name) {
+    const auto& apps = appsOf(context);
     return apps.symbol ? apps.symbol(name) : MenuImage{};
 }
 
@@ -109,8 +108,8 @@ std::vector<Row> openModeRows(const ShortcutMenu::Context& context) {
         MenuImage image;
         switch (mode) {
         case OpenMode::system: image = ShortcutMenu::browserIcon(context); break;
-        case OpenMode::popover: image = symbolPicture("menubar.arrow.down.rectangle"); break;
-        case OpenMode::window: image = symbolPicture("macwindow"); break;
+        case OpenMode::popover: image = symbolPicture(context, "menubar.arrow.down.rectangle"); break;
+        case OpenMode::window: image = symbolPicture(context, "macwindow"); break;
         }
         auto action = [change = context.onChange, open = context.onOpen, mode] {
             change(ShortcutChange::openMode(mode));
@@ -226,13 +225,13 @@ std::optional<Row> ShortcutMenu::openWithRows(const Context& context, const Chan
     const FileTarget* file = target.fileTarget();
     if (!file) return std::nullopt;
     const Target::Kind kind = target.kind();
-    const auto& source = apps();
+    const auto& source = appsOf(context);
     std::vector<App> candidates = source.openWith ? source.openWith(*file, kind, catalogueLimit) : std::vector<App>{};
     if (candidates.empty()) return std::nullopt;
 
-    auto choosing = [change, open](std::optional<std::string> bundleID) {
-        return [change, open, bundleID = std::move(bundleID)] {
-            change(ShortcutChange::openWith(bundleID));
+    auto choosing = [change, open](std::optional<std::string> desktopID) {
+        return [change, open, desktopID = std::move(desktopID)] {
+            change(ShortcutChange::openWith(desktopID));
             if (open) open();
         };
     };
@@ -240,24 +239,24 @@ std::optional<Row> ShortcutMenu::openWithRows(const Context& context, const Chan
     std::vector<Row> children;
     if (kind == Target::Kind::folder) {
         children.push_back(Row::item(FolderOpenerCatalog::finder().name, choosing(std::nullopt), !file->openWith,
-                                     finderIcon()));
+                                     finderIcon(context)));
     } else {
         children.push_back(Row::item("Default App", choosing(std::nullopt), !file->openWith, candidates.front().icon));
     }
     for (const App& app : candidates) {
-        if (app.bundleID == finderID) continue;
-        children.push_back(Row::item(app.name, choosing(app.bundleID), file->openWith == app.bundleID, app.icon));
+        if (app.desktopID == finderID) continue;
+        children.push_back(Row::item(app.name, choosing(app.desktopID), file->openWith == app.desktopID, app.icon));
     }
     return Row::section("Open In", std::move(children));
 }
 
 Row ShortcutMenu::browserRows(const Context& context, const Change& change) {
-    const auto& source = apps();
+    const auto& source = appsOf(context);
     const URLTarget* page = context.shortcut.target.urlTarget();
     const std::optional<std::string> own = page ? page->browserBundleID : std::nullopt;
 
     std::optional<App> fallback;
-    if (context.appBrowserBundleID) fallback = findBrowser(*context.appBrowserBundleID);
+    if (context.appBrowserID) fallback = findBrowser(source, *context.appBrowserID);
     if (!fallback && source.systemDefaultBrowser) fallback = source.systemDefaultBrowser();
 
     std::vector<Row> children;
@@ -266,14 +265,14 @@ Row ShortcutMenu::browserRows(const Context& context, const Change& change) {
                                  fallback ? fallback->icon : MenuImage{}));
 
     std::vector<App> browsers = source.browsers ? source.browsers(catalogueLimit) : std::vector<App>{};
-    if (own && std::none_of(browsers.begin(), browsers.end(), [&](const App& app) { return app.bundleID == *own; })) {
-        if (auto chosen = findBrowser(*own)) browsers.push_back(std::move(*chosen));
+    if (own && std::none_of(browsers.begin(), browsers.end(), [&](const App& app) { return app.desktopID == *own; })) {
+        if (auto chosen = findBrowser(source, *own)) browsers.push_back(std::move(*chosen));
     }
     if (!browsers.empty()) {
         children.push_back(Row::separator());
         for (App& browser : browsers) {
-            const bool isOn = own == browser.bundleID;
-            children.push_back(Row::item(browser.name, sending(change, ShortcutChange::browser(browser.bundleID)), isOn,
+            const bool isOn = own == browser.desktopID;
+            children.push_back(Row::item(browser.name, sending(change, ShortcutChange::browser(browser.desktopID)), isOn,
                                          std::move(browser.icon)));
         }
     }
@@ -302,7 +301,7 @@ Row ShortcutMenu::accountRows(const Context& context, const Change& change) {
 MenuImage ShortcutMenu::browserIcon(const Context& context) {
     const URLTarget* page = context.shortcut.target.urlTarget();
     if (!page) return {};
-    const auto& source = apps();
+    const auto& source = appsOf(context);
     if (context.browsing && context.browsing->browserBundleID && source.app) {
         if (auto app = source.app(*context.browsing->browserBundleID)) return app->icon;
     }
@@ -312,8 +311,8 @@ MenuImage ShortcutMenu::browserIcon(const Context& context) {
     return {};
 }
 
-MenuImage ShortcutMenu::finderIcon() {
-    const auto& source = apps();
+MenuImage ShortcutMenu::finderIcon(const Context& context) {
+    const auto& source = appsOf(context);
     if (!source.app) return {};
     auto app = source.app(FolderOpenerCatalog::finder().bundleID);
     return app ? app->icon : MenuImage{};

@@ -10,8 +10,8 @@
 // equivalents nor tool tips, so items() drops the keys.
 //
 // The apps the rows name (browsers, apps that open a file or folder, their
-// icons) come from ShortcutMenu::apps(), which the app fills once; unset
-// functions give no apps. Main thread only.
+// icons) come from the context's Apps; unset functions give no apps. Main
+// thread only.
 
 #include "Library/ContentSize.hpp"
 #include "Library/FileTarget.hpp"
@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,6 +86,34 @@ struct ShortcutMenu {
         static Row disabled(std::string title);
     };
 
+    // One app the rows can name, with its icon at menu size.
+    struct App {
+        std::string desktopID;
+        std::string name;
+        // PNG, 16 by 16; empty for none.
+        MenuImage icon;
+        friend bool operator==(const App&, const App&) = default;
+    };
+
+    // Where the rows learn about installed apps: the menu bar fills one
+    // from its browser and open-with catalogues and the desktop's apps.
+    struct Apps {
+        // Browsers, at most `limit`, in the catalogue's order.
+        std::function<std::vector<App>(std::size_t limit)> browsers;
+        // The installed browser with that id.
+        std::function<std::optional<App>(const std::string& desktopID)> browser;
+        // The desktop's default browser.
+        std::function<std::optional<App>()> systemDefaultBrowser;
+        // Apps that can open the file or folder, at most `limit`.
+        std::function<std::vector<App>(const FileTarget&, Target::Kind, std::size_t limit)> openWith;
+        // The installed app with that id.
+        std::function<std::optional<App>(const std::string& desktopID)> app;
+        // The app the desktop opens the address with.
+        std::function<std::optional<App>(const URL&)> appForURL;
+        // A symbol ("macwindow") as a PNG at menu size; empty when unknown.
+        std::function<MenuImage(std::string_view symbol)> symbol;
+    };
+
     // Every field but the shortcut has a default, so that designated
     // initialisers name only what the host gives.
     struct Context {
@@ -95,7 +124,7 @@ struct ShortcutMenu {
         // The browsing accounts, in the library's order.
         std::vector<Session> sessions{};
         // The app-wide default browser; absent: the system's.
-        std::optional<std::string> appBrowserBundleID{};
+        std::optional<std::string> appBrowserID{};
         // The page's size in its current surface, when the host knows it.
         std::optional<ContentSize> currentSize{};
         std::function<void(OpenMode)> onOpen{};
@@ -107,37 +136,10 @@ struct ShortcutMenu {
         bool isWindow = false;
         // The shortcut lies inside a group.
         bool isGroupMember = false;
+        // The installed apps the rows may name; none: no apps.
+        std::shared_ptr<const Apps> apps{};
     };
 
-    // One app the rows can name, with its icon at menu size.
-    struct App {
-        std::string bundleID;
-        std::string name;
-        // PNG, 16 by 16; empty for none.
-        MenuImage icon;
-        friend bool operator==(const App&, const App&) = default;
-    };
-
-    // Where the rows learn about installed apps. The app sets these from
-    // its browser and open-with catalogues and the desktop's app registry.
-    struct Apps {
-        // Browsers, at most `limit`, in the catalogue's order.
-        std::function<std::vector<App>(std::size_t limit)> browsers;
-        // The installed browser with that id.
-        std::function<std::optional<App>(const std::string& bundleID)> browser;
-        // The desktop's default browser.
-        std::function<std::optional<App>()> systemDefaultBrowser;
-        // Apps that can open the file or folder, at most `limit`.
-        std::function<std::vector<App>(const FileTarget&, Target::Kind, std::size_t limit)> openWith;
-        // The installed app with that id.
-        std::function<std::optional<App>(const std::string& bundleID)> app;
-        // The app the desktop opens the address with.
-        std::function<std::optional<App>(const URL&)> appForURL;
-        // A symbol ("macwindow") as a PNG at menu size; empty when unknown.
-        std::function<MenuImage(std::string_view symbol)> symbol;
-    };
-    // The process-wide source of apps; tests replace it and put it back.
-    static Apps& apps();
     // A bundled symbol as a menu image (16 points) in the renderer's
     // foreground; empty for a name the registry does not know.
     static MenuImage symbolImage(const IconRenderer& icons, std::string_view name);
@@ -164,7 +166,7 @@ struct ShortcutMenu {
     // The icon of the browser that would show the page; empty for none.
     static MenuImage browserIcon(const Context& context);
     // The file manager's icon; empty for none.
-    static MenuImage finderIcon();
+    static MenuImage finderIcon(const Context& context);
 };
 
 } // namespace vellquin

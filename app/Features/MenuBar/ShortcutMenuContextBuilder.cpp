@@ -22,7 +22,7 @@ ShortcutMenu::Context ShortcutMenuContextBuilder::base(const Shortcut& shortcut,
         .shortcut = shortcut,
         .browsing = browsing,
         .sessions = store_.sessions(),
-        .appBrowserBundleID = appDefaults.browserBundleID,
+        .appBrowserID = appDefaults.browserBundleID,
         .currentSize = currentSize,
         .onOpen = nullptr,
         .onOpenFile = nullptr,
@@ -31,6 +31,7 @@ ShortcutMenu::Context ShortcutMenuContextBuilder::base(const Shortcut& shortcut,
         .onEdit = nullptr,
         .isWindow = false,
         .isGroupMember = parent.has_value(),
+        .apps = apps,
     };
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// The composition root's side of a shortcut's context-menu rows: what a
+// The menu bar's side of a shortcut's context-menu rows: what a
 // ShortcutMenu::Context holds for one shortcut, and the callbacks through
 // which the chosen rows act.
 //
-// A shortcut of the showing bar: its edits go to the panel browser (record;
-// until that exists they are written through LibraryStore::mutate), and it
-// opens anchored on its tray item. A shortcut of another bar has no tray
+// A shortcut of the showing bar: its edits go to the panel browser
+// (record; without one they are written through LibraryStore::mutate), and
+// it opens anchored on its tray item. A shortcut of another bar has no tray
 // item and no open page: its edits are written into that bar's file at
 // once, it opens without an anchor, and "Edit Shortcut…" first shows that
 // bar.
@@ -50,7 +50,7 @@ public:
     std::vector<ShortcutMenu::Row> rows(ID<Shortcut> id);
     std::vector<ShortcutMenu::Row> rows(ID<Shortcut> id, ID<Bar> bar);
 
-    // What the builder reaches, assigned by the root. Unset ones are
+    // What the builder reaches, assigned by its owner. Unset ones are
     // skipped as the notes say.
     // The app-wide browsing defaults (unset: the built-in ones).
     std::function<BrowsingDefaults()> defaults;
@@ -70,6 +70,8 @@ public:
     std::function<void(ID<Shortcut>)> moveToWindow;
     // Opens the shortcut editor on a shortcut of the showing bar.
     std::function<void(ID<Shortcut>)> editShortcut;
+    // The installed apps the rows name (none: no apps).
+    std::shared_ptr<const ShortcutMenu::Apps> apps;
 
 private:
     explicit ShortcutMenuContextBuilder(LibraryStore& store) : store_(store) {}

@@ -1,7 +1,5 @@
 #include "Features/Opening/AppLinkResolver.hpp"
 
-#include "Features/Opening/Workspace.hpp"
-
 namespace vellquin {
 
 AppLinkResolver::AppClaim AppLinkResolver::AppClaim::linking(std::string appName, URL link,
@@ -16,8 +14,8 @@ AppLinkResolver::AppClaim AppLinkResolver::AppClaim::needing(std::string appName
 AppLinkResolver::AppLinkResolver(SlackWorkspaceStore& slack, AppLinks::InstalledTest installed)
     : slack_(slack), installed_(std::move(installed)) {}
 
-bool AppLinkResolver::isInstalledHere(const std::string& bundleID) {
-    return Workspace::shared()->urlForApplication(bundleID).has_value();
+AppLinks::InstalledTest AppLinkResolver::installedIn(WorkspaceApps& apps) {
+    return [&apps](const std::string& desktopID) { return apps.urlForApplication(desktopID).has_value(); };
 }
 
 AppLinks::Hints AppLinkResolver::hints() const { return AppLinks::Hints{slack_.workspaces()}; }

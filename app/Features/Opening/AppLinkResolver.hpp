@@ -16,6 +16,7 @@
 // so resolving answers through a callback. Main thread only.
 
 #include "Features/Opening/SlackWorkspaceStore.hpp"
+#include "Features/Opening/WorkspaceApps.hpp"
 #include "Links/AppLinks.hpp"
 #include "Support/URL.hpp"
 
@@ -45,7 +46,7 @@ public:
     };
     using ClaimFunction = std::function<std::optional<AppClaim>(const URL&)>;
 
-    explicit AppLinkResolver(SlackWorkspaceStore& slack, AppLinks::InstalledTest installed = &isInstalledHere);
+    AppLinkResolver(SlackWorkspaceStore& slack, AppLinks::InstalledTest installed);
     AppLinkResolver(const AppLinkResolver&) = delete;
     AppLinkResolver& operator=(const AppLinkResolver&) = delete;
 
@@ -66,8 +67,9 @@ public:
     std::optional<URL> rewrite(const URL& url) const;
     std::string suggestedName(const URL& link, const AppLinks::Rule& rule) const;
 
-    // Whether the workspace finds the app a catalogue names (above).
-    static bool isInstalledHere(const std::string& bundleID);
+    // Whether the desktop's apps hold the app a catalogue names (above);
+    // `apps` must outlive the test.
+    static AppLinks::InstalledTest installedIn(WorkspaceApps& apps);
 
     SlackWorkspaceStore& slack() { return slack_; }
 

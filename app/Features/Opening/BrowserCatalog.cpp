@@ -15,8 +15,8 @@ std::optional<OpenWithCatalog::Candidate> BrowserCatalog::systemDefault(Workspac
     return candidate;
 }
 
-std::optional<OpenWithCatalog::Candidate> BrowserCatalog::candidate(const std::string& bundleID, WorkspaceApps& apps) {
-    auto candidate = OpenWithCatalog::candidate(bundleID, apps);
+std::optional<OpenWithCatalog::Candidate> BrowserCatalog::candidate(const std::string& desktopID, WorkspaceApps& apps) {
+    auto candidate = OpenWithCatalog::candidate(desktopID, apps);
     if (candidate) candidate->section.reset();
     return candidate;
 }
@@ -25,15 +25,15 @@ std::vector<OpenWithCatalog::Candidate> BrowserCatalog::candidates(int limit, Wo
     std::vector<OpenWithCatalog::Candidate> result;
     for (const auto& path : OpenWithCatalog::locations(probe(), limit, apps)) {
         auto candidate = OpenWithCatalog::candidateAt(path, apps);
-        if (!candidate || candidate->bundleID == ownBundleID) continue;
+        if (!candidate || candidate->desktopID == ownBundleID) continue;
         candidate->section.reset();
         result.push_back(std::move(*candidate));
     }
     return result;
 }
 
-void BrowserCatalog::pickOther(std::function<void(std::optional<OpenWithCatalog::Candidate>)> done) {
-    OpenWithCatalog::pickApp("Choose a browser to open links in.",
+void BrowserCatalog::pickOther(WorkspaceApps& apps, std::function<void(std::optional<OpenWithCatalog::Candidate>)> done) {
+    OpenWithCatalog::pickApp(apps, "Choose a browser to open links in.",
                              [done = std::move(done)](std::optional<OpenWithCatalog::Candidate> chosen) {
                                  if (chosen) chosen->section.reset();
                                  done(std::move(chosen));

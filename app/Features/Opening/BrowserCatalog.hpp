@@ -20,15 +20,15 @@ struct BrowserCatalog {
     static constexpr std::string_view ownBundleID = "com.tessaloven.Vellquin";
 
     // The system's default browser.
-    static std::optional<OpenWithCatalog::Candidate> systemDefault(WorkspaceApps& apps = *Workspace::shared());
+    static std::optional<OpenWithCatalog::Candidate> systemDefault(WorkspaceApps& apps);
     // The installed app (any app) with that id.
-    static std::optional<OpenWithCatalog::Candidate> candidate(const std::string& bundleID,
-                                                               WorkspaceApps& apps = *Workspace::shared());
+    static std::optional<OpenWithCatalog::Candidate> candidate(const std::string& desktopID,
+                                                               WorkspaceApps& apps);
     // The browsers, the default first, one per desktop entry: the first
     // limit entries, then this app left out. A negative limit counts as 0.
-    static std::vector<OpenWithCatalog::Candidate> candidates(int limit, WorkspaceApps& apps = *Workspace::shared());
+    static std::vector<OpenWithCatalog::Candidate> candidates(int limit, WorkspaceApps& apps);
     // Lets the person choose another app.
-    static void pickOther(std::function<void(std::optional<OpenWithCatalog::Candidate>)> done);
+    static void pickOther(WorkspaceApps& apps, std::function<void(std::optional<OpenWithCatalog::Candidate>)> done);
 };
 
 } // namespace vellquin

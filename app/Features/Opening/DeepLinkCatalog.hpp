@@ -41,7 +41,7 @@ struct DeepLinkCatalog {
     };
 
     // The apps to offer, in display order; `installed` is the desktop's
-    // test (AppLinkResolver::isInstalledHere, the workspace's lookup, in the app).
+    // test (AppLinkResolver::installedIn, the workspace's lookup, in the app).
     static std::vector<App> apps(const AppLinks::InstalledTest& installed);
     static std::vector<App> apps(const std::vector<DeepLinkTemplate>& templates,
                                  const std::vector<AppLinks::Rule>& rules, const AppLinks::InstalledTest& installed);

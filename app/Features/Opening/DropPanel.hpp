@@ -37,7 +37,7 @@ public:
     DropPanel(const DropPanel&) = delete;
     DropPanel& operator=(const DropPanel&) = delete;
 
-    // Links and files dropped on the panel (the root's acceptDrop).
+    // Links and files dropped on the panel (the opening module's acceptDrop).
     std::function<bool(const std::vector<std::string>& urls)> onDrop;
     // Where the app's own icon is on the screen, when known.
     std::function<std::optional<X11Placement::Point>()> anchor;

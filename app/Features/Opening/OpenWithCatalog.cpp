@@ -1,5 +1,7 @@
 #include "Features/Opening/OpenWithCatalog.hpp"
 
+#include "Features/Opening/Workspace.hpp"
+
 #include "Links/AppAliases.hpp"
 #include "Links/FolderOpenerCatalog.hpp"
 
@@ -26,14 +28,14 @@ std::optional<FolderOpener::Kind> sectionOf(const std::string& id) {
 
 std::optional<OpenWithCatalog::Candidate> OpenWithCatalog::candidateAt(const std::string& appPath,
                                                                        WorkspaceApps& apps) {
-    auto id = apps.bundleIdentifier(appPath);
+    auto id = apps.desktopID(appPath);
     if (!id) return std::nullopt;
     return Candidate{*id, apps.appName(appPath), appPath, sectionOf(*id)};
 }
 
-std::optional<OpenWithCatalog::Candidate> OpenWithCatalog::candidate(const std::string& bundleID,
+std::optional<OpenWithCatalog::Candidate> OpenWithCatalog::candidate(const std::string& desktopID,
                                                                      WorkspaceApps& apps) {
-    auto path = apps.urlForApplication(bundleID);
+    auto path = apps.urlForApplication(desktopID);
     if (!path) return std::nullopt;
     return candidateAt(*path, apps);
 }
@@ -77,11 +79,12 @@ std::vector<std::string> OpenWithCatalog::locations(const URL& toOpen, int limit
     return paths;
 }
 
-void OpenWithCatalog::pickOther(std::function<void(std::optional<Candidate>)> done) {
-    pickApp("Choose an app to open this with.", std::move(done));
+void OpenWithCatalog::pickOther(WorkspaceApps& apps, std::function<void(std::optional<Candidate>)> done) {
+    pickApp(apps, "Choose an app to open this with.", std::move(done));
 }
 
-void OpenWithCatalog::pickApp(const std::string& message, std::function<void(std::optional<Candidate>)> done) {
+void OpenWithCatalog::pickApp(WorkspaceApps& apps, const std::string& message,
+                              std::function<void(std::optional<Candidate>)> done) {
     // The dialog owns itself until it answers.
     auto dialog = Gtk::FileChooserNative::create(message, Gtk::FileChooser::Action::OPEN, "Choose", "Cancel");
     auto filter = Gtk::FileFilter::create();
@@ -92,10 +95,10 @@ void OpenWithCatalog::pickApp(const std::string& message, std::function<void(std
     dialog->set_modal(true);
     dialog->set_current_folder(Gio::File::create_for_path("/usr/share/applications"));
     auto keep = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(dialog);
-    dialog->signal_response().connect([keep, done = std::move(done)](int response) mutable {
+    dialog->signal_response().connect([keep, &apps, done = std::move(done)](int response) mutable {
         std::optional<Candidate> chosen;
         auto file = (*keep)->get_file();
-        if (response == Gtk::ResponseType::ACCEPT && file) chosen = candidateAt(file->get_path());
+        if (response == Gtk::ResponseType::ACCEPT && file) chosen = candidateAt(file->get_path(), apps);
         keep->reset();
         done(std::move(chosen));
     });

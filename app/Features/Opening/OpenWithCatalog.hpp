@@ -10,7 +10,7 @@
 // app bundle's location).
 
 #include "Features/Opening/BookmarkAccess.hpp"
-#include "Features/Opening/Workspace.hpp"
+#include "Features/Opening/WorkspaceApps.hpp"
 #include "Library/FileTarget.hpp"
 #include "Links/FolderOpener.hpp"
 #include "Library/Target.hpp"
@@ -24,7 +24,7 @@ namespace vellquin {
 
 struct OpenWithCatalog {
     struct Candidate {
-        std::string bundleID;
+        std::string desktopID;
         std::string name;
         // The desktop entry's path.
         std::string path;
@@ -32,7 +32,7 @@ struct OpenWithCatalog {
         std::optional<FolderOpener::Kind> section;
 
         // Lists and pickers tell candidates apart by this alone.
-        const std::string& id() const { return bundleID; }
+        const std::string& id() const { return desktopID; }
         friend bool operator==(const Candidate&, const Candidate&) = default;
     };
 
@@ -43,14 +43,14 @@ struct OpenWithCatalog {
     // bookmark does not resolve. A negative limit counts as 0.
     static std::vector<Candidate> candidates(const FileTarget& target, Target::Kind kind, int limit,
                                              const BookmarkAccess& bookmarks,
-                                             WorkspaceApps& apps = *Workspace::shared());
+                                             WorkspaceApps& apps);
     // The installed app with that id (a desktop id or a catalogue's bundle
     // identifier).
-    static std::optional<Candidate> candidate(const std::string& bundleID, WorkspaceApps& apps = *Workspace::shared());
+    static std::optional<Candidate> candidate(const std::string& desktopID, WorkspaceApps& apps);
     // The candidate for the desktop entry at the path; nothing for a file
     // that is no application entry. Its section comes from the folder
     // openers' row of the id, directly or through AppAliases.
-    static std::optional<Candidate> candidateAt(const std::string& appPath, WorkspaceApps& apps = *Workspace::shared());
+    static std::optional<Candidate> candidateAt(const std::string& appPath, WorkspaceApps& apps);
 
     // The desktop entries of the apps that open the address or file: the
     // default first, then GIO's list without entries already there, cut to
@@ -60,9 +60,11 @@ struct OpenWithCatalog {
     // Lets the person choose an app's desktop entry in a file dialog; done
     // gets the candidate, or nothing when the dialog was cancelled or the
     // file is no app.
-    static void pickOther(std::function<void(std::optional<Candidate>)> done);
+    // `apps` must outlive the dialog.
+    static void pickOther(WorkspaceApps& apps, std::function<void(std::optional<Candidate>)> done);
     // The dialog behind both catalogues' pickOther, with its message.
-    static void pickApp(const std::string& message, std::function<void(std::optional<Candidate>)> done);
+    static void pickApp(WorkspaceApps& apps, const std::string& message,
+                        std::function<void(std::optional<Candidate>)> done);
 };
 
 } // namespace vellquin

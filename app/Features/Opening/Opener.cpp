@@ -122,12 +122,12 @@ Opener::Outcome Opener::openFile(const FileTarget& file, const Shortcut& shortcu
     return Outcome::opened();
 }
 
-Opener::Outcome Opener::openInBrowser(const URL& address, const std::optional<std::string>& bundleID,
+Opener::Outcome Opener::openInBrowser(const URL& address, const std::optional<std::string>& browserID,
                                       const Shortcut& shortcut) {
-    if (bundleID) {
-        if (auto browser = workspace_->urlForApplication(*bundleID)) {
+    if (browserID) {
+        if (auto browser = workspace_->urlForApplication(*browserID)) {
             workspace_->open({address}, *browser, {.activates = true},
-                             [name = shortcut.name, id = *bundleID](const std::optional<std::string>& error) {
+                             [name = shortcut.name, id = *browserID](const std::optional<std::string>& error) {
                                  if (error) Log::app().error("open " + name + " in " + id + ": " + *error);
                              });
             return Outcome::opened();

@@ -10,8 +10,8 @@
 //            nothing.
 // Opening never throws: a failure becomes one sentence, kept as
 // lastFailure(), logged, and shown in an alert titled with the shortcut's
-// name (showAlert, which the root assigns and tests record). Main thread
-// only.
+// name (showAlert, which the opening module assigns and tests record).
+// Main thread only.
 //
 // Bookmarks: a stale one (its path names another file now) is made again
 // and written back through the library store; one whose signature fails
@@ -61,8 +61,8 @@ public:
         std::string sentence_;
     };
 
-    // The panel under a tray icon. Until the browser hosts exist the root
-    // gives none, and pages open in the system's browser.
+    // The panel under a tray icon; without one, pages open in the system's
+    // browser.
     struct PanelBrowser {
         // Shows the shortcut's page in the panel at the point.
         std::function<void(const Shortcut&, X11Placement::Point)> show;
@@ -88,23 +88,23 @@ public:
     const std::optional<std::string>& lastFailure() const { return lastFailure_.value(); }
     sigc::signal<void()>& lastFailureChanged() { return lastFailure_.changed(); }
 
-    // Assigned by the root: the window browser once it exists.
+    // The window browser; none: pages open in the system's browser.
     std::optional<WindowBrowser> windows;
     // The app-wide browsing defaults; BrowsingDefaults::standard() until
-    // the root replaces it.
+    // the opening module replaces it.
     std::function<BrowsingDefaults()> defaults;
     // A bookmark through the granted folders for a path (RootAccess::reach);
     // absent: a bookmark that does not verify opens nothing.
     std::function<std::optional<Bookmark>(const std::string& path)> reach;
-    // Shows a failure: the root makes it an alert titled with the shortcut's
-    // name; tests record it. Absent, failures are only kept and logged.
+    // Shows a failure: the opening module makes it an alert titled with the
+    // shortcut's name; tests record it. Absent, failures are only kept and logged.
     std::function<void(const std::string& title, const std::string& sentence)> showAlert;
 
 private:
     Outcome openAddress(const URLTarget& target, const Shortcut& shortcut, Anchor from);
     Outcome openApp(const AppTarget& app, const Shortcut& shortcut);
     Outcome openFile(const FileTarget& file, const Shortcut& shortcut);
-    Outcome openInBrowser(const URL& address, const std::optional<std::string>& bundleID, const Shortcut& shortcut);
+    Outcome openInBrowser(const URL& address, const std::optional<std::string>& browserID, const Shortcut& shortcut);
     Outcome runAppleShortcut(const std::string& name, const URL& address, const Shortcut& shortcut);
     void launch(const std::string& appPath, std::shared_ptr<BookmarkAccess::Hold> hold, const Shortcut& shortcut);
     // The bookmark's location: resolved, or reached through the granted

@@ -1,5 +1,6 @@
 #include "Features/Opening/PageTitle.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include "Library/PageTitleReader.hpp"
 #include "Library/URLTarget.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 
 using CancellablePtr = std::shared_ptr<GCancellable>;
 
-CancellablePtr newCancellable() { return CancellablePtr(g_cancellable_new(), &g_object_unref); }
+CancellablePtr newCancellable() { return CancellablePtr(g_cancellable_new(), GObjectUnref()); }
 
 // One load in flight; deletes itself when it answers.
 struct Load {

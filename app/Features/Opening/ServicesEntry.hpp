@@ -3,8 +3,8 @@
 // Services entry). Linux form: `vellquin URL-or-FILE…` on the command line,
 // also from a second launch that forwards its arguments to the running app,
 // and "Open With Vellquin" in a file manager. The addresses take the drop
-// road through `accept` (the root's acceptDrop): proposal documents open for
-// review, the rest wait in the drop panel.
+// road through `accept` (the opening module's acceptDrop): proposal
+// documents open for review, the rest wait in the drop panel.
 //
 // What cannot be taken is told in one sentence, which the command line
 // prints on the caller's standard error (exit status 1): nothing at all

@@ -1,5 +1,6 @@
 #include "Features/Opening/TargetFactory.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include "Features/Opening/Workspace.hpp"
 #include "Links/WebAddress.hpp"
 
@@ -45,11 +46,9 @@ std::optional<std::string> idUnderDataFolders(const std::string& path) {
     return std::nullopt;
 }
 
-using AppInfoPtr = std::unique_ptr<GDesktopAppInfo, decltype(&g_object_unref)>;
-
-AppInfoPtr entryAt(const std::string& path) {
-    if (!path.ends_with(desktopFileSuffix)) return {nullptr, g_object_unref};
-    return {g_desktop_app_info_new_from_filename(path.c_str()), g_object_unref};
+GObjectPtr<GDesktopAppInfo> entryAt(const std::string& path) {
+    if (!path.ends_with(desktopFileSuffix)) return nullptr;
+    return GObjectPtr<GDesktopAppInfo>(g_desktop_app_info_new_from_filename(path.c_str()));
 }
 
 } // namespace
@@ -67,7 +66,7 @@ TargetFactory::Draft TargetFactory::draft(const URL& url, const BookmarkAccess& 
 
     struct stat info {};
     const bool isDirectory = stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    const auto id = isDirectory ? std::nullopt : bundleID(path);
+    const auto id = isDirectory ? std::nullopt : desktopID(path);
     std::string extension = std::filesystem::path(path).extension().string();
     if (!extension.empty()) extension.erase(0, 1);
     // No item here is a package: a folder is always a folder.
@@ -102,7 +101,7 @@ std::string TargetFactory::appName(const std::string& path) {
     return suggestedName(Target::Kind::app, path);
 }
 
-std::optional<std::string> TargetFactory::bundleID(const std::string& path) {
+std::optional<std::string> TargetFactory::desktopID(const std::string& path) {
     if (!entryAt(path)) return std::nullopt;
     std::string id = idUnderDataFolders(path).value_or(lastComponent(path));
     id.resize(id.size() - desktopFileSuffix.size());

@@ -53,7 +53,7 @@ struct TargetFactory {
     // ".desktop"; "kde-okular" for applications/kde/okular.desktop under a
     // data folder, the file name elsewhere); nothing for a file that is no
     // application entry.
-    static std::optional<std::string> bundleID(const std::string& path);
+    static std::optional<std::string> desktopID(const std::string& path);
 };
 
 } // namespace vellquin

@@ -1,5 +1,6 @@
 #include "Features/Opening/Workspace.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include "Features/Opening/TargetFactory.hpp"
 #include "Links/AppAliases.hpp"
 
@@ -10,9 +11,6 @@ namespace vellquin {
 
 namespace {
 
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, decltype(&g_object_unref)>;
-using ErrorPtr = std::unique_ptr<GError, decltype(&g_error_free)>;
 using TextPtr = std::unique_ptr<char, decltype(&g_free)>;
 
 constexpr std::string_view desktopSuffix = ".desktop";
@@ -26,7 +24,7 @@ std::optional<std::string> fileOf(GAppInfo* info) {
 
 std::optional<std::string> ownedFileOf(GAppInfo* info) {
     if (info == nullptr) return std::nullopt;
-    GObjectPtr<GAppInfo> owned(info, g_object_unref);
+    GObjectPtr<GAppInfo> owned(info);
     return fileOf(info);
 }
 
@@ -40,12 +38,12 @@ GObjectPtr<GAppLaunchContext> launchContext(const OpenConfiguration& configurati
     GdkDisplay* display = configuration.activates ? gdk_display_get_default() : nullptr;
     GAppLaunchContext* context = display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
                                          : g_app_launch_context_new();
-    return {context, g_object_unref};
+    return GObjectPtr<GAppLaunchContext>(context);
 }
 
 std::optional<std::string> launch(const std::string& appPath, const std::vector<URL>& urls,
                                   const OpenConfiguration& configuration) {
-    GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(appPath.c_str()), g_object_unref);
+    GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(appPath.c_str()));
     if (!info) return "No app is described at " + appPath + ".";
     GList* list = nullptr;
     for (auto it = urls.rbegin(); it != urls.rend(); ++it) {
@@ -54,7 +52,7 @@ std::optional<std::string> launch(const std::string& appPath, const std::vector<
     GError* raw = nullptr;
     const bool launched = g_app_info_launch_uris(G_APP_INFO(info.get()), list, launchContext(configuration).get(), &raw);
     g_list_free(list);
-    ErrorPtr failure(raw, g_error_free);
+    GErrorPtr failure(raw);
     if (launched) return std::nullopt;
     return std::string(failure ? failure->message : "The app did not start.");
 }
@@ -67,10 +65,9 @@ std::optional<std::string> contentType(const URL& url) {
     if (*scheme != "file") return "x-scheme-handler/" + *scheme;
     auto path = Workspace::path(url);
     if (!path) return std::nullopt;
-    GObjectPtr<GFile> file(g_file_new_for_path(path->c_str()), g_object_unref);
+    GObjectPtr<GFile> file(g_file_new_for_path(path->c_str()));
     GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
-                                                 G_FILE_QUERY_INFO_NONE, nullptr, nullptr),
-                               g_object_unref);
+                                                 G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
     if (!info) return std::nullopt;
     const char* type = g_file_info_get_content_type(info.get());
     if (type == nullptr) return std::nullopt;
@@ -79,16 +76,11 @@ std::optional<std::string> contentType(const URL& url) {
 
 } // namespace
 
-const std::shared_ptr<Workspace>& Workspace::shared() {
-    static const std::shared_ptr<Workspace> workspace = std::make_shared<Workspace>();
-    return workspace;
-}
-
 bool Workspace::open(const URL& url) {
     GError* raw = nullptr;
     const bool opened =
         g_app_info_launch_default_for_uri(url.text().c_str(), launchContext({.activates = true}).get(), &raw);
-    ErrorPtr failure(raw, g_error_free);
+    GErrorPtr failure(raw);
     return opened;
 }
 
@@ -104,9 +96,9 @@ void Workspace::openApplication(const std::string& appPath, const OpenConfigurat
     if (completion) completion(error);
 }
 
-std::optional<std::string> Workspace::urlForApplication(const std::string& bundleID) {
-    if (auto file = installedDesktopID(bundleID)) return file;
-    const AppAliases::Alias* alias = AppAliases::find(bundleID);
+std::optional<std::string> Workspace::urlForApplication(const std::string& desktopID) {
+    if (auto file = installedDesktopID(desktopID)) return file;
+    const AppAliases::Alias* alias = AppAliases::find(desktopID);
     if (alias == nullptr) return std::nullopt;
     for (const auto& id : alias->desktopIDs) {
         if (auto file = installedDesktopID(id)) return file;
@@ -137,8 +129,8 @@ std::vector<std::string> Workspace::urlsForApplications(const URL& toOpen) {
     return files;
 }
 
-std::optional<std::string> Workspace::bundleIdentifier(const std::string& appPath) {
-    return TargetFactory::bundleID(appPath);
+std::optional<std::string> Workspace::desktopID(const std::string& appPath) {
+    return TargetFactory::desktopID(appPath);
 }
 
 std::string Workspace::appName(const std::string& appPath) { return TargetFactory::appName(appPath); }

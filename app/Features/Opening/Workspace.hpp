@@ -17,19 +17,16 @@ namespace vellquin {
 
 class Workspace : public WorkspaceOpening, public WorkspaceApps {
 public:
-    // The one the app uses.
-    static const std::shared_ptr<Workspace>& shared();
-
     bool open(const URL& url) override;
     void open(const std::vector<URL>& urls, const std::string& appPath, const OpenConfiguration& configuration,
               WorkspaceCompletion completion) override;
     void openApplication(const std::string& appPath, const OpenConfiguration& configuration,
                          WorkspaceCompletion completion) override;
-    std::optional<std::string> urlForApplication(const std::string& bundleID) override;
+    std::optional<std::string> urlForApplication(const std::string& desktopID) override;
 
     std::optional<std::string> urlForApplication(const URL& toOpen) override;
     std::vector<std::string> urlsForApplications(const URL& toOpen) override;
-    std::optional<std::string> bundleIdentifier(const std::string& appPath) override;
+    std::optional<std::string> desktopID(const std::string& appPath) override;
     std::string appName(const std::string& appPath) override;
 
     // A file: URI for an absolute path; a path for a file: URI. Nothing for

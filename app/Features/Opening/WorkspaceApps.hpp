@@ -21,10 +21,10 @@ public:
     // Every app that can open it, in GIO's order.
     virtual std::vector<std::string> urlsForApplications(const URL& toOpen) = 0;
     // Where the app with that id is installed, as WorkspaceOpening says.
-    virtual std::optional<std::string> urlForApplication(const std::string& bundleID) = 0;
+    virtual std::optional<std::string> urlForApplication(const std::string& desktopID) = 0;
     // The desktop id of the application entry at the path; nothing for a
-    // file that is none (TargetFactory::bundleID).
-    virtual std::optional<std::string> bundleIdentifier(const std::string& appPath) = 0;
+    // file that is none (TargetFactory::desktopID).
+    virtual std::optional<std::string> desktopID(const std::string& appPath) = 0;
     // Its name (TargetFactory::appName).
     virtual std::string appName(const std::string& appPath) = 0;
 };

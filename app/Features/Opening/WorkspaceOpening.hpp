@@ -41,7 +41,7 @@ public:
     // Where the app with that id is installed (its desktop entry), or
     // nothing. The id is a desktop id (with or without ".desktop") or a
     // bundle identifier of the catalogues, looked up through AppAliases.
-    virtual std::optional<std::string> urlForApplication(const std::string& bundleID) = 0;
+    virtual std::optional<std::string> urlForApplication(const std::string& desktopID) = 0;
 };
 
 } // namespace vellquin

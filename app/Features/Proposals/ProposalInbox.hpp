@@ -80,7 +80,7 @@ public:
     ProposalInbox(const ProposalInbox&) = delete;
     ProposalInbox& operator=(const ProposalInbox&) = delete;
 
-    // Hooks the root fills once.
+    // Hooks the assistant link fills once.
     // The bookmark of a path inside a folder the person granted (the
     // reach of every review; named apart from the reach() operation).
     Proposal::Reach reachPath = [](const std::string&) { return std::optional<Bookmark>(); };

@@ -1,6 +1,6 @@
 #include "Features/Tools/InstalledApps.hpp"
 
-#include "Features/Tools/DesktopEntries.hpp"
+#include "Platform/AppInfo.hpp"
 #include "Support/Unicode.hpp"
 
 #include <algorithm>
@@ -30,14 +30,14 @@ std::vector<InstalledApp> InstalledApps::arrange(std::vector<InstalledApp> found
 InstalledApps::Scan InstalledApps::scan() {
     Scan result;
     std::vector<InstalledApp> found;
-    for (DesktopEntries::Entry& entry : DesktopEntries::all()) found.emplace_back(std::move(entry.name), std::move(entry.id));
+    for (DesktopApp& app : AppInfo::all()) found.emplace_back(std::move(app.name), std::move(app.id));
     result.apps = arrange(std::move(found));
     for (const AppAliases::Alias& alias : AppAliases::all()) {
         if (!alias.defaultHandler) continue;
         const AppAliases::DefaultHandler& handler = *alias.defaultHandler;
         const bool has = handler.kind == AppAliases::DefaultHandler::Kind::uriScheme
-                             ? DesktopEntries::hasDefaultForURIScheme(handler.name)
-                             : DesktopEntries::hasDefaultForType(handler.name);
+                             ? AppInfo::defaultForURIScheme(handler.name).has_value()
+                             : AppInfo::defaultForType(handler.name).has_value();
         if (has && std::find(result.defaultHandlers.begin(), result.defaultHandlers.end(), handler) ==
                        result.defaultHandlers.end()) {
             result.defaultHandlers.push_back(handler);

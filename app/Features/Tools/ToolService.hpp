@@ -13,7 +13,7 @@
 //     asleep counts). Whichever comes first answers; the rest is dropped,
 //     so every call is answered exactly once.
 //
-// The hooks are the root's to fill, once. Main thread only.
+// The hooks are the assistant link's to fill, once. Main thread only.
 
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Tools/InstalledApps.hpp"

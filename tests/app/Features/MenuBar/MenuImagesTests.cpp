@@ -62,16 +62,16 @@ TEST(MenuImages, OneDrawingPerIdentityUntilTheAppearanceOrIconsChange) {
     const Shortcut star = page("https://a.example/", IconOverride::symbol("star"));
     const MenuImage first = images.shortcut(star);
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(images.shortcut(page("https://b.example/", IconOverride::symbol("star"))).shared(), first.shared());
+    EXPECT_EQ(images.shortcut(page("https://b.example/", IconOverride::symbol("star"))).sharedBytes(), first.sharedBytes());
 
     generation = 1;
     const MenuImage afterFetch = images.shortcut(star);
-    EXPECT_NE(afterFetch.shared(), first.shared());
+    EXPECT_NE(afterFetch.sharedBytes(), first.sharedBytes());
     EXPECT_EQ(afterFetch, first);
 
     renderer.setDarkAppearance(!renderer.isDarkAppearance());
     const MenuImage dark = images.shortcut(star);
-    EXPECT_NE(dark.shared(), afterFetch.shared());
+    EXPECT_NE(dark.sharedBytes(), afterFetch.sharedBytes());
     // A template symbol is drawn in the other foreground.
     EXPECT_FALSE(dark == afterFetch);
 }

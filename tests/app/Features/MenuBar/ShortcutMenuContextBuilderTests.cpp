@@ -114,7 +114,7 @@ TEST_F(ShortcutMenuContextTest, FieldsFollowTheShortcutAndItsBar) {
         EXPECT_EQ(context->browsing.has_value(), row.browsing);
         EXPECT_EQ(context->currentSize, row.currentSize);
         EXPECT_EQ(context->sessions, store->sessions());
-        EXPECT_EQ(context->appBrowserBundleID, defaults.browserBundleID);
+        EXPECT_EQ(context->appBrowserID, defaults.browserBundleID);
         EXPECT_EQ(static_cast<bool>(context->onOpen), row.onOpen);
         EXPECT_EQ(static_cast<bool>(context->onSize), row.onSize);
         EXPECT_TRUE(context->onOpenFile);

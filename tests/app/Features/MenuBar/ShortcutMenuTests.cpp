@@ -27,8 +27,7 @@ ShortcutMenu::App app(const std::string& bundleID, const std::string& name) {
 class ShortcutMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = ShortcutMenu::apps();
-        ShortcutMenu::Apps& apps = ShortcutMenu::apps();
+        ShortcutMenu::Apps& apps = *apps_;
         const std::vector<ShortcutMenu::App> catalogue{app("org.mozilla.firefox", "Firefox"),
                                                        app("chromium", "Chromium")};
         const ShortcutMenu::App late = app("org.gnome.Epiphany", "Web");
@@ -38,8 +37,8 @@ protected:
         };
         apps.browser = [catalogue, late](const std::string& id) -> std::optional<ShortcutMenu::App> {
             for (const auto& browser : catalogue)
-                if (browser.bundleID == id) return browser;
-            if (id == late.bundleID) return late;
+                if (browser.desktopID == id) return browser;
+            if (id == late.desktopID) return late;
             return std::nullopt;
         };
         apps.systemDefaultBrowser = [catalogue] { return catalogue.front(); };
@@ -59,12 +58,12 @@ protected:
         };
         apps.symbol = [](std::string_view) { return picture; };
     }
-    void TearDown() override { ShortcutMenu::apps() = saved_; }
 
     // A context as a status item of the showing bar fills it, recording
     // every callback.
     ShortcutMenu::Context statusItemContext(const Shortcut& shortcut) {
         ShortcutMenu::Context context{.shortcut = shortcut};
+        context.apps = apps_;
         context.sessions = {Session(work, "Work"), Session(ID<Session>::make(), "Home")};
         if (const URLTarget* page = shortcut.target.urlTarget(); page && page->supportsPopover()) {
             context.browsing = page->resolved(BrowsingDefaults::standard());
@@ -108,9 +107,7 @@ protected:
     std::vector<std::string> calls;
     std::vector<ShortcutMenu::App> fileApps{app("org.gnome.TextEditor", "Text Editor"),
                                             app("libreoffice-writer", "LibreOffice Writer")};
-
-private:
-    ShortcutMenu::Apps saved_;
+    std::shared_ptr<ShortcutMenu::Apps> apps_ = std::make_shared<ShortcutMenu::Apps>();
 };
 
 Shortcut pageOpening(const std::string& name, std::optional<OpenMode> mode) {
@@ -420,7 +417,7 @@ TEST_F(ShortcutMenuTest, AppsTheDesktopCannotName) {
               "# Shortcut Settings\n  Remove from Menu Bar\n—\nEdit Shortcut…\n");
 
     // No default browser anywhere, no catalogue, no symbols: plain rows.
-    ShortcutMenu::apps() = {};
+    *apps_ = {};
     EXPECT_EQ(text(ShortcutMenu::rows(statusItemContext(pageOpening("mail", OpenMode::system)))),
               "Open in Your Browser ✓\n"
               "Open in a Panel ·\n"

@@ -1,5 +1,6 @@
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
+#include "Features/Opening/Workspace.hpp"
 
 #include "OpeningFakes.hpp"
 
@@ -12,7 +13,7 @@ using Candidate = OpenWithCatalog::Candidate;
 
 std::vector<std::string> ids(const std::vector<Candidate>& candidates) {
     std::vector<std::string> result;
-    for (const auto& c : candidates) result.push_back(c.bundleID + " " + c.path);
+    for (const auto& c : candidates) result.push_back(c.desktopID + " " + c.path);
     return result;
 }
 

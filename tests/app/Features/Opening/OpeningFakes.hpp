@@ -78,7 +78,7 @@ public:
         if (found == byID.end()) return std::nullopt;
         return found->second;
     }
-    std::optional<std::string> bundleIdentifier(const std::string& appPath) override {
+    std::optional<std::string> desktopID(const std::string& appPath) override {
         auto found = entries.find(appPath);
         if (found == entries.end()) return std::nullopt;
         return found->second.id;

@@ -1,4 +1,4 @@
-#include "App/MenuApps.hpp"
+#include "Features/MenuBar/MenuApps.hpp"
 
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
@@ -8,7 +8,7 @@ namespace vellquin {
 ShortcutMenu::Apps MenuApps::make(std::weak_ptr<MenuImages> images, BookmarkAccess bookmarks, WorkspaceApps& apps) {
     auto named = [images](const OpenWithCatalog::Candidate& candidate) {
         auto shared = images.lock();
-        return ShortcutMenu::App{candidate.bundleID, candidate.name, shared ? shared->app(candidate.path) : MenuImage{}};
+        return ShortcutMenu::App{candidate.desktopID, candidate.name, shared ? shared->app(candidate.path) : MenuImage{}};
     };
     auto namedIfAny = [named](const std::optional<OpenWithCatalog::Candidate>& candidate) {
         return candidate ? std::optional(named(*candidate)) : std::nullopt;
@@ -23,8 +23,8 @@ ShortcutMenu::Apps MenuApps::make(std::weak_ptr<MenuImages> images, BookmarkAcce
         }
         return browsers;
     };
-    made.browser = [namedIfAny, workspace](const std::string& bundleID) {
-        return namedIfAny(BrowserCatalog::candidate(bundleID, *workspace));
+    made.browser = [namedIfAny, workspace](const std::string& desktopID) {
+        return namedIfAny(BrowserCatalog::candidate(desktopID, *workspace));
     };
     made.systemDefaultBrowser = [namedIfAny, workspace] { return namedIfAny(BrowserCatalog::systemDefault(*workspace)); };
     made.openWith = [named, bookmarks = std::move(bookmarks), workspace](const FileTarget& target, Target::Kind kind,
@@ -36,8 +36,8 @@ ShortcutMenu::Apps MenuApps::make(std::weak_ptr<MenuImages> images, BookmarkAcce
         }
         return found;
     };
-    made.app = [namedIfAny, workspace](const std::string& bundleID) {
-        return namedIfAny(OpenWithCatalog::candidate(bundleID, *workspace));
+    made.app = [namedIfAny, workspace](const std::string& desktopID) {
+        return namedIfAny(OpenWithCatalog::candidate(desktopID, *workspace));
     };
     made.appForURL = [namedIfAny, workspace](const URL& address) -> std::optional<ShortcutMenu::App> {
         const std::optional<std::string> path = workspace->urlForApplication(address);

@@ -2,7 +2,7 @@
 // file manager are desktop entries with icon files of their own, read by
 // GIO as the app reads installed apps.
 
-#include "App/MenuApps.hpp"
+#include "Features/MenuBar/MenuApps.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Library/BrowsingDefaults.hpp"
@@ -54,7 +54,6 @@ std::optional<std::string> iconData(GVariant* node, const std::string& label) {
 class MenuAppsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = ShortcutMenu::apps();
         std::ofstream(folder / "web.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">)"
                                              R"(<rect width="16" height="16" fill="#2060c0"/></svg>)";
         browser = entry("example-browser.desktop", "Example Browser");
@@ -63,9 +62,8 @@ protected:
         apps.entries[files] = {FolderOpenerCatalog::finder().bundleID, "Files"};
         apps.byID["org.example.Browser"] = browser;
         apps.byID[FolderOpenerCatalog::finder().bundleID] = files;
-        ShortcutMenu::apps() = MenuApps::make(images, BookmarkAccess({}), apps);
+        source = std::make_shared<ShortcutMenu::Apps>(MenuApps::make(images, BookmarkAccess({}), apps));
     }
-    void TearDown() override { ShortcutMenu::apps() = saved_; }
 
     // A desktop entry whose icon is the file web.svg beside it.
     std::string entry(const std::string& name, const std::string& title) {
@@ -81,8 +79,9 @@ protected:
         apps.handlers[BrowserCatalog::probe().text()] = {browser};
     }
 
-    static ShortcutMenu::Context pageContext(const Shortcut& page) {
+    ShortcutMenu::Context pageContext(const Shortcut& page) const {
         ShortcutMenu::Context context{.shortcut = page};
+        context.apps = source;
         context.browsing = page.target.urlTarget()->resolved(BrowsingDefaults::standard());
         context.onOpen = [](OpenMode) {};
         context.onChange = [](const ShortcutChange&) {};
@@ -95,9 +94,7 @@ protected:
     std::shared_ptr<MenuImages> images = std::make_shared<MenuImages>(renderer);
     std::string browser;
     std::string files;
-
-private:
-    ShortcutMenu::Apps saved_;
+    std::shared_ptr<const ShortcutMenu::Apps> source;
 };
 
 TEST_F(MenuAppsTest, OpenInYourBrowserCarriesTheBrowsersIconToTheHost) {
@@ -136,16 +133,14 @@ TEST_F(MenuAppsTest, OpenInYourBrowserCarriesTheBrowsersIconToTheHost) {
 TEST_F(MenuAppsTest, AppsAreNamedWithTheirIconsDrawnOncePerEntry) {
     Shortcut page = webShortcut("news");
     installBrowser(page.target.urlTarget()->url.text());
-    const ShortcutMenu::Apps& source = ShortcutMenu::apps();
-
-    const std::optional<ShortcutMenu::App> byID = source.app("org.example.Browser");
+    const std::optional<ShortcutMenu::App> byID = source->app("org.example.Browser");
     ASSERT_TRUE(byID.has_value());
     EXPECT_EQ(byID->name, "Example Browser");
     EXPECT_FALSE(byID->icon.empty());
-    const std::optional<ShortcutMenu::App> forPage = source.appForURL(page.target.urlTarget()->url);
+    const std::optional<ShortcutMenu::App> forPage = source->appForURL(page.target.urlTarget()->url);
     ASSERT_TRUE(forPage.has_value());
-    EXPECT_EQ(forPage->icon.shared(), byID->icon.shared());
-    EXPECT_EQ(source.app("org.example.Missing"), std::nullopt);
+    EXPECT_EQ(forPage->icon.sharedBytes(), byID->icon.sharedBytes());
+    EXPECT_EQ(source->app("org.example.Missing"), std::nullopt);
 
     // The browser rows and the file manager's row of a folder.
     page.target.urlTarget()->openMode = OpenMode::system;
@@ -153,6 +148,7 @@ TEST_F(MenuAppsTest, AppsAreNamedWithTheirIconsDrawnOncePerEntry) {
               "Browser >\n  Default (Example Browser) ✓ [img]\n  —\n  Example Browser · [img]\n");
     FileTarget target(Bookmark({}, "/home/me/Projects"));
     ShortcutMenu::Context folderContext{.shortcut = Shortcut(ID<Shortcut>::make(), "Projects", Target::folder(target))};
+    folderContext.apps = source;
     folderContext.onChange = [](const ShortcutChange&) {};
     folderContext.onOpenFile = [] {};
     EXPECT_EQ(text({*find(ShortcutMenu::rows(folderContext), {"Open In"})}), "# Open In\n  Files ✓ [img]\n");

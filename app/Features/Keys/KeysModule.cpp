@@ -1,0 +1,122 @@
+#include "Features/Keys/KeysModule.hpp"
+
+#include "App/AppSettings.hpp"
+#include "App/BarCycling.hpp"
+#include "Library/KeyCodes.hpp"
+#include "Platform/Log.hpp"
+#include "Platform/X11ModifierState.hpp"
+#include "Storage/LibraryStore.hpp"
+
+namespace vellquin {
+
+KeysModule::KeysModule(Executor& executor, AppSettings& settings, LibraryStore& store)
+    : settings_(settings), store_(store) {
+    BarHotKeys::Grabber grabber;
+    if (X11HotKeys::isAvailable()) {
+        x11HotKeys_ = std::make_unique<X11HotKeys>();
+        grabber.grab = [keys = x11HotKeys_.get()](std::uint32_t keysym, unsigned modifiers, int id) {
+            return keys->grab(keysym, modifiers, id);
+        };
+        grabber.ungrabAll = [keys = x11HotKeys_.get()] { keys->ungrabAll(); };
+    } else {
+        Log::app().notice("hot keys: this desktop offers no way to grab keys (not X11); they are off");
+    }
+    hotKeys_ = std::make_unique<BarHotKeys>(executor, std::move(grabber));
+    modifierWatch_ = std::make_unique<ModifierWatch>(executor, []() -> std::optional<std::uint64_t> {
+        if (std::optional<unsigned> held = X11ModifierState::held()) return X11Modifiers::toFlags(*held);
+        return std::nullopt;
+    });
+    wheel_ = std::make_unique<BarWheel>(executor);
+}
+
+KeysModule::~KeysModule() = default;
+
+std::shared_ptr<KeysModule> KeysModule::make(Executor& executor, AppSettings& settings, LibraryStore& store) {
+    std::shared_ptr<KeysModule> module(new KeysModule(executor, settings, store));
+    module->wire();
+    return module;
+}
+
+void KeysModule::wire() {
+    std::weak_ptr<KeysModule> weak = weak_from_this();
+    if (x11HotKeys_) {
+        x11HotKeys_->onPress = [weak](int id) {
+            if (auto module = weak.lock()) module->hotKeys_->pressed(id);
+        };
+    }
+    auto cycle = [weak](int step) {
+        if (auto module = weak.lock()) module->cycleBar(step);
+    };
+    hotKeys_->onCycleBar = cycle;
+    wheel_->onCycleBar = cycle;
+    hotKeys_->onItem = [weak](int number) {
+        auto module = weak.lock();
+        if (!module || !module->numberedShortcuts || !module->openFromKeyboard) return;
+        const std::vector<Shortcut> numbered = module->numberedShortcuts();
+        if (number < 1 || number > static_cast<int>(numbered.size())) return;
+        module->openFromKeyboard(numbered[static_cast<std::size_t>(number - 1)].id);
+    };
+    // Tray hosts show an item's menu only on a click: a key pops the app's own.
+    hotKeys_->onOpenMenu = [weak] {
+        if (auto module = weak.lock(); module && module->openMenu) module->openMenu();
+    };
+    hotKeys_->onOpenActiveBar = [weak] {
+        if (auto module = weak.lock(); module && module->openActiveBar) module->openActiveBar();
+    };
+    modifierWatch_->onChange = [weak](std::optional<int> tier) {
+        if (auto module = weak.lock(); module && module->reveal) module->reveal(tier);
+    };
+}
+
+void KeysModule::start() {
+    if (started_) return;
+    started_ = true;
+    std::weak_ptr<KeysModule> weak = weak_from_this();
+    settings_.changed().connect([weak](AppSettings::Key key) {
+        if (key != AppSettings::Key::wheelSwitchesBars) return;
+        if (auto module = weak.lock()) module->followWheel();
+    });
+    followWheel();
+
+    auto follow = [weak] {
+        if (auto module = weak.lock()) module->followBarsForHotKeys();
+    };
+    for (sigc::signal<void()>* changed : {&store_.activeBarIDChanged(), &store_.libraryChanged()}) {
+        changed->connect(follow);
+    }
+    settings_.changed().connect([follow](AppSettings::Key key) {
+        switch (key) {
+        case AppSettings::Key::menuHotKey:
+        case AppSettings::Key::shortcutKeys:
+        case AppSettings::Key::customShortcutModifiers:
+        case AppSettings::Key::activeBarHotKey: follow(); break;
+        default: break;
+        }
+    });
+    followBarsForHotKeys();
+}
+
+void KeysModule::followWheel() {
+    const bool on = settings_.wheelSwitchesBars();
+    if (on == wheel_->isOn) return;
+    wheel_->isOn = on;
+    if (on) {
+        wheel_->start();
+    } else {
+        wheel_->stop();
+    }
+}
+
+void KeysModule::followBarsForHotKeys() {
+    const int count = numberedShortcuts ? static_cast<int>(numberedShortcuts().size()) : 0;
+    const NumberKeys keys = NumberKeys::resolved(settings_.shortcutKeys(), settings_.customShortcutModifiers());
+    // One re-grab for a burst of changes.
+    hotKeys_->registerSoon(count, keys, settings_.menuHotKey(), settings_.activeBarHotKey());
+    modifierWatch_->update(keys, count > 0);
+}
+
+void KeysModule::cycleBar(long step) {
+    if (auto target = BarCycling::target(store_.bars(), store_.activeBarID(), step)) store_.activate(*target);
+}
+
+} // namespace vellquin

@@ -1,0 +1,69 @@
+#pragma once
+// The keys feature: the desktop-wide hot keys (grabbed through X11; none
+// off X11, where nothing can be grabbed), the held-modifier watch and the
+// wheel over the tray icons. From start() on they follow the showing bar
+// and their preferences; the cycling keys and the wheel show the bar
+// `step` places after the showing one, wrapping around.
+//
+// Ports in (assigned once by the root, holding their owner weakly):
+// numberedShortcuts, openFromKeyboard, openMenu, openActiveBar and reveal.
+// In as a call: scrolled(). Main thread only.
+
+#include "Features/Keys/BarHotKeys.hpp"
+#include "Features/Keys/BarWheel.hpp"
+#include "Features/Keys/ModifierWatch.hpp"
+#include "Library/Shortcut.hpp"
+#include "Platform/X11HotKeys.hpp"
+#include "Support/Executor.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vellquin {
+
+class AppSettings;
+class LibraryStore;
+
+class KeysModule : public std::enable_shared_from_this<KeysModule> {
+public:
+    // Made and wired; the stores must outlive it.
+    static std::shared_ptr<KeysModule> make(Executor& executor, AppSettings& settings, LibraryStore& store);
+    ~KeysModule();
+    KeysModule(const KeysModule&) = delete;
+    KeysModule& operator=(const KeysModule&) = delete;
+
+    // The showing bar's shortcuts the number keys reach, in order.
+    std::function<std::vector<Shortcut>()> numberedShortcuts;
+    // Opens one of them as its key does.
+    std::function<void(ID<Shortcut>)> openFromKeyboard;
+    // Pops up the app's own menu, and the showing bar's.
+    std::function<void()> openMenu;
+    std::function<void()> openActiveBar;
+    // Shows the tray items of the modifier tier held (none: the usual ones).
+    std::function<void(std::optional<int> tier)> reveal;
+
+    // Arms the observers, once.
+    void start();
+    // A scroll over a tray icon.
+    void scrolled(int delta, bool horizontal) { wheel_->scrolled(delta, horizontal); }
+    // Shows the bar `step` places after the showing one, wrapping around.
+    void cycleBar(long step);
+
+private:
+    KeysModule(Executor& executor, AppSettings& settings, LibraryStore& store);
+    void wire();
+    void followWheel();
+    void followBarsForHotKeys();
+
+    AppSettings& settings_;
+    LibraryStore& store_;
+    std::unique_ptr<X11HotKeys> x11HotKeys_;
+    std::unique_ptr<BarHotKeys> hotKeys_;
+    std::unique_ptr<ModifierWatch> modifierWatch_;
+    std::unique_ptr<BarWheel> wheel_;
+    bool started_ = false;
+};
+
+} // namespace vellquin

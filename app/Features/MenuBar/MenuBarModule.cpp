@@ -1,0 +1,167 @@
+#include "Features/MenuBar/MenuBarModule.hpp"
+
+#include "App/AppSettings.hpp"
+#include "Features/MenuBar/MenuApps.hpp"
+#include "Features/Icons/IconsModule.hpp"
+#include "Storage/LibraryStore.hpp"
+
+namespace vellquin {
+
+MenuBarModule::MenuBarModule(Executor& executor, AppSettings& settings, LibraryStore& store, IconsModule& icons,
+                             WorkspaceApps& apps, BookmarkAccess bookmarks)
+    : executor_(executor),
+      settings_(settings),
+      store_(store),
+      icons_(icons),
+      workspaceApps_(apps),
+      bookmarks_(std::move(bookmarks)),
+      menuBar_(std::make_unique<MenuBarController>(store, watcher_, icons.renderer(), icons.remoteIcons(), executor)),
+      menuContexts_(ShortcutMenuContextBuilder::make(store)),
+      statusItem_(std::make_unique<StatusItemController>(watcher_)) {}
+
+MenuBarModule::~MenuBarModule() = default;
+
+std::shared_ptr<MenuBarModule> MenuBarModule::make(Executor& executor, AppSettings& settings, LibraryStore& store,
+                                                   IconsModule& icons, WorkspaceApps& apps, BookmarkAccess bookmarks) {
+    std::shared_ptr<MenuBarModule> module(
+        new MenuBarModule(executor, settings, store, icons, apps, std::move(bookmarks)));
+    module->wire();
+    return module;
+}
+
+void MenuBarModule::wire() {
+    std::weak_ptr<MenuBarModule> weak = weak_from_this();
+    // The status items and their context menus.
+    menuBar_->onEdit = [weak](ID<Shortcut> id) {
+        if (auto module = weak.lock()) module->editShortcut(id);
+    };
+    menuBar_->menuRows = [weak](ID<Shortcut> id) {
+        auto module = weak.lock();
+        return module ? module->menuContexts_->rows(id) : std::vector<ShortcutMenu::Row>{};
+    };
+    menuContexts_->defaults = [weak] {
+        auto module = weak.lock();
+        return module ? module->settings_.browsing() : BrowsingDefaults::standard();
+    };
+    menuContexts_->anchor = [weak](ID<Shortcut> id) -> MenuBarController::Anchor {
+        auto module = weak.lock();
+        return module ? module->menuBar_->anchor(id) : std::nullopt;
+    };
+    menuContexts_->editShortcut = [weak](ID<Shortcut> id) {
+        if (auto module = weak.lock()) module->editShortcut(id);
+    };
+    // Clicks and the menus' openings go to the opener; the outcome is the
+    // opener's to report.
+    menuBar_->open = [weak](const Shortcut& shortcut, MenuBarController::Anchor anchor) {
+        if (auto module = weak.lock(); module && module->open) module->open(shortcut, anchor);
+    };
+    menuContexts_->open = menuBar_->open;
+    // With no panel or window browser, menu edits go to the library store.
+    settings_.changed().connect([weak](AppSettings::Key key) {
+        if (!AppSettings::feedsBrowsing(key)) return;
+        if (auto module = weak.lock()) module->menuBar_->refreshMenus();
+    });
+    menuBar_->showMenu = [weak](std::vector<TrayMenuItem> items, MenuBarController::Anchor) {
+        if (auto module = weak.lock()) module->popupMenu_.show(std::move(items));
+    };
+    auto scrolled = [weak](int delta, StatusNotifierItem::Orientation orientation) {
+        auto module = weak.lock();
+        if (module && module->onScroll) {
+            module->onScroll(delta, orientation == StatusNotifierItem::Orientation::horizontal);
+        }
+    };
+    menuBar_->onScroll = scrolled;
+    statusItem_->item().onScroll = scrolled;
+}
+
+void MenuBarModule::makeMenus() {
+    if (appMenu_) return;
+    std::weak_ptr<MenuBarModule> weak = weak_from_this();
+    AppMenu::Callbacks callbacks;
+    // The opener reports its own failures.
+    callbacks.open = [weak](const Shortcut& shortcut) {
+        if (auto module = weak.lock(); module && module->open) module->open(shortcut, std::nullopt);
+    };
+    callbacks.onSettings = [weak] {
+        if (auto module = weak.lock(); module && module->showManager) module->showManager("settings");
+    };
+    callbacks.onQuit = [weak] {
+        if (auto module = weak.lock(); module && module->quit) module->quit();
+    };
+    callbacks.onEdit = [weak](ID<Shortcut> id) {
+        if (auto module = weak.lock()) module->editShortcut(id);
+    };
+    callbacks.onEditBar = [weak](ID<Bar> id) {
+        if (auto module = weak.lock(); module && module->showManager) module->showManager("bar " + id.uuid.text());
+    };
+    RemoteIconStore& remote = icons_.remoteIcons();
+    menuImages_ = std::make_shared<MenuImages>(icons_.renderer(), [remote = &remote] { return remote->generation(); });
+    appMenu_ = AppMenu::make(store_, menuImages_->picture(), std::move(callbacks));
+    ShortcutMenu::Apps apps = MenuApps::make(menuImages_, bookmarks_, workspaceApps_);
+    apps.symbol = [weak](std::string_view name) {
+        auto module = weak.lock();
+        return module ? ShortcutMenu::symbolImage(module->icons_.renderer(), name) : MenuImage{};
+    };
+    menuContexts_->apps = std::make_shared<const ShortcutMenu::Apps>(std::move(apps));
+
+    statusItem_->menuProvider = [weak] {
+        auto module = weak.lock();
+        return module ? module->appMenu() : std::vector<TrayMenuItem>{};
+    };
+    // Tray hosts draw the menu they hold, so it is built again after every
+    // change that shows in it, not only when a host is about to show it.
+    for (sigc::signal<void()>* changed :
+         {&store_.barsChanged(), &store_.activeBarIDChanged(), &store_.libraryChanged()}) {
+        changed->connect([weak] {
+            if (auto module = weak.lock()) module->scheduleAppMenuRefresh();
+        });
+    }
+    // The bars' rows were made with the pictures of their time.
+    for (sigc::signal<void()>* changed : {&icons_.renderer().appearanceChanged(), &remote.generationChanged()}) {
+        changed->connect([weak] {
+            auto module = weak.lock();
+            if (!module) return;
+            module->appMenu_->picturesChanged();
+            module->scheduleAppMenuRefresh();
+        });
+    }
+}
+
+void MenuBarModule::install() {
+    watcher_.start();
+    statusItem_->install();
+}
+
+void MenuBarModule::startItems() { menuBar_->start(); }
+
+void MenuBarModule::popUpAppMenu() {
+    if (appMenu_) popupMenu_.show(ShortcutMenu::items(ShortcutMenu::filled(appMenu_->build())));
+}
+
+void MenuBarModule::popUpActiveBar() {
+    if (appMenu_) popupMenu_.show(ShortcutMenu::items(appMenu_->buildActiveBar()));
+}
+
+void MenuBarModule::scheduleAppMenuRefresh() {
+    // A burst of edits rebuilds the menu once.
+    if (appMenuRefreshPending_) return;
+    appMenuRefreshPending_ = true;
+    std::weak_ptr<MenuBarModule> weak = weak_from_this();
+    executor_.post([weak] {
+        auto module = weak.lock();
+        if (!module) return;
+        module->appMenuRefreshPending_ = false;
+        if (module->statusItem_->isInstalled()) module->statusItem_->refreshMenu();
+    });
+}
+
+std::vector<TrayMenuItem> MenuBarModule::appMenu() {
+    return appMenu_ ? ShortcutMenu::items(appMenu_->build()) : std::vector<TrayMenuItem>{};
+}
+
+void MenuBarModule::editShortcut(ID<Shortcut> id) {
+    store_.setEditRequest(LibraryStore::EditRequest(id, std::nullopt, std::nullopt));
+    if (showManager) showManager("");
+}
+
+} // namespace vellquin

@@ -1,0 +1,192 @@
+#include "Features/Opening/OpeningModule.hpp"
+
+#include "App/AppSettings.hpp"
+#include "App/DocumentFile.hpp"
+#include "Features/Icons/IconRenderer.hpp"
+#include "Features/Opening/TargetFactory.hpp"
+#include "Features/Opening/Workspace.hpp"
+#include "Platform/Log.hpp"
+#include "Storage/LibraryStore.hpp"
+#include "Storage/RootGrantStore.hpp"
+#include "Storage/SupportDirectory.hpp"
+
+#include <glibmm/main.h>
+#include <gtkmm/messagedialog.h>
+
+namespace vellquin {
+
+namespace {
+
+// A warning with one button over its parent, owned by itself until
+// dismissed.
+void showOwnedAlert(Gtk::Window& parent, const std::string& title, const std::string& text) {
+    auto* dialog = new Gtk::MessageDialog(parent, title, false, Gtk::MessageType::WARNING, Gtk::ButtonsType::OK, true);
+    dialog->set_secondary_text(text);
+    dialog->set_hide_on_close(true);
+    dialog->signal_response().connect([dialog](int) {
+        dialog->hide();
+        Glib::signal_idle().connect_once([dialog] { delete dialog; });
+    });
+    dialog->show();
+}
+
+} // namespace
+
+OpeningModule::OpeningModule(Executor& executor, AppSettings& settings, const SupportDirectory& supportDirectory,
+                             LibraryStore& store, RootGrantStore& grants, IconRenderer& icons)
+    : executor_(executor),
+      settings_(settings),
+      store_(store),
+      icons_(icons),
+      workspace_(std::make_shared<Workspace>()),
+      bookmarks_(BookmarkAccess::installKey(supportDirectory)),
+      rootAccess_(std::make_unique<RootAccess>(grants, bookmarks_)),
+      // Pages open in the system's browser: there is no browser of the app's own.
+      opener_(std::make_unique<Opener>(store, std::nullopt, workspace_, std::make_shared<ShortcutsEvents>(),
+                                       bookmarks_)),
+      slackWorkspaces_(std::make_unique<SlackWorkspaceStore>(settings.file())),
+      appLinkResolver_(std::make_unique<AppLinkResolver>(*slackWorkspaces_, AppLinkResolver::installedIn(*workspace_))) {}
+
+OpeningModule::~OpeningModule() = default;
+
+std::shared_ptr<OpeningModule> OpeningModule::make(Executor& executor, AppSettings& settings,
+                                                   const SupportDirectory& supportDirectory, LibraryStore& store,
+                                                   RootGrantStore& grants, IconRenderer& icons) {
+    std::shared_ptr<OpeningModule> module(
+        new OpeningModule(executor, settings, supportDirectory, store, grants, icons));
+    module->wire();
+    return module;
+}
+
+void OpeningModule::wire() {
+    std::weak_ptr<OpeningModule> weak = weak_from_this();
+    opener_->defaults = [weak] {
+        auto module = weak.lock();
+        return module ? module->settings_.browsing() : BrowsingDefaults::standard();
+    };
+    opener_->showAlert = [weak](const std::string& title, const std::string& sentence) {
+        if (auto module = weak.lock()) module->alert(title, sentence);
+    };
+    opener_->reach = [weak](const std::string& path) -> std::optional<Bookmark> {
+        auto module = weak.lock();
+        return module ? module->rootAccess_->reach(path) : std::nullopt;
+    };
+    services_ = std::make_unique<ServicesProvider>([weak](const std::vector<std::string>& urls) {
+        auto module = weak.lock();
+        return module && module->acceptDrop(urls);
+    });
+}
+
+std::optional<std::string> OpeningModule::open(const std::vector<OpenedItem>& items) {
+    std::vector<std::string> sent;
+    for (const OpenedItem& item : items) {
+        switch (item.kind) {
+        case OpenedItem::Kind::managerAddress:
+            if (showManager) showManager("");
+            break;
+        case OpenedItem::Kind::proposalDocument: {
+            std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(item.text.c_str(), nullptr, nullptr),
+                                                         &g_free);
+            if (uri) sent.emplace_back(uri.get());
+            break;
+        }
+        case OpenedItem::Kind::dropItem: sent.push_back(item.text); break;
+        }
+    }
+    if (sent.empty()) return std::nullopt;
+    return services_->addToVellquin(sent);
+}
+
+void OpeningModule::openDocument(const std::filesystem::path& file) {
+    const std::string fileName = file.filename().string();
+    std::string explanation;
+    DocumentFile::Result read = DocumentFile::read(file);
+    if (read.error) {
+        explanation = DocumentFile::explain(fileName, read.error);
+    } else {
+        // With no review screen in this build, a document is only checked
+        // to be JSON.
+        try {
+            JSONReader::parse(read.bytes);
+        } catch (const DecodingError& error) {
+            explanation = error.detail();
+        }
+    }
+    if (explanation.empty()) {
+        Log::app().notice("opened " + fileName + ": no review screen in this build");
+        return;
+    }
+    const std::string description = "\u201C" + fileName + "\u201D could not be read.";
+    Log::app().error("could not read " + fileName + ": " + description + " " + explanation);
+    alert(description, explanation);
+}
+
+bool OpeningModule::acceptDrop(const std::vector<std::string>& urls) {
+    bool openedDocument = false;
+    std::vector<TargetFactory::Draft> drafts;
+    for (const std::string& text : urls) {
+        if (OpenedItem item = OpenedItem::fromURI(text); item.kind == OpenedItem::Kind::proposalDocument) {
+            openDocument(item.text);
+            openedDocument = true;
+        }
+    }
+    for (const std::string& text : urls) {
+        if (OpenedItem::fromURI(text).kind == OpenedItem::Kind::proposalDocument) continue;
+        std::optional<URL> url = URL::parse(text);
+        if (!url) continue;
+        try {
+            drafts.push_back(TargetFactory::draft(*url, bookmarks_));
+        } catch (const std::exception&) {
+            // Left out without a word.
+        }
+    }
+    if (drafts.empty()) {
+        showDropPanel(false);
+        return openedDocument;
+    }
+    dropInbox_.ask(drafts, store_.activeBarID());
+    showDropPanel(true);
+    Log::app().notice(std::to_string(drafts.size()) + " dropped on the app's icon");
+    return true;
+}
+
+DropPanel& OpeningModule::dropPanel() {
+    if (!dropPanel_) {
+        dropPanel_ = std::make_unique<DropPanel>(dropInbox_, store_, executor_);
+        std::weak_ptr<OpeningModule> weak = weak_from_this();
+        dropPanel_->onDrop = [weak](const std::vector<std::string>& urls) {
+            auto module = weak.lock();
+            return module && module->acceptDrop(urls);
+        };
+        // Where the own icon's menu was last opened; centred before that.
+        dropPanel_->anchor = [weak]() -> std::optional<X11Placement::Point> {
+            auto module = weak.lock();
+            return module && module->anchor ? module->anchor() : std::nullopt;
+        };
+        dropPanel_->view().iconFor = DropInboxView::iconsFrom(icons_);
+    }
+    return *dropPanel_;
+}
+
+void OpeningModule::showDropPanel(bool show) {
+    if (show) {
+        dropPanel().show();
+    } else if (dropPanel_) {
+        dropPanel_->putAway();
+    }
+}
+
+Gtk::Window& OpeningModule::alertParent() {
+    // The app's window in front, when it has one (a menu's window is gone by
+    // the time a chosen row runs).
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        if (window->get_visible() && window->is_active() && !dynamic_cast<Gtk::Dialog*>(window)) return *window;
+    }
+    return dropPanel().window();
+}
+
+void OpeningModule::alert(const std::string& title, const std::string& text) {
+    showOwnedAlert(alertParent(), title, text);
+}
+
+} // namespace vellquin

@@ -1,0 +1,109 @@
+#pragma once
+// The opening feature: the desktop's apps and opening (one Workspace),
+// folder access (the install key's bookmarks, read once, and the granted
+// folders), the opener, the chat workspaces and the app-link resolver over
+// them, the drop inbox and its panel (made on first use), and the
+// command-line and desktop Services entry. It takes what is dropped on the
+// app or sent to it: proposal documents are read for review, everything
+// else waits in the drop panel. Alerts are transient for the app's window
+// in front, else for the drop panel's window: never parentless.
+//
+// Ports in (assigned once by the root, holding their owner weakly):
+// showManager and anchor. Out: the accessors below, reach() and open().
+// Main thread only.
+
+#include "App/OpenedItem.hpp"
+#include "Features/Opening/AppLinkResolver.hpp"
+#include "Features/Opening/BookmarkAccess.hpp"
+#include "Features/Opening/DropInbox.hpp"
+#include "Features/Opening/DropPanel.hpp"
+#include "Features/Opening/Opener.hpp"
+#include "Features/Opening/RootAccess.hpp"
+#include "Features/Opening/ServicesEntry.hpp"
+#include "Features/Opening/SlackWorkspaceStore.hpp"
+#include "Platform/X11Placement.hpp"
+#include "Support/Executor.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellquin {
+
+class AppSettings;
+class IconRenderer;
+class LibraryStore;
+class RootGrantStore;
+class SupportDirectory;
+class Workspace;
+
+class OpeningModule : public std::enable_shared_from_this<OpeningModule> {
+public:
+    using Reach = std::function<std::optional<Bookmark>(const std::string& path)>;
+
+    // Made and wired; the stores and the renderer must outlive it.
+    static std::shared_ptr<OpeningModule> make(Executor& executor, AppSettings& settings,
+                                               const SupportDirectory& supportDirectory, LibraryStore& store,
+                                               RootGrantStore& grants, IconRenderer& icons);
+    ~OpeningModule();
+    OpeningModule(const OpeningModule&) = delete;
+    OpeningModule& operator=(const OpeningModule&) = delete;
+
+    // The Manager window, on a selection (unset: nothing shows).
+    std::function<void(std::string_view selection)> showManager;
+    // Where the drop panel opens: the app's own icon (unset: centred).
+    std::function<std::optional<X11Placement::Point>()> anchor;
+
+    Workspace& workspace() { return *workspace_; }
+    const BookmarkAccess& bookmarks() const { return bookmarks_; }
+    RootAccess& rootAccess() { return *rootAccess_; }
+    Opener& opener() { return *opener_; }
+    DropInbox& dropInbox() { return dropInbox_; }
+    SlackWorkspaceStore& slackWorkspaces() { return *slackWorkspaces_; }
+    AppLinkResolver& appLinkResolver() { return *appLinkResolver_; }
+    ServicesProvider& services() { return *services_; }
+    // A granted folder's bookmark for a path, holding the module weakly.
+    Reach reach() const { return opener_->reach; }
+
+    // Routes what the app was asked to open, in order: `vellquin:` addresses
+    // show the Manager, everything else is sent as through the Services
+    // entry. The sentence for the sender when nothing of it could be taken.
+    std::optional<std::string> open(const std::vector<OpenedItem>& items);
+    // Reads a proposal document, or tells the person why it cannot be read.
+    void openDocument(const std::filesystem::path& file);
+    // Links and files for the drop panel: proposal documents open for
+    // review, the rest wait in the drop panel; true when anything was taken.
+    bool acceptDrop(const std::vector<std::string>& urls);
+    // Opens the drop panel (true) or puts it away unless it asks (false).
+    void showDropPanel(bool show);
+    void alert(const std::string& title, const std::string& text);
+
+private:
+    OpeningModule(Executor& executor, AppSettings& settings, const SupportDirectory& supportDirectory,
+                  LibraryStore& store, RootGrantStore& grants, IconRenderer& icons);
+    void wire();
+    DropPanel& dropPanel();
+    Gtk::Window& alertParent();
+
+    Executor& executor_;
+    AppSettings& settings_;
+    LibraryStore& store_;
+    IconRenderer& icons_;
+    std::shared_ptr<Workspace> workspace_;
+    BookmarkAccess bookmarks_;
+    std::unique_ptr<RootAccess> rootAccess_;
+    std::unique_ptr<Opener> opener_;
+    // Over the preferences file.
+    std::unique_ptr<SlackWorkspaceStore> slackWorkspaces_;
+    std::unique_ptr<AppLinkResolver> appLinkResolver_;
+    DropInbox dropInbox_;
+    std::unique_ptr<ServicesProvider> services_;
+    // Made on first use.
+    std::unique_ptr<DropPanel> dropPanel_;
+};
+
+} // namespace vellquin
