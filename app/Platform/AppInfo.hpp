@@ -7,6 +7,12 @@
 // line: nothing here reaches a shell or builds an Exec= line. Apps start
 // with the display's launch context when there is a display, so the desktop
 // can show that they are starting.
+//
+// An app's location is the path of its desktop entry.
+
+#include "Platform/GObjectPtr.hpp"
+
+#include <gio/gio.h>
 
 #include <optional>
 #include <string>
@@ -40,6 +46,29 @@ struct AppInfo {
 
     // Opens a URL, or a file as a file: URI, with its default app.
     static bool openURI(const std::string& uri, std::string* error = nullptr);
+
+    // The desktop file of an installed app, by desktop id with or without
+    // ".desktop".
+    static std::optional<std::string> fileForID(const std::string& desktopID);
+    // The desktop files of the default app for a URI scheme or a content
+    // type, and of every app for a content type.
+    static std::optional<std::string> defaultFileForURIScheme(const std::string& scheme);
+    static std::optional<std::string> defaultFileForType(const std::string& contentType);
+    static std::vector<std::string> filesForType(const std::string& contentType);
+
+    // The entry a desktop file describes, wherever the file is; its id is
+    // GIO's and may be empty.
+    static std::optional<DesktopApp> atPath(const std::string& path);
+
+    // Starts the entry at a desktop file's path with the URIs; the display's
+    // launch context only when `withDisplay`. False, with the reason in
+    // `error`, when it did not start.
+    static bool launchFile(const std::string& path, const std::vector<std::string>& uris, bool withDisplay,
+                           std::string* error = nullptr);
+
+    // An app's icon by id or by desktop file; null when it has none.
+    static GObjectPtr<GIcon> icon(const std::string& id);
+    static GObjectPtr<GIcon> iconAt(const std::string& path);
 };
 
 } // namespace vellquin

@@ -9,7 +9,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
-#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <librsvg/rsvg.h>
 
@@ -108,11 +108,6 @@ std::string guessedType(const std::string& fileName) {
     return contentType;
 }
 
-std::optional<IconRenderer::Image> desktopEntryIcon(GDesktopAppInfo* app, double side) {
-    if (app == nullptr) return std::nullopt;
-    return iconImage(g_app_info_get_icon(G_APP_INFO(app)), side);
-}
-
 // The desktop ids an app may be installed under: its alias row's ids or
 // default handler, then the id itself.
 std::vector<std::string> desktopIDs(const std::string& appID) {
@@ -138,17 +133,14 @@ std::vector<std::string> desktopIDs(const std::string& appID) {
 std::optional<IconRenderer::Image> appIcon(const std::string& appID, double side) {
     if (appID.empty()) return std::nullopt;
     for (const auto& id : desktopIDs(appID)) {
-        GObjectPtr<GDesktopAppInfo> app(g_desktop_app_info_new((id + ".desktop").c_str()));
-        if (!app) continue;
-        if (auto image = desktopEntryIcon(app.get(), side)) return image;
+        if (auto image = iconImage(AppInfo::icon(id).get(), side)) return image;
     }
     return std::nullopt;
 }
 
 std::optional<IconRenderer::Image> pathIcon(const std::string& path, double side) {
     if (endsWith(path, ".desktop")) {
-        GObjectPtr<GDesktopAppInfo> app(g_desktop_app_info_new_from_filename(path.c_str()));
-        if (auto image = desktopEntryIcon(app.get(), side)) return image;
+        if (auto image = iconImage(AppInfo::iconAt(path).get(), side)) return image;
     }
     GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
     GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_ICON, G_FILE_QUERY_INFO_NONE,
@@ -189,8 +181,7 @@ std::optional<IconRenderer::Image> schemeHandlerIcon(const std::string& scheme, 
     if (scheme.empty()) return std::nullopt;
     const auto id = AppInfo::defaultForURIScheme(scheme);
     if (!id) return std::nullopt;
-    GObjectPtr<GDesktopAppInfo> app(g_desktop_app_info_new((*id + ".desktop").c_str()));
-    return desktopEntryIcon(app.get(), side);
+    return iconImage(AppInfo::icon(*id).get(), side);
 }
 
 } // namespace vellquin::IconParts

@@ -1,10 +1,10 @@
 #include "Features/Opening/TargetFactory.hpp"
 
-#include "Platform/GObjectPtr.hpp"
+#include "Platform/AppInfo.hpp"
 #include "Features/Opening/Workspace.hpp"
 #include "Links/WebAddress.hpp"
 
-#include <gio/gdesktopappinfo.h>
+#include <glib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -46,9 +46,9 @@ std::optional<std::string> idUnderDataFolders(const std::string& path) {
     return std::nullopt;
 }
 
-GObjectPtr<GDesktopAppInfo> entryAt(const std::string& path) {
-    if (!path.ends_with(desktopFileSuffix)) return nullptr;
-    return GObjectPtr<GDesktopAppInfo>(g_desktop_app_info_new_from_filename(path.c_str()));
+std::optional<DesktopApp> entryAt(const std::string& path) {
+    if (!path.ends_with(desktopFileSuffix)) return std::nullopt;
+    return AppInfo::atPath(path);
 }
 
 } // namespace
@@ -95,8 +95,7 @@ TargetFactory::Draft TargetFactory::draft(const URL& url, const BookmarkAccess& 
 
 std::string TargetFactory::appName(const std::string& path) {
     if (auto entry = entryAt(path)) {
-        const char* name = g_app_info_get_name(G_APP_INFO(entry.get()));
-        if (name != nullptr && *name != '\0') return name;
+        if (!entry->name.empty()) return entry->name;
     }
     return suggestedName(Target::Kind::app, path);
 }

@@ -36,8 +36,8 @@ protected:
         fs::permissions(recorder, fs::perms::owner_all);
 
         std::ofstream(applications / "vellquin-test-recorder.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Recorder\nName[de]=Rekorder\nExec=" << recorder.string()
-            << " %U\nMimeType=x-scheme-handler/vellquintest;text/x-vellquin-test;\n";
+            << "[Desktop Entry]\nType=Application\nName=Recorder\nName[de]=Rekorder\nIcon=vellquin-test-icon\nExec="
+            << recorder.string() << " %U\nMimeType=x-scheme-handler/vellquintest;text/x-vellquin-test;\n";
         std::ofstream(applications / "vellquin-test-helper.desktop")
             << "[Desktop Entry]\nType=Application\nName=Helper\nNoDisplay=true\nExec=" << recorder.string() << "\n";
         std::ofstream(applications / "sub" / "nested.desktop")
@@ -47,6 +47,10 @@ protected:
         // GIO leaves out entries whose program is not there.
         std::ofstream(applications / "vellquin-test-missing.desktop")
             << "[Desktop Entry]\nType=Application\nName=Missing\nExec=/nonexistent/program\n";
+        // GIO learns which apps take a type from the folder's cache, as
+        // update-desktop-database writes it.
+        std::ofstream(applications / "mimeinfo.cache")
+            << "[MIME Cache]\ntext/x-vellquin-test=vellquin-test-recorder.desktop;\n";
         std::ofstream(testRoot() / "config" / "mimeapps.list")
             << "[Default Applications]\nx-scheme-handler/vellquintest=vellquin-test-recorder.desktop\n"
                "text/x-vellquin-test=vellquin-test-recorder.desktop\n";
@@ -57,6 +61,7 @@ protected:
     void SetUp() override { fs::remove(launched()); }
 
     static fs::path launched() { return testRoot() / "launched"; }
+    static fs::path applications() { return testRoot() / "system-data" / "applications"; }
     // The recorder's lines once it has finished.
     static std::string launchedLines() {
         iterateUntil([] { return readFile(launched()).ends_with("end\n"); });
@@ -128,4 +133,85 @@ TEST_F(AppInfoTest, OpensAURIWithItsDefaultApp) {
     EXPECT_EQ(launchedLines(), "vellquintest:hello?x=1\nend\n");
     EXPECT_FALSE(AppInfo::openURI("gopher://example.com/", &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST_F(AppInfoTest, FindsTheDesktopFilesOfApps) {
+    const std::string recorder = (applications() / "vellquin-test-recorder.desktop").string();
+    struct Row {
+        const char* name;
+        std::optional<std::string> file;
+        std::optional<std::string> expected;
+    };
+    const Row rows[] = {
+        {"by id", AppInfo::fileForID("vellquin-test-recorder"), recorder},
+        {"by id with the suffix", AppInfo::fileForID("vellquin-test-recorder.desktop"), recorder},
+        {"in a subfolder", AppInfo::fileForID("sub-nested"), (applications() / "sub" / "nested.desktop").string()},
+        {"a hidden entry", AppInfo::fileForID("vellquin-test-gone"), std::nullopt},
+        {"no id", AppInfo::fileForID(""), std::nullopt},
+        {"unknown", AppInfo::fileForID("org.example.Nothing"), std::nullopt},
+        {"default for a scheme", AppInfo::defaultFileForURIScheme("vellquintest"), recorder},
+        {"default for a type", AppInfo::defaultFileForType("text/x-vellquin-test"), recorder},
+        {"no default for a scheme", AppInfo::defaultFileForURIScheme("gopher"), std::nullopt},
+        {"no default for a type", AppInfo::defaultFileForType("application/x-nothing-here"), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.file, row.expected);
+    }
+    EXPECT_EQ(AppInfo::filesForType("text/x-vellquin-test"), std::vector<std::string>{recorder});
+    EXPECT_EQ(AppInfo::filesForType("application/x-nothing-here"), std::vector<std::string>{});
+}
+
+TEST_F(AppInfoTest, ReadsTheEntryAtAPath) {
+    struct Row {
+        const char* name;
+        fs::path path;
+        std::optional<std::string> appName;
+        std::optional<bool> shown;
+    };
+    const Row rows[] = {
+        {"an entry", applications() / "vellquin-test-recorder.desktop", "Recorder", true},
+        {"an entry not to list", applications() / "vellquin-test-helper.desktop", "Helper", false},
+        {"no such file", applications() / "vellquin-test-absent.desktop", std::nullopt, std::nullopt},
+        {"not an entry", testRoot() / "bin" / "record", std::nullopt, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto app = AppInfo::atPath(row.path.string());
+        EXPECT_EQ(app ? std::optional(app->name) : std::nullopt, row.appName);
+        EXPECT_EQ(app ? std::optional(app->shouldShow) : std::nullopt, row.shown);
+    }
+}
+
+TEST_F(AppInfoTest, LaunchesTheEntryAtAPath) {
+    std::string error;
+    for (bool withDisplay : {true, false}) {
+        SCOPED_TRACE(withDisplay);
+        fs::remove(launched());
+        ASSERT_TRUE(AppInfo::launchFile((applications() / "vellquin-test-recorder.desktop").string(),
+                                        {"https://example.com/", "file:///tmp/z"}, withDisplay, &error))
+            << error;
+        EXPECT_EQ(launchedLines(), "https://example.com/\n/tmp/z\nend\n");
+    }
+    const std::string absent = (applications() / "vellquin-test-absent.desktop").string();
+    EXPECT_FALSE(AppInfo::launchFile(absent, {}, true, &error));
+    EXPECT_EQ(error, "No app is described at " + absent + ".");
+}
+
+TEST_F(AppInfoTest, GivesAnAppsIconByIdOrPath) {
+    const auto names = [](const GObjectPtr<GIcon>& icon) {
+        std::vector<std::string> found;
+        if (icon && G_IS_THEMED_ICON(icon.get())) {
+            for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon.get())); *name; ++name) {
+                found.emplace_back(*name);
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(names(AppInfo::icon("vellquin-test-recorder")).at(0), "vellquin-test-icon");
+    EXPECT_EQ(names(AppInfo::iconAt((applications() / "vellquin-test-recorder.desktop").string())).at(0),
+              "vellquin-test-icon");
+    EXPECT_EQ(AppInfo::icon("sub-nested"), nullptr);
+    EXPECT_EQ(AppInfo::icon("org.example.Nothing"), nullptr);
+    EXPECT_EQ(AppInfo::iconAt((applications() / "vellquin-test-absent.desktop").string()), nullptr);
 }
