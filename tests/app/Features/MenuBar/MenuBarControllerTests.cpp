@@ -235,7 +235,9 @@ TEST_F(MenuBarTest, ClicksOpenAtTheClickedPoint) {
 TEST_F(MenuBarTest, NumberBadgesFollowTheTier) {
     std::vector<Shortcut> shortcuts;
     for (int i = 1; i <= 12; ++i) {
-        shortcuts.push_back(appShortcut("S" + std::to_string(i)));
+        std::string name = "S";
+        name += std::to_string(i);
+        shortcuts.push_back(appShortcut(name));
         if (i == 2) shortcuts.push_back(Shortcut::divider(""));
     }
     setBar(shortcuts);
@@ -244,7 +246,8 @@ TEST_F(MenuBarTest, NumberBadgesFollowTheTier) {
         std::string text;
         for (const Shortcut& shortcut : shortcuts) {
             std::optional<int> number = controller->item(shortcut.id)->number();
-            text += (text.empty() ? "" : " ") + (number ? std::to_string(*number) : std::string("-"));
+            if (!text.empty()) text += ' ';
+            text += number ? std::to_string(*number) : std::string("-");
         }
         return text;
     };
