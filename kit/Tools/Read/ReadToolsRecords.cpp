@@ -1,6 +1,8 @@
 // The read tools' argument records and the JSON of their answers.
 #include "Tools/Read/ReadTools.hpp"
 
+#include <unordered_map>
+
 namespace vellquin::ReadTools {
 
 BarArguments BarArguments::fromJSON(const JSONReader& reader) {
@@ -86,7 +88,22 @@ Json GroupsAnswer::toJSON() const {
 }
 
 Json SearchAnswer::toJSON() const {
-    return {{"query", query}, {"hits", vellquin::toJSON(hits)}};
+    // Hits share their bar's and group's summaries; each is written once.
+    std::unordered_map<const void*, Json> written;
+    auto summaryJSON = [&written](const auto& summary) -> const Json& {
+        auto [it, fresh] = written.try_emplace(summary.get());
+        if (fresh) it->second = summary->toJSON();
+        return it->second;
+    };
+    Json list = Json::array();
+    for (const SearchHit& hit : hits) {
+        Json out = Json::object();
+        out["bar"] = summaryJSON(hit.bar);
+        out["shortcut"] = hit.shortcut.toJSON();
+        if (hit.group) out["group"] = summaryJSON(hit.group);
+        list.push_back(std::move(out));
+    }
+    return {{"query", query}, {"hits", std::move(list)}};
 }
 
 Json SessionsAnswer::toJSON() const {
