@@ -40,14 +40,15 @@ Json GroupSummary::toJSON() const {
 }
 
 Json SearchHit::toJSON() const {
-    Json out = {{"bar", bar->toJSON()}, {"shortcut", shortcut.toJSON()}};
+    Json out = {{"bar", bar->toJSON()}, {"shortcut", ProposedShortcut::portable(*shortcut).toJSON()}};
     if (group) out["group"] = group->toJSON();
     return out;
 }
 
 bool operator==(const SearchHit& a, const SearchHit& b) {
     auto same = [](const auto& x, const auto& y) { return x == y || (x && y && *x == *y); };
-    return same(a.bar, b.bar) && same(a.group, b.group) && a.shortcut == b.shortcut;
+    return same(a.bar, b.bar) && same(a.group, b.group) &&
+           (a.shortcut == b.shortcut || ProposedShortcut::portable(*a.shortcut) == ProposedShortcut::portable(*b.shortcut));
 }
 
 Json SessionSummary::toJSON() const {
@@ -99,7 +100,7 @@ Json SearchAnswer::toJSON() const {
     for (const SearchHit& hit : hits) {
         Json out = Json::object();
         out["bar"] = summaryJSON(hit.bar);
-        out["shortcut"] = hit.shortcut.toJSON();
+        out["shortcut"] = ProposedShortcut::portable(*hit.shortcut).toJSON();
         if (hit.group) out["group"] = summaryJSON(hit.group);
         list.push_back(std::move(out));
     }
