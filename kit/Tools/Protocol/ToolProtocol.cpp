@@ -53,11 +53,11 @@ Json toolsListResult(const ToolList& list) {
 }
 
 // Takes the outcome's text over rather than copying it: an answer can run
-// to megabytes.
+// to megabytes. The writer replaces invalid UTF-8 as it goes.
 Json callResult(ToolOutcome outcome) {
     Json item = Json::object();
     item["type"] = "text";
-    item["text"] = UTF8::isValid(outcome.text) ? std::move(outcome.text) : UTF8::makeValid(outcome.text);
+    item["text"] = std::move(outcome.text);
     Json content = Json::array();
     content.push_back(std::move(item));
     Json out = Json::object();
