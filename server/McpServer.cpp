@@ -92,7 +92,7 @@ std::string McpServer::answer(std::string_view raw) {
     if (isCall && route.expectsReply) {
         AppConnection::Outcome outcome = app_.forward(line);
         switch (outcome.status) {
-        case AppConnection::Status::replied: return outcome.reply;
+        case AppConnection::Status::replied: return std::move(outcome.reply);
         case AppConnection::Status::unreachable:
             return ToolProtocol::respond(line, version_, list, failing(notRunningSentence)).value_or("");
         case AppConnection::Status::busy:

@@ -33,7 +33,7 @@ ProposedShortcut::ProposedShortcut(const Shortcut& shortcut, std::optional<Place
 
 ProposedShortcut ProposedShortcut::portable(const Shortcut& shortcut) {
     ProposedShortcut out(shortcut);
-    out.target = out.target.portable();
+    out.target = std::move(out.target).portable();
     return out;
 }
 

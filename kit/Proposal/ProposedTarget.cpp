@@ -88,24 +88,28 @@ std::optional<std::string> ProposedTarget::path() const {
     return std::nullopt;
 }
 
-ProposedTarget ProposedTarget::portable() const {
+ProposedTarget ProposedTarget::portable() const& {
     ProposedTarget copy = *this;
+    return std::move(copy).portable();
+}
+
+ProposedTarget ProposedTarget::portable() && {
     switch (kind_) {
     case Target::Kind::file:
-    case Target::Kind::folder: copy.bookmark_.reset(); break;
+    case Target::Kind::folder: bookmark_.reset(); break;
     case Target::Kind::url:
-        copy.url_->lastVisitedURL.reset();
-        copy.url_->customUserAgent.reset();
-        copy.url_->popoverSize.reset();
-        copy.url_->windowSize.reset();
+        url_->lastVisitedURL.reset();
+        url_->customUserAgent.reset();
+        url_->popoverSize.reset();
+        url_->windowSize.reset();
         break;
     case Target::Kind::group:
-        for (ProposedShortcut& member : copy.members_) member.target = member.target.portable();
+        for (ProposedShortcut& member : members_) member.target = std::move(member.target).portable();
         break;
     case Target::Kind::app:
     case Target::Kind::divider: break;
     }
-    return copy;
+    return std::move(*this);
 }
 
 ProposedTarget ProposedTarget::fromJSON(const JSONReader& reader) {

@@ -63,7 +63,9 @@ public:
     // A copy that carries nothing bound to this computer or to the pages
     // visited: no file bookmarks, no last address, custom agent text or
     // panel and window sizes, at every depth of a group.
-    ProposedTarget portable() const;
+    ProposedTarget portable() const&;
+    // The same, made of this one in place.
+    ProposedTarget portable() &&;
 
     static ProposedTarget fromJSON(const JSONReader& reader);
     Json toJSON() const;

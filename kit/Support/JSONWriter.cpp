@@ -14,30 +14,45 @@ struct Style {
     bool escapeSlash;
 };
 
+// Whether the byte is written as it is.
+bool isPlainStringByte(unsigned char c, const Style& style) {
+    return c >= 0x20 && c != '"' && c != '\\' && !(c == '/' && style.escapeSlash);
+}
+
 void writeString(std::string& out, const std::string& raw, const Style& style) {
     // nlohmann refuses invalid UTF-8 when parsing but not when built in code;
     // paths and page texts can carry any bytes.
-    const std::string text = UTF8::isValid(raw) ? raw : UTF8::makeValid(raw);
+    std::string mended;
+    const bool valid = UTF8::isValid(raw);
+    if (!valid) mended = UTF8::makeValid(raw);
+    const std::string& text = valid ? raw : mended;
     out += '"';
-    for (unsigned char c : text) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // Runs of plain bytes go in whole.
+        std::size_t run = i;
+        while (run < size && isPlainStringByte(static_cast<unsigned char>(data[run]), style)) ++run;
+        out.append(data + i, run - i);
+        if (run == size) break;
+        const auto c = static_cast<unsigned char>(data[run]);
+        i = run + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
-        case '/': out += style.escapeSlash ? "\\/" : "/"; break;
+        case '/': out += "\\/"; break;
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            } else {
-                out += static_cast<char>(c);
-            }
+        default: {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
         }
     }
     out += '"';

@@ -52,10 +52,18 @@ Json toolsListResult(const ToolList& list) {
     return {{"tools", std::move(tools)}};
 }
 
-Json callResult(const ToolOutcome& outcome) {
+// Takes the outcome's text over rather than copying it: an answer can run
+// to megabytes. The writer replaces invalid UTF-8 as it goes.
+Json callResult(ToolOutcome outcome) {
+    Json item = Json::object();
+    item["type"] = "text";
+    item["text"] = std::move(outcome.text);
     Json content = Json::array();
-    content.push_back({{"type", "text"}, {"text", UTF8::makeValid(outcome.text)}});
-    return {{"content", std::move(content)}, {"isError", outcome.isError}};
+    content.push_back(std::move(item));
+    Json out = Json::object();
+    out["content"] = std::move(content);
+    out["isError"] = outcome.isError;
+    return out;
 }
 
 Arguments argumentsOf(const Json& params) {
@@ -87,7 +95,9 @@ ToolOutcome ToolOutcome::failure(std::exception_ptr error) {
 
 std::string line(const Json& envelope) {
     try {
-        return JSONWriter::line(envelope) + "\n";
+        std::string out = JSONWriter::line(envelope);
+        out += '\n';
+        return out;
     } catch (...) {
         return "\n";
     }
@@ -114,6 +124,9 @@ std::string busy() {
 }
 
 bool isBusy(std::string_view line) {
+    // The busy line is short; anything longer is an answer, and parsing a
+    // long answer only to find that out would cost more than the call.
+    if (line.size() > maxBusyLineBytes) return false;
     std::optional<Json> reply = parseObject(line);
     if (!reply) return false;
     auto id = reply->find("id");
@@ -168,7 +181,7 @@ void respond(std::string_view line, const std::string& version, const ToolList& 
     // call instead of escaping.
     auto called = std::make_shared<std::once_flag>();
     Done done = [id, completion, called](ToolOutcome outcome) {
-        std::call_once(*called, [&] { completion(result(id, callResult(outcome))); });
+        std::call_once(*called, [&] { completion(result(id, callResult(std::move(outcome)))); });
     };
     try {
         call(toolName->get<std::string>(), argumentsOf(params), done);

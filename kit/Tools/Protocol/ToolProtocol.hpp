@@ -39,6 +39,8 @@ inline constexpr std::string_view invalidParamsMessage = "Invalid params: no too
 // it serves as many as it can; written before the connection closes.
 inline constexpr int busyCode = -32000;
 inline constexpr std::string_view busyMessage = "Busy: too many connections";
+// Well over the busy line's length; a longer line is never taken for it.
+inline constexpr std::size_t maxBusyLineBytes = 1024;
 
 // Size caps on the lines that cross between the programs. A request line
 // longer than maxRequestBytes is refused unread; a reply line longer than

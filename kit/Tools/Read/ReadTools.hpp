@@ -160,7 +160,9 @@ struct SearchHit {
     std::shared_ptr<const BarSummary> bar;
     // The group that holds it directly; absent at the top of its bar.
     std::shared_ptr<const GroupSummary> group;
-    ProposedShortcut shortcut;
+    // Shares the snapshot's library rather than copying the shortcut; written
+    // in its portable shape.
+    std::shared_ptr<const Shortcut> shortcut;
     Json toJSON() const;
     friend bool operator==(const SearchHit& a, const SearchHit& b);
 };

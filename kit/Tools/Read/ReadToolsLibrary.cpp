@@ -134,8 +134,10 @@ SearchAnswer searchShortcuts(const SearchArguments& arguments, const ToolContext
     if (answer.query.empty()) return answer;
     Unicode::LocalizedSearch search(answer.query);
     for (const Bar& bar : context.snapshot.bars) {
-        const Library* library = context.snapshot.library(bar.id);
-        if (!library) continue;
+        auto shared = context.snapshot.libraries.find(bar.id);
+        if (shared == context.snapshot.libraries.end()) continue;
+        const std::shared_ptr<const Library>& owner = shared->second;
+        const Library* library = owner.get();
         std::shared_ptr<const BarSummary> barSummary;
         std::optional<TreeIndex> index;
         std::unordered_map<const Shortcut*, std::shared_ptr<const GroupSummary>> groups;
@@ -152,7 +154,7 @@ SearchAnswer searchShortcuts(const SearchArguments& arguments, const ToolContext
                 }
                 group = known->second;
             }
-            answer.hits.push_back({barSummary, std::move(group), ProposedShortcut::portable(shortcut)});
+            answer.hits.push_back({barSummary, std::move(group), std::shared_ptr<const Shortcut>(owner, &shortcut)});
             return true;
         });
     }

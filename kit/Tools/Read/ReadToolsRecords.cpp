@@ -1,6 +1,8 @@
 // The read tools' argument records and the JSON of their answers.
 #include "Tools/Read/ReadTools.hpp"
 
+#include <unordered_map>
+
 namespace vellquin::ReadTools {
 
 BarArguments BarArguments::fromJSON(const JSONReader& reader) {
@@ -38,14 +40,15 @@ Json GroupSummary::toJSON() const {
 }
 
 Json SearchHit::toJSON() const {
-    Json out = {{"bar", bar->toJSON()}, {"shortcut", shortcut.toJSON()}};
+    Json out = {{"bar", bar->toJSON()}, {"shortcut", ProposedShortcut::portable(*shortcut).toJSON()}};
     if (group) out["group"] = group->toJSON();
     return out;
 }
 
 bool operator==(const SearchHit& a, const SearchHit& b) {
     auto same = [](const auto& x, const auto& y) { return x == y || (x && y && *x == *y); };
-    return same(a.bar, b.bar) && same(a.group, b.group) && a.shortcut == b.shortcut;
+    return same(a.bar, b.bar) && same(a.group, b.group) &&
+           (a.shortcut == b.shortcut || ProposedShortcut::portable(*a.shortcut) == ProposedShortcut::portable(*b.shortcut));
 }
 
 Json SessionSummary::toJSON() const {
@@ -86,7 +89,22 @@ Json GroupsAnswer::toJSON() const {
 }
 
 Json SearchAnswer::toJSON() const {
-    return {{"query", query}, {"hits", vellquin::toJSON(hits)}};
+    // Hits share their bar's and group's summaries; each is written once.
+    std::unordered_map<const void*, Json> written;
+    auto summaryJSON = [&written](const auto& summary) -> const Json& {
+        auto [it, fresh] = written.try_emplace(summary.get());
+        if (fresh) it->second = summary->toJSON();
+        return it->second;
+    };
+    Json list = Json::array();
+    for (const SearchHit& hit : hits) {
+        Json out = Json::object();
+        out["bar"] = summaryJSON(hit.bar);
+        out["shortcut"] = ProposedShortcut::portable(*hit.shortcut).toJSON();
+        if (hit.group) out["group"] = summaryJSON(hit.group);
+        list.push_back(std::move(out));
+    }
+    return {{"query", query}, {"hits", std::move(list)}};
 }
 
 Json SessionsAnswer::toJSON() const {

@@ -244,6 +244,26 @@ TEST(ToolProtocol, MethodOfALine) {
     EXPECT_EQ(ToolProtocol::method("not json"), std::nullopt);
 }
 
+TEST(ToolProtocol, OnlyTheShortBusyLineIsBusy) {
+    const std::string busyError = R"({"error":{"code":-32000,"message":"Busy"},"id":null,"jsonrpc":"2.0"})";
+    std::string padded = busyError;
+    padded.insert(1, R"("pad":")" + std::string(ToolProtocol::maxBusyLineBytes, 'x') + R"(",)");
+    struct Row {
+        const char* what;
+        std::string line;
+        bool busy;
+    };
+    const std::vector<Row> rows = {
+        {"the app's busy line", ToolProtocol::busy(), true},
+        {"a short busy error", busyError, true},
+        {"a busy error with an id", ToolProtocol::error(7, ToolProtocol::busyCode, "Busy"), false},
+        {"another error", ToolProtocol::error(nullptr, ToolProtocol::parseErrorCode, "Parse error"), false},
+        {"a result", ToolProtocol::result(1, Json::object()), false},
+        {"a busy error padded past the cap", padded, false},
+    };
+    for (const Row& row : rows) EXPECT_EQ(ToolProtocol::isBusy(row.line), row.busy) << row.what;
+}
+
 TEST(ToolProtocol, AnEnvelopeThatCannotBeWrittenIsABareNewline) {
     EXPECT_EQ(ToolProtocol::result(1, Json{{"x", std::numeric_limits<double>::infinity()}}), "\n");
 }

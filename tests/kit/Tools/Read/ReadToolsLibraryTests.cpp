@@ -25,7 +25,7 @@ std::string call(const char* tool, const std::string& arguments, const ToolConte
 // The ids of a search's hits, in order.
 std::vector<std::string> hitIDs(const std::string& query, const ToolContext& context) {
     std::vector<std::string> out;
-    for (const auto& hit : ReadTools::searchShortcuts({query}, context).hits) out.push_back(hit.shortcut.id.description());
+    for (const auto& hit : ReadTools::searchShortcuts({query}, context).hits) out.push_back(hit.shortcut->id.description());
     return out;
 }
 
