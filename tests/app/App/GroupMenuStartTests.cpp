@@ -4,6 +4,7 @@
 // cleanly.
 
 #include "support/AppProcess.hpp"
+#include "support/MenuLayout.hpp"
 
 #include "Library/BarIndex.hpp"
 #include "Storage/JSONStore.hpp"
@@ -22,26 +23,9 @@ namespace fs = std::filesystem;
 // The labels of the rows of a menu layout that carry an image.
 std::vector<std::string> rowsWithImages(const Glib::VariantBase& layout) {
     std::vector<std::string> labels;
-    guint32 revision = 0;
-    GVariant* root = nullptr;
-    g_variant_get(const_cast<GVariant*>(layout.gobj()), "(u@(ia{sv}av))", &revision, &root);
-    GVariant* children = g_variant_get_child_value(root, 2);
-    for (gsize i = 0; i < g_variant_n_children(children); ++i) {
-        GVariant* boxed = g_variant_get_child_value(children, i);
-        GVariant* child = g_variant_get_variant(boxed);
-        GVariant* properties = g_variant_get_child_value(child, 1);
-        const gchar* text = nullptr;
-        GVariant* image = g_variant_lookup_value(properties, "icon-data", G_VARIANT_TYPE_BYTESTRING);
-        if (g_variant_lookup(properties, "label", "&s", &text) && image && g_variant_get_size(image) > 0) {
-            labels.push_back(text);
-        }
-        if (image) g_variant_unref(image);
-        g_variant_unref(properties);
-        g_variant_unref(child);
-        g_variant_unref(boxed);
+    for (const auto& row : menuRows(layout)) {
+        if (!row.label.empty() && row.hasImage) labels.push_back(row.label);
     }
-    g_variant_unref(children);
-    g_variant_unref(root);
     return labels;
 }
 

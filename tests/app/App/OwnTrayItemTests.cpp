@@ -2,6 +2,7 @@
 // watcher, a menu on every click, and its Quit row ending the app cleanly.
 
 #include "support/AppProcess.hpp"
+#include "support/MenuLayout.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
@@ -15,27 +16,11 @@ namespace {
 // The labels of the root's rows, and the id of the row with `label`.
 std::vector<std::string> rows(const Glib::VariantBase& layout, const std::string& label, gint32& id) {
     std::vector<std::string> labels;
-    guint32 revision = 0;
-    GVariant* root = nullptr;
-    g_variant_get(const_cast<GVariant*>(layout.gobj()), "(u@(ia{sv}av))", &revision, &root);
-    GVariant* children = g_variant_get_child_value(root, 2);
-    for (gsize i = 0; i < g_variant_n_children(children); ++i) {
-        GVariant* boxed = g_variant_get_child_value(children, i);
-        GVariant* child = g_variant_get_variant(boxed);
-        gint32 childID = 0;
-        GVariant* properties = nullptr;
-        g_variant_get(child, "(i@a{sv}@av)", &childID, &properties, nullptr);
-        const gchar* text = nullptr;
-        if (g_variant_lookup(properties, "label", "&s", &text)) {
-            labels.push_back(text);
-            if (text == label) id = childID;
-        }
-        g_variant_unref(properties);
-        g_variant_unref(child);
-        g_variant_unref(boxed);
+    for (const auto& row : menuRows(layout)) {
+        if (row.label.empty()) continue;
+        labels.push_back(row.label);
+        if (row.label == label) id = row.id;
     }
-    g_variant_unref(children);
-    g_variant_unref(root);
     return labels;
 }
 
