@@ -26,19 +26,19 @@ namespace {
 // A WebKit call's way back: the blocker, unless it is gone.
 using BlockerToken = std::weak_ptr<ContentBlocker*>;
 
-ContentBlocker* takeBlocker(gpointer data) {
+ContentBlocker* blockerFromToken(gpointer data) {
     auto* token = static_cast<BlockerToken*>(data);
     const auto alive = token->lock();
     delete token;
     return alive ? *alive : nullptr;
 }
 
-std::string errorText(GError* error) {
+std::string blockerErrorText(GError* error) {
     return error && error->message ? error->message : "The file could not be read.";
 }
 
 // Hashing and reading are slow for a large file and never urgent.
-void lowerThreadPriority() {
+void lowerBlockerThreadPriority() {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
 }
 
@@ -99,7 +99,7 @@ std::variant<std::string, ContentBlocker::Failure> ContentBlocker::digest(const 
     GFileInputStream* stream = g_file_read(handle, nullptr, &error);
     g_object_unref(handle);
     if (!stream) {
-        Failure failure{errorText(error)};
+        Failure failure{blockerErrorText(error)};
         g_clear_error(&error);
         return failure;
     }
@@ -109,7 +109,7 @@ std::variant<std::string, ContentBlocker::Failure> ContentBlocker::digest(const 
     while (true) {
         gsize count = 0;
         if (!g_input_stream_read_all(G_INPUT_STREAM(stream), chunk.data(), chunk.size(), &count, nullptr, &error)) {
-            failure = Failure{errorText(error)};
+            failure = Failure{blockerErrorText(error)};
             g_clear_error(&error);
             break;
         }
@@ -129,7 +129,7 @@ std::variant<std::string, ContentBlocker::Failure> ContentBlocker::digest(const 
 template <class Result>
 void ContentBlocker::background(std::function<Result()> job, std::function<void(Result)> done) {
     std::thread([job = std::move(job), done = std::move(done), handoff = handoff_, alive = BlockerToken(alive_)] {
-        lowerThreadPriority();
+        lowerBlockerThreadPriority();
         auto result = std::make_shared<Result>(job());
         std::lock_guard lock(handoff->mutex);
         if (!handoff->executor) return;
@@ -166,7 +166,7 @@ void ContentBlocker::digested(std::variant<std::string, Failure> result) {
             // An error (none stored under the name, or unreadable) means compiling.
             WebKitUserContentFilter* filter =
                 webkit_user_content_filter_store_load_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr);
-            if (auto* self = takeBlocker(data)) {
+            if (auto* self = blockerFromToken(data)) {
                 self->looked(filter);
             }
             if (filter) webkit_user_content_filter_unref(filter);
@@ -188,7 +188,7 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
             const bool loaded = g_file_load_contents(handle, nullptr, &contents, &length, nullptr, &error);
             g_object_unref(handle);
             if (!loaded) {
-                Failure failure{errorText(error)};
+                Failure failure{blockerErrorText(error)};
                 g_clear_error(&error);
                 return failure;
             }
@@ -219,7 +219,7 @@ void ContentBlocker::read(std::variant<GBytes*, Failure> text) {
             GError* error = nullptr;
             WebKitUserContentFilter* filter =
                 webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
-            if (auto* self = takeBlocker(data)) {
+            if (auto* self = blockerFromToken(data)) {
                 self->compiled(filter, error);
             }
             if (filter) webkit_user_content_filter_unref(filter);
@@ -232,7 +232,7 @@ void ContentBlocker::read(std::variant<GBytes*, Failure> text) {
 void ContentBlocker::compiled(WebKitUserContentFilter* filter, GError* error) {
     if (!filter) {
         std::string message(compileMessage);
-        message += errorText(error);
+        message += blockerErrorText(error);
         fail(std::move(message));
         return;
     }
@@ -250,7 +250,7 @@ void ContentBlocker::compiled(WebKitUserContentFilter* filter, GError* error) {
             std::vector<std::string> identifiers;
             for (gchar** name = names; name && *name; ++name) identifiers.emplace_back(*name);
             g_strfreev(names);
-            if (auto* self = takeBlocker(data)) self->prune(std::move(identifiers));
+            if (auto* self = blockerFromToken(data)) self->prune(std::move(identifiers));
         },
         new BlockerToken(alive_));
 }

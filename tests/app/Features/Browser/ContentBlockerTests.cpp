@@ -26,29 +26,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& path, const std::string& text) {
+void writeBlockerFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 // A rule file from filter lines, through the build's own converter.
-std::string rulesFrom(const std::string& filters) {
+std::string rulesFromFilters(const std::string& filters) {
     FilterListConverter converter;
     converter.add(filters);
     return converter.rules().dump();
 }
 
 // Log lines of the browser channel.
-class BrowserLog {
+class BlockerLog {
 public:
-    BrowserLog() {
+    BlockerLog() {
         Log::setSink([this](const Log::Line& line) {
             if (line.category != "browser") return;
             std::lock_guard lock(mutex_);
             lines_.push_back(line.message);
         });
     }
-    ~BrowserLog() { Log::setSink(nullptr); }
+    ~BlockerLog() { Log::setSink(nullptr); }
     bool has(std::string_view start) {
         std::lock_guard lock(mutex_);
         return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& line) { return line.starts_with(start); });
@@ -155,7 +155,7 @@ protected:
 
     void storeList(const std::string& identifier) {
         WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(storeFolder().c_str());
-        const std::string rules = rulesFrom("/stored.gif\n");
+        const std::string rules = rulesFromFilters("/stored.gif\n");
         GBytes* bytes = g_bytes_new(rules.data(), rules.size());
         bool done = false;
         webkit_user_content_filter_store_save(
@@ -185,53 +185,53 @@ protected:
     std::vector<WebKitWebView*> views_;
 };
 
-const std::string page = R"(<html><body><img src="/ad.png"><img src="/ok.png"></body></html>)";
+const std::string blockerPage = R"(<html><body><img src="/ad.png"><img src="/ok.png"></body></html>)";
 
-bool asked(const LoopbackServer& server, const std::string& path) {
+bool serverAsked(const LoopbackServer& server, const std::string& path) {
     return std::count(server.requests().begin(), server.requests().end(), path) > 0;
 }
 
 } // namespace
 
 TEST_F(ContentBlockerTest, BlocksALoadTheServerNeverSeesAndHonoursADomainException) {
-    writeFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFrom("/ad.png\n@@/ad.png$domain=localhost\n"));
+    writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFromFilters("/ad.png\n@@/ad.png$domain=localhost\n"));
     auto blocking = blocker("com.tessaloven.Vellquin");
     ASSERT_TRUE(prepared(*blocking));
     ASSERT_TRUE(*blocking->isReady()) << blocking->lastError()->value_or("");
 
     LoopbackServer server;
-    server.answer("/page.html", {200, "text/html", page});
+    server.answer("/page.html", {200, "text/html", blockerPage});
     server.answer("/ok.png", {200, "image/png", "x"});
     server.answer("/ad.png", {200, "image/png", "x"});
     WebKitWebView* web = view();
     EXPECT_TRUE(blocking->apply(web, true));
 
     ASSERT_TRUE(loadAndWait(web, server.url("/page.html")));
-    ASSERT_TRUE(iterateUntil([&] { return asked(server, "/ok.png"); }));
-    EXPECT_FALSE(asked(server, "/ad.png"));
+    ASSERT_TRUE(iterateUntil([&] { return serverAsked(server, "/ok.png"); }));
+    EXPECT_FALSE(serverAsked(server, "/ad.png"));
 
-    // The exception's site: the same page on "localhost" loads the picture.
+    // The exception's site: the same blockerPage on "localhost" loads the picture.
     std::string local = server.url("/page.html");
     local.replace(local.find("127.0.0.1"), 9, "localhost");
     ASSERT_TRUE(loadAndWait(web, local));
-    EXPECT_TRUE(iterateUntil([&] { return asked(server, "/ad.png"); }));
+    EXPECT_TRUE(iterateUntil([&] { return serverAsked(server, "/ad.png"); }));
 }
 
 TEST_F(ContentBlockerTest, CompilesOnceAndPrunesOnlyOlderListsOfItsOwnPrefix) {
     const fs::path file = dataFolder() / "adblock-rules.json";  // at the top of the data folder
-    writeFile(file, rulesFrom("/first.gif\n"));
+    writeBlockerFile(file, rulesFromFilters("/first.gif\n"));
     const auto firstDigest = std::get<std::string>(ContentBlocker::digest(file));
     const auto first = ContentBlocker::identifier(firstDigest, std::nullopt);
     EXPECT_EQ(first, "Vellquin.adblock." + firstDigest.substr(0, 16));
     {
-        BrowserLog log;
+        BlockerLog log;
         auto compiling = blocker();
         ASSERT_TRUE(prepared(*compiling));
         EXPECT_TRUE(*compiling->isReady());
         EXPECT_TRUE(log.has("compiled blocking rules in "));
     }
     {
-        BrowserLog log;
+        BlockerLog log;
         auto adopting = blocker();
         ASSERT_TRUE(prepared(*adopting));
         EXPECT_TRUE(*adopting->isReady());
@@ -241,10 +241,10 @@ TEST_F(ContentBlockerTest, CompilesOnceAndPrunesOnlyOlderListsOfItsOwnPrefix) {
     storeList("Vellquin.adblock.0000000000000000");
     storeList("com.example.adblock.0123456789abcdef");
     storeList("Vellquin.other");
-    writeFile(file, rulesFrom("/second.gif\n"));
+    writeBlockerFile(file, rulesFromFilters("/second.gif\n"));
     const auto second = ContentBlocker::identifier(std::get<std::string>(ContentBlocker::digest(file)), std::nullopt);
     ASSERT_NE(second, first);
-    BrowserLog log;
+    BlockerLog log;
     auto changed = blocker();
     ASSERT_TRUE(prepared(*changed));
     EXPECT_TRUE(log.has("compiled blocking rules in "));
@@ -255,15 +255,15 @@ TEST_F(ContentBlockerTest, CompilesOnceAndPrunesOnlyOlderListsOfItsOwnPrefix) {
 }
 
 TEST_F(ContentBlockerTest, ServesWaitingViewsAndReloadsThoseWithAnAddress) {
-    writeFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFrom("/ad.png\n"));
+    writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFromFilters("/ad.png\n"));
     LoopbackServer server;
-    server.answer("/page.html", {200, "text/html", page});
+    server.answer("/page.html", {200, "text/html", blockerPage});
     server.answer("/ok.png", {200, "image/png", "x"});
     server.answer("/ad.png", {200, "image/png", "x"});
 
     WebKitWebView* shown = view();
     ASSERT_TRUE(loadAndWait(shown, server.url("/page.html")));
-    ASSERT_TRUE(iterateUntil([&] { return asked(server, "/ad.png"); }));
+    ASSERT_TRUE(iterateUntil([&] { return serverAsked(server, "/ad.png"); }));
     WebKitWebView* blank = view();
     WebKitWebView* changedItsMind = view();
 
@@ -324,8 +324,8 @@ TEST_F(ContentBlockerTest, ReportsEachFailureOnceWithoutAskingAgain) {
         SCOPED_TRACE(row.name);
         std::error_code error;
         fs::remove_all(dataFolder(), error);
-        if (row.rules) writeFile(dataFolder() / "AdBlock" / "adblock-rules.json", *row.rules);
-        BrowserLog log;
+        if (row.rules) writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", *row.rules);
+        BlockerLog log;
         auto failing = blocker();
         ASSERT_TRUE(prepared(*failing));
         EXPECT_FALSE(*failing->isReady());
@@ -334,7 +334,7 @@ TEST_F(ContentBlockerTest, ReportsEachFailureOnceWithoutAskingAgain) {
         EXPECT_TRUE(log.has(row.error));
 
         // A second prepare() does nothing, also after a failure.
-        writeFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFrom("/ad.png\n"));
+        writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFromFilters("/ad.png\n"));
         failing->prepare();
         EXPECT_TRUE(storedIdentifiers().empty());
         EXPECT_FALSE(*failing->isReady());
@@ -346,9 +346,9 @@ TEST(ContentBlockerRules, FindsTheRuleFileInAdBlockThenAtTheTop) {
     const fs::path root = made;
     g_free(made);
     EXPECT_EQ(ContentBlockerRules::rulesFile(root), std::nullopt);
-    writeFile(root / "adblock-rules.json", "[]");
+    writeBlockerFile(root / "adblock-rules.json", "[]");
     EXPECT_EQ(ContentBlockerRules::rulesFile(root), root / "adblock-rules.json");
-    writeFile(root / "AdBlock" / "adblock-rules.json", "[]");
+    writeBlockerFile(root / "AdBlock" / "adblock-rules.json", "[]");
     EXPECT_EQ(ContentBlockerRules::rulesFile(root), root / "AdBlock" / "adblock-rules.json");
 
     // Installed: share/vellquin beside the program's bin; else the build tree's.
@@ -367,12 +367,12 @@ TEST(ContentBlockerDigest, HashesLargeFilesInChunksAndReportsUnreadableOnes) {
     // Two chunks and a part of a third.
     std::string text;
     for (int i = 0; text.size() < 2 * 1048576 + 4321; ++i) text += "||ads" + std::to_string(i) + ".example^\n";
-    writeFile(root / "large.json", text);
+    writeBlockerFile(root / "large.json", text);
     gchar* expected = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(text.data()),
                                                   text.size());
     EXPECT_EQ(std::get<std::string>(ContentBlocker::digest(root / "large.json")), expected);
     g_free(expected);
-    writeFile(root / "abc", "abc");
+    writeBlockerFile(root / "abc", "abc");
     EXPECT_EQ(std::get<std::string>(ContentBlocker::digest(root / "abc")),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_TRUE(std::holds_alternative<ContentBlocker::Failure>(ContentBlocker::digest(root / "missing")));
