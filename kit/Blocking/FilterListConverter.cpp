@@ -73,8 +73,8 @@ std::optional<Skip> readDomains(std::string_view list, char separator, std::vect
         if (entry.empty()) continue;
         if (!isASCIIFilter(entry)) return Skip::nonASCII;
         // "example.*" (any suffix) and "/regex/" domains have no WebKit form.
-        if (entry.back() == '*' || entry.front() == '/' || entry.find_first_of("*/|^:") != std::string_view::npos)
-            return Skip::unsupportedOption;
+        if (entry.ends_with(".*")) return Skip::wildcardDomain;
+        if (entry.find_first_of("*/|^:") != std::string_view::npos) return Skip::unsupportedOption;
         (negated ? excluded : included).push_back("*" + lowercasedASCII(entry));
     }
     return std::nullopt;
@@ -421,6 +421,7 @@ std::string_view FilterListConverter::text(Skip reason) {
     case Skip::proceduralSelector: return "procedural selector";
     case Skip::unsupportedOption: return "unsupported option";
     case Skip::mixedDomains: return "included and excluded domains together";
+    case Skip::wildcardDomain: return "domain with any suffix";
     case Skip::nonASCII: return "non-ASCII";
     case Skip::cosmeticException: return "element-hiding exception without a generic selector";
     case Skip::overRuleCap: return "over the rule cap";

@@ -41,6 +41,7 @@ public:
         proceduralSelector,   // #?#, :has-text(…), :xpath(…), …
         unsupportedOption,    // an option the engine has no form for
         mixedDomains,         // included and excluded domains in one rule
+        wildcardDomain,       // "example.*": a domain with any suffix
         nonASCII,             // WebKit's filters and domains are ASCII
         cosmeticException,    // #@# that undoes no generic selector
         overRuleCap,          // a blocking rule past the cap

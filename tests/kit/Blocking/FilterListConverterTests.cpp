@@ -91,7 +91,8 @@ TEST(FilterListConverter, ConvertsNetworkFiltersIntoWebKitRules) {
         {"csp", "||example.com^$csp=script-src 'self'", skipped(Skip::csp)},
         {"redirect", "||ads.example/x.js$script,redirect=noopjs", skipped(Skip::redirect)},
         {"unknown option", "||example.com^$removeparam=utm_source", skipped(Skip::unsupportedOption)},
-        {"entity domain", "/ads.js$domain=google.*", skipped(Skip::unsupportedOption)},
+        {"domain with any suffix", "/ads.js$domain=google.*", skipped(Skip::wildcardDomain)},
+        {"regex domain", "/ads.js$domain=/^ads\\./", skipped(Skip::unsupportedOption)},
         {"included and excluded domains", "/ads.js$domain=a.com|~b.a.com", skipped(Skip::mixedDomains)},
         {"non-ASCII pattern", "||пример.рф^", skipped(Skip::nonASCII)},
         {"non-ASCII domain", "/ads.js$domain=пример.рф", skipped(Skip::nonASCII)},
@@ -129,6 +130,7 @@ TEST(FilterListConverter, ReadsElementHidingAndSkipsWhatOnlyScriptsCanDo) {
         {"snippet", "a.com#$#abort-on-property-read adsbygoogle", Skip::scriptlet},
         {"scriptlet", "a.com##+js(set-constant, ads, false)", Skip::scriptlet},
         {"mixed domains", "a.com,~b.a.com##.ad", Skip::mixedDomains},
+        {"site with any suffix", "shop.*##.ad", Skip::wildcardDomain},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
