@@ -15,6 +15,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool dbus dbus-x11 at-spi2-core
   fonts-noto-color-emoji shared-mime-info desktop-file-utils
+  webext-ublock-origin-firefox
 )
 [ "$tests" -eq 1 ] && packages+=(nodejs)
 

@@ -1,0 +1,380 @@
+// The content blocker with WebKit's real store and web views against a
+// loopback server: compiling once, adopting from the store, pruning, the
+// waiting views, and blocking itself.
+#include "Features/Browser/ContentBlocker.hpp"
+#include "Features/Browser/ContentBlockerRules.hpp"
+
+#include "Blocking/FilterListConverter.hpp"
+#include "Platform/MainLoopExecutor.hpp"
+#include "Support/Log.hpp"
+#include "app/Features/Icons/LoopbackServer.hpp"
+#include "app/Platform/PlatformTestSupport.hpp"
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <set>
+
+using namespace vellquin;
+using vellquin::testing::iterateUntil;
+using vellquin::testing::LoopbackServer;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeBlockerFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A rule file from filter lines, through the build's own converter.
+std::string rulesFromFilters(const std::string& filters) {
+    FilterListConverter converter;
+    converter.add(filters);
+    return converter.rules().dump();
+}
+
+// Log lines of the browser channel.
+class BlockerLog {
+public:
+    BlockerLog() {
+        Log::setSink([this](const Log::Line& line) {
+            if (line.category != "browser") return;
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line.message);
+        });
+    }
+    ~BlockerLog() { Log::setSink(nullptr); }
+    bool has(std::string_view start) {
+        std::lock_guard lock(mutex_);
+        return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& line) { return line.starts_with(start); });
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+class ContentBlockerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        g_setenv("GDK_BACKEND", "x11", TRUE);
+        g_setenv("GTK_A11Y", "none", TRUE);
+        char* made = g_dir_make_tmp("vellquin-blocker-XXXXXX", nullptr);
+        suiteRoot() = made;
+        g_free(made);
+        // Nothing of the engine's lands in the person's own folders. GLib and
+        // WebKit read these once per process, so they hold for the suite.
+        g_setenv("HOME", suiteRoot().c_str(), TRUE);
+        g_setenv("XDG_CACHE_HOME", (suiteRoot() / "cache").c_str(), TRUE);
+        g_setenv("XDG_DATA_HOME", (suiteRoot() / "data").c_str(), TRUE);
+        gtk_init();
+    }
+
+    static void TearDownTestSuite() {
+        std::error_code error;
+        fs::remove_all(suiteRoot(), error);
+    }
+
+    static fs::path& suiteRoot() {
+        static fs::path root;
+        return root;
+    }
+
+    void SetUp() override {
+        root_ = suiteRoot() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(root_);
+        session_ = webkit_network_session_new_ephemeral();
+    }
+
+    void TearDown() override {
+        for (auto* view : views_) g_object_unref(view);
+        g_object_unref(session_);
+    }
+
+    fs::path storeFolder() const { return root_ / "ContentFilters"; }
+    fs::path dataFolder() const { return root_ / "share"; }
+
+    std::unique_ptr<ContentBlocker> blocker(std::optional<std::string> bundleID = std::nullopt) {
+        WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(storeFolder().c_str());
+        auto made = std::make_unique<ContentBlocker>(store, dataFolder(), std::move(bundleID), executor_);
+        g_object_unref(store);
+        return made;
+    }
+
+    // A web view with a user-content manager of its own, as every page has.
+    WebKitWebView* view() {
+        WebKitUserContentManager* manager = webkit_user_content_manager_new();
+        auto* made = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_,
+                                                  "user-content-manager", manager, nullptr));
+        g_object_ref_sink(made);
+        g_object_unref(manager);
+        views_.push_back(made);
+        return made;
+    }
+
+    static bool loadAndWait(WebKitWebView* view, const std::string& url) {
+        bool finished = false;
+        const gulong handler = g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer done) {
+                                                    if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(done) = true;
+                                                }),
+                                                &finished);
+        webkit_web_view_load_uri(view, url.c_str());
+        const bool loaded = iterateUntil([&] { return finished; }, std::chrono::seconds(30));
+        g_signal_handler_disconnect(view, handler);
+        return loaded;
+    }
+
+    std::set<std::string> storedIdentifiers() {
+        WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(storeFolder().c_str());
+        std::set<std::string> names;
+        bool done = false;
+        struct Answer {
+            std::set<std::string>* names;
+            bool* done;
+        } answer{&names, &done};
+        webkit_user_content_filter_store_fetch_identifiers(
+            store, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                auto* answer = static_cast<Answer*>(data);
+                gchar** found = webkit_user_content_filter_store_fetch_identifiers_finish(
+                    WEBKIT_USER_CONTENT_FILTER_STORE(source), result);
+                for (gchar** name = found; name && *name; ++name) answer->names->insert(*name);
+                g_strfreev(found);
+                *answer->done = true;
+            },
+            &answer);
+        EXPECT_TRUE(iterateUntil([&] { return done; }));
+        g_object_unref(store);
+        return names;
+    }
+
+    void storeList(const std::string& identifier) {
+        WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(storeFolder().c_str());
+        const std::string rules = rulesFromFilters("/stored.gif\n");
+        GBytes* bytes = g_bytes_new(rules.data(), rules.size());
+        bool done = false;
+        webkit_user_content_filter_store_save(
+            store, identifier.c_str(), bytes, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                WebKitUserContentFilter* filter = webkit_user_content_filter_store_save_finish(
+                    WEBKIT_USER_CONTENT_FILTER_STORE(source), result, nullptr);
+                EXPECT_NE(filter, nullptr);
+                if (filter) webkit_user_content_filter_unref(filter);
+                *static_cast<bool*>(data) = true;
+            },
+            &done);
+        EXPECT_TRUE(iterateUntil([&] { return done; }));
+        g_bytes_unref(bytes);
+        g_object_unref(store);
+    }
+
+    static bool prepared(ContentBlocker& blocker) {
+        blocker.prepare();
+        return iterateUntil([&] { return *blocker.isReady() || blocker.lastError()->has_value(); },
+                            std::chrono::seconds(30));
+    }
+
+    fs::path root_;
+    MainLoopExecutor executor_;
+    WebKitNetworkSession* session_ = nullptr;
+    std::vector<WebKitWebView*> views_;
+};
+
+const std::string blockerPage = R"(<html><body><img src="/ad.png"><img src="/ok.png"></body></html>)";
+
+bool serverAsked(const LoopbackServer& server, const std::string& path) {
+    return std::count(server.requests().begin(), server.requests().end(), path) > 0;
+}
+
+} // namespace
+
+TEST_F(ContentBlockerTest, BlocksALoadTheServerNeverSeesAndHonoursADomainException) {
+    writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFromFilters("/ad.png\n@@/ad.png$domain=localhost\n"));
+    auto blocking = blocker("com.tessaloven.Vellquin");
+    ASSERT_TRUE(prepared(*blocking));
+    ASSERT_TRUE(*blocking->isReady()) << blocking->lastError()->value_or("");
+
+    LoopbackServer server;
+    server.answer("/page.html", {200, "text/html", blockerPage});
+    server.answer("/ok.png", {200, "image/png", "x"});
+    server.answer("/ad.png", {200, "image/png", "x"});
+    WebKitWebView* web = view();
+    EXPECT_TRUE(blocking->apply(web, true));
+
+    ASSERT_TRUE(loadAndWait(web, server.url("/page.html")));
+    ASSERT_TRUE(iterateUntil([&] { return serverAsked(server, "/ok.png"); }));
+    EXPECT_FALSE(serverAsked(server, "/ad.png"));
+
+    // The exception's site: the same blockerPage on "localhost" loads the picture.
+    std::string local = server.url("/page.html");
+    local.replace(local.find("127.0.0.1"), 9, "localhost");
+    ASSERT_TRUE(loadAndWait(web, local));
+    EXPECT_TRUE(iterateUntil([&] { return serverAsked(server, "/ad.png"); }));
+}
+
+TEST_F(ContentBlockerTest, CompilesOnceAndPrunesOnlyOlderListsOfItsOwnPrefix) {
+    const fs::path file = dataFolder() / "adblock-rules.json";  // at the top of the data folder
+    writeBlockerFile(file, rulesFromFilters("/first.gif\n"));
+    const auto firstDigest = std::get<std::string>(ContentBlocker::digest(file));
+    const auto first = ContentBlocker::identifier(firstDigest, std::nullopt);
+    EXPECT_EQ(first, "Vellquin.adblock." + firstDigest.substr(0, 16));
+    {
+        BlockerLog log;
+        auto compiling = blocker();
+        ASSERT_TRUE(prepared(*compiling));
+        EXPECT_TRUE(*compiling->isReady());
+        EXPECT_TRUE(log.has("compiled blocking rules in "));
+    }
+    {
+        BlockerLog log;
+        auto adopting = blocker();
+        ASSERT_TRUE(prepared(*adopting));
+        EXPECT_TRUE(*adopting->isReady());
+        EXPECT_FALSE(log.has("compiled blocking rules in "));
+    }
+
+    storeList("Vellquin.adblock.0000000000000000");
+    storeList("com.example.adblock.0123456789abcdef");
+    storeList("Vellquin.other");
+    writeBlockerFile(file, rulesFromFilters("/second.gif\n"));
+    const auto second = ContentBlocker::identifier(std::get<std::string>(ContentBlocker::digest(file)), std::nullopt);
+    ASSERT_NE(second, first);
+    BlockerLog log;
+    auto changed = blocker();
+    ASSERT_TRUE(prepared(*changed));
+    EXPECT_TRUE(log.has("compiled blocking rules in "));
+    const std::set<std::string> expected = {second, "com.example.adblock.0123456789abcdef", "Vellquin.other"};
+    std::set<std::string> stored;
+    EXPECT_TRUE(iterateUntil([&] { return (stored = storedIdentifiers()) == expected; }));
+    EXPECT_EQ(stored, expected);
+}
+
+TEST_F(ContentBlockerTest, ServesWaitingViewsAndReloadsThoseWithAnAddress) {
+    writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFromFilters("/ad.png\n"));
+    LoopbackServer server;
+    server.answer("/page.html", {200, "text/html", blockerPage});
+    server.answer("/ok.png", {200, "image/png", "x"});
+    server.answer("/ad.png", {200, "image/png", "x"});
+
+    WebKitWebView* shown = view();
+    ASSERT_TRUE(loadAndWait(shown, server.url("/page.html")));
+    ASSERT_TRUE(iterateUntil([&] { return serverAsked(server, "/ad.png"); }));
+    WebKitWebView* blank = view();
+    WebKitWebView* changedItsMind = view();
+
+    auto blocking = blocker();
+    EXPECT_FALSE(blocking->apply(shown, true));
+    EXPECT_FALSE(blocking->apply(blank, true));
+    EXPECT_FALSE(blocking->apply(changedItsMind, true));
+    EXPECT_FALSE(blocking->apply(changedItsMind, false));
+    {
+        // A view destroyed while it waits is simply gone.
+        WebKitWebView* gone = view();
+        EXPECT_FALSE(blocking->apply(gone, true));
+        views_.pop_back();
+        g_object_unref(gone);
+    }
+
+    ASSERT_TRUE(prepared(*blocking));
+    ASSERT_TRUE(*blocking->isReady());
+    ASSERT_TRUE(iterateUntil([&] {
+        return std::count(server.requests().begin(), server.requests().end(), "/page.html") == 2 &&
+               std::count(server.requests().begin(), server.requests().end(), "/ok.png") == 2;
+    }));
+    EXPECT_EQ(std::count(server.requests().begin(), server.requests().end(), "/ad.png"), 1);
+    EXPECT_EQ(webkit_web_view_get_uri(blank), nullptr);
+
+    // Served views hold the list already; the one that changed its mind does not.
+    EXPECT_FALSE(blocking->apply(shown, true));
+    EXPECT_FALSE(blocking->apply(blank, true));
+    EXPECT_TRUE(blocking->apply(changedItsMind, true));
+
+    struct Step {
+        bool enabled;
+        bool changed;
+    };
+    const Step steps[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.enabled ? "on" : "off");
+        EXPECT_EQ(blocking->apply(blank, step.enabled), step.changed);
+    }
+    // Never given the list: turning it off records nothing and changes nothing.
+    EXPECT_FALSE(blocking->apply(view(), false));
+}
+
+TEST_F(ContentBlockerTest, ReportsEachFailureOnceWithoutAskingAgain) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> rules;
+        std::string error;
+    };
+    const Row rows[] = {
+        {"no rule file", std::nullopt, std::string(ContentBlocker::missingMessage)},
+        {"not UTF-8", std::string("[\xff]"),
+         std::string(ContentBlocker::compileMessage) + "The file “adblock-rules.json” is not UTF-8 text."},
+        {"rejected by WebKit", std::string(R"([{"trigger":{},"action":{"type":"block"}}])"),
+         std::string(ContentBlocker::compileMessage)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::error_code error;
+        fs::remove_all(dataFolder(), error);
+        if (row.rules) writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", *row.rules);
+        BlockerLog log;
+        auto failing = blocker();
+        ASSERT_TRUE(prepared(*failing));
+        EXPECT_FALSE(*failing->isReady());
+        ASSERT_TRUE(failing->lastError()->has_value());
+        EXPECT_TRUE(failing->lastError()->value().starts_with(row.error)) << failing->lastError()->value();
+        EXPECT_TRUE(log.has(row.error));
+
+        // A second prepare() does nothing, also after a failure.
+        writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFromFilters("/ad.png\n"));
+        failing->prepare();
+        EXPECT_TRUE(storedIdentifiers().empty());
+        EXPECT_FALSE(*failing->isReady());
+    }
+}
+
+TEST(ContentBlockerRules, FindsTheRuleFileInAdBlockThenAtTheTop) {
+    char* made = g_dir_make_tmp("vellquin-rules-XXXXXX", nullptr);
+    const fs::path root = made;
+    g_free(made);
+    EXPECT_EQ(ContentBlockerRules::rulesFile(root), std::nullopt);
+    writeBlockerFile(root / "adblock-rules.json", "[]");
+    EXPECT_EQ(ContentBlockerRules::rulesFile(root), root / "adblock-rules.json");
+    writeBlockerFile(root / "AdBlock" / "adblock-rules.json", "[]");
+    EXPECT_EQ(ContentBlockerRules::rulesFile(root), root / "AdBlock" / "adblock-rules.json");
+
+    // Installed: share/vellquin beside the program's bin; else the build tree's.
+    const fs::path build = root / "build" / "data";
+    EXPECT_EQ(ContentBlockerRules::dataFolder(root / "usr" / "bin" / "vellquin", build), build);
+    fs::create_directories(root / "usr" / "share" / "vellquin");
+    EXPECT_EQ(ContentBlockerRules::dataFolder(root / "usr" / "bin" / "vellquin", build),
+              root / "usr" / "share" / "vellquin");
+    fs::remove_all(root);
+}
+
+TEST(ContentBlockerDigest, HashesLargeFilesInChunksAndReportsUnreadableOnes) {
+    char* made = g_dir_make_tmp("vellquin-digest-XXXXXX", nullptr);
+    const fs::path root = made;
+    g_free(made);
+    // Two chunks and a part of a third.
+    std::string text;
+    for (int i = 0; text.size() < 2 * 1048576 + 4321; ++i) text += "||ads" + std::to_string(i) + ".example^\n";
+    writeBlockerFile(root / "large.json", text);
+    gchar* expected = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(text.data()),
+                                                  text.size());
+    EXPECT_EQ(std::get<std::string>(ContentBlocker::digest(root / "large.json")), expected);
+    g_free(expected);
+    writeBlockerFile(root / "abc", "abc");
+    EXPECT_EQ(std::get<std::string>(ContentBlocker::digest(root / "abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_TRUE(std::holds_alternative<ContentBlocker::Failure>(ContentBlocker::digest(root / "missing")));
+    fs::remove_all(root);
+}
