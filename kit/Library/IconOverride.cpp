@@ -1,6 +1,7 @@
 #include "Library/IconOverride.hpp"
 
 #include "Support/Hashing.hpp"
+#include "Support/Unicode.hpp"
 
 #include <algorithm>
 
@@ -22,6 +23,19 @@ IconOverride IconOverride::emoji(std::string text) {
 
 IconOverride IconOverride::image(URL address) {
     return IconOverride(Kind::image, {}, std::move(address));
+}
+
+std::optional<IconOverride> IconOverride::parse(std::string_view text, const SymbolTest& hasSymbol) {
+    std::string trimmed = Unicode::trimWhitespace(text);
+    if (trimmed.empty()) return std::nullopt;
+    // Only an address that will be fetched as a picture is taken for one:
+    // "httpx:" or a host-less "http:" would be a picture that never shows.
+    if (auto url = URL::parse(trimmed)) {
+        auto scheme = url->schemeLowercased();
+        if ((scheme == "http" || scheme == "https") && url->host() && !url->host()->empty()) return image(*url);
+    }
+    if (hasSymbol && hasSymbol(trimmed)) return symbol(trimmed);
+    return emoji(Unicode::prefix(trimmed, textLimit));
 }
 
 bool IconOverride::takesColour() const {

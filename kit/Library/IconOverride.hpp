@@ -6,6 +6,7 @@
 #include "Support/RawValue.hpp"
 #include "Support/URL.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,15 @@ public:
     const std::string& text() const { return text_; }
     // The picture's address; absent for a symbol or a text.
     const std::optional<URL>& imageURL() const { return url_; }
+
+    // Whether the system has a symbol of this exact name.
+    using SymbolTest = std::function<bool(std::string_view name)>;
+
+    // Icon text as the person typed or picked it, trimmed of spaces and
+    // tabs: an http or https address with a host is a picture, a name the
+    // system has a symbol of is that symbol, anything else is its first
+    // three characters. Nothing when the text is blank.
+    static std::optional<IconOverride> parse(std::string_view text, const SymbolTest& hasSymbol);
 
     // Whether a colour tint can apply: a symbol, or a text of ASCII only.
     bool takesColour() const;

@@ -31,9 +31,13 @@ double Shortcut::clampedOpacity(double value) {
     return std::min(std::max(value, minimumOpacity), maximumOpacity);
 }
 
+std::string Shortcut::trimmedName(std::string_view name) {
+    return Unicode::trimWhitespace(name);
+}
+
 std::optional<std::string> Shortcut::dividerTitle() const {
     if (!isDivider()) return std::nullopt;
-    std::string title = Unicode::trimWhitespace(name);
+    std::string title = trimmedName(name);
     if (title.empty()) return std::nullopt;
     return title;
 }

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vellquin {
 
@@ -50,6 +51,11 @@ struct Shortcut {
     // A divider's name without surrounding spaces and tabs, absent when
     // nothing is left; absent for every other shortcut.
     std::optional<std::string> dividerTitle() const;
+
+    // The one rule for names: spaces and tabs around a name do not count,
+    // line breaks do. A blank name is nothing but spaces and tabs.
+    static std::string trimmedName(std::string_view name);
+    static bool isBlankName(std::string_view name) { return trimmedName(name).empty(); }
 
     static Shortcut fromJSON(const JSONReader& reader);
     Json toJSON() const;

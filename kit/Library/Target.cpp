@@ -26,6 +26,18 @@ std::string suggestedName(Target::Kind kind, std::string_view displayPath) {
     return std::string(last.substr(0, dot));
 }
 
+std::string_view title(Target::Kind kind) {
+    switch (kind) {
+    case Target::Kind::app: return "App";
+    case Target::Kind::file: return "File";
+    case Target::Kind::folder: return "Folder";
+    case Target::Kind::url: return "Link";
+    case Target::Kind::group: return "Group";
+    case Target::Kind::divider: return "Divider";
+    }
+    return "Link";
+}
+
 Target Target::app(AppTarget app) {
     return Target(Kind::app, std::move(app));
 }

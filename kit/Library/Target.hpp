@@ -68,6 +68,10 @@ private:
 // and every other kind.
 std::string suggestedName(Target::Kind kind, std::string_view displayPath);
 
+// The word for a kind, which a shortcut without a name goes by: "App",
+// "File", "Folder", "Link", "Group", "Divider".
+std::string_view title(Target::Kind kind);
+
 template <>
 struct RawValueCases<Target::Kind> {
     static constexpr std::string_view typeName = "Kind";

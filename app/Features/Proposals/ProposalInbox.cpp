@@ -8,19 +8,6 @@ namespace vellquin {
 
 namespace {
 
-// The word a shortcut without a name goes by.
-std::string kindWord(Target::Kind kind) {
-    switch (kind) {
-    case Target::Kind::app: return "App";
-    case Target::Kind::file: return "File";
-    case Target::Kind::folder: return "Folder";
-    case Target::Kind::url: return "Link";
-    case Target::Kind::group: return "Group";
-    case Target::Kind::divider: return "Divider";
-    }
-    return "Link";
-}
-
 std::string quoted(const std::string& name) {
     return "\u201C" + name + "\u201D";
 }
@@ -111,7 +98,8 @@ std::vector<std::string> ProposalInbox::leftOutNames() const {
     const ProposalReview& whole = **review_;
     auto isLeftOut = [&](const ProposalEntry& entry) { return leftOut_->contains(entry); };
     for (const ItemReview& item : whole.items()) {
-        if (isLeftOut(ProposalEntry::shortcut(item.id))) names.push_back(item.name.empty() ? kindWord(item.kind) : item.name);
+        if (isLeftOut(ProposalEntry::shortcut(item.id)))
+            names.push_back(item.name.empty() ? std::string(vellquin::title(item.kind)) : item.name);
     }
     for (const MoveReview& move : whole.moves) {
         if (isLeftOut(ProposalEntry::move(move.id))) names.push_back(move.name.empty() ? "a shortcut" : move.name);

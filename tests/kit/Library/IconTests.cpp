@@ -107,6 +107,43 @@ TEST(IconOverride, TakesColour) {
     }
 }
 
+TEST(IconOverride, ParsesIconText) {
+    const IconOverride::SymbolTest hasSymbol = [](std::string_view name) {
+        return name == "star.fill" || name == "house";
+    };
+    struct Row {
+        const char* name;
+        const char* text;
+        std::optional<IconOverride> expected;
+    };
+    const Row rows[] = {
+        {"empty", "", std::nullopt},
+        {"spaces and tabs", " \t\u00A0 ", std::nullopt},
+        {"symbol with spaces around it", " star.fill ", IconOverride::symbol("star.fill")},
+        {"symbol after a tab", "\thouse", IconOverride::symbol("house")},
+        {"symbol names are exact", "Star.fill", IconOverride::emoji("Sta")},
+        {"a name the system lacks", "moon.fill", IconOverride::emoji("moo")},
+        {"letters cut to three", "Hello", IconOverride::emoji("Hel")},
+        {"short letters kept", "AB", IconOverride::emoji("AB")},
+        {"a family emoji is one character", "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466XYZ",
+         IconOverride::emoji("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466XY")},
+        {"a combining accent stays with its letter", "e\u0301abc", IconOverride::emoji("e\u0301ab")},
+        {"picture in capitals, kept as typed", "HTTPS://example.org/a.png", picture("HTTPS://example.org/a.png")},
+        {"http picture", " http://example.org/a.png\t", picture("http://example.org/a.png")},
+        {"a scheme that only begins with http", "httpx://example.org/a.png", IconOverride::emoji("htt")},
+        {"http without a host", "http:///a.png", IconOverride::emoji("htt")},
+        {"http with nothing after it", "http://", IconOverride::emoji("htt")},
+        {"another scheme", "ftp://example.org/a.png", IconOverride::emoji("ftp")},
+        {"an address without a scheme", "example.org/a.png", IconOverride::emoji("exa")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IconOverride::parse(row.text, hasSymbol), row.expected);
+    }
+    // Without a symbol test every name is letters.
+    EXPECT_EQ(IconOverride::parse("house", nullptr), IconOverride::emoji("hou"));
+}
+
 TEST(IconOverride, EqualityKeepsKindsApart) {
     EXPECT_NE(IconOverride::symbol("A"), IconOverride::emoji("A"));
     EXPECT_NE(std::hash<IconOverride>{}(IconOverride::symbol("A")), std::hash<IconOverride>{}(IconOverride::emoji("A")));

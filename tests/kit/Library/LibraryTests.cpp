@@ -212,6 +212,10 @@ TEST(Shortcut, Dividers) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.shortcut.dividerTitle(), row.title);
+        // A heading is exactly a divider whose name is not blank.
+        if (row.shortcut.isDivider()) {
+            EXPECT_EQ(Shortcut::isBlankName(row.shortcut.name), !row.title.has_value());
+        }
     }
     EXPECT_TRUE(Shortcut(shortcutID(), "G", Target::group(GroupTarget())).isGroup());
 }

@@ -29,6 +29,10 @@ TEST(Target, KindsAndOpenModesInTheirOrder) {
                        {K::group, "group"},
                        {K::divider, "divider"}});
     EXPECT_EQ(fromRawValue<K>("Folder"), std::nullopt);
+    // The words a shortcut without a name goes by.
+    std::vector<std::string_view> words;
+    for (K kind : allCases<K>()) words.push_back(title(kind));
+    EXPECT_EQ(words, (std::vector<std::string_view>{"App", "File", "Folder", "Link", "Group", "Divider"}));
 
     expectRawCases<OpenMode>({{OpenMode::system, "system"}, {OpenMode::popover, "popover"}, {OpenMode::window, "window"}});
     EXPECT_EQ(title(OpenMode::system), "In a browser");
