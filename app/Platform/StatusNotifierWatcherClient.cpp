@@ -166,7 +166,6 @@ void StatusNotifierWatcherClient::forgetHost() {
 void StatusNotifierWatcherClient::setHostRegistered(bool registered) {
     if (registered == hostRegistered_) return;
     hostRegistered_ = registered;
-    Log::statusItem().info(registered ? "a tray host shows the items" : "no tray host shows the items");
     if (registered) hostAppeared_.emit();
 }
 
