@@ -54,6 +54,7 @@ public:
     // watch runs whenever numbering is on, also for a bar with no numbered
     // shortcut; false hands the keys back to the bars as they are.
     void teachNumberKeys(bool teaching);
+    const ModifierWatch& modifierWatch() const { return *modifierWatch_; }
 
 private:
     KeysModule(Executor& executor, AppSettings& settings, LibraryStore& store);
