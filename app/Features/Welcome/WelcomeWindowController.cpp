@@ -58,13 +58,15 @@ void WelcomeWindowController::show(std::optional<X11Placement::Point> icon, cons
     icon_ = icon;
     if (!panel_) build(content);
     panel_->present();
-    // Each change of size while shown places it again.
-    if (!resized_.connected()) {
-        if (Glib::RefPtr<Gdk::Surface> surface = panel_->get_surface()) {
-            resized_ = surface->signal_layout().connect([this](int, int) {
-                if (isShown()) place();
-            });
-        }
+    // Each change of size while shown places it again (a surface made
+    // afresh is watched afresh).
+    Glib::RefPtr<Gdk::Surface> surface = panel_->get_surface();
+    if (surface && surface != watched_) {
+        resized_.disconnect();
+        watched_ = surface;
+        resized_ = surface->signal_layout().connect([this](int, int) {
+            if (isShown()) place();
+        });
     }
     place();
     // Once more after this turn, when the window manager has mapped it.

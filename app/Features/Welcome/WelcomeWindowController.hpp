@@ -54,6 +54,7 @@ private:
     std::unique_ptr<Gtk::Window> panel_;
     std::optional<X11Placement::Point> icon_;
     std::optional<X11Placement::Point> placedAt_;
+    Glib::RefPtr<Gdk::Surface> watched_;
     sigc::connection resized_;
     // What the deferred placement holds weakly.
     std::shared_ptr<WelcomeWindowController*> life_ = std::make_shared<WelcomeWindowController*>(this);
