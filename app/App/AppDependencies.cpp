@@ -32,6 +32,7 @@ AppDependencies::AppDependencies(Executor& executor)
     menuBar_ = MenuBarModule::make(executor, *settings_, *libraryStore_, *icons_, opening_->workspace(),
                                    opening_->bookmarks());
     keys_ = KeysModule::make(executor, *settings_, *libraryStore_);
+    welcome_ = WelcomeModule::make(executor, *settings_, *libraryStore_, opening_->workspace());
     appearance_ = WindowAppearance::make(*settings_);
 }
 
@@ -51,6 +52,7 @@ void AppDependencies::wire() {
     std::weak_ptr<OpeningModule> opening = opening_;
     std::weak_ptr<MenuBarModule> menuBar = menuBar_;
     std::weak_ptr<KeysModule> keys = keys_;
+    std::weak_ptr<WelcomeModule> welcome = welcome_;
 
     menuBar_->noWatcher().connect([showManager] {
         // The platform layer has logged it; the app must not stay invisible.
@@ -97,9 +99,29 @@ void AppDependencies::wire() {
     keys_->openActiveBar = [menuBar] {
         if (auto module = menuBar.lock()) module->popUpActiveBar();
     };
-    keys_->reveal = [menuBar](std::optional<int> tier) {
+    keys_->reveal = [menuBar, welcome](std::optional<int> tier) {
         if (auto module = menuBar.lock()) module->reveal(tier);
+        if (auto module = welcome.lock()) module->heldTier(tier);
     };
+
+    welcome_->iconIsThere = [menuBar] {
+        auto module = menuBar.lock();
+        return module && module->ownIconIsThere();
+    };
+    welcome_->anchor = [menuBar]() -> std::optional<X11Placement::Point> {
+        auto module = menuBar.lock();
+        return module ? module->ownIconAnchor() : std::nullopt;
+    };
+    welcome_->editShortcut = [menuBar](ID<Shortcut> id) {
+        if (auto module = menuBar.lock()) module->editShortcut(id);
+    };
+    welcome_->showManager = showManager;
+    welcome_->teachNumberKeys = [keys](bool teaching) {
+        if (auto module = keys.lock()) module->teachNumberKeys(teaching);
+    };
+    menuBar_->hostRegistered().connect([welcome] {
+        if (auto module = welcome.lock()) module->hostAppeared();
+    });
 
     appearance_->onDesktopChange = [weak](bool dark) {
         if (auto root = weak.lock()) root->icons_->followDesktop(dark);
@@ -120,6 +142,8 @@ void AppDependencies::start() {
         }
     }
     menuBar_->startItems();
+    // The introduction waits for the own icon, then shows once.
+    if (!settings_->hasSeenWelcome()) welcome_->showWelcomeIfTheIconIsThere(0);
     Log::app().notice("Vellquin started");
     TestEditHook::apply(*libraryStore_);
 }

@@ -9,7 +9,7 @@
 // make() creates, in this order: the login item, the preferences, the
 // support folder, the library store (with the starter bars on a first
 // launch), the folder-grant store, then the modules: icons, opening, the
-// assistant link, the menu bar and the keys; then wire(). start() starts
+// assistant link, the menu bar, the keys and the introduction; then wire(). start() starts
 // them; willTerminate() writes what the stores still hold and closes the
 // assistant socket. Main thread only.
 
@@ -21,6 +21,7 @@
 #include "Features/MenuBar/MenuBarModule.hpp"
 #include "Features/Opening/OpeningModule.hpp"
 #include "Features/Tools/AssistantLinkModule.hpp"
+#include "Features/Welcome/WelcomeModule.hpp"
 #include "Platform/Autostart.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Storage/RootGrantStore.hpp"
@@ -55,6 +56,8 @@ public:
     // what it showed last). No Manager window exists in this build: it is
     // logged.
     void showManager(std::string_view selection);
+    // The introduction, from its first step ("Show Again").
+    void showWelcome() { welcome_->showWelcome(); }
 
     // Asks the application to quit; set by the application delegate.
     std::function<void()> onQuit;
@@ -69,6 +72,7 @@ public:
     AssistantLinkModule& assistantLink() { return *assistantLink_; }
     MenuBarModule& menuBar() { return *menuBar_; }
     KeysModule& keys() { return *keys_; }
+    WelcomeModule& welcome() { return *welcome_; }
 
 private:
     explicit AppDependencies(Executor& executor);
@@ -85,6 +89,7 @@ private:
     std::shared_ptr<AssistantLinkModule> assistantLink_;
     std::shared_ptr<MenuBarModule> menuBar_;
     std::shared_ptr<KeysModule> keys_;
+    std::shared_ptr<WelcomeModule> welcome_;
     std::shared_ptr<WindowAppearance> appearance_;
     bool started_ = false;
 };

@@ -18,6 +18,7 @@ StatusNotifierWatcherClient::StatusNotifierWatcherClient() : cancellable_(g_canc
 
 StatusNotifierWatcherClient::~StatusNotifierWatcherClient() {
     g_cancellable_cancel(cancellable_);
+    if (hostSubscription_ != 0) g_dbus_connection_signal_unsubscribe(connection_, hostSubscription_);
     if (watch_ != 0) g_bus_unwatch_name(watch_);
     if (watcher_) g_object_unref(watcher_);
     if (connection_) g_object_unref(connection_);
@@ -79,6 +80,7 @@ void StatusNotifierWatcherClient::nameAppeared(GDBusConnection* connection, cons
     client->restartChain();
     client->waiting_.assign(client->items_.begin(), client->items_.end());
     client->registerNext();
+    client->followHost(connection, owner);
     client->watcherAppeared_.emit();
 }
 
@@ -89,6 +91,7 @@ void StatusNotifierWatcherClient::nameVanished(GDBusConnection*, const gchar*, g
         client->watcher_ = nullptr;
     }
     client->restartChain();
+    client->forgetHost();
     client->reportAbsent("no StatusNotifierWatcher on the session bus");
 }
 
@@ -131,6 +134,70 @@ void StatusNotifierWatcherClient::registered(GObject* source, GAsyncResult* resu
     // A refused item does not hold up the rest.
     client.awaitingReply_ = false;
     client.registerNext();
+}
+
+namespace {
+struct WatcherHostCall {
+    StatusNotifierWatcherClient* client;
+    unsigned chain;
+};
+} // namespace
+
+void StatusNotifierWatcherClient::followHost(GDBusConnection* connection, const gchar* owner) {
+    forgetHost();
+    // Bound to the owner's unique name, as the proxy is.
+    hostSubscription_ = g_dbus_connection_signal_subscribe(connection, owner, "org.kde.StatusNotifierWatcher",
+                                                           nullptr, watcherPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                           hostSignal, this, nullptr);
+    g_dbus_connection_call(connection, owner, watcherPath, "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"),
+                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_, hostRead,
+                           new WatcherHostCall{this, chain_});
+}
+
+void StatusNotifierWatcherClient::forgetHost() {
+    if (hostSubscription_ != 0) {
+        g_dbus_connection_signal_unsubscribe(connection_, hostSubscription_);
+        hostSubscription_ = 0;
+    }
+    hostRegistered_ = false;
+}
+
+void StatusNotifierWatcherClient::setHostRegistered(bool registered) {
+    if (registered == hostRegistered_) return;
+    hostRegistered_ = registered;
+    if (registered) hostAppeared_.emit();
+}
+
+void StatusNotifierWatcherClient::hostRead(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<WatcherHostCall> call(static_cast<WatcherHostCall*>(data));
+    GError* raw = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
+    GErrorPtr error(raw);
+    if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+    StatusNotifierWatcherClient& client = *call->client;
+    // An answer of an earlier watcher says nothing of this one.
+    if (call->chain != client.chain_ || !reply) {
+        if (reply) g_variant_unref(reply);
+        return;
+    }
+    GVariant* boxed = nullptr;
+    g_variant_get(reply, "(v)", &boxed);
+    const bool registered = g_variant_is_of_type(boxed, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(boxed);
+    g_variant_unref(boxed);
+    g_variant_unref(reply);
+    // A signal that came first has the last word only when it said yes.
+    if (registered) client.setHostRegistered(true);
+}
+
+void StatusNotifierWatcherClient::hostSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                             const gchar* signal, GVariant*, gpointer self) {
+    auto* client = static_cast<StatusNotifierWatcherClient*>(self);
+    if (g_strcmp0(signal, "StatusNotifierHostRegistered") == 0) {
+        client->setHostRegistered(true);
+    } else if (g_strcmp0(signal, "StatusNotifierHostUnregistered") == 0) {
+        client->setHostRegistered(false);
+    }
 }
 
 } // namespace vellquin

@@ -10,6 +10,10 @@
 // gets every item again, from the first, and answers still due from the
 // previous watcher are ignored.
 //
+// Whether a host shows the items is the watcher's
+// IsStatusNotifierHostRegistered, read when a watcher appears and followed
+// through its StatusNotifierHostRegistered and ...Unregistered signals.
+//
 // A missing watcher (stock GNOME without an item host, say) is logged and
 // reported through signalNoWatcher(), so the app can show a window instead
 // of staying invisible. It must outlive the items made with it. Main thread
@@ -44,6 +48,11 @@ public:
     // A watcher appeared; registering the items with it has begun.
     sigc::signal<void()>& signalWatcherAppeared() { return watcherAppeared_; }
 
+    // The watcher reports a host that shows the items.
+    bool isHostRegistered() const { return hostRegistered_; }
+    // A host came up: the watcher's property read true, or it said so.
+    sigc::signal<void()>& signalHostRegistered() { return hostAppeared_; }
+
     // For StatusNotifierItem: the bus name of an item to show, or to forget
     // (hosts drop the item themselves when its name goes).
     void add(const std::string& busName);
@@ -61,6 +70,13 @@ private:
     // Drops the waiting registrations and any unanswered one's turn.
     void restartChain();
     void reportAbsent(const char* why);
+    // Reads the host property of the current watcher and follows its signals.
+    void followHost(GDBusConnection* connection, const gchar* owner);
+    void forgetHost();
+    void setHostRegistered(bool registered);
+    static void hostRead(GObject* source, GAsyncResult* result, gpointer call);
+    static void hostSignal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
+                           const gchar* signal, GVariant* parameters, gpointer self);
 
     State state_ = State::unknown;
     bool started_ = false;
@@ -74,6 +90,9 @@ private:
     // Grows with every watcher (and every loss of one): a reply of an older
     // chain does not move the current one on.
     unsigned chain_ = 0;
+    bool hostRegistered_ = false;
+    guint hostSubscription_ = 0;
+    sigc::signal<void()> hostAppeared_;
     sigc::signal<void()> noWatcher_;
     sigc::signal<void()> watcherAppeared_;
 };

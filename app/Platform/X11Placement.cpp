@@ -8,6 +8,7 @@
 #include <gdk/x11/gdkx.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace vellquin {
 
@@ -91,7 +92,11 @@ std::optional<X11Placement::Rect> X11Placement::workArea() {
     return workAreaOf(display);
 }
 
-bool X11Placement::place(Gtk::Window& window, Point at) {
+namespace {
+
+// Moves the window of `xid` to where `target` puts it for its size, and
+// asks the window manager to keep it above.
+bool moveShownWindow(Gtk::Window& window, const std::function<X11Placement::Point(int, int, Display*)>& target) {
     GdkDisplay* gdkDisplay = window.get_display()->gobj();
     Display* display = xDisplay(gdkDisplay);
     GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
@@ -103,8 +108,8 @@ bool X11Placement::place(Gtk::Window& window, Point at) {
     XWindowAttributes attributes{};
     const bool known = XGetWindowAttributes(display, xid, &attributes) != 0;
     if (known) {
-        const Rect target = frame(at, attributes.width, attributes.height, workAreaOf(display), screenOf(display));
-        XMoveWindow(display, xid, target.x, target.y);
+        const X11Placement::Point origin = target(attributes.width, attributes.height, display);
+        XMoveWindow(display, xid, origin.x, origin.y);
 
         XEvent above{};
         above.xclient.type = ClientMessage;
@@ -120,6 +125,19 @@ bool X11Placement::place(Gtk::Window& window, Point at) {
         XFlush(display);
     }
     return gdk_x11_display_error_trap_pop(gdkDisplay) == 0 && known;
+}
+
+} // namespace
+
+bool X11Placement::place(Gtk::Window& window, Point at) {
+    return moveShownWindow(window, [at](int width, int height, Display* display) {
+        const Rect target = frame(at, width, height, workAreaOf(display), screenOf(display));
+        return Point{target.x, target.y};
+    });
+}
+
+bool X11Placement::moveTo(Gtk::Window& window, Point origin) {
+    return moveShownWindow(window, [origin](int, int, Display*) { return origin; });
 }
 
 } // namespace vellquin

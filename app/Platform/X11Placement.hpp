@@ -51,6 +51,9 @@ struct X11Placement {
     // (present()) first, so that its size is known; false when it is not, or
     // when it is not on X11.
     static bool place(Gtk::Window& window, Point at);
+    // Moves the shown window's top-left corner to `origin` as it is, and
+    // asks the window manager to keep it above; false as place() is.
+    static bool moveTo(Gtk::Window& window, Point origin);
 };
 
 } // namespace vellquin

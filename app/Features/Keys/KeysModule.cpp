@@ -112,7 +112,13 @@ void KeysModule::followBarsForHotKeys() {
     const NumberKeys keys = NumberKeys::resolved(settings_.shortcutKeys(), settings_.customShortcutModifiers());
     // One re-grab for a burst of changes.
     hotKeys_->registerSoon(count, keys, settings_.menuHotKey(), settings_.activeBarHotKey());
-    modifierWatch_->update(keys, count > 0);
+    modifierWatch_->update(keys, count > 0 || teaching_);
+}
+
+void KeysModule::teachNumberKeys(bool teaching) {
+    teaching_ = teaching;
+    // Applied again, not observed again: start() connected the observers once.
+    followBarsForHotKeys();
 }
 
 void KeysModule::cycleBar(long step) {

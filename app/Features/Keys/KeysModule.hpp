@@ -50,6 +50,11 @@ public:
     void scrolled(int delta, bool horizontal) { wheel_->scrolled(delta, horizontal); }
     // Shows the bar `step` places after the showing one, wrapping around.
     void cycleBar(long step);
+    // While the introduction teaches the number keys the held-modifier
+    // watch runs whenever numbering is on, also for a bar with no numbered
+    // shortcut; false hands the keys back to the bars as they are.
+    void teachNumberKeys(bool teaching);
+    const ModifierWatch& modifierWatch() const { return *modifierWatch_; }
 
 private:
     KeysModule(Executor& executor, AppSettings& settings, LibraryStore& store);
@@ -64,6 +69,7 @@ private:
     std::unique_ptr<ModifierWatch> modifierWatch_;
     std::unique_ptr<BarWheel> wheel_;
     bool started_ = false;
+    bool teaching_ = false;
 };
 
 } // namespace vellquin

@@ -65,6 +65,14 @@ public:
 
     // No tray watcher on the bus: the app must not stay invisible.
     sigc::signal<void()>& noWatcher() { return watcher_.signalNoWatcher(); }
+    // The own icon is in the tray: its item registered with a watcher that
+    // reports a host.
+    bool ownIconIsThere() const {
+        return statusItem_->item().isRegistered() &&
+               watcher_.state() == StatusNotifierWatcherClient::State::present && watcher_.isHostRegistered();
+    }
+    // A tray host came up.
+    sigc::signal<void()>& hostRegistered() { return watcher_.signalHostRegistered(); }
     // Where the own icon's menu was last opened.
     std::optional<X11Placement::Point> ownIconAnchor() const { return statusItem_->anchor(); }
     // The showing bar's shortcuts the number keys reach, in order.
@@ -76,6 +84,8 @@ public:
     // for them: tray hosts show an item's menu only on a click).
     void popUpAppMenu();
     void popUpActiveBar();
+    // Opens the Manager with the shortcut in its editor.
+    void editShortcut(ID<Shortcut> id);
 
     MenuBarController& menuBar() { return *menuBar_; }
     StatusItemController& statusItem() { return *statusItem_; }
@@ -89,8 +99,6 @@ private:
     void wire();
     std::vector<TrayMenuItem> appMenu();
     void scheduleAppMenuRefresh();
-    // Opens the Manager with the shortcut in its editor.
-    void editShortcut(ID<Shortcut> id);
 
     Executor& executor_;
     AppSettings& settings_;

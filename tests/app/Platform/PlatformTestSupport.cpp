@@ -199,9 +199,17 @@ void TestWatcher::methodCall(GDBusConnection* connection, const gchar*, const gc
     }
 }
 
+void TestWatcher::announceHost() {
+    g_dbus_connection_emit_signal(connection_.get(), nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                                  "StatusNotifierHostRegistered", nullptr, nullptr);
+    g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
+}
+
 GVariant* TestWatcher::getProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
-                                   GError**, gpointer) {
-    if (g_strcmp0(name, "IsStatusNotifierHostRegistered") == 0) return g_variant_new_boolean(TRUE);
+                                   GError**, gpointer self) {
+    if (g_strcmp0(name, "IsStatusNotifierHostRegistered") == 0) {
+        return g_variant_new_boolean(static_cast<TestWatcher*>(self)->hostRegistered);
+    }
     return g_variant_new_int32(0);
 }
 

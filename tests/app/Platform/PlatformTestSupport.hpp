@@ -55,7 +55,7 @@ private:
 };
 
 // A tiny org.kde.StatusNotifierWatcher on a connection of its own. It
-// records each registration ("registered NAME") and each registered item
+// says whether a host shows the items, and records each registration ("registered NAME") and each registered item
 // whose name goes away ("gone NAME"), in order. A slow one holds its
 // answers until asked to give them.
 class TestWatcher {
@@ -69,6 +69,11 @@ public:
     GDBusConnection* connection() const { return connection_.get(); }
     std::vector<std::string> events;
     std::vector<std::string> registered; // the services, in registration order
+
+    // What IsStatusNotifierHostRegistered says.
+    bool hostRegistered = true;
+    // Says that a host came up (StatusNotifierHostRegistered).
+    void announceHost();
 
     // Registrations are answered only through answer() while set.
     bool holdsAnswers = false;

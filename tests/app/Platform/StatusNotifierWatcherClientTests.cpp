@@ -115,3 +115,30 @@ TEST_F(WatcherClientTest, ItemsRegisterOneAtATimeEachAfterTheWatchersAnswer) {
     }
     EXPECT_EQ(std::vector<std::string>(watcher->registered.begin() + 4, watcher->registered.end()), expected);
 }
+
+TEST_F(WatcherClientTest, FollowsWhetherAHostShowsTheItems) {
+    int hostsAppeared = 0;
+    client.signalHostRegistered().connect([&] { ++hostsAppeared; });
+    auto watcher = std::make_unique<TestWatcher>();
+    watcher->hostRegistered = false;
+    client.start();
+    ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::present; }));
+    // The property's answer has come once a call sent after it is answered.
+    watcher->catchUp();
+    iterateUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_FALSE(client.isHostRegistered());
+    EXPECT_EQ(hostsAppeared, 0);
+
+    watcher->hostRegistered = true;
+    watcher->announceHost();
+    ASSERT_TRUE(iterateUntil([&] { return client.isHostRegistered(); }));
+    EXPECT_EQ(hostsAppeared, 1);
+
+    // A panel that restarts: no host while it is away, then its property.
+    watcher.reset();
+    ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::absent; }));
+    EXPECT_FALSE(client.isHostRegistered());
+    watcher = std::make_unique<TestWatcher>();
+    ASSERT_TRUE(iterateUntil([&] { return client.isHostRegistered(); }));
+    EXPECT_EQ(hostsAppeared, 2);
+}

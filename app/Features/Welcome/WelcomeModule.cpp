@@ -1,0 +1,105 @@
+#include "Features/Welcome/WelcomeModule.hpp"
+
+#include "App/AppSettings.hpp"
+#include "Features/Opening/AppLinkResolver.hpp"
+#include "Platform/Log.hpp"
+#include "Storage/LibraryStore.hpp"
+
+#include <gdk/gdkkeysyms.h>
+
+namespace vellquin {
+
+WelcomeModule::WelcomeModule(Executor& executor, AppSettings& settings, LibraryStore& store, WorkspaceApps& apps)
+    : executor_(executor), settings_(settings), store_(store), apps_(apps) {}
+
+WelcomeModule::~WelcomeModule() { nextLook_.cancel(); }
+
+std::shared_ptr<WelcomeModule> WelcomeModule::make(Executor& executor, AppSettings& settings, LibraryStore& store,
+                                                   WorkspaceApps& apps) {
+    std::shared_ptr<WelcomeModule> module(new WelcomeModule(executor, settings, store, apps));
+    std::weak_ptr<WelcomeModule> weak = module;
+    module->window_.onKey = [weak](guint keyval) {
+        auto self = weak.lock();
+        return self && self->pressed(keyval);
+    };
+    return module;
+}
+
+void WelcomeModule::showWelcomeIfTheIconIsThere(int attempt) {
+    nextLook_.cancel();
+    looking_ = false;
+    if (iconIsThere && iconIsThere()) {
+        if (settings_.takeWelcome()) showWelcome();
+        return;
+    }
+    if (attempt < lastAttempt) {
+        looking_ = true;
+        std::weak_ptr<WelcomeModule> weak = weak_from_this();
+        nextLook_ = executor_.postAfter(seconds(lookInterval), [weak, attempt] {
+            if (auto self = weak.lock()) self->showWelcomeIfTheIconIsThere(attempt + 1);
+        });
+        return;
+    }
+    Log::app().notice("the icon never came up; the introduction waits for another launch");
+}
+
+void WelcomeModule::hostAppeared() {
+    if (looking_ || settings_.hasSeenWelcome()) return;
+    showWelcomeIfTheIconIsThere(0);
+}
+
+void WelcomeModule::showWelcome() {
+    welcome_.restart();
+    window_.show(anchor ? anchor() : std::nullopt, [this] { return makeView(); });
+    if (teachNumberKeys) teachNumberKeys(true);
+    Log::app().notice("the introduction shows");
+}
+
+void WelcomeModule::close() {
+    window_.close();
+    welcome_.heldTier.set(std::nullopt);
+    if (teachNumberKeys) teachNumberKeys(false);
+}
+
+void WelcomeModule::manage() {
+    close();
+    if (!showManager) return;
+    if (const std::optional<ID<Bar>>& bar = store_.activeBarID()) {
+        showManager("bar " + bar->uuid.text());
+    } else {
+        showManager("settings");
+    }
+}
+
+Gtk::Widget* WelcomeModule::makeView() {
+    view_ = Gtk::make_managed<WelcomeView>(welcome_, settings_, store_);
+    std::weak_ptr<WelcomeModule> weak = weak_from_this();
+    view_->onEdit = [weak](ID<Shortcut> id) {
+        if (auto self = weak.lock(); self && self->editShortcut) self->editShortcut(id);
+    };
+    view_->onClose = [weak] {
+        if (auto self = weak.lock()) self->close();
+    };
+    view_->onManage = [weak] {
+        if (auto self = weak.lock()) self->manage();
+    };
+    view_->catalogue = [weak] {
+        auto self = weak.lock();
+        return self ? DeepLinkCatalog::apps(AppLinkResolver::installedIn(self->apps_))
+                    : std::vector<DeepLinkCatalog::App>{};
+    };
+    return view_;
+}
+
+bool WelcomeModule::pressed(guint keyval) {
+    if (!view_) return false;
+    switch (keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter: return view_->pressReturn();
+    case GDK_KEY_Escape: return view_->pressEscape();
+    default: return false;
+    }
+}
+
+} // namespace vellquin

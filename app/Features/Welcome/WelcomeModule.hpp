@@ -1,0 +1,96 @@
+#pragma once
+// The first-run introduction: its state (Welcome), its panel under the own
+// tray icon (WelcomeWindowController) and the view it hosts (WelcomeView),
+// made at the first showing and reused.
+//
+// The first start shows it once the own icon is really in the tray (the
+// `iconIsThere` port: the item registered and the watcher reporting a host
+// that shows it), looked for at once and then up to 20 more times 0.1 s
+// apart; "welcomeShown" is written only when it is really shown. When the
+// icon never comes up a line is logged and the flag stays false, so the
+// next launch tries again, and a host that comes up later while the app
+// runs shows it then (hostAppeared()). Only the panel is shown: no other
+// window of the app is raised.
+//
+// Ports in (assigned once by the root, holding their owner weakly):
+// iconIsThere, anchor (the own icon's point), editShortcut, showManager,
+// teachNumberKeys (true while the introduction shows: the held-modifier
+// watch runs whenever numbering is on; false hands the keys back to the
+// bars). In: heldTier(tier) from the held-modifier watch. Main thread only.
+
+#include "Features/Opening/WorkspaceApps.hpp"
+#include "Features/Welcome/Welcome.hpp"
+#include "Features/Welcome/WelcomeView.hpp"
+#include "Features/Welcome/WelcomeWindowController.hpp"
+#include "Library/ID.hpp"
+#include "Library/Shortcut.hpp"
+#include "Platform/X11Placement.hpp"
+#include "Support/Executor.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace vellquin {
+
+class AppSettings;
+class LibraryStore;
+
+class WelcomeModule : public std::enable_shared_from_this<WelcomeModule> {
+public:
+    // The looks after the first, and the time between two.
+    static constexpr int lastAttempt = 20;
+    static constexpr double lookInterval = 0.1;
+
+    // The stores and `apps` must outlive it.
+    static std::shared_ptr<WelcomeModule> make(Executor& executor, AppSettings& settings, LibraryStore& store,
+                                               WorkspaceApps& apps);
+    ~WelcomeModule();
+    WelcomeModule(const WelcomeModule&) = delete;
+    WelcomeModule& operator=(const WelcomeModule&) = delete;
+
+    std::function<bool()> iconIsThere;
+    std::function<std::optional<X11Placement::Point>()> anchor;
+    std::function<void(ID<Shortcut>)> editShortcut;
+    std::function<void(std::string_view selection)> showManager;
+    std::function<void(bool teaching)> teachNumberKeys;
+
+    // The first start's look for the icon; shows the introduction once per
+    // "welcomeShown".
+    void showWelcomeIfTheIconIsThere(int attempt);
+    // The tray's host came up: the first start's look, again, unless one
+    // is under way or the introduction was shown.
+    void hostAppeared();
+    // Shows the introduction from its first step, whatever the flag says.
+    void showWelcome();
+    // The view's callbacks: the panel closes and the keys go back to the
+    // bars; manage() then opens the Manager on the showing bar, else on
+    // Settings.
+    void close();
+    void manage();
+    // The tier the held-modifier watch reports, shown or not.
+    void heldTier(std::optional<int> tier) { welcome_.heldTier.set(tier); }
+
+    Welcome& welcome() { return welcome_; }
+    WelcomeWindowController& window() { return window_; }
+    // None before the first showing.
+    WelcomeView* view() { return view_; }
+
+private:
+    WelcomeModule(Executor& executor, AppSettings& settings, LibraryStore& store, WorkspaceApps& apps);
+    Gtk::Widget* makeView();
+    bool pressed(guint keyval);
+
+    Executor& executor_;
+    AppSettings& settings_;
+    LibraryStore& store_;
+    WorkspaceApps& apps_;
+    Welcome welcome_;
+    WelcomeWindowController window_;
+    WelcomeView* view_ = nullptr;
+    Scheduled nextLook_;
+    bool looking_ = false;
+};
+
+} // namespace vellquin

@@ -1,0 +1,24 @@
+#include "Features/Welcome/WelcomePlacement.hpp"
+
+#include <algorithm>
+
+namespace vellquin {
+
+X11Placement::Point WelcomePlacement::origin(std::optional<X11Placement::Point> icon, int width, int height,
+                                             X11Placement::Rect area) {
+    const int right = area.x + area.width;
+    const int bottom = area.y + area.height;
+    if (!icon) return {right - width - margin, area.y + margin};
+    int x = icon->x - width / 2;
+    x = std::max(x, area.x + margin);
+    x = std::min(x, right - width - margin);
+    int y = 0;
+    if (icon->y < area.y + area.height / 2) {
+        y = std::min(icon->y + gap, bottom - height - margin);
+    } else {
+        y = std::max(icon->y - gap - height, area.y + margin);
+    }
+    return {x, y};
+}
+
+} // namespace vellquin

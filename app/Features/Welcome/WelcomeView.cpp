@@ -1,0 +1,226 @@
+#include "Features/Welcome/WelcomeView.hpp"
+
+#include <gtkmm/stylecontext.h>
+
+#include <cmath>
+
+namespace vellquin {
+
+namespace {
+
+constexpr int inset = 14;
+constexpr int markSize = 5;
+constexpr int markGap = 4;
+// The quaternary foreground: the text colour, faint.
+constexpr double faintMark = 0.22;
+
+std::size_t pageIndex(WelcomeView::Page page) { return static_cast<std::size_t>(page); }
+
+const char* pageName(WelcomeView::Page page) {
+    switch (page) {
+    case WelcomeView::Page::here: return "here";
+    case WelcomeView::Page::kinds: return "kinds";
+    case WelcomeView::Page::keys: return "keys";
+    case WelcomeView::Page::apps: return "apps";
+    case WelcomeView::Page::screens: return "screens";
+    case WelcomeView::Page::finish: return "finish";
+    }
+    return "here";
+}
+
+} // namespace
+
+WelcomeView::WelcomeView(Welcome& welcome, AppSettings& settings, LibraryStore& store)
+    : welcome_(welcome), settings_(settings), store_(store), column_(Gtk::Orientation::VERTICAL, 12),
+      header_(Gtk::Orientation::HORIZONTAL, 8), footer_(Gtk::Orientation::HORIZONTAL, 8) {
+    add_css_class("welcome");
+    column_.set_margin(inset);
+    column_.set_size_request(width - 2 * inset, -1);
+
+    title_.add_css_class("heading");
+    title_.set_xalign(0);
+    title_.set_wrap(true);
+    title_.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+    // A long app name wraps rather than widening the panel.
+    title_.set_max_width_chars(24);
+    title_.set_hexpand(true);
+    title_.set_valign(Gtk::Align::BASELINE);
+    marks_.set_content_width(3 * markSize + 2 * markGap);
+    marks_.set_content_height(markSize);
+    marks_.set_valign(Gtk::Align::CENTER);
+    marks_.set_can_target(false);
+    marks_.set_draw_func(sigc::mem_fun(*this, &WelcomeView::drawMarks));
+    header_.append(title_);
+    header_.append(marks_);
+
+    pages_.set_hhomogeneous(false);
+    pages_.set_vhomogeneous(false);
+    pages_.set_transition_type(Gtk::StackTransitionType::NONE);
+    for (Page page : {Page::here, Page::kinds, Page::keys, Page::apps, Page::screens, Page::finish}) {
+        Gtk::Box& box = bodies_[pageIndex(page)];
+        box.set_orientation(Gtk::Orientation::VERTICAL);
+        box.set_spacing(8);
+        pages_.add(box, pageName(page));
+    }
+
+    footer_.set_margin_top(2);
+    skip_.set_label("Skip");
+    skip_.add_css_class("flat");
+    skip_.add_css_class("dim-label");
+    again_.set_label("Start Again");
+    spacer_.set_hexpand(true);
+    back_.set_label("Back");
+    on_.add_css_class("suggested-action");
+    close_.set_label("Close");
+    const std::pair<Gtk::Button*, const char*> identities[] = {
+        {&skip_, "skip"}, {&back_, "back"}, {&on_, "on"}, {&again_, "again"}, {&close_, "close"}};
+    for (auto [widget, name] : identities) widget->set_name(name);
+    footer_.append(skip_);
+    footer_.append(again_);
+    footer_.append(spacer_);
+    footer_.append(back_);
+    footer_.append(on_);
+    footer_.append(close_);
+
+    skip_.signal_clicked().connect([this] { welcome_.skip(); });
+    back_.signal_clicked().connect([this] { welcome_.back(); });
+    on_.signal_clicked().connect([this] { welcome_.advance(); });
+    again_.signal_clicked().connect([this] { welcome_.restart(); });
+    close_.signal_clicked().connect([this] {
+        if (onClose) onClose();
+    });
+
+    column_.append(header_);
+    column_.append(pages_);
+    column_.append(footer_);
+    set_child(column_);
+    confetti_.set_hexpand(true);
+    confetti_.set_vexpand(true);
+    add_overlay(confetti_);
+
+    auto follow = [this] { this->follow(); };
+    for (sigc::signal<void()>* changed : {&welcome_.beat.changed(), &welcome_.finished.changed(),
+                                          &welcome_.aside.changed()}) {
+        connections_.push_back(changed->connect(follow));
+    }
+    this->follow();
+}
+
+WelcomeView::~WelcomeView() {
+    for (sigc::connection& connection : connections_) connection.disconnect();
+}
+
+std::optional<DeepLinkCatalog::App> WelcomeView::app(const std::string& bundleID) const {
+    if (!catalogue) return std::nullopt;
+    for (DeepLinkCatalog::App& candidate : catalogue()) {
+        if (candidate.bundleID == bundleID) return std::move(candidate);
+    }
+    return std::nullopt;
+}
+
+std::string WelcomeView::title() const {
+    if (*welcome_.finished) return "That is all of it";
+    switch (*welcome_.beat) {
+    case Welcome::Beat::here: return "You are in the menu bar now";
+    case Welcome::Beat::kinds: {
+        const std::optional<Welcome::Aside>& aside = *welcome_.aside;
+        if (!aside) return "What can go in it";
+        if (aside->kind == Welcome::Aside::Kind::apps) return "Into which app";
+        if (std::optional<DeepLinkCatalog::App> found = app(aside->bundleID)) return found->name;
+        return "Into an app";
+    }
+    case Welcome::Beat::keys: return "Reaching them from the keyboard";
+    }
+    return {};
+}
+
+WelcomeView::Page WelcomeView::page() const {
+    if (*welcome_.finished) return Page::finish;
+    switch (*welcome_.beat) {
+    case Welcome::Beat::here: return Page::here;
+    case Welcome::Beat::kinds:
+        // An aside left set on another step does not show there.
+        if (const std::optional<Welcome::Aside>& aside = *welcome_.aside) {
+            return aside->kind == Welcome::Aside::Kind::apps ? Page::apps : Page::screens;
+        }
+        return Page::kinds;
+    case Welcome::Beat::keys: return Page::keys;
+    }
+    return Page::here;
+}
+
+std::array<bool, 3> WelcomeView::marks() const {
+    std::array<bool, 3> tinted{};
+    for (Welcome::Beat beat : Welcome::allBeats) {
+        tinted[static_cast<std::size_t>(beat)] =
+            *welcome_.finished || static_cast<int>(*welcome_.beat) >= static_cast<int>(beat);
+    }
+    return tinted;
+}
+
+Gtk::Box& WelcomeView::body(Page page) { return bodies_[pageIndex(page)]; }
+
+Gtk::Button& WelcomeView::button(const std::string& identity) {
+    for (Gtk::Button* candidate : {&skip_, &back_, &on_, &again_, &close_}) {
+        if (candidate->get_name().raw() == identity) return *candidate;
+    }
+    return on_;
+}
+
+void WelcomeView::follow() {
+    const bool finished = *welcome_.finished;
+    title_.set_text(title());
+    pages_.set_visible_child(pageName(page()));
+    marks_.queue_draw();
+
+    skip_.set_visible(!finished);
+    back_.set_visible(!finished && welcome_.canGoBack());
+    on_.set_visible(!finished);
+    on_.set_label(*welcome_.beat == Welcome::Beat::keys ? "Done" : "Continue");
+    again_.set_visible(finished);
+    close_.set_visible(finished);
+
+    // A fresh burst each time the finish comes up.
+    if (finished && !wasFinished_) {
+        confetti_.play();
+    } else if (!finished && wasFinished_) {
+        confetti_.stop();
+    }
+    wasFinished_ = finished;
+}
+
+bool WelcomeView::pressReturn() {
+    if (!on_.get_visible()) return false;
+    // At once: a button's own activation clicks only after its pressed look.
+    g_signal_emit_by_name(on_.gobj(), "clicked");
+    return true;
+}
+
+bool WelcomeView::pressEscape() {
+    for (Gtk::Button* cancel : {&back_, &close_}) {
+        if (cancel->get_visible()) {
+            g_signal_emit_by_name(cancel->gobj(), "clicked");
+            return true;
+        }
+    }
+    return false;
+}
+
+void WelcomeView::drawMarks(const Cairo::RefPtr<Cairo::Context>& cr, int, int height) {
+    Glib::RefPtr<Gtk::StyleContext> style = marks_.get_style_context();
+    Gdk::RGBA tint;
+    // GTK 4.8's theme names its accent this way; it defines no accent colour.
+    if (!style->lookup_color("theme_selected_bg_color", tint)) tint.set_rgba(0.21, 0.52, 0.89);
+    Gdk::RGBA faint = style->get_color();
+    faint.set_alpha(faint.get_alpha() * faintMark);
+    const std::array<bool, 3> tinted = marks();
+    for (std::size_t i = 0; i < tinted.size(); ++i) {
+        const Gdk::RGBA& colour = tinted[i] ? tint : faint;
+        cr->set_source_rgba(colour.get_red(), colour.get_green(), colour.get_blue(), colour.get_alpha());
+        const double centre = markSize / 2.0 + static_cast<double>(i) * (markSize + markGap);
+        cr->arc(centre, height / 2.0, markSize / 2.0, 0, 2 * M_PI);
+        cr->fill();
+    }
+}
+
+} // namespace vellquin

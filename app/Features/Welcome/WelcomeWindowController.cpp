@@ -1,0 +1,93 @@
+#include "Features/Welcome/WelcomeWindowController.hpp"
+
+#include "Features/Welcome/WelcomePlacement.hpp"
+
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/stylecontext.h>
+
+#include <glibmm/main.h>
+
+namespace vellquin {
+
+namespace {
+
+// The panel's look: a rounded frame in the window background with a thin
+// separator-coloured edge, on a window that is otherwise see-through.
+void addWelcomePanelStyle(const Glib::RefPtr<Gdk::Display>& display) {
+    static bool added = false;
+    if (added || !display) return;
+    added = true;
+    auto provider = Gtk::CssProvider::create();
+    provider->load_from_data("window.welcome-panel { background: transparent; }\n"
+                             ".welcome-frame { background-color: @theme_bg_color; border-radius: 10px;"
+                             " box-shadow: inset 0 0 0 1px @borders; }\n");
+    Gtk::StyleContext::add_provider_for_display(display, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+} // namespace
+
+WelcomeWindowController::WelcomeWindowController() = default;
+
+WelcomeWindowController::~WelcomeWindowController() { resized_.disconnect(); }
+
+bool WelcomeWindowController::isShown() const { return panel_ && panel_->get_visible(); }
+
+void WelcomeWindowController::build(const Content& content) {
+    panel_ = std::make_unique<Gtk::Window>();
+    panel_->set_title("Vellquin");
+    panel_->set_decorated(false);
+    // Not resizable: the window takes its content's natural size, also as
+    // the content changes.
+    panel_->set_resizable(false);
+    panel_->set_hide_on_close(true);
+    panel_->add_css_class("welcome-panel");
+    addWelcomePanelStyle(panel_->get_display());
+    if (Gtk::Widget* widget = content ? content() : nullptr) {
+        widget->add_css_class("welcome-frame");
+        panel_->set_child(*widget);
+    }
+    auto keys = Gtk::EventControllerKey::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->signal_key_pressed().connect(
+        [this](guint keyval, guint, Gdk::ModifierType) { return onKey && onKey(keyval); }, false);
+    panel_->add_controller(keys);
+}
+
+void WelcomeWindowController::show(std::optional<X11Placement::Point> icon, const Content& content) {
+    icon_ = icon;
+    if (!panel_) build(content);
+    panel_->present();
+    // Each change of size while shown places it again (a surface made
+    // afresh is watched afresh).
+    Glib::RefPtr<Gdk::Surface> surface = panel_->get_surface();
+    if (surface && surface != watched_) {
+        resized_.disconnect();
+        watched_ = surface;
+        resized_ = surface->signal_layout().connect([this](int, int) {
+            if (isShown()) place();
+        });
+    }
+    place();
+    // Once more after this turn, when the window manager has mapped it.
+    std::weak_ptr<WelcomeWindowController*> weak = life_;
+    Glib::signal_idle().connect_once([weak] {
+        if (auto life = weak.lock(); life && (*life)->isShown()) (*life)->place();
+    });
+}
+
+void WelcomeWindowController::close() {
+    if (panel_) panel_->set_visible(false);
+}
+
+void WelcomeWindowController::place() {
+    if (!panel_ || !X11Placement::isAvailable()) return;
+    Glib::RefPtr<Gdk::Surface> surface = panel_->get_surface();
+    std::optional<X11Placement::Rect> area = X11Placement::workArea();
+    if (!surface || !area || surface->get_width() <= 0) return;
+    const X11Placement::Point origin =
+        WelcomePlacement::origin(icon_, surface->get_width(), surface->get_height(), *area);
+    if (X11Placement::moveTo(*panel_, origin)) placedAt_ = origin;
+}
+
+} // namespace vellquin

@@ -1,0 +1,63 @@
+#pragma once
+// Hangs the introduction under the app's own tray icon: an undecorated
+// window that cannot be dragged, asks to be kept above other windows,
+// takes the keyboard when shown and follows its content's natural size.
+// It is built at the first show() and then only hidden and shown again, so
+// the content made at the first show stays for the life of the process.
+//
+// Where it stands (Linux form): WelcomePlacement of the icon's point (the
+// pointer where the icon's menu was last opened) on X11, placed at each
+// show(), once more on the next turn of the main loop, and again at each
+// change of its size while shown; with no point, the top right of the work
+// area. On Wayland the compositor places it. Main thread only.
+
+#include "Platform/X11Placement.hpp"
+
+#include <gtkmm/window.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vellquin {
+
+class WelcomeWindowController {
+public:
+    // Gives the content to host (a managed widget); asked once.
+    using Content = std::function<Gtk::Widget*()>;
+
+    WelcomeWindowController();
+    ~WelcomeWindowController();
+    WelcomeWindowController(const WelcomeWindowController&) = delete;
+    WelcomeWindowController& operator=(const WelcomeWindowController&) = delete;
+
+    // Keys pressed while the panel has the keyboard, before its widgets
+    // see them; true when taken.
+    std::function<bool(guint keyval)> onKey;
+
+    // Shows the panel at the icon's point (none: not known).
+    void show(std::optional<X11Placement::Point> icon, const Content& content);
+    // Hides it; nothing before the first show().
+    void close();
+    bool isShown() const;
+
+    // None before the first show().
+    Gtk::Window* window() { return panel_.get(); }
+    // Where the last placement put the panel's top-left corner.
+    std::optional<X11Placement::Point> placedAt() const { return placedAt_; }
+    // Puts the shown panel where it belongs for its size now.
+    void place();
+
+private:
+    void build(const Content& content);
+
+    std::unique_ptr<Gtk::Window> panel_;
+    std::optional<X11Placement::Point> icon_;
+    std::optional<X11Placement::Point> placedAt_;
+    Glib::RefPtr<Gdk::Surface> watched_;
+    sigc::connection resized_;
+    // What the deferred placement holds weakly.
+    std::shared_ptr<WelcomeWindowController*> life_ = std::make_shared<WelcomeWindowController*>(this);
+};
+
+} // namespace vellquin

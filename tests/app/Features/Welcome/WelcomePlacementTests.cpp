@@ -1,0 +1,43 @@
+// Where the introduction panel stands for the own icon's point, in a fixed
+// work area under a panel along the top (y 0 to 27) and one along the
+// bottom.
+#include "Features/Welcome/WelcomePlacement.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vellquin;
+
+namespace {
+
+using Point = X11Placement::Point;
+
+TEST(WelcomePlacementTest, HangsUnderTheIconInsideTheWorkArea) {
+    const X11Placement::Rect belowTopPanel{0, 27, 1920, 1053};
+    const X11Placement::Rect aboveBottomPanel{0, 0, 1920, 1053};
+    struct Row {
+        const char* name;
+        std::optional<Point> icon;
+        int width;
+        int height;
+        X11Placement::Rect area;
+        Point origin;
+    };
+    const Row rows[] = {
+        {"centred, 6 below the point", Point{1011, 13}, 340, 300, belowTopPanel, {841, 19}},
+        {"20 from the right edge: the right margin wins", Point{1900, 13}, 340, 300, belowTopPanel, {1572, 19}},
+        {"near the left edge", Point{30, 13}, 340, 300, belowTopPanel, {8, 19}},
+        {"taller than the room below: the bottom stays 8 inside", Point{1011, 13}, 340, 1060, belowTopPanel,
+         {841, 12}},
+        {"a panel at the bottom: above the point", Point{1011, 1066}, 340, 300, aboveBottomPanel, {841, 760}},
+        {"at the bottom, taller than the room above: the top stays 8 inside", Point{1011, 1066}, 340, 1100,
+         aboveBottomPanel, {841, 8}},
+        {"wider than the work area: the right margin wins", Point{100, 13}, 2000, 300, belowTopPanel, {-88, 19}},
+        {"no point: the top right of the work area", std::nullopt, 340, 300, belowTopPanel, {1572, 35}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(WelcomePlacement::origin(row.icon, row.width, row.height, row.area), row.origin);
+    }
+}
+
+} // namespace
