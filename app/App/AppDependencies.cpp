@@ -32,6 +32,7 @@ AppDependencies::AppDependencies(Executor& executor)
     menuBar_ = MenuBarModule::make(executor, *settings_, *libraryStore_, *icons_, opening_->workspace(),
                                    opening_->bookmarks());
     keys_ = KeysModule::make(executor, *settings_, *libraryStore_);
+    manager_ = ManagerModule::make(*settings_, *libraryStore_, &assistantLink_->proposalInbox());
     appearance_ = WindowAppearance::make(*settings_);
 }
 
@@ -52,10 +53,8 @@ void AppDependencies::wire() {
     std::weak_ptr<MenuBarModule> menuBar = menuBar_;
     std::weak_ptr<KeysModule> keys = keys_;
 
-    menuBar_->noWatcher().connect([showManager] {
-        // The platform layer has logged it; the app must not stay invisible.
-        showManager("");
-    });
+    // The platform layer has logged a missing tray; the app must not stay invisible.
+    manager_->followTray(menuBar_->noWatcher(), menuBar_->watcherAppeared());
     menuBar_->open = [opening](const Shortcut& shortcut, MenuBarModule::Anchor anchor) {
         if (auto module = opening.lock()) module->opener().open(shortcut, anchor);
     };
@@ -127,14 +126,12 @@ void AppDependencies::start() {
 void AppDependencies::willTerminate() {
     libraryStore_->flush();
     grants_->flush();
+    manager_->willTerminate();
     settings_->file().flush();
     // Then the assistant socket closes.
     assistantLink_->close();
 }
 
-void AppDependencies::showManager(std::string_view selection) {
-    Log::app().notice(std::string("show the Manager") + (selection.empty() ? "" : " on ") + std::string(selection) +
-                      ": no Manager window in this build");
-}
+void AppDependencies::showManager(std::string_view selection) { manager_->request(selection); }
 
 } // namespace vellquin

@@ -9,7 +9,7 @@
 // make() creates, in this order: the login item, the preferences, the
 // support folder, the library store (with the starter bars on a first
 // launch), the folder-grant store, then the modules: icons, opening, the
-// assistant link, the menu bar and the keys; then wire(). start() starts
+// assistant link, the menu bar, the keys and the Manager; then wire(). start() starts
 // them; willTerminate() writes what the stores still hold and closes the
 // assistant socket. Main thread only.
 
@@ -18,6 +18,7 @@
 #include "App/WindowAppearance.hpp"
 #include "Features/Icons/IconsModule.hpp"
 #include "Features/Keys/KeysModule.hpp"
+#include "Features/Manager/ManagerModule.hpp"
 #include "Features/MenuBar/MenuBarModule.hpp"
 #include "Features/Opening/OpeningModule.hpp"
 #include "Features/Tools/AssistantLinkModule.hpp"
@@ -51,9 +52,8 @@ public:
 
     // What the app was asked to open (OpeningModule::open).
     std::optional<std::string> open(const std::vector<OpenedItem>& items) { return opening_->open(items); }
-    // The Manager window, on `selection` ("settings", "about"; empty keeps
-    // what it showed last). No Manager window exists in this build: it is
-    // logged.
+    // The Manager window, on `selection` (a ManagerRequest's text:
+    // "settings", "bar <UUID>", "none"; empty keeps what it showed last).
     void showManager(std::string_view selection);
 
     // Asks the application to quit; set by the application delegate.
@@ -69,6 +69,7 @@ public:
     AssistantLinkModule& assistantLink() { return *assistantLink_; }
     MenuBarModule& menuBar() { return *menuBar_; }
     KeysModule& keys() { return *keys_; }
+    ManagerModule& manager() { return *manager_; }
 
 private:
     explicit AppDependencies(Executor& executor);
@@ -85,6 +86,7 @@ private:
     std::shared_ptr<AssistantLinkModule> assistantLink_;
     std::shared_ptr<MenuBarModule> menuBar_;
     std::shared_ptr<KeysModule> keys_;
+    std::shared_ptr<ManagerModule> manager_;
     std::shared_ptr<WindowAppearance> appearance_;
     bool started_ = false;
 };

@@ -122,4 +122,53 @@ bool X11Placement::place(Gtk::Window& window, Point at) {
     return gdk_x11_display_error_trap_pop(gdkDisplay) == 0 && known;
 }
 
+namespace {
+
+// The X window of a shown GTK window on X11, with its display.
+struct ShownX11Window {
+    GdkDisplay* gdkDisplay = nullptr;
+    Display* display = nullptr;
+    Window xid = 0;
+};
+std::optional<ShownX11Window> shownX11Window(Gtk::Window& window) {
+    GdkDisplay* gdkDisplay = window.get_display()->gobj();
+    Display* display = xDisplay(gdkDisplay);
+    GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
+    if (display == nullptr || surface == nullptr || !GDK_IS_X11_SURFACE(surface) || !window.get_visible()) {
+        return std::nullopt;
+    }
+    return ShownX11Window{gdkDisplay, display, gdk_x11_surface_get_xid(surface)};
+}
+
+} // namespace
+
+std::optional<X11Placement::Point> X11Placement::origin(Gtk::Window& window) {
+    auto shown = shownX11Window(window);
+    if (!shown) return std::nullopt;
+    gdk_x11_display_error_trap_push(shown->gdkDisplay);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    const bool known = XTranslateCoordinates(shown->display, shown->xid, DefaultRootWindow(shown->display), 0, 0, &x,
+                                             &y, &child) != 0;
+    if (gdk_x11_display_error_trap_pop(shown->gdkDisplay) != 0 || !known) return std::nullopt;
+    return Point{x, y};
+}
+
+bool X11Placement::moveTo(Gtk::Window& window, Point at) {
+    auto shown = shownX11Window(window);
+    if (!shown) return false;
+    gdk_x11_display_error_trap_push(shown->gdkDisplay);
+    XWindowAttributes attributes{};
+    const bool known = XGetWindowAttributes(shown->display, shown->xid, &attributes) != 0;
+    if (known) {
+        const Rect area = workAreaOf(shown->display);
+        const int x = std::max(std::min(at.x, area.x + area.width - attributes.width), area.x);
+        const int y = std::max(std::min(at.y, area.y + area.height - attributes.height), area.y);
+        XMoveWindow(shown->display, shown->xid, x, y);
+        XFlush(shown->display);
+    }
+    return gdk_x11_display_error_trap_pop(shown->gdkDisplay) == 0 && known;
+}
+
 } // namespace vellquin

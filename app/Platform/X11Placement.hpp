@@ -51,6 +51,12 @@ struct X11Placement {
     // (present()) first, so that its size is known; false when it is not, or
     // when it is not on X11.
     static bool place(Gtk::Window& window, Point at);
+    // The shown window's top-left corner on the screen; nothing when it is
+    // not shown or not on X11.
+    static std::optional<Point> origin(Gtk::Window& window);
+    // Moves the shown window's top-left corner to the point, kept inside
+    // the work area; false when it is not shown or not on X11.
+    static bool moveTo(Gtk::Window& window, Point at);
 };
 
 } // namespace vellquin
