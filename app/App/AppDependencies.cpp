@@ -132,6 +132,9 @@ void AppDependencies::willTerminate() {
     assistantLink_->close();
 }
 
-void AppDependencies::showManager(std::string_view selection) { manager_->request(selection); }
+void AppDependencies::showManager(std::string_view selection) {
+    Log::app().notice(std::string("show the Manager") + (selection.empty() ? "" : " on ") + std::string(selection));
+    manager_->request(selection);
+}
 
 } // namespace vellquin
