@@ -18,7 +18,9 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/stylecontext.h>
+#include <gtkmm/window.h>
 #include <giomm/menu.h>
+#include <glibmm/main.h>
 
 #include <sstream>
 
@@ -134,6 +136,12 @@ ManagerSidebar::~ManagerSidebar() {
 
 void ManagerSidebar::rebuild() {
     following_ = true;
+    // The rows go, and the focus with them; left to itself it would land on
+    // the first row and pick it.
+    auto* window = dynamic_cast<Gtk::Window*>(get_root());
+    Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+    const bool hadFocus = focus && focus->is_ancestor(list_);
+    if (hadFocus) window->unset_focus();
     while (Gtk::ListBoxRow* row = list_.get_row_at_index(0)) list_.remove(*row);
     rows_.clear();
     nameField_ = nullptr;
@@ -155,7 +163,10 @@ void ManagerSidebar::rebuild() {
         line->append(*Gtk::make_managed<SymbolImage>("plus", 12, 15));
         line->append(*plainLabel("New Bar"));
         button->set_child(*line);
-        button->signal_clicked().connect(sigc::mem_fun(*this, &ManagerSidebar::newBar));
+        // After the click has been handled: the rows, this button's too, are
+        // made again.
+        button->signal_clicked().connect(
+            [this] { Glib::signal_idle().connect_once(sigc::mem_fun(*this, &ManagerSidebar::newBar)); });
         row.set_child(*button);
     }
 
@@ -166,6 +177,13 @@ void ManagerSidebar::rebuild() {
     addSettingsRow(ManagerSelection::about(), "About", "info.circle");
 
     followRoute();
+    if (hadFocus) {
+        if (nameField_) {
+            nameField_->grab_focus();
+        } else if (Gtk::ListBoxRow* selected = list_.get_selected_row()) {
+            selected->grab_focus();
+        }
+    }
     following_ = false;
     // A field whose row went away commits what it holds; the store ignores
     // a bar or account that is gone.
