@@ -5,10 +5,12 @@
 #include "Features/Manager/ManagerModule.hpp"
 
 #include "App/AppSettings.hpp"
+#include "Features/Proposals/ProposalInbox.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Storage/PreferencesFile.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "kit/Proposal/ProposalFixtures.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
 #include <gtkmm/button.h>
@@ -80,7 +82,7 @@ public:
         write("sessions.json", SessionIndex());
         store = makeStore();
         settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder / "settings.json", executor));
-        module = ManagerModule::make(*settings, *store, nullptr);
+        module = ManagerModule::make(*settings, *store, &inbox);
     }
     void TearDown() override {
         module.reset();
@@ -105,6 +107,7 @@ public:
     ID<Shortcut> shortcutID;
     std::unique_ptr<LibraryStore> store;
     std::unique_ptr<AppSettings> settings;
+    ProposalInbox inbox;
     std::shared_ptr<ManagerModule> module;
 };
 
@@ -293,4 +296,27 @@ TEST_F(ManagerWindowTest, TheNoticeFollowsTheTrayWatcher) {
     ASSERT_TRUE(tray.ownsName());
     ASSERT_TRUE(iterateUntil([&] { return !module->isNoticeShown(); }));
     EXPECT_FALSE(module->view()->isNoticeShown());
+}
+
+TEST_F(ManagerWindowTest, TheReviewRowWhileAProposalWaits) {
+    showAndSettle();
+    auto reviewTexts = [&]() -> std::vector<std::string> {
+        Gtk::ListBoxRow* row = sidebar().rowFor(ManagerSelection::proposal());
+        return row ? labelTexts(*row) : std::vector<std::string>{};
+    };
+    EXPECT_TRUE(reviewTexts().empty());
+    // The first rows: Settings, then the bars' header.
+    EXPECT_EQ(labelTexts(*sidebar().list().get_row_at_index(1)), std::vector<std::string>{"Bars"});
+
+    Proposal proposal;
+    proposal.bars.emplace_back(BarDestination::active(),
+                               std::vector<ProposedShortcut>{proposed(web(30, "Docs")), proposed(web(31, "Wiki"))});
+    const auto shown = inbox.present(proposal, std::nullopt, *store, nullptr);
+    module->request("proposal");
+    EXPECT_EQ(reviewTexts(), (std::vector<std::string>{"Review", "2"}));
+    EXPECT_EQ(sidebar().list().get_selected_row(), sidebar().rowFor(ManagerSelection::proposal()));
+    EXPECT_EQ(sidebar().list().get_row_at_index(1), sidebar().rowFor(ManagerSelection::proposal()));
+
+    inbox.dismiss(shown);
+    EXPECT_TRUE(reviewTexts().empty());
 }
