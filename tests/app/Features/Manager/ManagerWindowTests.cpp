@@ -3,6 +3,7 @@
 // selection following the showing bar, and the notice shown while no tray
 // watcher is on the session bus.
 #include "Features/Manager/ManagerModule.hpp"
+#include "Features/Manager/SessionBadge.hpp"
 
 #include "App/AppSettings.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
@@ -319,4 +320,43 @@ TEST_F(ManagerWindowTest, TheReviewRowWhileAProposalWaits) {
 
     inbox.dismiss(shown);
     EXPECT_TRUE(reviewTexts().empty());
+}
+
+TEST_F(ManagerWindowTest, TheDrawerKeepsItsWidthAndClosesOnAnotherSelection) {
+    settings->file().set(DrawerWidth::key, 100.0);
+    showAndSettle();
+    ManagerView& view = *module->view();
+    // A width the drag could never give reads as the standard one.
+    EXPECT_EQ(view.drawerWidth(), 400);
+    view.openDrawer(*Gtk::make_managed<Gtk::Label>("editor"));
+    EXPECT_TRUE(view.isDrawerOpen());
+    view.dragDrawerEdge(-100);
+    view.dragDrawerEdge(-1000);
+    EXPECT_EQ(view.drawerWidth(), 720);
+    EXPECT_EQ(settings->file().real(DrawerWidth::key), 100.0) << "written before the drag ended";
+    view.endDrawerDrag();
+    EXPECT_EQ(settings->file().real(DrawerWidth::key), 720.0);
+    // The same selection again leaves it open; another one closes it.
+    module->request("bar " + bar(0).uuid.text());
+    EXPECT_TRUE(view.isDrawerOpen());
+    module->request("settings");
+    EXPECT_FALSE(view.isDrawerOpen());
+}
+
+TEST_F(ManagerWindowTest, TheMarkPickerRingsTheAccountsColour) {
+    const Session account(ID<Session>::make(), "work", 10);
+    std::vector<std::int64_t> chosen;
+    SessionMarkPicker picker(account, [&](std::int64_t index) { chosen.push_back(index); });
+    EXPECT_EQ(picker.ringed(), 2);
+    std::vector<Gtk::Button*> swatches;
+    for (Gtk::Widget* child = picker.get_first_child(); child; child = child->get_next_sibling()) {
+        if (auto* button = dynamic_cast<Gtk::Button*>(child)) swatches.push_back(button);
+    }
+    ASSERT_EQ(swatches.size(), 8u);
+    // The ringed swatch still answers.
+    for (std::size_t i : {7u, 2u}) g_signal_emit_by_name(swatches[i]->gobj(), "clicked");
+    EXPECT_EQ(chosen, (std::vector<std::int64_t>{7, 2}));
+    SessionBadge badge(account, 15, -1);
+    EXPECT_EQ(badge.shownIndex(), 7);
+    EXPECT_EQ(badge.letter(), "W");
 }
