@@ -4,7 +4,9 @@
 #include "Storage/LibraryStore.hpp"
 #include "Storage/PreferencesFile.hpp"
 
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/gesturedrag.h>
+#include <gtkmm/stylecontext.h>
 #include <gtkmm/separator.h>
 
 #include <algorithm>
@@ -27,6 +29,18 @@ namespace {
 
 constexpr int sidebarIdealWidth = 210;
 constexpr int sidebarMaximumWidth = 280;
+
+// The drawer lies over the page with a soft shadow to its left.
+void installDrawerStyle() {
+    static bool installed = false;
+    if (installed) return;
+    auto display = Gdk::Display::get_default();
+    if (!display) return;
+    installed = true;
+    auto css = Gtk::CssProvider::create();
+    css->load_from_data(".manager-drawer { box-shadow: -3px 0 10px alpha(black, 0.18); }");
+    Gtk::StyleContext::add_provider_for_display(display, css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
 
 const char* const noTrayNotice =
     "No tray is showing Vellquin\u2019s icons on this desktop; everything can be done from this window.";
@@ -94,7 +108,9 @@ ManagerView::ManagerView(ManagerRoute& route, LibraryStore& store, ProposalInbox
     drawer_.append(*handle);
     drawerContent_.set_hexpand(true);
     drawer_.append(drawerContent_);
+    installDrawerStyle();
     drawer_.add_css_class("background");
+    drawer_.add_css_class("manager-drawer");
     drawer_.set_halign(Gtk::Align::END);
     drawer_.set_size_request(static_cast<int>(drawerWidth_), -1);
     drawer_.set_visible(false);
