@@ -3,6 +3,7 @@
 #include "Features/Manager/PlaceholderPage.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Storage/PreferencesFile.hpp"
+#include "Support/PlainText.hpp"
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/gesturedrag.h>
@@ -185,12 +186,12 @@ std::string ManagerView::title() const {
     switch (selection->kind) {
     case ManagerSelection::Kind::bar:
         for (const Bar& bar : store_.bars()) {
-            if (bar.id == *selection->barID()) return bar.name;
+            if (bar.id == *selection->barID()) return PlainText::forDisplay(bar.name);
         }
         return "Vellquin";
     case ManagerSelection::Kind::session:
         for (const Session& session : store_.sessions()) {
-            if (session.id == *selection->sessionID()) return session.name;
+            if (session.id == *selection->sessionID()) return PlainText::forDisplay(session.name);
         }
         return "Session";
     case ManagerSelection::Kind::settings: return "Settings";

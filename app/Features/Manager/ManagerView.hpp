@@ -52,7 +52,7 @@ public:
     ~ManagerView() override;
 
     void setPageProvider(ManagerSelection::Kind kind, PageProvider provider);
-    // The window's title for the selection.
+    // The window's title for the selection (names without direction controls).
     std::string title() const;
     sigc::signal<void()>& titleChanged() { return titleChanged_; }
 
