@@ -179,6 +179,9 @@ TEST_F(ManagerWindowTest, TheSelectionFollowsTheShowingBar) {
     sidebar().perform(SidebarRules::MenuEntry::Action::remove, bar(2));
     ASSERT_TRUE(store->activeBarID());
     EXPECT_EQ(module->route().selection(), ManagerSelection::bar(*store->activeBarID()));
+    // A bar that is not there gives way to the showing one.
+    module->request("bar " + ID<Bar>::make().uuid.text());
+    EXPECT_EQ(module->route().selection(), ManagerSelection::bar(*store->activeBarID()));
     // Another page stays where it is.
     module->route().setSelection(ManagerSelection::about());
     store->activate(bar(1));
