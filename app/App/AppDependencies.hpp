@@ -9,9 +9,10 @@
 // make() creates, in this order: the login item, the preferences, the
 // support folder, the library store (with the starter bars on a first
 // launch), the folder-grant store, then the modules: icons, opening, the
-// assistant link, the menu bar, the keys and the Manager; then wire(). start() starts
-// them; willTerminate() writes what the stores still hold and closes the
-// assistant socket. Main thread only.
+// assistant link, the menu bar, the keys and the Manager; then wire().
+// start() starts them; willTerminate() writes what the stores and the
+// Manager window's frame still hold and closes the assistant socket. Main
+// thread only.
 
 #include "App/AppSettings.hpp"
 #include "App/OpenedItem.hpp"
