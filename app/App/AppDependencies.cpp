@@ -33,6 +33,7 @@ AppDependencies::AppDependencies(Executor& executor)
                                    opening_->bookmarks());
     keys_ = KeysModule::make(executor, *settings_, *libraryStore_);
     welcome_ = WelcomeModule::make(executor, *settings_, *libraryStore_, opening_->workspace());
+    manager_ = ManagerModule::make(*settings_, *libraryStore_, &assistantLink_->proposalInbox());
     appearance_ = WindowAppearance::make(*settings_);
 }
 
@@ -54,10 +55,8 @@ void AppDependencies::wire() {
     std::weak_ptr<KeysModule> keys = keys_;
     std::weak_ptr<WelcomeModule> welcome = welcome_;
 
-    menuBar_->noWatcher().connect([showManager] {
-        // The platform layer has logged it; the app must not stay invisible.
-        showManager("");
-    });
+    // The platform layer has logged a missing tray; the app must not stay invisible.
+    manager_->followTray(menuBar_->noWatcher(), menuBar_->watcherAppeared());
     menuBar_->open = [opening](const Shortcut& shortcut, MenuBarModule::Anchor anchor) {
         if (auto module = opening.lock()) module->opener().open(shortcut, anchor);
     };
@@ -151,14 +150,15 @@ void AppDependencies::start() {
 void AppDependencies::willTerminate() {
     libraryStore_->flush();
     grants_->flush();
+    manager_->willTerminate();
     settings_->file().flush();
     // Then the assistant socket closes.
     assistantLink_->close();
 }
 
 void AppDependencies::showManager(std::string_view selection) {
-    Log::app().notice(std::string("show the Manager") + (selection.empty() ? "" : " on ") + std::string(selection) +
-                      ": no Manager window in this build");
+    Log::app().notice(std::string("show the Manager") + (selection.empty() ? "" : " on ") + std::string(selection));
+    manager_->request(selection);
 }
 
 } // namespace vellquin

@@ -9,15 +9,17 @@
 // make() creates, in this order: the login item, the preferences, the
 // support folder, the library store (with the starter bars on a first
 // launch), the folder-grant store, then the modules: icons, opening, the
-// assistant link, the menu bar, the keys and the introduction; then wire(). start() starts
-// them; willTerminate() writes what the stores still hold and closes the
-// assistant socket. Main thread only.
+// assistant link, the menu bar, the keys, the introduction and the Manager;
+// then wire(). start() starts them; willTerminate() writes what the stores
+// and the Manager window's frame still hold and closes the assistant socket.
+// Main thread only.
 
 #include "App/AppSettings.hpp"
 #include "App/OpenedItem.hpp"
 #include "App/WindowAppearance.hpp"
 #include "Features/Icons/IconsModule.hpp"
 #include "Features/Keys/KeysModule.hpp"
+#include "Features/Manager/ManagerModule.hpp"
 #include "Features/MenuBar/MenuBarModule.hpp"
 #include "Features/Opening/OpeningModule.hpp"
 #include "Features/Tools/AssistantLinkModule.hpp"
@@ -52,9 +54,8 @@ public:
 
     // What the app was asked to open (OpeningModule::open).
     std::optional<std::string> open(const std::vector<OpenedItem>& items) { return opening_->open(items); }
-    // The Manager window, on `selection` ("settings", "about"; empty keeps
-    // what it showed last). No Manager window exists in this build: it is
-    // logged.
+    // The Manager window, on `selection` (a ManagerRequest's text:
+    // "settings", "bar <UUID>", "none"; empty keeps what it showed last).
     void showManager(std::string_view selection);
     // The introduction, from its first step ("Show Again").
     void showWelcome() { welcome_->showWelcome(); }
@@ -73,6 +74,7 @@ public:
     MenuBarModule& menuBar() { return *menuBar_; }
     KeysModule& keys() { return *keys_; }
     WelcomeModule& welcome() { return *welcome_; }
+    ManagerModule& manager() { return *manager_; }
 
 private:
     explicit AppDependencies(Executor& executor);
@@ -90,6 +92,7 @@ private:
     std::shared_ptr<MenuBarModule> menuBar_;
     std::shared_ptr<KeysModule> keys_;
     std::shared_ptr<WelcomeModule> welcome_;
+    std::shared_ptr<ManagerModule> manager_;
     std::shared_ptr<WindowAppearance> appearance_;
     bool started_ = false;
 };

@@ -94,9 +94,10 @@ std::optional<X11Placement::Rect> X11Placement::workArea() {
 
 namespace {
 
-// Moves the window of `xid` to where `target` puts it for its size, and
-// asks the window manager to keep it above.
-bool moveShownWindow(Gtk::Window& window, const std::function<X11Placement::Point(int, int, Display*)>& target) {
+// Moves the shown window to where `target` puts it for its size and, with
+// `keepAbove`, asks the window manager to keep it above.
+bool moveShownWindow(Gtk::Window& window, bool keepAbove,
+                     const std::function<X11Placement::Point(int, int, Display*)>& target) {
     GdkDisplay* gdkDisplay = window.get_display()->gobj();
     Display* display = xDisplay(gdkDisplay);
     GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
@@ -110,7 +111,8 @@ bool moveShownWindow(Gtk::Window& window, const std::function<X11Placement::Poin
     if (known) {
         const X11Placement::Point origin = target(attributes.width, attributes.height, display);
         XMoveWindow(display, xid, origin.x, origin.y);
-
+    }
+    if (known && keepAbove) {
         XEvent above{};
         above.xclient.type = ClientMessage;
         above.xclient.window = xid;
@@ -122,22 +124,47 @@ bool moveShownWindow(Gtk::Window& window, const std::function<X11Placement::Poin
         above.xclient.data.l[3] = 1; // from an application
         XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                    &above);
-        XFlush(display);
     }
+    if (known) XFlush(display);
     return gdk_x11_display_error_trap_pop(gdkDisplay) == 0 && known;
 }
 
 } // namespace
 
 bool X11Placement::place(Gtk::Window& window, Point at) {
-    return moveShownWindow(window, [at](int width, int height, Display* display) {
+    return moveShownWindow(window, true, [at](int width, int height, Display* display) {
         const Rect target = frame(at, width, height, workAreaOf(display), screenOf(display));
         return Point{target.x, target.y};
     });
 }
 
-bool X11Placement::moveTo(Gtk::Window& window, Point origin) {
-    return moveShownWindow(window, [origin](int, int, Display*) { return origin; });
+bool X11Placement::moveAbove(Gtk::Window& window, Point origin) {
+    return moveShownWindow(window, true, [origin](int, int, Display*) { return origin; });
+}
+
+bool X11Placement::moveTo(Gtk::Window& window, Point at) {
+    return moveShownWindow(window, false, [at](int width, int height, Display* display) {
+        const Rect area = workAreaOf(display);
+        return Point{std::max(std::min(at.x, area.x + area.width - width), area.x),
+                     std::max(std::min(at.y, area.y + area.height - height), area.y)};
+    });
+}
+
+std::optional<X11Placement::Point> X11Placement::origin(Gtk::Window& window) {
+    GdkDisplay* gdkDisplay = window.get_display()->gobj();
+    Display* display = xDisplay(gdkDisplay);
+    GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
+    if (display == nullptr || surface == nullptr || !GDK_IS_X11_SURFACE(surface) || !window.get_visible()) {
+        return std::nullopt;
+    }
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    const bool known = XTranslateCoordinates(display, gdk_x11_surface_get_xid(surface), DefaultRootWindow(display), 0,
+                                             0, &x, &y, &child) != 0;
+    if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0 || !known) return std::nullopt;
+    return Point{x, y};
 }
 
 } // namespace vellquin

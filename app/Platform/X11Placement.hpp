@@ -53,7 +53,13 @@ struct X11Placement {
     static bool place(Gtk::Window& window, Point at);
     // Moves the shown window's top-left corner to `origin` as it is, and
     // asks the window manager to keep it above; false as place() is.
-    static bool moveTo(Gtk::Window& window, Point origin);
+    static bool moveAbove(Gtk::Window& window, Point origin);
+    // The shown window's top-left corner on the screen; nothing when it is
+    // not shown or not on X11.
+    static std::optional<Point> origin(Gtk::Window& window);
+    // Moves the shown window's top-left corner to the point, kept inside
+    // the work area; false when it is not shown or not on X11.
+    static bool moveTo(Gtk::Window& window, Point at);
 };
 
 } // namespace vellquin

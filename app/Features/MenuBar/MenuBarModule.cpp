@@ -161,7 +161,9 @@ std::vector<TrayMenuItem> MenuBarModule::appMenu() {
 
 void MenuBarModule::editShortcut(ID<Shortcut> id) {
     store_.setEditRequest(LibraryStore::EditRequest(id, std::nullopt, std::nullopt));
-    if (showManager) showManager("");
+    // The editor works on the showing bar.
+    const std::optional<ID<Bar>>& showing = store_.activeBarID();
+    if (showManager) showManager(showing ? "bar " + showing->uuid.text() : std::string("none"));
 }
 
 } // namespace vellquin

@@ -8,8 +8,9 @@
 // built again after every change that shows in it.
 //
 // Ports in (assigned once by the root, holding their owner weakly): open,
-// showManager, quit and onScroll. Out: noWatcher(), ownIconAnchor(), the
-// shortcuts the number keys reach, the popups, reveal(). Main thread only.
+// showManager, quit and onScroll. Out: noWatcher(), watcherAppeared(),
+// ownIconAnchor(), the shortcuts the number keys reach, the popups,
+// reveal(). Main thread only.
 
 #include "Features/MenuBar/AppMenu.hpp"
 #include "Features/MenuBar/MenuBarController.hpp"
@@ -73,6 +74,8 @@ public:
     }
     // A tray host came up.
     sigc::signal<void()>& hostRegistered() { return watcher_.signalHostRegistered(); }
+    // A tray watcher appeared.
+    sigc::signal<void()>& watcherAppeared() { return watcher_.signalWatcherAppeared(); }
     // Where the own icon's menu was last opened.
     std::optional<X11Placement::Point> ownIconAnchor() const { return statusItem_->anchor(); }
     // The showing bar's shortcuts the number keys reach, in order.

@@ -19,11 +19,25 @@ void roundedSquare(cairo_t* cr, double x, double y, double size, double radius) 
     cairo_close_path(cr);
 }
 
-// The app icon's drawing (data/icons/com.tessaloven.Vellquin.svg) at one
-// size: a blue tile with three bars of a shelf, the middle one lit.
+// One size of the app icon as a tray picture.
 TrayPixmap drawIcon(int size) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
     cairo_t* cr = cairo_create(surface);
+    StatusItemController::paintIcon(cr, size);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    TrayPixmap pixmap = TrayPixmap::fromCairoARGB32(cairo_image_surface_get_data(surface), size, size,
+                                                    cairo_image_surface_get_stride(surface));
+    cairo_surface_destroy(surface);
+    return pixmap;
+}
+
+} // namespace
+
+// The app icon's drawing (data/icons/com.tessaloven.Vellquin.svg): a blue
+// tile with three bars of a shelf, the middle one lit.
+void StatusItemController::paintIcon(cairo_t* cr, double size) {
+    cairo_save(cr);
     cairo_scale(cr, size / 64.0, size / 64.0);
     roundedSquare(cr, 4, 4, 56, 13);
     cairo_pattern_t* fill = cairo_pattern_create_linear(0, 4, 0, 60);
@@ -50,15 +64,8 @@ TrayPixmap drawIcon(int size) {
         }
         cairo_fill(cr);
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    TrayPixmap pixmap = TrayPixmap::fromCairoARGB32(cairo_image_surface_get_data(surface), size, size,
-                                                    cairo_image_surface_get_stride(surface));
-    cairo_surface_destroy(surface);
-    return pixmap;
+    cairo_restore(cr);
 }
-
-} // namespace
 
 StatusItemController::StatusItemController(StatusNotifierWatcherClient& watcher) : item_(watcher, itemID) {}
 

@@ -17,6 +17,8 @@
 #include "Platform/TrayMenuItem.hpp"
 #include "Platform/X11Placement.hpp"
 
+#include <cairo.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,6 +55,8 @@ public:
 
     // The icon in the sizes hosts ask for most, drawn here.
     static std::vector<TrayPixmap> icon();
+    // The app icon's drawing into the square (0, 0, size, size).
+    static void paintIcon(cairo_t* cr, double size);
 
 private:
     StatusNotifierItem item_;

@@ -87,7 +87,7 @@ void WelcomeWindowController::place() {
     if (!surface || !area || surface->get_width() <= 0) return;
     const X11Placement::Point origin =
         WelcomePlacement::origin(icon_, surface->get_width(), surface->get_height(), *area);
-    if (X11Placement::moveTo(*panel_, origin)) placedAt_ = origin;
+    if (X11Placement::moveAbove(*panel_, origin)) placedAt_ = origin;
 }
 
 } // namespace vellquin

@@ -147,6 +147,28 @@ TEST_F(X11PlacementTest, AShownWindowLandsAtThePointInsideTheWorkArea) {
     }
 }
 
+TEST_F(X11PlacementTest, AWindowMovedToACornerIsFoundThere) {
+    setCardinals("_NET_WORKAREA", {0, 30, screen.width, screen.height - 30});
+    auto window = shownWindow();
+    const Rect size = sizeOf(*window);
+    struct Row {
+        const char* name;
+        Point to;
+        Point expected;
+    };
+    const Row rows[] = {
+        {"inside the work area", {120, 200}, {120, 200}},
+        {"above it: moved down into it", {50, 0}, {50, 30}},
+        {"past the right edge: kept inside", {screen.width, 200}, {screen.width - size.width, 200}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(X11Placement::moveTo(*window, row.to));
+        EXPECT_TRUE(iterateUntil([&] { return positionOf(*window) == row.expected; }, std::chrono::seconds(3)));
+        EXPECT_EQ(X11Placement::origin(*window), row.expected);
+    }
+}
+
 TEST_F(X11PlacementTest, PlacingAsksTheWindowManagerToKeepTheWindowAbove) {
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);
@@ -175,4 +197,6 @@ TEST_F(X11PlacementTest, AWindowNotShownIsLeftAlone) {
     EXPECT_FALSE(X11Placement::place(window, {10, 10}));
     gtk_widget_realize(GTK_WIDGET(window.gobj()));
     EXPECT_FALSE(X11Placement::place(window, {10, 10}));
+    EXPECT_FALSE(X11Placement::moveTo(window, {10, 10}));
+    EXPECT_EQ(X11Placement::origin(window), std::nullopt);
 }

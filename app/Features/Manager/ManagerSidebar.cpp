@@ -1,0 +1,454 @@
+#include "Features/Manager/ManagerSidebar.hpp"
+
+#include "Features/Manager/SessionBadge.hpp"
+#include "Features/Manager/SymbolImage.hpp"
+#include "Features/MenuBar/StatusItemController.hpp"
+#include "Features/Proposals/ProposalInbox.hpp"
+#include "Storage/LibraryStore.hpp"
+#include "Support/PlainText.hpp"
+
+#include <gdkmm/contentprovider.h>
+#include <gtkmm/button.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/dragsource.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/droptarget.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/gestureclick.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/stylecontext.h>
+#include <gtkmm/window.h>
+#include <giomm/menu.h>
+#include <glibmm/main.h>
+
+#include <sstream>
+
+namespace vellquin {
+
+struct ManagerSidebar::Row : Gtk::ListBoxRow {
+    // None for headers, buttons and an open name field.
+    std::optional<ManagerSelection> value;
+};
+
+namespace {
+
+// The sidebar's own looks: the review count's orange capsule.
+void installSidebarStyle() {
+    static bool installed = false;
+    if (installed) return;
+    auto display = Gdk::Display::get_default();
+    if (!display) return;
+    installed = true;
+    auto css = Gtk::CssProvider::create();
+    css->load_from_data(".manager-review-badge { color: #e66100; background-color: alpha(#e66100, 0.2);"
+                        " border-radius: 999px; padding: 1px 6px; font-size: smaller; font-weight: 600; }"
+                        " .manager-footer { padding: 9px 14px; }");
+    Gtk::StyleContext::add_provider_for_display(display, css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+// A name as it is: no markup, no mnemonic, no direction overrides.
+Gtk::Label* plainLabel(const std::string& text) {
+    auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(text));
+    label->set_use_markup(false);
+    label->set_use_underline(false);
+    label->set_xalign(0);
+    label->set_ellipsize(Pango::EllipsizeMode::END);
+    return label;
+}
+
+Gtk::Box* rowLine() {
+    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+    line->set_valign(Gtk::Align::CENTER);
+    return line;
+}
+
+// Each line of a dropped text is one item.
+std::vector<std::string> droppedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+const char* actionName(SidebarRules::MenuEntry::Action action) {
+    switch (action) {
+    case SidebarRules::MenuEntry::Action::switchTo: return "switch";
+    case SidebarRules::MenuEntry::Action::rename: return "rename";
+    case SidebarRules::MenuEntry::Action::exportBar: return "export";
+    case SidebarRules::MenuEntry::Action::remove: return "delete";
+    case SidebarRules::MenuEntry::Action::none: break;
+    }
+    return "";
+}
+
+} // namespace
+
+ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, ProposalInbox* inbox)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), route_(route), store_(store), inbox_(inbox) {
+    installSidebarStyle();
+    set_size_request(180, -1);
+    list_.add_css_class("navigation-sidebar");
+    list_.set_selection_mode(Gtk::SelectionMode::SINGLE);
+    list_.signal_row_selected().connect([this](Gtk::ListBoxRow* row) {
+        if (following_ || row == nullptr) return;
+        auto* picked = dynamic_cast<Row*>(row);
+        if (picked && picked->value) route_.setSelection(picked->value);
+    });
+    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    scroller->set_vexpand(true);
+    scroller->set_child(list_);
+    append(*scroller);
+    append(footer());
+
+    menuActions_ = Gio::SimpleActionGroup::create();
+    for (auto action : {SidebarRules::MenuEntry::Action::switchTo, SidebarRules::MenuEntry::Action::rename,
+                        SidebarRules::MenuEntry::Action::exportBar, SidebarRules::MenuEntry::Action::remove}) {
+        menuActions_->add_action(actionName(action), [this, action] {
+            if (menuBar_) perform(action, *menuBar_);
+        });
+    }
+    insert_action_group("bar", menuActions_);
+    menu_.set_parent(*this);
+    menu_.set_has_arrow(false);
+
+    for (sigc::signal<void()>* changed :
+         {&store_.barsChanged(), &store_.activeBarIDChanged(), &store_.sessionsChanged()}) {
+        connections_.push_back(changed->connect(sigc::mem_fun(*this, &ManagerSidebar::rebuild)));
+    }
+    if (inbox_) {
+        for (sigc::signal<void()>* changed : {&inbox_->proposalChanged(), &inbox_->reviewChanged()}) {
+            connections_.push_back(changed->connect(sigc::mem_fun(*this, &ManagerSidebar::rebuild)));
+        }
+    }
+    connections_.push_back(route_.selectionChanged().connect(sigc::mem_fun(*this, &ManagerSidebar::followRoute)));
+    rebuild();
+}
+
+ManagerSidebar::~ManagerSidebar() {
+    for (auto& connection : connections_) connection.disconnect();
+    menu_.unparent();
+}
+
+void ManagerSidebar::rebuild() {
+    following_ = true;
+    // The rows go, and the focus with them; left to itself it would land on
+    // the first row and pick it.
+    auto* window = dynamic_cast<Gtk::Window*>(get_root());
+    Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+    const bool hadFocus = focus && focus->is_ancestor(list_);
+    if (hadFocus) window->unset_focus();
+    while (Gtk::ListBoxRow* row = list_.get_row_at_index(0)) list_.remove(*row);
+    rows_.clear();
+    nameField_ = nullptr;
+
+    addSettingsRow(ManagerSelection::settings(), "Settings", "gearshape");
+    if (inbox_ && inbox_->proposal()) addReviewRow();
+
+    addHeader("Bars");
+    const std::optional<ID<Bar>>& showing = store_.activeBarID();
+    for (const Bar& bar : store_.bars()) addBarRow(bar, showing && *showing == bar.id);
+    {
+        Row& row = addRow(std::nullopt);
+        auto* button = Gtk::make_managed<Gtk::Button>();
+        button->set_has_frame(false);
+        button->add_css_class("flat");
+        button->add_css_class("dim-label");
+        button->set_halign(Gtk::Align::START);
+        Gtk::Box* line = rowLine();
+        line->append(*Gtk::make_managed<SymbolImage>("plus", 12, 15));
+        line->append(*plainLabel("New Bar"));
+        button->set_child(*line);
+        // After the click has been handled: the rows, this button's too, are
+        // made again.
+        button->signal_clicked().connect(
+            [this] { Glib::signal_idle().connect_once(sigc::mem_fun(*this, &ManagerSidebar::newBar)); });
+        row.set_child(*button);
+    }
+
+    addHeader("Sessions");
+    for (const Session& session : store_.sessions()) addSessionRow(session);
+
+    addSettingsRow(ManagerSelection::advanced(), "Advanced", "slider.horizontal.3");
+    addSettingsRow(ManagerSelection::about(), "About", "info.circle");
+
+    followRoute();
+    if (hadFocus) {
+        if (nameField_) {
+            nameField_->grab_focus();
+        } else if (Gtk::ListBoxRow* selected = list_.get_selected_row()) {
+            selected->grab_focus();
+        }
+    }
+    following_ = false;
+    // A field whose row went away commits what it holds; the store ignores
+    // a bar or account that is gone.
+    if (rename_.renaming() && !nameField_) rename_.commit();
+}
+
+void ManagerSidebar::addHeader(const std::string& title) {
+    Row& row = addRow(std::nullopt);
+    auto* label = plainLabel(title);
+    label->add_css_class("heading");
+    label->add_css_class("dim-label");
+    label->set_margin_top(10);
+    row.set_child(*label);
+}
+
+ManagerSidebar::Row& ManagerSidebar::addRow(std::optional<ManagerSelection> value) {
+    auto* row = Gtk::make_managed<Row>();
+    row->value = std::move(value);
+    row->set_selectable(row->value.has_value());
+    row->set_activatable(row->value.has_value());
+    list_.append(*row);
+    rows_.push_back(row);
+    return *row;
+}
+
+void ManagerSidebar::addSettingsRow(const ManagerSelection& value, const std::string& title,
+                                    const std::string& symbol) {
+    Row& row = addRow(value);
+    Gtk::Box* line = rowLine();
+    line->append(*Gtk::make_managed<SymbolImage>(symbol, 14, 15));
+    line->append(*plainLabel(title));
+    row.set_child(*line);
+}
+
+void ManagerSidebar::addReviewRow() {
+    Row& row = addRow(ManagerSelection::proposal());
+    Gtk::Box* line = rowLine();
+    line->append(*Gtk::make_managed<SymbolImage>("tray.and.arrow.down", 14, 15));
+    auto* title = plainLabel("Review");
+    title->set_hexpand(true);
+    line->append(*title);
+    const std::optional<ProposalReview>& review = inbox_->review();
+    if (const std::size_t count = review ? SidebarRules::reviewCount(*review) : 0; count > 0) {
+        auto* badge = Gtk::make_managed<Gtk::Label>(std::to_string(count));
+        badge->add_css_class("manager-review-badge");
+        badge->set_valign(Gtk::Align::CENTER);
+        line->append(*badge);
+    }
+    row.set_child(*line);
+}
+
+void ManagerSidebar::addBarRow(const Bar& bar, bool isShowing) {
+    const ManagerSelection value = ManagerSelection::bar(bar.id);
+    const bool renaming = rename_.isOpen(value);
+    Row& row = addRow(renaming ? std::nullopt : std::optional<ManagerSelection>(value));
+    Gtk::Box* line = rowLine();
+    row.set_child(*line);
+    if (renaming) {
+        openNameField(*line, value);
+    } else {
+        line->append(*Gtk::make_managed<SymbolImage>("menubar.rectangle", 14, 15));
+        auto* name = plainLabel(bar.name);
+        name->set_hexpand(true);
+        line->append(*name);
+        if (isShowing) {
+            auto* mark = Gtk::make_managed<SymbolImage>("checkmark", 10, 12);
+            mark->add_css_class("dim-label");
+            line->append(*mark);
+        }
+    }
+
+    const ID<Bar> id = bar.id;
+    auto click = Gtk::GestureClick::create();
+    click->set_button(3);
+    click->signal_pressed().connect([this, id, rowWidget = &row](int, double x, double y) {
+        showMenu(id, *rowWidget, x, y);
+    });
+    row.add_controller(click);
+
+    auto drag = Gtk::DragSource::create();
+    drag->set_actions(Gdk::DragAction::MOVE);
+    drag->signal_prepare().connect(
+        [id](double, double) {
+            Glib::Value<Glib::ustring> text;
+            text.init(Glib::Value<Glib::ustring>::value_type());
+            text.set(std::string(barDragPrefix) + id.uuid.text());
+            return Gdk::ContentProvider::create(text);
+        },
+        false);
+    row.add_controller(drag);
+
+    auto drop = Gtk::DropTarget::create(G_TYPE_STRING, Gdk::DragAction::COPY | Gdk::DragAction::MOVE);
+    drop->signal_drop().connect(
+        [this, id, rowWidget = &row](const Glib::ValueBase& value, double, double y) {
+            if (!G_VALUE_HOLDS_STRING(value.gobj())) return false;
+            const char* raw = g_value_get_string(value.gobj());
+            const std::string text = raw ? raw : "";
+            if (text.starts_with(barDragPrefix)) {
+                auto dragged = UUID::parse(std::string_view(text).substr(barDragPrefix.size()));
+                if (!dragged) return false;
+                dropBar(ID<Bar>(*dragged), id, y > rowWidget->get_height() / 2.0);
+                return true;
+            }
+            return accept(droppedLines(text), id);
+        },
+        false);
+    row.add_controller(drop);
+}
+
+void ManagerSidebar::addSessionRow(const Session& session) {
+    Row& row = addRow(ManagerSelection::session(session.id));
+    Gtk::Box* line = rowLine();
+    auto* badge = Gtk::make_managed<SessionBadge>(session, 15);
+    badge->set_valign(Gtk::Align::CENTER);
+    line->append(*badge);
+    line->append(*plainLabel(session.name));
+    row.set_child(*line);
+}
+
+void ManagerSidebar::openNameField(Gtk::Box& content, const ManagerSelection& value) {
+    auto* entry = Gtk::make_managed<Gtk::Entry>();
+    entry->set_placeholder_text("Name");
+    entry->set_hexpand(true);
+    entry->set_text(rename_.draftName());
+    entry->signal_changed().connect([this, entry, value] {
+        // Only the open field's own text is its draft.
+        if (rename_.isOpen(value)) rename_.setDraftName(entry->get_text());
+    });
+    entry->signal_activate().connect([this, value] {
+        if (!rename_.isOpen(value)) return;
+        rename_.commit();
+        rebuild();
+    });
+    content.append(*entry);
+    nameField_ = entry;
+}
+
+Gtk::Widget& ManagerSidebar::footer() {
+    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 7);
+    line->add_css_class("manager-footer");
+    auto* icon = Gtk::make_managed<Gtk::DrawingArea>();
+    icon->set_content_width(16);
+    icon->set_content_height(16);
+    icon->set_valign(Gtk::Align::CENTER);
+    icon->set_draw_func([](const Cairo::RefPtr<Cairo::Context>& context, int, int) {
+        StatusItemController::paintIcon(context->cobj(), 16);
+    });
+    line->append(*icon);
+    auto* name = plainLabel(StatusItemController::appName);
+    name->add_css_class("dim-label");
+    name->set_hexpand(true);
+    name->set_margin_end(8);
+    line->append(*name);
+    auto* version = plainLabel(VELLQUIN_VERSION);
+    version->add_css_class("dim-label");
+    line->append(*version);
+    return *line;
+}
+
+Gtk::ListBoxRow* ManagerSidebar::rowFor(const ManagerSelection& selection) const {
+    for (Row* row : rows_) {
+        if (row->value && *row->value == selection) return row;
+    }
+    return nullptr;
+}
+
+void ManagerSidebar::followRoute() {
+    const bool wasFollowing = following_;
+    following_ = true;
+    Gtk::ListBoxRow* row = route_.selection() ? rowFor(*route_.selection()) : nullptr;
+    if (row) {
+        list_.select_row(*row);
+    } else {
+        list_.unselect_all();
+    }
+    following_ = wasFollowing;
+}
+
+std::vector<SidebarRules::MenuEntry> ManagerSidebar::menuFor(ID<Bar> bar) const {
+    const std::optional<ID<Bar>>& showing = store_.activeBarID();
+    return SidebarRules::barMenu(showing && *showing == bar, store_.bars().size(), static_cast<bool>(exportBar));
+}
+
+void ManagerSidebar::showMenu(ID<Bar> bar, Gtk::Widget& row, double x, double y) {
+    menuBar_ = bar;
+    auto model = Gio::Menu::create();
+    auto section = Gio::Menu::create();
+    for (const SidebarRules::MenuEntry& entry : menuFor(bar)) {
+        if (entry.isDivider()) {
+            model->append_section(section);
+            section = Gio::Menu::create();
+            continue;
+        }
+        const char* name = actionName(entry.action);
+        if (auto action = std::dynamic_pointer_cast<Gio::SimpleAction>(menuActions_->lookup_action(name))) {
+            action->set_enabled(entry.isEnabled);
+        }
+        section->append(entry.title, std::string("bar.") + name);
+    }
+    model->append_section(section);
+    double atX = x;
+    double atY = y;
+    row.translate_coordinates(*this, x, y, atX, atY);
+    menu_.set_menu_model(model);
+    menu_.set_pointing_to(Gdk::Rectangle(static_cast<int>(atX), static_cast<int>(atY), 1, 1));
+    menu_.popup();
+}
+
+void ManagerSidebar::perform(SidebarRules::MenuEntry::Action action, ID<Bar> bar) {
+    using Action = SidebarRules::MenuEntry::Action;
+    switch (action) {
+    case Action::switchTo: store_.activate(bar); break;
+    case Action::rename:
+        for (const Bar& candidate : store_.bars()) {
+            if (candidate.id != bar) continue;
+            rename_.begin(ManagerSelection::bar(bar), candidate.name,
+                          [this, bar](const std::string& name) { store_.renameBar(bar, name); });
+            rebuild();
+            break;
+        }
+        break;
+    case Action::exportBar:
+        if (exportBar) exportBar(bar);
+        break;
+    case Action::remove:
+        // The last bar always stays.
+        if (store_.bars().size() > 1) store_.removeBar(bar);
+        break;
+    case Action::none: break;
+    }
+}
+
+void ManagerSidebar::newBar() {
+    std::vector<std::string> names;
+    for (const Bar& bar : store_.bars()) names.push_back(bar.name);
+    std::optional<ID<Bar>> id = store_.addBar(SidebarRules::unusedName("New Bar", names));
+    if (!id) return;
+    route_.setSelection(ManagerSelection::bar(*id));
+    const ID<Bar> made = *id;
+    rename_.begin(ManagerSelection::bar(made), "",
+                  [this, made](const std::string& name) { store_.renameBar(made, name); });
+    rebuild();
+}
+
+bool ManagerSidebar::accept(const std::vector<std::string>& items, ID<Bar> bar) {
+    bool moved = false;
+    for (const std::string& item : items) {
+        auto uuid = UUID::parse(item);
+        if (!uuid) continue;
+        // Every id is tried; a refused move does not stop the next.
+        if (store_.move(ID<Shortcut>(*uuid), bar)) moved = true;
+    }
+    return moved;
+}
+
+void ManagerSidebar::dropBar(ID<Bar> dragged, ID<Bar> onto, bool below) {
+    const std::vector<Bar>& bars = store_.bars();
+    std::optional<std::size_t> from;
+    std::optional<std::size_t> to;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        if (bars[i].id == dragged) from = i;
+        if (bars[i].id == onto) to = below ? i + 1 : i;
+    }
+    if (!from || !to) return;
+    store_.moveBars({*from}, static_cast<std::int64_t>(*to));
+}
+
+} // namespace vellquin

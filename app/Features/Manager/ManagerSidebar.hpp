@@ -1,0 +1,99 @@
+#pragma once
+// The Manager window's left column: one list naming everything the window
+// can show, from top to bottom "Settings", "Review" (only while a proposal
+// waits), the "Bars" section, the "Sessions" section, "Advanced" and
+// "About", with the app's icon, name and version in a footer under it.
+// Picking a row sets the route; the view follows the route. The list is
+// built again whenever the bars, the showing bar, the accounts or the
+// pending proposal change.
+//
+// The bars section makes, renames, switches, reorders, exports and removes
+// bars, each through one call into the library store; a bar row takes
+// dropped shortcut ids (one UUID a line) and moves those shortcuts to its
+// bar. Names are shown as plain text. Main thread only.
+
+#include "Features/Manager/ManagerRoute.hpp"
+#include "Features/Manager/SidebarRules.hpp"
+
+#include <gtkmm/box.h>
+#include <gtkmm/listbox.h>
+#include <gtkmm/listboxrow.h>
+#include <gtkmm/popovermenu.h>
+#include <giomm/simpleactiongroup.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellquin {
+
+class LibraryStore;
+class ProposalInbox;
+
+class ManagerSidebar : public Gtk::Box {
+public:
+    // The text a bar row drags when the bars are reordered: this prefix and
+    // the bar's UUID.
+    static constexpr std::string_view barDragPrefix = "vellquin-bar ";
+
+    // The store, the route and the inbox (none: no review row) must outlive
+    // it.
+    ManagerSidebar(ManagerRoute& route, LibraryStore& store, ProposalInbox* inbox);
+    ~ManagerSidebar() override;
+
+    // Writes a bar as a proposal document; unset leaves "Export Bar…" off.
+    std::function<void(ID<Bar>)> exportBar;
+
+    // The rows again from the store and the inbox.
+    void rebuild();
+
+    // New Bar: the free name, the new bar selected, its name field open and
+    // empty.
+    void newBar();
+    // Runs one entry of a bar row's context menu.
+    void perform(SidebarRules::MenuEntry::Action action, ID<Bar> bar);
+    // The context menu of a bar's row.
+    std::vector<SidebarRules::MenuEntry> menuFor(ID<Bar> bar) const;
+    // Moves the shortcuts whose ids the items hold to the bar; true when at
+    // least one moved.
+    bool accept(const std::vector<std::string>& items, ID<Bar> bar);
+    // A dragged bar dropped onto a bar's row, above or below its middle.
+    void dropBar(ID<Bar> dragged, ID<Bar> onto, bool below);
+
+    SidebarRules::RenameField& renameField() { return rename_; }
+    Gtk::ListBox& list() { return list_; }
+    // The row standing for the selection; null when there is none.
+    Gtk::ListBoxRow* rowFor(const ManagerSelection& selection) const;
+    // The open name field, null when none is open.
+    Gtk::Widget* nameField() const { return nameField_; }
+
+private:
+    struct Row;
+    void addHeader(const std::string& title);
+    Row& addRow(std::optional<ManagerSelection> value);
+    void addSettingsRow(const ManagerSelection& value, const std::string& title, const std::string& symbol);
+    void addReviewRow();
+    void addBarRow(const Bar& bar, bool isShowing);
+    void addSessionRow(const Session& session);
+    Gtk::Widget& footer();
+    void showMenu(ID<Bar> bar, Gtk::Widget& row, double x, double y);
+    void followRoute();
+    void openNameField(Gtk::Box& content, const ManagerSelection& value);
+
+    ManagerRoute& route_;
+    LibraryStore& store_;
+    ProposalInbox* inbox_;
+    Gtk::ListBox list_;
+    std::vector<Row*> rows_;
+    SidebarRules::RenameField rename_;
+    Gtk::Widget* nameField_ = nullptr;
+    // Picks made while the list follows the route are not the person's.
+    bool following_ = false;
+    Gtk::PopoverMenu menu_;
+    Glib::RefPtr<Gio::SimpleActionGroup> menuActions_;
+    std::optional<ID<Bar>> menuBar_;
+    std::vector<sigc::connection> connections_;
+};
+
+} // namespace vellquin

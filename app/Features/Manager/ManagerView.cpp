@@ -1,0 +1,231 @@
+#include "Features/Manager/ManagerView.hpp"
+
+#include "Features/Manager/PlaceholderPage.hpp"
+#include "Storage/LibraryStore.hpp"
+#include "Storage/PreferencesFile.hpp"
+#include "Support/PlainText.hpp"
+
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/gesturedrag.h>
+#include <gtkmm/stylecontext.h>
+#include <gtkmm/separator.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vellquin {
+
+namespace DrawerWidth {
+
+double initial(std::optional<double> stored) {
+    if (!stored || !std::isfinite(*stored) || *stored < minimum || *stored > maximum) return standard;
+    return *stored;
+}
+
+double dragged(double start, double translation) { return std::clamp(start - translation, minimum, maximum); }
+
+} // namespace DrawerWidth
+
+namespace {
+
+constexpr int sidebarIdealWidth = 210;
+constexpr int sidebarMaximumWidth = 280;
+
+// The drawer lies over the page with a soft shadow to its left.
+void installDrawerStyle() {
+    static bool installed = false;
+    if (installed) return;
+    auto display = Gdk::Display::get_default();
+    if (!display) return;
+    installed = true;
+    auto css = Gtk::CssProvider::create();
+    css->load_from_data(".manager-drawer { box-shadow: -3px 0 10px alpha(black, 0.18); }");
+    Gtk::StyleContext::add_provider_for_display(display, css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+const char* const noTrayNotice =
+    "No tray is showing Vellquin\u2019s icons on this desktop; everything can be done from this window.";
+
+} // namespace
+
+ManagerView::ManagerView(ManagerRoute& route, LibraryStore& store, ProposalInbox* inbox,
+                         PreferencesFile& preferences)
+    : Gtk::Paned(Gtk::Orientation::HORIZONTAL), route_(route), store_(store), preferences_(preferences),
+      sidebar_(route, store, inbox), middle_(Gtk::Orientation::VERTICAL), pageHost_(Gtk::Orientation::VERTICAL),
+      drawer_(Gtk::Orientation::HORIZONTAL), drawerContent_(Gtk::Orientation::VERTICAL),
+      drawerWidth_(DrawerWidth::initial(preferences.real(DrawerWidth::key))) {
+    set_start_child(sidebar_);
+    set_resize_start_child(false);
+    set_shrink_start_child(false);
+    set_position(sidebarIdealWidth);
+    property_position().signal_changed().connect([this] {
+        if (get_position() > sidebarMaximumWidth) set_position(sidebarMaximumWidth);
+    });
+
+    notice_.set_text(noTrayNotice);
+    notice_.set_use_markup(false);
+    notice_.set_wrap(true);
+    notice_.set_xalign(0);
+    notice_.set_margin_start(14);
+    notice_.set_margin_end(14);
+    notice_.set_margin_top(8);
+    notice_.set_margin_bottom(8);
+    notice_.add_css_class("dim-label");
+    notice_.set_visible(false);
+    middle_.append(notice_);
+    pageHost_.set_vexpand(true);
+    pageHost_.set_hexpand(true);
+    middle_.append(pageHost_);
+    detail_.set_child(middle_);
+
+    // The drawer at the right edge, its left edge a handle for resizing.
+    auto* handle = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    handle->set_size_request(10, -1);
+    handle->set_cursor("ew-resize");
+    handle->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::VERTICAL));
+    // The handle moves with the edge, so the pointer is followed in the
+    // pane's coordinates, not the handle's.
+    auto drag = Gtk::GestureDrag::create();
+    auto pointerX = [this, handle, gesture = drag.get()]() -> std::optional<double> {
+        GtkGesture* raw = GTK_GESTURE(gesture->gobj());
+        double x = 0;
+        double y = 0;
+        if (!gtk_gesture_get_point(raw, gtk_gesture_get_last_updated_sequence(raw), &x, &y)) return std::nullopt;
+        double paneX = 0;
+        double paneY = 0;
+        if (!handle->translate_coordinates(detail_, x, y, paneX, paneY)) return std::nullopt;
+        return paneX;
+    };
+    drag->signal_drag_begin().connect([this, pointerX](double, double) { dragOrigin_ = pointerX(); });
+    drag->signal_drag_update().connect([this, pointerX](double, double) {
+        auto x = pointerX();
+        if (dragOrigin_ && x) dragDrawerEdge(*x - *dragOrigin_);
+    });
+    drag->signal_drag_end().connect([this](double, double) {
+        dragOrigin_.reset();
+        endDrawerDrag();
+    });
+    handle->add_controller(drag);
+    drawer_.append(*handle);
+    drawerContent_.set_hexpand(true);
+    drawer_.append(drawerContent_);
+    installDrawerStyle();
+    drawer_.add_css_class("background");
+    drawer_.add_css_class("manager-drawer");
+    drawer_.set_halign(Gtk::Align::END);
+    drawer_.set_size_request(static_cast<int>(drawerWidth_), -1);
+    drawer_.set_visible(false);
+    detail_.add_overlay(drawer_);
+    set_end_child(detail_);
+    set_resize_end_child(true);
+    set_shrink_end_child(false);
+
+    connections_.push_back(route_.selectionChanged().connect([this] {
+        // Another selection closes the drawer.
+        closeDrawer();
+        showPage();
+    }));
+    for (sigc::signal<void()>* changed : {&store_.barsChanged(), &store_.sessionsChanged()}) {
+        connections_.push_back(changed->connect([this] {
+            // The plain pages name what they stand for.
+            if (dynamic_cast<PlaceholderPage*>(page_)) showPage();
+            titleChanged_.emit();
+        }));
+    }
+    showPage();
+}
+
+ManagerView::~ManagerView() {
+    for (auto& connection : connections_) connection.disconnect();
+}
+
+void ManagerView::setPageProvider(ManagerSelection::Kind kind, PageProvider provider) {
+    providers_[kind] = std::move(provider);
+    const auto& selection = route_.selection();
+    if (selection && selection->kind == kind) showPage();
+}
+
+void ManagerView::showPage() {
+    if (page_) pageHost_.remove(*page_);
+    page_ = nullptr;
+    const std::optional<ManagerSelection>& selection = route_.selection();
+    if (selection) {
+        if (auto provider = providers_.find(selection->kind); provider != providers_.end() && provider->second) {
+            page_ = provider->second(*selection);
+        }
+    }
+    if (!page_) page_ = placeholderFor(selection);
+    page_->set_vexpand(true);
+    page_->set_hexpand(true);
+    pageHost_.append(*page_);
+    titleChanged_.emit();
+}
+
+Gtk::Widget* ManagerView::placeholderFor(const std::optional<ManagerSelection>& selection) const {
+    if (!selection) return Gtk::make_managed<PlaceholderPage>("sidebar.left", "Nothing selected");
+    switch (selection->kind) {
+    case ManagerSelection::Kind::bar:
+        for (const Bar& bar : store_.bars()) {
+            if (bar.id == *selection->barID()) return Gtk::make_managed<PlaceholderPage>("menubar.rectangle", bar.name);
+        }
+        return Gtk::make_managed<PlaceholderPage>("menubar.rectangle", "Nothing selected");
+    case ManagerSelection::Kind::session: return Gtk::make_managed<PlaceholderPage>("person.crop.circle", title());
+    case ManagerSelection::Kind::settings: return Gtk::make_managed<PlaceholderPage>("gearshape", "Settings");
+    case ManagerSelection::Kind::advanced:
+        return Gtk::make_managed<PlaceholderPage>("slider.horizontal.3", "Advanced");
+    case ManagerSelection::Kind::about: return Gtk::make_managed<PlaceholderPage>("info.circle", "About");
+    case ManagerSelection::Kind::proposal:
+        return Gtk::make_managed<PlaceholderPage>("tray.and.arrow.down", "Review");
+    }
+    return Gtk::make_managed<PlaceholderPage>("sidebar.left", "Nothing selected");
+}
+
+std::string ManagerView::title() const {
+    const std::optional<ManagerSelection>& selection = route_.selection();
+    if (!selection) return "Vellquin";
+    switch (selection->kind) {
+    case ManagerSelection::Kind::bar:
+        for (const Bar& bar : store_.bars()) {
+            if (bar.id == *selection->barID()) return PlainText::forDisplay(bar.name);
+        }
+        return "Vellquin";
+    case ManagerSelection::Kind::session:
+        for (const Session& session : store_.sessions()) {
+            if (session.id == *selection->sessionID()) return PlainText::forDisplay(session.name);
+        }
+        return "Session";
+    case ManagerSelection::Kind::settings: return "Settings";
+    case ManagerSelection::Kind::about: return "About";
+    case ManagerSelection::Kind::advanced:
+    case ManagerSelection::Kind::proposal: return "Vellquin";
+    }
+    return "Vellquin";
+}
+
+void ManagerView::setNoticeShown(bool shown) { notice_.set_visible(shown); }
+
+void ManagerView::openDrawer(Gtk::Widget& content) {
+    while (Gtk::Widget* child = drawerContent_.get_first_child()) drawerContent_.remove(*child);
+    drawerContent_.append(content);
+    drawer_.set_visible(true);
+}
+
+void ManagerView::closeDrawer() {
+    while (Gtk::Widget* child = drawerContent_.get_first_child()) drawerContent_.remove(*child);
+    drawer_.set_visible(false);
+    dragStartWidth_.reset();
+}
+
+void ManagerView::dragDrawerEdge(double translation) {
+    if (!dragStartWidth_) dragStartWidth_ = drawerWidth_;
+    drawerWidth_ = DrawerWidth::dragged(*dragStartWidth_, translation);
+    drawer_.set_size_request(static_cast<int>(drawerWidth_), -1);
+}
+
+void ManagerView::endDrawerDrag() {
+    if (!dragStartWidth_) return;
+    dragStartWidth_.reset();
+    preferences_.set(DrawerWidth::key, drawerWidth_);
+}
+
+} // namespace vellquin

@@ -1,0 +1,101 @@
+#pragma once
+// The Manager window's content: a split view with the sidebar on the left
+// and, on the right, the middle pane for the route's selection with the
+// editor drawer laid over its right edge. A one-line notice can stand at the
+// top of the middle pane (no tray shows the app's icons).
+//
+// The middle pane's page comes from the provider given for the selection's
+// kind; a kind without one, and no selection, show a plain page. The
+// drawer host holds whatever the editor puts into it; its width is kept in
+// the preferences under "managerDrawerWidth" and a drag of its left edge
+// keeps it between 320 and 720. Main thread only.
+
+#include "Features/Manager/ManagerRoute.hpp"
+#include "Features/Manager/ManagerSidebar.hpp"
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/paned.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace vellquin {
+
+class LibraryStore;
+class PreferencesFile;
+class ProposalInbox;
+
+namespace DrawerWidth {
+inline constexpr double standard = 400;
+inline constexpr double minimum = 320;
+inline constexpr double maximum = 720;
+inline constexpr const char* key = "managerDrawerWidth";
+// The stored width when it is finite and within the drag's range, else 400.
+double initial(std::optional<double> stored);
+// The width a drag gives: the start width less the pointer's move to the
+// right, kept within the range.
+double dragged(double start, double translation);
+} // namespace DrawerWidth
+
+class ManagerView : public Gtk::Paned {
+public:
+    // The page for a selection, made anew each time the selection changes;
+    // null shows the plain page.
+    using PageProvider = std::function<Gtk::Widget*(const ManagerSelection&)>;
+
+    // Everything given must outlive the view; the inbox may be null.
+    ManagerView(ManagerRoute& route, LibraryStore& store, ProposalInbox* inbox, PreferencesFile& preferences);
+    ~ManagerView() override;
+
+    void setPageProvider(ManagerSelection::Kind kind, PageProvider provider);
+    // The window's title for the selection (names without direction controls).
+    std::string title() const;
+    sigc::signal<void()>& titleChanged() { return titleChanged_; }
+
+    // The one-line notice at the top of the middle pane.
+    void setNoticeShown(bool shown);
+    bool isNoticeShown() const { return notice_.get_visible(); }
+
+    // The drawer: shown with the content until closed.
+    void openDrawer(Gtk::Widget& content);
+    void closeDrawer();
+    bool isDrawerOpen() const { return drawer_.get_visible(); }
+    double drawerWidth() const { return drawerWidth_; }
+    // A drag of the drawer's edge, as the pointer reports it.
+    void dragDrawerEdge(double translation);
+    // The end of the drag: the width is written to the preferences.
+    void endDrawerDrag();
+
+    ManagerSidebar& sidebar() { return sidebar_; }
+    // The middle pane's page now showing.
+    Gtk::Widget* page() const { return page_; }
+
+private:
+    void showPage();
+    Gtk::Widget* placeholderFor(const std::optional<ManagerSelection>& selection) const;
+
+    ManagerRoute& route_;
+    LibraryStore& store_;
+    PreferencesFile& preferences_;
+    ManagerSidebar sidebar_;
+    Gtk::Overlay detail_;
+    Gtk::Box middle_;
+    Gtk::Label notice_;
+    Gtk::Box pageHost_;
+    Gtk::Widget* page_ = nullptr;
+    Gtk::Box drawer_;
+    Gtk::Box drawerContent_;
+    double drawerWidth_;
+    std::optional<double> dragStartWidth_;
+    // Where the pointer began a drag of the drawer's edge, in the pane.
+    std::optional<double> dragOrigin_;
+    std::map<ManagerSelection::Kind, PageProvider> providers_;
+    sigc::signal<void()> titleChanged_;
+    std::vector<sigc::connection> connections_;
+};
+
+} // namespace vellquin

@@ -1,0 +1,116 @@
+#include "Features/Manager/ManagerWindowController.hpp"
+
+#include "Storage/PreferencesFile.hpp"
+
+#include <gtkmm/application.h>
+
+#include <charconv>
+#include <vector>
+
+namespace vellquin {
+
+std::optional<ManagerWindowFrame> ManagerWindowFrame::parse(std::string_view text) {
+    std::vector<int> numbers;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        int value = 0;
+        auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+        if (error != std::errc() || (end != text.data() + text.size() && *end != ' ')) return std::nullopt;
+        numbers.push_back(value);
+        at = static_cast<std::size_t>(end - text.data());
+    }
+    ManagerWindowFrame frame;
+    if (numbers.size() == 4) {
+        frame.origin = X11Placement::Point{numbers[0], numbers[1]};
+        numbers.erase(numbers.begin(), numbers.begin() + 2);
+    } else if (numbers.size() != 2) {
+        return std::nullopt;
+    }
+    frame.contentWidth = std::max(numbers[0], minimumWidth);
+    frame.contentHeight = std::max(numbers[1], minimumHeight);
+    return frame;
+}
+
+std::string ManagerWindowFrame::text() const {
+    std::string out;
+    if (origin) {
+        out += std::to_string(origin->x);
+        out += ' ';
+        out += std::to_string(origin->y);
+        out += ' ';
+    }
+    out += std::to_string(contentWidth);
+    out += ' ';
+    out += std::to_string(contentHeight);
+    return out;
+}
+
+ManagerWindowController::ManagerWindowController(PreferencesFile& preferences, Content content)
+    : preferences_(preferences), content_(std::move(content)) {}
+
+ManagerWindowController::~ManagerWindowController() = default;
+
+void ManagerWindowController::show() {
+    const bool made = !window_;
+    if (made) make();
+    window_->present();
+    if (made) placeFirstTime();
+}
+
+void ManagerWindowController::make() {
+    window_ = std::make_unique<Gtk::ApplicationWindow>();
+    if (auto application = Gtk::Application::get_default()) {
+        if (auto gtkApplication = std::dynamic_pointer_cast<Gtk::Application>(application)) {
+            gtkApplication->add_window(*window_);
+        }
+    }
+    window_->set_title("Vellquin");
+    window_->set_hide_on_close(true);
+    window_->set_size_request(ManagerWindowFrame::minimumWidth, ManagerWindowFrame::minimumHeight);
+    if (auto kept = preferences_.string(ManagerWindowFrame::key)) restored_ = ManagerWindowFrame::parse(*kept);
+    const ManagerWindowFrame frame = restored_.value_or(ManagerWindowFrame{});
+    window_->set_default_size(frame.contentWidth, frame.contentHeight);
+    window_->signal_close_request().connect(
+        [this] {
+            // Still shown here, so the position can be read.
+            saveFrame();
+            return false;
+        },
+        false);
+    if (content_) {
+        if (Gtk::Widget* content = content_()) window_->set_child(*content);
+    }
+}
+
+void ManagerWindowController::placeFirstTime() {
+    if (restored_ && restored_->origin) {
+        X11Placement::moveTo(*window_, *restored_->origin);
+        return;
+    }
+    auto area = X11Placement::workArea();
+    if (!area) return;
+    int width = 0;
+    int height = 0;
+    window_->get_default_size(width, height);
+    X11Placement::moveTo(*window_, {area->x + (area->width - width) / 2, area->y + (area->height - height) / 2});
+}
+
+void ManagerWindowController::saveFrame() {
+    if (!window_ || !window_->get_visible()) return;
+    ManagerWindowFrame frame;
+    frame.origin = X11Placement::origin(*window_);
+    int width = window_->get_width();
+    int height = window_->get_height();
+    if (width <= 0 || height <= 0) window_->get_default_size(width, height);
+    frame.contentWidth = std::max(width, ManagerWindowFrame::minimumWidth);
+    frame.contentHeight = std::max(height, ManagerWindowFrame::minimumHeight);
+    if (preferences_.string(ManagerWindowFrame::key) != frame.text()) {
+        preferences_.set(ManagerWindowFrame::key, frame.text());
+    }
+}
+
+} // namespace vellquin
