@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -30,13 +31,16 @@ namespace vellquin {
 
 class SessionStores {
 public:
+    // A held reference to a session; the view a page makes takes its own.
+    using SessionRef = std::shared_ptr<WebKitNetworkSession>;
+
     // dataRoot and cacheRoot are the two "WebsiteData" folders.
     SessionStores(std::filesystem::path dataRoot, std::filesystem::path cacheRoot);
     ~SessionStores();
     SessionStores(const SessionStores&) = delete;
     SessionStores& operator=(const SessionStores&) = delete;
 
-    // Under the support folder and $XDG_CACHE_HOME/Vellquin.
+    // "$XDG_CACHE_HOME/Vellquin/WebsiteData".
     static std::filesystem::path standardCacheRoot();
 
     const std::filesystem::path& dataRoot() const { return dataRoot_; }
@@ -44,11 +48,13 @@ public:
 
     // The account's session (made and kept on first use); the default
     // session for no account and for an unusable (all-zero) id.
-    WebKitNetworkSession* store(const std::optional<ID<Session>>& account);
+    SessionRef store(const std::optional<ID<Session>>& account);
     // A new ephemeral session for a private page, else store(account).
-    WebKitNetworkSession* store(const std::optional<ID<Session>>& account, bool isPrivate);
+    SessionRef store(const std::optional<ID<Session>>& account, bool isPrivate);
     // The app's own session for the default account.
-    WebKitNetworkSession* defaultStore();
+    SessionRef defaultStore();
+    // Whether the account's session is kept now.
+    bool holds(ID<Session> account) const { return stores_.contains(account); }
 
     // Drops the account's session, then removes its folders; false when
     // they could not be removed.
@@ -67,14 +73,14 @@ public:
     static bool isUsable(ID<Session> account);
 
 private:
-    // Drops the kept session and removes the two folders.
-    bool removeFolders(const UUID& uuid, std::error_code& error);
-    WebKitNetworkSession* makeSession(const std::string& folderName);
+    // Drops the kept session, then removes the two folders.
+    bool removeFolders(const UUID& uuid, std::string& error);
+    SessionRef makeSession(const std::string& folderName) const;
 
     std::filesystem::path dataRoot_;
     std::filesystem::path cacheRoot_;
-    std::unordered_map<ID<Session>, WebKitNetworkSession*> stores_;
-    WebKitNetworkSession* defaultStore_ = nullptr;
+    std::unordered_map<ID<Session>, SessionRef> stores_;
+    SessionRef defaultStore_;
 };
 
 } // namespace vellquin
