@@ -138,6 +138,12 @@ void BrowserPage::evaluate(const std::string& script, std::function<void(Browser
         std::weak_ptr<BrowserPage> page;
         std::function<void(BrowserPage&, JSCValue*)> then;
     };
+    // A view that never loaded has no document (and may have no web
+    // process yet) to run anything in.
+    if (!hasContent()) {
+        if (then) then(*this, nullptr);
+        return;
+    }
     auto* pending = new Pending{weak_from_this(), std::move(then)};
     webkit_web_view_evaluate_javascript(
         webView_->view(), script.c_str(), static_cast<gssize>(script.size()), ScriptRelay::worldName, nullptr,

@@ -29,7 +29,6 @@ std::unique_ptr<BrowserWebView> make(const Configuration& configuration, Content
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_fullscreen(settings, TRUE);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
-    webkit_settings_set_enable_back_forward_navigation_gestures(settings, TRUE);
     setApplicationName(settings, configuration.applicationName);
     WebKitUserContentManager* contents = webkit_user_content_manager_new();
 
@@ -44,6 +43,17 @@ std::unique_ptr<BrowserWebView> make(const Configuration& configuration, Content
     g_object_unref(settings);
     g_object_unref(contents);
     auto webView = std::make_unique<BrowserWebView>(WEBKIT_WEB_VIEW(object));
+
+    // Swipes go back and forward only while the view is on screen: the
+    // engine snapshots the page for a swipe on every navigation, and a
+    // view that is not shown has nothing to snapshot and takes the whole
+    // program down.
+    auto followMapping = +[](GtkWidget* widget, gpointer on) {
+        webkit_settings_set_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget)),
+                                                                    GPOINTER_TO_INT(on));
+    };
+    g_signal_connect(webView->view(), "map", G_CALLBACK(followMapping), GINT_TO_POINTER(TRUE));
+    g_signal_connect(webView->view(), "unmap", G_CALLBACK(followMapping), GINT_TO_POINTER(FALSE));
 
     // The window's own background shows under and behind the page.
     GdkRGBA clear{0, 0, 0, 0};
