@@ -282,6 +282,13 @@ TEST_F(BrowserPageTest, ALightOrDarkPageUnlikeTheAppCarriesItsScheme) {
 
 TEST_F(BrowserPageTest, TearingDownAnswersAPendingDialogOnce) {
     auto page = pageFor("/page");
+    // Printing a page in no window does nothing: no dialog, no hold.
+    int holds = 0;
+    page->beginHold = [&] { ++holds; };
+    page->printPage();
+    EXPECT_EQ(holds, 0);
+    EXPECT_FALSE(page->isPrinting());
+
     std::vector<bool> answers;
     page->ask(BrowserDialog::Confirm{}, "Leave?", std::nullopt,
               [&](bool accepted, auto, auto) { answers.push_back(accepted); });
