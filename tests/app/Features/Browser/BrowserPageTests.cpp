@@ -94,6 +94,34 @@ TEST_F(BrowserPageTest, ACookieStaysInItsAccount) {
     ASSERT_TRUE(loadAndWait(*again));
     EXPECT_EQ(runInPage(again->webView().view(), readCookie), "kept=yes");
     again->tearDown();
+
+    // Counting and clearing go through the same store.
+    auto count = [&](std::optional<ID<Session>> account) {
+        std::optional<std::size_t> sites;
+        browser->sessions().siteCount(account, [&](std::size_t n) { sites = n; });
+        spinUntil([&] { return sites.has_value(); });
+        return sites.value_or(999);
+    };
+    EXPECT_EQ(count(a), 1u);
+    EXPECT_EQ(count(ID<Session>::make()), 0u);
+    bool cleared = false;
+    browser->sessions().clearData(a, [&] { cleared = true; });
+    ASSERT_TRUE(spinUntil([&] { return cleared; }));
+    EXPECT_EQ(count(a), 0u);
+}
+
+TEST_F(BrowserPageTest, APageMadeWithoutTheModuleKeepsNothing) {
+    ID<Session> mail = ID<Session>::make();
+    URLTarget target;
+    target.url = *URL::parse("https://mail.example/");
+    target.sessionID = mail;
+    target.lastVisitedURL = URL::parse("https://mail.example/inbox");
+    auto page = BrowserModule::makeStandalonePage(ID<Shortcut>::make(), target);
+    EXPECT_EQ(page->key(), (BrowserPage::Key{target.url, mail, false}));
+    EXPECT_TRUE(webkit_network_session_is_ephemeral(page->webView().session()));
+    EXPECT_EQ(page->resumeURL(), std::nullopt);
+    EXPECT_EQ(page->applied(), std::nullopt);
+    page->tearDown();
 }
 
 TEST_F(BrowserPageTest, ForcedDarkInvertsOnlyLightPages) {

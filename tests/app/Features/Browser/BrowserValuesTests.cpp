@@ -7,6 +7,9 @@
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/BrowserPage.hpp"
 #include "Features/Browser/PlayingPages.hpp"
+#include "Features/Browser/ScriptRelay.hpp"
+
+#include "BrowserTesting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -224,4 +227,30 @@ TEST(PlayingPages, TellsOnlyOfRealChanges) {
     playing.update({});
     EXPECT_EQ(told, 2);
     EXPECT_TRUE(playing.ids().empty());
+}
+
+TEST(ScriptRelay, NeverTakesOverOrRemovesAnotherRelaysHandler) {
+    vellquin::testing::startWebViews();
+    WebKitUserContentManager* contents = webkit_user_content_manager_new();
+    auto stillRegistered = [&] {
+        // Registering again fails while the handler is there.
+        if (!webkit_user_content_manager_register_script_message_handler(contents, "vellquin", "vellquin")) {
+            return true;
+        }
+        webkit_user_content_manager_unregister_script_message_handler(contents, "vellquin", "vellquin");
+        return false;
+    };
+    {
+        ScriptRelay opener;
+        opener.install(contents);
+        {
+            ScriptRelay child;
+            child.install(contents);
+            child.remove();
+            EXPECT_TRUE(stillRegistered());
+        }
+        EXPECT_TRUE(stillRegistered());
+    }
+    EXPECT_FALSE(stillRegistered());
+    g_object_unref(contents);
 }
