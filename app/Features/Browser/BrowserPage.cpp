@@ -273,21 +273,20 @@ void BrowserPage::apply(const ResolvedBrowsing& options, const std::string& safa
     customUserAgent_ = agent;
     webkit_settings_set_user_agent(webView_->settings(), agent ? agent->c_str() : baseUserAgent_.c_str());
 
-    applied_.set(options);
-    setViewAppearance(systemAppearance);
+    setViewAppearance(options.pageAppearance, systemAppearance);
     webkit_web_view_set_zoom_level(webView_->view(), options.pageZoom);
     bool rulesChanged = blocker && blocker->apply(webView_->view(), options.blocksAds);
+    applied_.set(options);
     updateForcedDark();
     if ((agentChanged || rulesChanged) && hasContent()) webkit_web_view_reload(webView_->view());
 }
 
 void BrowserPage::reapplyAppearance(PlainAppearance systemAppearance) {
     if (popup()) popup()->reapplyAppearance(systemAppearance);
-    if (applied()) setViewAppearance(systemAppearance);
+    if (applied()) setViewAppearance(applied()->pageAppearance, systemAppearance);
 }
 
-void BrowserPage::setViewAppearance(PlainAppearance systemAppearance) {
-    PageAppearance asked = applied()->pageAppearance;
+void BrowserPage::setViewAppearance(PageAppearance asked, PlainAppearance systemAppearance) {
     std::optional<PlainAppearance> wanted;
     if (asked == PageAppearance::light || asked == PageAppearance::dark) {
         PlainAppearance own = plainAppearance(asked, systemAppearance);

@@ -271,7 +271,7 @@ private:
     void readLoading();
     void readProgress();
     void readThemeColor();
-    void setViewAppearance(PlainAppearance systemAppearance);
+    void setViewAppearance(PageAppearance asked, PlainAppearance systemAppearance);
     void load(const URL& url);
     void probePass(unsigned generation, bool last);
     // Runs a script in the page script's world; `then` gets the answer

@@ -64,9 +64,12 @@ bool SessionStores::isUsable(ID<Session> account) {
 SessionStores::SessionRef SessionStores::makeSession(const std::string& folderName) const {
     fs::path data = dataRoot_ / folderName;
     fs::path cache = cacheRoot_ / folderName;
+    // Both folders are the person's alone, as the support folder is.
     std::error_code error;
-    fs::create_directories(data, error);
-    fs::permissions(data, fs::perms::owner_all, error);
+    for (const fs::path& folder : {data, cache}) {
+        fs::create_directories(folder, error);
+        fs::permissions(folder, fs::perms::owner_all, error);
+    }
     WebKitNetworkSession* session = webkit_network_session_new(data.c_str(), cache.c_str());
     webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);
     webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
