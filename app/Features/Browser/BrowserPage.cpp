@@ -13,14 +13,14 @@ namespace vellquin {
 
 namespace {
 
-std::optional<URL> currentAddress(WebKitWebView* view) {
+std::optional<URL> viewAddress(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
     if (!uri || !*uri) return std::nullopt;
     return URL::parse(uri);
 }
 
 // Takes a view out of whatever holds it.
-void detachFromParent(GtkWidget* widget) {
+void detachViewFromParent(GtkWidget* widget) {
     GtkWidget* parent = gtk_widget_get_parent(widget);
     if (!parent) return;
     if (GTK_IS_WINDOW(parent)) {
@@ -157,7 +157,7 @@ void BrowserPage::observe() {
     readThemeColor();
 }
 
-void BrowserPage::readURL() { url_.set(currentAddress(webView_->view())); }
+void BrowserPage::readURL() { url_.set(viewAddress(webView_->view())); }
 
 void BrowserPage::readTitle() {
     const char* title = webkit_web_view_get_title(webView_->view());
@@ -190,7 +190,7 @@ void BrowserPage::readThemeColor() {
 
 void BrowserPage::load(const URL& url) { webkit_web_view_load_uri(webView_->view(), url.text().c_str()); }
 
-bool BrowserPage::hasContent() const { return currentAddress(webView_->view()).has_value(); }
+bool BrowserPage::hasContent() const { return viewAddress(webView_->view()).has_value(); }
 
 void BrowserPage::loadIfNeeded() {
     if (hasContent() || isLoading()) return;
@@ -247,7 +247,7 @@ std::optional<URL> BrowserPage::resumable(const std::optional<URL>& address) {
     return URL::parse(text.substr(0, text.find('#')));
 }
 
-std::optional<URL> BrowserPage::resumableURL() const { return resumable(currentAddress(webView_->view())); }
+std::optional<URL> BrowserPage::resumableURL() const { return resumable(viewAddress(webView_->view())); }
 
 std::string BrowserPage::tabTitle(const std::string& title, const std::optional<URL>& url, const URL& keyURL) {
     if (!title.empty()) return title;
@@ -371,7 +371,7 @@ void BrowserPage::tearDown() {
         pending->cancel();
         setDialog(nullptr);
     }
-    detachFromParent(GTK_WIDGET(webView_->view()));
+    detachViewFromParent(GTK_WIDGET(webView_->view()));
     tornDown_ = true;
 }
 

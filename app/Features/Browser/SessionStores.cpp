@@ -14,14 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* defaultFolder = "Default";
+constexpr const char* defaultStoreFolder = "Default";
 
-SessionStores::SessionRef adopt(WebKitNetworkSession* session) {
+SessionStores::SessionRef adoptSession(WebKitNetworkSession* session) {
     return SessionStores::SessionRef(session, [](WebKitNetworkSession* held) { g_object_unref(held); });
 }
 
 // A store's folder: a real directory whose name is a UUID in its text form.
-std::optional<UUID> storeFolder(const fs::directory_entry& entry) {
+std::optional<UUID> storeFolderUUID(const fs::directory_entry& entry) {
     std::error_code error;
     if (!entry.is_directory(error) || entry.is_symlink(error)) return std::nullopt;
     std::string name = entry.path().filename().string();
@@ -32,7 +32,7 @@ std::optional<UUID> storeFolder(const fs::directory_entry& entry) {
 
 // Removes a folder without following a link: a link in its place is
 // removed itself.
-bool removeTree(const fs::path& path, std::string& failure) {
+bool removeStoreTree(const fs::path& path, std::string& failure) {
     std::error_code error;
     fs::file_status status = fs::symlink_status(path, error);
     if (error || status.type() == fs::file_type::not_found) return true;
@@ -75,11 +75,11 @@ SessionStores::SessionRef SessionStores::makeSession(const std::string& folderNa
     webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
                                                  (data / "cookies.sqlite").c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    return adopt(session);
+    return adoptSession(session);
 }
 
 SessionStores::SessionRef SessionStores::defaultStore() {
-    if (!defaultStore_) defaultStore_ = makeSession(defaultFolder);
+    if (!defaultStore_) defaultStore_ = makeSession(defaultStoreFolder);
     return defaultStore_;
 }
 
@@ -100,13 +100,13 @@ SessionStores::SessionRef SessionStores::store(const std::optional<ID<Session>>&
     // Never the account's own store: a private page keeps nothing.
     WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
     webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);
-    return adopt(session);
+    return adoptSession(session);
 }
 
 bool SessionStores::removeFolders(const UUID& uuid, std::string& error) {
     stores_.erase(ID<Session>(uuid));
-    bool data = removeTree(dataRoot_ / uuid.text(), error);
-    bool cache = removeTree(cacheRoot_ / uuid.text(), error);
+    bool data = removeStoreTree(dataRoot_ / uuid.text(), error);
+    bool cache = removeStoreTree(cacheRoot_ / uuid.text(), error);
     return data && cache;
 }
 
@@ -153,7 +153,7 @@ std::vector<UUID> SessionStores::allIdentifiers() const {
     for (const fs::path& root : {dataRoot_, cacheRoot_}) {
         std::error_code error;
         for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-            if (std::optional<UUID> uuid = storeFolder(*it)) names.insert(uuid->text());
+            if (std::optional<UUID> uuid = storeFolderUUID(*it)) names.insert(uuid->text());
         }
     }
     std::vector<UUID> identifiers;

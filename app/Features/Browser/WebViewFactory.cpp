@@ -7,7 +7,7 @@ namespace vellquin::WebViewFactory {
 namespace {
 
 // "Version/17.0 Safari/605.1.15": the engine writes name + "/" + version.
-void setApplicationName(WebKitSettings* settings, const std::string& applicationName) {
+void setAgentApplicationName(WebKitSettings* settings, const std::string& applicationName) {
     auto slash = applicationName.rfind('/');
     if (slash == std::string::npos) {
         webkit_settings_set_user_agent_with_application_details(settings, applicationName.c_str(), nullptr);
@@ -29,7 +29,7 @@ std::unique_ptr<BrowserWebView> make(const Configuration& configuration, Content
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_fullscreen(settings, TRUE);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
-    setApplicationName(settings, configuration.applicationName);
+    setAgentApplicationName(settings, configuration.applicationName);
     WebKitUserContentManager* contents = webkit_user_content_manager_new();
 
     GObject* object;

@@ -20,7 +20,7 @@ using namespace vellquin::testing;
 namespace {
 
 // Says what it is told to about the rules, and records each call.
-class FakeBlocker : public ContentBlocking {
+class PageTestBlocker : public ContentBlocking {
 public:
     bool apply(WebKitWebView*, bool enabled) override {
         calls.push_back(enabled);
@@ -55,7 +55,7 @@ public:
     std::shared_ptr<BrowserModule> browser;
 };
 
-const char* readCookie = "document.cookie";
+const char* cookieScript = "document.cookie";
 
 } // namespace
 
@@ -67,7 +67,7 @@ TEST_F(BrowserPageTest, ACookieStaysInItsAccount) {
         auto pageA = pageFor("/page", a);
         ASSERT_TRUE(loadAndWait(*pageA));
         runInPage(pageA->webView().view(), "document.cookie = 'kept=yes; max-age=3600; path=/'");
-        ASSERT_EQ(runInPage(pageA->webView().view(), readCookie), "kept=yes");
+        ASSERT_EQ(runInPage(pageA->webView().view(), cookieScript), "kept=yes");
 
         struct Row {
             const char* name;
@@ -83,7 +83,7 @@ TEST_F(BrowserPageTest, ACookieStaysInItsAccount) {
             SCOPED_TRACE(row.name);
             auto other = pageFor("/page", row.account, row.isPrivate);
             ASSERT_TRUE(loadAndWait(*other));
-            EXPECT_EQ(runInPage(other->webView().view(), readCookie), "");
+            EXPECT_EQ(runInPage(other->webView().view(), cookieScript), "");
             other->tearDown();
         }
         pageA->tearDown();
@@ -92,7 +92,7 @@ TEST_F(BrowserPageTest, ACookieStaysInItsAccount) {
     browser = BrowserModule::make(executor, SupportDirectory(folder / "support", false), folder / "cache");
     auto again = pageFor("/page", a);
     ASSERT_TRUE(loadAndWait(*again));
-    EXPECT_EQ(runInPage(again->webView().view(), readCookie), "kept=yes");
+    EXPECT_EQ(runInPage(again->webView().view(), cookieScript), "kept=yes");
     again->tearDown();
 
     // Counting and clearing go through the same store.
@@ -204,7 +204,7 @@ TEST_F(BrowserPageTest, OnlyThePageScriptPostsToTheHandler) {
 
 TEST_F(BrowserPageTest, ApplyingReloadsOnlyForANewAgentOrNewRules) {
     server.answer("/page", htmlPage("<body>page</body>"));
-    FakeBlocker blocker;
+    PageTestBlocker blocker;
     browser->blocker = &blocker;
     auto page = pageFor("/page");
     ResolvedBrowsing options = optionsOf(*page);
@@ -215,7 +215,7 @@ TEST_F(BrowserPageTest, ApplyingReloadsOnlyForANewAgentOrNewRules) {
     EXPECT_NE(ownAgent.find(browser->applicationName()), std::string::npos);
 
     // Equal options: nothing is applied, even with another version or blocker.
-    FakeBlocker other;
+    PageTestBlocker other;
     blocker.calls.clear();
     page->apply(options, "18.0", PlainAppearance::dark, &other);
     EXPECT_TRUE(other.calls.empty());
