@@ -3,9 +3,12 @@
 //     observation, in the default account's session), showing it in a
 //     window and loading it, to its first frame: the load has finished and
 //     the page has drawn twice (two animation frames), as the person sees it;
-//   - the resident memory of this process and of the engine's processes it
-//     started (web content, network, and their sandbox helpers), with 1, 8
-//     and 16 pages loaded, each in a window of its own.
+//   - the memory of this process and of the engine's processes it started
+//     (web content, network, and their sandbox helpers), with 1, 8 and 16
+//     pages loaded, each in a window of its own: resident (own_MB,
+//     engine_MB, total_MB) and proportional (pss_MB), and per page beyond
+//     what the program held before (the engine's processes that a page
+//     before started included).
 // Memory is measured here, never asserted in a test. Counters are in MB.
 // Needs a display and a session bus:
 //   xvfb-run -a dbus-run-session -- build-bench/bench/bench_browser_pages
@@ -144,11 +147,12 @@ void closePage(Shown& shown) {
 
 // --- Resident memory of this process and everything it started.
 
-double residentMB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// A field in kB of a /proc file, in MB.
+double fieldMB(pid_t pid, const char* file, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
     std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+    while (std::getline(in, line)) {
+        if (line.starts_with(field)) return std::stod(line.substr(field.size())) / 1024.0;
     }
     return 0;
 }
@@ -165,9 +169,13 @@ pid_t parentOf(pid_t pid) {
     return parent;
 }
 
+// Resident memory (VmRSS) counts pages the processes share once per
+// process; proportional memory (Pss) splits them among their sharers, so
+// its sum is what the processes take together.
 struct Memory {
     double own = 0;
     double engine = 0;
+    double proportional = 0;
 };
 
 Memory memoryOfTree() {
@@ -181,12 +189,14 @@ Memory memoryOfTree() {
     }
     Memory memory;
     pid_t self = getpid();
-    memory.own = residentMB(self);
+    memory.own = fieldMB(self, "status", "VmRSS:");
+    memory.proportional = fieldMB(self, "smaps_rollup", "Pss:");
     for (const auto& [pid, parent] : parents) {
         // A descendant of this process, at any depth.
         for (pid_t up = parent; up > 1; up = parents.contains(up) ? parents[up] : 0) {
             if (up == self) {
-                memory.engine += residentMB(pid);
+                memory.engine += fieldMB(pid, "status", "VmRSS:");
+                memory.proportional += fieldMB(pid, "smaps_rollup", "Pss:");
                 break;
             }
         }
@@ -238,6 +248,8 @@ void BM_ResidentMemoryWithPages(benchmark::State& state) {
         state.counters["total_MB"] = with.own + with.engine;
         state.counters["ownBefore_MB"] = before.own;
         state.counters["perPage_MB"] = (with.own + with.engine - before.own - before.engine) / count;
+        state.counters["pss_MB"] = with.proportional;
+        state.counters["pssPerPage_MB"] = (with.proportional - before.proportional) / count;
         for (Shown& shown : pages) closePage(shown);
     }
 }
