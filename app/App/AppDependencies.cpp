@@ -29,6 +29,7 @@ AppDependencies::AppDependencies(Executor& executor)
     opening_ = OpeningModule::make(executor, *settings_, supportDirectory_, *libraryStore_, *grants_,
                                    icons_->renderer());
     assistantLink_ = AssistantLinkModule::make(executor, *settings_, *libraryStore_);
+    browser_ = BrowserModule::make(executor, supportDirectory_);
     menuBar_ = MenuBarModule::make(executor, *settings_, *libraryStore_, *icons_, opening_->workspace(),
                                    opening_->bookmarks());
     keys_ = KeysModule::make(executor, *settings_, *libraryStore_);
@@ -54,6 +55,7 @@ void AppDependencies::wire() {
     std::weak_ptr<MenuBarModule> menuBar = menuBar_;
     std::weak_ptr<KeysModule> keys = keys_;
     std::weak_ptr<WelcomeModule> welcome = welcome_;
+    std::weak_ptr<BrowserModule> browser = browser_;
 
     // The platform layer has logged a missing tray; the app must not stay invisible.
     manager_->followTray(menuBar_->noWatcher(), menuBar_->watcherAppeared());
@@ -67,6 +69,13 @@ void AppDependencies::wire() {
     menuBar_->onScroll = [keys](int delta, bool horizontal) {
         if (auto module = keys.lock()) module->scrolled(delta, horizontal);
     };
+    menuBar_->menuBar().playing = [browser] {
+        auto module = browser.lock();
+        return module ? module->playingPages().ids() : std::unordered_set<ID<Shortcut>>{};
+    };
+    browser_->playingPages().changed().connect([menuBar] {
+        if (auto module = menuBar.lock()) module->menuBar().playingChanged();
+    });
 
     opening_->showManager = showManager;
     opening_->anchor = [menuBar]() -> std::optional<X11Placement::Point> {
@@ -145,6 +154,7 @@ void AppDependencies::start() {
     if (!settings_->hasSeenWelcome()) welcome_->showWelcomeIfTheIconIsThere(0);
     Log::app().notice("Vellquin started");
     TestEditHook::apply(*libraryStore_);
+    browser_->removeOrphanSessionData(*libraryStore_);
 }
 
 void AppDependencies::willTerminate() {

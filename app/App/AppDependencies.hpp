@@ -9,14 +9,16 @@
 // make() creates, in this order: the login item, the preferences, the
 // support folder, the library store (with the starter bars on a first
 // launch), the folder-grant store, then the modules: icons, opening, the
-// assistant link, the menu bar, the keys, the introduction and the Manager;
-// then wire(). start() starts them; willTerminate() writes what the stores
-// and the Manager window's frame still hold and closes the assistant socket.
+// assistant link, the browser, the menu bar, the keys, the introduction and
+// the Manager; then wire(). start() starts them and, last, the removal of
+// website data no account uses; willTerminate() writes what the stores and
+// the Manager window's frame still hold and closes the assistant socket.
 // Main thread only.
 
 #include "App/AppSettings.hpp"
 #include "App/OpenedItem.hpp"
 #include "App/WindowAppearance.hpp"
+#include "Features/Browser/BrowserModule.hpp"
 #include "Features/Icons/IconsModule.hpp"
 #include "Features/Keys/KeysModule.hpp"
 #include "Features/Manager/ManagerModule.hpp"
@@ -71,6 +73,7 @@ public:
     IconsModule& icons() { return *icons_; }
     OpeningModule& opening() { return *opening_; }
     AssistantLinkModule& assistantLink() { return *assistantLink_; }
+    BrowserModule& browser() { return *browser_; }
     MenuBarModule& menuBar() { return *menuBar_; }
     KeysModule& keys() { return *keys_; }
     WelcomeModule& welcome() { return *welcome_; }
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<IconsModule> icons_;
     std::shared_ptr<OpeningModule> opening_;
     std::shared_ptr<AssistantLinkModule> assistantLink_;
+    std::shared_ptr<BrowserModule> browser_;
     std::shared_ptr<MenuBarModule> menuBar_;
     std::shared_ptr<KeysModule> keys_;
     std::shared_ptr<WelcomeModule> welcome_;

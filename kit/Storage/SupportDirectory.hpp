@@ -9,6 +9,18 @@
 //     grants.json                the granted folders
 //     <name>.corrupt, <name>.corrupt-2, ...
 //                                copies of files that did not read
+//     WebsiteData/               the browsing accounts' website data
+//       Default/                 the default account's (the app's own
+//                                session, not the web engine's shared one)
+//       <UUID>/                  one account's, named by its id in upper
+//                                case; only such names count as accounts'
+//
+//   $XDG_CACHE_HOME/Vellquin/WebsiteData/Default/, <UUID>/
+//                                the same accounts' caches
+//
+// Private pages keep nothing on disk. An account's two folders go together
+// when the account is removed, or, 3 s after start, when no account and no
+// bar names it any more (never through a symbolic link).
 //
 // Files in it are written with mode 0600. When the data folder cannot be
 // made, a per-user folder in the temporary folder takes its place

@@ -97,6 +97,8 @@ public:
     std::function<std::vector<ShortcutMenu::Row>(ID<Shortcut>)> menuRows;
     // The shortcuts whose pages keep playing; unset: none.
     std::function<std::unordered_set<ID<Shortcut>>()> playing;
+    // What `playing` gives changed: the items follow on a later turn.
+    void playingChanged() { scheduleReconcile(); }
     // The wheel over any item (bar switching).
     std::function<void(int delta, StatusNotifierItem::Orientation)> onScroll;
     // Draws a menu the tray cannot show (a group opened from the keyboard).

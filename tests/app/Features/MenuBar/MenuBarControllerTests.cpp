@@ -5,6 +5,7 @@
 
 #include "app/Features/MenuBar/MenuBarTestSupport.hpp"
 
+#include "Features/Browser/PlayingPages.hpp"
 #include "Features/MenuBar/ShortcutMenuContextBuilder.hpp"
 #include "Features/MenuBar/ShortcutStatusItem.hpp"
 #include "Features/Icons/SymbolRegistry.hpp"
@@ -418,4 +419,26 @@ TEST_F(MenuBarTest, PlainSymbolsFilesAndFoldersGoToHostsByName) {
     EXPECT_EQ(itemProperty(star.id, "IconName"), "'" + starName + "'");
     controller->item(star.id)->update(star, true);
     EXPECT_EQ(itemProperty(star.id, "IconName"), "''");
+}
+
+TEST_F(MenuBarTest, AChangedPlayingSetMarksTheItems) {
+    Shortcut radio = webShortcut("Radio");
+    Shortcut mail = webShortcut("Mail");
+    PlayingPages playing;
+    controller->playing = [&] { return playing.ids(); };
+    playing.changed().connect([&] { controller->playingChanged(); });
+    ASSERT_TRUE(startWith({radio, mail}, 2));
+    const std::string nameOfMail = controller->item(mail.id)->item().busName();
+
+    playing.update({radio.id});
+    settle();
+    EXPECT_EQ(itemProperty(radio.id, "ToolTip"), "('', [], 'Radio (playing)', '')");
+    EXPECT_EQ(itemProperty(mail.id, "ToolTip"), "('', [], 'Mail', '')");
+    // Marks change in place: nothing registers again.
+    EXPECT_EQ(watcher.registered.size(), 2u);
+    EXPECT_EQ(controller->item(mail.id)->item().busName(), nameOfMail);
+
+    playing.update({});
+    settle();
+    EXPECT_EQ(itemProperty(radio.id, "ToolTip"), "('', [], 'Radio', '')");
 }

@@ -1,0 +1,72 @@
+#include "Features/Browser/BrowserModule.hpp"
+
+#include "Features/Browser/WebViewFactory.hpp"
+#include "Library/ResolvedBrowsing.hpp"
+#include "Platform/Log.hpp"
+#include "Storage/LibraryStore.hpp"
+#include "Support/SafariUserAgent.hpp"
+
+namespace vellquin {
+
+namespace {
+
+// The orphans go a little after start, when the app has settled.
+constexpr double orphanRemovalDelay = 3;
+
+} // namespace
+
+BrowserModule::BrowserModule(Executor& executor, const SupportDirectory& supportDirectory,
+                             std::filesystem::path cacheRoot)
+    : executor_(executor),
+      sessions_(supportDirectory.file("WebsiteData"), std::move(cacheRoot)),
+      applicationName_(SafariUserAgent::current()),
+      safariVersion_(SafariUserAgent::installedOrFallbackVersion()) {}
+
+std::shared_ptr<BrowserModule> BrowserModule::make(Executor& executor, const SupportDirectory& supportDirectory,
+                                                   std::filesystem::path cacheRoot) {
+    return std::shared_ptr<BrowserModule>(new BrowserModule(executor, supportDirectory, std::move(cacheRoot)));
+}
+
+BrowserPage::Key BrowserModule::key(const URLTarget& target) {
+    return BrowserPage::Key{target.url, target.isPrivate ? std::nullopt : target.sessionID, target.isPrivate};
+}
+
+std::shared_ptr<BrowserPage> BrowserModule::makePage(ID<Shortcut> shortcutID, const URLTarget& target,
+                                                     const BrowsingDefaults& defaults,
+                                                     PlainAppearance systemAppearance) {
+    ResolvedBrowsing options = target.resolved(defaults);
+    SessionStores::SessionRef session = sessions_.store(target.sessionID, target.isPrivate);
+    auto webView = WebViewFactory::make(session.get(), applicationName_, blocker, options.blocksAds);
+    std::optional<URL> resume;
+    if (!target.reloadsOnOpen && !target.isPrivate) resume = target.lastVisitedURL;
+    auto page = BrowserPage::make(shortcutID, key(target), std::move(webView), resume, false, std::nullopt);
+    page->apply(options, safariVersion_, systemAppearance, blocker);
+    return page;
+}
+
+std::shared_ptr<BrowserPage> BrowserModule::makeStandalonePage(ID<Shortcut> shortcutID, const URLTarget& target) {
+    BrowserPage::Key pageKey{target.url, target.sessionID, false};
+    WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
+    webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);
+    auto webView = WebViewFactory::make(session, SafariUserAgent::current(), nullptr, false);
+    g_object_unref(session);
+    return BrowserPage::make(shortcutID, std::move(pageKey), std::move(webView), std::nullopt, false, std::nullopt);
+}
+
+void BrowserModule::removeOrphanSessionData(LibraryStore& store) {
+    if (store.loadState().isUnreadable()) return;
+    std::weak_ptr<BrowserModule> weak = weak_from_this();
+    executor_.postAfter(seconds(orphanRemovalDelay), [weak, &store] {
+        auto module = weak.lock();
+        if (!module || store.loadState().isUnreadable()) return;
+        // Read when the removal runs, so an account added meanwhile is kept.
+        std::optional<std::unordered_set<ID<Session>>> keeping = store.sessionIDsAcrossBars();
+        if (!keeping) {
+            Log::app().notice("a bar could not be read; leaving session data alone");
+            return;
+        }
+        module->sessions_.removeOrphans(*keeping);
+    });
+}
+
+} // namespace vellquin

@@ -1,0 +1,71 @@
+#pragma once
+// The browser feature: it makes and owns the accounts' data stores
+// (SessionStores) and the set of shortcuts whose pages play (PlayingPages),
+// and makes pages for the hosts that show them, in the account's store,
+// with the blocker and the shortcut's resolved options.
+//
+// Ports in (assigned once by the root): blocker (none: pages block nothing).
+// Out: sessions(), playingPages(), makePage(), removeOrphanSessionData().
+// Main thread only.
+
+#include "Features/Browser/BrowserPage.hpp"
+#include "Features/Browser/PlayingPages.hpp"
+#include "Features/Browser/SessionStores.hpp"
+#include "Library/BrowsingDefaults.hpp"
+#include "Library/URLTarget.hpp"
+#include "Storage/SupportDirectory.hpp"
+#include "Support/Executor.hpp"
+
+#include <memory>
+#include <string>
+
+namespace vellquin {
+
+class LibraryStore;
+
+class BrowserModule : public std::enable_shared_from_this<BrowserModule> {
+public:
+    // The stores live in "WebsiteData" in the support folder and in
+    // cacheRoot (the user's cache folder's, when none is given).
+    static std::shared_ptr<BrowserModule> make(Executor& executor, const SupportDirectory& supportDirectory,
+                                               std::filesystem::path cacheRoot = SessionStores::standardCacheRoot());
+    BrowserModule(const BrowserModule&) = delete;
+    BrowserModule& operator=(const BrowserModule&) = delete;
+
+    // The content blocker pages use; none when unset.
+    ContentBlocking* blocker = nullptr;
+
+    SessionStores& sessions() { return sessions_; }
+    PlayingPages& playingPages() { return playingPages_; }
+    // The application name at the end of every page's agent text.
+    const std::string& applicationName() const { return applicationName_; }
+    // The browser version the agent templates carry.
+    const std::string& safariVersion() const { return safariVersion_; }
+
+    // A page for a shortcut's web target, in its account's store (a new
+    // ephemeral one when private), with the options applied; nothing loads.
+    std::shared_ptr<BrowserPage> makePage(ID<Shortcut> shortcutID, const URLTarget& target,
+                                          const BrowsingDefaults& defaults, PlainAppearance systemAppearance);
+    // A page made when there is no module to ask (the app is ending): in a
+    // new ephemeral session, so nothing of it is kept, with no options.
+    static std::shared_ptr<BrowserPage> makeStandalonePage(ID<Shortcut> shortcutID, const URLTarget& target);
+    // The key a target's page has.
+    static BrowserPage::Key key(const URLTarget& target);
+
+    // 3 s from now, removes the stores on disk that no known account and
+    // no shortcut of any bar uses, as the library is then. Nothing when the
+    // showing bar is unreadable or another bar does not read. The store
+    // must outlive the module.
+    void removeOrphanSessionData(LibraryStore& store);
+
+private:
+    BrowserModule(Executor& executor, const SupportDirectory& supportDirectory, std::filesystem::path cacheRoot);
+
+    Executor& executor_;
+    SessionStores sessions_;
+    PlayingPages playingPages_;
+    std::string applicationName_;
+    std::string safariVersion_;
+};
+
+} // namespace vellquin

@@ -1,0 +1,335 @@
+#pragma once
+// One web page of a web shortcut in the app's own browser, around one web
+// view: it knows its shortcut and its account (its Key), applies the
+// shortcut's resolved options to the view, and publishes the view's
+// navigation state for the chrome. Every observed property notifies only on
+// a real change (pages by identity; a NaN progress always counts as one),
+// except `downloads` and `dialog`, which notify on every write.
+//
+// The host owns its pages; a page owns its view, its relay, its popup and
+// its downloads and holds its opener weakly. The relay, the menu hook and
+// every pending script answer hold the page weakly, so nothing keeps a page
+// alive behind its host's back. Made by make() on the main thread, used and
+// destroyed there.
+//
+// Appearance: the engine has no per-view colour scheme; `prefers-color-
+// scheme` follows the app-wide dark-theme setting. A page follows the app
+// (`system`), darkens itself (`forcedDark`, the inverting style), or, when
+// it asks for `light` or `dark` unlike the app, carries a user style sheet
+// ":root{color-scheme:…}" in its own content manager.
+
+#include "Features/Browser/BrowserDialog.hpp"
+#include "Features/Browser/BrowserDownload.hpp"
+#include "Features/Browser/BrowserWebView.hpp"
+#include "Features/Browser/ScriptRelay.hpp"
+#include "Library/ContentSize.hpp"
+#include "Library/ID.hpp"
+#include "Library/PageAppearance.hpp"
+#include "Library/ResolvedBrowsing.hpp"
+#include "Library/Session.hpp"
+#include "Library/Shortcut.hpp"
+#include "Support/CSSColor.hpp"
+#include "Support/Observable.hpp"
+#include "Support/URL.hpp"
+
+#include <giomm/cancellable.h>
+#include <sigc++/connection.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vellquin {
+
+class ContentBlocking;
+class SiteTrust;
+
+// The two looks a web view can be shown in.
+enum class PlainAppearance { light, dark };
+
+// The look a page's view takes, given the app's own: `system` follows the
+// app, `light` and `dark` are themselves, `forcedDark` is dark.
+PlainAppearance plainAppearance(PageAppearance appearance, PlainAppearance matching);
+
+class BrowserPage : public std::enable_shared_from_this<BrowserPage> {
+public:
+    // Which page a shortcut's options call for.
+    struct Key {
+        // The shortcut's own address, not the last one visited.
+        URL url;
+        // Absent for the default account, and always for a private page.
+        std::optional<ID<Session>> sessionID;
+        bool isPrivate = false;
+
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+
+    // Calls the print end and the hold's end; see printPage().
+    class PrintWatcher {
+    public:
+        PrintWatcher(WebKitPrintOperation* operation, std::function<void()> finished);
+        ~PrintWatcher();
+        PrintWatcher(const PrintWatcher&) = delete;
+        PrintWatcher& operator=(const PrintWatcher&) = delete;
+        WebKitPrintOperation* operation() const { return operation_; }
+        // Runs `finished`, once.
+        void end();
+
+    private:
+        WebKitPrintOperation* operation_;
+        std::function<void()> finished_;
+        gulong finishedHandler_ = 0;
+        gulong failedHandler_ = 0;
+    };
+
+    // The page's scripts, run in the page script's isolated world.
+    static const std::string& pageScript();
+    static const std::string& forcedDarkStyle();
+    static const std::string& addDarkStyleScript();
+    static const std::string& removeDarkStyleScript();
+    static const std::string& bodyColorProbe();
+    static const std::string& pauseMediaScript();
+
+    // Makes the page around its view: the relay, the page script, the menu
+    // hook and the view's observation are in place; nothing loads.
+    static std::shared_ptr<BrowserPage> make(ID<Shortcut> shortcutID, Key key, std::unique_ptr<BrowserWebView> webView,
+                                             std::optional<URL> resumeURL, bool isPopup,
+                                             std::optional<ContentSize> requestedSize);
+    ~BrowserPage();
+    BrowserPage(const BrowserPage&) = delete;
+    BrowserPage& operator=(const BrowserPage&) = delete;
+
+    // --- Given
+    ID<Shortcut> shortcutID() const { return shortcutID_; }
+    const Key& key() const { return key_; }
+    BrowserWebView& webView() const { return *webView_; }
+    bool isPopup() const { return isPopup_; }
+    const std::optional<ContentSize>& requestedSize() const { return requestedSize_; }
+    const std::optional<URL>& resumeURL() const { return resumeURL_; }
+
+    // --- Observed
+    std::shared_ptr<BrowserPage> opener() const { return opener_.lock(); }
+    void setOpener(const std::shared_ptr<BrowserPage>& page);
+    sigc::signal<void()>& openerChanged() { return openerChanged_; }
+    const std::shared_ptr<BrowserPage>& popup() const { return popup_.value(); }
+    void setPopup(std::shared_ptr<BrowserPage> page) { popup_.set(std::move(page)); }
+    sigc::signal<void()>& popupChanged() { return popup_.changed(); }
+
+    const std::optional<URL>& url() const { return url_.value(); }
+    sigc::signal<void()>& urlChanged() { return url_.changed(); }
+    const std::string& title() const { return title_.value(); }
+    sigc::signal<void()>& titleChanged() { return title_.changed(); }
+    bool canGoBack() const { return canGoBack_.value(); }
+    sigc::signal<void()>& canGoBackChanged() { return canGoBack_.changed(); }
+    bool canGoForward() const { return canGoForward_.value(); }
+    sigc::signal<void()>& canGoForwardChanged() { return canGoForward_.changed(); }
+    bool isLoading() const { return isLoading_.value(); }
+    sigc::signal<void()>& isLoadingChanged() { return isLoading_.changed(); }
+    double progress() const { return progress_.value(); }
+    sigc::signal<void()>& progressChanged() { return progress_.changed(); }
+    const std::optional<CSSColor>& themeColor() const { return themeColor_.value(); }
+    sigc::signal<void()>& themeColorChanged() { return themeColor_.changed(); }
+
+    int addressFocusRequest() const { return addressFocusRequest_.value(); }
+    void setAddressFocusRequest(int value) { addressFocusRequest_.set(value); }
+    sigc::signal<void()>& addressFocusRequestChanged() { return addressFocusRequest_.changed(); }
+
+    bool isFinding() const { return isFinding_.value(); }
+    void setFinding(bool value) { isFinding_.set(value); }
+    sigc::signal<void()>& isFindingChanged() { return isFinding_.changed(); }
+    const std::string& findText() const { return findText_.value(); }
+    void setFindText(std::string text) { findText_.set(std::move(text)); }
+    sigc::signal<void()>& findTextChanged() { return findText_.changed(); }
+    bool findMissed() const { return findMissed_.value(); }
+    void setFindMissed(bool value) { findMissed_.set(value); }
+    sigc::signal<void()>& findMissedChanged() { return findMissed_.changed(); }
+    int findFocusRequest() const { return findFocusRequest_.value(); }
+    void setFindFocusRequest(int value) { findFocusRequest_.set(value); }
+    sigc::signal<void()>& findFocusRequestChanged() { return findFocusRequest_.changed(); }
+
+    const std::optional<std::string>& hoveredLink() const { return hoveredLink_.value(); }
+    sigc::signal<void()>& hoveredLinkChanged() { return hoveredLink_.changed(); }
+    // Not observed: read when the context menu opens.
+    const std::optional<URL>& menuLink() const { return menuLink_; }
+
+    // Newest first; notifies on every write.
+    const std::vector<std::shared_ptr<BrowserDownload>>& downloads() const { return downloads_.value(); }
+    void setDownloads(std::vector<std::shared_ptr<BrowserDownload>> list) {
+        downloads_.update([&](auto& value) { value = std::move(list); });
+    }
+    sigc::signal<void()>& downloadsChanged() { return downloads_.changed(); }
+    // The running downloads by their engine download.
+    std::unordered_map<WebKitDownload*, std::shared_ptr<BrowserDownload>>& inFlight() { return inFlight_; }
+
+    // The question the page waits on; notifies on every write.
+    const std::shared_ptr<BrowserDialog>& dialog() const { return dialog_.value(); }
+    void setDialog(std::shared_ptr<BrowserDialog> value) {
+        dialog_.update([&](auto& current) { current = std::move(value); });
+    }
+    sigc::signal<void()>& dialogChanged() { return dialog_.changed(); }
+
+    const std::optional<ResolvedBrowsing>& applied() const { return applied_.value(); }
+    sigc::signal<void()>& appliedChanged() { return applied_.changed(); }
+    bool isPlayingMedia() const { return isPlayingMedia_.value(); }
+    sigc::signal<void()>& isPlayingMediaChanged() { return isPlayingMedia_.changed(); }
+
+    // --- Not observed
+    ScriptRelay& relay() { return relay_; }
+    const std::string& lastSafariVersion() const { return lastSafariVersion_; }
+    ContentBlocking* lastBlocker() const { return lastBlocker_; }
+    bool isInverted() const { return isInverted_; }
+    bool isPrinting() const { return static_cast<bool>(printing_); }
+    // Child pages show in place (the panel) or in windows of their own.
+    bool opensTabs = true;
+
+    // Set by the host: around a sheet or system panel on the page's window.
+    std::function<void()> beginHold;
+    std::function<void()> endHold;
+    // Set by the host: whether a download asks where to save.
+    std::function<bool()> asksWhereToSaveDownloads = [] { return true; };
+    // Set by the host: its memory of trusted sites.
+    std::shared_ptr<SiteTrust> siteTrust;
+
+    // --- Loading and navigation
+    // Loads the first address (the resume address, else the key's) when
+    // the view has none and is not loading.
+    void loadIfNeeded();
+    bool hasContent() const;
+    void reload();
+    void navigate(const URL& url);
+    void goBack();
+    void goForward();
+    void go(WebKitBackForwardListItem* item);
+    void stop();
+    // Nearest first, both.
+    std::vector<WebKitBackForwardListItem*> backList() const;
+    std::vector<WebKitBackForwardListItem*> forwardList() const;
+    // The http(s) address without its fragment; absent otherwise.
+    std::optional<URL> resumableURL() const;
+    static std::optional<URL> resumable(const std::optional<URL>& address);
+    // The title, else the address's host, else the whole address.
+    std::string tabTitle() const;
+    static std::string tabTitle(const std::string& title, const std::optional<URL>& url, const URL& keyURL);
+
+    // --- Options
+    // Brings the options to this page and its popups; reloads a loaded page
+    // only when its agent text or its content rules changed.
+    void apply(const ResolvedBrowsing& options, const std::string& safariVersion, PlainAppearance systemAppearance,
+               ContentBlocking* blocker);
+    // The app's look changed.
+    void reapplyAppearance(PlainAppearance systemAppearance);
+    // The agent text the page set, absent for the engine's own.
+    const std::optional<std::string>& customUserAgent() const { return customUserAgent_; }
+    // The colour scheme the page's own style sheet names, absent without one.
+    const std::optional<PlainAppearance>& schemeSheet() const { return schemeSheet_; }
+
+    // --- Scripts and forced dark
+    void received(JSCValue* message);
+    // For messages read from elsewhere: the kind and address as posted.
+    void received(const std::optional<std::string>& kind, const std::optional<std::string>& href);
+    void updateForcedDark();
+    void setInverted(bool inverted);
+    void forgetInvertedStyle();
+    void setTheme(const CSSColor& color);
+    void probeBodyColor();
+    // Whether the view plays audio; never waits on the page.
+    void refreshPlaybackState();
+    void pauseMedia();
+    // Runs a script in the page script's world, its answer ignored.
+    void runScript(const std::string& script);
+
+    // --- Dialogs
+    // Asks one question; a pending one is cancelled first.
+    void ask(BrowserDialog::Kind kind, std::string message, std::optional<std::string> detail,
+             BrowserDialog::Finish then);
+
+    // --- Context menu
+    // Called with the view's menu just before it opens.
+    void addRows(WebKitContextMenu* menu, WebKitHitTestResult* hit);
+
+    // --- Printing
+    // The print dialog on the page's window, between beginHold and endHold;
+    // nothing when the view is in no window.
+    void printPage();
+
+    // Ends the page for good.
+    void tearDown();
+    bool isTornDown() const { return tornDown_; }
+
+private:
+    BrowserPage(ID<Shortcut> shortcutID, Key key, std::unique_ptr<BrowserWebView> webView,
+                std::optional<URL> resumeURL, bool isPopup, std::optional<ContentSize> requestedSize);
+    void installPageScript();
+    void observe();
+    void readURL();
+    void readTitle();
+    void readHistory();
+    void readLoading();
+    void readProgress();
+    void readThemeColor();
+    void setViewAppearance(PageAppearance asked, PlainAppearance systemAppearance);
+    void load(const URL& url);
+    void probePass(unsigned generation, bool last);
+    // Runs a script in the page script's world; `then` gets the answer
+    // (nullptr on failure) while the page lives and has not ended.
+    void evaluate(const std::string& script, std::function<void(BrowserPage&, JSCValue*)> then);
+
+    ID<Shortcut> shortcutID_;
+    Key key_;
+    std::unique_ptr<BrowserWebView> webView_;
+    bool isPopup_;
+    std::optional<ContentSize> requestedSize_;
+    std::weak_ptr<BrowserPage> opener_;
+    sigc::signal<void()> openerChanged_;
+    Observable<std::shared_ptr<BrowserPage>> popup_;
+    Observable<std::optional<URL>> url_;
+    Observable<std::string> title_;
+    Observable<bool> canGoBack_{false};
+    Observable<bool> canGoForward_{false};
+    Observable<bool> isLoading_{false};
+    Observable<double> progress_{0.0};
+    Observable<std::optional<CSSColor>> themeColor_;
+    Observable<int> addressFocusRequest_{0};
+    Observable<bool> isFinding_{false};
+    Observable<std::string> findText_;
+    Observable<bool> findMissed_{false};
+    Observable<int> findFocusRequest_{0};
+    Observable<std::optional<std::string>> hoveredLink_;
+    std::optional<URL> menuLink_;
+    ScriptRelay relay_;
+    Observable<std::vector<std::shared_ptr<BrowserDownload>>> downloads_;
+    std::unordered_map<WebKitDownload*, std::shared_ptr<BrowserDownload>> inFlight_;
+    Observable<std::shared_ptr<BrowserDialog>> dialog_;
+    Observable<std::optional<ResolvedBrowsing>> applied_;
+    // Signal handlers on the view and its history, dropped by tearDown().
+    std::vector<std::pair<GObject*, gulong>> observations_;
+    std::optional<URL> resumeURL_;
+    sigc::connection themeProbe_;
+    // Answers of an earlier probe carry an older number and are dropped.
+    unsigned probeGeneration_ = 0;
+    std::string lastSafariVersion_;
+    ContentBlocking* lastBlocker_ = nullptr;
+    std::unique_ptr<PrintWatcher> printing_;
+    bool isInverted_ = false;
+    Observable<bool> isPlayingMedia_{false};
+
+    std::optional<std::string> customUserAgent_;
+    // The engine's agent with the application name, for the default choice.
+    std::string baseUserAgent_;
+    std::optional<PlainAppearance> schemeSheet_;
+    WebKitUserStyleSheet* schemeStyleSheet_ = nullptr;
+    // Cancels the script answers still on their way when the page ends.
+    Glib::RefPtr<Gio::Cancellable> scripts_;
+    bool tornDown_ = false;
+};
+
+} // namespace vellquin
+
+template <>
+struct std::hash<vellquin::BrowserPage::Key> {
+    std::size_t operator()(const vellquin::BrowserPage::Key& key) const noexcept;
+};

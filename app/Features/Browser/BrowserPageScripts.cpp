@@ -1,0 +1,234 @@
+// The page's scripts: the one injected into every frame (link under the
+// mouse, link under a secondary click), the forced dark style, the body
+// colour probe and pausing media. All of them run in the page script's
+// isolated world, where the page's own scripts cannot reach them.
+#include "Features/Browser/BrowserPage.hpp"
+
+#include <glibmm/main.h>
+
+#include <utility>
+
+namespace vellquin {
+
+const std::string& BrowserPage::pageScript() {
+    static const std::string script = R"JS((function () {
+  if (window.__vellquinWatching) return;
+  window.__vellquinWatching = true;
+  var last = null;
+  function linkOf(node) {
+    while (node && node.nodeType === 1) {
+      if (node.tagName === 'A' && node.href) return node;
+      node = node.parentNode;
+    }
+    return null;
+  }
+  function report(kind, href) {
+    window.webkit.messageHandlers.vellquin.postMessage({ kind: kind, href: href || null });
+  }
+  document.addEventListener('mouseover', function (event) {
+    var link = linkOf(event.target);
+    var href = link ? link.href : null;
+    if (href !== last) {
+      last = href;
+      report('hover', href);
+    }
+  }, true);
+  document.addEventListener('mouseout', function () {
+    if (last !== null) {
+      last = null;
+      report('hover', null);
+    }
+  }, true);
+  document.addEventListener('contextmenu', function (event) {
+    var link = linkOf(event.target);
+    report('menu', link ? link.href : null);
+  }, true);
+})();)JS";
+    return script;
+}
+
+const std::string& BrowserPage::forcedDarkStyle() {
+    static const std::string style =
+        "html{filter:invert(1) hue-rotate(180deg);background:#111}"
+        "img,video,iframe,canvas,svg,embed,object,picture,[style*=\"background-image\"]"
+        "{filter:invert(1) hue-rotate(180deg)}";
+    return style;
+}
+
+const std::string& BrowserPage::addDarkStyleScript() {
+    static const std::string script = [] {
+        std::string text = "(function () { if (document.getElementById('vellquin-dark')) return; "
+                           "var style = document.createElement('style'); style.id = 'vellquin-dark'; "
+                           "style.textContent = '";
+        text += forcedDarkStyle();
+        text += "'; (document.head || document.documentElement).appendChild(style); })()";
+        return text;
+    }();
+    return script;
+}
+
+const std::string& BrowserPage::removeDarkStyleScript() {
+    static const std::string script =
+        "(function () { var style = document.getElementById('vellquin-dark'); if (style) style.remove(); })()";
+    return script;
+}
+
+const std::string& BrowserPage::bodyColorProbe() {
+    static const std::string script =
+        "(function () { var c = getComputedStyle(document.body).backgroundColor; "
+        "return c && c !== 'rgba(0, 0, 0, 0)' && c !== 'transparent' ? c : null })()";
+    return script;
+}
+
+const std::string& BrowserPage::pauseMediaScript() {
+    static const std::string script =
+        "document.querySelectorAll('video, audio').forEach(function (el) { el.pause() })";
+    return script;
+}
+
+void BrowserPage::installPageScript() {
+    relay_.install(webView_->contents());
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        pageScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        ScriptRelay::worldName, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webView_->contents(), script);
+    webkit_user_script_unref(script);
+}
+
+// --- Messages
+
+void BrowserPage::received(JSCValue* message) {
+    if (!message || !jsc_value_is_object(message) || jsc_value_is_array(message)) return;
+    auto property = [message](const char* name) -> std::optional<std::string> {
+        JSCValue* value = jsc_value_object_get_property(message, name);
+        std::optional<std::string> text;
+        if (value && jsc_value_is_string(value)) {
+            char* raw = jsc_value_to_string(value);
+            text = raw;
+            g_free(raw);
+        }
+        if (value) g_object_unref(value);
+        return text;
+    };
+    std::optional<std::string> kind = property("kind");
+    if (!kind) return;
+    received(kind, property("href"));
+}
+
+void BrowserPage::received(const std::optional<std::string>& kind, const std::optional<std::string>& href) {
+    if (!kind) return;
+    std::optional<URL> address = href ? URL::parse(*href) : std::nullopt;
+    if (*kind == "hover") {
+        // Web links only: a mail or script address is no page to preview.
+        std::optional<std::string> scheme = address ? address->schemeLowercased() : std::nullopt;
+        if (scheme && scheme->starts_with("http")) {
+            hoveredLink_.set(*href);
+        } else {
+            hoveredLink_.set(std::nullopt);
+        }
+    } else if (*kind == "menu") {
+        menuLink_ = std::move(address);
+    }
+}
+
+// --- Running scripts
+
+void BrowserPage::evaluate(const std::string& script, std::function<void(BrowserPage&, JSCValue*)> then) {
+    struct Pending {
+        std::weak_ptr<BrowserPage> page;
+        std::function<void(BrowserPage&, JSCValue*)> then;
+    };
+    // A view that never loaded has no document (and may have no web
+    // process yet) to run anything in.
+    if (!hasContent()) {
+        if (then) then(*this, nullptr);
+        return;
+    }
+    auto* pending = new Pending{weak_from_this(), std::move(then)};
+    webkit_web_view_evaluate_javascript(
+        webView_->view(), script.c_str(), static_cast<gssize>(script.size()), ScriptRelay::worldName, nullptr,
+        scripts_->gobj(),
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            if (error) g_error_free(error);
+            auto page = pending->page.lock();
+            if (page && !cancelled && !page->tornDown_ && pending->then) pending->then(*page, value);
+            if (value) g_object_unref(value);
+        },
+        pending);
+}
+
+void BrowserPage::runScript(const std::string& script) { evaluate(script, nullptr); }
+
+// --- Forced dark
+
+void BrowserPage::setTheme(const CSSColor& color) {
+    themeColor_.set(color);
+    updateForcedDark();
+}
+
+void BrowserPage::updateForcedDark() {
+    if (applied() && applied()->pageAppearance == PageAppearance::forcedDark) {
+        // A page counts as light until a colour says otherwise.
+        bool light = !themeColor() || !themeColor()->isDark();
+        setInverted(light);
+    } else if (isInverted_) {
+        setInverted(false);
+    }
+}
+
+void BrowserPage::setInverted(bool inverted) {
+    if (inverted == isInverted_) return;
+    isInverted_ = inverted;
+    runScript(inverted ? addDarkStyleScript() : removeDarkStyleScript());
+}
+
+void BrowserPage::forgetInvertedStyle() { isInverted_ = false; }
+
+void BrowserPage::probeBodyColor() {
+    themeProbe_.disconnect();
+    unsigned generation = ++probeGeneration_;
+    std::weak_ptr<BrowserPage> weak = weak_from_this();
+    themeProbe_ = Glib::signal_idle().connect([weak, generation] {
+        if (auto page = weak.lock()) page->probePass(generation, false);
+        return false;
+    });
+}
+
+void BrowserPage::probePass(unsigned generation, bool last) {
+    if (generation != probeGeneration_ || tornDown_) return;
+    // A page that declares its colour is followed through the view.
+    GdkRGBA declared;
+    if (webkit_web_view_get_theme_color(webView_->view(), &declared) && declared.alpha != 0) return;
+    evaluate(bodyColorProbe(), [generation, last](BrowserPage& page, JSCValue* answer) {
+        if (generation != page.probeGeneration_) return;
+        if (answer && jsc_value_is_string(answer)) {
+            char* raw = jsc_value_to_string(answer);
+            std::optional<CSSColor> parsed = CSSColor::parse(raw);
+            g_free(raw);
+            if (parsed) page.setTheme(CSSColor(parsed->red, parsed->green, parsed->blue, 1));
+        }
+        if (last) return;
+        // A background the page sets late replaces the first answer.
+        std::weak_ptr<BrowserPage> weak = page.weak_from_this();
+        page.themeProbe_ = Glib::signal_timeout().connect(
+            [weak, generation] {
+                if (auto owner = weak.lock()) owner->probePass(generation, true);
+                return false;
+            },
+            1500);
+    });
+}
+
+// --- Media
+
+void BrowserPage::refreshPlaybackState() {
+    isPlayingMedia_.set(webkit_web_view_is_playing_audio(webView_->view()));
+}
+
+void BrowserPage::pauseMedia() { runScript(pauseMediaScript()); }
+
+} // namespace vellquin

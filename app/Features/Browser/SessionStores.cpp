@@ -1,0 +1,179 @@
+#include "Features/Browser/SessionStores.hpp"
+
+#include "Platform/Log.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace vellquin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* defaultStoreFolder = "Default";
+
+SessionStores::SessionRef adoptSession(WebKitNetworkSession* session) {
+    return SessionStores::SessionRef(session, [](WebKitNetworkSession* held) { g_object_unref(held); });
+}
+
+// A store's folder: a real directory whose name is a UUID in its text form.
+std::optional<UUID> storeFolderUUID(const fs::directory_entry& entry) {
+    std::error_code error;
+    if (!entry.is_directory(error) || entry.is_symlink(error)) return std::nullopt;
+    std::string name = entry.path().filename().string();
+    std::optional<UUID> uuid = UUID::parse(name);
+    if (!uuid || uuid->text() != name) return std::nullopt;
+    return uuid;
+}
+
+// Removes a folder without following a link: a link in its place is
+// removed itself.
+bool removeStoreTree(const fs::path& path, std::string& failure) {
+    std::error_code error;
+    fs::file_status status = fs::symlink_status(path, error);
+    if (error || status.type() == fs::file_type::not_found) return true;
+    if (status.type() == fs::file_type::directory) {
+        fs::remove_all(path, error);
+    } else {
+        fs::remove(path, error);
+    }
+    if (error) {
+        failure = error.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SessionStores::SessionStores(fs::path dataRoot, fs::path cacheRoot)
+    : dataRoot_(std::move(dataRoot)), cacheRoot_(std::move(cacheRoot)) {}
+
+SessionStores::~SessionStores() = default;
+
+fs::path SessionStores::standardCacheRoot() { return fs::path(g_get_user_cache_dir()) / "Vellquin" / "WebsiteData"; }
+
+bool SessionStores::isUsable(ID<Session> account) {
+    return std::any_of(account.uuid.bytes.begin(), account.uuid.bytes.end(), [](auto byte) { return byte != 0; });
+}
+
+SessionStores::SessionRef SessionStores::makeSession(const std::string& folderName) const {
+    fs::path data = dataRoot_ / folderName;
+    fs::path cache = cacheRoot_ / folderName;
+    // Both folders are the person's alone, as the support folder is.
+    std::error_code error;
+    for (const fs::path& folder : {data, cache}) {
+        fs::create_directories(folder, error);
+        fs::permissions(folder, fs::perms::owner_all, error);
+    }
+    WebKitNetworkSession* session = webkit_network_session_new(data.c_str(), cache.c_str());
+    webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);
+    webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
+                                                 (data / "cookies.sqlite").c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    return adoptSession(session);
+}
+
+SessionStores::SessionRef SessionStores::defaultStore() {
+    if (!defaultStore_) defaultStore_ = makeSession(defaultStoreFolder);
+    return defaultStore_;
+}
+
+SessionStores::SessionRef SessionStores::store(const std::optional<ID<Session>>& account) {
+    if (!account) return defaultStore();
+    if (!isUsable(*account)) {
+        Log::browser().error("session " + account->uuid.text() + " has an unusable id; using the default store");
+        return defaultStore();
+    }
+    if (auto kept = stores_.find(*account); kept != stores_.end()) return kept->second;
+    SessionRef session = makeSession(account->uuid.text());
+    stores_.emplace(*account, session);
+    return session;
+}
+
+SessionStores::SessionRef SessionStores::store(const std::optional<ID<Session>>& account, bool isPrivate) {
+    if (!isPrivate) return store(account);
+    // Never the account's own store: a private page keeps nothing.
+    WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
+    webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);
+    return adoptSession(session);
+}
+
+bool SessionStores::removeFolders(const UUID& uuid, std::string& error) {
+    stores_.erase(ID<Session>(uuid));
+    bool data = removeStoreTree(dataRoot_ / uuid.text(), error);
+    bool cache = removeStoreTree(cacheRoot_ / uuid.text(), error);
+    return data && cache;
+}
+
+bool SessionStores::remove(ID<Session> account) {
+    std::string error;
+    if (removeFolders(account.uuid, error)) return true;
+    Log::browser().error("cannot remove session " + account.uuid.text() + ": " + error);
+    return false;
+}
+
+void SessionStores::clearData(const std::optional<ID<Session>>& account, std::function<void()> done) {
+    SessionRef session = store(account);
+    auto* pending = new std::pair<SessionRef, std::function<void()>>(session, std::move(done));
+    webkit_website_data_manager_clear(
+        webkit_network_session_get_website_data_manager(session.get()), WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::pair<SessionRef, std::function<void()>>> pending(
+                static_cast<std::pair<SessionRef, std::function<void()>>*>(data));
+            webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, nullptr);
+            if (pending->second) pending->second();
+        },
+        pending);
+}
+
+void SessionStores::siteCount(const std::optional<ID<Session>>& account, std::function<void(std::size_t)> done) {
+    SessionRef session = store(account);
+    auto* pending = new std::pair<SessionRef, std::function<void(std::size_t)>>(session, std::move(done));
+    webkit_website_data_manager_fetch(
+        webkit_network_session_get_website_data_manager(session.get()), WEBKIT_WEBSITE_DATA_ALL, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::pair<SessionRef, std::function<void(std::size_t)>>> pending(
+                static_cast<std::pair<SessionRef, std::function<void(std::size_t)>>*>(data));
+            GList* records = webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result,
+                                                                      nullptr);
+            std::size_t count = g_list_length(records);
+            g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+            if (pending->second) pending->second(count);
+        },
+        pending);
+}
+
+std::vector<UUID> SessionStores::allIdentifiers() const {
+    std::set<std::string> names;
+    for (const fs::path& root : {dataRoot_, cacheRoot_}) {
+        std::error_code error;
+        for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+            if (std::optional<UUID> uuid = storeFolderUUID(*it)) names.insert(uuid->text());
+        }
+    }
+    std::vector<UUID> identifiers;
+    for (const std::string& name : names) identifiers.push_back(*UUID::parse(name));
+    return identifiers;
+}
+
+std::vector<UUID> SessionStores::removeOrphans(const std::unordered_set<ID<Session>>& keeping) {
+    std::vector<UUID> removed;
+    for (const UUID& uuid : allIdentifiers()) {
+        if (keeping.contains(ID<Session>(uuid))) continue;
+        std::string error;
+        if (removeFolders(uuid, error)) {
+            removed.push_back(uuid);
+            Log::browser().notice("removed orphan session data " + uuid.text());
+        } else {
+            Log::browser().error("cannot remove orphan " + uuid.text() + ": " + error);
+        }
+    }
+    return removed;
+}
+
+} // namespace vellquin

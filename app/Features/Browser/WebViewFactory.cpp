@@ -1,0 +1,65 @@
+#include "Features/Browser/WebViewFactory.hpp"
+
+#include "Features/Browser/ContentBlocking.hpp"
+
+namespace vellquin::WebViewFactory {
+
+namespace {
+
+// "Version/17.0 Safari/605.1.15": the engine writes name + "/" + version.
+void setAgentApplicationName(WebKitSettings* settings, const std::string& applicationName) {
+    auto slash = applicationName.rfind('/');
+    if (slash == std::string::npos) {
+        webkit_settings_set_user_agent_with_application_details(settings, applicationName.c_str(), nullptr);
+        return;
+    }
+    std::string name = applicationName.substr(0, slash);
+    std::string version = applicationName.substr(slash + 1);
+    webkit_settings_set_user_agent_with_application_details(settings, name.c_str(), version.c_str());
+}
+
+} // namespace
+
+std::unique_ptr<BrowserWebView> make(WebKitNetworkSession* session, const std::string& applicationName,
+                                     ContentBlocking* blocker, bool blocksAds) {
+    return make(Configuration{session, applicationName, nullptr}, blocker, blocksAds);
+}
+
+std::unique_ptr<BrowserWebView> make(const Configuration& configuration, ContentBlocking* blocker, bool blocksAds) {
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_fullscreen(settings, TRUE);
+    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+    setAgentApplicationName(settings, configuration.applicationName);
+    WebKitUserContentManager* contents = webkit_user_content_manager_new();
+
+    GObject* object;
+    if (configuration.relatedView) {
+        object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", configuration.relatedView, "settings",
+                                       settings, "user-content-manager", contents, nullptr));
+    } else {
+        object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", configuration.session, "settings",
+                                       settings, "user-content-manager", contents, nullptr));
+    }
+    g_object_unref(settings);
+    g_object_unref(contents);
+    auto webView = std::make_unique<BrowserWebView>(WEBKIT_WEB_VIEW(object));
+
+    // Swipes go back and forward only while the view is on screen: the
+    // engine snapshots the page for a swipe on every navigation, and a
+    // view that is not shown has nothing to snapshot and takes the whole
+    // program down.
+    auto followMapping = +[](GtkWidget* widget, gpointer on) {
+        webkit_settings_set_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget)),
+                                                                    GPOINTER_TO_INT(on));
+    };
+    g_signal_connect(webView->view(), "map", G_CALLBACK(followMapping), GINT_TO_POINTER(TRUE));
+    g_signal_connect(webView->view(), "unmap", G_CALLBACK(followMapping), GINT_TO_POINTER(FALSE));
+
+    // The window's own background shows under and behind the page.
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(webView->view(), &clear);
+    if (blocker) blocker->apply(webView->view(), blocksAds);
+    return webView;
+}
+
+} // namespace vellquin::WebViewFactory
