@@ -4,12 +4,12 @@
 #include "Features/Manager/SymbolImage.hpp"
 #include "Features/MenuBar/StatusItemController.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
+#include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 
 #include <gdkmm/contentprovider.h>
 #include <gtkmm/button.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/dragsource.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/droptarget.h>
@@ -17,7 +17,6 @@
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/stylecontext.h>
 #include <gtkmm/window.h>
 #include <giomm/menu.h>
 #include <glibmm/main.h>
@@ -35,16 +34,9 @@ namespace {
 
 // The sidebar's own looks: the review count's orange capsule.
 void installSidebarStyle() {
-    static bool installed = false;
-    if (installed) return;
-    auto display = Gdk::Display::get_default();
-    if (!display) return;
-    installed = true;
-    auto css = Gtk::CssProvider::create();
-    css->load_from_data(".manager-review-badge { color: #e66100; background-color: alpha(#e66100, 0.2);"
-                        " border-radius: 999px; padding: 1px 6px; font-size: smaller; font-weight: 600; }"
-                        " .manager-footer { padding: 9px 14px; }");
-    Gtk::StyleContext::add_provider_for_display(display, css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    AppStyle::add(".manager-review-badge { color: #e66100; background-color: alpha(#e66100, 0.2);"
+                  " border-radius: 999px; padding: 1px 6px; font-size: smaller; font-weight: 600; }"
+                  " .manager-footer { padding: 9px 14px; }");
 }
 
 // A name as it is: no markup, no mnemonic, no direction overrides.

@@ -1,13 +1,12 @@
 #include "Features/Manager/ManagerView.hpp"
 
 #include "Features/Manager/PlaceholderPage.hpp"
+#include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Storage/PreferencesFile.hpp"
 #include "Support/PlainText.hpp"
 
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/gesturedrag.h>
-#include <gtkmm/stylecontext.h>
 #include <gtkmm/separator.h>
 
 #include <algorithm>
@@ -33,14 +32,7 @@ constexpr int sidebarMaximumWidth = 280;
 
 // The drawer lies over the page with a soft shadow to its left.
 void installDrawerStyle() {
-    static bool installed = false;
-    if (installed) return;
-    auto display = Gdk::Display::get_default();
-    if (!display) return;
-    installed = true;
-    auto css = Gtk::CssProvider::create();
-    css->load_from_data(".manager-drawer { box-shadow: -3px 0 10px alpha(black, 0.18); }");
-    Gtk::StyleContext::add_provider_for_display(display, css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    AppStyle::add(".manager-drawer { box-shadow: -3px 0 10px alpha(black, 0.18); }");
 }
 
 const char* const noTrayNotice =

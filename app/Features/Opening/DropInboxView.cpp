@@ -1,5 +1,6 @@
 #include "Features/Opening/DropInboxView.hpp"
 
+#include "Platform/AppStyle.hpp"
 #include "Support/MenuTitle.hpp"
 #include "Support/PlainText.hpp"
 #include "Support/Unicode.hpp"
@@ -7,13 +8,11 @@
 
 #include <gdk/gdk.h>
 #include <glibmm/markup.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/droptarget.h>
 #include <gtkmm/dropdown.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/stylecontext.h>
 #include <gtkmm/switch.h>
 
 #include <sstream>
@@ -25,14 +24,8 @@ namespace {
 // The list's rounded, faintly filled background; symbols in the theme's
 // selection colour (GTK's own theme defines no accent colour).
 void installStyle() {
-    static bool installed = false;
-    auto display = Gdk::Display::get_default();
-    if (installed || !display) return;
-    installed = true;
-    auto provider = Gtk::CssProvider::create();
-    provider->load_from_data(".vellquin-drop-list { background-color: alpha(currentColor, 0.06); border-radius: 7px; }"
-                             ".vellquin-drop-symbol { color: @theme_selected_bg_color; }");
-    Gtk::StyleContext::add_provider_for_display(display, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    AppStyle::add(".vellquin-drop-list { background-color: alpha(currentColor, 0.06); border-radius: 7px; }"
+                  ".vellquin-drop-symbol { color: @theme_selected_bg_color; }");
 }
 
 Gtk::Label* label(const std::string& text, const char* cssClass = nullptr) {

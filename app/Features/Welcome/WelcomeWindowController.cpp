@@ -1,10 +1,9 @@
 #include "Features/Welcome/WelcomeWindowController.hpp"
 
 #include "Features/Welcome/WelcomePlacement.hpp"
+#include "Platform/AppStyle.hpp"
 
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/eventcontrollerkey.h>
-#include <gtkmm/stylecontext.h>
 
 #include <glibmm/main.h>
 
@@ -14,15 +13,10 @@ namespace {
 
 // The panel's look: a rounded frame in the window background with a thin
 // separator-coloured edge, on a window that is otherwise see-through.
-void addWelcomePanelStyle(const Glib::RefPtr<Gdk::Display>& display) {
-    static bool added = false;
-    if (added || !display) return;
-    added = true;
-    auto provider = Gtk::CssProvider::create();
-    provider->load_from_data("window.welcome-panel { background: transparent; }\n"
-                             ".welcome-frame { background-color: @theme_bg_color; border-radius: 10px;"
-                             " box-shadow: inset 0 0 0 1px @borders; }\n");
-    Gtk::StyleContext::add_provider_for_display(display, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+void addWelcomePanelStyle() {
+    AppStyle::add("window.welcome-panel { background: transparent; }\n"
+                  ".welcome-frame { background-color: @theme_bg_color; border-radius: 10px;"
+                  " box-shadow: inset 0 0 0 1px @borders; }\n");
 }
 
 } // namespace
@@ -42,7 +36,7 @@ void WelcomeWindowController::build(const Content& content) {
     panel_->set_resizable(false);
     panel_->set_hide_on_close(true);
     panel_->add_css_class("welcome-panel");
-    addWelcomePanelStyle(panel_->get_display());
+    addWelcomePanelStyle();
     if (Gtk::Widget* widget = content ? content() : nullptr) {
         widget->add_css_class("welcome-frame");
         panel_->set_child(*widget);
