@@ -132,6 +132,10 @@ std::string pretty(const nlohmann::json& value) {
     return out;
 }
 
+void appendPretty(std::string& out, const nlohmann::json& value, int depth) {
+    write(out, value, Style{true, true}, depth);
+}
+
 std::string line(const nlohmann::json& value) {
     std::string out;
     write(out, value, Style{false, false}, 0);
