@@ -26,6 +26,9 @@ void writeString(std::string& out, const std::string& raw, const Style& style) {
     const bool valid = UTF8::isValid(raw);
     if (!valid) mended = UTF8::makeValid(raw);
     const std::string& text = valid ? raw : mended;
+    // A long text (a tool's answer inside its envelope) grows by its escapes
+    // only: room for them at once rather than copy after copy.
+    if (text.size() > 4096) out.reserve(out.size() + text.size() + text.size() / 4 + 2);
     out += '"';
     const char* data = text.data();
     const std::size_t size = text.size();

@@ -30,8 +30,12 @@ public:
         out_ += '[';
         for (std::size_t i = 0; i < count; ++i) {
             if (i > 0) out_ += ',';
+            const std::size_t before = out_.size();
             out_ += "\n    ";
             element(i);
+            // Room for the rest at a little over the first one's size, so a
+            // long answer is not copied each time it outgrows its buffer.
+            if (i == 0 && count > 1) out_.reserve(out_.size() + (out_.size() - before) * (count - 1) * 5 / 4);
         }
         out_ += "\n  ]";
     }
