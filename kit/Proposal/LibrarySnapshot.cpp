@@ -66,6 +66,9 @@ LibrarySnapshot::LibrarySnapshot(Library library, std::vector<Session> sessions)
 }
 
 const std::unordered_map<std::string, Bookmark>& LibrarySnapshot::grantedBookmarks() const {
+    // A snapshot moved from holds none.
+    static const std::unordered_map<std::string, Bookmark> none;
+    if (!granted_) return none;
     std::call_once(granted_->once, [granted = granted_.get()] {
         for (const auto& library : granted->sources) gather(library->shortcuts, granted->bookmarks);
         granted->sources.clear();
