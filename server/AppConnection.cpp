@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <thread>
@@ -102,6 +103,9 @@ AppConnection::Outcome AppConnection::forward(std::string_view line) const {
             return {Status::replied, std::move(reply)};
         }
         if (reply.size() >= maxReplyBytes_) return {Status::tooLarge, {}};
+        // A long answer: room for much more at once (only what arrives is
+        // touched), so it is not copied over and over as it comes in.
+        if (before == 0) reply.reserve(std::min(maxReplyBytes_, replyRoom));
     }
 }
 

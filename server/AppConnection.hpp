@@ -31,6 +31,7 @@ public:
 
     static constexpr int attempts = 40;
     static constexpr std::size_t receiveBufferSize = 65536;
+    static constexpr std::size_t replyRoom = std::size_t{1} << 20;
 
     AppConnection(std::optional<std::string> socketPath, AppLauncher launcher, std::chrono::milliseconds retryDelay,
                   std::size_t maxReplyBytes);

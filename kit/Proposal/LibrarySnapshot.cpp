@@ -33,15 +33,21 @@ LibrarySnapshot::LibrarySnapshot(std::vector<Bar> bars, std::optional<ID<Bar>> a
     : LibrarySnapshot(std::move(bars), activeBarID, shared(std::move(libraries)), std::move(sessions), 0) {}
 
 LibrarySnapshot LibrarySnapshot::sharing(std::vector<Bar> bars, std::optional<ID<Bar>> activeBarID,
-                                         SharedLibraries libraries, std::vector<Session> sessions) {
-    return LibrarySnapshot(std::move(bars), activeBarID, std::move(libraries), std::move(sessions), 0);
+                                         SharedLibraries libraries, std::vector<Session> sessions,
+                                         std::unordered_map<ID<Bar>, std::size_t> shortcutCounts) {
+    LibrarySnapshot snapshot(std::move(bars), activeBarID, std::move(libraries), std::move(sessions), 0);
+    snapshot.shortcutCounts_ = std::move(shortcutCounts);
+    return snapshot;
 }
 
 LibrarySnapshot::LibrarySnapshot(std::vector<Bar> bars, std::optional<ID<Bar>> activeBarID, SharedLibraries libraries,
                                  std::vector<Session> sessions, int)
-    : bars(std::move(bars)), activeBarID(activeBarID), libraries(std::move(libraries)), sessions(std::move(sessions)) {
+    : bars(std::move(bars)), activeBarID(activeBarID), libraries(std::move(libraries)), sessions(std::move(sessions)),
+      granted_(std::make_shared<Granted>()) {
     for (const Bar& bar : this->bars) {
-        if (const Library* found = library(bar.id)) gather(found->shortcuts, grantedBookmarks_);
+        if (auto found = this->libraries.find(bar.id); found != this->libraries.end()) {
+            granted_->sources.push_back(found->second);
+        }
     }
 }
 
@@ -55,8 +61,26 @@ LibrarySnapshot::LibrarySnapshot(Library library, std::vector<Session> sessions)
           std::nullopt, {}, std::move(sessions)) {
     activeBarID = bars.front().id;
     auto kept = std::make_shared<const Library>(std::move(library));
-    gather(kept->shortcuts, grantedBookmarks_);
+    granted_->sources.push_back(kept);
     libraries.emplace(bars.front().id, std::move(kept));
+}
+
+const std::unordered_map<std::string, Bookmark>& LibrarySnapshot::grantedBookmarks() const {
+    // A snapshot moved from holds none.
+    static const std::unordered_map<std::string, Bookmark> none;
+    if (!granted_) return none;
+    std::call_once(granted_->once, [granted = granted_.get()] {
+        for (const auto& library : granted->sources) gather(library->shortcuts, granted->bookmarks);
+        granted->sources.clear();
+    });
+    return granted_->bookmarks;
+}
+
+std::size_t LibrarySnapshot::shortcutCount(ID<Bar> id) const {
+    const Library* found = library(id);
+    if (!found) return 0;
+    if (auto known = shortcutCounts_.find(id); known != shortcutCounts_.end()) return known->second;
+    return found->shortcutCount();
 }
 
 const Library* LibrarySnapshot::activeLibrary() const {

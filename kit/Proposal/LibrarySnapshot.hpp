@@ -14,7 +14,9 @@
 #include "Library/Library.hpp"
 #include "Library/Session.hpp"
 
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -35,9 +37,12 @@ public:
     // Stores the four values as given and gathers the bookmarks held.
     LibrarySnapshot(std::vector<Bar> bars, std::optional<ID<Bar>> activeBarID,
                     std::unordered_map<ID<Bar>, Library> libraries, std::vector<Session> sessions);
-    // The same with libraries shared with their owner.
+    // The same with libraries shared with their owner, and the shortcut
+    // counts the owner already knows (by bar; a bar left out is counted
+    // when asked).
     static LibrarySnapshot sharing(std::vector<Bar> bars, std::optional<ID<Bar>> activeBarID,
-                                   SharedLibraries libraries, std::vector<Session> sessions);
+                                   SharedLibraries libraries, std::vector<Session> sessions,
+                                   std::unordered_map<ID<Bar>, std::size_t> shortcutCounts = {});
     // One bar "Shortcuts" (file "library.json", a fresh id) holding the
     // library, and showing.
     LibrarySnapshot(Library library, std::vector<Session> sessions);
@@ -45,8 +50,9 @@ public:
     // The bookmark of each path that a shortcut of a readable bar holds (a
     // file, a folder, or an app with a bookmark), keyed by its display path
     // exactly as stored; the first met, in bar order and then depth first,
-    // wins. Gathered once: replacing bars or libraries later leaves it.
-    const std::unordered_map<std::string, Bookmark>& grantedBookmarks() const { return grantedBookmarks_; }
+    // wins. Gathered when first asked for, from the bars and libraries the
+    // snapshot was made with: replacing them later leaves it.
+    const std::unordered_map<std::string, Bookmark>& grantedBookmarks() const;
 
     // The library of the bar showing; nullptr when there is no active bar
     // or its library is missing. Looks in `libraries` alone.
@@ -55,12 +61,25 @@ public:
     const Library* library(ID<Bar> id) const;
     // The bar with that id in `bars`, or nullptr.
     const Bar* bar(ID<Bar> id) const;
+    // Every shortcut of the bar's library, groups' members included; 0
+    // without a library.
+    std::size_t shortcutCount(ID<Bar> id) const;
 
 private:
     LibrarySnapshot(std::vector<Bar> bars, std::optional<ID<Bar>> activeBarID, SharedLibraries libraries,
                     std::vector<Session> sessions, int);
 
-    std::unordered_map<std::string, Bookmark> grantedBookmarks_;
+    // Most snapshots answer a read tool and never look at the bookmarks, so
+    // walking every shortcut for them waits until a review asks. Copies of
+    // the snapshot share it.
+    struct Granted {
+        std::once_flag once;
+        // In bar order; let go once gathered.
+        std::vector<std::shared_ptr<const Library>> sources;
+        std::unordered_map<std::string, Bookmark> bookmarks;
+    };
+    std::shared_ptr<Granted> granted_;
+    std::unordered_map<ID<Bar>, std::size_t> shortcutCounts_;
 };
 
 } // namespace vellquin

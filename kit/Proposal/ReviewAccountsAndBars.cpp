@@ -99,8 +99,7 @@ std::vector<BarRemovalReview> reviewBarRemovals(const Proposal& proposal, const 
             out.push_back({id, "", 0, Verdict::refused(Refusal::unknownBar)});
             continue;
         }
-        const Library* library = snapshot.library(id);
-        std::size_t count = library ? library->shortcutCount() : 0;
+        const std::size_t count = snapshot.shortcutCount(id);
         // Removals are taken in order until one bar would remain.
         if (remaining >= 2) {
             --remaining;

@@ -117,6 +117,9 @@ ReadResult read(const std::filesystem::path& file, std::size_t maxSize) {
         return result;
     }
     std::string bytes;
+    // The size it has now, so a large file is not copied as it grows; one
+    // that grows meanwhile is still read to its end.
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

@@ -1,6 +1,7 @@
 #include "Storage/LibraryFiles.hpp"
 
 #include "Library/Library.hpp"
+#include "Library/LibraryWalk.hpp"
 #include "Library/SessionIndex.hpp"
 #include "Storage/AtomicFile.hpp"
 
@@ -76,7 +77,9 @@ BarIndex indexFromFolder(const std::filesystem::path& folder) {
 std::vector<Session> gatherSessions(const std::vector<Bar>& bars, const std::filesystem::path& folder) {
     std::vector<Session> result;
     std::unordered_set<ID<Session>> seen;
-    std::vector<Library> libraries;
+    // The ids the bars' web targets name, in bar order: each library is
+    // let go once read, so no more than one stands decoded at a time.
+    std::vector<ID<Session>> named;
     for (const Bar& bar : bars) {
         if (!isUsable(bars, bar)) continue;
         std::optional<Json> json = document(folder / bar.file);
@@ -89,18 +92,20 @@ std::vector<Session> gatherSessions(const std::vector<Bar>& bars, const std::fil
         } catch (const std::exception&) {
         }
         try {
-            libraries.push_back(JSONReader(*json).as<Library>());
+            const Library library = JSONReader(*json).as<Library>();
+            json.reset();
+            visitPreOrder(library.shortcuts, [&](const Shortcut& shortcut) {
+                const URLTarget* web = shortcut.target.urlTarget();
+                if (web != nullptr && web->sessionID) named.push_back(*web->sessionID);
+                return true;
+            });
         } catch (const std::exception&) {
         }
     }
     // Accounts that shortcuts still name: their names are lost, but their
     // ids keep the shortcuts and the website data tied to them.
-    for (const Library& library : libraries) {
-        for (const Shortcut& shortcut : library.allShortcuts()) {
-            const URLTarget* web = shortcut.target.urlTarget();
-            if (web == nullptr || !web->sessionID) continue;
-            if (seen.insert(*web->sessionID).second) result.emplace_back(*web->sessionID, "");
-        }
+    for (ID<Session> id : named) {
+        if (seen.insert(id).second) result.emplace_back(id, "");
     }
     return result;
 }

@@ -203,6 +203,13 @@ public:
     // stays as it is while the store moves on to newer ones. Null where
     // library(bar) is absent.
     std::shared_ptr<const Library> sharedLibrary(ID<Bar> bar);
+    // sharedLibrary(bar) with its shortcut count (groups' members included),
+    // counted once per value the store holds.
+    struct SharedBar {
+        std::shared_ptr<const Library> library;
+        std::size_t shortcutCount = 0;
+    };
+    SharedBar sharedBar(ID<Bar> bar);
     // Moves a shortcut of the shown bar (with everything inside it) to the
     // end of another bar: the other bar's file is written first, then the
     // shortcut leaves the shown library. False, with nothing changed, when
@@ -286,6 +293,7 @@ private:
         // Repaired against the accounts; made when first asked for, dropped
         // when the accounts change.
         std::shared_ptr<const Library> repaired;
+        std::size_t repairedCount = 0;
     };
     // The kept library of another bar, read again when its file changed;
     // null when there is no folder, the name is not usable or the file does
@@ -321,6 +329,7 @@ private:
     std::unordered_map<std::string, KeptBar> keptBars_;
     // library() shared; made when first asked for, dropped when it changes.
     std::shared_ptr<const Library> sharedShown_;
+    std::size_t sharedShownCount_ = 0;
     // Lets a save check that outlives the store do nothing.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 

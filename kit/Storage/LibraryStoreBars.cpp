@@ -149,21 +149,29 @@ bool LibraryStore::writeOtherBar(const Bar& bar, Library library, const char* fa
 }
 
 std::shared_ptr<const Library> LibraryStore::sharedLibrary(ID<Bar> bar) {
+    return sharedBar(bar).library;
+}
+
+LibraryStore::SharedBar LibraryStore::sharedBar(ID<Bar> bar) {
     if (isActive(bar)) {
-        if (!sharedShown_) sharedShown_ = std::make_shared<const Library>(library());
-        return sharedShown_;
+        if (!sharedShown_) {
+            sharedShown_ = std::make_shared<const Library>(library());
+            sharedShownCount_ = sharedShown_->shortcutCount();
+        }
+        return {sharedShown_, sharedShownCount_};
     }
     const Bar* found = findBar(bar);
-    if (found == nullptr) return nullptr;
+    if (found == nullptr) return {};
     KeptBar* kept = keptBar(*found);
-    if (kept == nullptr) return nullptr;
+    if (kept == nullptr) return {};
     if (!kept->repaired) {
         Library repaired = *kept->asFiled;
         repaired.repair(knownSessionIDs());
         // Most files need no repair: the two share one value.
         kept->repaired = repaired == *kept->asFiled ? kept->asFiled : std::make_shared<const Library>(std::move(repaired));
+        kept->repairedCount = kept->repaired->shortcutCount();
     }
-    return kept->repaired;
+    return {kept->repaired, kept->repairedCount};
 }
 
 std::optional<Library> LibraryStore::library(ID<Bar> bar) {

@@ -1,6 +1,8 @@
 // The library store's browsing accounts.
 #include "Storage/LibraryStore.hpp"
 
+#include "Library/LibraryWalk.hpp"
+
 #include <algorithm>
 
 namespace vellquin {
@@ -46,10 +48,11 @@ std::optional<std::int64_t> LibraryStore::usage(ID<Session> id) {
     for (const Bar& bar : list) {
         std::shared_ptr<const Library> library = sharedLibrary(bar.id);
         if (!library) return std::nullopt;
-        for (const Shortcut& shortcut : library->allShortcuts()) {
+        visitPreOrder(library->shortcuts, [&](const Shortcut& shortcut) {
             const URLTarget* web = shortcut.target.urlTarget();
             if (web != nullptr && web->sessionID == id) ++count;
-        }
+            return true;
+        });
     }
     return count;
 }

@@ -26,6 +26,9 @@ void writeString(std::string& out, const std::string& raw, const Style& style) {
     const bool valid = UTF8::isValid(raw);
     if (!valid) mended = UTF8::makeValid(raw);
     const std::string& text = valid ? raw : mended;
+    // A long text (a tool's answer inside its envelope) grows by its escapes
+    // only: room for them at once rather than copy after copy.
+    if (text.size() > 4096) out.reserve(out.size() + text.size() + text.size() / 4 + 2);
     out += '"';
     const char* data = text.data();
     const std::size_t size = text.size();
@@ -130,6 +133,10 @@ std::string pretty(const nlohmann::json& value) {
     std::string out;
     write(out, value, Style{true, true}, 0);
     return out;
+}
+
+void appendPretty(std::string& out, const nlohmann::json& value, int depth) {
+    write(out, value, Style{true, true}, depth);
 }
 
 std::string line(const nlohmann::json& value) {

@@ -22,4 +22,9 @@ namespace vellquin::JSONWriter {
 std::string pretty(const nlohmann::json& value);
 std::string line(const nlohmann::json& value);
 
+// Appends the value as pretty() writes it when it stands `depth` levels
+// deep in a larger document (its inner lines indented from there), so a
+// long answer can be written piece by piece rather than as one tree.
+void appendPretty(std::string& out, const nlohmann::json& value, int depth);
+
 } // namespace vellquin::JSONWriter

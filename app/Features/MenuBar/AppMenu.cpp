@@ -57,13 +57,17 @@ std::vector<Row> AppMenu::barMenu(ID<Bar> id) {
     const std::vector<Bar> bars = store_.bars();
     auto bar = std::find_if(bars.begin(), bars.end(), [id](const Bar& each) { return each.id == id; });
     if (bar == bars.end()) return {};
-    std::optional<Library> library = store_.library(id);
+    std::shared_ptr<const Library> library = store_.sharedLibrary(id);
     const bool isActive = store_.activeBarID() == id;
     if (auto found = built_.find(id); found != built_.end()) {
         const Built& built = found->second;
-        if (built.isActive == isActive && built.name == bar->name && built.library == library) return built.rows;
+        // The store hands the same value until the library changes; a file
+        // read again may still hold an equal one.
+        const bool sameLibrary =
+            built.library == library || (built.library && library && *built.library == *library);
+        if (built.isActive == isActive && built.name == bar->name && sameLibrary) return built.rows;
     }
-    std::vector<Row> rows = submenu(*bar, library);
+    std::vector<Row> rows = submenu(*bar, library.get());
     built_.insert_or_assign(id, Built{std::move(library), isActive, bar->name, rows});
     return rows;
 }
@@ -78,7 +82,7 @@ void AppMenu::quit() {
     if (callbacks_.onQuit) callbacks_.onQuit();
 }
 
-std::vector<Row> AppMenu::submenu(const Bar& bar, const std::optional<Library>& library) {
+std::vector<Row> AppMenu::submenu(const Bar& bar, const Library* library) {
     std::vector<Row> menu;
     if (store_.activeBarID() != bar.id) {
         std::weak_ptr<AppMenu> weak = weak_from_this();
@@ -92,7 +96,7 @@ std::vector<Row> AppMenu::submenu(const Bar& bar, const std::optional<Library>& 
     return menu;
 }
 
-void AppMenu::addContents(const std::optional<Library>& library, std::vector<Row>& menu) {
+void AppMenu::addContents(const Library* library, std::vector<Row>& menu) {
     if (!library) {
         menu.push_back(Row::disabled("Could not read this bar"));
         return;

@@ -72,14 +72,15 @@ private:
     AppMenu(LibraryStore& store, GroupMenuBuilder::Picture icons, Callbacks callbacks);
 
     struct Built {
-        std::optional<Library> library;
+        // Shared with the store; null when the bar did not read.
+        std::shared_ptr<const Library> library;
         bool isActive = false;
         std::string name;
         std::vector<ShortcutMenu::Row> rows;
     };
 
-    std::vector<ShortcutMenu::Row> submenu(const Bar& bar, const std::optional<Library>& library);
-    void addContents(const std::optional<Library>& library, std::vector<ShortcutMenu::Row>& menu);
+    std::vector<ShortcutMenu::Row> submenu(const Bar& bar, const Library* library);
+    void addContents(const Library* library, std::vector<ShortcutMenu::Row>& menu);
     void addEditRow(const Bar& bar, std::vector<ShortcutMenu::Row>& menu);
     void open(const Shortcut& shortcut);
 

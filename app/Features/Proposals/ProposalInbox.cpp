@@ -28,10 +28,15 @@ ProposalInbox::Presentation ProposalInbox::present(Proposal proposal, std::optio
 
 LibrarySnapshot ProposalInbox::snapshot(LibraryStore& store) {
     LibrarySnapshot::SharedLibraries libraries;
+    std::unordered_map<ID<Bar>, std::size_t> counts;
     for (const Bar& bar : store.bars()) {
-        if (std::shared_ptr<const Library> library = store.sharedLibrary(bar.id)) libraries.emplace(bar.id, std::move(library));
+        LibraryStore::SharedBar shared = store.sharedBar(bar.id);
+        if (!shared.library) continue;
+        counts.emplace(bar.id, shared.shortcutCount);
+        libraries.emplace(bar.id, std::move(shared.library));
     }
-    return LibrarySnapshot::sharing(store.bars(), store.activeBarID(), std::move(libraries), store.sessions());
+    return LibrarySnapshot::sharing(store.bars(), store.activeBarID(), std::move(libraries), store.sessions(),
+                                    std::move(counts));
 }
 
 void ProposalInbox::refresh(LibraryStore& store) {

@@ -87,7 +87,7 @@ std::optional<ToolSocket::Reply> answer(const std::shared_ptr<ToolSocket::Shared
     if (!posted) return std::nullopt;
     std::unique_lock guard(box->lock);
     box->filled.wait(guard, [&] { return box->done; });
-    return box->reply;
+    return std::move(box->reply);
 }
 
 // One connection, on its own thread, until the peer closes, a read or write

@@ -92,7 +92,11 @@ namespace {
 
 template <class Answer>
 std::string encode(const Answer& answer) {
-    return JSONWriter::pretty(answer.toJSON());
+    if constexpr (requires { answer.encoded(); }) {
+        return answer.encoded();
+    } else {
+        return JSONWriter::pretty(answer.toJSON());
+    }
 }
 
 using Tool = std::function<std::string(const ToolProtocol::Arguments&, const ToolContext&)>;

@@ -3,7 +3,9 @@
 // anything. Every function here is pure over the ToolContext it is given.
 //
 // call() reads a call's arguments into the tool's record (ToolArguments),
-// runs the tool's worker and writes its answer with JSONWriter::pretty. The
+// runs the tool's worker and writes its answer as JSONWriter::pretty writes
+// its toJSON() (the long answers write their lists an element at a time,
+// encoded(), to the same bytes). The
 // answers' shortcuts are in the document shape of proposals, made portable
 // (a file shows its path, no bookmark). resolve() is the one rule by which
 // every tool that takes a bar finds it; locate() the one lookup of a
@@ -213,6 +215,7 @@ struct ShortcutsAnswer {
     BarSummary bar;
     std::vector<ProposedShortcut> shortcuts;
     Json toJSON() const;
+    std::string encoded() const;
     friend bool operator==(const ShortcutsAnswer&, const ShortcutsAnswer&) = default;
 };
 
@@ -229,6 +232,7 @@ struct GroupsAnswer {
     BarSummary bar;
     std::vector<GroupSummary> groups;
     Json toJSON() const;
+    std::string encoded() const;
     friend bool operator==(const GroupsAnswer&, const GroupsAnswer&) = default;
 };
 
@@ -236,6 +240,7 @@ struct SearchAnswer {
     std::string query;
     std::vector<SearchHit> hits;
     Json toJSON() const;
+    std::string encoded() const;
     friend bool operator==(const SearchAnswer&, const SearchAnswer&) = default;
 };
 

@@ -86,7 +86,8 @@ const std::string* searchedText(const Target& target) {
 BarSummary summary(const Bar& bar, const ToolContext& context) {
     const LibrarySnapshot& snapshot = context.snapshot;
     const Library* library = snapshot.library(bar.id);
-    return {bar.id, bar.name, snapshot.activeBarID == bar.id, library ? static_cast<std::int64_t>(library->shortcutCount()) : 0, library != nullptr};
+    return {bar.id, bar.name, snapshot.activeBarID == bar.id, static_cast<std::int64_t>(snapshot.shortcutCount(bar.id)),
+            library != nullptr};
 }
 
 GroupSummary groupSummary(const Shortcut& group, const Library& library) {

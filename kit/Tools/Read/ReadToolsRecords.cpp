@@ -5,6 +5,58 @@
 
 namespace vellquin::ReadTools {
 
+namespace {
+
+// An object as JSONWriter::pretty writes it, written a field at a time so a
+// long list never stands as one tree. Fields go in ascending key order, as
+// the writer sorts them; a list is written element by element.
+class PrettyObject {
+public:
+    explicit PrettyObject(std::string& out) : out_(out) { out_ += '{'; }
+
+    void field(std::string_view key, const Json& value) {
+        open(key);
+        JSONWriter::appendPretty(out_, value, 1);
+    }
+
+    // element(i) appends the i-th element, which stands two levels deep.
+    template <class Element>
+    void list(std::string_view key, std::size_t count, const Element& element) {
+        open(key);
+        if (count == 0) {
+            out_ += "[]";
+            return;
+        }
+        out_ += '[';
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0) out_ += ',';
+            const std::size_t before = out_.size();
+            out_ += "\n    ";
+            element(i);
+            // Room for the rest at a little over the first one's size, so a
+            // long answer is not copied each time it outgrows its buffer.
+            if (i == 0 && count > 1) out_.reserve(out_.size() + (out_.size() - before) * (count - 1) * 5 / 4);
+        }
+        out_ += "\n  ]";
+    }
+
+    void close() { out_ += "\n}"; }
+
+private:
+    void open(std::string_view key) {
+        if (!first_) out_ += ',';
+        first_ = false;
+        out_ += "\n  ";
+        JSONWriter::appendPretty(out_, Json(key), 1);
+        out_ += " : ";
+    }
+
+    std::string& out_;
+    bool first_ = true;
+};
+
+} // namespace
+
 BarArguments BarArguments::fromJSON(const JSONReader& reader) {
     return {reader.getIfPresent<std::string>("bar")};
 }
@@ -80,12 +132,31 @@ Json ShortcutsAnswer::toJSON() const {
     return {{"bar", bar.toJSON()}, {"shortcuts", vellquin::toJSON(shortcuts)}};
 }
 
+std::string ShortcutsAnswer::encoded() const {
+    std::string out;
+    PrettyObject object(out);
+    object.field("bar", bar.toJSON());
+    object.list("shortcuts", shortcuts.size(),
+                [&](std::size_t i) { JSONWriter::appendPretty(out, shortcuts[i].toJSON(), 2); });
+    object.close();
+    return out;
+}
+
 Json ShortcutAnswer::toJSON() const {
     return {{"bar", bar.toJSON()}, {"path", vellquin::toJSON(path)}, {"shortcut", shortcut.toJSON()}};
 }
 
 Json GroupsAnswer::toJSON() const {
     return {{"bar", bar.toJSON()}, {"groups", vellquin::toJSON(groups)}};
+}
+
+std::string GroupsAnswer::encoded() const {
+    std::string out;
+    PrettyObject object(out);
+    object.field("bar", bar.toJSON());
+    object.list("groups", groups.size(), [&](std::size_t i) { JSONWriter::appendPretty(out, groups[i].toJSON(), 2); });
+    object.close();
+    return out;
 }
 
 Json SearchAnswer::toJSON() const {
@@ -105,6 +176,34 @@ Json SearchAnswer::toJSON() const {
         list.push_back(std::move(out));
     }
     return {{"query", query}, {"hits", std::move(list)}};
+}
+
+std::string SearchAnswer::encoded() const {
+    // A hit stands two levels deep and its fields three; each shared
+    // summary is written once and its text repeated.
+    std::unordered_map<const void*, std::string> written;
+    auto summaryText = [&written](const auto& summary) -> const std::string& {
+        auto [it, fresh] = written.try_emplace(summary.get());
+        if (fresh) JSONWriter::appendPretty(it->second, summary->toJSON(), 3);
+        return it->second;
+    };
+    std::string out;
+    PrettyObject object(out);
+    object.list("hits", hits.size(), [&](std::size_t i) {
+        const SearchHit& hit = hits[i];
+        out += "{\n      \"bar\" : ";
+        out += summaryText(hit.bar);
+        if (hit.group) {
+            out += ",\n      \"group\" : ";
+            out += summaryText(hit.group);
+        }
+        out += ",\n      \"shortcut\" : ";
+        JSONWriter::appendPretty(out, ProposedShortcut::portable(*hit.shortcut).toJSON(), 3);
+        out += "\n    }";
+    });
+    object.field("query", query);
+    object.close();
+    return out;
 }
 
 Json SessionsAnswer::toJSON() const {

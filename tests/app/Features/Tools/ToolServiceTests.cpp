@@ -197,15 +197,29 @@ TEST_F(ToolServiceTest, EveryCallSeesTheOtherBarsAsTheirFilesAreNow) {
         for (const auto& shortcut : answer.at("shortcuts")) out.push_back(shortcut.at("name"));
         return out;
     };
+    // list_bars' counts (Home, showing, then Work): kept with each library,
+    // so they must follow it.
+    auto counts = [&] {
+        std::vector<int> out;
+        const nlohmann::json answer = nlohmann::json::parse(answers[call("list_bars")].at(0).text);
+        for (const auto& bar : answer.at("bars")) out.push_back(bar.at("shortcutCount"));
+        return out;
+    };
     EXPECT_EQ(workNames(), std::vector<std::string>{"Mail"});
+    const std::vector<int> before = counts();
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[1], 1);
 
     // Edited by hand: the next call sees it.
     write("library-0000aaaa.json", Library(1, {web(21, "Post"), web(22, "Calendar")}));
     EXPECT_EQ(workNames(), (std::vector<std::string>{"Post", "Calendar"}));
+    EXPECT_EQ(counts(), (std::vector<int>{before[0], 2}));
 
     // Written through the store: seen, and every call shares one value.
     ASSERT_TRUE(store->mutate(work.id, [](Library& library) { library.add(web(23, "Notes")); }));
     EXPECT_EQ(workNames(), (std::vector<std::string>{"Post", "Calendar", "Notes"}));
+    store->mutate([](Library& library) { library.add(web(24, "Shown")); });
+    EXPECT_EQ(counts(), (std::vector<int>{before[0] + 1, 3}));
     EXPECT_EQ(service->context().snapshot.libraries.at(work.id), service->context().snapshot.libraries.at(work.id));
     EXPECT_EQ(service->context().snapshot.libraries.at(home.id), service->context().snapshot.libraries.at(home.id));
 

@@ -1,6 +1,7 @@
 // The read tools over bars and shortcuts, answer by answer.
 #include "Tools/Read/ReadTools.hpp"
 
+#include "Support/JSONWriter.hpp"
 #include "Tools/Common/ToolArguments.hpp"
 #include "kit/Tools/Common/ToolFixtures.hpp"
 
@@ -173,4 +174,30 @@ TEST(ReadToolsLibrary, SearchAnswersWhereEachHitIs) {
               answer(R"({"query":"calculator","hits":[{"bar":)" + work + R"(,"shortcut":{"id":"@16","name":"Calculator",
                   "target":{"kind":"app","bundleID":"org.gnome.Calculator"},"isInMenuBar":true}}]})"));
     EXPECT_EQ(call("search_shortcuts", R"({"query":"\t"})"), answer(R"({"query":"","hits":[]})"));
+}
+
+// The long answers are written a piece at a time; their bytes are the whole
+// tree's, also for texts the writer escapes or mends.
+TEST(ReadToolsLibrary, AnswersWrittenPieceByPieceMatchTheirWholeTree) {
+    Library awkward;
+    awkward.shortcuts.push_back(Shortcut(ID<Shortcut>::make(), "Quote \" back\\slash / and \x01",
+                                         Target::url(URLTarget{.url = *URL::parse("https://a.example/x/y")})));
+    std::vector<Shortcut> inside;
+    inside.emplace_back(ID<Shortcut>::make(), "Inside /", Target::group(GroupTarget()));
+    awkward.shortcuts.emplace_back(ID<Shortcut>::make(), std::string("bad \xFF byte"),
+                                   Target::group(GroupTarget(std::move(inside))));
+    const ToolContext office = officeContext();
+    const ToolContext odd = toolContext(LibrarySnapshot(awkward, {}));
+    const ToolContext empty = toolContext(LibrarySnapshot(Library::empty(), {}));
+    for (const ToolContext* context : {&office, &odd, &empty}) {
+        const auto shortcuts = ReadTools::listShortcuts({std::nullopt}, *context);
+        EXPECT_EQ(shortcuts.encoded(), JSONWriter::pretty(shortcuts.toJSON()));
+        const auto groups = ReadTools::listGroups({std::nullopt}, *context);
+        EXPECT_EQ(groups.encoded(), JSONWriter::pretty(groups.toJSON()));
+        for (const char* query : {"e", "/", "\"", "nothing matches this"}) {
+            SCOPED_TRACE(query);
+            const auto search = ReadTools::searchShortcuts({query}, *context);
+            EXPECT_EQ(search.encoded(), JSONWriter::pretty(search.toJSON()));
+        }
+    }
 }
