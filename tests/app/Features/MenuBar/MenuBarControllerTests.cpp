@@ -24,7 +24,7 @@ Shortcut hidden(Shortcut shortcut) {
     return shortcut;
 }
 
-Shortcut renamed(Shortcut shortcut, const std::string& name) {
+Shortcut withName(Shortcut shortcut, const std::string& name) {
     shortcut.name = name;
     return shortcut;
 }
@@ -79,7 +79,7 @@ TEST_F(MenuBarTest, EditsUpdateItemsInPlaceUnlessTheListChanges) {
     SignalRecorder signalsOfB(host.get(), nameOfB, "org.kde.StatusNotifierItem");
 
     // A rename draws B again and leaves A alone; nothing re-registers.
-    setBar({a, renamed(b, "Bee"), c});
+    setBar({a, withName(b, "Bee"), c});
     settle();
     EXPECT_EQ(itemProperty(b.id, "ToolTip"), "('', [], 'Bee', '')");
     EXPECT_EQ(controller->item(b.id)->item().busName(), nameOfB);
@@ -89,7 +89,7 @@ TEST_F(MenuBarTest, EditsUpdateItemsInPlaceUnlessTheListChanges) {
     EXPECT_EQ(signalsOfB.signals, (std::vector<std::string>{"NewTitle", "NewToolTip"}));
 
     // Hiding B from the tray makes a new set without it.
-    setBar({a, hidden(renamed(b, "Bee")), c});
+    setBar({a, hidden(withName(b, "Bee")), c});
     settle();
     ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 5; }));
     EXPECT_EQ(registeredNames(3), (std::vector<std::string>{"C", "A"}));
@@ -289,7 +289,7 @@ TEST_F(MenuBarTest, MenusHoldTheContextRowsAndAGroupsMembersFirst) {
     EXPECT_EQ(menuText(tools.id), "Mail, Deep [X, -, Edit Deep…], -, Edit Tools…, -, " + contextRows);
 
     // A member's edit reaches the group's menu; choosing it opens it.
-    store->mutate([&](Library& library) { library.update(renamed(mail, "Post")); });
+    store->mutate([&](Library& library) { library.update(withName(mail, "Post")); });
     settle();
     EXPECT_EQ(menuText(tools.id), "Post, Deep [X, -, Edit Deep…], -, Edit Tools…, -, " + contextRows);
     const int post = rowID(tools.id, "Post");
