@@ -5,8 +5,9 @@
 // account's store, with the blocker and the shortcut's resolved options.
 //
 // Out: sessions(), playingPages(), makePage(), prepareBlocker(),
-// followBrowsingDefaults(), blockerError(), removeOrphanSessionData().
-// Main thread only.
+// followBrowsingDefaults(), blocksAdsByDefault(), blockerError(),
+// removeOrphanSessionData(). Pages keep a plain pointer to the blocker, so
+// the module outlives the pages it made. Main thread only.
 
 #include "Features/Browser/BrowserPage.hpp"
 #include "Features/Browser/ContentBlocker.hpp"
@@ -48,7 +49,7 @@ public:
     void prepareBlocker() { blocker_->prepare(); }
     // Keeps the blocker's ad-blocking default equal to the settings'
     // browsing().blocksAds: now and after every change of a preference that
-    // feeds it. The settings must outlive the module.
+    // feeds it.
     void followBrowsingDefaults(AppSettings& settings);
     // The blocker's app-wide ad-blocking default.
     Observable<bool>& blocksAdsByDefault() { return blocker_->blocksAdsByDefault(); }
