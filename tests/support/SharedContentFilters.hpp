@@ -2,7 +2,8 @@
 // Whole-program runs start on fresh homes, and compiling the blocking rules
 // costs seconds of CPU and much memory each time. Where the build names a
 // shared folder (VELLQUIN_TEST_CONTENT_FILTERS), a home's compiled-filter
-// folder is a link to it: the first run compiles, later ones load.
+// folder is a link to it: the build fills it (prepare_content_filters) and
+// runs load from it, or the first run compiles when nothing filled it.
 //
 // WebKit writes a compiled list to a temporary file and moves it into
 // place, and a list that does not load is compiled again, so runs side by

@@ -14,8 +14,6 @@ namespace {
 
 // The orphans go a little after start, when the app has settled.
 constexpr double orphanRemovalDelay = 3;
-// The application id names the compiled filters.
-constexpr const char* blockerBundleID = "com.tessaloven.Vellquin";
 
 } // namespace
 

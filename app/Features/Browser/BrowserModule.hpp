@@ -28,6 +28,9 @@ class LibraryStore;
 
 class BrowserModule : public std::enable_shared_from_this<BrowserModule> {
 public:
+    // The application id, which names the blocker's compiled filters.
+    static constexpr const char* blockerBundleID = "com.tessaloven.Vellquin";
+
     // Where the blocker keeps its compiled filters and finds its rule file.
     struct BlockerFolders {
         std::filesystem::path store;
