@@ -141,7 +141,11 @@ void AppDependencies::start() {
     started_ = true;
     menuBar_->makeMenus();
     keys_->start();
+    // Returns at once: the rule file is hashed and read on threads of its
+    // own, and pages that ask before the rules are in hand wait for them.
+    browser_->prepareBlocker();
     appearance_->start();
+    observeBrowsingDefaults();
     assistantLink_->start();
     menuBar_->install();
     if (settings_->takeFirstLaunch() && !loginItem_.isEnabled()) {
@@ -155,6 +159,10 @@ void AppDependencies::start() {
     Log::app().notice("Vellquin started");
     TestEditHook::apply(*libraryStore_);
     browser_->removeOrphanSessionData(*libraryStore_);
+}
+
+void AppDependencies::observeBrowsingDefaults() {
+    browser_->followBrowsingDefaults(*settings_);
 }
 
 void AppDependencies::willTerminate() {

@@ -10,7 +10,9 @@
 // support folder, the library store (with the starter bars on a first
 // launch), the folder-grant store, then the modules: icons, opening, the
 // assistant link, the browser, the menu bar, the keys, the introduction and
-// the Manager; then wire(). start() starts them and, last, the removal of
+// the Manager; then wire(). start() starts them (the menus, the keys, the
+// content blocker's preparation, the window appearance, the browsing-defaults
+// observer, the assistant link, the tray items) and, last, the removal of
 // website data no account uses; willTerminate() writes what the stores and
 // the Manager window's frame still hold and closes the assistant socket.
 // Main thread only.
@@ -82,6 +84,8 @@ public:
 private:
     explicit AppDependencies(Executor& executor);
     void wire();
+    // The blocker's ad-blocking default follows the browsing defaults.
+    void observeBrowsingDefaults();
 
     Executor& executor_;
     Autostart loginItem_;

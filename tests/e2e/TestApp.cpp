@@ -10,9 +10,11 @@
 //   writes on|off  the "changes from assistants" preference
 //
 // VELLQUIN_TEST_DECISION_TIMEOUT_MS shortens how long a write call waits
-// for a decision (milliseconds).
+// for a decision (milliseconds). The compiled blocking rules are shared
+// between runs (SharedContentFilters.hpp).
 #include "App/AppDelegate.hpp"
 #include "App/AppDependencies.hpp"
+#include "support/SharedContentFilters.hpp"
 
 #include <glib.h>
 
@@ -90,5 +92,8 @@ void attach(const std::shared_ptr<AppDependencies>& root) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/') {
+        vellquin::testing::shareContentFilters(cache);
+    }
     return vellquin::AppDelegate::run(argc, argv, &attach);
 }

@@ -5,6 +5,8 @@
 // the session bus are the caller's (xvfb-run -a dbus-run-session --).
 // Header-only so that bench/ can use it without the test tree.
 
+#include "SharedContentFilters.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -38,12 +40,14 @@ inline bool pollUntil(const std::function<bool()>& condition,
 
 class AppProcess {
 public:
-    // `home` holds the run's HOME, XDG config, data and cache folders. An
+    // `home` holds the run's HOME, XDG config, data and cache folders (the
+    // compiled blocking rules shared, see SharedContentFilters.hpp). An
     // entry of `extraEnvironment` without "=" takes that variable out.
     AppProcess(const std::string& program, const std::filesystem::path& home, const std::filesystem::path& log,
                const std::vector<std::string>& arguments = {}, const std::vector<std::string>& extraEnvironment = {},
                const std::filesystem::path& directory = {})
         : log_(log) {
+        shareContentFilters(home / "cache");
         std::vector<std::string> environment = {
             "HOME=" + home.string(),
             "XDG_CONFIG_HOME=" + (home / "config").string(),

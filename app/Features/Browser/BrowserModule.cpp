@@ -1,5 +1,7 @@
 #include "Features/Browser/BrowserModule.hpp"
 
+#include "App/AppSettings.hpp"
+#include "Features/Browser/ContentBlockerRules.hpp"
 #include "Features/Browser/WebViewFactory.hpp"
 #include "Library/ResolvedBrowsing.hpp"
 #include "Platform/Log.hpp"
@@ -15,16 +17,41 @@ constexpr double orphanRemovalDelay = 3;
 
 } // namespace
 
+BrowserModule::BlockerFolders BrowserModule::BlockerFolders::standard() {
+    return {ContentBlocker::defaultStoreFolder(), ContentBlockerRules::dataFolder()};
+}
+
 BrowserModule::BrowserModule(Executor& executor, const SupportDirectory& supportDirectory,
-                             std::filesystem::path cacheRoot)
+                             std::filesystem::path cacheRoot, BlockerFolders blockerFolders)
     : executor_(executor),
       sessions_(supportDirectory.file("WebsiteData"), std::move(cacheRoot)),
       applicationName_(SafariUserAgent::current()),
-      safariVersion_(SafariUserAgent::installedOrFallbackVersion()) {}
+      safariVersion_(SafariUserAgent::installedOrFallbackVersion()) {
+    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(blockerFolders.store.c_str());
+    blocker_ = std::make_unique<ContentBlocker>(store, std::move(blockerFolders.data), blockerBundleID, executor);
+    g_object_unref(store);
+}
+
+BrowserModule::~BrowserModule() = default;
 
 std::shared_ptr<BrowserModule> BrowserModule::make(Executor& executor, const SupportDirectory& supportDirectory,
-                                                   std::filesystem::path cacheRoot) {
-    return std::shared_ptr<BrowserModule>(new BrowserModule(executor, supportDirectory, std::move(cacheRoot)));
+                                                   std::filesystem::path cacheRoot, BlockerFolders blockerFolders) {
+    return std::shared_ptr<BrowserModule>(
+        new BrowserModule(executor, supportDirectory, std::move(cacheRoot), std::move(blockerFolders)));
+}
+
+void BrowserModule::followBrowsingDefaults(AppSettings& settings) {
+    std::weak_ptr<BrowserModule> weak = weak_from_this();
+    settings.changed().connect([weak, &settings](AppSettings::Key key) {
+        if (!AppSettings::feedsBrowsing(key)) return;
+        if (auto module = weak.lock()) module->takeBrowsingDefaults(settings);
+    });
+    takeBrowsingDefaults(settings);
+}
+
+void BrowserModule::takeBrowsingDefaults(const AppSettings& settings) {
+    // The observable tells its observers only when the value differs.
+    blocker_->blocksAdsByDefault().set(settings.browsing().blocksAds);
 }
 
 BrowserPage::Key BrowserModule::key(const URLTarget& target) {
@@ -36,11 +63,11 @@ std::shared_ptr<BrowserPage> BrowserModule::makePage(ID<Shortcut> shortcutID, co
                                                      PlainAppearance systemAppearance) {
     ResolvedBrowsing options = target.resolved(defaults);
     SessionStores::SessionRef session = sessions_.store(target.sessionID, target.isPrivate);
-    auto webView = WebViewFactory::make(session.get(), applicationName_, blocker, options.blocksAds);
+    auto webView = WebViewFactory::make(session.get(), applicationName_, blocker_.get(), options.blocksAds);
     std::optional<URL> resume;
     if (!target.reloadsOnOpen && !target.isPrivate) resume = target.lastVisitedURL;
     auto page = BrowserPage::make(shortcutID, key(target), std::move(webView), resume, false, std::nullopt);
-    page->apply(options, safariVersion_, systemAppearance, blocker);
+    page->apply(options, safariVersion_, systemAppearance, blocker_.get());
     return page;
 }
 

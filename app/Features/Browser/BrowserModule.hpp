@@ -1,14 +1,16 @@
 #pragma once
 // The browser feature: it makes and owns the accounts' data stores
-// (SessionStores) and the set of shortcuts whose pages play (PlayingPages),
-// and makes pages for the hosts that show them, in the account's store,
-// with the blocker and the shortcut's resolved options.
+// (SessionStores), the content blocker and the set of shortcuts whose pages
+// play (PlayingPages), and makes pages for the hosts that show them, in the
+// account's store, with the blocker and the shortcut's resolved options.
 //
-// Ports in (assigned once by the root): blocker (none: pages block nothing).
-// Out: sessions(), playingPages(), makePage(), removeOrphanSessionData().
-// Main thread only.
+// Out: sessions(), playingPages(), makePage(), prepareBlocker(),
+// followBrowsingDefaults(), blocksAdsByDefault(), blockerError(),
+// removeOrphanSessionData(). Pages keep a plain pointer to the blocker, so
+// the module outlives the pages it made. Main thread only.
 
 #include "Features/Browser/BrowserPage.hpp"
+#include "Features/Browser/ContentBlocker.hpp"
 #include "Features/Browser/PlayingPages.hpp"
 #include "Features/Browser/SessionStores.hpp"
 #include "Library/BrowsingDefaults.hpp"
@@ -21,19 +23,41 @@
 
 namespace vellquin {
 
+class AppSettings;
 class LibraryStore;
 
 class BrowserModule : public std::enable_shared_from_this<BrowserModule> {
 public:
+    // The application id, which names the blocker's compiled filters.
+    static constexpr const char* blockerBundleID = "com.tessaloven.Vellquin";
+
+    // Where the blocker keeps its compiled filters and finds its rule file.
+    struct BlockerFolders {
+        std::filesystem::path store;
+        std::filesystem::path data;
+        // ContentBlocker::defaultStoreFolder(), ContentBlockerRules::dataFolder().
+        static BlockerFolders standard();
+    };
+
     // The stores live in "WebsiteData" in the support folder and in
     // cacheRoot (the user's cache folder's, when none is given).
     static std::shared_ptr<BrowserModule> make(Executor& executor, const SupportDirectory& supportDirectory,
-                                               std::filesystem::path cacheRoot = SessionStores::standardCacheRoot());
+                                               std::filesystem::path cacheRoot = SessionStores::standardCacheRoot(),
+                                               BlockerFolders blockerFolders = BlockerFolders::standard());
+    ~BrowserModule();
     BrowserModule(const BrowserModule&) = delete;
     BrowserModule& operator=(const BrowserModule&) = delete;
 
-    // The content blocker pages use; none when unset.
-    ContentBlocking* blocker = nullptr;
+    // Loads or compiles the blocking rules, once; returns at once.
+    void prepareBlocker() { blocker_->prepare(); }
+    // Keeps the blocker's ad-blocking default equal to the settings'
+    // browsing().blocksAds: now and after every change of a preference that
+    // feeds it.
+    void followBrowsingDefaults(AppSettings& settings);
+    // The blocker's app-wide ad-blocking default.
+    Observable<bool>& blocksAdsByDefault() { return blocker_->blocksAdsByDefault(); }
+    // The sentence of the blocker's last failure, for Settings.
+    Observable<std::optional<std::string>>& blockerError() { return blocker_->lastError(); }
 
     SessionStores& sessions() { return sessions_; }
     PlayingPages& playingPages() { return playingPages_; }
@@ -59,10 +83,13 @@ public:
     void removeOrphanSessionData(LibraryStore& store);
 
 private:
-    BrowserModule(Executor& executor, const SupportDirectory& supportDirectory, std::filesystem::path cacheRoot);
+    BrowserModule(Executor& executor, const SupportDirectory& supportDirectory, std::filesystem::path cacheRoot,
+                  BlockerFolders blockerFolders);
+    void takeBrowsingDefaults(const AppSettings& settings);
 
     Executor& executor_;
     SessionStores sessions_;
+    std::unique_ptr<ContentBlocker> blocker_;
     PlayingPages playingPages_;
     std::string applicationName_;
     std::string safariVersion_;

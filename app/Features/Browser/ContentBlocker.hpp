@@ -15,6 +15,7 @@
 // their own and hand their result back through the executor. Web views are
 // held weakly: one that is destroyed drops out by itself.
 
+#include "Features/Browser/ContentBlocking.hpp"
 #include "Support/Executor.hpp"
 #include "Support/Observable.hpp"
 
@@ -32,13 +33,13 @@
 
 namespace vellquin {
 
-class ContentBlocker {
+class ContentBlocker : public ContentBlocking {
 public:
     // The store compiles, keeps and lists filters; the rule file is looked
     // up in `dataFolder`; `bundleID` names the filters.
     ContentBlocker(WebKitUserContentFilterStore* store, std::filesystem::path dataFolder,
                    std::optional<std::string> bundleID, Executor& executor);
-    ~ContentBlocker();
+    ~ContentBlocker() override;
     ContentBlocker(const ContentBlocker&) = delete;
     ContentBlocker& operator=(const ContentBlocker&) = delete;
 
@@ -50,7 +51,7 @@ public:
     // `enabled` and a filter is in hand, else none) in the view's own
     // user-content manager; whether anything changed. A view that asks
     // before the filter is in hand waits for it.
-    bool apply(WebKitWebView* view, bool enabled);
+    bool apply(WebKitWebView* view, bool enabled) override;
 
     // True once a filter is in hand; false after a failure.
     Observable<bool>& isReady() { return isReady_; }

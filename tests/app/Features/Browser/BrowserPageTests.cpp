@@ -205,7 +205,6 @@ TEST_F(BrowserPageTest, OnlyThePageScriptPostsToTheHandler) {
 TEST_F(BrowserPageTest, ApplyingReloadsOnlyForANewAgentOrNewRules) {
     server.answer("/page", htmlPage("<body>page</body>"));
     PageTestBlocker blocker;
-    browser->blocker = &blocker;
     auto page = pageFor("/page");
     ResolvedBrowsing options = optionsOf(*page);
     ASSERT_TRUE(loadAndWait(*page));

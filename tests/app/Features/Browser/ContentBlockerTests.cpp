@@ -254,6 +254,28 @@ TEST_F(ContentBlockerTest, CompilesOnceAndPrunesOnlyOlderListsOfItsOwnPrefix) {
     EXPECT_EQ(stored, expected);
 }
 
+TEST_F(ContentBlockerTest, CompilesAgainOverAStoredListThatWasCutShort) {
+    writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFromFilters("/ad.png\n/banner.gif\n"));
+    {
+        auto compiling = blocker();
+        ASSERT_TRUE(prepared(*compiling));
+        ASSERT_TRUE(*compiling->isReady());
+    }
+    // What a run killed while the file was written into place would leave.
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(storeFolder())) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    const auto whole = fs::file_size(files[0]);
+    fs::resize_file(files[0], whole / 2);
+
+    BlockerLog log;
+    auto again = blocker();
+    ASSERT_TRUE(prepared(*again));
+    EXPECT_TRUE(*again->isReady()) << again->lastError()->value_or("");
+    EXPECT_TRUE(log.has("compiled blocking rules in "));
+    EXPECT_EQ(fs::file_size(files[0]), whole);
+}
+
 TEST_F(ContentBlockerTest, ServesWaitingViewsAndReloadsThoseWithAnAddress) {
     writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFromFilters("/ad.png\n"));
     LoopbackServer server;
