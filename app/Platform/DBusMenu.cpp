@@ -145,6 +145,8 @@ struct DBusMenu::Impl {
     Node build(TrayMenuItem item);
     void refill(std::vector<Node>& nodes, std::vector<TrayMenuItem>& items, Changes& changes);
     void setItems(std::vector<TrayMenuItem> items);
+    // Before a host's call is answered: makes rows that were left for it.
+    void hostCalls();
     void fill(Node& node);
     void announce(const Changes& changes);
     void click(std::int32_t id);
@@ -168,6 +170,8 @@ struct DBusMenu::Impl {
     std::int32_t nextId = 1;
     std::uint32_t revision = 1;
     bool exported = false;
+    bool read = false;
+    std::function<std::vector<TrayMenuItem>()> pending;
     // Click callbacks posted to the main loop hold this weakly.
     std::shared_ptr<int> life = std::make_shared<int>(0);
 };
@@ -260,7 +264,18 @@ void DBusMenu::Impl::announce(const Changes& changes) {
                                                          g_variant_builder_end(&removed));
 }
 
+void DBusMenu::Impl::hostCalls() {
+    read = true;
+    if (!pending) return;
+    // No host holds a layout of this menu yet, so none is told of this one.
+    std::vector<TrayMenuItem> items = std::exchange(pending, nullptr)();
+    root.children.clear();
+    for (TrayMenuItem& item : items) root.children.push_back(build(std::move(item)));
+    ++revision;
+}
+
 void DBusMenu::Impl::setItems(std::vector<TrayMenuItem> items) {
+    pending = nullptr;
     if (sameShape(root.children, items)) {
         Changes changes;
         refill(root.children, items, changes);
@@ -302,6 +317,7 @@ void DBusMenu::Impl::click(std::int32_t id) {
 gboolean DBusMenu::Impl::handleGetLayout(VellquinDBusDbusmenu* object, GDBusMethodInvocation* invocation,
                                          gint parentId, gint depth, const gchar* const* names, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
+    impl->hostCalls();
     Node* parent = impl->find(parentId);
     if (parent == nullptr) {
         g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
@@ -316,6 +332,7 @@ gboolean DBusMenu::Impl::handleGetLayout(VellquinDBusDbusmenu* object, GDBusMeth
 gboolean DBusMenu::Impl::handleGetGroupProperties(VellquinDBusDbusmenu* object, GDBusMethodInvocation* invocation,
                                                   GVariant* ids, const gchar* const* names, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
+    impl->hostCalls();
     const NameFilter filter = nameFilter(names);
     GVariantBuilder result;
     g_variant_builder_init(&result, G_VARIANT_TYPE("a(ia{sv})"));
@@ -344,6 +361,7 @@ gboolean DBusMenu::Impl::handleGetGroupProperties(VellquinDBusDbusmenu* object, 
 gboolean DBusMenu::Impl::handleGetProperty(VellquinDBusDbusmenu* object, GDBusMethodInvocation* invocation, gint id,
                                            const gchar* name, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
+    impl->hostCalls();
     const Node* node = impl->find(id);
     if (node == nullptr) {
         g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
@@ -368,6 +386,7 @@ gboolean DBusMenu::Impl::handleGetProperty(VellquinDBusDbusmenu* object, GDBusMe
 gboolean DBusMenu::Impl::handleEvent(VellquinDBusDbusmenu* object, GDBusMethodInvocation* invocation, gint id,
                                      const gchar* eventId, GVariant*, guint, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
+    impl->hostCalls();
     if (impl->find(id) == nullptr) {
         g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
                                               "No menu item with id %d", id);
@@ -381,6 +400,7 @@ gboolean DBusMenu::Impl::handleEvent(VellquinDBusDbusmenu* object, GDBusMethodIn
 gboolean DBusMenu::Impl::handleEventGroup(VellquinDBusDbusmenu* object, GDBusMethodInvocation* invocation,
                                           GVariant* events, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
+    impl->hostCalls();
     GVariantBuilder errors;
     g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
     std::vector<std::int32_t> clicked;
@@ -411,6 +431,7 @@ gboolean DBusMenu::Impl::handleEventGroup(VellquinDBusDbusmenu* object, GDBusMet
 gboolean DBusMenu::Impl::handleAboutToShow(VellquinDBusDbusmenu* object, GDBusMethodInvocation* invocation, gint id,
                                            gpointer self) {
     auto* impl = static_cast<Impl*>(self);
+    impl->hostCalls();
     if (impl->find(id) == nullptr) {
         g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
                                               "No menu item with id %d", id);
@@ -427,6 +448,7 @@ gboolean DBusMenu::Impl::handleAboutToShow(VellquinDBusDbusmenu* object, GDBusMe
 gboolean DBusMenu::Impl::handleAboutToShowGroup(VellquinDBusDbusmenu* object, GDBusMethodInvocation* invocation,
                                                 GVariant* ids, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
+    impl->hostCalls();
     std::vector<std::int32_t> known;
     GVariantBuilder errors;
     g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
@@ -460,6 +482,16 @@ DBusMenu::DBusMenu() : impl_(std::make_unique<Impl>(*this)) {}
 DBusMenu::~DBusMenu() = default;
 
 void DBusMenu::setItems(std::vector<TrayMenuItem> items) { impl_->setItems(std::move(items)); }
+
+void DBusMenu::setItemsLater(std::function<std::vector<TrayMenuItem>()> make) {
+    if (impl_->read) {
+        impl_->setItems(make ? make() : std::vector<TrayMenuItem>{});
+        return;
+    }
+    impl_->pending = make ? std::move(make) : [] { return std::vector<TrayMenuItem>{}; };
+}
+
+bool DBusMenu::wasRead() const { return impl_->read; }
 
 std::uint32_t DBusMenu::revision() const { return impl_->revision; }
 

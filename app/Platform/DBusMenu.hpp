@@ -8,6 +8,11 @@
 // its rows are made then, after onAboutToShow, and hosts are told to fetch
 // that part of the layout again when its shape changed.
 //
+// A menu no host has read yet need not be built: setItemsLater() keeps
+// the way to make its rows and makes them on the first call a host makes
+// (GetLayout, usually right after the item registers); from then on it acts
+// as setItems(). A host sees the same rows either way.
+//
 // Ids: the root is 0. Other rows get ids from a counter that never goes
 // back, depth first. setItems() with the same shape (the same rows,
 // separators and submenus at the same places) keeps the ids and announces
@@ -41,6 +46,11 @@ public:
 
     // Replaces the rows under the root.
     void setItems(std::vector<TrayMenuItem> items);
+    // Replaces the rows under the root with what `make` gives: when a host
+    // first calls, or at once if one already has.
+    void setItemsLater(std::function<std::vector<TrayMenuItem>()> make);
+    // Whether a host has called since the menu was made.
+    bool wasRead() const;
     // The layout revision hosts see; it grows with every new layout.
     std::uint32_t revision() const;
 

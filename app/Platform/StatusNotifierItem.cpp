@@ -41,13 +41,23 @@ const char* statusText(StatusNotifierItem::Status status) {
     return "Active";
 }
 
+// Marked trusted (any bytes are a valid "ay"): the skeleton compares each
+// value it is given with the one it holds, and GLib compares untrusted
+// values by printing both as text, which for a set of icons costs more than
+// drawing them.
+GVariant* pixelBytes(const std::vector<std::uint8_t>& argb) {
+    GBytes* bytes = g_bytes_new(argb.data(), argb.size());
+    GVariant* value = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
+    g_bytes_unref(bytes);
+    return value;
+}
+
 GVariant* pixmaps(const std::vector<TrayPixmap>& sizes) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
     for (const TrayPixmap& pixmap : sizes) {
         if (!pixmap.isValid()) continue;
-        g_variant_builder_add(&builder, "(ii@ay)", pixmap.width, pixmap.height,
-                              g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixmap.argb.data(), pixmap.argb.size(), 1));
+        g_variant_builder_add(&builder, "(ii@ay)", pixmap.width, pixmap.height, pixelBytes(pixmap.argb));
     }
     return g_variant_builder_end(&builder);
 }

@@ -98,6 +98,10 @@ IconRenderer::Glyph IconRenderer::renderTray(const Shortcut& s, double p) {
     return genericSymbol(folder ? "folder" : "doc", p);
 }
 
+bool IconRenderer::hasSiteIcon(const URL& page) const {
+    return remote_.favicon && static_cast<bool>(remote_.favicon(page));
+}
+
 IconRenderer::Glyph IconRenderer::render(const Shortcut& s, double p) {
     std::optional<CSSColor> colour;
     bool monochrome = false;

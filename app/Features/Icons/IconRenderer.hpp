@@ -108,6 +108,9 @@ public:
     // The shortcut's icon at that size, from the cache when nothing it
     // depends on changed.
     Glyph glyph(const Shortcut& shortcut, double pointSize);
+    // Whether the page's site icon is there now (drawing a page would start
+    // its fetch; so does asking).
+    bool hasSiteIcon(const URL& page) const;
     // The shortcut's icon in the tray: as glyph(), except that a file or a
     // folder without an icon of its own shows the theme's symbolic form of
     // its icon, as a panel's other icons do (full colour is for menus and

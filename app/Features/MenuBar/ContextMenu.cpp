@@ -9,6 +9,6 @@ ContextMenu::ContextMenu(DBusMenu& menu, Build build) : menu_(menu), build_(std:
     };
 }
 
-void ContextMenu::refresh() { menu_.setItems(build_ ? build_() : std::vector<TrayMenuItem>{}); }
+void ContextMenu::refresh() { menu_.setItemsLater(build_); }
 
 } // namespace vellquin

@@ -1,8 +1,11 @@
 #pragma once
 // A tray item's menu kept built and current. Tray hosts draw the menu they
 // already hold when the item is clicked and do not wait for AboutToShow, so
-// the rows are built at once and again whenever the owner says they may
-// have changed (refresh()); a host's AboutToShow refreshes them as well, so
+// once a host has read the menu the rows are built again whenever the owner
+// says they may have changed (refresh()); until then they are built when a
+// host first asks (DBusMenu::setItemsLater), as a bar of many items would
+// otherwise build every menu before the first item shows. A host's
+// AboutToShow refreshes them as well, so
 // rows that depend on things nobody observes (installed browsers, apps that
 // open a file) are current the next time. DBusMenu keeps the row ids while
 // the shape stays and announces a new layout (LayoutUpdated) when it
@@ -25,7 +28,8 @@ public:
     ContextMenu(const ContextMenu&) = delete;
     ContextMenu& operator=(const ContextMenu&) = delete;
 
-    // Builds the rows now and hands them to the menu.
+    // Builds the rows and hands them to the menu: now, or when a host first
+    // reads a menu no host has read yet.
     void refresh();
     // Runs before each refresh that a host asks for.
     std::function<void()> onAboutToShow;

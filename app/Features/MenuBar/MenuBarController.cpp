@@ -129,7 +129,8 @@ std::vector<TrayMenuItem> MenuBarController::groupMenu(const Shortcut& group) co
     const Library& library = store_.library();
     const Shortcut current = library.find(group.id).value_or(group);
     const ID<Shortcut> groupID = group.id;
-    auto picture = [this](const Shortcut& member) {
+    auto picture = [this](const Shortcut& member) -> MenuImage {
+        if (this->picture) return this->picture(member);
         return icons_.menuPNG(icons_.glyph(member, menuPointSize), menuPointSize);
     };
     auto openMember = [this, groupID](const Shortcut& member) {

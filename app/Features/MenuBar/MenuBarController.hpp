@@ -93,6 +93,9 @@ public:
     std::function<void(const Shortcut&, Anchor)> open;
     // Opens the shortcut editor on a shortcut.
     std::function<void(ID<Shortcut>)> onEdit;
+    // A member's picture in a group's menu; unset: drawn by the renderer
+    // for each row.
+    std::function<MenuImage(const Shortcut&)> picture;
     // The context-menu rows of a shortcut of the showing bar.
     std::function<std::vector<ShortcutMenu::Row>(ID<Shortcut>)> menuRows;
     // The shortcuts whose pages keep playing; unset: none.

@@ -97,6 +97,8 @@ void MenuBarModule::makeMenus() {
     RemoteIconStore& remote = icons_.remoteIcons();
     menuImages_ = std::make_shared<MenuImages>(icons_.renderer(), [remote = &remote] { return remote->generation(); });
     appMenu_ = AppMenu::make(store_, menuImages_->picture(), std::move(callbacks));
+    // Group menus share the pictures too: one per identity, not one per row.
+    menuBar_->picture = [images = menuImages_](const Shortcut& member) { return images->shortcut(member); };
     ShortcutMenu::Apps apps = MenuApps::make(menuImages_, bookmarks_, workspaceApps_);
     apps.symbol = [weak](std::string_view name) {
         auto module = weak.lock();

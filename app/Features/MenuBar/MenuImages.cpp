@@ -20,7 +20,9 @@ void MenuImages::checkCurrent() {
     apps_.clear();
 }
 
-std::string MenuImages::identity(const Shortcut& s) {
+std::string MenuImages::identity(const Shortcut& s) { return identity(s, {}); }
+
+std::string MenuImages::identity(const Shortcut& s, const std::function<bool(const URL&)>& hasSiteIcon) {
     std::string key;
     if (s.iconTint) key += "tint " + std::to_string(static_cast<int>(s.iconTint->kind())) + s.iconTint->hex().value_or("") + "\n";
     if (s.iconOpacity) {
@@ -40,8 +42,15 @@ std::string MenuImages::identity(const Shortcut& s) {
     }
     const URLTarget* link = s.target.urlTarget();
     if (link && !s.icon && URLTarget::supportsPopover(link->url) && link->url.host() && !link->url.host()->empty()) {
-        // The site's icon (kept by host), else the globe.
-        return key + "site " + *link->url.host();
+        // The site's icon (kept by host), else the globe: every page whose
+        // site has no icon yet shares that one picture.
+        if (hasSiteIcon && !hasSiteIcon(link->url)) {
+            key += "globe";
+            return key;
+        }
+        key += "site ";
+        key += *link->url.host();
+        return key;
     }
     if (s.target.kind() == Target::Kind::group) return key + "group";
     return key + "target " + s.target.toJSON().dump();
@@ -49,7 +58,7 @@ std::string MenuImages::identity(const Shortcut& s) {
 
 MenuImage MenuImages::shortcut(const Shortcut& shortcut) {
     checkCurrent();
-    std::string key = identity(shortcut);
+    std::string key = identity(shortcut, [this](const URL& page) { return icons_.hasSiteIcon(page); });
     if (auto found = shortcuts_.find(key); found != shortcuts_.end()) return found->second;
     MenuImage image = icons_.menuPNG(icons_.glyph(shortcut, pointSize), pointSize);
     shortcuts_.emplace(std::move(key), image);

@@ -2,7 +2,8 @@
 // The pictures of menu rows as PNG bytes (MenuImage), drawn once and shared
 // by every row that shows the same picture: a shortcut's picture is kept
 // under its icon identity (what its glyph depends on, so a thousand pages
-// of one site or one symbol share one picture), an app's icon under its
+// of one site or one symbol share one picture, and pages of sites with no
+// icon yet share the globe), an app's icon under its
 // desktop entry. Everything is drawn again after the appearance or the
 // web-site icons changed. Main thread only.
 
@@ -36,6 +37,9 @@ public:
     // What a shortcut's picture depends on: two shortcuts with the same
     // identity are drawn alike.
     static std::string identity(const Shortcut& shortcut);
+    // The identity as things are now: a page whose site has no icon (yet)
+    // shows the globe, like every other such page.
+    static std::string identity(const Shortcut& shortcut, const std::function<bool(const URL&)>& hasSiteIcon);
 
     static constexpr double pointSize = 16;
 

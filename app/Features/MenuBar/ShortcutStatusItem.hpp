@@ -12,8 +12,9 @@
 // - A group says ItemIsMenu, so hosts show its DBusMenu on every click and
 //   never call Activate: its members, a separator, then its context rows.
 // - A right click: hosts show the DBusMenu, which for every other kind is
-//   the context rows. The menu is kept built and current (hosts draw what
-//   they hold); a host's AboutToShow only refreshes it.
+//   the context rows. The menu is built when a host first reads it, then
+//   kept current (hosts draw what they hold); a host's AboutToShow only
+//   refreshes it.
 // - Scroll goes to onScroll (the wheel); a host's rare ContextMenu call, and
 //   a group opened from the keyboard, ask showMenu to draw the menu, since a
 //   tray item cannot ask its host to.

@@ -282,6 +282,67 @@ TEST_F(DBusMenuTest, AboutToShowLetsTheOwnerRefresh) {
     EXPECT_EQ(print(group.value), "([], [])");
 }
 
+TEST_F(DBusMenuTest, RowsLeftForTheHostAreMadeOnItsFirstCall) {
+    int made = 0;
+    auto rows = [&](std::vector<std::string> labels) {
+        return [&made, labels, this] {
+            ++made;
+            std::vector<TrayMenuItem> items;
+            for (const std::string& label : labels) items.push_back(recorded(label));
+            return items;
+        };
+    };
+    auto recorder = recordSignals();
+    menu.setItemsLater(rows({"A"}));
+    menu.setItemsLater(rows({"B", "C"}));
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(menu.wasRead());
+
+    // The host gets the latest rows, made once, and no signal for them.
+    EXPECT_EQ(layout(), "2: 0{children-display='submenu'}[1{label='B'} 2{label='C'}]");
+    EXPECT_EQ(layout(), "2: 0{children-display='submenu'}[1{label='B'} 2{label='C'}]");
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(menu.wasRead());
+
+    // Once read, rows are made at once and the host is told.
+    menu.setItemsLater(rows({"D"}));
+    EXPECT_EQ(made, 2);
+    ASSERT_TRUE(iterateUntil([&] { return !recorder->signals.empty(); }));
+    EXPECT_EQ(recorder->signals, (std::vector<std::string>{"LayoutUpdated (3, 0)"}));
+    EXPECT_EQ(event(3, "clicked"), "ok");
+    ASSERT_TRUE(iterateUntil([&] { return !clicks.empty(); }));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"D"}));
+}
+
+TEST_F(DBusMenuTest, AnyFirstCallMakesTheRowsLeftForTheHost) {
+    struct Row {
+        const char* name;
+        const char* method;
+        GVariant* (*parameters)();
+    };
+    const Row rows[] = {
+        {"GetLayout", "GetLayout", [] { return g_variant_new("(ii@as)", 0, -1, names({})); }},
+        {"GetGroupProperties", "GetGroupProperties", [] { return g_variant_new("(@ai@as)", ids({}), names({})); }},
+        {"GetProperty", "GetProperty", [] { return g_variant_new("(is)", 1, "label"); }},
+        {"Event", "Event", [] { return g_variant_new("(isvu)", 1, "hovered", g_variant_new_int32(0), 0u); }},
+        {"AboutToShow", "AboutToShow", [] { return g_variant_new("(i)", 0); }},
+        {"AboutToShowGroup", "AboutToShowGroup", [] { return g_variant_new("(@ai)", ids({0})); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DBusMenu fresh;
+        ASSERT_TRUE(fresh.exportOn(app.get(), "/Fresh"));
+        int made = 0;
+        fresh.setItemsLater([&] {
+            ++made;
+            return std::vector<TrayMenuItem>{recorded("A")};
+        });
+        Reply reply = call(host.get(), appName, "/Fresh", "com.canonical.dbusmenu", row.method, row.parameters());
+        EXPECT_EQ(reply.error, "");
+        EXPECT_EQ(made, 1);
+    }
+}
+
 TEST_F(DBusMenuTest, PropertiesOfRowsAndOfTheMenu) {
     menu.setItems(sampleMenu([this](const std::string& label) { return recorded(label); }));
     Reply some = menuCall("GetGroupProperties", g_variant_new("(@ai@as)", ids({2, 5, 99}), names({"label", "type"})));

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace vellquin::testing {
 namespace {
 
@@ -74,6 +78,39 @@ TEST(MenuImages, OneDrawingPerIdentityUntilTheAppearanceOrIconsChange) {
     EXPECT_NE(dark.sharedBytes(), afterFetch.sharedBytes());
     // A template symbol is drawn in the other foreground.
     EXPECT_FALSE(dark == afterFetch);
+}
+
+TEST(MenuImages, PagesOfSitesWithoutAnIconShareTheGlobe) {
+    auto icon = Cairo::ImageSurface::create(Cairo::Surface::Format::ARGB32, 16, 16);
+    auto paint = Cairo::Context::create(icon);
+    paint->set_source_rgb(0.8, 0.1, 0.1);
+    paint->paint();
+    icon->flush();
+    std::vector<std::string> asked;
+    IconRenderer renderer(IconRenderer::Remote{
+        .generation = [] { return 0; },
+        .favicon =
+            [&](const URL& page) {
+                asked.push_back(page.host().value_or(""));
+                return page.host() == "icon.example" ? icon : Cairo::RefPtr<Cairo::ImageSurface>();
+            },
+        .image = {},
+    });
+    MenuImages images(renderer);
+
+    const MenuImage globe = images.shortcut(page("https://one.example/"));
+    ASSERT_FALSE(globe.empty());
+    EXPECT_EQ(images.shortcut(page("https://two.example/x")).sharedBytes(), globe.sharedBytes());
+    EXPECT_EQ(globe, MenuImage(renderer.menuPNG(renderer.glyph(page("https://two.example/x"), 16), 16)));
+    // Asking for a shared picture still asks for the site's icon.
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "two.example"), asked.end());
+
+    const MenuImage own = images.shortcut(page("https://icon.example/"));
+    EXPECT_FALSE(own == globe);
+    EXPECT_EQ(images.shortcut(page("https://icon.example/other")).sharedBytes(), own.sharedBytes());
+    // A tint is drawn apart from the plain globe.
+    EXPECT_NE(images.shortcut(tinted(page("https://three.example/"), IconTint::colour("#ff0000"))).sharedBytes(),
+              globe.sharedBytes());
 }
 
 } // namespace
