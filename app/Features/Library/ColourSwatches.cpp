@@ -2,6 +2,7 @@
 
 #include "Features/Icons/IconColour.hpp"
 #include "Features/Manager/SymbolImage.hpp"
+#include "Platform/AppStyle.hpp"
 
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/overlay.h>
@@ -65,6 +66,8 @@ private:
 
 ColourSwatches::ColourSwatches(std::function<Tint()> get, std::function<void(Tint)> set, const std::string& noneHelp)
     : Gtk::Box(Gtk::Orientation::HORIZONTAL, 7), get_(std::move(get)), set_(std::move(set)) {
+    // The ring is the whole mark: no padding of a button around it.
+    AppStyle::add("button.vellquin-swatch { padding: 0; min-width: 0; min-height: 0; }");
     set_valign(Gtk::Align::CENTER);
     set_halign(Gtk::Align::START);
     auto addMark = [this](std::optional<CSSColor> fill, const std::string& help, Tint value, bool none) {
