@@ -111,8 +111,11 @@ ShortcutEditorView::ShortcutEditorView(ShortcutDraft& draft, Environment environ
     }
     draftChanged_ = draft_.changed().connect(sigc::mem_fun(*this, &ShortcutEditorView::refresh));
     refresh();
-    if (kind == Target::Kind::url && ShortcutEditorRows::focusesAddress(draft_)) {
-        address_.signal_map().connect([this] { address_.grab_focus(); }, false);
+    if (kind == Target::Kind::url) {
+        // Asked each time the field comes on screen.
+        address_.signal_map().connect([this] {
+            if (ShortcutEditorRows::focusesAddress(draft_)) address_.grab_focus();
+        });
     }
 }
 

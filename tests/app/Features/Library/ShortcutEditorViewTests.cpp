@@ -322,3 +322,17 @@ TEST_F(EditorFormTest, TheIconButtonOpensItsPopoverAndThePreviewFollowsTheDraft)
 
     EXPECT_TRUE(containsText(form.shownTexts(), "Remove Group"));
 }
+
+TEST_F(EditorFormTest, TextsFromTemplatesAndPagesShowAsPlainText) {
+    auto draft = openDraft(draftBlankLink(), true);
+    draft->setLinkTemplate(DeepLinkTemplate{"<b>Notes</b>", "org.example.Notes", "Open", "notes://open?id={id}&x=_y_",
+                                            "<i>the note's id</i> & more"});
+    draft->setAddress("");
+    ShortcutEditorView& form = show(*draft);
+    const auto texts = form.shownTexts();
+    EXPECT_TRUE(containsText(texts, "<i>the note's id</i> & more"));
+    EXPECT_TRUE(containsText(texts, "notes://open?id={id}&x=_y_"));
+    EXPECT_EQ(form.addressField().get_placeholder_text(), "notes://open?id={id}&x=_y_");
+    draft->offerName("<b>Hello</b> & _you_");
+    EXPECT_EQ(form.nameField().get_text(), "<b>Hello</b> & _you_");
+}
