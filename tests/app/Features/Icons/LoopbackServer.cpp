@@ -35,6 +35,13 @@ void LoopbackServer::handle(SoupServer*, SoupServerMessage* message, const char*
     const char* agent =
         soup_message_headers_get_one(soup_server_message_get_request_headers(message), "User-Agent");
     self->lastUserAgent_ = agent ? agent : "";
+    self->lastHeaders_.clear();
+    soup_message_headers_foreach(
+        soup_server_message_get_request_headers(message),
+        +[](const char* name, const char* value, gpointer headers) {
+            (*static_cast<std::map<std::string, std::string>*>(headers))[name] = value;
+        },
+        &self->lastHeaders_);
     const auto found = self->answers_.find(path);
     if (found == self->answers_.end()) {
         soup_server_message_set_status(message, 404, nullptr);

@@ -38,6 +38,8 @@ public:
     const std::vector<std::string>& requests() const { return requests_; }
     // The "User-Agent" of the last request.
     const std::string& lastUserAgent() const { return lastUserAgent_; }
+    // The headers of the last request, by name as sent.
+    const std::map<std::string, std::string>& lastHeaders() const { return lastHeaders_; }
     // Body bytes the server has handed to the connection so far.
     std::size_t bytesWritten() const { return bytesWritten_; }
     // Answers that ended: sent whole, or cut off by the client.
@@ -51,6 +53,7 @@ private:
     std::map<std::string, Answer> answers_;
     std::vector<std::string> requests_;
     std::string lastUserAgent_;
+    std::map<std::string, std::string> lastHeaders_;
     std::size_t bytesWritten_ = 0;
     std::size_t finished_ = 0;
 };
