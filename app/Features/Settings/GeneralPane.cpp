@@ -43,7 +43,7 @@ Glib::RefPtr<Gtk::StringList> paneItems(const std::vector<Glib::ustring>& items)
 
 // A labelled row: the text on the leading side, the content (if any) on
 // the trailing side.
-Gtk::Box* labelledRow(const Glib::ustring& text, Gtk::Widget* content, bool dim) {
+Gtk::Box* paneLabelledRow(const Glib::ustring& text, Gtk::Widget* content, bool dim) {
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
     Gtk::Label* label = paneText(text);
     label->set_hexpand(true);
@@ -57,7 +57,7 @@ Gtk::Box* labelledRow(const Glib::ustring& text, Gtk::Widget* content, bool dim)
 }
 
 template <class E>
-guint positionOf(E value) {
+guint panePositionOf(E value) {
     guint index = 0;
     for (E each : allCases<E>()) {
         if (each == value) return index;
@@ -261,7 +261,7 @@ void GeneralPane::build() {
                                                      GeneralPaneTexts::versionLine(UpdateController::currentVersion()),
                                                      automaticSwitch_));
     // The updater here never offers a check, so the row is its label alone.
-    checkRow_ = &addRow(help, *labelledRow("Check now", nullptr, false));
+    checkRow_ = &addRow(help, *paneLabelledRow("Check now", nullptr, false));
     updatesOff_.set_text("Updates are off in this build");
     updatesOff_.set_xalign(0);
     updatesOff_.add_css_class("dim-label");
@@ -272,7 +272,7 @@ void GeneralPane::build() {
     showAgain_.signal_clicked().connect([this] {
         if (in_.showWelcome) in_.showWelcome();
     });
-    addRow(help, *labelledRow("The introduction", &showAgain_, false));
+    addRow(help, *paneLabelledRow("The introduction", &showAgain_, false));
 }
 
 void GeneralPane::refresh() {
@@ -305,7 +305,7 @@ void GeneralPane::refresh() {
         GeneralPaneTexts::numbersNote(settings.shortcutKeys(), settings.customShortcutModifiers()));
     modifierRecorder_.set_visible(settings.shortcutKeys() == DigitKeys::custom);
     modifierRecorder_.refresh();
-    digitPicker_.set_selected(positionOf(settings.shortcutKeys()));
+    digitPicker_.set_selected(panePositionOf(settings.shortcutKeys()));
     wheelSwitch_.set_active(settings.wheelSwitchesBars());
 
     blockingSwitch_.set_active(settings.blocksAds());
@@ -313,7 +313,7 @@ void GeneralPane::refresh() {
         in_.blockerError ? **in_.blockerError : std::optional<std::string>();
     blockingError_.set_text(blockerError ? GeneralPaneTexts::blockingLine(*blockerError) : "");
     blockingErrorRow_->set_visible(settings.blocksAds() && blockerError.has_value());
-    linksPicker_.set_selected(positionOf(settings.newWindowLinks()));
+    linksPicker_.set_selected(panePositionOf(settings.newWindowLinks()));
     downloadsSwitch_.set_active(settings.asksWhereToSaveDownloads());
 
     const bool started = *in_.updates.isStarted();

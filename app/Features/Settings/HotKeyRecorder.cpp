@@ -3,10 +3,10 @@
 namespace vellquin {
 
 namespace {
-constexpr std::uint16_t escapeKeyCode = 53;
-constexpr std::uint64_t fourModifiers =
+constexpr std::uint16_t hotKeyEscapeCode = 53;
+constexpr std::uint64_t recordedModifierMask =
     ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
-constexpr std::uint64_t hotKeyModifiers = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
+constexpr std::uint64_t hotKeyNeededModifiers = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
 } // namespace
 
 HotKeyRecorder::HotKeyRecorder(Get get, Set set) : get_(std::move(get)), set_(std::move(set)) {}
@@ -39,12 +39,12 @@ void HotKeyRecorder::clear() {
 bool HotKeyRecorder::handle(const RecorderEvent& event) {
     if (!recording_) return false;
     if (event.kind != RecorderEvent::Kind::keyDown) return false;
-    if (event.keyCode == escapeKeyCode) {
+    if (event.keyCode == hotKeyEscapeCode) {
         stop();
         return true;
     }
-    const std::uint64_t modifiers = event.modifiers & fourModifiers;
-    if (!event.keyCode || !(modifiers & hotKeyModifiers)) return true;
+    const std::uint64_t modifiers = event.modifiers & recordedModifierMask;
+    if (!event.keyCode || !(modifiers & hotKeyNeededModifiers)) return true;
     set_(HotKeyCombo{*event.keyCode, modifiers});
     recording_ = false;
     changed_.emit();

@@ -6,7 +6,7 @@
 namespace vellquin {
 
 namespace {
-constexpr std::uint16_t escapeCode = 53;
+constexpr std::uint16_t modifierEscapeCode = 53;
 constexpr std::uint64_t theFourModifiers =
     ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
 } // namespace
@@ -40,7 +40,7 @@ void ModifierRecorder::stop() {
 bool ModifierRecorder::handle(const RecorderEvent& event) {
     if (!recording_) return false;
     if (event.kind == RecorderEvent::Kind::keyDown) {
-        if (event.keyCode == escapeCode) stop();
+        if (event.keyCode == modifierEscapeCode) stop();
         return true;
     }
     const std::uint64_t m = event.modifiers & theFourModifiers;
