@@ -35,6 +35,7 @@ AppDependencies::AppDependencies(Executor& executor)
     keys_ = KeysModule::make(executor, *settings_, *libraryStore_);
     welcome_ = WelcomeModule::make(executor, *settings_, *libraryStore_, opening_->workspace());
     manager_ = ManagerModule::make(*settings_, *libraryStore_, &assistantLink_->proposalInbox());
+    settingsModule_ = SettingsModule::make(*settings_);
     appearance_ = WindowAppearance::make(*settings_);
 }
 
@@ -131,6 +132,26 @@ void AppDependencies::wire() {
         if (auto module = welcome.lock()) module->hostAppeared();
     });
 
+    std::weak_ptr<SettingsModule> settingsModule = settingsModule_;
+    settingsModule_->blockerError = [browser]() -> Observable<std::optional<std::string>>* {
+        auto module = browser.lock();
+        return module ? &module->blockerError() : nullptr;
+    };
+    settingsModule_->failedHotKeys = [keys]() -> Observable<std::set<int>>* {
+        auto module = keys.lock();
+        return module ? &module->failedHotKeys() : nullptr;
+    };
+    settingsModule_->showWelcome = [welcome] {
+        if (auto module = welcome.lock()) module->showWelcome();
+    };
+    settingsModule_->recording = [keys](bool on) {
+        if (auto module = keys.lock()) module->holdHotKeys(on);
+    };
+    manager_->setPageProvider(ManagerSelection::Kind::settings, [settingsModule](const ManagerSelection&) {
+        auto module = settingsModule.lock();
+        return module ? static_cast<Gtk::Widget*>(module->makeGeneralPane()) : nullptr;
+    });
+
     appearance_->onDesktopChange = [weak](bool dark) {
         if (auto root = weak.lock()) root->icons_->followDesktop(dark);
     };
@@ -144,15 +165,12 @@ void AppDependencies::start() {
     // Returns at once: the rule file is hashed and read on threads of its
     // own, and pages that ask before the rules are in hand wait for them.
     browser_->prepareBlocker();
+    settingsModule_->startUpdates();
     appearance_->start();
     observeBrowsingDefaults();
     assistantLink_->start();
     menuBar_->install();
-    if (settings_->takeFirstLaunch() && !loginItem_.isEnabled()) {
-        if (std::error_code error = loginItem_.enable()) {
-            Log::app().error("could not open at login: " + error.message());
-        }
-    }
+    settingsModule_->startLoginItem();
     menuBar_->startItems();
     // The introduction waits for the own icon, then shows once.
     if (!settings_->hasSeenWelcome()) welcome_->showWelcomeIfTheIconIsThere(0);

@@ -9,8 +9,8 @@
 // make() creates, in this order: the login item, the preferences, the
 // support folder, the library store (with the starter bars on a first
 // launch), the folder-grant store, then the modules: icons, opening, the
-// assistant link, the browser, the menu bar, the keys, the introduction and
-// the Manager; then wire(). start() starts them (the menus, the keys, the
+// assistant link, the browser, the menu bar, the keys, the introduction,
+// the Manager and Settings; then wire(). start() starts them (the menus, the keys, the
 // content blocker's preparation, the window appearance, the browsing-defaults
 // observer, the assistant link, the tray items) and, last, the removal of
 // website data no account uses; willTerminate() writes what the stores and
@@ -26,9 +26,9 @@
 #include "Features/Manager/ManagerModule.hpp"
 #include "Features/MenuBar/MenuBarModule.hpp"
 #include "Features/Opening/OpeningModule.hpp"
+#include "Features/Settings/SettingsModule.hpp"
 #include "Features/Tools/AssistantLinkModule.hpp"
 #include "Features/Welcome/WelcomeModule.hpp"
-#include "Platform/Autostart.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Storage/RootGrantStore.hpp"
 #include "Storage/SupportDirectory.hpp"
@@ -71,7 +71,7 @@ public:
     const SupportDirectory& supportDirectory() const { return supportDirectory_; }
     LibraryStore& libraryStore() { return *libraryStore_; }
     RootGrantStore& grants() { return *grants_; }
-    Autostart& loginItem() { return loginItem_; }
+    LoginItemController& loginItem() { return settingsModule_->loginItem(); }
     IconsModule& icons() { return *icons_; }
     OpeningModule& opening() { return *opening_; }
     AssistantLinkModule& assistantLink() { return *assistantLink_; }
@@ -80,6 +80,7 @@ public:
     KeysModule& keys() { return *keys_; }
     WelcomeModule& welcome() { return *welcome_; }
     ManagerModule& manager() { return *manager_; }
+    SettingsModule& settingsModule() { return *settingsModule_; }
 
 private:
     explicit AppDependencies(Executor& executor);
@@ -88,7 +89,6 @@ private:
     void observeBrowsingDefaults();
 
     Executor& executor_;
-    Autostart loginItem_;
     std::unique_ptr<AppSettings> settings_;
     SupportDirectory supportDirectory_;
     std::unique_ptr<LibraryStore> libraryStore_;
@@ -101,6 +101,7 @@ private:
     std::shared_ptr<KeysModule> keys_;
     std::shared_ptr<WelcomeModule> welcome_;
     std::shared_ptr<ManagerModule> manager_;
+    std::shared_ptr<SettingsModule> settingsModule_;
     std::shared_ptr<WindowAppearance> appearance_;
     bool started_ = false;
 };

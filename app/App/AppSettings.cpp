@@ -175,9 +175,6 @@ bool AppSettings::takeWelcome() {
     return takeFlag(welcomeShownKey);
 }
 
-void AppSettings::resetFirstStartFlags() {
-    file_->set(std::string(welcomeShownKey), false);
-    file_->set(std::string(loginItemOfferedKey), false);
-}
+void AppSettings::resetFirstStartFlags() { file_->set(std::string(welcomeShownKey), false); }
 
 } // namespace vellquin

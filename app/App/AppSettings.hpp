@@ -111,8 +111,11 @@ public:
     bool hasSeenWelcome() const;
     // True once, when "welcomeShown" was false or absent, writing it true.
     bool takeWelcome();
-    // A first launch: both flags written false, so the introduction and the
-    // open-at-login offer happen on this start.
+    // A first launch of a library (new or lost support folder): "welcomeShown"
+    // written false, so the introduction shows on this start. The login
+    // flag is left alone: it belongs to the person's account, not to the
+    // library, so a new support folder never turns open at login back on
+    // after the person turned it off.
     void resetFirstStartFlags();
 
     // Told after a preference changed to a different value.

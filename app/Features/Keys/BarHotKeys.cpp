@@ -16,7 +16,9 @@ BarHotKeys::~BarHotKeys() {
 
 void BarHotKeys::registerKeys(int itemCount, const NumberKeys& keys, const std::optional<HotKeyCombo>& menu,
                               const std::optional<HotKeyCombo>& activeBar) {
+    if (held_) return;
     registered_ = Pending{itemCount, keys, menu, activeBar};
+    failing_.clear();
     if (grabber_.ungrabAll) grabber_.ungrabAll();
     registerDigits(itemCount, keys, 200);
     if (const std::optional<unsigned> modifiers = keys.x11Modifiers()) {
@@ -27,7 +29,16 @@ void BarHotKeys::registerKeys(int itemCount, const NumberKeys& keys, const std::
     }
     registerMenuKey(menu, 100);
     registerMenuKey(activeBar, 101);
+    failed_.set(failing_);
 }
+
+void BarHotKeys::hold() {
+    held_ = true;
+    registered_.reset();
+    if (grabber_.ungrabAll) grabber_.ungrabAll();
+}
+
+void BarHotKeys::release() { held_ = false; }
 
 void BarHotKeys::registerSoon(int itemCount, const NumberKeys& keys, const std::optional<HotKeyCombo>& menu,
                               const std::optional<HotKeyCombo>& activeBar) {
@@ -42,7 +53,7 @@ void BarHotKeys::registerSoon(int itemCount, const NumberKeys& keys, const std::
         if (!hotKeys.pending_) return;
         Pending p = std::move(*hotKeys.pending_);
         hotKeys.pending_.reset();
-        if (hotKeys.registered_ == p) return;
+        if (hotKeys.held_ || hotKeys.registered_ == p) return;
         hotKeys.registerKeys(p.itemCount, p.keys, p.menu, p.activeBar);
     });
 }
@@ -74,6 +85,7 @@ bool BarHotKeys::grab(std::uint16_t keyCode, unsigned modifiers, int id, const s
     if (!grabber_.grab) return false;
     const std::optional<std::uint32_t> keysym = KeyCodes::keysym(keyCode);
     if (keysym && grabber_.grab(*keysym, modifiers, id)) return true;
+    failing_.insert(id);
     Log::app().notice(name + " is taken by another app");
     return false;
 }

@@ -8,15 +8,22 @@
 //
 // Key ids: 100 the menu key, 101 the active-bar key, 200 + n the number n
 // (1 to 18), 300 and 301 the left and right arrows.
+//
+// The ids whose grab failed at the last registration (another client
+// holds the key) are observable, so Settings can say so beside a recorder.
+// While a recorder records, hold() releases every grab, so the keys reach
+// the recorder's window; registrations meanwhile wait for release().
 
 #include "Library/HotKeyCombo.hpp"
 #include "Library/NumberKeys.hpp"
 #include "Support/Executor.hpp"
+#include "Support/Observable.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +61,15 @@ public:
     // A press of the key with this id, from the grabber.
     void pressed(int id);
 
+    // The ids whose grab failed at the last registration.
+    Observable<std::set<int>>& failed() { return failed_; }
+    // Releases every grab and keeps the keys released until release(); the
+    // failed ids stay as they were.
+    void hold();
+    // Ends hold(); the caller registers again.
+    void release();
+    bool isHeld() const { return held_; }
+
     // Digit keys 1 to 9 of the main row, in order.
     static constexpr std::uint16_t keys[9] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
 
@@ -74,6 +90,9 @@ private:
     Grabber grabber_;
     std::optional<Pending> pending_;
     std::optional<Pending> registered_;
+    Observable<std::set<int>> failed_;
+    std::set<int> failing_;
+    bool held_ = false;
     std::shared_ptr<BarHotKeys*> self_;
 };
 

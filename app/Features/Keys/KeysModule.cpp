@@ -121,6 +121,16 @@ void KeysModule::teachNumberKeys(bool teaching) {
     followBarsForHotKeys();
 }
 
+void KeysModule::holdHotKeys(bool recording) {
+    if (recording == hotKeys_->isHeld()) return;
+    if (recording) {
+        hotKeys_->hold();
+        return;
+    }
+    hotKeys_->release();
+    followBarsForHotKeys();
+}
+
 void KeysModule::cycleBar(long step) {
     if (auto target = BarCycling::target(store_.bars(), store_.activeBarID(), step)) store_.activate(*target);
 }

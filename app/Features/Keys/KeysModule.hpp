@@ -55,6 +55,11 @@ public:
     // shortcut; false hands the keys back to the bars as they are.
     void teachNumberKeys(bool teaching);
     const ModifierWatch& modifierWatch() const { return *modifierWatch_; }
+    // While a key recorder records, the app's own grabs are released, so
+    // the combination it holds can be recorded again; false grabs again.
+    void holdHotKeys(bool recording);
+    // The hot-key ids whose grab failed (BarHotKeys).
+    Observable<std::set<int>>& failedHotKeys() { return hotKeys_->failed(); }
 
 private:
     KeysModule(Executor& executor, AppSettings& settings, LibraryStore& store);

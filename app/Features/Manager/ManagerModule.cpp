@@ -31,6 +31,7 @@ void ManagerModule::wire() {
             };
         }
         view->setNoticeShown(module->noticeShown_);
+        for (const auto& [kind, provider] : module->providers_) view->setPageProvider(kind, provider);
         view->titleChanged().connect([weak] {
             auto module = weak.lock();
             if (module && module->view_ && module->window_->window()) {
@@ -63,6 +64,11 @@ void ManagerModule::followShowingBar() {
     const std::optional<ID<Bar>>& showing = store_.activeBarID();
     if (!selection || selection->kind != ManagerSelection::Kind::bar || !showing) return;
     if (*selection->barID() != *showing) route_.setSelection(ManagerSelection::bar(*showing));
+}
+
+void ManagerModule::setPageProvider(ManagerSelection::Kind kind, ManagerView::PageProvider provider) {
+    providers_[kind] = provider;
+    if (view_) view_->setPageProvider(kind, std::move(provider));
 }
 
 void ManagerModule::request(std::string_view text) { request(ManagerRequest::parse(text)); }

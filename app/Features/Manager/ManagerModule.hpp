@@ -19,6 +19,7 @@
 #include "Features/Manager/ManagerWindowController.hpp"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -44,6 +45,9 @@ public:
     void request(const ManagerRequest& request);
     // Shows the window on what the route holds.
     void show();
+    // The page for a kind of selection, handed to the view now or when it
+    // is made.
+    void setPageProvider(ManagerSelection::Kind kind, ManagerView::PageProvider provider);
 
     // Shows the window with the notice when `noWatcher` fires, and hides
     // the notice when `appeared` fires. The signals must outlive the module.
@@ -71,6 +75,7 @@ private:
     std::unique_ptr<ManagerWindowController> window_;
     ManagerView* view_ = nullptr;
     bool noticeShown_ = false;
+    std::map<ManagerSelection::Kind, ManagerView::PageProvider> providers_;
     std::vector<sigc::connection> connections_;
 };
 

@@ -177,7 +177,7 @@ TEST_F(AppSettingsTest, BrowsingFollowsThePreferences) {
     EXPECT_FALSE(AppSettings::feedsBrowsing(Key::wheelSwitchesBars));
 }
 
-TEST_F(AppSettingsTest, FirstStartFlagsAnswerOnceUntilReset) {
+TEST_F(AppSettingsTest, FirstStartFlagsAnswerOnceAndOnlyTheWelcomeIsReset) {
     auto settings = open();
     EXPECT_TRUE(settings->takeFirstLaunch());
     EXPECT_FALSE(settings->takeFirstLaunch());
@@ -186,7 +186,7 @@ TEST_F(AppSettingsTest, FirstStartFlagsAnswerOnceUntilReset) {
     EXPECT_FALSE(open()->takeFirstLaunch()) << "kept across launches";
     settings->resetFirstStartFlags();
     EXPECT_FALSE(settings->hasSeenWelcome());
-    EXPECT_TRUE(open()->takeFirstLaunch());
+    EXPECT_FALSE(open()->takeFirstLaunch()) << "a new library never offers open at login again";
 }
 
 } // namespace

@@ -1,0 +1,120 @@
+#pragma once
+// The Settings page of the Manager window: one grouped form of four
+// sections, "Launch and appearance", "Keys and gestures", "Pages opened in
+// Vellquin" and "Updates and help". Every control writes through at once
+// to the preferences, the login item or the update driver; the page keeps
+// no state of its own and shows again whatever changes, whoever changed it.
+// It reads the login item's status again each time it is made or mapped.
+//
+// A hot key that another app has grabbed (BarHotKeys' failed ids) says so
+// beside its recorder. While a recorder records, `recording` is told, so
+// the app lets go of its own grabs. Main thread only.
+
+#include "Features/Library/SettingRow.hpp"
+#include "Features/Settings/LoginItemController.hpp"
+#include "Features/Settings/RecorderFields.hpp"
+#include "Features/Settings/UpdateController.hpp"
+#include "Support/Observable.hpp"
+
+#include <gtkmm/dropdown.h>
+#include <gtkmm/listbox.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/switch.h>
+#include <gtkmm/togglebutton.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vellquin {
+
+class AppSettings;
+
+class GeneralPane : public Gtk::ScrolledWindow {
+public:
+    struct Inputs {
+        AppSettings& settings;
+        LoginItemController& loginItem;
+        UpdateController& updates;
+        // The content blocker's error; may be null.
+        Observable<std::optional<std::string>>* blockerError = nullptr;
+        // The hot-key ids another app holds; may be null.
+        Observable<std::set<int>>* failedHotKeys = nullptr;
+        // "Show Again".
+        std::function<void()> showWelcome = {};
+        // A recorder starts (true) or stops (false) recording.
+        std::function<void(bool)> recording = {};
+    };
+
+    // Everything given must outlive the page.
+    explicit GeneralPane(Inputs inputs);
+    ~GeneralPane() override;
+
+    // The parts a test looks at.
+    Gtk::Switch& loginSwitch() { return loginSwitch_; }
+    Gtk::Label& loginError() { return loginError_; }
+    std::array<Gtk::ToggleButton, 3>& themeButtons() { return themeButtons_; }
+    SettingRow& menuRow() { return *menuRow_; }
+    SettingRow& activeBarRow() { return *activeBarRow_; }
+    HotKeyRecorderField& menuRecorder() { return menuRecorder_; }
+    HotKeyRecorderField& activeBarRecorder() { return activeBarRecorder_; }
+    Gtk::Label& menuTaken() { return menuTaken_; }
+    Gtk::Label& activeBarTaken() { return activeBarTaken_; }
+    SettingRow& numbersRow() { return *numbersRow_; }
+    ModifierRecorderField& modifierRecorder() { return modifierRecorder_; }
+    Gtk::DropDown& digitPicker() { return digitPicker_; }
+    Gtk::Switch& wheelSwitch() { return wheelSwitch_; }
+    Gtk::Switch& blockingSwitch() { return blockingSwitch_; }
+    Gtk::Label& blockingError() { return blockingError_; }
+    Gtk::DropDown& linksPicker() { return linksPicker_; }
+    Gtk::Switch& downloadsSwitch() { return downloadsSwitch_; }
+    Gtk::Widget& automaticRow() { return *automaticRow_; }
+    Gtk::Switch& automaticSwitch() { return automaticSwitch_; }
+    Gtk::Widget& checkRow() { return *checkRow_; }
+    Gtk::Label& updatesOff() { return updatesOff_; }
+    Gtk::Button& showAgain() { return showAgain_; }
+    // The rows of a section (0 to 3) that show now.
+    int visibleRows(int section) const;
+
+private:
+    void build();
+    Gtk::ListBox& section(const char* header);
+    Gtk::ListBoxRow& addRow(Gtk::ListBox& list, Gtk::Widget& content);
+    void refresh();
+
+    Inputs in_;
+    Gtk::Box content_;
+    std::vector<Gtk::ListBox*> sections_;
+    Gtk::Switch loginSwitch_;
+    Gtk::Label loginError_;
+    std::array<Gtk::ToggleButton, 3> themeButtons_;
+    HotKeyRecorderField menuRecorder_;
+    HotKeyRecorderField activeBarRecorder_;
+    Gtk::Label menuTaken_;
+    Gtk::Label activeBarTaken_;
+    ModifierRecorderField modifierRecorder_;
+    Gtk::DropDown digitPicker_;
+    Gtk::Switch wheelSwitch_;
+    Gtk::Switch blockingSwitch_;
+    Gtk::Label blockingError_;
+    Gtk::DropDown linksPicker_;
+    Gtk::Switch downloadsSwitch_;
+    Gtk::Switch automaticSwitch_;
+    Gtk::Label updatesOff_;
+    Gtk::Button showAgain_;
+    SettingRow* menuRow_ = nullptr;
+    SettingRow* activeBarRow_ = nullptr;
+    SettingRow* numbersRow_ = nullptr;
+    Gtk::ListBoxRow* loginErrorRow_ = nullptr;
+    Gtk::ListBoxRow* blockingErrorRow_ = nullptr;
+    Gtk::ListBoxRow* automaticRow_ = nullptr;
+    Gtk::ListBoxRow* checkRow_ = nullptr;
+    Gtk::ListBoxRow* updatesOffRow_ = nullptr;
+    bool updating_ = false;
+    std::vector<sigc::connection> connections_;
+};
+
+} // namespace vellquin

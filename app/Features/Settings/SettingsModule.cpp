@@ -1,0 +1,36 @@
+#include "Features/Settings/SettingsModule.hpp"
+
+#include "App/AppSettings.hpp"
+
+namespace vellquin {
+
+std::shared_ptr<SettingsModule> SettingsModule::make(AppSettings& settings, Autostart autostart,
+                                                     std::string updateKey) {
+    return std::shared_ptr<SettingsModule>(new SettingsModule(settings, std::move(autostart), std::move(updateKey)));
+}
+
+SettingsModule::SettingsModule(AppSettings& settings, Autostart autostart, std::string updateKey)
+    : settings_(settings), loginItem_(std::move(autostart)), updates_(std::move(updateKey)) {}
+
+void SettingsModule::startLoginItem() {
+    loginItem_.refresh();
+    // The flag is taken before the call and whatever its outcome: the app
+    // registers itself at most once.
+    if (settings_.takeFirstLaunch() && !loginItem_.isEnabled()) loginItem_.registerItem();
+}
+
+GeneralPane* SettingsModule::makeGeneralPane() {
+    std::weak_ptr<SettingsModule> weak = weak_from_this();
+    GeneralPane::Inputs inputs{settings_, loginItem_, updates_};
+    inputs.blockerError = blockerError ? blockerError() : nullptr;
+    inputs.failedHotKeys = failedHotKeys ? failedHotKeys() : nullptr;
+    inputs.showWelcome = [weak] {
+        if (auto module = weak.lock(); module && module->showWelcome) module->showWelcome();
+    };
+    inputs.recording = [weak](bool on) {
+        if (auto module = weak.lock(); module && module->recording) module->recording(on);
+    };
+    return Gtk::make_managed<GeneralPane>(std::move(inputs));
+}
+
+} // namespace vellquin

@@ -1,0 +1,60 @@
+#pragma once
+// The Settings feature: the login item and the update driver, one each for
+// the life of the process, and the General page the Manager window shows
+// for its "settings" selection.
+//
+// Ports in (assigned once by the root, holding their owner weakly):
+// blockerError and failedHotKeys (observables the page shows; unset, none),
+// showWelcome ("Show Again") and recording (a key recorder records).
+// startLoginItem() is the root's start step for open at login;
+// startUpdates() its update step. Main thread only.
+
+#include "Features/Settings/GeneralPane.hpp"
+#include "Features/Settings/LoginItemController.hpp"
+#include "Features/Settings/UpdateController.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace vellquin {
+
+class AppSettings;
+
+class SettingsModule : public std::enable_shared_from_this<SettingsModule> {
+public:
+    // The settings must outlive the module. The autostart folder and the
+    // update key are injectable for tests; the app has no update key.
+    static std::shared_ptr<SettingsModule> make(AppSettings& settings, Autostart autostart = Autostart(),
+                                                std::string updateKey = {});
+    SettingsModule(const SettingsModule&) = delete;
+    SettingsModule& operator=(const SettingsModule&) = delete;
+
+    std::function<Observable<std::optional<std::string>>*()> blockerError;
+    std::function<Observable<std::set<int>>*()> failedHotKeys;
+    std::function<void()> showWelcome;
+    std::function<void(bool)> recording;
+
+    // Reads the login item's status; on the first start ("loginItemOffered"
+    // false) registers the app to open at login unless it already does.
+    void startLoginItem();
+    // Starts the update driver, once.
+    void startUpdates() { updates_.start(); }
+
+    // A new General page (made managed).
+    GeneralPane* makeGeneralPane();
+
+    LoginItemController& loginItem() { return loginItem_; }
+    UpdateController& updates() { return updates_; }
+
+private:
+    SettingsModule(AppSettings& settings, Autostart autostart, std::string updateKey);
+
+    AppSettings& settings_;
+    LoginItemController loginItem_;
+    UpdateController updates_;
+};
+
+} // namespace vellquin

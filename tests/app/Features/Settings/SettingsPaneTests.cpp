@@ -1,0 +1,253 @@
+// The General page on a real display: its defaults, controls writing the
+// preferences through, the rows that come and go with the blocker, the
+// update driver and the login item, and the hot keys against the X server:
+// recording a combination the app itself has grabbed, and a combination
+// another client holds shown as taken.
+#include "Features/Settings/GeneralPane.hpp"
+
+#include "App/AppSettings.hpp"
+#include "Features/Keys/BarHotKeys.hpp"
+#include "Library/KeyCodes.hpp"
+#include "Platform/MainLoopExecutor.hpp"
+#include "Platform/X11HotKeys.hpp"
+#include "Support/Log.hpp"
+#include "Support/ManualExecutor.hpp"
+
+#include "app/Features/Settings/OtherXClient.hpp"
+#include "app/Platform/PlatformTestSupport.hpp"
+#include "kit/Storage/TemporaryFolder.hpp"
+
+#include <gtkmm/window.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace vellquin;
+using vellquin::testing::iterateUntil;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ModifierFlags;
+
+class GeneralPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!vellquin::testing::gtkReady()) GTEST_SKIP() << "no display";
+        Log::setSink([](const Log::Line&) {});
+        settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder / "settings.json", executor));
+        loginItem = std::make_unique<LoginItemController>(Autostart(autostartFolder(), "/usr/bin/vellquin"));
+    }
+    void TearDown() override {
+        window.reset();
+        Log::setSink(nullptr);
+    }
+    fs::path autostartFolder() const { return folder / "config" / "autostart"; }
+
+    GeneralPane& show(UpdateController& updates) {
+        GeneralPane::Inputs inputs{*settings, *loginItem, updates};
+        inputs.blockerError = &blockerError;
+        inputs.failedHotKeys = failed;
+        inputs.showWelcome = [this] { ++welcomes; };
+        inputs.recording = [this](bool on) {
+            recordings.push_back(on);
+            if (onRecording) onRecording(on);
+        };
+        window = std::make_unique<Gtk::Window>();
+        window->set_default_size(640, 900);
+        auto* pane = Gtk::make_managed<GeneralPane>(std::move(inputs));
+        window->set_child(*pane);
+        window->present();
+        iterateUntil([&] { return pane->get_mapped() && pane->get_width() > 0; });
+        return *pane;
+    }
+
+    vellquin::testing::TemporaryFolder folder;
+    ManualExecutor executor;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<LoginItemController> loginItem;
+    UpdateController updates;
+    Observable<std::optional<std::string>> blockerError;
+    Observable<std::set<int>>* failed = nullptr;
+    int welcomes = 0;
+    std::vector<bool> recordings;
+    std::function<void(bool)> onRecording;
+    std::unique_ptr<Gtk::Window> window;
+};
+
+TEST_F(GeneralPaneTest, ShowsTheDefaultsAndWritesThroughAtOnce) {
+    GeneralPane& pane = show(updates);
+    EXPECT_FALSE(pane.loginSwitch().get_active());
+    EXPECT_FALSE(pane.loginError().get_mapped());
+    std::vector<std::string> themes;
+    for (auto& button : pane.themeButtons()) themes.push_back(button.get_label());
+    EXPECT_EQ(themes, (std::vector<std::string>{"System", "Light", "Dark"}));
+    EXPECT_TRUE(pane.themeButtons()[0].get_active());
+    EXPECT_EQ(pane.menuRecorder().text().get_text(), "Ctrl+Super+G");
+    EXPECT_EQ(pane.activeBarRecorder().text().get_text(), "Ctrl+Super+A");
+    EXPECT_EQ(pane.menuRow().descriptionLabel().get_text(),
+              "The app's own menu, from wherever you are: which bar is showing, and where to go next.");
+    EXPECT_EQ(pane.digitPicker().get_selected(), 1u);
+    EXPECT_FALSE(pane.modifierRecorder().get_visible());
+    EXPECT_TRUE(pane.wheelSwitch().get_active());
+    EXPECT_TRUE(pane.blockingSwitch().get_active());
+    EXPECT_EQ(pane.linksPicker().get_selected(), 2u) << "In your browser";
+    EXPECT_TRUE(pane.downloadsSwitch().get_active());
+    EXPECT_EQ(pane.visibleRows(0), 2) << "login, theme";
+    EXPECT_EQ(pane.visibleRows(1), 4);
+    EXPECT_EQ(pane.visibleRows(2), 3);
+    EXPECT_EQ(pane.visibleRows(3), 2) << "updates off, the introduction";
+    EXPECT_FALSE(pane.menuTaken().get_visible());
+
+    pane.themeButtons()[2].set_active(true);
+    EXPECT_EQ(settings->appearance(), AppAppearance::dark);
+    settings->setMenuHotKey(HotKeyCombo{5, option});
+    EXPECT_EQ(pane.menuRow().descriptionLabel().get_text(),
+              "The app's own menu, from wherever you are: which bar is showing, and where to go next. It has no "
+              "Super or Ctrl in it, so it takes the character it would otherwise type, everywhere.");
+    EXPECT_EQ(pane.menuRecorder().text().get_text(), "Alt+G");
+    EXPECT_EQ(std::string(pane.activeBarRow().descriptionLabel().get_text()).find("It has no"), std::string::npos);
+
+    pane.digitPicker().set_selected(3);
+    EXPECT_EQ(settings->shortcutKeys(), DigitKeys::custom);
+    EXPECT_TRUE(pane.modifierRecorder().get_visible());
+    EXPECT_EQ(pane.modifierRecorder().text().get_text(), "Ctrl+Alt");
+    EXPECT_EQ(pane.numbersRow().descriptionLabel().get_text().substr(0, 26), "Ctrl+Alt+1 to Ctrl+Alt+9 p");
+    pane.digitPicker().set_selected(4);
+    EXPECT_FALSE(pane.modifierRecorder().get_visible());
+    EXPECT_EQ(settings->customShortcutModifiers(), 0xC0000u) << "the custom pair survives the switch";
+
+    pane.linksPicker().set_selected(0);
+    pane.downloadsSwitch().set_active(false);
+    pane.wheelSwitch().set_active(false);
+    EXPECT_EQ(settings->newWindowLinks(), NewWindowLinks::thisPage);
+    EXPECT_FALSE(settings->asksWhereToSaveDownloads());
+    EXPECT_FALSE(settings->wheelSwitchesBars());
+    pane.showAgain().activate();
+    iterateUntil([&] { return welcomes > 0; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(welcomes, 1);
+}
+
+TEST_F(GeneralPaneTest, TheBlockingLineShowsOnlyWhileBlockingIsOn) {
+    GeneralPane& pane = show(updates);
+    blockerError.set("The blocking rules are missing from this build.");
+    EXPECT_EQ(pane.visibleRows(2), 4);
+    EXPECT_EQ(pane.blockingError().get_text(),
+              "Ads are not being blocked: The blocking rules are missing from this build.");
+    pane.blockingSwitch().set_active(false);
+    EXPECT_FALSE(settings->blocksAds());
+    EXPECT_EQ(pane.visibleRows(2), 3);
+}
+
+TEST_F(GeneralPaneTest, AStartedUpdaterShowsItsVersionAndTheCheckLabel) {
+    UpdateController started("a key");
+    GeneralPane& pane = show(started);
+    EXPECT_EQ(pane.visibleRows(3), 2);
+    started.start();
+    EXPECT_EQ(pane.visibleRows(3), 3) << "automatic checks, Check now, the introduction";
+    EXPECT_FALSE(pane.updatesOff().get_mapped());
+    auto& row = dynamic_cast<SettingRow&>(*dynamic_cast<Gtk::ListBoxRow&>(pane.automaticRow()).get_child());
+    EXPECT_EQ(row.descriptionLabel().get_text(), "Version " VELLQUIN_VERSION " is what you have now.");
+    pane.automaticSwitch().set_active(true);
+    EXPECT_TRUE(started.automaticallyChecksForUpdates());
+}
+
+TEST_F(GeneralPaneTest, TheLoginSwitchWritesAndRemovesTheAutostartEntry) {
+    GeneralPane& pane = show(updates);
+    const fs::path entry = autostartFolder() / Autostart::fileName;
+    pane.loginSwitch().set_active(true);
+    EXPECT_TRUE(fs::exists(entry));
+    EXPECT_TRUE(pane.loginSwitch().get_active());
+    pane.loginSwitch().set_active(false);
+    EXPECT_FALSE(fs::exists(entry));
+
+    // A folder that cannot be made: the switch stays at what the disk says.
+    fs::remove_all(autostartFolder());
+    fs::create_directories(autostartFolder().parent_path());
+    std::ofstream(autostartFolder()) << "in the way";
+    pane.loginSwitch().set_active(true);
+    EXPECT_FALSE(pane.loginSwitch().get_active());
+    EXPECT_EQ(pane.visibleRows(0), 3);
+    EXPECT_EQ(std::string(pane.loginError().get_text()), **loginItem->lastError());
+}
+
+// The app's own grabs, as the keys module makes them.
+struct AppGrabs {
+    MainLoopExecutor main;
+    X11HotKeys x11;
+    BarHotKeys hotKeys{main, {[this](std::uint32_t keysym, unsigned modifiers, int id) {
+                                  return x11.grab(keysym, modifiers, id);
+                              },
+                              [this] { x11.ungrabAll(); }}};
+};
+
+const std::uint32_t keysymG = *KeyCodes::keysym(5);
+const unsigned ctrlSuper = X11Modifiers::control | X11Modifiers::super;
+
+TEST_F(GeneralPaneTest, AKeyAnotherClientHoldsShowsAsTaken) {
+    if (!X11HotKeys::isAvailable()) GTEST_SKIP() << "no X11";
+    vellquin::testing::OtherXClient other;
+    ASSERT_TRUE(other.isOpen());
+    ASSERT_TRUE(other.grab(keysymG, ctrlSuper));
+    AppGrabs app;
+    failed = &app.hotKeys.failed();
+    GeneralPane& pane = show(updates);
+    app.hotKeys.registerKeys(0, NumberKeys{}, settings->menuHotKey(), settings->activeBarHotKey());
+    EXPECT_EQ(*app.hotKeys.failed(), (std::set<int>{100}));
+    EXPECT_TRUE(pane.menuTaken().get_visible());
+    EXPECT_EQ(pane.menuTaken().get_text(), "Another app already uses these keys.");
+    EXPECT_FALSE(pane.activeBarTaken().get_visible());
+    EXPECT_EQ(pane.menuRecorder().text().get_text(), "Ctrl+Super+G") << "still the stored keys";
+
+    other.ungrab(keysymG, ctrlSuper);
+    app.hotKeys.registerKeys(0, NumberKeys{}, settings->menuHotKey(), settings->activeBarHotKey());
+    EXPECT_FALSE(pane.menuTaken().get_visible());
+}
+
+TEST_F(GeneralPaneTest, RecordingReleasesTheAppsOwnGrabs) {
+    if (!X11HotKeys::isAvailable()) GTEST_SKIP() << "no X11";
+    AppGrabs app;
+    failed = &app.hotKeys.failed();
+    onRecording = [&](bool on) {
+        if (on) {
+            app.hotKeys.hold();
+        } else {
+            app.hotKeys.release();
+            app.hotKeys.registerKeys(0, NumberKeys{}, settings->menuHotKey(), settings->activeBarHotKey());
+        }
+    };
+    GeneralPane& pane = show(updates);
+    app.hotKeys.registerKeys(0, NumberKeys{}, settings->menuHotKey(), settings->activeBarHotKey());
+    vellquin::testing::OtherXClient other;
+    ASSERT_TRUE(other.isOpen());
+    EXPECT_FALSE(other.grab(keysymG, ctrlSuper)) << "the app holds Ctrl+Super+G";
+
+    // The active-bar key takes the menu key's combination.
+    pane.activeBarRecorder().field().activate();
+    ASSERT_TRUE(iterateUntil([&] { return pane.activeBarRecorder().recorder().isRecording(); }));
+    EXPECT_EQ(pane.activeBarRecorder().text().get_text(), "Press keys\u2026");
+    EXPECT_EQ(recordings, (std::vector<bool>{true}));
+    ASSERT_TRUE(other.grab(keysymG, ctrlSuper)) << "released while recording";
+    other.ungrab(keysymG, ctrlSuper);
+
+    // Starting the other recorder stops this one: one at a time.
+    pane.menuRecorder().recorder().click();
+    EXPECT_FALSE(pane.activeBarRecorder().recorder().isRecording());
+    pane.menuRecorder().recorder().click();
+    pane.activeBarRecorder().recorder().click();
+
+    if (window->is_active()) {
+        ASSERT_EQ(std::system("xdotool key ctrl+super+g"), 0);
+        EXPECT_TRUE(iterateUntil([&] { return !pane.activeBarRecorder().recorder().isRecording(); }));
+    } else {
+        // No window manager hands the window the keyboard: the key as the window would have it.
+        pane.activeBarRecorder().recorder().handle(RecorderEvent{RecorderEvent::Kind::keyDown, 5, control | command});
+    }
+    EXPECT_EQ(settings->activeBarHotKey(), (HotKeyCombo{5, control | command}));
+    EXPECT_EQ(pane.activeBarRecorder().text().get_text(), "Ctrl+Super+G");
+    EXPECT_EQ(recordings.back(), false);
+    EXPECT_FALSE(other.grab(keysymG, ctrlSuper)) << "the app grabs again once recording ends";
+}
+
+} // namespace
