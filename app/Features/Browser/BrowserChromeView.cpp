@@ -107,7 +107,7 @@ std::optional<bool> BrowserChromeView::isDarkBar(const std::optional<CSSColor>& 
 }
 
 std::string BrowserChromeView::backgroundColour(const std::optional<CSSColor>& themeColor) {
-    if (!themeColor) return "@window_bg_color";
+    if (!themeColor) return "@theme_bg_color";
     std::string text = "#";
     text += hexByte(themeColor->red);
     text += hexByte(themeColor->green);

@@ -7,7 +7,7 @@ namespace vellquin {
 
 LinkPreviewView::LinkPreviewView() {
     AppStyle::add(".link-preview { font-size: 10px; padding: 3px 6px; border-top-right-radius: 5px;"
-                  " background-color: alpha(@window_bg_color, 0.92); color: @window_fg_color; }");
+                  " background-color: alpha(@theme_bg_color, 0.95); color: @theme_fg_color; box-shadow: 0 0 1px alpha(black, 0.3); }");
     add_css_class("link-preview");
     set_use_markup(false);
     set_use_underline(false);

@@ -52,7 +52,7 @@ TEST(ChromeColourRules, DarkOrLightByLuminance) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(BrowserChromeView::isDarkBar(row.colour), row.dark);
     }
-    EXPECT_EQ(BrowserChromeView::backgroundColour(std::nullopt), "@window_bg_color");
+    EXPECT_EQ(BrowserChromeView::backgroundColour(std::nullopt), "@theme_bg_color");
     EXPECT_EQ(BrowserChromeView::backgroundColour(CSSColor(1, 0.5, 0, 1)), "#ff8000ff");
     EXPECT_EQ(BrowserChromeView::backgroundColour(CSSColor(2, -1, 0, 0.5)), "#ff000080");
 }

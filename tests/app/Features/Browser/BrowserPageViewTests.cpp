@@ -303,3 +303,34 @@ TEST_F(PageViewTest, ASecondHostDoesNotTakeAShownPagesView) {
     EXPECT_TRUE(showsIn(third, *root));
     third.setPage(nullptr);
 }
+
+TEST_F(PageViewTest, TheThemeColourTintsTheChromeAndChoosesItsInk) {
+    struct Row {
+        const char* name;
+        const char* colour;
+        bool dark;
+    } rows[] = {{"dark", "#202040", true}, {"light", "#f0e68c", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string path = "/themed-";
+        path += row.name;
+        std::string body = "<meta name=\"theme-color\" content=\"";
+        body += row.colour;
+        body += "\"><title>Themed</title><body>themed</body>";
+        server.answer(path, htmlPage(body));
+        URLTarget target;
+        target.url = *URL::parse(server.url(path));
+        auto page = browser->makePage(ID<Shortcut>::make(), target, BrowsingDefaults::standard(), PlainAppearance::light);
+        made.push_back(page);
+        controller->setPage(page);
+        ASSERT_TRUE(loadAndWait(*page));
+        ASSERT_TRUE(spinUntil([&] { return page->themeColor().has_value(); }, std::chrono::seconds(5)));
+        EXPECT_EQ(controller->chrome().isDarkBar(), row.dark);
+        EXPECT_EQ(controller->chrome().has_css_class("dark-bar"), row.dark);
+        EXPECT_EQ(controller->chrome().has_css_class("light-bar"), !row.dark);
+        page->received(std::string("hover"), server.url("/elsewhere"));
+        std::string shot = "chrome-theme-";
+        shot += row.name;
+        shoot(shot.c_str());
+    }
+}
