@@ -176,10 +176,10 @@ BrowserChromeView::BrowserChromeView() : Gtk::Box(Gtk::Orientation::VERTICAL, 0)
     for (auto [button, isBack] : {std::pair{&back_, true}, std::pair{&forward_, false}}) {
         auto secondary = Gtk::GestureClick::create();
         secondary->set_button(GDK_BUTTON_SECONDARY);
-        secondary->signal_pressed().connect([this, isBack = isBack](int, double, double) { openHistory(isBack); });
+        secondary->signal_pressed().connect([this, isBack = isBack](int, double, double) { showHistory(isBack); });
         button->add_controller(secondary);
         auto hold = Gtk::GestureLongPress::create();
-        hold->signal_pressed().connect([this, isBack = isBack](double, double) { openHistory(isBack); });
+        hold->signal_pressed().connect([this, isBack = isBack](double, double) { showHistory(isBack); });
         button->add_controller(hold);
     }
     backMenu_.set_parent(back_);
@@ -491,7 +491,7 @@ void BrowserChromeView::escapeAddress() {
     leaveField();
 }
 
-void BrowserChromeView::openHistory(bool back) {
+void BrowserChromeView::showHistory(bool back) {
     if (!page_) return;
     std::vector<WebKitBackForwardListItem*> items = back ? page_->backList() : page_->forwardList();
     if (items.empty()) return;

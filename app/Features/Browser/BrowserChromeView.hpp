@@ -111,6 +111,10 @@ public:
     // What Return and Escape in the address field do.
     void submitAddress();
     void escapeAddress();
+    // Opens the back (or forward) menu, as a secondary click or a long
+    // press on its button does; nothing with no entries.
+    void showHistory(bool back);
+    Gtk::PopoverMenu& historyMenu(bool back) { return back ? backMenu_ : forwardMenu_; }
 
 private:
     void bind(std::shared_ptr<BrowserPage> page);
@@ -125,7 +129,6 @@ private:
     void focusRequested();
     void editingChanged(bool editing);
     void leaveField();
-    void openHistory(bool back);
     void drawLoadBar(const Cairo::RefPtr<Cairo::Context>& context, int width, int height);
 
     std::shared_ptr<BrowserPage> page_;

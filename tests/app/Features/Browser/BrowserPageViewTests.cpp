@@ -334,3 +334,43 @@ TEST_F(PageViewTest, TheThemeColourTintsTheChromeAndChoosesItsInk) {
         shoot(shot.c_str());
     }
 }
+
+TEST_F(PageViewTest, TheBackMenuListsTheEntriesAndJumpsToOne) {
+    server.answer("/other", htmlPage("<title>Other</title><body>other</body>"));
+    server.answer("/third", htmlPage("<title></title><body>third</body>"));
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    BrowserChromeView& chrome = controller->chrome();
+    EXPECT_FALSE(chrome.backButton().get_sensitive());
+    chrome.showHistory(true);
+    EXPECT_FALSE(chrome.historyMenu(true).get_visible());
+    ASSERT_TRUE(loadFinishes(*root, [&] { root->navigate(*URL::parse(server.url("/other"))); }));
+    ASSERT_TRUE(loadFinishes(*root, [&] { root->navigate(*URL::parse(server.url("/third"))); }));
+    EXPECT_TRUE(chrome.backButton().get_sensitive());
+
+    chrome.showHistory(true);
+    Gtk::PopoverMenu& menu = chrome.historyMenu(true);
+    EXPECT_TRUE(menu.get_visible());
+    auto model = menu.get_menu_model();
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->get_n_items(), 2);
+    auto label = [&](int item) {
+        Glib::VariantBase value = model->get_item_attribute(item, Gio::MenuModel::Attribute::LABEL,
+                                                            Glib::VARIANT_TYPE_STRING);
+        return std::string(Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(value).get());
+    };
+    EXPECT_EQ(label(0), "Other");
+    EXPECT_EQ(label(1), "Root page");
+    shoot("chrome-history");
+
+    // The farther entry: two steps back at once.
+    ASSERT_TRUE(loadFinishes(*root, [&] {
+        chrome.activate_action("chrome.history-to", Glib::Variant<int>::create(1));
+    }));
+    EXPECT_EQ(root->url(), URL::parse(server.url("/root")));
+    menu.popdown();
+    // A click on the button goes one step.
+    ASSERT_TRUE(loadFinishes(*root, [&] { click(chrome.forwardButton()); }));
+    EXPECT_EQ(root->url(), URL::parse(server.url("/other")));
+}
