@@ -374,3 +374,37 @@ TEST_F(PageViewTest, TheBackMenuListsTheEntriesAndJumpsToOne) {
     ASSERT_TRUE(loadFinishes(*root, [&] { click(chrome.forwardButton()); }));
     EXPECT_EQ(root->url(), URL::parse(server.url("/other")));
 }
+
+TEST_F(PageViewTest, AQuestionCoversTheWebAreaOnceHoweverOftenItsPageWasShown) {
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    auto popup = openPopup(root);
+    // Back and forth between the tabs: each showing connects the page anew.
+    for (int round = 0; round < 3; ++round) {
+        controller->select(root);
+        controller->select(popup);
+    }
+    controller->select(root);
+    int made = 0;
+    controller->dialogView = [&](const std::shared_ptr<BrowserDialog>&) {
+        ++made;
+        return Gtk::make_managed<Gtk::Label>("question");
+    };
+    root->setDialog(std::make_shared<BrowserDialog>(BrowserDialog::Alert{}, "Hello", std::nullopt, nullptr));
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(controller->dialogHost().get_visible());
+    // It covers the web area, not the chrome.
+    spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(controller->dialogHost().get_height(), controller->webArea().get_height());
+    // A question of a page not shown waits until it shows.
+    popup->setDialog(std::make_shared<BrowserDialog>(BrowserDialog::Alert{}, "Later", std::nullopt, nullptr));
+    EXPECT_EQ(made, 1);
+    root->setDialog(nullptr);
+    EXPECT_FALSE(controller->dialogHost().get_visible());
+    EXPECT_TRUE(root->webView().widget().has_focus());
+    controller->select(popup);
+    EXPECT_EQ(made, 2);
+    EXPECT_TRUE(controller->dialogHost().get_visible());
+    popup->setDialog(nullptr);
+}
