@@ -5,7 +5,8 @@
 // updates. Measured per load: the window's frames, and each frame's time in
 // this process from the frame clock's "before-paint" to its "after-paint"
 // (update, layout and drawing of the chrome around the engine's own
-// drawing), as p50_us and p99_us.
+// drawing), as p50_us and p99_us. Beside it, as its anchor, the same loads
+// with the web view alone in the window (argument 0).
 // Needs a display and a session bus:
 //   xvfb-run -a dbus-run-session -- build-bench/bench/bench_browser_chrome
 #include "Features/Browser/BrowserModule.hpp"
@@ -125,9 +126,14 @@ void BM_ChromeFramesWhileLoading(benchmark::State& state) {
     auto window = std::make_unique<Gtk::Window>();
     auto controller = std::make_unique<BrowserPageViewController>();
     window->set_default_size(640, 480);
-    window->set_child(*controller);
+    const bool withChrome = state.range(0) != 0;
+    if (withChrome) {
+        window->set_child(*controller);
+        controller->setPage(page);
+    } else {
+        window->set_child(page->webView().widget());
+    }
     window->present();
-    controller->setPage(page);
     page->loadIfNeeded();
     if (!spinChromeUntil([&] { return page->hasContent() && !page->isLoading(); }, std::chrono::seconds(30))) {
         state.SkipWithError("the first load did not finish");
@@ -167,4 +173,4 @@ void BM_ChromeFramesWhileLoading(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ChromeFramesWhileLoading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+BENCHMARK(BM_ChromeFramesWhileLoading)->ArgName("chrome")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
