@@ -1,0 +1,528 @@
+#include "Features/Browser/BrowserChromeView.hpp"
+
+#include "Features/Browser/BrowserPage.hpp"
+#include "Features/Browser/BrowserPopups.hpp"
+#include "Features/Manager/SymbolImage.hpp"
+#include "Links/WebAddress.hpp"
+#include "Platform/AppStyle.hpp"
+#include "Support/PlainText.hpp"
+
+#include <gtkmm/eventcontrollerfocus.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/gestureclick.h>
+#include <gtkmm/gesturelongpress.h>
+#include <gtkmm/label.h>
+#include <gtkmm/root.h>
+#include <gtkmm/text.h>
+#include <gtkmm/window.h>
+#include <giomm/menu.h>
+#include <glibmm/main.h>
+#include <gdk/gdkkeysyms.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vellquin {
+
+namespace {
+
+constexpr const char* chromeStyle =
+    ".browser-chrome.dark-bar, .browser-chrome.dark-bar * { color: white; }"
+    ".browser-chrome.light-bar, .browser-chrome.light-bar * { color: black; }"
+    ".browser-chrome button.chrome-button { min-width: 22px; min-height: 22px; padding: 0; margin: 0;"
+    " border: none; box-shadow: none; background: none; }"
+    ".browser-chrome button.chrome-button:disabled { opacity: 0.35; }"
+    ".browser-address { background-color: alpha(currentColor, 0.06); border-radius: 6px;"
+    " padding: 3px 3px 3px 7px; }"
+    ".browser-address.editing { box-shadow: inset 0 0 0 2px currentColor; }"
+    ".browser-address entry { background: none; border: none; box-shadow: none; outline: none;"
+    " min-height: 0; padding: 0; margin: 0; font-size: 11px; }"
+    ".browser-address button { min-width: 18px; min-height: 18px; padding: 0; margin: 0;"
+    " border: none; box-shadow: none; background: none; }"
+    ".browser-chrome button.browser-tab { min-height: 0; min-width: 0; padding: 3px 7px; margin: 0;"
+    " border: none; box-shadow: none; border-radius: 5px; background: none; font-size: 10px; }"
+    ".browser-chrome button.browser-tab.chosen { background-color: alpha(currentColor, 0.1); }"
+    ".browser-chrome button.tab-close { min-width: 12px; min-height: 12px; padding: 0; margin: 0;"
+    " border: none; box-shadow: none; background: none; }";
+
+// A box whose natural width stops at a cap, so a long label in it ends in
+// its ellipsis there while a short one keeps its own width.
+class CappedWidthBox : public Gtk::Box {
+public:
+    CappedWidthBox(Gtk::Orientation orientation, int spacing, int cap)
+        : Gtk::Box(orientation, spacing), cap_(cap) {}
+
+protected:
+    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
+                       int& naturalBaseline) const override {
+        Gtk::Box::measure_vfunc(orientation, forSize, minimum, natural, minimumBaseline, naturalBaseline);
+        if (orientation == Gtk::Orientation::HORIZONTAL) {
+            minimum = std::min(minimum, cap_);
+            natural = std::clamp(natural, minimum, cap_);
+        }
+    }
+
+private:
+    int cap_;
+};
+
+// A small flat button showing one symbol, which never takes the focus.
+void makeChromeButton(Gtk::Button& button, const char* symbol, const char* help) {
+    button.add_css_class("chrome-button");
+    button.add_css_class("flat");
+    button.set_focus_on_click(false);
+    button.set_can_focus(false);
+    button.set_valign(Gtk::Align::CENTER);
+    button.set_size_request(22, 22);
+    button.set_child(*Gtk::make_managed<SymbolImage>(symbol, 14, 22));
+    button.set_tooltip_text(help);
+}
+
+// Menu labels read "_" as a mnemonic: page text shows it as written.
+std::string menuLabel(std::string_view text) {
+    std::string shown = PlainText::forDisplay(text);
+    std::string label;
+    label.reserve(shown.size());
+    for (char c : shown) {
+        label += c;
+        if (c == '_') label += '_';
+    }
+    return label;
+}
+
+std::string hexByte(double channel) {
+    static constexpr char digits[] = "0123456789abcdef";
+    const int value = static_cast<int>(std::lround(std::clamp(channel, 0.0, 1.0) * 255));
+    std::string text;
+    text += digits[value / 16];
+    text += digits[value % 16];
+    return text;
+}
+
+} // namespace
+
+std::optional<bool> BrowserChromeView::isDarkBar(const std::optional<CSSColor>& themeColor) {
+    if (!themeColor) return std::nullopt;
+    return themeColor->isDark();
+}
+
+std::string BrowserChromeView::backgroundColour(const std::optional<CSSColor>& themeColor) {
+    if (!themeColor) return "@theme_bg_color";
+    std::string text = "#";
+    text += hexByte(themeColor->red);
+    text += hexByte(themeColor->green);
+    text += hexByte(themeColor->blue);
+    text += hexByte(themeColor->alpha);
+    return text;
+}
+
+std::optional<URL> BrowserChromeView::addressDestination(std::string_view typed) {
+    std::optional<URL> url = WebAddress::normalize(typed);
+    if (!url) return std::nullopt;
+    std::optional<std::string> scheme = url->schemeLowercased();
+    if (scheme == "http" || scheme == "https") return url;
+    if (scheme == "about" && url->text().substr(6) == "blank") return url;
+    return std::nullopt;
+}
+
+std::vector<std::string> BrowserChromeView::historyTitles(const std::vector<HistoryEntry>& entries) {
+    std::vector<std::string> titles;
+    for (const HistoryEntry& entry : entries) {
+        if (titles.size() == historyLimit) break;
+        titles.push_back(entry.title.empty() ? entry.address : entry.title);
+    }
+    return titles;
+}
+
+BrowserChromeView::BrowserChromeView() : Gtk::Box(Gtk::Orientation::VERTICAL, 0) {
+    AppStyle::add(chromeStyle);
+    add_css_class("browser-chrome");
+    set_vexpand(false);
+    background_ = Gtk::CssProvider::create();
+    get_style_context()->add_provider(background_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+
+    // The tab strip scrolls sideways without a scroller.
+    tabStrip_.set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::NEVER);
+    tabStrip_.set_size_request(-1, tabStripHeight);
+    tabStrip_.set_propagate_natural_height(false);
+    tabRow_.set_spacing(2);
+    tabRow_.set_margin_start(6);
+    tabRow_.set_margin_end(6);
+    tabRow_.set_valign(Gtk::Align::CENTER);
+    tabStrip_.set_child(tabRow_);
+    tabStrip_.set_visible(false);
+    append(tabStrip_);
+
+    toolbar_.set_spacing(6);
+    toolbar_.set_margin_start(8);
+    toolbar_.set_margin_end(8);
+    toolbar_.set_size_request(-1, toolbarHeight);
+    makeChromeButton(close_, "xmark", "Close this window and go back to the page that opened it");
+    makeChromeButton(back_, "chevron.left", "Back");
+    makeChromeButton(forward_, "chevron.right", "Forward");
+    makeChromeButton(home_, "house", "Back to this shortcut's own address");
+    close_.signal_clicked().connect([this] {
+        if (std::shared_ptr<BrowserPage> page = page_) BrowserPopups::closePopup(*page);
+    });
+    back_.signal_clicked().connect([this] {
+        if (page_) page_->goBack();
+    });
+    forward_.signal_clicked().connect([this] {
+        if (page_) page_->goForward();
+    });
+    home_.signal_clicked().connect([this] {
+        if (page_) page_->navigate(page_->key().url);
+    });
+    for (auto [button, isBack] : {std::pair{&back_, true}, std::pair{&forward_, false}}) {
+        auto secondary = Gtk::GestureClick::create();
+        secondary->set_button(GDK_BUTTON_SECONDARY);
+        secondary->signal_pressed().connect([this, isBack = isBack](int, double, double) { showHistory(isBack); });
+        button->add_controller(secondary);
+        auto hold = Gtk::GestureLongPress::create();
+        hold->signal_pressed().connect([this, isBack = isBack](double, double) { showHistory(isBack); });
+        button->add_controller(hold);
+    }
+    backMenu_.set_parent(back_);
+    forwardMenu_.set_parent(forward_);
+    backMenu_.set_has_arrow(false);
+    forwardMenu_.set_has_arrow(false);
+    actions_ = Gio::SimpleActionGroup::create();
+    actions_->add_action_with_parameter("history-to", Glib::VARIANT_TYPE_INT32, [this](const Glib::VariantBase& value) {
+        const int index = Glib::VariantBase::cast_dynamic<Glib::Variant<int>>(value).get();
+        if (!page_ || index < 0 || static_cast<std::size_t>(index) >= historyItems_.size()) return;
+        page_->go(historyItems_[static_cast<std::size_t>(index)].get());
+    });
+    insert_action_group("chrome", actions_);
+
+    // The address field with its reload and stop button.
+    addressBox_.add_css_class("browser-address");
+    addressBox_.set_spacing(4);
+    addressBox_.set_hexpand(true);
+    addressBox_.set_valign(Gtk::Align::CENTER);
+    address_.set_has_frame(false);
+    address_.set_hexpand(true);
+    address_.set_valign(Gtk::Align::CENTER);
+    address_.set_placeholder_text("Search or enter an address");
+    address_.set_tooltip_text("Address");
+    address_.set_opacity(0.55);
+    address_.signal_activate().connect(sigc::mem_fun(*this, &BrowserChromeView::submitAddress));
+    auto keys = Gtk::EventControllerKey::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->signal_key_pressed().connect(
+        [this](guint key, guint, Gdk::ModifierType) {
+            if (key != GDK_KEY_Escape) return false;
+            escapeAddress();
+            return true;
+        },
+        false);
+    address_.add_controller(keys);
+    auto focus = Gtk::EventControllerFocus::create();
+    focus->signal_enter().connect([this] { editingChanged(true); });
+    focus->signal_leave().connect([this] { editingChanged(false); });
+    address_.add_controller(focus);
+    reload_.set_focus_on_click(false);
+    reload_.set_can_focus(false);
+    reload_.set_valign(Gtk::Align::CENTER);
+    reload_.set_size_request(18, 18);
+    reload_.set_opacity(0.7);
+    auto* symbols = Gtk::make_managed<Gtk::Box>();
+    reloadSymbol_ = Gtk::make_managed<SymbolImage>("arrow.clockwise", 11, 18);
+    stopSymbol_ = Gtk::make_managed<SymbolImage>("xmark", 11, 18);
+    symbols->append(*reloadSymbol_);
+    symbols->append(*stopSymbol_);
+    reload_.set_child(*symbols);
+    reload_.signal_clicked().connect([this] {
+        if (!page_) return;
+        if (page_->isLoading()) {
+            page_->stop();
+        } else {
+            page_->reload();
+        }
+    });
+    addressBox_.append(address_);
+    addressBox_.append(reload_);
+
+    for (Gtk::Widget* child : std::initializer_list<Gtk::Widget*>{&close_, &back_, &forward_, &home_, &addressBox_,
+                                                                  &downloadsSlot_, &accountSlot_, &moreMenuSlot_}) {
+        child->set_valign(Gtk::Align::CENTER);
+        toolbar_.append(*child);
+    }
+    append(toolbar_);
+
+    findRow_.set_size_request(-1, findRowHeight);
+    findRow_.set_visible(false);
+    append(findRow_);
+
+    loadBar_.set_content_height(loadBarHeight);
+    loadBar_.set_draw_func(sigc::mem_fun(*this, &BrowserChromeView::drawLoadBar));
+    append(loadBar_);
+
+    clear();
+}
+
+BrowserChromeView::~BrowserChromeView() {
+    selectAll_.disconnect();
+    refocus_.disconnect();
+    unbind();
+    backMenu_.unparent();
+    forwardMenu_.unparent();
+}
+
+void BrowserChromeView::show(std::shared_ptr<BrowserPage> page, Pages tabs) {
+    if (!page) {
+        clear();
+        return;
+    }
+    if (page != page_) bind(std::move(page));
+    if (tabs != tabs_) {
+        tabs_ = std::move(tabs);
+        buildTabs();
+    } else {
+        updateTabs();
+    }
+    close_.set_visible(page_->isPopup() && tabs_.empty());
+    home_.set_visible(!page_->isPopup());
+    toolbar_.set_sensitive(true);
+}
+
+void BrowserChromeView::clear() {
+    unbind();
+    tabs_.clear();
+    buildTabs();
+    address_.set_text("");
+    toolbar_.set_sensitive(false);
+    findRow_.set_visible(false);
+    updateColours();
+    updateLoading();
+}
+
+void BrowserChromeView::unbind() {
+    for (sigc::connection& connection : pageConnections_) connection.disconnect();
+    pageConnections_.clear();
+    page_.reset();
+    historyItems_.clear();
+}
+
+void BrowserChromeView::bind(std::shared_ptr<BrowserPage> page) {
+    unbind();
+    page_ = std::move(page);
+    BrowserPage& shown = *page_;
+    pageConnections_ = {
+        shown.urlChanged().connect(sigc::mem_fun(*this, &BrowserChromeView::updateAddress)),
+        shown.canGoBackChanged().connect(sigc::mem_fun(*this, &BrowserChromeView::updateHistory)),
+        shown.canGoForwardChanged().connect(sigc::mem_fun(*this, &BrowserChromeView::updateHistory)),
+        shown.isLoadingChanged().connect(sigc::mem_fun(*this, &BrowserChromeView::updateLoading)),
+        shown.progressChanged().connect([this] { loadBar_.queue_draw(); }),
+        shown.themeColorChanged().connect(sigc::mem_fun(*this, &BrowserChromeView::updateColours)),
+        shown.isFindingChanged().connect(sigc::mem_fun(*this, &BrowserChromeView::updateFinding)),
+        shown.addressFocusRequestChanged().connect(sigc::mem_fun(*this, &BrowserChromeView::focusRequested)),
+    };
+    // Another page: its own address, whatever the field held.
+    address_.set_text(shown.url() ? shown.url()->text() : "");
+    updateHistory();
+    updateLoading();
+    updateColours();
+    updateFinding();
+}
+
+void BrowserChromeView::buildTabs() {
+    for (sigc::connection& connection : tabConnections_) connection.disconnect();
+    tabConnections_.clear();
+    for (Gtk::Button* button : tabButtons_) tabRow_.remove(*button);
+    tabButtons_.clear();
+    for (std::size_t index = 0; index < tabs_.size(); ++index) {
+        std::weak_ptr<BrowserPage> weak = tabs_[index];
+        auto* button = Gtk::make_managed<Gtk::Button>();
+        button->add_css_class("browser-tab");
+        button->set_focus_on_click(false);
+        button->set_can_focus(false);
+        button->set_valign(Gtk::Align::CENTER);
+        auto* content = Gtk::make_managed<CappedWidthBox>(Gtk::Orientation::HORIZONTAL, 3, 150 - 14);
+        auto* title = Gtk::make_managed<Gtk::Label>();
+        title->set_use_markup(false);
+        title->set_use_underline(false);
+        title->set_single_line_mode(true);
+        title->set_ellipsize(Pango::EllipsizeMode::END);
+        title->set_xalign(0);
+        content->append(*title);
+        if (index > 0) {
+            auto* cross = Gtk::make_managed<Gtk::Button>();
+            cross->add_css_class("tab-close");
+            cross->set_focus_on_click(false);
+            cross->set_can_focus(false);
+            cross->set_valign(Gtk::Align::CENTER);
+            cross->set_child(*Gtk::make_managed<SymbolImage>("xmark", 8, 12));
+            cross->signal_clicked().connect([weak] {
+                if (std::shared_ptr<BrowserPage> page = weak.lock()) BrowserPopups::closePopup(*page);
+            });
+            content->append(*cross);
+        }
+        button->set_child(*content);
+        button->signal_clicked().connect([this, weak] {
+            std::shared_ptr<BrowserPage> page = weak.lock();
+            if (page && select) select(page);
+        });
+        tabRow_.append(*button);
+        tabButtons_.push_back(button);
+        tabConnections_.push_back(tabs_[index]->urlChanged().connect(sigc::mem_fun(*this, &BrowserChromeView::updateTabs)));
+        tabConnections_.push_back(
+            tabs_[index]->titleChanged().connect(sigc::mem_fun(*this, &BrowserChromeView::updateTabs)));
+    }
+    tabStrip_.set_visible(!tabs_.empty());
+    updateTabs();
+}
+
+void BrowserChromeView::updateTabs() {
+    for (std::size_t index = 0; index < tabs_.size() && index < tabButtons_.size(); ++index) {
+        const BrowserPage& page = *tabs_[index];
+        Gtk::Button& button = *tabButtons_[index];
+        auto* content = button.get_child();
+        if (auto* title = dynamic_cast<Gtk::Label*>(content ? content->get_first_child() : nullptr)) {
+            title->set_text(PlainText::forDisplay(page.tabTitle()));
+        }
+        button.set_tooltip_text(PlainText::forDisplay(page.url() ? page.url()->text() : page.tabTitle()));
+        const bool chosen = isChosen && isChosen(page);
+        if (chosen) {
+            button.add_css_class("chosen");
+        } else {
+            button.remove_css_class("chosen");
+        }
+        if (content) content->set_opacity(chosen ? 1.0 : 0.55);
+    }
+}
+
+std::vector<Gtk::Button*> BrowserChromeView::tabButtons() const { return tabButtons_; }
+
+void BrowserChromeView::updateAddress() {
+    if (editing_ || !page_) return;
+    address_.set_text(page_->url() ? page_->url()->text() : "");
+}
+
+void BrowserChromeView::updateHistory() {
+    back_.set_sensitive(page_ && page_->canGoBack());
+    forward_.set_sensitive(page_ && page_->canGoForward());
+}
+
+void BrowserChromeView::updateLoading() {
+    const bool loading = page_ && page_->isLoading();
+    if (reloadSymbol_) reloadSymbol_->set_visible(!loading);
+    if (stopSymbol_) stopSymbol_->set_visible(loading);
+    reload_.set_tooltip_text(loading ? "Stop" : "Reload");
+    loadBar_.queue_draw();
+}
+
+void BrowserChromeView::updateColours() {
+    const std::optional<CSSColor> theme = page_ ? page_->themeColor() : std::nullopt;
+    const std::optional<bool> dark = isDarkBar(theme);
+    if (dark == true) {
+        add_css_class("dark-bar");
+    } else {
+        remove_css_class("dark-bar");
+    }
+    if (dark == false) {
+        add_css_class("light-bar");
+    } else {
+        remove_css_class("light-bar");
+    }
+    std::string css = ".browser-chrome { background-color: ";
+    css += backgroundColour(theme);
+    css += "; }";
+    background_->load_from_data(css);
+}
+
+std::optional<bool> BrowserChromeView::isDarkBar() const {
+    return page_ ? isDarkBar(page_->themeColor()) : std::nullopt;
+}
+
+void BrowserChromeView::updateFinding() { findRow_.set_visible(page_ && page_->isFinding()); }
+
+void BrowserChromeView::focusRequested() {
+    address_.grab_focus();
+    selectAll_.disconnect();
+    selectAll_ = Glib::signal_idle().connect([this] {
+        address_.select_region(0, -1);
+        return false;
+    });
+}
+
+void BrowserChromeView::editingChanged(bool editing) {
+    if (editing_ == editing) return;
+    editing_ = editing;
+    if (editing) {
+        addressBox_.add_css_class("editing");
+    } else {
+        addressBox_.remove_css_class("editing");
+    }
+    address_.set_opacity(editing ? 1.0 : 0.55);
+    refocus_.disconnect();
+    if (editing) return;
+    // Once the focus has settled: back to the page, unless it went into
+    // another field of the chrome or the window is no longer active.
+    refocus_ = Glib::signal_idle().connect([this] {
+        if (editing_ || !focusWeb) return false;
+        auto* window = dynamic_cast<Gtk::Window*>(get_root());
+        if (!window || !window->is_active()) return false;
+        Gtk::Widget* focus = window->get_focus();
+        if (focus && dynamic_cast<Gtk::Text*>(focus) && focus->is_ancestor(*this)) return false;
+        focusWeb();
+        return false;
+    });
+}
+
+void BrowserChromeView::leaveField() {
+    if (focusWeb) {
+        focusWeb();
+    }
+    if (editing_) {
+        if (Gtk::Root* root = get_root()) root->unset_focus();
+    }
+}
+
+void BrowserChromeView::submitAddress() {
+    if (!page_) return;
+    std::optional<URL> destination = addressDestination(address_.get_text().raw());
+    if (!destination) return;
+    page_->navigate(*destination);
+    leaveField();
+}
+
+void BrowserChromeView::escapeAddress() {
+    address_.set_text(page_ && page_->url() ? page_->url()->text() : "");
+    leaveField();
+}
+
+void BrowserChromeView::showHistory(bool back) {
+    if (!page_) return;
+    std::vector<WebKitBackForwardListItem*> items = back ? page_->backList() : page_->forwardList();
+    if (items.empty()) return;
+    std::vector<HistoryEntry> entries;
+    historyItems_.clear();
+    for (WebKitBackForwardListItem* item : items) {
+        if (entries.size() == historyLimit) break;
+        const char* title = webkit_back_forward_list_item_get_title(item);
+        const char* uri = webkit_back_forward_list_item_get_uri(item);
+        entries.push_back({title ? title : "", uri ? uri : ""});
+        historyItems_.emplace_back(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)));
+    }
+    auto menu = Gio::Menu::create();
+    std::vector<std::string> titles = historyTitles(entries);
+    for (std::size_t index = 0; index < titles.size(); ++index) {
+        auto row = Gio::MenuItem::create(menuLabel(titles[index]), "");
+        row->set_action_and_target("chrome.history-to", Glib::Variant<int>::create(static_cast<int>(index)));
+        menu->append_item(row);
+    }
+    Gtk::PopoverMenu& popover = back ? backMenu_ : forwardMenu_;
+    popover.set_menu_model(menu);
+    popover.popup();
+}
+
+void BrowserChromeView::drawLoadBar(const Cairo::RefPtr<Cairo::Context>& context, int width, int height) {
+    if (!page_ || !page_->isLoading()) return;
+    const double progress = std::isfinite(page_->progress()) ? std::clamp(page_->progress(), 0.0, 1.0) : 0.0;
+    const Gdk::RGBA ink = loadBar_.get_style_context()->get_color();
+    context->set_source_rgba(ink.get_red(), ink.get_green(), ink.get_blue(), ink.get_alpha());
+    context->rectangle(0, 0, width * progress, height);
+    context->fill();
+}
+
+} // namespace vellquin

@@ -1,0 +1,236 @@
+#include "Features/Browser/BrowserPageViewController.hpp"
+
+#include "Features/Browser/BrowserPage.hpp"
+#include "Features/Browser/BrowserPopups.hpp"
+#include "Platform/Log.hpp"
+
+#include <gtkmm/root.h>
+
+#include <algorithm>
+
+namespace vellquin {
+
+int BrowserPageViewController::chromeHeight(bool finding, std::size_t tabCount) {
+    int height = BrowserChromeView::toolbarHeight + BrowserChromeView::loadBarHeight;
+    if (finding) height += BrowserChromeView::findRowHeight;
+    if (tabCount >= 2) height += BrowserChromeView::tabStripHeight;
+    return height;
+}
+
+std::size_t BrowserPageViewController::tabToShow(std::optional<std::size_t> chosen, std::size_t tabCount,
+                                                 std::size_t lastCount) {
+    if (tabCount == 0) return 0;
+    if (chosen && *chosen < tabCount && tabCount == lastCount) return *chosen;
+    return tabCount - 1;
+}
+
+BrowserPageViewController::BrowserPageViewController() {
+    webAreaColour_ = Gtk::CssProvider::create();
+    webArea_.get_style_context()->add_provider(webAreaColour_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    webArea_.set_hexpand(true);
+    webArea_.set_vexpand(true);
+    webOverlay_.set_child(webArea_);
+    webOverlay_.set_vexpand(true);
+    dialogHost_.set_visible(false);
+    dialogHost_.set_hexpand(true);
+    dialogHost_.set_vexpand(true);
+    webOverlay_.add_overlay(dialogHost_);
+    linkPreview_.set_visible(false);
+    webOverlay_.add_overlay(linkPreview_);
+    webOverlay_.signal_get_child_position().connect(sigc::mem_fun(*this, &BrowserPageViewController::placeChild),
+                                                   false);
+    column_.append(chrome_);
+    column_.append(webOverlay_);
+    set_child(column_);
+
+    chrome_.isChosen = [this](const BrowserPage& page) { return displayed_.get() == &page; };
+    chrome_.select = [this](const std::shared_ptr<BrowserPage>& page) { select(page); };
+    chrome_.focusWeb = [this] { focusDisplayedWeb(); };
+    themePass();
+}
+
+BrowserPageViewController::~BrowserPageViewController() {
+    for (sigc::connection& connection : popupConnections_) connection.disconnect();
+    dropDisplayedConnections();
+    if (displayed_) {
+        Gtk::Widget& view = displayed_->webView().widget();
+        if (view.get_parent() == &webArea_) webArea_.remove(view);
+    }
+}
+
+void BrowserPageViewController::setPage(std::shared_ptr<BrowserPage> page) {
+    page_ = std::move(page);
+    observePopups();
+}
+
+void BrowserPageViewController::observePopups() {
+    for (sigc::connection& connection : popupConnections_) connection.disconnect();
+    popupConnections_.clear();
+    if (!page_) {
+        tabs_.clear();
+        chosen_.reset();
+        swap(nullptr);
+        return;
+    }
+    tabs_ = showsPopupsInPlace ? BrowserPopups::chain(page_) : std::vector<std::shared_ptr<BrowserPage>>{page_};
+    if (showsPopupsInPlace) {
+        for (const std::shared_ptr<BrowserPage>& tab : tabs_) {
+            popupConnections_.push_back(
+                tab->popupChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::observePopups)));
+        }
+    }
+    std::optional<std::size_t> chosenAt;
+    if (auto found = std::find(tabs_.begin(), tabs_.end(), chosen_); chosen_ && found != tabs_.end()) {
+        chosenAt = static_cast<std::size_t>(found - tabs_.begin());
+    }
+    std::shared_ptr<BrowserPage> shown = tabs_[tabToShow(chosenAt, tabs_.size(), displayedCount_)];
+    displayedCount_ = tabs_.size();
+    if (displayed_ == shown) {
+        refreshChrome();
+        return;
+    }
+    chosen_ = shown;
+    swap(shown);
+    focusDisplayedWeb();
+}
+
+void BrowserPageViewController::swap(std::shared_ptr<BrowserPage> next) {
+    if (displayed_) {
+        dropDisplayedConnections();
+        Gtk::Widget& view = displayed_->webView().widget();
+        if (view.get_parent() == &webArea_) webArea_.remove(view);
+    }
+    displayed_ = std::move(next);
+    if (!displayed_) {
+        chrome_.clear();
+        dialogHost_.set_visible(false);
+        themePass();
+        return;
+    }
+    displayed_->opensTabs = showsPopupsInPlace;
+    Gtk::Widget& view = displayed_->webView().widget();
+    if (!view.get_parent()) {
+        view.set_hexpand(true);
+        view.set_vexpand(true);
+        webArea_.append(view);
+    } else if (view.get_parent() != &webArea_) {
+        Log::browser().error("a page shown in another place is not taken from it");
+    }
+    refreshChrome();
+    BrowserPage& page = *displayed_;
+    displayedConnections_ = {
+        page.dialogChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::dialogPass)),
+        page.themeColorChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::themePass)),
+        page.hoveredLinkChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::hoveredLinkPass)),
+    };
+    dialogPass();
+    themePass();
+    hoveredLinkPass();
+    queue_resize();
+}
+
+void BrowserPageViewController::dropDisplayedConnections() {
+    for (sigc::connection& connection : displayedConnections_) connection.disconnect();
+    displayedConnections_.clear();
+}
+
+void BrowserPageViewController::refreshChrome() {
+    if (!displayed_) {
+        chrome_.clear();
+        return;
+    }
+    const ID<Shortcut> shortcut = displayed_->shortcutID();
+    chrome_.menuRows = [this, shortcut] {
+        return menuRows ? menuRows(shortcut) : std::vector<ShortcutMenu::Row>{};
+    };
+    chrome_.account = [this, shortcut] { return account ? account(shortcut) : BrowserAccount{}; };
+    chrome_.show(displayed_, tabs_.size() >= 2 ? tabs_ : std::vector<std::shared_ptr<BrowserPage>>{});
+    queue_resize();
+}
+
+void BrowserPageViewController::select(const std::shared_ptr<BrowserPage>& page) {
+    if (!page || page == displayed_) return;
+    if (std::find(tabs_.begin(), tabs_.end(), page) == tabs_.end()) return;
+    chosen_ = page;
+    swap(page);
+    focusDisplayedWeb();
+}
+
+void BrowserPageViewController::focusAddress() {
+    // The displayed page's field, also when that is a popup's tab.
+    const std::shared_ptr<BrowserPage>& target = displayed_ ? displayed_ : page_;
+    if (target) target->setAddressFocusRequest(target->addressFocusRequest() + 1);
+}
+
+void BrowserPageViewController::focusDisplayedWeb() {
+    if (!displayed_ || !get_root()) return;
+    Gtk::Widget& view = displayed_->webView().widget();
+    if (view.get_parent() == &webArea_) view.grab_focus();
+}
+
+void BrowserPageViewController::dialogPass() {
+    if (!displayed_) return;
+    if (std::shared_ptr<BrowserDialog> dialog = displayed_->dialog()) {
+        Gtk::Widget* view = dialogView ? dialogView(dialog) : nullptr;
+        if (!view) return;
+        while (Gtk::Widget* child = dialogHost_.get_first_child()) dialogHost_.remove(*child);
+        dialogHost_.append(*view);
+        dialogHost_.set_visible(true);
+        if (get_root()) dialogHost_.child_focus(Gtk::DirectionType::TAB_FORWARD);
+        return;
+    }
+    if (!dialogHost_.get_visible()) return;
+    dialogHost_.set_visible(false);
+    while (Gtk::Widget* child = dialogHost_.get_first_child()) dialogHost_.remove(*child);
+    focusDisplayedWeb();
+}
+
+void BrowserPageViewController::themePass() {
+    std::string css = "box { background-color: ";
+    css += BrowserChromeView::backgroundColour(displayed_ ? displayed_->themeColor() : std::nullopt);
+    css += "; }";
+    webAreaColour_->load_from_data(css);
+}
+
+void BrowserPageViewController::hoveredLinkPass() {
+    if (!displayed_) return;
+    const std::optional<std::string>& link = displayed_->hoveredLink();
+    if (link && !link->empty()) {
+        linkPreview_.setLink(*link);
+        linkPreview_.set_visible(true);
+        webOverlay_.queue_allocate();
+    } else {
+        linkPreview_.set_visible(false);
+        linkPreview_.setLink("");
+    }
+}
+
+bool BrowserPageViewController::placeChild(Gtk::Widget* child, Gdk::Rectangle& place) {
+    if (child != &linkPreview_) return false;
+    // At the web area's bottom-left corner, as wide as its text up to the
+    // label's own cap and the web area's width.
+    const int areaWidth = webOverlay_.get_width();
+    const int areaHeight = webOverlay_.get_height();
+    int minimum = 0, natural = 0, ignored = 0;
+    linkPreview_.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+    const int width = std::max(minimum, std::min({natural, LinkPreviewView::maximumWidth, areaWidth}));
+    int minimumHeight = 0, naturalHeight = 0;
+    linkPreview_.measure(Gtk::Orientation::VERTICAL, width, minimumHeight, naturalHeight, ignored, ignored);
+    place.set_x(0);
+    place.set_y(areaHeight - naturalHeight);
+    place.set_width(width);
+    place.set_height(naturalHeight);
+    return true;
+}
+
+void BrowserPageViewController::setResizeOverlay(Gtk::Widget* overlay) {
+    if (resizeOverlay_) remove_overlay(*resizeOverlay_);
+    resizeOverlay_ = overlay;
+    if (overlay) add_overlay(*overlay);
+}
+
+void BrowserPageViewController::endResize(ContentSize size) {
+    if (onResizeEnded) onResizeEnded(size);
+}
+
+} // namespace vellquin

@@ -1,0 +1,144 @@
+// The chrome's rules that need no page: the link preview's shortening, the
+// dark-bar rule, the chrome's heights, which tab shows as popups come and
+// go, what Return in the address field may open, and the history menus.
+#include "Features/Browser/BrowserChromeView.hpp"
+#include "Features/Browser/BrowserPageViewController.hpp"
+#include "Features/Browser/LinkPreviewView.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vellquin;
+
+TEST(LinkPreviewRules, ShortensTheSchemeAndOneFinalSlash) {
+    struct Row {
+        const char* name;
+        const char* link;
+        const char* shown;
+    } rows[] = {
+        {"a secure host alone", "https://example.org/", "example.org"},
+        {"a plain address with a path", "http://example.org/docs/intro/", "example.org/docs/intro"},
+        {"two final slashes keep one", "https://example.org/a//", "example.org/a/"},
+        {"a scheme in capitals stays", "HTTPS://example.org/", "HTTPS://example.org"},
+        {"https then http both go", "https://http://x.org/", "x.org"},
+        {"http then https: only the first goes", "http://https://x.org/", "https://x.org"},
+        {"a mail address keeps its scheme", "mailto:someone@example.org", "mailto:someone@example.org"},
+        {"a file-transfer address loses only its slash", "ftp://files.example.org/", "ftp://files.example.org"},
+        {"the bare scheme", "https://", ""},
+        {"a query and fragment stay", "https://example.org/?q=1#top", "example.org/?q=1#top"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(LinkPreviewView::shortenLink(row.link), row.shown);
+    }
+}
+
+TEST(ChromeColourRules, DarkOrLightByLuminance) {
+    struct Row {
+        const char* name;
+        std::optional<CSSColor> colour;
+        std::optional<bool> dark;
+    } rows[] = {
+        {"no theme colour", std::nullopt, std::nullopt},
+        {"black", CSSColor(0, 0, 0, 1), true},
+        {"white", CSSColor(1, 1, 1, 1), false},
+        {"luminance exactly one half is light", CSSColor(0, 204 / 255.0, 68 / 255.0, 1), false},
+        {"just below one half is dark", CSSColor(0, 204 / 255.0, 67 / 255.0, 1), true},
+        {"mid grey falls just below", CSSColor(0.5, 0.5, 0.5, 1), true},
+        {"alpha plays no part", CSSColor(1, 1, 1, 0), false},
+        {"saturated blue is dark", CSSColor(0, 0, 1, 1), true},
+        {"yellow is light", CSSColor(1, 1, 0, 1), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(BrowserChromeView::isDarkBar(row.colour), row.dark);
+    }
+    EXPECT_EQ(BrowserChromeView::backgroundColour(std::nullopt), "@theme_bg_color");
+    EXPECT_EQ(BrowserChromeView::backgroundColour(CSSColor(1, 0.5, 0, 1)), "#ff8000ff");
+    EXPECT_EQ(BrowserChromeView::backgroundColour(CSSColor(2, -1, 0, 0.5)), "#ff000080");
+}
+
+TEST(PageViewRules, ChromeHeights) {
+    struct Row {
+        bool finding;
+        std::size_t tabs;
+        int height;
+    } rows[] = {{false, 0, 38}, {false, 1, 38}, {false, 2, 64}, {true, 1, 66}, {true, 3, 92}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.finding << " " << row.tabs);
+        EXPECT_EQ(BrowserPageViewController::chromeHeight(row.finding, row.tabs), row.height);
+    }
+}
+
+TEST(PageViewRules, TheChosenTabSurvivesOnlyPassesWithoutAPopupOpeningOrClosing) {
+    // Replays a controller's passes: each step gives the tabs there are and
+    // the chosen tab's position among them; the shown tab becomes the next
+    // step's choice unless the person picks one.
+    struct Step {
+        const char* name;
+        std::size_t tabs;
+        std::optional<std::size_t> picked;
+        std::size_t shown;
+    } steps[] = {
+        {"the page alone", 1, std::nullopt, 0},
+        {"a popup opens and shows", 2, std::nullopt, 1},
+        {"the person picks the first tab, then a pass changes nothing", 2, 0, 0},
+        {"a further popup moves to the newest", 3, std::nullopt, 2},
+        {"it closes: the newest left shows", 2, std::nullopt, 1},
+        {"the person picks the first again", 2, 0, 0},
+        {"the popup closes", 1, std::nullopt, 0},
+    };
+    std::optional<std::size_t> chosen;
+    std::size_t lastCount = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.picked) chosen = step.picked;
+        // A chosen tab that closed is no longer among the tabs.
+        if (chosen && *chosen >= step.tabs) chosen.reset();
+        std::size_t shown = BrowserPageViewController::tabToShow(chosen, step.tabs, lastCount);
+        EXPECT_EQ(shown, step.shown);
+        chosen = shown;
+        lastCount = step.tabs;
+    }
+}
+
+TEST(AddressFieldRules, ReturnOpensOnlyWebAddresses) {
+    struct Row {
+        const char* typed;
+        std::optional<std::string> opens;
+    } rows[] = {
+        {"example.org", "https://example.org"},
+        {"  example.org/path  ", "https://example.org/path"},
+        {"http://localhost:8080/x", "http://localhost:8080/x"},
+        {"HTTPS://Example.org/", "HTTPS://Example.org/"},
+        {"localhost:3000", "https://localhost:3000"},
+        {"about:blank", "about:blank"},
+        {"about:config", std::nullopt},
+        {"javascript:alert(1)", std::nullopt},
+        {"JavaScript:alert(1)", std::nullopt},
+        {"file:///etc/passwd", std::nullopt},
+        {"data:text/html,<b>hi</b>", std::nullopt},
+        {"ftp://files.example.org/", std::nullopt},
+        {"two words", std::nullopt},
+        {"word", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        std::optional<URL> destination = BrowserChromeView::addressDestination(row.typed);
+        EXPECT_EQ(destination ? std::optional<std::string>(destination->text()) : std::nullopt, row.opens);
+    }
+}
+
+TEST(ChromeHistoryRules, MenusListTheTwelveNearestByTitleElseAddress) {
+    std::vector<BrowserChromeView::HistoryEntry> entries;
+    for (int index = 0; index < 20; ++index) {
+        std::string address = "https://example.org/" + std::to_string(index);
+        entries.push_back({index == 1 ? "" : "Page " + std::to_string(index), address});
+    }
+    std::vector<std::string> titles = BrowserChromeView::historyTitles(entries);
+    ASSERT_EQ(titles.size(), 12u);
+    EXPECT_EQ(titles[0], "Page 0");
+    EXPECT_EQ(titles[1], "https://example.org/1");
+    EXPECT_EQ(titles[11], "Page 11");
+    EXPECT_TRUE(BrowserChromeView::historyTitles({}).empty());
+}

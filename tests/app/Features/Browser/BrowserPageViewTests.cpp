@@ -1,0 +1,410 @@
+// The page view in a real window with loopback pages: popups as tabs and
+// the chrome's height, the address field through a load, Ctrl+L on a popup
+// tab, page text shown as plain text, the link preview's corner, and two
+// hosts given one page.
+#include "Features/Browser/BrowserModule.hpp"
+#include "Features/Browser/BrowserPageViewController.hpp"
+#include "Features/Browser/BrowserPopups.hpp"
+#include "Features/Browser/WebViewFactory.hpp"
+
+#include "BrowserTesting.hpp"
+#include "kit/Storage/TemporaryFolder.hpp"
+#include "Support/ManualExecutor.hpp"
+
+#include <gtest/gtest.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include <cstdlib>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+class PageViewTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        startWebViews();
+        browser = BrowserModule::make(executor, SupportDirectory(folder / "support", false), folder / "cache");
+        server.answer("/root", htmlPage("<title>Root page</title><body>root</body>"));
+        server.answer("/popup", htmlPage("<title>\xE2\x80\xAE<b>Pop</b>_up</title><body>popup</body>"));
+        window = std::make_unique<Gtk::Window>();
+        controller = std::make_unique<BrowserPageViewController>();
+        window->set_default_size(640, 420);
+        window->set_child(*controller);
+        window->present();
+    }
+    void TearDown() override {
+        controller->setPage(nullptr);
+        for (auto& page : made) page->tearDown();
+        window->unset_child();
+        window->hide();
+        controller.reset();
+        window.reset();
+    }
+    std::shared_ptr<BrowserPage> rootPage() {
+        URLTarget target;
+        target.url = *URL::parse(server.url("/root"));
+        auto page = browser->makePage(ID<Shortcut>::make(), target, BrowsingDefaults::standard(), PlainAppearance::light);
+        made.push_back(page);
+        return page;
+    }
+    // A popup of the page, in its opener's web process and session.
+    std::shared_ptr<BrowserPage> openPopup(const std::shared_ptr<BrowserPage>& opener) {
+        WebViewFactory::Configuration configuration;
+        configuration.session = opener->webView().session();
+        configuration.relatedView = opener->webView().view();
+        BrowserPage::Key key{*URL::parse(server.url("/popup")), std::nullopt, false};
+        auto popup = BrowserPage::make(opener->shortcutID(), key, WebViewFactory::make(configuration, nullptr, false),
+                                       std::nullopt, true, std::nullopt);
+        popup->setOpener(opener);
+        opener->setPopup(popup);
+        return popup;
+    }
+    int chromeHeightShown() {
+        spinUntil([] { return false; }, std::chrono::milliseconds(50));
+        return controller->chrome().get_height();
+    }
+    static void click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+    bool showsIn(BrowserPageViewController& host, BrowserPage& page) {
+        return page.webView().widget().get_parent() == &host.webArea();
+    }
+    void shoot(const char* name) {
+        // Set VELLQUIN_CHROME_SHOT to a folder to see the window drawn.
+        const char* folderName = std::getenv("VELLQUIN_CHROME_SHOT");
+        if (!folderName) return;
+        spinUntil([] { return false; }, std::chrono::milliseconds(800));
+        std::string command = "import -window root ";
+        command += folderName;
+        command += "/";
+        command += name;
+        command += ".png";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    TemporaryFolder folder;
+    ManualExecutor executor;
+    LoopbackServer server;
+    std::shared_ptr<BrowserModule> browser;
+    // Made once GTK has started.
+    std::unique_ptr<Gtk::Window> window;
+    std::unique_ptr<BrowserPageViewController> controller;
+    std::vector<std::shared_ptr<BrowserPage>> made;
+};
+
+} // namespace
+
+TEST_F(PageViewTest, APopupOpensATabAndClosingItShowsTheRootPageAgain) {
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    EXPECT_EQ(controller->displayed(), root);
+    EXPECT_TRUE(showsIn(*controller, *root));
+    EXPECT_FALSE(controller->chrome().showsTabStrip());
+    EXPECT_EQ(chromeHeightShown(), 38);
+    EXPECT_TRUE(controller->chrome().homeButton().get_visible());
+    EXPECT_FALSE(controller->chrome().closeButton().get_visible());
+
+    auto popup = openPopup(root);
+    ASSERT_TRUE(loadAndWait(*popup));
+    EXPECT_EQ(controller->displayed(), popup);
+    EXPECT_TRUE(showsIn(*controller, *popup));
+    EXPECT_FALSE(showsIn(*controller, *root));
+    EXPECT_TRUE(popup->opensTabs);
+    ASSERT_EQ(controller->tabs().size(), 2u);
+    EXPECT_TRUE(controller->chrome().showsTabStrip());
+    EXPECT_EQ(chromeHeightShown(), 64);
+    // A popup among tabs: the strip closes it, the toolbar has neither.
+    EXPECT_FALSE(controller->chrome().closeButton().get_visible());
+    EXPECT_FALSE(controller->chrome().homeButton().get_visible());
+
+    // Page text is plain: no markup, no mnemonic, no direction override.
+    std::vector<Gtk::Button*> tabs = controller->chrome().tabButtons();
+    ASSERT_EQ(tabs.size(), 2u);
+    auto* title = dynamic_cast<Gtk::Label*>(tabs[1]->get_child()->get_first_child());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(std::string(title->get_text()), "<b>Pop</b>_up");
+    EXPECT_FALSE(title->get_use_markup());
+    EXPECT_FALSE(title->get_use_underline());
+    EXPECT_EQ(std::string(tabs[1]->get_tooltip_text()), server.url("/popup"));
+    shoot("chrome-tabs");
+
+    // The first tab shows the root page; a pass with nothing opened keeps it.
+    click(*tabs[0]);
+    EXPECT_EQ(controller->displayed(), root);
+    controller->setPage(root);
+    EXPECT_EQ(controller->displayed(), root);
+    EXPECT_TRUE(showsIn(*controller, *root));
+    controller->select(popup);
+    EXPECT_EQ(controller->displayed(), popup);
+
+    // The finding row grows the chrome by its own height.
+    popup->setFinding(true);
+    EXPECT_EQ(chromeHeightShown(), 92);
+    popup->setFinding(false);
+
+    BrowserPopups::closePopup(*popup);
+    EXPECT_EQ(controller->displayed(), root);
+    EXPECT_TRUE(showsIn(*controller, *root));
+    EXPECT_EQ(controller->tabs().size(), 1u);
+    EXPECT_FALSE(controller->chrome().showsTabStrip());
+    EXPECT_EQ(chromeHeightShown(), 38);
+}
+
+TEST_F(PageViewTest, APopupShownAloneHasTheCloseButtonAndNoTabs) {
+    auto root = rootPage();
+    auto popup = openPopup(root);
+    controller->showsPopupsInPlace = false;
+    controller->setPage(popup);
+    ASSERT_TRUE(loadAndWait(*popup));
+    EXPECT_EQ(controller->tabs().size(), 1u);
+    EXPECT_FALSE(popup->opensTabs);
+    EXPECT_TRUE(controller->chrome().closeButton().get_visible());
+    EXPECT_FALSE(controller->chrome().homeButton().get_visible());
+    // A further popup is not a tab here.
+    auto further = openPopup(popup);
+    EXPECT_EQ(controller->displayed(), popup);
+    EXPECT_EQ(controller->tabs().size(), 1u);
+    click(controller->chrome().closeButton());
+    EXPECT_EQ(root->popup(), nullptr);
+    EXPECT_TRUE(popup->isTornDown());
+    EXPECT_TRUE(further->isTornDown());
+}
+
+TEST_F(PageViewTest, TypedTextSurvivesALoadAndEscapeShowsTheAddress) {
+    server.answer("/other", htmlPage("<title>Other</title><body>other</body>"));
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    Gtk::Entry& field = controller->chrome().addressField();
+    EXPECT_EQ(std::string(field.get_text()), server.url("/root"));
+
+    field.grab_focus();
+    field.set_text("typed text");
+    spinUntil([&] { return controller->chrome().isEditing(); }, std::chrono::seconds(2));
+    ASSERT_TRUE(controller->chrome().isEditing());
+    // Progress, title and a new address on their way in leave the field
+    // (the same widget) with its text and its focus.
+    ASSERT_TRUE(loadFinishes(*root, [&] { root->navigate(*URL::parse(server.url("/other"))); }));
+    EXPECT_EQ(&controller->chrome().addressField(), &field);
+    EXPECT_EQ(std::string(field.get_text()), "typed text");
+    EXPECT_TRUE(controller->chrome().isEditing());
+    shoot("chrome-typing");
+
+    // Return with text that is no web address changes nothing.
+    field.set_text("javascript:alert(1)");
+    g_signal_emit_by_name(field.gobj(), "activate");
+    EXPECT_TRUE(controller->chrome().isEditing());
+    EXPECT_EQ(root->url(), URL::parse(server.url("/other")));
+
+    // Escape puts the page's address back and gives the page the focus.
+    controller->chrome().escapeAddress();
+    EXPECT_EQ(std::string(field.get_text()), server.url("/other"));
+    EXPECT_TRUE(root->webView().widget().has_focus());
+    spinUntil([&] { return !controller->chrome().isEditing(); }, std::chrono::seconds(2));
+    EXPECT_FALSE(controller->chrome().isEditing());
+
+    // Return with a host name loads it as a secure address.
+    field.grab_focus();
+    field.set_text("  localhost:1/page  ");
+    g_signal_emit_by_name(field.gobj(), "activate");
+    EXPECT_FALSE(controller->chrome().isEditing());
+    spinUntil([&] { return root->url() && root->url()->text() == "https://localhost:1/page"; },
+              std::chrono::seconds(5));
+    EXPECT_EQ(root->url(), URL::parse("https://localhost:1/page"));
+}
+
+TEST_F(PageViewTest, CtrlLFocusesTheAddressFieldOfAPopupTab) {
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    auto popup = openPopup(root);
+    ASSERT_TRUE(loadAndWait(*popup));
+    ASSERT_EQ(controller->displayed(), popup);
+    const int rootRequests = root->addressFocusRequest();
+    controller->focusAddress();
+    EXPECT_EQ(root->addressFocusRequest(), rootRequests);
+    EXPECT_EQ(popup->addressFocusRequest(), 1);
+    Gtk::Entry& field = controller->chrome().addressField();
+    Gtk::Widget* focus = window->get_focus();
+    EXPECT_TRUE(focus && (focus == &field || focus->is_ancestor(field)));
+    // Once the loop turns, the whole text is selected, again on a second ask.
+    for (int ask = 0; ask < 2; ++ask) {
+        field.select_region(0, 0);
+        if (ask == 1) controller->focusAddress();
+        spinUntil([&] {
+            int start = 0, end = 0;
+            return field.get_selection_bounds(start, end) && end - start == field.get_text_length();
+        }, std::chrono::seconds(2));
+        int start = 0, end = 0;
+        EXPECT_TRUE(field.get_selection_bounds(start, end));
+        EXPECT_EQ(end - start, field.get_text_length());
+    }
+}
+
+TEST_F(PageViewTest, TheHoveredLinkShowsAtTheWebAreasBottomLeftCorner) {
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    LinkPreviewView& preview = controller->linkPreview();
+    EXPECT_FALSE(preview.get_visible());
+    root->received(std::string("hover"), std::string("https://example.org/some/where/"));
+    EXPECT_TRUE(preview.get_visible());
+    EXPECT_EQ(std::string(preview.get_text()), "example.org/some/where");
+    EXPECT_FALSE(preview.get_can_target());
+    spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    graphene_rect_t bounds;
+    ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(preview.gobj()), GTK_WIDGET(controller->webArea().gobj()),
+                                          &bounds));
+    EXPECT_EQ(bounds.origin.x, 0);
+    EXPECT_EQ(bounds.origin.y + bounds.size.height, controller->webArea().get_height());
+    EXPECT_LT(bounds.size.width, 200);
+    shoot("chrome-link");
+
+    // A long address stops at the cap, or at the web area's width.
+    std::string longLink = "https://example.org/";
+    for (int part = 0; part < 60; ++part) longLink += "segment/";
+    root->received(std::string("hover"), longLink);
+    spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(preview.gobj()), GTK_WIDGET(controller->webArea().gobj()),
+                                          &bounds));
+    EXPECT_EQ(bounds.size.width, LinkPreviewView::maximumWidth);
+    window->set_default_size(300, 420);
+    spinUntil([&] { return controller->get_width() == 300; }, std::chrono::seconds(2));
+    spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(preview.gobj()), GTK_WIDGET(controller->webArea().gobj()),
+                                          &bounds));
+    EXPECT_LE(bounds.size.width, 300);
+
+    root->received(std::string("hover"), std::nullopt);
+    EXPECT_FALSE(preview.get_visible());
+}
+
+TEST_F(PageViewTest, ASecondHostDoesNotTakeAShownPagesView) {
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    {
+        BrowserPageViewController second;
+        second.setPage(root);
+        EXPECT_TRUE(showsIn(*controller, *root));
+        EXPECT_FALSE(showsIn(second, *root));
+        second.setPage(nullptr);
+        EXPECT_TRUE(showsIn(*controller, *root));
+    }
+    // Its end leaves the view where it is, too.
+    EXPECT_TRUE(showsIn(*controller, *root));
+    // A page that leaves this host can be shown by another.
+    controller->setPage(nullptr);
+    EXPECT_EQ(root->webView().widget().get_parent(), nullptr);
+    BrowserPageViewController third;
+    third.setPage(root);
+    EXPECT_TRUE(showsIn(third, *root));
+    third.setPage(nullptr);
+}
+
+TEST_F(PageViewTest, TheThemeColourTintsTheChromeAndChoosesItsInk) {
+    struct Row {
+        const char* name;
+        const char* colour;
+        bool dark;
+    } rows[] = {{"dark", "#202040", true}, {"light", "#f0e68c", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string path = "/themed-";
+        path += row.name;
+        std::string body = "<meta name=\"theme-color\" content=\"";
+        body += row.colour;
+        body += "\"><title>Themed</title><body>themed</body>";
+        server.answer(path, htmlPage(body));
+        URLTarget target;
+        target.url = *URL::parse(server.url(path));
+        auto page = browser->makePage(ID<Shortcut>::make(), target, BrowsingDefaults::standard(), PlainAppearance::light);
+        made.push_back(page);
+        controller->setPage(page);
+        ASSERT_TRUE(loadAndWait(*page));
+        ASSERT_TRUE(spinUntil([&] { return page->themeColor().has_value(); }, std::chrono::seconds(5)));
+        EXPECT_EQ(controller->chrome().isDarkBar(), row.dark);
+        EXPECT_EQ(controller->chrome().has_css_class("dark-bar"), row.dark);
+        EXPECT_EQ(controller->chrome().has_css_class("light-bar"), !row.dark);
+        page->received(std::string("hover"), server.url("/elsewhere"));
+        std::string shot = "chrome-theme-";
+        shot += row.name;
+        shoot(shot.c_str());
+    }
+}
+
+TEST_F(PageViewTest, TheBackMenuListsTheEntriesAndJumpsToOne) {
+    server.answer("/other", htmlPage("<title>Other</title><body>other</body>"));
+    server.answer("/third", htmlPage("<title></title><body>third</body>"));
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    BrowserChromeView& chrome = controller->chrome();
+    EXPECT_FALSE(chrome.backButton().get_sensitive());
+    chrome.showHistory(true);
+    EXPECT_FALSE(chrome.historyMenu(true).get_visible());
+    ASSERT_TRUE(loadFinishes(*root, [&] { root->navigate(*URL::parse(server.url("/other"))); }));
+    ASSERT_TRUE(loadFinishes(*root, [&] { root->navigate(*URL::parse(server.url("/third"))); }));
+    EXPECT_TRUE(chrome.backButton().get_sensitive());
+
+    chrome.showHistory(true);
+    Gtk::PopoverMenu& menu = chrome.historyMenu(true);
+    EXPECT_TRUE(menu.get_visible());
+    auto model = menu.get_menu_model();
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->get_n_items(), 2);
+    auto label = [&](int item) {
+        Glib::VariantBase value = model->get_item_attribute(item, Gio::MenuModel::Attribute::LABEL,
+                                                            Glib::VARIANT_TYPE_STRING);
+        return std::string(Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(value).get());
+    };
+    EXPECT_EQ(label(0), "Other");
+    EXPECT_EQ(label(1), "Root page");
+    shoot("chrome-history");
+
+    // The farther entry: two steps back at once.
+    ASSERT_TRUE(loadFinishes(*root, [&] {
+        chrome.activate_action("chrome.history-to", Glib::Variant<int>::create(1));
+    }));
+    EXPECT_EQ(root->url(), URL::parse(server.url("/root")));
+    menu.popdown();
+    // A click on the button goes one step.
+    ASSERT_TRUE(loadFinishes(*root, [&] { click(chrome.forwardButton()); }));
+    EXPECT_EQ(root->url(), URL::parse(server.url("/other")));
+}
+
+TEST_F(PageViewTest, AQuestionCoversTheWebAreaOnceHoweverOftenItsPageWasShown) {
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    auto popup = openPopup(root);
+    // Back and forth between the tabs: each showing connects the page anew.
+    for (int round = 0; round < 3; ++round) {
+        controller->select(root);
+        controller->select(popup);
+    }
+    controller->select(root);
+    int made = 0;
+    controller->dialogView = [&](const std::shared_ptr<BrowserDialog>&) {
+        ++made;
+        return Gtk::make_managed<Gtk::Label>("question");
+    };
+    root->setDialog(std::make_shared<BrowserDialog>(BrowserDialog::Alert{}, "Hello", std::nullopt, nullptr));
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(controller->dialogHost().get_visible());
+    // It covers the web area, not the chrome.
+    spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(controller->dialogHost().get_height(), controller->webArea().get_height());
+    // A question of a page not shown waits until it shows.
+    popup->setDialog(std::make_shared<BrowserDialog>(BrowserDialog::Alert{}, "Later", std::nullopt, nullptr));
+    EXPECT_EQ(made, 1);
+    root->setDialog(nullptr);
+    EXPECT_FALSE(controller->dialogHost().get_visible());
+    EXPECT_TRUE(root->webView().widget().has_focus());
+    controller->select(popup);
+    EXPECT_EQ(made, 2);
+    EXPECT_TRUE(controller->dialogHost().get_visible());
+    popup->setDialog(nullptr);
+}
