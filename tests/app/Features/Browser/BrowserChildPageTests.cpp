@@ -328,6 +328,19 @@ TEST_F(BrowserChildPageTest, OtherAppsGetTheirLinksOnlyFromThePersonAndNeverAFil
     ASSERT_TRUE(spinUntil([&] { return !workspace->calls.empty(); }));
     EXPECT_EQ(workspace->calls, std::vector<std::string>{"open mailto:someone@example.com"});
     EXPECT_EQ(pathOf(*page), "/file");
+
+    // Loads stopped by these answers are no failures; a refused connection is.
+    auto failures = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : log.lines()) {
+            if (line.starts_with("load failed: ")) found.push_back(line);
+        }
+        return found;
+    };
+    EXPECT_TRUE(failures().empty());
+    std::string closed = std::make_unique<LoopbackServer>()->url("/gone");
+    page->navigate(*URL::parse(closed));
+    EXPECT_TRUE(spinUntil([&] { return failures().size() == 1; }));
     page->tearDown();
 }
 
