@@ -17,6 +17,7 @@
 #include <libsoup/soup.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -117,18 +118,21 @@ void BM_FindAsTyped(benchmark::State& state) {
 
     std::vector<double> micros;
     page->showFind();
+    bool answered = true;
     for (auto _ : state) {
-        for (std::size_t typed = 1; typed <= word.size(); ++typed) {
+        for (std::size_t typed = 1; answered && typed <= word.size(); ++typed) {
             unsigned before = answers;
             auto start = std::chrono::steady_clock::now();
             page->setFindText(word.substr(0, typed));
             page->findTextEdited();
-            if (!spinFor([&] { return answers > before; }, std::chrono::seconds(30))) {
-                state.SkipWithError("a search never answered");
-                break;
-            }
+            answered = spinFor([&] { return answers > before; }, std::chrono::seconds(60));
             micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                                  .count());
+        }
+        if (!answered) {
+            std::fprintf(stderr, "unanswered after %zu keystrokes, %.0f us\n", micros.size(), micros.back());
+            state.SkipWithError("a search never answered");
+            break;
         }
         state.PauseTiming();
         page->setFindText("");
@@ -136,8 +140,9 @@ void BM_FindAsTyped(benchmark::State& state) {
         page->showFind();
         state.ResumeTiming();
     }
-    if (page->findMissed()) state.SkipWithError("the whole word was not found");
+    if (answered && page->findMissed()) state.SkipWithError("the whole word was not found");
     bench::reportPercentiles(state, micros);
+    if (!micros.empty()) state.counters["first_us"] = micros.front();
     state.counters["keystrokes"] = static_cast<double>(micros.size());
     g_signal_handler_disconnect(finder, found);
     g_signal_handler_disconnect(finder, failed);

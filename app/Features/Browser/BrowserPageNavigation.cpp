@@ -11,6 +11,8 @@ namespace vellquin {
 
 namespace {
 
+constexpr guint findMatchCap = 100;
+
 gboolean decideNavigation(BrowserPage& page, WebKitWebView* view, WebKitPolicyDecision* decision, bool newWindow) {
     WebKitNavigationAction* navigation =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -173,8 +175,10 @@ void BrowserPage::find(bool backwards) {
     }
     guint32 options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
     if (backwards) options |= WEBKIT_FIND_OPTIONS_BACKWARDS;
+    // Only found or not matters; counting every match of one letter in a
+    // large page takes the engine longer than the person types.
     webkit_find_controller_search(webkit_web_view_get_find_controller(webView_->view()), findText().c_str(), options,
-                                  G_MAXUINT);
+                                  findMatchCap);
 }
 
 void BrowserPage::findTextEdited() {
