@@ -111,7 +111,7 @@ public:
     BrowserWebView& webView() const { return *webView_; }
     bool isPopup() const { return isPopup_; }
     // A popup's size is known once its window features arrive (see
-    // readyToShow()).
+    // isReadyToShow()).
     const std::optional<ContentSize>& requestedSize() const { return requestedSize_; }
     const std::optional<URL>& resumeURL() const { return resumeURL_; }
 
@@ -229,7 +229,7 @@ public:
     // The page's answer to what a new page request gets.
     NewPageOutcome newPageOutcome(const NewPageRequest& request) const;
     // Hands an address to another app through the workspace; false when
-    // refused (a file, or another scheme without the person's gesture).
+    // refused (see BrowserNavigation::handOff).
     bool handOff(const URL& url, bool userGesture);
 
     // --- Find
