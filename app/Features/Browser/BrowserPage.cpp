@@ -106,6 +106,7 @@ std::shared_ptr<BrowserPage> BrowserPage::make(ID<Shortcut> shortcutID, Key key,
         if (auto owner = weak.lock()) owner->addRows(menu, hit);
     };
     page->observe();
+    page->answerNavigation();
     return page;
 }
 
@@ -264,6 +265,7 @@ void BrowserPage::apply(const ResolvedBrowsing& options, const std::string& safa
                         PlainAppearance systemAppearance, ContentBlocking* blocker) {
     lastSafariVersion_ = safariVersion;
     lastBlocker_ = blocker;
+    lastAppearance_ = systemAppearance;
     if (popup()) popup()->apply(options, safariVersion, systemAppearance, blocker);
     if (applied() == options) return;
 
@@ -282,6 +284,7 @@ void BrowserPage::apply(const ResolvedBrowsing& options, const std::string& safa
 }
 
 void BrowserPage::reapplyAppearance(PlainAppearance systemAppearance) {
+    lastAppearance_ = systemAppearance;
     if (popup()) popup()->reapplyAppearance(systemAppearance);
     if (applied()) setViewAppearance(applied()->pageAppearance, systemAppearance);
 }
@@ -319,11 +322,6 @@ void BrowserPage::ask(BrowserDialog::Kind kind, std::string message, std::option
     };
     setDialog(std::make_shared<BrowserDialog>(std::move(kind), std::move(message), std::move(detail), finish));
 }
-
-// --- Context menu
-
-// The view's own rows stand as the view made them.
-void BrowserPage::addRows(WebKitContextMenu*, WebKitHitTestResult*) {}
 
 // --- Printing
 

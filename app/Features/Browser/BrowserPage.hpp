@@ -24,6 +24,7 @@
 #include "Features/Browser/ScriptRelay.hpp"
 #include "Library/ContentSize.hpp"
 #include "Library/ID.hpp"
+#include "Library/NewPageRule.hpp"
 #include "Library/PageAppearance.hpp"
 #include "Library/ResolvedBrowsing.hpp"
 #include "Library/Session.hpp"
@@ -47,6 +48,7 @@ namespace vellquin {
 
 class ContentBlocking;
 class SiteTrust;
+class WorkspaceOpening;
 
 // The two looks a web view can be shown in.
 enum class PlainAppearance { light, dark };
@@ -108,6 +110,8 @@ public:
     const Key& key() const { return key_; }
     BrowserWebView& webView() const { return *webView_; }
     bool isPopup() const { return isPopup_; }
+    // A popup's size is known once its window features arrive (see
+    // isReadyToShow()).
     const std::optional<ContentSize>& requestedSize() const { return requestedSize_; }
     const std::optional<URL>& resumeURL() const { return resumeURL_; }
 
@@ -153,7 +157,9 @@ public:
 
     const std::optional<std::string>& hoveredLink() const { return hoveredLink_.value(); }
     sigc::signal<void()>& hoveredLinkChanged() { return hoveredLink_.changed(); }
-    // Not observed: read when the context menu opens.
+    // Not observed: the link the page script last reported under a
+    // secondary click. The context menu takes its link from the engine's
+    // hit test instead, which a page cannot post.
     const std::optional<URL>& menuLink() const { return menuLink_; }
 
     // Newest first; notifies on every write.
@@ -193,6 +199,45 @@ public:
     std::function<bool()> asksWhereToSaveDownloads = [] { return true; };
     // Set by the host: its memory of trusted sites.
     std::shared_ptr<SiteTrust> siteTrust;
+    // Where addresses go to other apps; empty for the desktop's own
+    // (Workspace::shared()). Children take their opener's.
+    std::shared_ptr<WorkspaceOpening> workspace;
+
+    // --- Children
+    // A new window asked for by the page: a child at the end of the chain
+    // on a view related to `related`; returns the child's view (not yet
+    // shown) for the engine to load into.
+    WebKitWebView* openPopup(WebKitWebView* related);
+    // A child at the end of the chain, loading the address (the shortcut's
+    // own when none).
+    std::shared_ptr<BrowserPage> openTab(const std::optional<URL>& url = std::nullopt);
+    // On a child, closes it and what it opened; on the shortcut's own page,
+    // closes only what it opened.
+    void closePopup();
+    // The last page of the chain.
+    std::shared_ptr<BrowserPage> frontmost();
+    // This page, then every page after it.
+    std::vector<std::shared_ptr<BrowserPage>> chain();
+    // The applied choice, else the opener's, else thisPage.
+    NewWindowLinks newWindowLinks() const;
+    // For children: a popup's window features arrived, so its requested
+    // size is read and the host may show it now. A tab is ready at once.
+    bool isReadyToShow() const { return readyToShow_.value(); }
+    sigc::signal<void()>& readyToShowChanged() { return readyToShow_.changed(); }
+
+    // --- Navigation
+    // The page's answer to what a new page request gets.
+    NewPageOutcome newPageOutcome(const NewPageRequest& request) const;
+    // Hands an address to another app through the workspace; false when
+    // refused (see BrowserNavigation::handOff).
+    bool handOff(const URL& url, bool userGesture);
+
+    // --- Find
+    void showFind();
+    void hideFind();
+    void find(bool backwards);
+    // Searches forwards again after the find text was edited.
+    void findTextEdited();
 
     // --- Loading and navigation
     // Loads the first address (the resume address, else the key's) when
@@ -265,6 +310,12 @@ private:
                 std::optional<URL> resumeURL, bool isPopup, std::optional<ContentSize> requestedSize);
     void installPageScript();
     void observe();
+    // The engine's questions about navigation, new windows, closing and
+    // finding, answered by this page.
+    void answerNavigation();
+    std::shared_ptr<BrowserPage> makeChild(WebKitWebView* related, std::optional<ContentSize> requestedSize);
+    void dismissPopup();
+    void windowPropertiesArrived();
     void readURL();
     void readTitle();
     void readHistory();
@@ -285,6 +336,10 @@ private:
     std::optional<ContentSize> requestedSize_;
     std::weak_ptr<BrowserPage> opener_;
     sigc::signal<void()> openerChanged_;
+    Observable<bool> readyToShow_{false};
+    // The app's look given to the last apply or reapplyAppearance, for
+    // the children made later.
+    PlainAppearance lastAppearance_ = PlainAppearance::light;
     Observable<std::shared_ptr<BrowserPage>> popup_;
     Observable<std::optional<URL>> url_;
     Observable<std::string> title_;

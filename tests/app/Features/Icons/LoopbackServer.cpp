@@ -51,6 +51,9 @@ void LoopbackServer::handle(SoupServer*, SoupServerMessage* message, const char*
     soup_server_message_set_status(message, answer.status, nullptr);
     SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
     soup_message_headers_set_content_type(headers, answer.type.c_str(), nullptr);
+    if (auto more = self->headers_.find(path); more != self->headers_.end()) {
+        for (const auto& [name, value] : more->second) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    }
     g_signal_connect(message, "wrote-body-data", G_CALLBACK(+[](SoupServerMessage*, guint size, gpointer self) {
                          static_cast<LoopbackServer*>(self)->bytesWritten_ += size;
                      }),

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellquin::testing {
@@ -31,6 +32,10 @@ public:
 
     // Paths without an answer get 404 with an empty body.
     void answer(const std::string& path, Answer answer) { answers_[path] = std::move(answer); }
+    // More response headers for a path, name then value.
+    void addHeader(const std::string& path, std::string name, std::string value) {
+        headers_[path].emplace_back(std::move(name), std::move(value));
+    }
     // "http://127.0.0.1:<port>" + path.
     std::string url(const std::string& path) const;
 
@@ -51,6 +56,7 @@ private:
     SoupServer* server_;
     unsigned port_ = 0;
     std::map<std::string, Answer> answers_;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> headers_;
     std::vector<std::string> requests_;
     std::string lastUserAgent_;
     std::map<std::string, std::string> lastHeaders_;

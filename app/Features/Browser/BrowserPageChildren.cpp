@@ -1,0 +1,92 @@
+// Child pages: popups a page's scripts and links ask for, and tabs the
+// person opens. The pages of one shortcut form a chain, each holding the
+// next strongly and the one before weakly.
+#include "Features/Browser/BrowserPage.hpp"
+
+#include "Features/Browser/WebViewFactory.hpp"
+#include "Platform/Log.hpp"
+
+namespace vellquin {
+
+WebKitWebView* BrowserPage::openPopup(WebKitWebView* related) {
+    if (std::shared_ptr<BrowserPage> child = popup()) return child->openPopup(related);
+    // The engine gives the window features only when the new view is
+    // ready to show; the size is read then.
+    std::shared_ptr<BrowserPage> child = makeChild(related, std::nullopt);
+    Log::browser().info("popup opened");
+    return child->webView().view();
+}
+
+std::shared_ptr<BrowserPage> BrowserPage::makeChild(WebKitWebView* related, std::optional<ContentSize> requestedSize) {
+    WebViewFactory::Configuration configuration;
+    configuration.relatedView = related;
+    std::unique_ptr<BrowserWebView> view =
+        WebViewFactory::make(configuration, lastBlocker_, applied() ? applied()->blocksAds : false);
+    // The same agent text as this page before any option changes it.
+    webkit_settings_set_user_agent(view->settings(), baseUserAgent_.c_str());
+    std::shared_ptr<BrowserPage> child = make(shortcutID_, key_, std::move(view), std::nullopt, true, requestedSize);
+    child->setOpener(shared_from_this());
+    child->beginHold = beginHold;
+    child->endHold = endHold;
+    child->asksWhereToSaveDownloads = asksWhereToSaveDownloads;
+    child->siteTrust = siteTrust;
+    child->workspace = workspace;
+    child->opensTabs = opensTabs;
+    if (applied()) child->apply(*applied(), lastSafariVersion_, lastAppearance_, lastBlocker_);
+    setPopup(child);
+    return child;
+}
+
+std::shared_ptr<BrowserPage> BrowserPage::openTab(const std::optional<URL>& url) {
+    if (std::shared_ptr<BrowserPage> child = popup()) return child->openTab(url);
+    std::shared_ptr<BrowserPage> child = makeChild(webView_->view(), std::nullopt);
+    child->readyToShow_.set(true);
+    child->load(url ? *url : key_.url);
+    return child;
+}
+
+void BrowserPage::windowPropertiesArrived() {
+    WebKitWindowProperties* properties = webkit_web_view_get_window_properties(webView_->view());
+    GdkRectangle geometry{0, 0, 0, 0};
+    // The engine gives every popup a geometry: the opener's window, with
+    // the sides the script named and at least 100 points each.
+    if (properties) webkit_window_properties_get_geometry(properties, &geometry);
+    if (geometry.width > 0 && geometry.height > 0) {
+        requestedSize_ = ContentSize{static_cast<double>(geometry.width), static_cast<double>(geometry.height)};
+    }
+    readyToShow_.set(true);
+}
+
+void BrowserPage::closePopup() {
+    if (isPopup_) {
+        if (std::shared_ptr<BrowserPage> page = opener()) page->dismissPopup();
+        return;
+    }
+    if (std::shared_ptr<BrowserPage> child = popup()) child->closePopup();
+}
+
+void BrowserPage::dismissPopup() {
+    std::shared_ptr<BrowserPage> child = popup();
+    if (!child) return;
+    setPopup(nullptr);
+    child->tearDown();
+}
+
+std::shared_ptr<BrowserPage> BrowserPage::frontmost() {
+    if (std::shared_ptr<BrowserPage> child = popup()) return child->frontmost();
+    return shared_from_this();
+}
+
+std::vector<std::shared_ptr<BrowserPage>> BrowserPage::chain() {
+    std::vector<std::shared_ptr<BrowserPage>> pages;
+    for (std::shared_ptr<BrowserPage> page = shared_from_this(); page; page = page->popup()) pages.push_back(page);
+    return pages;
+}
+
+NewWindowLinks BrowserPage::newWindowLinks() const {
+    if (applied()) return applied()->newWindowLinks;
+    if (std::shared_ptr<BrowserPage> page = opener()) return page->newWindowLinks();
+    return NewWindowLinks::thisPage;
+}
+
+} // namespace vellquin
