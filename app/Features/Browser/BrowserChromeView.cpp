@@ -1,7 +1,6 @@
 #include "Features/Browser/BrowserChromeView.hpp"
 
 #include "Features/Browser/BrowserPage.hpp"
-#include "Features/Browser/BrowserPopups.hpp"
 #include "Features/Manager/SymbolImage.hpp"
 #include "Links/WebAddress.hpp"
 #include "Platform/AppStyle.hpp"
@@ -162,7 +161,7 @@ BrowserChromeView::BrowserChromeView() : Gtk::Box(Gtk::Orientation::VERTICAL, 0)
     makeChromeButton(forward_, "chevron.right", "Forward");
     makeChromeButton(home_, "house", "Back to this shortcut's own address");
     close_.signal_clicked().connect([this] {
-        if (std::shared_ptr<BrowserPage> page = page_) BrowserPopups::closePopup(*page);
+        if (std::shared_ptr<BrowserPage> page = page_) page->closePopup();
     });
     back_.signal_clicked().connect([this] {
         if (page_) page_->goBack();
@@ -353,7 +352,7 @@ void BrowserChromeView::buildTabs() {
             cross->set_valign(Gtk::Align::CENTER);
             cross->set_child(*Gtk::make_managed<SymbolImage>("xmark", 8, 12));
             cross->signal_clicked().connect([weak] {
-                if (std::shared_ptr<BrowserPage> page = weak.lock()) BrowserPopups::closePopup(*page);
+                if (std::shared_ptr<BrowserPage> page = weak.lock()) page->closePopup();
             });
             content->append(*cross);
         }

@@ -1,7 +1,6 @@
 #include "Features/Browser/BrowserPageViewController.hpp"
 
 #include "Features/Browser/BrowserPage.hpp"
-#include "Features/Browser/BrowserPopups.hpp"
 #include "Platform/Log.hpp"
 
 #include <gtkmm/root.h>
@@ -72,7 +71,7 @@ void BrowserPageViewController::observePopups() {
         swap(nullptr);
         return;
     }
-    tabs_ = showsPopupsInPlace ? BrowserPopups::chain(page_) : std::vector<std::shared_ptr<BrowserPage>>{page_};
+    tabs_ = showsPopupsInPlace ? page_->chain() : std::vector<std::shared_ptr<BrowserPage>>{page_};
     if (showsPopupsInPlace) {
         for (const std::shared_ptr<BrowserPage>& tab : tabs_) {
             popupConnections_.push_back(

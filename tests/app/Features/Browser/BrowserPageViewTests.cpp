@@ -4,7 +4,6 @@
 // hosts given one page.
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/BrowserPageViewController.hpp"
-#include "Features/Browser/BrowserPopups.hpp"
 #include "Features/Browser/WebViewFactory.hpp"
 
 #include "BrowserTesting.hpp"
@@ -144,7 +143,7 @@ TEST_F(PageViewTest, APopupOpensATabAndClosingItShowsTheRootPageAgain) {
     EXPECT_EQ(chromeHeightShown(), 92);
     popup->setFinding(false);
 
-    BrowserPopups::closePopup(*popup);
+    popup->closePopup();
     EXPECT_EQ(controller->displayed(), root);
     EXPECT_TRUE(showsIn(*controller, *root));
     EXPECT_EQ(controller->tabs().size(), 1u);
