@@ -106,6 +106,7 @@ std::shared_ptr<BrowserPage> BrowserPage::make(ID<Shortcut> shortcutID, Key key,
         if (auto owner = weak.lock()) owner->addRows(menu, hit);
     };
     page->observe();
+    page->connectQuestions();
     return page;
 }
 
