@@ -8,6 +8,7 @@
 #include "Support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/window.h>
 
 #include <fstream>
 #include <sstream>
@@ -159,6 +160,47 @@ TEST_F(BrowserDownloadsTest, AStoppedDownloadStaysStopped) {
     entry->cancel();
     EXPECT_EQ(entry->status(), "Stopped");
     entry->reveal();
+}
+
+// The toolkit's own file chooser stands in for the desktop's panel here.
+GtkWidget* openFileChooser() {
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* entry = windows; entry; entry = entry->next) {
+        if (GTK_IS_FILE_CHOOSER(entry->data) && gtk_widget_get_visible(GTK_WIDGET(entry->data)))
+            found = GTK_WIDGET(entry->data);
+    }
+    g_list_free(windows);
+    return found;
+}
+
+TEST_F(BrowserDownloadsTest, ADismissedSavePanelStopsTheDownloadAndEndsItsHold) {
+    server.file("/saved", "notes.txt", "saved notes");
+    page->asksWhereToSaveDownloads = [] { return true; };
+    int begun = 0;
+    int ended = 0;
+    page->beginHold = [&] { ++begun; };
+    page->endHold = [&] { ++ended; };
+    Gtk::Window window;
+    window.set_default_size(480, 320);
+    window.set_child(page->webView().widget());
+    window.present();
+
+    auto dismissed = download("/saved");
+    ASSERT_TRUE(dismissed);
+    GtkWidget* panel = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (panel = openFileChooser()) != nullptr; }));
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(ended, 0);
+    gtk_dialog_response(GTK_DIALOG(panel), GTK_RESPONSE_CANCEL);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(dismissed->status(), "Stopped");
+
+    // The engine gives up a download that got no place.
+    EXPECT_TRUE(spinUntil([&] { return page->item(nullptr) == nullptr && page->inFlight().empty(); },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(dismissed->status(), "Stopped");
+    window.unset_child();
 }
 
 TEST_F(BrowserDownloadsTest, TheListKeepsTwentyAndTrimsTheOldestEnded) {
