@@ -55,6 +55,55 @@ TEST(BrowserDownloadNames, TakeTheFirstFreeNameInTheFolder) {
     }
 }
 
+// The desktop's file manager on the test's session bus: records the items
+// it is asked to show.
+class FakeFileManager {
+public:
+    FakeFileManager() {
+        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
+            "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
+            "<arg type='as' name='uris' direction='in'/><arg type='s' name='startupId' direction='in'/>"
+            "</method></interface></node>",
+            nullptr);
+        static const GDBusInterfaceVTable table = {
+            +[](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
+                GDBusMethodInvocation* invocation, gpointer self) {
+                GVariantIter* uris = nullptr;
+                const char* startup = nullptr;
+                g_variant_get(parameters, "(as&s)", &uris, &startup);
+                const char* uri = nullptr;
+                while (g_variant_iter_next(uris, "&s", &uri)) static_cast<FakeFileManager*>(self)->shown.push_back(uri);
+                g_variant_iter_free(uris);
+                g_dbus_method_invocation_return_value(invocation, nullptr);
+            },
+            nullptr, nullptr, {}};
+        registration_ = g_dbus_connection_register_object(bus_, "/org/freedesktop/FileManager1", node->interfaces[0],
+                                                          &table, this, nullptr, nullptr);
+        g_dbus_node_info_unref(node);
+        owner_ = g_bus_own_name_on_connection(bus_, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                              +[](GDBusConnection*, const char*, gpointer self) {
+                                                  static_cast<FakeFileManager*>(self)->owned = true;
+                                              },
+                                              nullptr, this, nullptr);
+    }
+    ~FakeFileManager() {
+        g_bus_unown_name(owner_);
+        g_dbus_connection_unregister_object(bus_, registration_);
+        g_object_unref(bus_);
+    }
+    FakeFileManager(const FakeFileManager&) = delete;
+    FakeFileManager& operator=(const FakeFileManager&) = delete;
+
+    bool owned = false;
+    std::vector<std::string> shown;
+
+private:
+    GDBusConnection* bus_ = nullptr;
+    guint registration_ = 0;
+    guint owner_ = 0;
+};
+
 class BrowserDownloadsTest : public ::testing::Test {
 public:
     void SetUp() override {
@@ -114,6 +163,12 @@ TEST_F(BrowserDownloadsTest, AFileLandsInTheDownloadsFolderUnderItsBaseName) {
     EXPECT_STREQ(reportPath, (downloads / "report 2.pdf").c_str());
     g_free(reportPath);
     EXPECT_EQ(page->item(nullptr), nullptr);
+
+    FakeFileManager fileManager;
+    ASSERT_TRUE(spinUntil([&] { return fileManager.owned; }));
+    report->reveal();
+    ASSERT_TRUE(spinUntil([&] { return !fileManager.shown.empty(); }));
+    EXPECT_EQ(fileManager.shown, std::vector<std::string>{report->fileURL()->text()});
 
     auto escape = download("/escape");
     ASSERT_TRUE(escape);
