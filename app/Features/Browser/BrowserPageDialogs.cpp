@@ -325,13 +325,16 @@ bool BrowserPage::chooseFiles(WebKitFileChooserRequest* request) {
     auto held = heldObject(request);
     auto panel = Gtk::FileChooserNative::create("", Gtk::FileChooser::Action::OPEN);
     panel->set_select_multiple(webkit_file_chooser_request_get_select_multiple(request));
-    present(panel, [held, panel](int response) {
+    // The panel lives through its answer (present() keeps it); a reference
+    // here would keep it for good.
+    Gtk::FileChooserNative* chooser = panel.get();
+    present(panel, [held, chooser](int response) {
         if (response != Gtk::ResponseType::ACCEPT) {
             webkit_file_chooser_request_cancel(held.get());
             return;
         }
         std::vector<std::string> paths;
-        auto files = panel->get_files();
+        auto files = chooser->get_files();
         for (guint i = 0; i < files->get_n_items(); ++i) {
             auto file = std::dynamic_pointer_cast<Gio::File>(files->get_object(i));
             if (file && !file->get_path().empty()) paths.push_back(file->get_path());

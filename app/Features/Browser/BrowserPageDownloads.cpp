@@ -180,8 +180,10 @@ bool BrowserPage::decideDestination(WebKitDownload* download, const char* sugges
     panel->set_create_folders(true);
     g_object_ref(download);
     std::shared_ptr<WebKitDownload> held(download, [](WebKitDownload* d) { g_object_unref(d); });
-    present(panel, [held, entry, panel](int response) {
-        Glib::RefPtr<Gio::File> file = response == Gtk::ResponseType::ACCEPT ? panel->get_file() : nullptr;
+    // The panel lives through its answer (present() keeps it).
+    Gtk::FileChooserNative* chooser = panel.get();
+    present(panel, [held, entry, chooser](int response) {
+        Glib::RefPtr<Gio::File> file = response == Gtk::ResponseType::ACCEPT ? chooser->get_file() : nullptr;
         if (!file || file->get_path().empty() || !entry->isRunning()) {
             // The engine gives up a download that gets no destination.
             entry->cancel();
