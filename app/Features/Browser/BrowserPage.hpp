@@ -40,10 +40,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <tuple>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -254,8 +254,8 @@ public:
     // beginHold and endHold, else modal without a hold. `then` gets the
     // response, also when the page is gone by then.
     void present(const Glib::RefPtr<Gtk::FileChooserNative>& panel, std::function<void(int)> then);
-    // The account whose memory of sites the page reads and adds to; a
-    // private page reads and adds nothing.
+    // Whether the page reads and adds to the host's memory of sites, under
+    // its account; a private page never does.
     bool usesSiteTrust() const { return siteTrust && !key_.isPrivate; }
 
     // --- Downloads
