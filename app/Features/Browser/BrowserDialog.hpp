@@ -3,7 +3,8 @@
 // an untrusted certificate, camera or microphone use), held in the page's
 // `dialog` and answered by the chrome inside the page's own panel or window.
 // The answer reaches `finish` at most once, whichever of accept() and
-// cancel() comes first. Main thread only.
+// cancel() comes first. Its texts are plain text, never markup. Main thread
+// only.
 
 #include "Support/UUID.hpp"
 

@@ -1,6 +1,12 @@
 #include "Features/Browser/BrowserDownload.hpp"
 
+#include "Platform/Log.hpp"
 #include "Support/NumberText.hpp"
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <string_view>
 
 #include <utility>
 
@@ -57,6 +63,54 @@ void BrowserDownload::cancel() {
     letGo();
 }
 
+void BrowserDownload::stopped() {
+    if (!isRunning()) return;
+    state_.set(Cancelled{});
+    letGo();
+}
+
+void BrowserDownload::reveal() const {
+    if (!fileURL()) return;
+    std::string uri = fileURL()->text();
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) {
+        openFolder(uri);
+        return;
+    }
+    const char* items[] = {uri.c_str(), nullptr};
+    g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                           "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                           +[](GObject* source, GAsyncResult* result, gpointer data) {
+                               std::unique_ptr<std::string> file(static_cast<std::string*>(data));
+                               GError* error = nullptr;
+                               GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+                               if (reply) {
+                                   g_variant_unref(reply);
+                                   return;
+                               }
+                               g_clear_error(&error);
+                               openFolder(*file);
+                           },
+                           new std::string(uri));
+    g_object_unref(bus);
+}
+
+void BrowserDownload::openFolder(const std::string& fileURI) {
+    GFile* file = g_file_new_for_uri(fileURI.c_str());
+    GFile* folder = g_file_get_parent(file);
+    g_object_unref(file);
+    if (!folder) return;
+    char* folderURI = g_file_get_uri(folder);
+    g_object_unref(folder);
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(folderURI, nullptr, &error)) {
+        Log::browser().error(std::string("could not open the download's folder: ") + error->message);
+        g_clear_error(&error);
+    }
+    g_free(folderURI);
+}
+
 void BrowserDownload::failed(std::string message) {
     if (!std::holds_alternative<Cancelled>(state())) state_.set(Failed{std::move(message)});
     letGo();
@@ -64,11 +118,12 @@ void BrowserDownload::failed(std::string message) {
 
 void BrowserDownload::finished(std::optional<URL> file) {
     state_.set(Finished{});
-    if (file) {
-        std::string path = file->path();
-        auto slash = path.find_last_of('/');
-        std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-        if (!last.empty()) name_.set(std::move(last));
+    // The file's own name, not its escaped form in the address.
+    if (char* path = file ? g_filename_from_uri(file->text().c_str(), nullptr, nullptr) : nullptr) {
+        char* last = g_path_get_basename(path);
+        if (*last && std::string_view(last) != "/") name_.set(last);
+        g_free(last);
+        g_free(path);
     }
     fileURL_.set(std::move(file));
     letGo();

@@ -64,6 +64,12 @@ public:
 
     // Running only: stopped for good (no resume data kept).
     void cancel();
+    // Stopped by the engine (a stop it reports as a failure): running only.
+    void stopped();
+    // Shows the finished file in the file manager (selected, when the
+    // desktop's file manager offers that), else opens its folder; nothing
+    // without a file.
+    void reveal() const;
     // Failed with the message, unless already stopped.
     void failed(std::string message);
     void rename(std::string name) { name_.set(std::move(name)); }
@@ -71,6 +77,8 @@ public:
     void finished(std::optional<URL> file);
 
 private:
+    // Opens the folder a file lies in with its default app.
+    static void openFolder(const std::string& fileURI);
     void followProgress();
     void readProgress();
     void letGo();

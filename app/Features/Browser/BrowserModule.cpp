@@ -67,6 +67,7 @@ std::shared_ptr<BrowserPage> BrowserModule::makePage(ID<Shortcut> shortcutID, co
     std::optional<URL> resume;
     if (!target.reloadsOnOpen && !target.isPrivate) resume = target.lastVisitedURL;
     auto page = BrowserPage::make(shortcutID, key(target), std::move(webView), resume, false, std::nullopt);
+    page->siteTrust = siteTrust_;
     page->apply(options, safariVersion_, systemAppearance, blocker_.get());
     return page;
 }
@@ -75,6 +76,7 @@ std::shared_ptr<BrowserPage> BrowserModule::makeStandalonePage(ID<Shortcut> shor
     BrowserPage::Key pageKey{target.url, target.sessionID, false};
     WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
     webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);
+    SessionStores::followDownloads(session);
     auto webView = WebViewFactory::make(session, SafariUserAgent::current(), nullptr, false);
     g_object_unref(session);
     return BrowserPage::make(shortcutID, std::move(pageKey), std::move(webView), std::nullopt, false, std::nullopt);

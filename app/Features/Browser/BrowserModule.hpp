@@ -13,6 +13,7 @@
 #include "Features/Browser/ContentBlocker.hpp"
 #include "Features/Browser/PlayingPages.hpp"
 #include "Features/Browser/SessionStores.hpp"
+#include "Features/Browser/SiteTrust.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/URLTarget.hpp"
 #include "Storage/SupportDirectory.hpp"
@@ -61,6 +62,9 @@ public:
 
     SessionStores& sessions() { return sessions_; }
     PlayingPages& playingPages() { return playingPages_; }
+    // The memory of what the person told pages, shared by every page made
+    // here until quit.
+    const std::shared_ptr<SiteTrust>& siteTrust() const { return siteTrust_; }
     // The application name at the end of every page's agent text.
     const std::string& applicationName() const { return applicationName_; }
     // The browser version the agent templates carry.
@@ -91,6 +95,7 @@ private:
     SessionStores sessions_;
     std::unique_ptr<ContentBlocker> blocker_;
     PlayingPages playingPages_;
+    std::shared_ptr<SiteTrust> siteTrust_ = std::make_shared<SiteTrust>();
     std::string applicationName_;
     std::string safariVersion_;
 };

@@ -107,6 +107,7 @@ std::shared_ptr<BrowserPage> BrowserPage::make(ID<Shortcut> shortcutID, Key key,
     };
     page->observe();
     page->answerNavigation();
+    page->connectQuestions();
     return page;
 }
 

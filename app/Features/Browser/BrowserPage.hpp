@@ -34,13 +34,17 @@
 #include "Support/URL.hpp"
 
 #include <giomm/cancellable.h>
+#include <gtkmm/filechoosernative.h>
 #include <sigc++/connection.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -291,6 +295,35 @@ public:
     // Asks one question; a pending one is cancelled first.
     void ask(BrowserDialog::Kind kind, std::string message, std::optional<std::string> detail,
              BrowserDialog::Finish then);
+    // Shows a system file panel for the page: on the page's window between
+    // beginHold and endHold, else modal without a hold. `then` gets the
+    // response, also when the page is gone by then.
+    void present(const Glib::RefPtr<Gtk::FileChooserNative>& panel, std::function<void(int)> then);
+    // Whether the page reads and adds to the host's memory of sites, under
+    // its account; a private page never does.
+    bool usesSiteTrust() const { return siteTrust && !key_.isPrivate; }
+
+    // --- Downloads
+    // Hands a download a session started to the page of its view; one
+    // without a live page is stopped.
+    static void downloadStarted(WebKitDownload* download);
+    // The page whose view this is, if it lives.
+    static std::shared_ptr<BrowserPage> pageOf(WebKitWebView* view);
+    // Follows an engine download under a name, newest first; past 20
+    // entries the oldest one that has ended goes.
+    std::shared_ptr<BrowserDownload> track(WebKitDownload* download, std::string name);
+    std::shared_ptr<BrowserDownload> item(WebKitDownload* download) const;
+    // Keeps only the running entries, in their order.
+    void clearFinishedDownloads();
+    // The free place in the Downloads folder for a suggested name; none
+    // without a writable Downloads folder.
+    static std::optional<std::filesystem::path> downloadsDestination(const std::string& suggested);
+    // The first free name in the folder: the name, else the stem, a space,
+    // a counter from 2 and the extension. A name a running download was
+    // given counts as taken.
+    static std::filesystem::path freeDestination(const std::filesystem::path& folder, const std::string& suggested);
+    // The suggested name's last component ("download" when nothing is left).
+    static std::string baseName(const std::string& suggested);
 
     // --- Context menu
     // Called with the view's menu just before it opens.
@@ -328,6 +361,18 @@ private:
     // Runs a script in the page script's world; `then` gets the answer
     // (nullptr on failure) while the page lives and has not ended.
     void evaluate(const std::string& script, std::function<void(BrowserPage&, JSCValue*)> then);
+    // The view's questions: script dialogs, sign-ins, certificates,
+    // permissions and file inputs; also marks the view as this page's.
+    void connectQuestions();
+    bool scriptDialog(WebKitScriptDialog* dialog);
+    bool authenticate(WebKitAuthenticationRequest* request);
+    bool certificateFailed(const char* uri, GTlsCertificate* certificate);
+    bool permissionRequested(WebKitPermissionRequest* request);
+    bool chooseFiles(WebKitFileChooserRequest* request);
+    void adopt(WebKitDownload* download);
+    bool decideDestination(WebKitDownload* download, const char* suggested);
+    void downloadEnded(WebKitDownload* download, const GError* error);
+    void forget(WebKitDownload* download) { inFlight_.erase(download); }
 
     ID<Shortcut> shortcutID_;
     Key key_;
@@ -380,6 +425,8 @@ private:
     // Cancels the script answers still on their way when the page ends.
     Glib::RefPtr<Gio::Cancellable> scripts_;
     bool tornDown_ = false;
+    // Password answers refused so far, by where they were asked for.
+    std::map<std::tuple<std::string, std::string, unsigned, std::string>, int> signInFailures_;
 };
 
 } // namespace vellquin

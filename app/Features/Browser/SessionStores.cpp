@@ -1,5 +1,6 @@
 #include "Features/Browser/SessionStores.hpp"
 
+#include "Features/Browser/BrowserPage.hpp"
 #include "Platform/Log.hpp"
 
 #include <glib.h>
@@ -17,6 +18,7 @@ namespace {
 constexpr const char* defaultStoreFolder = "Default";
 
 SessionStores::SessionRef adoptSession(WebKitNetworkSession* session) {
+    SessionStores::followDownloads(session);
     return SessionStores::SessionRef(session, [](WebKitNetworkSession* held) { g_object_unref(held); });
 }
 
@@ -56,6 +58,13 @@ SessionStores::SessionStores(fs::path dataRoot, fs::path cacheRoot)
 SessionStores::~SessionStores() = default;
 
 fs::path SessionStores::standardCacheRoot() { return fs::path(g_get_user_cache_dir()) / "Vellquin" / "WebsiteData"; }
+
+void SessionStores::followDownloads(WebKitNetworkSession* session) {
+    g_signal_connect(session, "download-started", G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+                         BrowserPage::downloadStarted(download);
+                     }),
+                     nullptr);
+}
 
 bool SessionStores::isUsable(ID<Session> account) {
     return std::any_of(account.uuid.bytes.begin(), account.uuid.bytes.end(), [](auto byte) { return byte != 0; });

@@ -71,6 +71,8 @@ public:
     std::vector<UUID> removeOrphans(const std::unordered_set<ID<Session>>& keeping);
 
     static bool isUsable(ID<Session> account);
+    // Hands each download the session starts to the page of its view.
+    static void followDownloads(WebKitNetworkSession* session);
 
 private:
     // Drops the kept session, then removes the two folders.

@@ -189,7 +189,7 @@ TEST(BrowserDownload, EndsOnceAndAStoppedOneStaysStopped) {
     BrowserDownload saved(nullptr, "report");
     saved.finished(valuesURL("file:///home/me/Downloads/report%202.pdf"));
     EXPECT_EQ(saved.status(), "Done");
-    EXPECT_EQ(saved.name(), "report%202.pdf");
+    EXPECT_EQ(saved.name(), "report 2.pdf");
     saved.cancel();
     EXPECT_EQ(saved.status(), "Done");
 }

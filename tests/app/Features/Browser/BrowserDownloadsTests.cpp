@@ -1,0 +1,285 @@
+// Downloads: free names in the Downloads folder, the page's list, and real
+// downloads from a loopback server into a Downloads folder of the test's.
+#include "Features/Browser/BrowserModule.hpp"
+
+#include "BrowserTesting.hpp"
+#include "SiteServer.hpp"
+#include "kit/Storage/TemporaryFolder.hpp"
+#include "Support/ManualExecutor.hpp"
+
+#include <gtest/gtest.h>
+#include <gtkmm/window.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void touchFile(const fs::path& path) { std::ofstream(path) << "x"; }
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(BrowserDownloadNames, TakeTheFirstFreeNameInTheFolder) {
+    TemporaryFolder folder;
+    for (const char* existing : {"report.pdf", "report 2.pdf", "README", "archive.tar.gz", "download", ".profile"})
+        touchFile(folder.path() / existing);
+    struct Case {
+        const char* suggested;
+        const char* lands;
+    };
+    const Case cases[] = {
+        {"report.pdf", "report 3.pdf"},
+        {"README", "README 2"},
+        {"archive.tar.gz", "archive.tar 2.gz"},
+        {"", "download 2"},
+        {"fresh.txt", "fresh.txt"},
+        {"../x", "x"},
+        {"../../etc/passwd", "passwd"},
+        {"..", "download 2"},
+        {"folder/", "download 2"},
+        {".profile", ".profile 2"},
+    };
+    for (const Case& row : cases) {
+        EXPECT_EQ(BrowserPage::freeDestination(folder.path(), row.suggested), folder.path() / row.lands)
+            << row.suggested;
+    }
+}
+
+// The desktop's file manager on the test's session bus: records the items
+// it is asked to show.
+class FakeFileManager {
+public:
+    FakeFileManager() {
+        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
+            "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
+            "<arg type='as' name='uris' direction='in'/><arg type='s' name='startupId' direction='in'/>"
+            "</method></interface></node>",
+            nullptr);
+        static const GDBusInterfaceVTable table = {
+            +[](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
+                GDBusMethodInvocation* invocation, gpointer self) {
+                GVariantIter* uris = nullptr;
+                const char* startup = nullptr;
+                g_variant_get(parameters, "(as&s)", &uris, &startup);
+                const char* uri = nullptr;
+                while (g_variant_iter_next(uris, "&s", &uri)) static_cast<FakeFileManager*>(self)->shown.push_back(uri);
+                g_variant_iter_free(uris);
+                g_dbus_method_invocation_return_value(invocation, nullptr);
+            },
+            nullptr, nullptr, {}};
+        registration_ = g_dbus_connection_register_object(bus_, "/org/freedesktop/FileManager1", node->interfaces[0],
+                                                          &table, this, nullptr, nullptr);
+        g_dbus_node_info_unref(node);
+        owner_ = g_bus_own_name_on_connection(bus_, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                              +[](GDBusConnection*, const char*, gpointer self) {
+                                                  static_cast<FakeFileManager*>(self)->owned = true;
+                                              },
+                                              nullptr, this, nullptr);
+    }
+    ~FakeFileManager() {
+        g_bus_unown_name(owner_);
+        g_dbus_connection_unregister_object(bus_, registration_);
+        g_object_unref(bus_);
+    }
+    FakeFileManager(const FakeFileManager&) = delete;
+    FakeFileManager& operator=(const FakeFileManager&) = delete;
+
+    bool owned = false;
+    std::vector<std::string> shown;
+
+private:
+    GDBusConnection* bus_ = nullptr;
+    guint registration_ = 0;
+    guint owner_ = 0;
+};
+
+class BrowserDownloadsTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        startWebViews();
+        fs::create_directory(downloads);
+        // The Downloads folder the engine-independent lookup finds.
+        fs::path config = getenv("XDG_CONFIG_HOME");
+        std::ofstream(config / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << downloads.string() << "\"\n";
+        g_reload_user_special_dirs_cache();
+        browser = BrowserModule::make(executor, SupportDirectory(folder.path() / "support", false),
+                                      folder.path() / "cache");
+        server.page("/", "Files");
+        URLTarget target;
+        target.url = *URL::parse(server.url("/"));
+        page = browser->makePage(ID<Shortcut>::make(), target, BrowsingDefaults::standard(), PlainAppearance::light);
+        page->asksWhereToSaveDownloads = [] { return false; };
+        ASSERT_TRUE(loadAndWait(*page));
+    }
+    void TearDown() override {
+        if (page) page->tearDown();
+        server.release();
+    }
+    // Starts a download in the page's view and waits until it has a name.
+    std::shared_ptr<BrowserDownload> download(const std::string& path) {
+        std::size_t before = page->downloads().size();
+        webkit_web_view_download_uri(page->webView().view(), server.url(path).c_str());
+        spinUntil([&] { return page->downloads().size() > before; }, std::chrono::seconds(20));
+        return page->downloads().size() > before ? page->downloads().front() : nullptr;
+    }
+    static bool ends(const std::shared_ptr<BrowserDownload>& entry) {
+        return spinUntil([&] { return !entry->isRunning(); }, std::chrono::seconds(20));
+    }
+
+    TemporaryFolder folder;
+    // Inside the test's folder, so a file that left it would show there.
+    fs::path downloads = folder / "Downloads";
+    ManualExecutor executor;
+    SiteServer server;
+    std::shared_ptr<BrowserModule> browser;
+    std::shared_ptr<BrowserPage> page;
+};
+
+TEST_F(BrowserDownloadsTest, AFileLandsInTheDownloadsFolderUnderItsBaseName) {
+    server.file("/report", "report.pdf", "the report");
+    server.file("/escape", "../x", "escaped");
+    touchFile(downloads / "report.pdf");
+
+    auto report = download("/report");
+    ASSERT_TRUE(report);
+    ASSERT_TRUE(ends(report));
+    EXPECT_EQ(report->status(), "Done");
+    EXPECT_EQ(report->name(), "report 2.pdf");
+    EXPECT_EQ(fileText(downloads / "report 2.pdf"), "the report");
+    EXPECT_EQ(fileText(downloads / "report.pdf"), "x");
+    ASSERT_TRUE(report->fileURL());
+    char* reportPath = g_filename_from_uri(report->fileURL()->text().c_str(), nullptr, nullptr);
+    EXPECT_STREQ(reportPath, (downloads / "report 2.pdf").c_str());
+    g_free(reportPath);
+    EXPECT_EQ(page->item(nullptr), nullptr);
+
+    FakeFileManager fileManager;
+    ASSERT_TRUE(spinUntil([&] { return fileManager.owned; }));
+    report->reveal();
+    ASSERT_TRUE(spinUntil([&] { return !fileManager.shown.empty(); }));
+    EXPECT_EQ(fileManager.shown, std::vector<std::string>{report->fileURL()->text()});
+
+    auto escape = download("/escape");
+    ASSERT_TRUE(escape);
+    ASSERT_TRUE(ends(escape));
+    EXPECT_EQ(escape->name(), "x");
+    EXPECT_EQ(fileText(downloads / "x"), "escaped");
+    EXPECT_FALSE(fs::exists(folder / "x"));
+}
+
+TEST_F(BrowserDownloadsTest, TwoDownloadsAtOnceGetTwoNamesAndShowTheirProgress) {
+    std::string body(64 * 1024, 'a');
+    server.file("/sized", "same.bin", body, false, true);
+    server.file("/unsized", "same.bin", body, true, true);
+
+    auto sized = download("/sized");
+    auto unsized = download("/unsized");
+    ASSERT_TRUE(sized && unsized);
+    EXPECT_EQ(sized->name(), "same.bin");
+    EXPECT_EQ(unsized->name(), "same 2.bin");
+    EXPECT_TRUE(spinUntil([&] { return sized->status() == "50%"; }, std::chrono::seconds(20))) << sized->status();
+    EXPECT_EQ(unsized->status(), "Downloading\u2026");
+
+    server.release();
+    ASSERT_TRUE(ends(sized));
+    ASSERT_TRUE(ends(unsized));
+    EXPECT_EQ(sized->status(), "Done");
+    EXPECT_EQ(unsized->status(), "Done");
+    EXPECT_EQ(fileText(downloads / "same.bin"), body);
+    EXPECT_EQ(fileText(downloads / "same 2.bin"), body);
+}
+
+TEST_F(BrowserDownloadsTest, AStoppedDownloadStaysStopped) {
+    server.file("/long", "long.bin", std::string(64 * 1024, 'b'), true, true);
+    auto entry = download("/long");
+    ASSERT_TRUE(entry);
+    WebKitDownload* engineDownload = entry->download();
+    ASSERT_NE(engineDownload, nullptr);
+    EXPECT_EQ(page->item(engineDownload), entry);
+    entry->cancel();
+    EXPECT_EQ(entry->status(), "Stopped");
+    // The engine's report of the stop comes as a failure.
+    EXPECT_TRUE(spinUntil([&] { return page->item(engineDownload) == nullptr; }, std::chrono::seconds(20)));
+    EXPECT_EQ(entry->status(), "Stopped");
+    entry->cancel();
+    EXPECT_EQ(entry->status(), "Stopped");
+    entry->reveal();
+}
+
+// The toolkit's own file chooser stands in for the desktop's panel here.
+GtkWidget* openFileChooser() {
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* entry = windows; entry; entry = entry->next) {
+        if (GTK_IS_FILE_CHOOSER(entry->data) && gtk_widget_get_visible(GTK_WIDGET(entry->data)))
+            found = GTK_WIDGET(entry->data);
+    }
+    g_list_free(windows);
+    return found;
+}
+
+TEST_F(BrowserDownloadsTest, ADismissedSavePanelStopsTheDownloadAndEndsItsHold) {
+    server.file("/saved", "notes.txt", "saved notes");
+    page->asksWhereToSaveDownloads = [] { return true; };
+    int begun = 0;
+    int ended = 0;
+    page->beginHold = [&] { ++begun; };
+    page->endHold = [&] { ++ended; };
+    Gtk::Window window;
+    window.set_default_size(480, 320);
+    window.set_child(page->webView().widget());
+    window.present();
+
+    auto dismissed = download("/saved");
+    ASSERT_TRUE(dismissed);
+    GtkWidget* panel = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (panel = openFileChooser()) != nullptr; }));
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(ended, 0);
+    gtk_dialog_response(GTK_DIALOG(panel), GTK_RESPONSE_CANCEL);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(dismissed->status(), "Stopped");
+
+    // The engine gives up a download that got no place.
+    EXPECT_TRUE(spinUntil([&] { return page->item(nullptr) == nullptr && page->inFlight().empty(); },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(dismissed->status(), "Stopped");
+    window.unset_child();
+}
+
+TEST_F(BrowserDownloadsTest, TheListKeepsTwentyAndTrimsTheOldestEnded) {
+    std::vector<std::shared_ptr<BrowserDownload>> made;
+    for (int i = 0; i < 20; ++i) made.push_back(page->track(nullptr, "file " + std::to_string(i)));
+    // All running: nothing can go.
+    page->track(nullptr, "running extra");
+    EXPECT_EQ(page->downloads().size(), 21u);
+
+    made[0]->cancel();
+    made[1]->finished(std::nullopt);
+    made[5]->failed("lost");
+    page->track(nullptr, "twenty-second");
+    ASSERT_EQ(page->downloads().size(), 21u);
+    EXPECT_EQ(std::count(page->downloads().begin(), page->downloads().end(), made[0]), 0);
+    EXPECT_EQ(std::count(page->downloads().begin(), page->downloads().end(), made[1]), 1);
+    EXPECT_EQ(page->downloads().front()->name(), "twenty-second");
+
+    page->clearFinishedDownloads();
+    ASSERT_EQ(page->downloads().size(), 19u);
+    EXPECT_EQ(page->downloads().front()->name(), "twenty-second");
+    EXPECT_EQ(page->downloads().back(), made[2]);
+    EXPECT_TRUE(std::all_of(page->downloads().begin(), page->downloads().end(),
+                            [](const auto& entry) { return entry->isRunning(); }));
+}
+
+} // namespace
