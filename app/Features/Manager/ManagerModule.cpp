@@ -30,6 +30,7 @@ void ManagerModule::wire() {
                 if (auto module = weak.lock()) module->exportBar(bar);
             };
         }
+        for (const auto& [kind, provider] : module->pageProviders_) view->setPageProvider(kind, provider);
         view->setNoticeShown(module->noticeShown_);
         view->titleChanged().connect([weak] {
             auto module = weak.lock();
@@ -63,6 +64,11 @@ void ManagerModule::followShowingBar() {
     const std::optional<ID<Bar>>& showing = store_.activeBarID();
     if (!selection || selection->kind != ManagerSelection::Kind::bar || !showing) return;
     if (*selection->barID() != *showing) route_.setSelection(ManagerSelection::bar(*showing));
+}
+
+void ManagerModule::setPageProvider(ManagerSelection::Kind kind, ManagerView::PageProvider provider) {
+    pageProviders_[kind] = provider;
+    if (view_) view_->setPageProvider(kind, std::move(provider));
 }
 
 void ManagerModule::request(std::string_view text) { request(ManagerRequest::parse(text)); }

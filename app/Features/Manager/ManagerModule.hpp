@@ -19,6 +19,7 @@
 #include "Features/Manager/ManagerWindowController.hpp"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -38,6 +39,8 @@ public:
 
     // Writes a bar as a proposal document; unset, "Export Bar…" is off.
     std::function<void(ID<Bar>)> exportBar;
+    // The page of a kind of selection, set on the view when it is made.
+    void setPageProvider(ManagerSelection::Kind kind, ManagerView::PageProvider provider);
 
     // Routes as the text asks, then shows the window.
     void request(std::string_view text);
@@ -70,6 +73,7 @@ private:
     ManagerRoute route_;
     std::unique_ptr<ManagerWindowController> window_;
     ManagerView* view_ = nullptr;
+    std::map<ManagerSelection::Kind, ManagerView::PageProvider> pageProviders_;
     bool noticeShown_ = false;
     std::vector<sigc::connection> connections_;
 };
