@@ -349,13 +349,16 @@ void ProposalReviewView::barSection(const BarReview& bar) {
     std::size_t section = beginSection({ReviewRules::barCaption(bar), ReviewRules::barSymbol(bar)});
     if (bar.refusal) {
         auto* line = hbox(8);
+        line->set_margin_start(24);
         line->append(*symbol("exclamationmark.triangle"));
         line->append(*plainLabel(std::string(description(*bar.refusal)), true));
         addRow(*line, section);
         return;
     }
     if (bar.items.empty()) {
-        addRow(*plainLabel("Nothing on it yet.", true), section);
+        Gtk::Label* nothing = plainLabel("Nothing on it yet.", true);
+        nothing->set_margin_start(24);
+        addRow(*nothing, section);
         return;
     }
     const std::unordered_set<ID<Shortcut>> shadowed = ReviewRules::shadowed(bar, inbox_.leftOut());
