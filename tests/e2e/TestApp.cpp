@@ -20,7 +20,6 @@
 #include "support/SharedContentFilters.hpp"
 
 #include <glib.h>
-#include <glibmm/main.h>
 #include <gtkmm/checkbutton.h>
 
 #include <chrono>
@@ -76,14 +75,8 @@ void command(const std::string& line) {
             return;
         }
         g_signal_emit_by_name(apply->gobj(), "clicked");
-        // The button applies on the next idle turn; this one comes after it.
-        std::weak_ptr<AppDependencies> weak = root;
-        Glib::signal_idle().connect_once(
-            [weak] {
-                if (auto root = weak.lock()) root->libraryStore().flush();
-                say("click apply done");
-            },
-            Glib::PRIORITY_LOW);
+        root->libraryStore().flush();
+        say("click apply done");
     } else if (verb == "uncheck") {
         ProposalReviewView* screen = reviewScreen(*root);
         std::vector<Gtk::CheckButton*> checks;

@@ -139,7 +139,9 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
     }
     // The reviews must describe the present library.
     for (sigc::signal<void()>* changed : {&store_.libraryChanged(), &store_.barsChanged(), &store_.sessionsChanged()}) {
-        connections_.push_back(changed->connect([this] { inbox_.refresh(store_); }));
+        connections_.push_back(changed->connect([this] {
+            if (!applying_) inbox_.refresh(store_);
+        }));
     }
     auto keys = Gtk::EventControllerKey::create();
     keys->signal_key_pressed().connect(
@@ -309,19 +311,17 @@ Gtk::Widget* ProposalReviewView::footer(const ProposalReview& review) {
     hint->set_hexpand(true);
     box->append(*hint);
     cancelButton_ = Gtk::make_managed<Gtk::Button>("Cancel");
-    cancelButton_->signal_clicked().connect([this] {
-        const std::uint64_t shown = shown_;
-        Glib::signal_idle().connect_once([this, shown] { inbox_.dismiss(shown); });
-    });
+    // Deciding redraws the screen on a later turn, never inside the click.
+    cancelButton_->signal_clicked().connect([this] { inbox_.dismiss(shown_); });
     box->append(*cancelButton_);
     const ProposalReview& applying = inbox_.applying() ? *inbox_.applying() : review;
     applyButton_ = Gtk::make_managed<Gtk::Button>(ReviewRules::applyTitle(applying));
     applyButton_->add_css_class("suggested-action");
     applyButton_->set_sensitive(ReviewRules::applyEnabled(inbox_.applying()));
     applyButton_->signal_clicked().connect([this] {
-        // After the click has been handled: applying redraws the screen.
-        const std::uint64_t shown = shown_;
-        Glib::signal_idle().connect_once([this, shown] { inbox_.apply(shown, store_); });
+        applying_ = true;
+        inbox_.apply(shown_, store_);
+        applying_ = false;
     });
     box->append(*applyButton_);
     return box;

@@ -96,6 +96,9 @@ private:
     std::optional<ID<Shortcut>> editing_;
     // The presentation drawn: what Apply and Cancel decide on.
     std::uint64_t shown_ = 0;
+    // While Apply writes: the store's changes are the apply's own, and the
+    // inbox reviews once more when it is done.
+    bool applying_ = false;
     Gtk::Widget* face_ = nullptr;
     Gtk::ListBox* list_ = nullptr;
     Gtk::Button* applyButton_ = nullptr;
