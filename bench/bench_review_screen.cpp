@@ -1,6 +1,7 @@
 // The review screen over a proposal of 1,000 new shortcuts for the showing
 // bar: the review and the whole screen drawn from it, and one checkbox
-// toggled (the inbox reviews again and the screen is drawn anew). Run under
+// toggled (the inbox reviews again and the screen is drawn anew), and the
+// inbox's share of that alone. Run under
 // xvfb-run: the rows are GTK widgets.
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Proposals/ProposalReviewView.hpp"
@@ -81,5 +82,18 @@ void BM_ReviewCheckboxToggled(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReviewCheckboxToggled)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The inbox's share of a toggle: the review again, without a screen.
+void BM_ReviewCheckboxToggledInboxOnly(benchmark::State& state) {
+    ReviewFixture fixture(int(state.range(0)));
+    fixture.inbox.present(fixture.proposal, std::nullopt, *fixture.store, {});
+    const ProposalEntry entry = ProposalEntry::shortcut(fixture.proposal.bars[0].shortcuts[500].id);
+    bool leave = true;
+    for (auto _ : state) {
+        fixture.inbox.setLeftOut(entry, leave, *fixture.store);
+        leave = !leave;
+    }
+}
+BENCHMARK(BM_ReviewCheckboxToggledInboxOnly)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace

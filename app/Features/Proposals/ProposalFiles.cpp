@@ -10,6 +10,7 @@
 #include <giomm/liststore.h>
 #include <gtkmm/application.h>
 #include <gtkmm/filechoosernative.h>
+#include <gtkmm/dialog.h>
 #include <gtkmm/filefilter.h>
 #include <gtkmm/messagedialog.h>
 #include <glibmm/main.h>

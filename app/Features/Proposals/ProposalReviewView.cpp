@@ -15,11 +15,13 @@
 #include <giomm/file.h>
 #include <glibmm/main.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/dialog.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/filechoosernative.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/window.h>
 
 #include <gdk/gdkkeysyms.h>
 
@@ -445,8 +447,16 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
     }
     lines->append(*main);
 
-    auto* details = vbox(1);
-    details->set_margin_start(30);
+    // Made only for a row with lines: a managed widget never added would
+    // never be freed.
+    Gtk::Box* details = nullptr;
+    auto line = [&details]() -> Gtk::Box& {
+        if (!details) {
+            details = vbox(1);
+            details->set_margin_start(30);
+        }
+        return *details;
+    };
     switch (item.verdict.kind()) {
     case Verdict::Kind::changed:
     case Verdict::Kind::moved:
@@ -456,11 +466,11 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
             text += change.from;
             text += " \u2192 ";
             text += change.to;
-            details->append(*oneLine(text, true, "caption"));
+            line().append(*oneLine(text, true, "caption"));
         }
         break;
     case Verdict::Kind::removed:
-        if (item.note) details->append(*plainLabel(*item.note, true, "caption"));
+        if (item.note) line().append(*plainLabel(*item.note, true, "caption"));
         break;
     case Verdict::Kind::needsAccess: {
         const std::string path = item.verdict.path();
@@ -474,18 +484,18 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
         choose->set_valign(Gtk::Align::BASELINE);
         choose->signal_clicked().connect([this, item, path] { this->choose(item, path); });
         access->append(*choose);
-        details->append(*access);
+        line().append(*access);
         break;
     }
     case Verdict::Kind::refused:
         if (item.verdict.refusal()) {
-            details->append(*plainLabel(std::string(description(*item.verdict.refusal())), true, "caption"));
+            line().append(*plainLabel(std::string(description(*item.verdict.refusal())), true, "caption"));
         }
         break;
     case Verdict::Kind::added:
     case Verdict::Kind::unchanged: break;
     }
-    if (details->get_first_child()) lines->append(*details);
+    if (details) lines->append(*details);
     row->append(*lines);
 
     frameRow(*row, dimmed);

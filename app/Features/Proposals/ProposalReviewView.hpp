@@ -18,6 +18,7 @@
 
 #include "Library/Bookmark.hpp"
 #include "Library/Shortcut.hpp"
+#include "Proposal/ProposalEntry.hpp"
 #include "Proposal/ProposalReview.hpp"
 
 #include <gtkmm/box.h>
