@@ -151,17 +151,6 @@ Colour verdictColour(Verdict::Kind kind) {
     return Colour::secondary;
 }
 
-std::string cssColour(Colour colour) {
-    switch (colour) {
-    case Colour::green: return "#2ec27e";
-    case Colour::orange: return "#ff7800";
-    case Colour::red: return "#e01b24";
-    case Colour::yellow: return "#e5a50a";
-    case Colour::secondary: return "alpha(currentColor, 0.55)";
-    }
-    return {};
-}
-
 std::string barCaption(const BarReview& bar) {
     if (bar.isNew) return "New bar " + quoted(bar.name);
     if (bar.name.empty()) return "A bar";

@@ -32,8 +32,6 @@ std::unordered_set<ID<Shortcut>> shadowed(const BarReview& bar, const LeftOut& l
 enum class Colour { green, orange, red, secondary, yellow };
 std::string verdictWord(Verdict::Kind kind);
 Colour verdictColour(Verdict::Kind kind);
-// The CSS colour name of a badge colour (GNOME's palette).
-std::string cssColour(Colour colour);
 
 // The caption of a bar section, and its symbol.
 std::string barCaption(const BarReview& bar);
