@@ -1,6 +1,7 @@
 #include "App/AppDependencies.hpp"
 
 #include "App/TestEditHook.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/Workspace.hpp"
 #include "Links/StarterBar.hpp"
 #include "Platform/Log.hpp"
@@ -153,8 +154,12 @@ void AppDependencies::wire() {
     });
 
     appearance_->onDesktopChange = [weak](bool dark) {
-        if (auto root = weak.lock()) root->icons_->followDesktop(dark);
+        if (auto root = weak.lock()) {
+            root->icons_->followDesktop(dark);
+            root->reviewIcons_->setDarkAppearance(dark);
+        }
     };
+    wireProposals();
 }
 
 void AppDependencies::start() {

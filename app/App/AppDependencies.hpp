@@ -85,6 +85,8 @@ public:
 private:
     explicit AppDependencies(Executor& executor);
     void wire();
+    // Proposal documents in and out, and the review screen in the Manager.
+    void wireProposals();
     // The blocker's ad-blocking default follows the browsing defaults.
     void observeBrowsingDefaults();
 
@@ -94,6 +96,8 @@ private:
     std::unique_ptr<LibraryStore> libraryStore_;
     std::unique_ptr<RootGrantStore> grants_;
     std::unique_ptr<IconsModule> icons_;
+    // The review screen's: draws only the web-site icons already stored.
+    std::unique_ptr<IconRenderer> reviewIcons_;
     std::shared_ptr<OpeningModule> opening_;
     std::shared_ptr<AssistantLinkModule> assistantLink_;
     std::shared_ptr<BrowserModule> browser_;

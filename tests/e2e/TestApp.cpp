@@ -8,15 +8,19 @@
 //   apply <n>      apply presentation n, as the person's Apply would
 //   decline <n>    decline it, as Cancel would
 //   writes on|off  the "changes from assistants" preference
+//   uncheck <i>    unchecks the i-th checkbox (from 0) of the review screen
+//   click apply    clicks the review screen's own Apply button
 //
 // VELLQUIN_TEST_DECISION_TIMEOUT_MS shortens how long a write call waits
 // for a decision (milliseconds). The compiled blocking rules are shared
 // between runs (SharedContentFilters.hpp).
 #include "App/AppDelegate.hpp"
 #include "App/AppDependencies.hpp"
+#include "Features/Proposals/ProposalReviewView.hpp"
 #include "support/SharedContentFilters.hpp"
 
 #include <glib.h>
+#include <gtkmm/checkbutton.h>
 
 #include <chrono>
 #include <cstdio>
@@ -36,6 +40,21 @@ void say(const std::string& line) {
     std::fflush(stdout);
 }
 
+// The review screen the Manager shows, drawn from the inbox as it is now.
+ProposalReviewView* reviewScreen(AppDependencies& root) {
+    ManagerView* view = root.manager().view();
+    auto* screen = view ? dynamic_cast<ProposalReviewView*>(view->page()) : nullptr;
+    if (screen) screen->redraw();
+    return screen;
+}
+
+void collectChecks(Gtk::Widget& widget, std::vector<Gtk::CheckButton*>& out) {
+    if (auto* check = dynamic_cast<Gtk::CheckButton*>(&widget)) out.push_back(check);
+    for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
+        collectChecks(*child, out);
+    }
+}
+
 void command(const std::string& line) {
     auto root = started.lock();
     if (!root) return;
@@ -48,6 +67,27 @@ void command(const std::string& line) {
         const bool done = verb == "apply" ? inbox.apply(shown, root->libraryStore()) : inbox.dismiss(shown);
         root->libraryStore().flush();
         say(verb + " " + argument + " " + (done ? "done" : "refused"));
+    } else if (verb == "click" && argument == "apply") {
+        ProposalReviewView* screen = reviewScreen(*root);
+        Gtk::Button* apply = screen ? screen->applyButton() : nullptr;
+        if (!apply || !apply->get_sensitive()) {
+            say("click apply none");
+            return;
+        }
+        g_signal_emit_by_name(apply->gobj(), "clicked");
+        root->libraryStore().flush();
+        say("click apply done");
+    } else if (verb == "uncheck") {
+        ProposalReviewView* screen = reviewScreen(*root);
+        std::vector<Gtk::CheckButton*> checks;
+        if (screen) collectChecks(*screen, checks);
+        const std::size_t index = std::strtoul(argument.c_str(), nullptr, 10);
+        if (index >= checks.size()) {
+            say("uncheck " + argument + " none");
+            return;
+        }
+        checks[index]->set_active(false);
+        say("uncheck " + argument + " done");
     } else if (verb == "writes") {
         root->settings().setAssistantWritesEnabled(argument == "on");
         say("writes " + argument);

@@ -217,13 +217,52 @@ try {
   await heard(`apply ${fifth} done`);
   await until("the late rename", () => readJSON("bars.json").bars[0].name === "Start");
 
+  // The review screen's own Apply button applies what the screen shows.
+  const adding = a.client.callTool({
+    name: "add_shortcuts",
+    arguments: {
+      shortcuts: [
+        { name: "Docs", target: { kind: "url", url: "https://docs.example/" } },
+        { name: "Wiki", target: { kind: "url", url: "https://wiki.example/" } },
+      ],
+    },
+  });
+  await presented();
+  tell("click apply");
+  await heard("click apply done");
+  assert.equal(answer(await adding).status, "applied");
+  await until("the added shortcuts", () =>
+    ["Docs", "Wiki"].every((name) => readJSON("library.json").shortcuts.some((s) => s.name === name)),
+  );
+
+  // An entry unchecked on the screen is left out, and the answer names it.
+  const partly = a.client.callTool({
+    name: "add_shortcuts",
+    arguments: {
+      shortcuts: [
+        { name: "Blog", target: { kind: "url", url: "https://blog.example/" } },
+        { name: "Shop", target: { kind: "url", url: "https://shop.example/" } },
+      ],
+    },
+  });
+  await presented();
+  tell("uncheck 1");
+  await heard("uncheck 1 done");
+  tell("click apply");
+  await heard("click apply done");
+  const partAnswer = answer(await partly);
+  assert.equal(partAnswer.status, "applied");
+  assert.deepEqual(partAnswer.leftOut, ["Shop"]);
+  await until("the one kept", () => readJSON("library.json").shortcuts.some((s) => s.name === "Blog"));
+  assert.equal(readJSON("library.json").shortcuts.some((s) => s.name === "Shop"), false);
+
   // At quit the socket goes.
   await a.client.close();
   await b.client.close();
   app.kill("SIGTERM");
   await new Promise((resolve) => app.on("exit", resolve));
   assert.equal(fs.existsSync(socketPath), false);
-  console.log("e2e: reads, an action, writes off, applied, declined, replaced and waiting all answered");
+  console.log("e2e: reads, an action, writes off, applied, declined, replaced, waiting and the screen's Apply all answered");
 } finally {
   await a.client.close().catch(() => {});
   await b.client.close().catch(() => {});

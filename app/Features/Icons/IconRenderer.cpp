@@ -50,11 +50,15 @@ std::optional<URL> iconAddress(const URLTarget& link) {
 
 IconRenderer::IconRenderer(Remote remote) : remote_(std::move(remote)) {}
 
-IconRenderer::IconRenderer(RemoteIconStore& remote)
+IconRenderer::IconRenderer(RemoteIconStore& remote, bool fetching)
     : IconRenderer(Remote{
           [&remote] { return remote.generation(); },
-          [&remote](const URL& page) { return remote.favicon(page); },
-          [&remote](const URL& address) { return remote.image(address); },
+          [&remote, fetching](const URL& page) {
+              return remote.favicon(page, fetching ? RemoteIconStore::Fetching::allowed : RemoteIconStore::Fetching::never);
+          },
+          [&remote, fetching](const URL& address) {
+              return remote.image(address, fetching ? RemoteIconStore::Fetching::allowed : RemoteIconStore::Fetching::never);
+          },
       }) {}
 
 IconRenderer::~IconRenderer() = default;

@@ -98,7 +98,10 @@ public:
 
     explicit IconRenderer(Remote remote = {});
     // Over the app's web-site icon store, which must outlive the renderer.
-    explicit IconRenderer(RemoteIconStore& remote);
+    // Without fetching, only icons the store already holds are drawn: the
+    // review screen's renderer, since a proposed page must not be contacted
+    // before the person applies it.
+    explicit IconRenderer(RemoteIconStore& remote, bool fetching = true);
     ~IconRenderer();
 
     // Where a stored bookmark of a file, folder or app points now; unset or

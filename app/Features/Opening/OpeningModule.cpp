@@ -1,10 +1,10 @@
 #include "Features/Opening/OpeningModule.hpp"
 
 #include "App/AppSettings.hpp"
-#include "App/DocumentFile.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/TargetFactory.hpp"
 #include "Features/Opening/Workspace.hpp"
+#include "Features/Proposals/ProposalFiles.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Storage/RootGrantStore.hpp"
@@ -98,27 +98,9 @@ std::optional<std::string> OpeningModule::open(const std::vector<OpenedItem>& it
 }
 
 void OpeningModule::openDocument(const std::filesystem::path& file) {
-    const std::string fileName = file.filename().string();
-    std::string explanation;
-    DocumentFile::Result read = DocumentFile::read(file);
-    if (read.error) {
-        explanation = DocumentFile::explain(fileName, read.error);
-    } else {
-        // With no review screen in this build, a document is only checked
-        // to be JSON.
-        try {
-            JSONReader::parse(read.bytes);
-        } catch (const DecodingError& error) {
-            explanation = error.detail();
-        }
-    }
-    if (explanation.empty()) {
-        Log::app().notice("opened " + fileName + ": no review screen in this build");
-        return;
-    }
-    const std::string description = "\u201C" + fileName + "\u201D could not be read.";
-    Log::app().error("could not read " + fileName + ": " + description + " " + explanation);
-    alert(description, explanation);
+    ProposalFiles::open(file, presentDocument, [this](const std::string& title, const std::string& text) {
+        alert(title, text);
+    });
 }
 
 bool OpeningModule::acceptDrop(const std::vector<std::string>& urls) {

@@ -9,7 +9,7 @@
 // in front, else for the drop panel's window: never parentless.
 //
 // Ports in (assigned once by the root, holding their owner weakly):
-// showManager and anchor. Out: the accessors below, reach() and open().
+// showManager, presentDocument and anchor. Out: the accessors below, reach() and open().
 // Main thread only.
 
 #include "App/OpenedItem.hpp"
@@ -22,6 +22,7 @@
 #include "Features/Opening/ServicesEntry.hpp"
 #include "Features/Opening/SlackWorkspaceStore.hpp"
 #include "Platform/X11Placement.hpp"
+#include "Proposal/Proposal.hpp"
 #include "Support/Executor.hpp"
 
 #include <filesystem>
@@ -55,6 +56,9 @@ public:
 
     // The Manager window, on a selection (unset: nothing shows).
     std::function<void(std::string_view selection)> showManager;
+    // A proposal document that was read, with its file name, for review
+    // (unset: the document is only read).
+    std::function<void(Proposal proposal, const std::string& fileName)> presentDocument;
     // Where the drop panel opens: the app's own icon (unset: centred).
     std::function<std::optional<X11Placement::Point>()> anchor;
 

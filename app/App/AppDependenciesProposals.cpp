@@ -1,0 +1,43 @@
+#include "App/AppDependencies.hpp"
+
+#include "Features/Icons/RemoteIconStore.hpp"
+#include "Features/Proposals/ProposalFiles.hpp"
+#include "Features/Proposals/ProposalReviewView.hpp"
+
+namespace vellquin {
+
+void AppDependencies::wireProposals() {
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    reviewIcons_ = std::make_unique<IconRenderer>(icons_->remoteIcons(), false);
+
+    opening_->presentDocument = [weak](Proposal proposal, const std::string& fileName) {
+        auto root = weak.lock();
+        if (!root) return;
+        root->assistantLink_->proposalInbox().present(std::move(proposal), fileName, *root->libraryStore_, {});
+        root->showManager("proposal");
+    };
+    manager_->exportBar = [weak](ID<Bar> id) {
+        auto root = weak.lock();
+        if (!root) return;
+        for (const Bar& bar : root->libraryStore_->bars()) {
+            if (bar.id == id) ProposalFiles::exportBar(bar, *root->libraryStore_);
+        }
+    };
+    manager_->setPageProvider(ManagerSelection::Kind::proposal, [weak](const ManagerSelection&) -> Gtk::Widget* {
+        auto root = weak.lock();
+        if (!root) return nullptr;
+        auto* view = Gtk::make_managed<ProposalReviewView>(root->assistantLink_->proposalInbox(),
+                                                           *root->libraryStore_, root->reviewIcons_.get());
+        view->openDocument = [weak](const std::filesystem::path& file) {
+            if (auto root = weak.lock()) root->opening_->openDocument(file);
+        };
+        view->mint = [weak](const std::string& path) {
+            auto root = weak.lock();
+            if (!root) throw std::runtime_error("the app is closing");
+            return root->opening_->bookmarks().mint(path);
+        };
+        return view;
+    });
+}
+
+} // namespace vellquin

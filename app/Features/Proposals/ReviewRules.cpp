@@ -1,0 +1,269 @@
+#include "Features/Proposals/ReviewRules.hpp"
+
+#include <filesystem>
+#include <tuple>
+#include <vector>
+
+namespace vellquin::ReviewRules {
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string out = "\u201C";
+    out += text;
+    out += "\u201D";
+    return out;
+}
+
+// n, a blank and the words; "one" alone for a count of exactly 1.
+void addCounted(std::vector<std::string>& parts, std::size_t n, const char* one, const char* many) {
+    if (n == 0) return;
+    if (n == 1) {
+        parts.emplace_back(one);
+        return;
+    }
+    std::string part = std::to_string(n);
+    part += ' ';
+    part += many;
+    parts.push_back(std::move(part));
+}
+
+template <typename Reviews, typename Test>
+std::size_t countWhere(const Reviews& reviews, Test test) {
+    std::size_t n = 0;
+    for (const auto& review : reviews) n += test(review) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+std::string summary(const ProposalReview& r, const LeftOut& leftOut) {
+    static constexpr std::pair<Verdict::Kind, const char*> kinds[] = {
+        {Verdict::Kind::added, "to add"},         {Verdict::Kind::changed, "to change"},
+        {Verdict::Kind::moved, "to move"},        {Verdict::Kind::removed, "to remove"},
+        {Verdict::Kind::unchanged, "already there"}, {Verdict::Kind::needsAccess, "out of reach"},
+        {Verdict::Kind::refused, "refused"},
+    };
+    std::vector<std::string> parts;
+    for (const auto& [kind, words] : kinds) {
+        if (std::size_t n = r.count(kind); n > 0) {
+            std::string part = std::to_string(n);
+            part += ' ';
+            part += words;
+            parts.push_back(std::move(part));
+        }
+    }
+    using SK = SessionReview::Verdict::Kind;
+    addCounted(parts, countWhere(r.bars, [](const BarReview& b) { return b.isNew; }), "1 new bar", "new bars");
+    addCounted(parts,
+               countWhere(r.barRemovals,
+                          [](const BarRemovalReview& b) { return b.verdict.kind() == Verdict::Kind::removed; }),
+               "1 bar to remove", "bars to remove");
+    addCounted(parts,
+               countWhere(r.barRenames,
+                          [](const BarRenameReview& b) { return b.verdict.kind() == Verdict::Kind::changed; }),
+               "1 bar to rename", "bars to rename");
+    addCounted(parts,
+               countWhere(r.moves, [](const MoveReview& m) { return m.verdict.kind() == Verdict::Kind::moved; }),
+               "1 to move to another bar", "to move to another bar");
+    for (const auto& [kind, one, many] :
+         {std::tuple{SK::added, "1 account to add", "accounts to add"},
+          std::tuple{SK::renamed, "1 account to rename", "accounts to rename"},
+          std::tuple{SK::removed, "1 account to remove", "accounts to remove"}}) {
+        addCounted(parts,
+                   countWhere(r.sessions, [k = kind](const SessionReview& s) { return s.verdict.kind() == k; }), one,
+                   many);
+    }
+    addCounted(parts, leftOut.size(), "1 left out", "left out");
+    if (parts.empty()) return "The document mentions nothing.";
+    std::string sentence;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) sentence += ", ";
+        sentence += parts[i];
+    }
+    sentence += '.';
+    return sentence;
+}
+
+std::string applyTitle(const ProposalReview& r) {
+    std::size_t items = 0;
+    bool onlyAdded = true;
+    for (const BarReview& bar : r.bars) {
+        for (const ItemReview& item : bar.items) {
+            if (!item.verdict.writes()) continue;
+            ++items;
+            onlyAdded = onlyAdded && item.verdict.kind() == Verdict::Kind::added;
+        }
+    }
+    std::size_t others = countWhere(r.barRemovals, [](const auto& x) { return x.verdict.writes(); }) +
+                         countWhere(r.barRenames, [](const auto& x) { return x.verdict.writes(); }) +
+                         countWhere(r.moves, [](const auto& x) { return x.verdict.writes(); }) +
+                         countWhere(r.sessions, [](const auto& x) { return x.verdict.writes(); });
+    std::size_t n = items + others;
+    if (n == 0) return "Apply";
+    std::string title = others == 0 && onlyAdded ? "Add " : "Apply ";
+    title += std::to_string(n);
+    return title;
+}
+
+bool applyEnabled(const std::optional<ProposalReview>& applying) { return applying && applying->hasWork(); }
+
+std::string hint(const ProposalReview& full, const std::optional<ProposalReview>& applying) {
+    if (!full.hasWork()) return "Everything here is already on your bars.";
+    if (!applyEnabled(applying)) return "Everything is unchecked; nothing would change.";
+    return "Nothing changes until you apply. Uncheck a row to leave it out.";
+}
+
+std::unordered_set<ID<Shortcut>> shadowed(const BarReview& bar, const LeftOut& leftOut) {
+    std::unordered_set<ID<Shortcut>> result;
+    std::vector<int> depths;
+    for (const ItemReview& item : bar.items) {
+        while (!depths.empty() && depths.back() >= item.depth) depths.pop_back();
+        if (!depths.empty()) result.insert(item.id);
+        if (leftOut.contains(ProposalEntry::shortcut(item.id))) depths.push_back(item.depth);
+    }
+    return result;
+}
+
+std::string verdictWord(Verdict::Kind kind) {
+    switch (kind) {
+    case Verdict::Kind::added: return "Adds";
+    case Verdict::Kind::changed: return "Changes";
+    case Verdict::Kind::moved: return "Moves";
+    case Verdict::Kind::removed: return "Removes";
+    case Verdict::Kind::unchanged: return "Already there";
+    case Verdict::Kind::needsAccess: return "Out of reach";
+    case Verdict::Kind::refused: return "Refused";
+    }
+    return {};
+}
+
+Colour verdictColour(Verdict::Kind kind) {
+    switch (kind) {
+    case Verdict::Kind::added: return Colour::green;
+    case Verdict::Kind::changed:
+    case Verdict::Kind::moved: return Colour::orange;
+    case Verdict::Kind::removed:
+    case Verdict::Kind::refused: return Colour::red;
+    case Verdict::Kind::unchanged: return Colour::secondary;
+    case Verdict::Kind::needsAccess: return Colour::yellow;
+    }
+    return Colour::secondary;
+}
+
+std::string barCaption(const BarReview& bar) {
+    if (bar.isNew) return "New bar " + quoted(bar.name);
+    if (bar.name.empty()) return "A bar";
+    return "On " + quoted(bar.name);
+}
+
+std::string barSymbol(const BarReview& bar) { return bar.isNew ? "plus" : "menubar.rectangle"; }
+
+std::string groupCaption(const std::optional<Shortcut>& resolved) {
+    const GroupTarget* group = resolved ? resolved->target.groupTarget() : nullptr;
+    if (!group) return "Group";
+    std::size_t n = group->members.size();
+    if (n == 0) return "Empty group";
+    if (n == 1) return "Group of 1 item";
+    std::string caption = "Group of ";
+    caption += std::to_string(n);
+    caption += " items";
+    return caption;
+}
+
+std::string entryName(const std::string& name, Target::Kind kind) {
+    return name.empty() ? std::string(title(kind)) : name;
+}
+
+std::string kindSymbol(Target::Kind kind) {
+    switch (kind) {
+    case Target::Kind::app: return "app";
+    case Target::Kind::file: return "doc";
+    case Target::Kind::folder: return "folder";
+    case Target::Kind::url: return "link";
+    case Target::Kind::group: return "square.grid.2x2";
+    case Target::Kind::divider: return "minus";
+    }
+    return "doc";
+}
+
+std::string moveDetail(const MoveReview& move) {
+    if (move.verdict.refusal()) return std::string(description(*move.verdict.refusal()));
+    if (move.verdict.kind() == Verdict::Kind::unchanged) return "Already on " + quoted(move.toName) + ".";
+    std::string line = move.fromName;
+    line += " \u2192 ";
+    line += move.toName;
+    if (move.to.isNew()) line += " (a new bar)";
+    return line;
+}
+
+std::string renameText(const BarRenameReview& rename) {
+    if (rename.verdict.refusal()) return std::string(description(*rename.verdict.refusal()));
+    std::string line = rename.from;
+    line += " \u2192 ";
+    line += rename.to;
+    return line;
+}
+
+std::string barRemovalDetail(const BarRemovalReview& removal) {
+    if (removal.verdict.refusal()) return std::string(description(*removal.verdict.refusal()));
+    if (removal.shortcutCount == 1) return "The shortcut on it goes too.";
+    std::string line = "The ";
+    line += std::to_string(removal.shortcutCount);
+    line += " shortcuts on it go too.";
+    return line;
+}
+
+std::string sessionText(const SessionReview::Verdict& verdict) {
+    using K = SessionReview::Verdict::Kind;
+    switch (verdict.kind()) {
+    case K::added:
+    case K::unchanged: return {};
+    case K::renamed: return "Was " + quoted(verdict.from());
+    case K::removed: {
+        std::size_t n = verdict.shortcutCount();
+        if (n == 0) return "Its logins go with it";
+        if (n == 1) return "1 link goes back to the default account";
+        std::string text = std::to_string(n);
+        text += " links go back to the default account";
+        return text;
+    }
+    case K::refused: return verdict.refusal() ? std::string(description(*verdict.refusal())) : std::string();
+    case K::matchedByName: return "The one you have";
+    }
+    return {};
+}
+
+std::optional<Verdict> sessionBadge(const SessionReview::Verdict& verdict) {
+    using K = SessionReview::Verdict::Kind;
+    switch (verdict.kind()) {
+    case K::added: return std::nullopt;
+    case K::renamed: return Verdict::changed();
+    case K::removed: return Verdict::removed();
+    case K::refused:
+        return verdict.refusal() ? std::optional<Verdict>(Verdict::refused(*verdict.refusal())) : std::nullopt;
+    case K::matchedByName:
+    case K::unchanged: return Verdict::unchanged();
+    }
+    return std::nullopt;
+}
+
+std::string chooseTooltip(Target::Kind kind) {
+    return kind == Target::Kind::folder ? "Pick the folder, and Vellquin can reach it"
+                                        : "Pick the file, and Vellquin can reach it";
+}
+
+std::string chooseMessage(Target::Kind kind, const std::string& name, const std::string& path) {
+    std::string message = kind == Target::Kind::folder ? "Choose the folder \u201C" : "Choose the file \u201C";
+    message += name.empty() ? std::filesystem::path(path).filename().string() : name;
+    message += "\u201D should open.";
+    return message;
+}
+
+std::string accessLine(const std::string& path) {
+    std::string line = path;
+    line += ": Vellquin has not been given access to it, so it is left out.";
+    return line;
+}
+
+} // namespace vellquin::ReviewRules

@@ -1,0 +1,58 @@
+#pragma once
+// The texts and choices of the review screen, worked out from the inbox's
+// reviews and left-out set alone, so the screen and its tests share them.
+// Every count is a linear pass over reviews the inbox already holds; none
+// reviews the proposal again.
+
+#include "Library/Shortcut.hpp"
+#include "Proposal/ProposalEntry.hpp"
+#include "Proposal/ProposalReview.hpp"
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+namespace vellquin::ReviewRules {
+
+using LeftOut = std::unordered_set<ProposalEntry>;
+
+// The sentence under the title, counted on `applying` (the full review
+// when there is none to apply).
+std::string summary(const ProposalReview& applying, const LeftOut& leftOut);
+// "Add n" when only shortcuts are added, "Apply n", or "Apply" for none.
+std::string applyTitle(const ProposalReview& applying);
+// Whether Apply can be pressed: the applying review has work.
+bool applyEnabled(const std::optional<ProposalReview>& applying);
+// The footer's hint.
+std::string hint(const ProposalReview& full, const std::optional<ProposalReview>& applying);
+
+// The entries of the bar that sit inside a left-out entry.
+std::unordered_set<ID<Shortcut>> shadowed(const BarReview& bar, const LeftOut& leftOut);
+
+enum class Colour { green, orange, red, secondary, yellow };
+std::string verdictWord(Verdict::Kind kind);
+Colour verdictColour(Verdict::Kind kind);
+
+// The caption of a bar section, and its symbol.
+std::string barCaption(const BarReview& bar);
+std::string barSymbol(const BarReview& bar);
+// "Group", "Empty group", "Group of 1 item", "Group of n items".
+std::string groupCaption(const std::optional<Shortcut>& resolved);
+// The name a row shows: the entry's own, else its kind's word.
+std::string entryName(const std::string& name, Target::Kind kind);
+std::string kindSymbol(Target::Kind kind);
+
+std::string moveDetail(const MoveReview& move);
+std::string renameText(const BarRenameReview& rename);
+std::string barRemovalDetail(const BarRemovalReview& removal);
+// The account row's text (empty for none) and the verdict its badge shows.
+std::string sessionText(const SessionReview::Verdict& verdict);
+std::optional<Verdict> sessionBadge(const SessionReview::Verdict& verdict);
+
+// "Pick the folder, …" or "Pick the file, …", and the access panel's title.
+std::string chooseTooltip(Target::Kind kind);
+std::string chooseMessage(Target::Kind kind, const std::string& name, const std::string& path);
+// "<path>: Vellquin has not been given access to it, so it is left out."
+std::string accessLine(const std::string& path);
+
+} // namespace vellquin::ReviewRules

@@ -1,0 +1,168 @@
+// Proposal documents on disk: recognising them by name, reading them for
+// review and explaining why one cannot be read, and exporting a bar or a
+// shortcut through the save panel (a stand-in answers for the person).
+#include "Features/Proposals/ProposalFiles.hpp"
+
+#include "Features/Proposals/ProposalInbox.hpp"
+
+#include "app/Features/Proposals/TwoBarStore.hpp"
+#include "kit/Storage/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace vellquin::testing {
+namespace {
+
+void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+TEST(ProposalDocumentNames, TheExtensionInAnyCaseOfAFileIsTheWholeTest) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/home/a/t.vellquin", true},
+        {"t.VELLQUIN", true},
+        {"file:///home/a/Plan.Vellquin", true},
+        {"FILE:///home/a/plan%20b.vellquin", true},
+        {"https://example.org/t.vellquin", false},
+        {"/home/a/t.vellquin.json", false},
+        {"/home/a/vellquin", false},
+    };
+    for (const auto& [text, document] : cases) EXPECT_EQ(ProposalFiles::isDocument(text), document) << text;
+}
+
+TEST(ProposalDocumentReading, ExplainsWhyADocumentCannotBeRead) {
+    TemporaryFolder folder;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"a missing key", R"({"bars":[{"shortcuts":[{"name":"A"}]}]})", "It is missing \u201Ctarget\u201D."},
+        {"a wrong type", R"({"title":7})", "Expected to decode String but found number instead."},
+        {"a newer format", R"({"formatVersion":2})",
+         "written by a newer Vellquin (format 2, this build reads up to 1)"},
+    };
+    for (const Case& c : cases) {
+        writeBytes(folder / "t.VELLQUIN", c.bytes);
+        try {
+            ProposalFiles::ready(folder / "t.VELLQUIN");
+            ADD_FAILURE() << c.what << ": read";
+        } catch (const ProposalFiles::Failure& failure) {
+            EXPECT_EQ(failure.description(), "\u201Ct.VELLQUIN\u201D could not be read.") << c.what;
+            EXPECT_EQ(failure.underlying(), c.sentence) << c.what;
+        }
+    }
+    EXPECT_THROW(ProposalFiles::ready(folder / "gone.vellquin"), ProposalFiles::Failure);
+}
+
+class DocumentFilesTest : public TwoBarStoreTest {
+public:
+    void SetUp() override {
+        TwoBarStoreTest::SetUp();
+        saved = ProposalFiles::panels();
+        ProposalFiles::panels().alert = [this](const std::string& title, const std::string& text) {
+            alerts.emplace_back(title, text);
+        };
+    }
+    void TearDown() override {
+        ProposalFiles::panels() = saved;
+        TwoBarStoreTest::TearDown();
+    }
+    // The person picks the file and sets the portable choice.
+    void answerSave(std::optional<std::filesystem::path> file, bool portable) {
+        ProposalFiles::panels().save = [this, file, portable](const ProposalFiles::SaveRequest& request,
+                                                              ProposalFiles::SaveAnswer answer) {
+            requests.push_back(request);
+            answer(file, portable);
+        };
+    }
+
+    ProposalFiles::Panels saved;
+    std::vector<std::pair<std::string, std::string>> alerts;
+    std::vector<ProposalFiles::SaveRequest> requests;
+    TemporaryFolder out;
+};
+
+TEST_F(DocumentFilesTest, AnUnreadableDocumentIsAlertedAndLeavesThePendingProposalPending) {
+    ProposalInbox inbox;
+    Proposal pending;
+    pending.bars.emplace_back(BarDestination::active(), std::vector<ProposedShortcut>{proposed(web(30, "Docs"))});
+    const auto shown = inbox.present(pending, std::nullopt, *store, nullptr);
+    writeBytes(out / "t.VELLQUIN", R"({"formatVersion":2,"bars":[]})");
+
+    ProposalFiles::open(
+        out / "t.VELLQUIN",
+        [&](Proposal proposal, const std::string& fileName) { inbox.present(std::move(proposal), fileName, *store, {}); },
+        ProposalFiles::panels().alert);
+
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].first, "\u201Ct.VELLQUIN\u201D could not be read.");
+    EXPECT_EQ(alerts[0].second, "written by a newer Vellquin (format 2, this build reads up to 1)");
+    EXPECT_EQ(inbox.presentation(), shown);
+    EXPECT_EQ(inbox.proposal(), pending);
+}
+
+TEST_F(DocumentFilesTest, ExportingWithThePortableChoiceLeavesOutBookmarks) {
+    write("library-0000aaaa.json", Library(1, {testing::file(21, "Plan", "/home/a/plan.txt")}));
+    store = makeStore();
+    for (bool portable : {false, true}) {
+        answerSave(out / "work.vellquin", portable);
+        ProposalFiles::exportBar(work, *store);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].fileName, "Work");
+        EXPECT_EQ(requests[0].message, "Export the shortcuts on \u201CWork\u201D as a document.");
+        requests.clear();
+
+        std::ifstream in(out / "work.vellquin", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        Proposal document = Proposal::decode(bytes);
+        EXPECT_EQ(document.source, "Vellquin " VELLQUIN_VERSION);
+        EXPECT_EQ(document.title, "Work");
+        ASSERT_EQ(document.bars.size(), 1u);
+        ASSERT_EQ(document.bars[0].shortcuts.size(), 1u);
+        EXPECT_EQ(bytes.find("bookmark") == std::string::npos, portable) << bytes;
+    }
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(DocumentFilesTest, ExportingAShortcutWithoutANameUsesItsKindWord) {
+    answerSave(out / "link.vellquin", false);
+    ProposalFiles::exportShortcut(web(40, ""), *store);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].fileName, "Link");
+    EXPECT_EQ(requests[0].message, "Export \u201CLink\u201D as a document that adds it to a bar.");
+    std::ifstream in(out / "link.vellquin", std::ios::binary);
+    EXPECT_EQ(Proposal::decode(std::string{std::istreambuf_iterator<char>(in), {}}).title, "Link");
+}
+
+TEST_F(DocumentFilesTest, CancellingOrFailingToWriteLeavesTheFileAlone) {
+    writeBytes(out / "kept.vellquin", "before");
+    answerSave(std::nullopt, false);
+    ProposalFiles::exportBar(home, *store);
+    EXPECT_TRUE(alerts.empty());
+
+    // A folder stands where the file would go.
+    std::filesystem::create_directory(out / "taken.vellquin");
+    answerSave(out / "taken.vellquin", false);
+    ProposalFiles::exportBar(home, *store);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].first, "The document could not be written.");
+    EXPECT_TRUE(std::filesystem::is_directory(out / "taken.vellquin"));
+}
+
+TEST_F(DocumentFilesTest, ABarWhoseFileDoesNotReadHasNothingToExport) {
+    writeBytes(file("library-0000aaaa.json"), "not json");
+    store = makeStore();
+    answerSave(out / "work.vellquin", false);
+    ProposalFiles::exportBar(work, *store);
+    EXPECT_TRUE(requests.empty());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].first, "\u201CWork\u201D could not be read.");
+    EXPECT_EQ(alerts[0].second, "Its file would not open, so there is nothing to export.");
+}
+
+} // namespace
+} // namespace vellquin::testing
