@@ -13,6 +13,7 @@
 #include "Features/Browser/BrowserPageViewController.hpp"
 #include "Support/ManualExecutor.hpp"
 
+#include "BenchLoop.hpp"
 #include "BenchFolder.hpp"
 #include "Percentiles.hpp"
 
@@ -84,18 +85,6 @@ private:
     int port_ = 0;
 };
 
-bool spinChromeUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    bool held = condition();
-    while (!held && std::chrono::steady_clock::now() < deadline) {
-        g_main_context_iteration(nullptr, TRUE);
-        held = condition();
-    }
-    g_source_remove(tick);
-    return held;
-}
-
 // Frame times of one window, in microseconds, while recording.
 struct FrameTimes {
     bool recording = false;
@@ -135,7 +124,7 @@ void BM_ChromeFramesWhileLoading(benchmark::State& state) {
     }
     window->present();
     page->loadIfNeeded();
-    if (!spinChromeUntil([&] { return page->hasContent() && !page->isLoading(); }, std::chrono::seconds(30))) {
+    if (!bench::spinUntil([&] { return page->hasContent() && !page->isLoading(); }, std::chrono::seconds(30))) {
         state.SkipWithError("the first load did not finish");
         return;
     }
@@ -151,7 +140,7 @@ void BM_ChromeFramesWhileLoading(benchmark::State& state) {
         path += std::to_string(++load);
         times.recording = true;
         page->navigate(*URL::parse(server.url(path)));
-        bool done = spinChromeUntil([&] { return page->title() == "Title 20" && !page->isLoading(); },
+        bool done = bench::spinUntil([&] { return page->title() == "Title 20" && !page->isLoading(); },
                                     std::chrono::seconds(30));
         times.recording = false;
         if (!done) {

@@ -10,6 +10,7 @@
 #include "Features/Browser/BrowserModule.hpp"
 #include "Support/ManualExecutor.hpp"
 
+#include "BenchLoop.hpp"
 #include "BenchFolder.hpp"
 
 #include <benchmark/benchmark.h>
@@ -111,18 +112,6 @@ private:
     unsigned port_ = 0;
 };
 
-bool spinUntil(const std::function<bool()>& condition, std::chrono::seconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    bool held = condition();
-    while (!held && std::chrono::steady_clock::now() < deadline) {
-        g_main_context_iteration(nullptr, TRUE);
-        held = condition();
-    }
-    g_source_remove(tick);
-    return held;
-}
-
 double threadSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -164,14 +153,14 @@ void BM_LargeDownload(benchmark::State& state) {
         const double mainStart = threadSeconds();
         const auto start = std::chrono::steady_clock::now();
         webkit_web_view_download_uri(page->webView().view(), server.url().c_str());
-        if (!spinUntil([&] { return page->downloads().size() > before; }, std::chrono::seconds(30))) {
+        if (!bench::spinUntil([&] { return page->downloads().size() > before; }, std::chrono::seconds(30))) {
             state.SkipWithError("the download did not start");
             break;
         }
         auto entry = page->downloads().front();
         std::size_t count = 0;
         entry->fractionChanged().connect([&count] { ++count; });
-        if (!spinUntil([&] { return !entry->isRunning(); }, std::chrono::seconds(300)) ||
+        if (!bench::spinUntil([&] { return !entry->isRunning(); }, std::chrono::seconds(300)) ||
             entry->status() != "Done") {
             state.SkipWithError("the download did not finish");
             break;

@@ -15,6 +15,7 @@
 #include "Features/Browser/BrowserModule.hpp"
 #include "Support/ManualExecutor.hpp"
 
+#include "BenchLoop.hpp"
 #include "BenchFolder.hpp"
 
 #include <benchmark/benchmark.h>
@@ -73,28 +74,6 @@ private:
     std::map<std::string, std::string> pages_;
 };
 
-// Runs the main context until the condition holds or the time is up.
-bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    bool held = condition();
-    while (!held && std::chrono::steady_clock::now() < deadline) {
-        g_main_context_iteration(nullptr, TRUE);
-        held = condition();
-    }
-    g_source_remove(tick);
-    return held;
-}
-
-void startGtk() {
-    static bool started = [] {
-        gtk_init();
-        Gtk::init_gtkmm_internals();
-        return true;
-    }();
-    (void)started;
-}
-
 std::string pageAnswer(int number) {
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Page " + std::to_string(number) +
                   "</title></head><body><h1>Page " + std::to_string(number) +
@@ -104,7 +83,7 @@ std::string pageAnswer(int number) {
 
 // The load has finished and the page has drawn two frames since.
 bool waitForFirstFrames(BrowserPage& page) {
-    if (!spinUntil([&] { return page.hasContent() && !page.isLoading(); }, std::chrono::seconds(30))) return false;
+    if (!bench::spinUntil([&] { return page.hasContent() && !page.isLoading(); }, std::chrono::seconds(30))) return false;
     bool drawn = false;
     const char* script = "new Promise(function (done) { requestAnimationFrame(function () { "
                          "requestAnimationFrame(function () { done(true) }) }) })";
@@ -117,7 +96,7 @@ bool waitForFirstFrames(BrowserPage& page) {
             *static_cast<bool*>(flag) = true;
         },
         &drawn);
-    return spinUntil([&] { return drawn; }, std::chrono::seconds(30));
+    return bench::spinUntil([&] { return drawn; }, std::chrono::seconds(30));
 }
 
 struct Shown {
@@ -205,7 +184,7 @@ Memory memoryOfTree() {
 }
 
 void BM_PageToFirstFrame(benchmark::State& state) {
-    startGtk();
+    bench::startGtk();
     bench::Folder folder;
     ManualExecutor executor;
     PageServer server;
@@ -226,7 +205,7 @@ void BM_PageToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_PageToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_ResidentMemoryWithPages(benchmark::State& state) {
-    startGtk();
+    bench::startGtk();
     bench::Folder folder;
     ManualExecutor executor;
     PageServer server;
@@ -241,7 +220,7 @@ void BM_ResidentMemoryWithPages(benchmark::State& state) {
             if (!waitForFirstFrames(*shown.page)) state.SkipWithError("a page never drew");
         }
         // Let the engine settle after the loads.
-        spinUntil([] { return false; }, std::chrono::milliseconds(1500));
+        bench::spinUntil([] { return false; }, std::chrono::milliseconds(1500));
         Memory with = memoryOfTree();
         state.counters["own_MB"] = with.own;
         state.counters["engine_MB"] = with.engine;

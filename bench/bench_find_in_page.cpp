@@ -8,6 +8,7 @@
 #include "Features/Browser/BrowserModule.hpp"
 #include "Support/ManualExecutor.hpp"
 
+#include "BenchLoop.hpp"
 #include "BenchFolder.hpp"
 #include "Percentiles.hpp"
 
@@ -60,18 +61,6 @@ private:
     int port_ = 0;
 };
 
-bool spinFor(const std::function<bool()>& condition, std::chrono::seconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    bool held = condition();
-    while (!held && std::chrono::steady_clock::now() < deadline) {
-        g_main_context_iteration(nullptr, TRUE);
-        held = condition();
-    }
-    g_source_remove(tick);
-    return held;
-}
-
 // About 5 MB of paragraphs of ordinary words, the typed word once near the end.
 std::string largePage(const std::string& word) {
     const std::string paragraph = "<p>The quick brown fox jumps over the lazy dog while the river keeps running "
@@ -105,7 +94,7 @@ void BM_FindAsTyped(benchmark::State& state) {
     window.set_child(page->webView().widget());
     window.present();
     page->loadIfNeeded();
-    if (!spinFor([&] { return page->hasContent() && !page->isLoading(); }, std::chrono::seconds(60))) {
+    if (!bench::spinUntil([&] { return page->hasContent() && !page->isLoading(); }, std::chrono::seconds(60))) {
         state.SkipWithError("the page never loaded");
         return;
     }
@@ -125,7 +114,7 @@ void BM_FindAsTyped(benchmark::State& state) {
             auto start = std::chrono::steady_clock::now();
             page->setFindText(word.substr(0, typed));
             page->findTextEdited();
-            answered = spinFor([&] { return answers > before; }, std::chrono::seconds(60));
+            answered = bench::spinUntil([&] { return answers > before; }, std::chrono::seconds(60));
             micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                                  .count());
         }
