@@ -216,6 +216,7 @@ TEST_F(LinkSectionTest, BrowserPickerOtherAndDefaults) {
     EXPECT_EQ(link.browser().candidates().size(), 3u);
 
     if (const char* shots = std::getenv("VELLQUIN_EDITOR_SHOT")) {
+        link.browser().popup();
         for (int i = 0; i < 30; ++i) g_main_context_iteration(nullptr, false);
         std::string command = "import -window root '";
         command += shots;
