@@ -198,7 +198,13 @@ void LinkSection::refresh() {
         if (opensInRow_->descriptionLabel().get_text().raw() != description)
             opensInRow_->descriptionLabel().set_text(description);
         if (resolved == OpenMode::system) {
-            browser_.setDefaultTitle(LinkSectionRows::defaultBrowserTitle(defaults, apps_));
+            // Asked of the system again only when the app-wide browser changes.
+            if (!defaultTitleFor_ || *defaultTitleFor_ != defaults.browserBundleID) {
+                defaultTitleFor_ = defaults.browserBundleID;
+                browser_.setDefaultTitle(LinkSectionRows::defaultBrowserTitle(defaults, apps_));
+            } else {
+                browser_.refresh();
+            }
         } else {
             session_.setEntries(LinkSectionRows::sessionEntries(view_.inputs().sessions, draft.sessionID()));
             session_.setChosen(LinkSectionRows::sessionValue(draft.isPrivate(), draft.sessionID()));

@@ -110,6 +110,8 @@ private:
     SettingRow* browserRow_ = nullptr;
     SettingRow* sessionRow_ = nullptr;
     Footnote footnote_{""};
+    // The app-wide browser the default entry was named for.
+    std::optional<std::optional<std::string>> defaultTitleFor_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     sigc::connection changed_;
 };

@@ -224,3 +224,20 @@ TEST_F(LinkSectionTest, BrowserPickerOtherAndDefaults) {
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
 }
+
+TEST_F(LinkSectionTest, WithoutAccountsTheSessionPickerOffersDefaultPrivateAndNew) {
+    auto draft = openDraft(draftLink("https://example.org", "Mail"));
+    bool asked = false;
+    ShortcutEditorView::Inputs inputs;
+    inputs.onNewSession = [&](std::function<void(ID<Session>)>) { asked = true; };
+    LinkSection& link = show(*draft, inputs);
+    EXPECT_EQ(linkEntryTitles(link.session().entries()),
+              (std::vector<std::string>{"Default", "—", "Private", "New Session…"}));
+    EXPECT_EQ(link.session().shownTitle(), "Default");
+    EXPECT_EQ(link.opensIn().shownTitle(), "Default (In a panel)");
+    // A host that makes no account leaves the link as it was.
+    link.session().choose("new");
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(draft->finished(), draft->original());
+    EXPECT_EQ(link.session().shownTitle(), "Default");
+}
