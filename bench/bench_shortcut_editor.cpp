@@ -2,10 +2,17 @@
 // field: the character reaches the draft, the draft adopts the address, and
 // every row of the form is worked out and brought up to date. For a web
 // link, and for a link filled from a template with the copied text in
-// hand. Run under xvfb-run: the form is GTK widgets.
+// hand. And the form opened on a web link with its link section and
+// browsing rows, 12 browsers, 20 accounts and 15 apps that open files
+// installed (the catalogues are asked once per opening). Run under
+// xvfb-run: the form is GTK widgets.
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Icons/SymbolRegistry.hpp"
+#include "Features/Library/BrowsingRows.hpp"
+#include "Features/Library/LinkSection.hpp"
+#include "Features/Library/OpenWithPicker.hpp"
 #include "Features/Library/ShortcutEditorView.hpp"
+#include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Features/Opening/SlackWorkspaceStore.hpp"
 #include "Links/DeepLinkTemplates.hpp"
@@ -87,5 +94,77 @@ void BM_KeystrokeInATemplatesLink(benchmark::State& state) {
     typeInTurn(state, fixture, "zoommtg://zoom.us/join?confno=12345678");
 }
 BENCHMARK(BM_KeystrokeInATemplatesLink);
+
+// A fixed set of apps that counts the lookups.
+class BenchApps : public WorkspaceApps {
+public:
+    BenchApps() {
+        for (int i = 0; i < 27; ++i) {
+            std::string id = "app" + std::to_string(i) + ".desktop";
+            paths.push_back("/apps/" + id);
+            ids.push_back(id);
+        }
+    }
+    std::optional<std::string> urlForApplication(const URL&) override {
+        ++asks;
+        return paths[0];
+    }
+    std::vector<std::string> urlsForApplications(const URL& toOpen) override {
+        ++asks;
+        if (toOpen == BrowserCatalog::probe()) return {paths.begin(), paths.begin() + 12};
+        return {paths.begin() + 12, paths.end()};
+    }
+    std::optional<std::string> urlForApplication(const std::string& id) override {
+        ++asks;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] == id) return paths[i];
+        return std::nullopt;
+    }
+    std::optional<std::string> desktopID(const std::string& path) override {
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            if (paths[i] == path) return ids[i];
+        return std::nullopt;
+    }
+    std::string appName(const std::string& path) override { return "App " + path.substr(6); }
+
+    std::vector<std::string> paths;
+    std::vector<std::string> ids;
+    long asks = 0;
+};
+
+void BM_OpenAWebLinkWithItsParts(benchmark::State& state) {
+    if (!editorDisplayReady(state)) return;
+    bench::Folder folder;
+    ManualExecutor executor;
+    PreferencesFile preferences{folder.path / "settings.json", executor};
+    SlackWorkspaceStore slack{preferences};
+    AppLinkResolver resolver{slack, AppLinks::everyAppInstalled};
+    IconRenderer icons;
+    BenchApps apps;
+    BookmarkAccess bookmarks{Bytes(32, 7)};
+    ShortcutEditorView::Inputs inputs{{}, [] {}, true, [](auto) {}};
+    for (int i = 0; i < 20; ++i) inputs.sessions.emplace_back(ID<Session>::make(), "Account " + std::to_string(i));
+    ShortcutEditorView::Parts parts;
+    parts.linkSection = [&](ShortcutEditorView& form) {
+        return Gtk::make_managed<LinkSection>(form, apps, [](auto done) { done(std::nullopt); });
+    };
+    parts.openWithPicker = [&](ShortcutEditorView& form) {
+        return Gtk::make_managed<OpenWithPicker>(form.draft(), bookmarks, apps, [](auto done) { done(std::nullopt); });
+    };
+    parts.browsingRows = [](ShortcutEditorView& form) { return Gtk::make_managed<BrowsingRows>(form); };
+    const Shortcut link(ID<Shortcut>::make(), "Mail", Target::url(URLTarget(*URL::parse("https://mail.example.org"))));
+    long opened = 0;
+    for (auto _ : state) {
+        ShortcutDraft draft(link, false, &SymbolRegistry::contains);
+        ShortcutEditorView view(draft,
+                                {icons, resolver, executor, [] { return BrowsingDefaults::standard(); },
+                                 &PageTitle::fetch, {}},
+                                inputs, parts);
+        benchmark::DoNotOptimize(view.shownTexts());
+        ++opened;
+    }
+    state.counters["catalogue asks per opening"] = opened ? double(apps.asks) / double(opened) : 0;
+}
+BENCHMARK(BM_OpenAWebLinkWithItsParts);
 
 } // namespace
