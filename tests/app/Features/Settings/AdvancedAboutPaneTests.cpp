@@ -50,11 +50,15 @@ std::string advancedClipboardText(Gtk::Widget& widget) {
     return text.value_or("");
 }
 
-std::string advancedFileText(const fs::path& path) {
+// The display paths "grants.json" holds.
+std::vector<std::string> advancedGrantedPaths(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    return text.str();
+    std::vector<std::string> paths;
+    const nlohmann::json index = nlohmann::json::parse(text.str());
+    for (const auto& root : index.at("roots")) paths.push_back(root.at("displayPath"));
+    return paths;
 }
 
 class AdvancedPaneTest : public ::testing::Test {
@@ -63,6 +67,7 @@ protected:
         if (!vellquin::testing::gtkReady()) GTEST_SKIP() << "no display";
         Log::setSink([](const Log::Line&) {});
         fs::create_directories(folder / "support");
+        fs::create_directories(folder / "home" / "Documents" / "Work");
         settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder / "settings.json", executor));
         grants = std::make_unique<RootGrantStore>(SupportDirectory(folder / "support", false), 0.4, executor);
     }
@@ -75,7 +80,7 @@ protected:
         AdvancedPane::Inputs inputs{*settings, *grants};
         inputs.pickFolder = [this] { grants->add(Bookmark(Bytes{1, 2, 3}, picked)); };
         inputs.openURI = [this](const std::string& address) { opened.push_back(address); };
-        inputs.home = "/home/person";
+        inputs.home = (folder / "home").string();
         window = std::make_unique<Gtk::Window>();
         window->set_default_size(640, 900);
         auto* pane = Gtk::make_managed<AdvancedPane>(std::move(inputs));
@@ -89,7 +94,7 @@ protected:
     ManualExecutor executor;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<RootGrantStore> grants;
-    std::string picked = "/home/person/Documents/Work";
+    std::string picked = (folder / "home" / "Documents" / "Work").string();
     std::vector<std::string> opened;
     std::unique_ptr<Gtk::Window> window;
 };
@@ -132,6 +137,7 @@ TEST_F(AdvancedPaneTest, TheSocketAndTheRestOfThePageFollowTheFirstSwitch) {
         pane.writesSwitch().set_active(false);
         EXPECT_FALSE(settings->assistantWritesEnabled());
         pane.openGuide().activate();
+        iterateUntil([&] { return !opened.empty(); });
         EXPECT_EQ(opened, std::vector<std::string>{AssistantSetup::guideURL()});
 
         pane.assistantsSwitch().set_active(false);
@@ -150,15 +156,18 @@ TEST_F(AdvancedPaneTest, CopyPutsTheShownTextOnTheClipboard) {
     // An install folder holding a quote still gives configuration that parses.
     const std::string server = "/opt/Tools \"new\"/vellquin-mcp";
     pane.configText().set_text(AssistantSetup::configJSON(server));
+    // A button's activation clicks after its pressed look has shown.
     pane.copyConfig().activate();
+    iterateUntil([&] { return advancedClipboardText(pane) == pane.configText().get_text().raw(); });
     const std::string copied = advancedClipboardText(pane);
-    EXPECT_EQ(copied, pane.configText().get_text());
+    EXPECT_EQ(copied, pane.configText().get_text().raw());
     EXPECT_FALSE(copied.ends_with("\n"));
     auto json = nlohmann::json::parse(copied);
     EXPECT_EQ(json["mcpServers"]["vellquin"]["command"], server);
 
     pane.copyServer().activate();
-    EXPECT_EQ(advancedClipboardText(pane), pane.serverText().get_text());
+    iterateUntil([&] { return advancedClipboardText(pane) == pane.serverText().get_text().raw(); });
+    EXPECT_EQ(advancedClipboardText(pane), pane.serverText().get_text().raw());
 }
 
 TEST_F(AdvancedPaneTest, AGrantedFolderIsWrittenAndItsRowTakesItBack) {
@@ -170,17 +179,20 @@ TEST_F(AdvancedPaneTest, AGrantedFolderIsWrittenAndItsRowTakesItBack) {
     iterateUntil([&] { return pane.folderRows().size() == 1; });
     ASSERT_EQ(pane.folderRows().size(), 1u);
     EXPECT_EQ(pane.folderRows()[0].label->get_text(), "~/Documents/Work");
-    EXPECT_FALSE(pane.emptyText().get_visible());
+    EXPECT_FALSE(pane.emptyText().is_drawable());
+    executor.advance(std::chrono::milliseconds(400));
     grants->flush();
-    EXPECT_NE(advancedFileText(folder / "support" / "grants.json").find(picked), std::string::npos);
+    EXPECT_EQ(advancedGrantedPaths(folder / "support" / "grants.json"), std::vector<std::string>{picked});
 
     pane.folderRows()[0].remove->activate();
     iterateUntil([&] { return pane.folderRows().empty(); });
     EXPECT_TRUE(pane.folderRows().empty());
     EXPECT_TRUE(grants->roots().empty());
-    EXPECT_TRUE(pane.emptyText().get_visible());
+    iterateUntil([&] { return pane.emptyText().is_drawable(); });
+    EXPECT_TRUE(pane.emptyText().is_drawable());
+    executor.advance(std::chrono::milliseconds(400));
     grants->flush();
-    EXPECT_EQ(advancedFileText(folder / "support" / "grants.json").find(picked), std::string::npos);
+    EXPECT_EQ(advancedGrantedPaths(folder / "support" / "grants.json"), std::vector<std::string>{});
 }
 
 TEST(AboutInfoPaneTest, ShowsTheBuildAndOpensItsAddresses) {
@@ -194,11 +206,16 @@ TEST(AboutInfoPaneTest, ShowsTheBuildAndOpensItsAddresses) {
     iterateUntil([&] { return pane->get_mapped(); });
     EXPECT_EQ(pane->about().nameLabel().get_text(), "App");
     EXPECT_EQ(pane->about().versionLabel().get_text(), "Version 0.3 (1)");
-    EXPECT_EQ(pane->about().websiteLink().get_label(), AboutPane::hostOf(AboutInfoPane::website()));
+    EXPECT_EQ(pane->about().websiteLink().get_label().raw(), AboutPane::hostOf(AboutInfoPane::website()));
     EXPECT_EQ(pane->about().copyrightNote().get_text(), "");
     pane->about().websiteLink().activate();
+    iterateUntil([&] { return opened.size() == 1; });
     ASSERT_EQ(pane->support().buttons().size(), 3u);
-    for (auto* button : pane->support().buttons()) button->activate();
+    for (auto* button : pane->support().buttons()) {
+        const std::size_t before = opened.size();
+        button->activate();
+        iterateUntil([&] { return opened.size() > before; });
+    }
     ASSERT_EQ(opened.size(), 4u);
     EXPECT_EQ(opened[0], AboutInfoPane::website());
     EXPECT_NE(opened[1].find("entry.1770075866=0.3&"), std::string::npos);
