@@ -111,6 +111,8 @@ AboutPane::AboutPane(const BuildInfo& info, const std::string& website, OpenAddr
     aboutRow(second, aboutLabelled("Website", websiteLink_));
     if (extra) aboutRow(second, *extra);
     aboutRow(second, copyright_);
+    // A build without a copyright line shows no empty row for it.
+    if (copyright_.get_text().empty()) copyright_.get_parent()->set_visible(false);
 }
 
 std::string AboutPane::hostOf(const std::string& address) {

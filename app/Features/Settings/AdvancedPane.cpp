@@ -80,13 +80,9 @@ AdvancedPane::AdvancedPane(Inputs inputs)
     guide->append(*guideLabel);
     openGuide_.set_valign(Gtk::Align::CENTER);
     openGuide_.add_css_class("flat");
+    openGuide_.add_css_class("link");
     guide->append(openGuide_);
     writeRows_.push_back(&addRow(assistants, *guide));
-    advancedPlain(assistantsFooter_);
-    assistantsFooter_.set_xalign(0);
-    assistantsFooter_.set_wrap(true);
-    assistantsFooter_.set_max_width_chars(40);
-    assistantsFooter_.add_css_class("dim-label");
     content_.append(assistantsFooter_);
 
     // Folders Vellquin may reach.

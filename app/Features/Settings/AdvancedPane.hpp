@@ -76,7 +76,7 @@ private:
     Gtk::Box foldersSection_;
     Gtk::Switch assistantsSwitch_;
     Gtk::Switch writesSwitch_;
-    Gtk::Label assistantsFooter_;
+    Footnote assistantsFooter_{""};
     Gtk::Label serverText_;
     Gtk::Label configText_;
     Gtk::Button copyServer_;
