@@ -3,6 +3,7 @@
 #include "Platform/Log.hpp"
 #include "Storage/RootGrantRule.hpp"
 
+#include <glibmm/main.h>
 #include <gtkmm/application.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechoosernative.h>

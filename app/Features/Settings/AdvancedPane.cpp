@@ -9,6 +9,7 @@
 #include "Tools/Protocol/AssistantSetup.hpp"
 
 #include <gdkmm/clipboard.h>
+#include <glibmm/main.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/image.h>
 
