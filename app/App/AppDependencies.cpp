@@ -148,9 +148,24 @@ void AppDependencies::wire() {
     settingsModule_->recording = [keys](bool on) {
         if (auto module = keys.lock()) module->holdHotKeys(on);
     };
+    settingsModule_->grants = [weak]() -> RootGrantStore* {
+        auto root = weak.lock();
+        return root ? root->grants_.get() : nullptr;
+    };
+    settingsModule_->pickFolder = [opening] {
+        if (auto module = opening.lock()) module->rootAccess().pickFolder();
+    };
     manager_->setPageProvider(ManagerSelection::Kind::settings, [settingsModule](const ManagerSelection&) {
         auto module = settingsModule.lock();
         return module ? static_cast<Gtk::Widget*>(module->makeGeneralPane()) : nullptr;
+    });
+    manager_->setPageProvider(ManagerSelection::Kind::advanced, [settingsModule](const ManagerSelection&) {
+        auto module = settingsModule.lock();
+        return module ? static_cast<Gtk::Widget*>(module->makeAdvancedPane()) : nullptr;
+    });
+    manager_->setPageProvider(ManagerSelection::Kind::about, [settingsModule](const ManagerSelection&) {
+        auto module = settingsModule.lock();
+        return module ? static_cast<Gtk::Widget*>(module->makeAboutPane()) : nullptr;
     });
 
     appearance_->onDesktopChange = [weak](bool dark) {

@@ -25,6 +25,14 @@ std::string realHome() {
     return g_get_home_dir();
 }
 
+bool isBroad(std::string_view folder, std::string_view home) {
+    if (folder == "/" || folder.empty()) return true;
+    if (home.empty()) return false;
+    if (folder == home) return true;
+    // A folder holds home when home goes on below it.
+    return home.size() > folder.size() && home.starts_with(folder) && home[folder.size()] == '/';
+}
+
 std::string expand(std::string_view path, std::string_view home) {
     std::string trimmed = Unicode::trimWhitespace(path);
     if (trimmed == "~") return std::string(home);

@@ -20,6 +20,11 @@ namespace vellquin::RootGrantRule {
 // process's home folder (HOME).
 std::string realHome();
 
+// A grant that opens more than it seems to: "/", home itself, or a folder
+// holding home (so "~/.ssh" and every key in it). Paths as the folder
+// dialog gives them: absolute, without a trailing slash.
+bool isBroad(std::string_view folder, std::string_view home);
+
 // Trims spaces and tabs (not line breaks); "~" alone gives home, "~/rest"
 // gives home followed by "/rest"; anything else ("~user/x" too) is returned
 // trimmed.

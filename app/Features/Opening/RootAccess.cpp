@@ -3,8 +3,14 @@
 #include "Platform/Log.hpp"
 #include "Storage/RootGrantRule.hpp"
 
+#include <glibmm/main.h>
+#include <gtkmm/application.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechoosernative.h>
+#include <gtkmm/messagedialog.h>
+#include <gtkmm/window.h>
+
+#include <memory>
 
 namespace vellquin {
 
@@ -45,6 +51,51 @@ void RootAccess::grant(const std::vector<std::string>& folders) {
     }
 }
 
+namespace {
+
+// Everything inside a broad folder becomes reachable, the keys in "~/.ssh"
+// included, so the person says yes to it on its own.
+void askAboutBroadFolders(const std::vector<std::string>& broad, std::function<void(bool)> answer) {
+    Gtk::Window* parent = nullptr;
+    if (auto app = Gtk::Application::get_default()) {
+        if (auto gtkApp = std::dynamic_pointer_cast<Gtk::Application>(app)) parent = gtkApp->get_active_window();
+    }
+    std::string question = "Grant ";
+    question.append(broad.size() == 1 ? broad.front() : "these folders");
+    question.append("?");
+    std::string detail = "Everything inside ";
+    detail.append(broad.size() == 1 ? "it" : "them");
+    detail.append(", such as ~/.ssh, becomes reachable by a document or an assistant.");
+    // Deleted on an idle turn after its answer, outside its own handler.
+    auto* dialog = new Gtk::MessageDialog(question, false, Gtk::MessageType::WARNING, Gtk::ButtonsType::NONE, true);
+    dialog->set_secondary_text(detail);
+    dialog->add_button("Cancel", Gtk::ResponseType::CANCEL);
+    dialog->add_button("Grant", Gtk::ResponseType::ACCEPT);
+    dialog->set_default_response(Gtk::ResponseType::CANCEL);
+    if (parent) dialog->set_transient_for(*parent);
+    dialog->signal_response().connect([dialog, answer = std::move(answer)](int response) mutable {
+        dialog->hide();
+        answer(response == Gtk::ResponseType::ACCEPT);
+        Glib::signal_idle().connect_once([dialog] { delete dialog; });
+    });
+    dialog->show();
+}
+
+} // namespace
+
+void RootAccess::grantChosen(const std::vector<std::string>& folders) {
+    std::vector<std::string> plain;
+    std::vector<std::string> broad;
+    for (const auto& folder : folders) (RootGrantRule::isBroad(folder, home_) ? broad : plain).push_back(folder);
+    grant(plain);
+    if (broad.empty()) return;
+    auto answer = [this, broad](bool yes) {
+        if (yes) grant(broad);
+    };
+    if (confirmBroad) confirmBroad(broad, answer);
+    else askAboutBroadFolders(broad, answer);
+}
+
 void RootAccess::pickFolder() {
     auto dialog = Gtk::FileChooserNative::create(
         "Choose folders Vellquin may reach. A document or an assistant can then add anything inside them without asking.",
@@ -62,7 +113,7 @@ void RootAccess::pickFolder() {
             }
         }
         keep->reset();
-        grant(folders);
+        grantChosen(folders);
     });
     dialog->show();
 }

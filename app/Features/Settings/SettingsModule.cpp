@@ -33,4 +33,17 @@ GeneralPane* SettingsModule::makeGeneralPane() {
     return Gtk::make_managed<GeneralPane>(std::move(inputs));
 }
 
+AdvancedPane* SettingsModule::makeAdvancedPane() {
+    RootGrantStore* store = grants ? grants() : nullptr;
+    if (!store) return nullptr;
+    std::weak_ptr<SettingsModule> weak = weak_from_this();
+    AdvancedPane::Inputs inputs{settings_, *store};
+    inputs.pickFolder = [weak] {
+        if (auto module = weak.lock(); module && module->pickFolder) module->pickFolder();
+    };
+    return Gtk::make_managed<AdvancedPane>(std::move(inputs));
+}
+
+AboutInfoPane* SettingsModule::makeAboutPane() { return Gtk::make_managed<AboutInfoPane>(); }
+
 } // namespace vellquin

@@ -1,14 +1,19 @@
 #pragma once
 // The Settings feature: the login item and the update driver, one each for
-// the life of the process, and the General page the Manager window shows
-// for its "settings" selection.
+// the life of the process, and the General, Advanced and About pages the
+// Manager window shows for its "settings", "advanced" and "about"
+// selections.
 //
 // Ports in (assigned once by the root, holding their owner weakly):
 // blockerError and failedHotKeys (observables the page shows; unset, none),
-// showWelcome ("Show Again") and recording (a key recorder records).
+// showWelcome ("Show Again"), recording (a key recorder records), grants
+// (the granted folders; unset, no Advanced page) and pickFolder (the grant
+// dialog).
 // startLoginItem() is the root's start step for open at login;
 // startUpdates() its update step. Main thread only.
 
+#include "Features/Settings/AboutPane.hpp"
+#include "Features/Settings/AdvancedPane.hpp"
 #include "Features/Settings/GeneralPane.hpp"
 #include "Features/Settings/LoginItemController.hpp"
 #include "Features/Settings/UpdateController.hpp"
@@ -22,6 +27,7 @@
 namespace vellquin {
 
 class AppSettings;
+class RootGrantStore;
 
 class SettingsModule : public std::enable_shared_from_this<SettingsModule> {
 public:
@@ -36,6 +42,8 @@ public:
     std::function<Observable<std::set<int>>*()> failedHotKeys;
     std::function<void()> showWelcome;
     std::function<void(bool)> recording;
+    std::function<RootGrantStore*()> grants;
+    std::function<void()> pickFolder;
 
     // Reads the login item's status; on the first start ("loginItemOffered"
     // false) registers the app to open at login unless it already does.
@@ -45,6 +53,10 @@ public:
 
     // A new General page (made managed).
     GeneralPane* makeGeneralPane();
+    // A new Advanced page (made managed); null without the grants.
+    AdvancedPane* makeAdvancedPane();
+    // A new About page (made managed).
+    AboutInfoPane* makeAboutPane();
 
     LoginItemController& loginItem() { return loginItem_; }
     UpdateController& updates() { return updates_; }

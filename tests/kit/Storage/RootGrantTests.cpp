@@ -118,6 +118,28 @@ TEST(RootGrantRule, TheInnermostGrantedFolderHoldingThePathWins) {
     }
 }
 
+TEST(RootGrantRule, BroadFoldersAreTheRootHomeAndFoldersAboveHome) {
+    const std::string home = "/home/person";
+    const struct {
+        const char* folder;
+        bool broad;
+    } cases[] = {
+        {"/", true},
+        {"/home", true},
+        {"/home/person", true},
+        {"/home/person/Documents", false},
+        {"/home/personal", false},
+        {"/home/per", false},
+        {"/srv/data", false},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(RootGrantRule::isBroad(each.folder, home), each.broad) << each.folder;
+    }
+    // Without a known home only the root is broad.
+    EXPECT_TRUE(RootGrantRule::isBroad("/", ""));
+    EXPECT_FALSE(RootGrantRule::isBroad("/home", ""));
+}
+
 TEST(RootGrantIndex, JSONFormHasTheRootsKeyAlways) {
     RootGrantIndex index({Bookmark({0x01, 0xFF}, "/home/me")});
     EXPECT_EQ(JSONWriter::pretty(index.toJSON()), "{\n"

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace vellquin::testing {
 namespace {
@@ -81,6 +83,23 @@ TEST_F(RootAccessTest, AGrantIsHeldToTheFolderItsSignedBookmarkNames) {
     RootAccess other(edited, bookmarks, path("home"));
     EXPECT_EQ(other.reach(path("home/Other/c.txt")), std::nullopt);
     EXPECT_TRUE(other.reach(path("home/Granted/a.txt")));
+}
+
+TEST_F(RootAccessTest, ABroadFolderIsGrantedOnlyWhenThePersonSaysYes) {
+    for (bool yes : {false, true}) {
+        std::vector<std::vector<std::string>> asked;
+        access.confirmBroad = [&](const std::vector<std::string>& broad, std::function<void(bool)> answer) {
+            asked.push_back(broad);
+            answer(yes);
+        };
+        access.grantChosen({path("home/Other"), path("home")});
+        // The plain folder is granted at once; only home is asked about.
+        EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{{path("home")}}));
+        std::vector<std::string> granted;
+        for (const auto& root : grants.roots()) granted.push_back(root.displayPath);
+        EXPECT_EQ(std::count(granted.begin(), granted.end(), path("home")), yes ? 1 : 0) << yes;
+        EXPECT_EQ(std::count(granted.begin(), granted.end(), path("home/Other")), 1);
+    }
 }
 
 TEST_F(RootAccessTest, GrantingReplacesAnEarlierGrantAndSkipsWhatCannotBeBookmarked) {

@@ -1,0 +1,177 @@
+#include "Features/Settings/AboutPane.hpp"
+
+#include "Features/MenuBar/StatusItemController.hpp"
+#include "Platform/AppInfo.hpp"
+#include "Platform/AppStyle.hpp"
+#include "Support/FeedbackForm.hpp"
+#include "Support/URL.hpp"
+
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/frame.h>
+#include <gtkmm/listbox.h>
+#include <pangomm/attrlist.h>
+
+namespace vellquin {
+
+namespace {
+
+Gtk::Label* aboutText(const Glib::ustring& text) {
+    auto* label = Gtk::make_managed<Gtk::Label>();
+    label->set_use_markup(false);
+    label->set_use_underline(false);
+    label->set_text(text);
+    label->set_xalign(0);
+    label->set_wrap(true);
+    return label;
+}
+
+Gtk::ListBox& aboutSection(Gtk::Box& into) {
+    auto* list = Gtk::make_managed<Gtk::ListBox>();
+    list->set_selection_mode(Gtk::SelectionMode::NONE);
+    list->set_show_separators(true);
+    auto* frame = Gtk::make_managed<Gtk::Frame>();
+    frame->set_child(*list);
+    into.append(*frame);
+    return *list;
+}
+
+void aboutRow(Gtk::ListBox& list, Gtk::Widget& content) {
+    auto* row = Gtk::make_managed<Gtk::ListBoxRow>();
+    row->set_activatable(false);
+    row->set_focusable(false);
+    content.set_margin_start(12);
+    content.set_margin_end(12);
+    content.set_margin_top(6);
+    content.set_margin_bottom(6);
+    row->set_child(content);
+    list.append(*row);
+}
+
+// A label on the leading side, the value on the trailing side.
+Gtk::Box& aboutLabelled(const Glib::ustring& text, Gtk::Widget& value) {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
+    auto* label = aboutText(text);
+    label->set_hexpand(true);
+    box->append(*label);
+    value.set_valign(Gtk::Align::CENTER);
+    box->append(value);
+    return *box;
+}
+
+void openWith(const OpenAddress& open, const std::string& address) {
+    if (open) open(address);
+    else AppInfo::openURI(address);
+}
+
+} // namespace
+
+AboutPane::AboutPane(const BuildInfo& info, const std::string& website, OpenAddress open, Gtk::Widget* extra)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 14), copyright_(info.copyrightText()) {
+    Gtk::ListBox& first = aboutSection(*this);
+    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 14);
+    line->set_margin_top(4);
+    line->set_margin_bottom(4);
+    auto* icon = Gtk::make_managed<Gtk::DrawingArea>();
+    icon->set_content_width(56);
+    icon->set_content_height(56);
+    icon->set_valign(Gtk::Align::CENTER);
+    icon->set_draw_func([](const Cairo::RefPtr<Cairo::Context>& context, int, int) {
+        StatusItemController::paintIcon(context->cobj(), 56);
+    });
+    line->append(*icon);
+    auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
+    lines->set_valign(Gtk::Align::CENTER);
+    for (Gtk::Label* label : {&name_, &version_}) {
+        label->set_use_markup(false);
+        label->set_use_underline(false);
+        label->set_xalign(0);
+        lines->append(*label);
+    }
+    name_.set_text(info.appName());
+    name_.add_css_class("title-3");
+    std::string version = "Version ";
+    version.append(info.appVersion());
+    version.append(" (");
+    version.append(info.appBuild());
+    version.append(")");
+    version_.set_text(version);
+    version_.add_css_class("dim-label");
+    line->append(*lines);
+    aboutRow(first, *line);
+
+    Gtk::ListBox& second = aboutSection(*this);
+    auto* maker = aboutText("Tessaloven");
+    maker->set_wrap(false);
+    aboutRow(second, aboutLabelled("Developed by", *maker));
+    websiteLink_.set_label(hostOf(website));
+    websiteLink_.set_use_underline(false);
+    websiteLink_.add_css_class("link");
+    websiteLink_.add_css_class("flat");
+    websiteLink_.signal_clicked().connect([open, website] { openWith(open, website); });
+    aboutRow(second, aboutLabelled("Website", websiteLink_));
+    if (extra) aboutRow(second, *extra);
+    aboutRow(second, copyright_);
+    // A build without a copyright line shows no empty row for it.
+    if (copyright_.get_text().empty()) copyright_.get_parent()->set_visible(false);
+}
+
+std::string AboutPane::hostOf(const std::string& address) {
+    auto url = URL::parse(address);
+    if (url && url->host() && !url->host()->empty()) return *url->host();
+    return address;
+}
+
+SupportPane::SupportPane(const std::string& intro, std::vector<Row> rows, OpenAddress open)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 6) {
+    auto* header = aboutText(intro);
+    header->set_margin_bottom(4);
+    append(*header);
+    Gtk::ListBox& list = aboutSection(*this);
+    for (auto& row : rows) {
+        auto* button = Gtk::make_managed<Gtk::Button>(row.action);
+        button->set_use_underline(false);
+        button->signal_clicked().connect([open, url = row.url] { openWith(open, url); });
+        aboutRow(list, aboutLabelled(row.question, *button));
+        buttons_.push_back(button);
+    }
+}
+
+// Stand-in addresses: the product has no site or mailbox yet.
+const std::string& AboutInfoPane::website() {
+    static const std::string address = "https://vellquin.tessaloven.com";
+    return address;
+}
+
+const std::string& AboutInfoPane::documentation() {
+    static const std::string address = website() + "/docs/";
+    return address;
+}
+
+const std::string& AboutInfoPane::supportMail() {
+    static const std::string address = "mailto:support@tessaloven.com";
+    return address;
+}
+
+std::vector<SupportPane::Row> AboutInfoPane::supportRows(const BuildInfo& info, const std::string& systemVersion) {
+    return {
+        {"Something broke, or something is missing?", "Send Feedback",
+         FeedbackForm::url(info.feedbackVersion(), systemVersion).text()},
+        {"Not sure how something works?", "Read the Docs", documentation()},
+        {"Need assistance?", "Contact Us", supportMail()},
+    };
+}
+
+AboutInfoPane::AboutInfoPane(BuildInfo info, OpenAddress open) : content_(Gtk::Orientation::VERTICAL, 14) {
+    AppStyle::add(".settings-pane { padding: 20px 24px; }");
+    content_.add_css_class("settings-pane");
+    content_.set_size_request(460, -1);
+    set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    set_child(content_);
+    about_ = Gtk::make_managed<AboutPane>(info, website(), open);
+    content_.append(*about_);
+    support_ = Gtk::make_managed<SupportPane>("Vellquin is new and free for now; what you tell us is what shapes it.",
+                                              supportRows(info, FeedbackForm::systemVersion()), open);
+    content_.append(*support_);
+}
+
+} // namespace vellquin

@@ -1,0 +1,97 @@
+#pragma once
+// The Advanced page of the Manager window: letting assistants connect and
+// act, the server's path and configuration to copy, and the folders
+// documents and assistants may reach. The two switches write the
+// preferences through at once (the root opens and closes the socket); the
+// folder list follows the grant store. Everything but the first switch
+// shows only while assistants may connect. Main thread only.
+
+#include "Features/Library/Footnote.hpp"
+#include "Features/Library/SettingRow.hpp"
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/switch.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vellquin {
+
+class AppSettings;
+class RootGrantStore;
+
+class AdvancedPane : public Gtk::ScrolledWindow {
+public:
+    struct Inputs {
+        AppSettings& settings;
+        RootGrantStore& grants;
+        // "Add Folder…": the grant dialog.
+        std::function<void()> pickFolder = {};
+        // Opens an address (the guide); unset: the desktop's handler.
+        std::function<void(const std::string&)> openURI = {};
+        // The home folder the labels shorten; empty: the real home.
+        std::string home = {};
+    };
+
+    // Everything given must outlive the page.
+    explicit AdvancedPane(Inputs inputs);
+    ~AdvancedPane() override;
+
+    // The parts a test looks at.
+    Gtk::Switch& assistantsSwitch() { return assistantsSwitch_; }
+    Gtk::Switch& writesSwitch() { return writesSwitch_; }
+    Gtk::Label& assistantsFooter() { return assistantsFooter_; }
+    Gtk::Label& serverText() { return serverText_; }
+    Gtk::Label& configText() { return configText_; }
+    Gtk::Button& copyServer() { return copyServer_; }
+    Gtk::Button& copyConfig() { return copyConfig_; }
+    Gtk::Button& openGuide() { return openGuide_; }
+    Gtk::Button& addFolder() { return addFolder_; }
+    Gtk::Widget& foldersSection() { return foldersSection_; }
+    Gtk::Label& emptyText() { return emptyText_; }
+    // The granted folders' rows as shown: the label and the remove button.
+    struct FolderRow {
+        Gtk::Label* label;
+        Gtk::Button* remove;
+    };
+    const std::vector<FolderRow>& folderRows() const { return folderRows_; }
+
+    // The text the Copy buttons put on the clipboard: exactly the shown one.
+    static void copy(Gtk::Widget& from, const std::string& text);
+
+private:
+    Gtk::ListBox& section(Gtk::Box& into, const char* header);
+    Gtk::ListBoxRow& addRow(Gtk::ListBox& list, Gtk::Widget& content, int position = -1);
+    Gtk::Widget& snippet(const char* title, const char* description, Gtk::Label& text, Gtk::Button& copy);
+    void refresh();
+    void rebuildFolders();
+
+    Inputs in_;
+    Gtk::Box content_;
+    Gtk::Box foldersSection_;
+    Gtk::Switch assistantsSwitch_;
+    Gtk::Switch writesSwitch_;
+    Footnote assistantsFooter_{""};
+    Gtk::Label serverText_;
+    Gtk::Label configText_;
+    Gtk::Button copyServer_;
+    Gtk::Button copyConfig_;
+    Gtk::Button openGuide_;
+    Gtk::Button addFolder_;
+    Gtk::Label emptyText_;
+    Gtk::ListBox* folderList_ = nullptr;
+    Gtk::ListBoxRow* emptyRow_ = nullptr;
+    std::vector<Gtk::ListBoxRow*> writeRows_;
+    std::vector<Gtk::ListBoxRow*> grantRows_;
+    std::vector<FolderRow> folderRows_;
+    bool updating_ = false;
+    std::vector<sigc::connection> connections_;
+    sigc::connection pendingFolders_;
+};
+
+} // namespace vellquin
