@@ -1,5 +1,7 @@
 #include "Blocking/FilterListConverter.hpp"
 
+#include "Support/Unicode.hpp"
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -432,6 +434,8 @@ std::string_view FilterListConverter::text(Skip reason) {
 FilterListConverter::Line FilterListConverter::convert(std::string_view line) {
     line = trimmedFilter(line);
     if (line.empty() || line.starts_with('!') || line.starts_with('[')) return Ignored{};
+    // Bytes that are not UTF-8 cannot be written as JSON text.
+    if (!UTF8::isValid(line)) return Skip::nonASCII;
     if (auto marker = findCosmeticMarker(line)) return convertCosmetic(line, marker->first, marker->second);
     return convertNetwork(line);
 }

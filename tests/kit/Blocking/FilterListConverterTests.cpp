@@ -96,6 +96,7 @@ TEST(FilterListConverter, ConvertsNetworkFiltersIntoWebKitRules) {
         {"included and excluded domains", "/ads.js$domain=a.com|~b.a.com", skipped(Skip::mixedDomains)},
         {"non-ASCII pattern", "||пример.рф^", skipped(Skip::nonASCII)},
         {"non-ASCII domain", "/ads.js$domain=пример.рф", skipped(Skip::nonASCII)},
+        {"a selector that is not UTF-8", "##.sponso\xCEred", skipped(Skip::nonASCII)},
         {"document exception without a host", "@@/path/$document", skipped(Skip::unsupportedOption)},
         {"a filter that would match every load", "$third-party", skipped(Skip::unsupportedOption)},
         {"comment", "! Title: EasyList", "ignored"},
