@@ -1,6 +1,7 @@
 #include "Features/Settings/AboutPane.hpp"
 
 #include "Features/MenuBar/StatusItemController.hpp"
+#include "Features/Settings/PaneParts.hpp"
 #include "Platform/AppInfo.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/FeedbackForm.hpp"
@@ -15,42 +16,10 @@ namespace vellquin {
 
 namespace {
 
-Gtk::Label* aboutText(const Glib::ustring& text) {
-    auto* label = Gtk::make_managed<Gtk::Label>();
-    label->set_use_markup(false);
-    label->set_use_underline(false);
-    label->set_text(text);
-    label->set_xalign(0);
-    label->set_wrap(true);
-    return label;
-}
-
-Gtk::ListBox& aboutSection(Gtk::Box& into) {
-    auto* list = Gtk::make_managed<Gtk::ListBox>();
-    list->set_selection_mode(Gtk::SelectionMode::NONE);
-    list->set_show_separators(true);
-    auto* frame = Gtk::make_managed<Gtk::Frame>();
-    frame->set_child(*list);
-    into.append(*frame);
-    return *list;
-}
-
-void aboutRow(Gtk::ListBox& list, Gtk::Widget& content) {
-    auto* row = Gtk::make_managed<Gtk::ListBoxRow>();
-    row->set_activatable(false);
-    row->set_focusable(false);
-    content.set_margin_start(12);
-    content.set_margin_end(12);
-    content.set_margin_top(6);
-    content.set_margin_bottom(6);
-    row->set_child(content);
-    list.append(*row);
-}
-
 // A label on the leading side, the value on the trailing side.
 Gtk::Box& aboutLabelled(const Glib::ustring& text, Gtk::Widget& value) {
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
-    auto* label = aboutText(text);
+    auto* label = PaneParts::text(text);
     label->set_hexpand(true);
     box->append(*label);
     value.set_valign(Gtk::Align::CENTER);
@@ -67,7 +36,7 @@ void openWith(const OpenAddress& open, const std::string& address) {
 
 AboutPane::AboutPane(const BuildInfo& info, const std::string& website, OpenAddress open, Gtk::Widget* extra)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 14), copyright_(info.copyrightText()) {
-    Gtk::ListBox& first = aboutSection(*this);
+    Gtk::ListBox& first = PaneParts::list(*this);
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 14);
     line->set_margin_top(4);
     line->set_margin_bottom(4);
@@ -97,20 +66,20 @@ AboutPane::AboutPane(const BuildInfo& info, const std::string& website, OpenAddr
     version_.set_text(version);
     version_.add_css_class("dim-label");
     line->append(*lines);
-    aboutRow(first, *line);
+    PaneParts::row(first, *line);
 
-    Gtk::ListBox& second = aboutSection(*this);
-    auto* maker = aboutText("Tessaloven");
+    Gtk::ListBox& second = PaneParts::list(*this);
+    auto* maker = PaneParts::text("Tessaloven");
     maker->set_wrap(false);
-    aboutRow(second, aboutLabelled("Developed by", *maker));
+    PaneParts::row(second, aboutLabelled("Developed by", *maker));
     websiteLink_.set_label(hostOf(website));
     websiteLink_.set_use_underline(false);
     websiteLink_.add_css_class("link");
     websiteLink_.add_css_class("flat");
     websiteLink_.signal_clicked().connect([open, website] { openWith(open, website); });
-    aboutRow(second, aboutLabelled("Website", websiteLink_));
-    if (extra) aboutRow(second, *extra);
-    aboutRow(second, copyright_);
+    PaneParts::row(second, aboutLabelled("Website", websiteLink_));
+    if (extra) PaneParts::row(second, *extra);
+    PaneParts::row(second, copyright_);
     // A build without a copyright line shows no empty row for it.
     if (copyright_.get_text().empty()) copyright_.get_parent()->set_visible(false);
 }
@@ -123,15 +92,15 @@ std::string AboutPane::hostOf(const std::string& address) {
 
 SupportPane::SupportPane(const std::string& intro, std::vector<Row> rows, OpenAddress open)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 6) {
-    auto* header = aboutText(intro);
+    auto* header = PaneParts::text(intro);
     header->set_margin_bottom(4);
     append(*header);
-    Gtk::ListBox& list = aboutSection(*this);
+    Gtk::ListBox& list = PaneParts::list(*this);
     for (auto& row : rows) {
         auto* button = Gtk::make_managed<Gtk::Button>(row.action);
         button->set_use_underline(false);
         button->signal_clicked().connect([open, url = row.url] { openWith(open, url); });
-        aboutRow(list, aboutLabelled(row.question, *button));
+        PaneParts::row(list, aboutLabelled(row.question, *button));
         buttons_.push_back(button);
     }
 }

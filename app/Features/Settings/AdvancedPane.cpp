@@ -2,6 +2,7 @@
 
 #include "App/AppSettings.hpp"
 #include "Features/Settings/AdvancedPaneTexts.hpp"
+#include "Features/Settings/PaneParts.hpp"
 #include "Platform/AppInfo.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/RootGrantRule.hpp"
@@ -16,16 +17,6 @@
 namespace vellquin {
 
 namespace {
-
-Gtk::Label* advancedText(const Glib::ustring& text) {
-    auto* label = Gtk::make_managed<Gtk::Label>();
-    label->set_use_markup(false);
-    label->set_use_underline(false);
-    label->set_text(text);
-    label->set_xalign(0);
-    label->set_wrap(true);
-    return label;
-}
 
 void advancedPlain(Gtk::Label& label) {
     label.set_use_markup(false);
@@ -75,7 +66,7 @@ AdvancedPane::AdvancedPane(Inputs inputs)
     auto* guide = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
     auto* guideLabel = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
     guideLabel->set_hexpand(true);
-    guideLabel->append(*advancedText("Step by step, per assistant"));
+    guideLabel->append(*PaneParts::text("Step by step, per assistant"));
     guideLabel->append(*Gtk::make_managed<Footnote>(
         "Claude Code, Claude Desktop, Codex, Cursor and the rest, on the site."));
     guide->append(*guideLabel);
@@ -103,7 +94,7 @@ AdvancedPane::AdvancedPane(Inputs inputs)
     emptyText_.add_css_class("dim-label");
     emptyRow_ = &addRow(*folderList_, emptyText_);
     auto* grant = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
-    auto* grantLabel = advancedText("Grant a folder");
+    auto* grantLabel = PaneParts::text("Grant a folder");
     grantLabel->set_hexpand(true);
     grant->append(*grantLabel);
     grant->append(addFolder_);
@@ -163,29 +154,14 @@ void AdvancedPane::copy(Gtk::Widget& from, const std::string& text) {
 }
 
 Gtk::ListBox& AdvancedPane::section(Gtk::Box& into, const char* header) {
-    auto* title = advancedText(header);
+    auto* title = PaneParts::text(header);
     title->add_css_class("heading");
     into.append(*title);
-    auto* list = Gtk::make_managed<Gtk::ListBox>();
-    list->set_selection_mode(Gtk::SelectionMode::NONE);
-    list->set_show_separators(true);
-    auto* frame = Gtk::make_managed<Gtk::Frame>();
-    frame->set_child(*list);
-    into.append(*frame);
-    return *list;
+    return PaneParts::list(into);
 }
 
 Gtk::ListBoxRow& AdvancedPane::addRow(Gtk::ListBox& list, Gtk::Widget& content, int position) {
-    auto* row = Gtk::make_managed<Gtk::ListBoxRow>();
-    row->set_activatable(false);
-    row->set_focusable(false);
-    content.set_margin_start(12);
-    content.set_margin_end(12);
-    content.set_margin_top(6);
-    content.set_margin_bottom(6);
-    row->set_child(content);
-    list.insert(*row, position);
-    return *row;
+    return PaneParts::row(list, content, position);
 }
 
 Gtk::Widget& AdvancedPane::snippet(const char* title, const char* description, Gtk::Label& text,
@@ -194,7 +170,7 @@ Gtk::Widget& AdvancedPane::snippet(const char* title, const char* description, G
     auto* top = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
     auto* label = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
     label->set_hexpand(true);
-    label->append(*advancedText(title));
+    label->append(*PaneParts::text(title));
     label->append(*Gtk::make_managed<Footnote>(description));
     top->append(*label);
     copy.set_valign(Gtk::Align::START);
@@ -231,7 +207,7 @@ void AdvancedPane::rebuildFolders() {
         auto* icon = Gtk::make_managed<Gtk::Image>();
         icon->set_from_icon_name("folder-symbolic");
         line->append(*icon);
-        auto* label = advancedText(AdvancedPaneTexts::abbreviated(root.displayPath, in_.home));
+        auto* label = PaneParts::text(AdvancedPaneTexts::abbreviated(root.displayPath, in_.home));
         label->set_wrap(false);
         label->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
         label->set_hexpand(true);

@@ -2,6 +2,7 @@
 
 #include "App/AppSettings.hpp"
 #include "Features/Settings/GeneralPaneTexts.hpp"
+#include "Features/Settings/PaneParts.hpp"
 #include "Platform/AppStyle.hpp"
 
 #include <gtkmm/frame.h>
@@ -19,16 +20,6 @@ const char* const menuDescription =
 const char* const activeBarDescription =
     "Just what is in the menu bar right now, as a menu: the arrow keys walk it, a letter jumps, Return opens.";
 
-Gtk::Label* paneText(const Glib::ustring& text) {
-    auto* label = Gtk::make_managed<Gtk::Label>();
-    label->set_use_markup(false);
-    label->set_use_underline(false);
-    label->set_text(text);
-    label->set_xalign(0);
-    label->set_wrap(true);
-    return label;
-}
-
 void styleRedLine(Gtk::Label& label) {
     label.set_use_markup(false);
     label.set_use_underline(false);
@@ -45,7 +36,7 @@ Glib::RefPtr<Gtk::StringList> paneItems(const std::vector<Glib::ustring>& items)
 // the trailing side.
 Gtk::Box* paneLabelledRow(const Glib::ustring& text, Gtk::Widget* content, bool dim) {
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
-    Gtk::Label* label = paneText(text);
+    Gtk::Label* label = PaneParts::text(text);
     label->set_hexpand(true);
     if (dim) label->add_css_class("dim-label");
     box->append(*label);
@@ -103,31 +94,17 @@ GeneralPane::~GeneralPane() {
 }
 
 Gtk::ListBox& GeneralPane::section(const char* header) {
-    auto* title = paneText(header);
+    auto* title = PaneParts::text(header);
     title->add_css_class("heading");
     title->set_margin_top(sections_.empty() ? 0 : 14);
     content_.append(*title);
-    auto* list = Gtk::make_managed<Gtk::ListBox>();
-    list->set_selection_mode(Gtk::SelectionMode::NONE);
-    list->set_show_separators(true);
-    auto* frame = Gtk::make_managed<Gtk::Frame>();
-    frame->set_child(*list);
-    content_.append(*frame);
-    sections_.push_back(list);
-    return *list;
+    Gtk::ListBox& list = PaneParts::list(content_);
+    sections_.push_back(&list);
+    return list;
 }
 
 Gtk::ListBoxRow& GeneralPane::addRow(Gtk::ListBox& list, Gtk::Widget& content) {
-    auto* row = Gtk::make_managed<Gtk::ListBoxRow>();
-    row->set_activatable(false);
-    row->set_focusable(false);
-    content.set_margin_start(12);
-    content.set_margin_end(12);
-    content.set_margin_top(6);
-    content.set_margin_bottom(6);
-    row->set_child(content);
-    list.append(*row);
-    return *row;
+    return PaneParts::row(list, content);
 }
 
 void GeneralPane::build() {
