@@ -62,6 +62,9 @@ public:
     // The Manager window, on `selection` (a ManagerRequest's text:
     // "settings", "bar <UUID>", "none"; empty keeps what it showed last).
     void showManager(std::string_view selection);
+    // The Manager's editor on a shortcut of the showing bar: the store's
+    // edit request first, then the window on the showing bar.
+    void editShortcut(ID<Shortcut> id, const EditorOpening& opening);
     // The introduction, from its first step ("Show Again").
     void showWelcome() { welcome_->showWelcome(); }
 
