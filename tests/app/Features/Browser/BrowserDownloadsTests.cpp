@@ -1,9 +1,11 @@
 // Downloads: free names in the Downloads folder, the page's list, and real
 // downloads from a loopback server into a Downloads folder of the test's.
+#include "Features/Browser/BrowserChromeMarks.hpp"
 #include "Features/Browser/BrowserModule.hpp"
 
 #include "BrowserTesting.hpp"
 #include "SiteServer.hpp"
+#include "app/Platform/MenuTesting.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 #include "Support/ManualExecutor.hpp"
 
@@ -283,3 +285,29 @@ TEST_F(BrowserDownloadsTest, TheListKeepsTwentyAndTrimsTheOldestEnded) {
 }
 
 } // namespace
+
+TEST_F(BrowserDownloadsTest, TheMarkFollowsADownloadAndItsEntryStopsIt) {
+    BrowserDownloadsMark mark;
+    mark.show(page);
+    EXPECT_FALSE(mark.get_visible());
+    auto entries = [&] { return describeMenu(mark.menu(), mark.actions()); };
+    server.file("/long", "long.bin", std::string(64 * 1024, 'b'), true, true);
+    auto entry = download("/long");
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(mark.get_visible());
+    EXPECT_EQ(mark.running(), 1u);
+    EXPECT_EQ(mark.get_tooltip_text(), "Downloading…");
+    EXPECT_TRUE(mark.has_css_class("pulsing"));
+    EXPECT_EQ(entries(), "Stop " + entry->name() + "  Downloading…");
+
+    // Its entry stops it: a reveal entry without a file, and the way to clear.
+    mark.activate_action("menu.row0");
+    EXPECT_EQ(entry->status(), "Stopped");
+    EXPECT_EQ(entries(), "[" + entry->name() + "  Stopped!] [Clear Finished]");
+    EXPECT_EQ(mark.get_tooltip_text(), "Downloads");
+    EXPECT_FALSE(mark.has_css_class("pulsing"));
+    mark.activate_action("menu.row1");
+    EXPECT_TRUE(page->downloads().empty());
+    EXPECT_FALSE(mark.get_visible());
+    mark.show(nullptr);
+}
