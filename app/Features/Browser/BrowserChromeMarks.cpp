@@ -51,7 +51,15 @@ void ChromeMenuButton::refresh() {
     BuiltMenu built = buildMenu(rows ? rows() : std::vector<MenuRow>{}, actionGroup);
     actions_ = built.actions;
     insert_action_group(actionGroup, actions_);
-    // The same menu object throughout, so a menu on screen shows the change.
+    Gtk::Popover* shown = get_popover();
+    if (!shown || !shown->get_visible()) {
+        // A new menu for every opening: the popover menu keeps a page per
+        // submenu it ever showed, so refilling one menu would pile them up.
+        menu_ = built.menu;
+        set_menu_model(menu_);
+        return;
+    }
+    // The menu on screen takes the new items in place, so it stays open.
     menu_->remove_all();
     for (int index = 0; index < built.menu->get_n_items(); ++index) {
         menu_->append_item(Glib::wrap(g_menu_item_new_from_model(G_MENU_MODEL(built.menu->gobj()), index)));
@@ -170,6 +178,9 @@ void BrowserDownloadsMark::update() {
         remove_css_class("pulsing");
     }
     set_tooltip_text(helpText(running_));
+    Gtk::Popover* shown = get_popover();
+    if (!shown || !shown->get_visible()) return;
+    // An open menu follows the downloads; a closed one is built when it opens.
     if (any) {
         refresh();
     } else {

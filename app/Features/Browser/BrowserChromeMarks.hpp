@@ -35,8 +35,11 @@ public:
     explicit ChromeMenuButton(const char* symbol);
 
     std::function<std::vector<MenuRow>()> rows;
-    // Builds the menu from rows() again; a menu on screen follows at once.
+    // Builds the menu from rows() again: a new one while closed; a menu on
+    // screen takes the new items in place (for menus without submenus,
+    // whose pages GTK's popover menu would keep).
     void refresh();
+    // The menu last built.
     const Glib::RefPtr<Gio::Menu>& menu() const { return menu_; }
     // The actions of the rows last built.
     const Glib::RefPtr<Gio::SimpleActionGroup>& actions() const { return actions_; }

@@ -29,6 +29,8 @@ namespace {
 constexpr const char* chromeStyle =
     ".browser-chrome.dark-bar, .browser-chrome.dark-bar * { color: white; }"
     ".browser-chrome.light-bar, .browser-chrome.light-bar * { color: black; }"
+    // The chrome's menus keep the theme's colours, whatever the bar's ink.
+    ".browser-chrome popover.menu, .browser-chrome popover.menu * { color: @theme_fg_color; }"
     ".browser-chrome button.chrome-button { min-width: 22px; min-height: 22px; padding: 0; margin: 0;"
     " border: none; box-shadow: none; background: none; }"
     ".browser-chrome button.chrome-button:disabled { opacity: 0.35; }"

@@ -290,7 +290,11 @@ TEST_F(BrowserDownloadsTest, TheMarkFollowsADownloadAndItsEntryStopsIt) {
     BrowserDownloadsMark mark;
     mark.show(page);
     EXPECT_FALSE(mark.get_visible());
-    auto entries = [&] { return describeMenu(mark.menu(), mark.actions()); };
+    // The entries as the menu shows them when it opens.
+    auto entries = [&] {
+        mark.refresh();
+        return describeMenu(mark.menu(), mark.actions());
+    };
     server.file("/long", "long.bin", std::string(64 * 1024, 'b'), true, true);
     auto entry = download("/long");
     ASSERT_TRUE(entry);

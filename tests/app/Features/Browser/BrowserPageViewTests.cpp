@@ -676,6 +676,11 @@ TEST_F(PageViewTest, TheMoreMenuShowsTheShortcutsRowsAndTheAccountMarkItsAccount
     EXPECT_NE(std::find(shown.begin(), shown.end(), std::pair<std::string, std::optional<bool>>("Reload Every Open", true)),
               shown.end());
     EXPECT_FALSE(changes.empty());
+    // On a dark bar the menu keeps the theme's text colour, not the bar's white ink.
+    chrome.add_css_class("dark-bar");
+    Gdk::RGBA ink = chrome.moreMenu().get_popover()->get_style_context()->get_color();
+    EXPECT_LT(ink.get_red() + ink.get_green() + ink.get_blue(), 1.5);
+    chrome.remove_css_class("dark-bar");
     chrome.moreMenu().popdown();
 
     account = BrowserAccount{BrowserAccount::Kind::privateBrowsing, std::nullopt};
