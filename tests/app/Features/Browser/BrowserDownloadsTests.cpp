@@ -315,3 +315,28 @@ TEST_F(BrowserDownloadsTest, TheMarkFollowsADownloadAndItsEntryStopsIt) {
     EXPECT_FALSE(mark.get_visible());
     mark.show(nullptr);
 }
+
+TEST_F(BrowserDownloadsTest, AnOpenDownloadsMenuFollowsItsDownloads) {
+    Gtk::Window window;
+    auto* mark = Gtk::make_managed<BrowserDownloadsMark>();
+    window.set_child(*mark);
+    window.present();
+    mark->show(page);
+    server.file("/long", "long.bin", std::string(64 * 1024, 'b'), true, true);
+    auto entry = download("/long");
+    ASSERT_TRUE(entry);
+    mark->popup();
+    Gtk::Popover* menu = mark->get_popover();
+    ASSERT_TRUE(spinUntil([&] { return menu && menu->get_mapped(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(describeMenu(mark->menu(), mark->actions()), "Stop " + entry->name() + "  Downloading…");
+    // Stopped from elsewhere: the menu on screen changes in place.
+    entry->cancel();
+    EXPECT_EQ(mark->get_popover(), menu);
+    EXPECT_TRUE(menu->get_mapped());
+    EXPECT_EQ(describeMenu(mark->menu(), mark->actions()), "[" + entry->name() + "  Stopped!] [Clear Finished]");
+    page->clearFinishedDownloads();
+    EXPECT_FALSE(mark->get_visible());
+    mark->show(nullptr);
+    window.unset_child();
+    window.destroy();
+}
