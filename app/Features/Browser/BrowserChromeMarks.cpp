@@ -36,6 +36,7 @@ ChromeMenuButton::ChromeMenuButton(const char* symbol) : menu_(Gio::Menu::create
     set_vexpand(false);
     setSymbol(symbol);
     set_menu_model(menu_);
+    if (Gtk::Popover* made = get_popover()) made->set_has_arrow(false);
     // Rows as they are when the menu opens.
     set_create_popup_func([this] { refresh(); });
 }
@@ -57,6 +58,7 @@ void ChromeMenuButton::refresh() {
         // submenu it ever showed, so refilling one menu would pile them up.
         menu_ = built.menu;
         set_menu_model(menu_);
+        if (Gtk::Popover* made = get_popover()) made->set_has_arrow(false);
         return;
     }
     // The menu on screen takes the new items in place, so it stays open.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -334,6 +335,11 @@ TEST_F(BrowserDownloadsTest, AnOpenDownloadsMenuFollowsItsDownloads) {
     EXPECT_EQ(mark->get_popover(), menu);
     EXPECT_TRUE(menu->get_mapped());
     EXPECT_EQ(describeMenu(mark->menu(), mark->actions()), "[" + entry->name() + "  Stopped!] [Clear Finished]");
+    // Set VELLQUIN_CHROME_SHOT to a folder to see the menu drawn.
+    if (const char* shots = std::getenv("VELLQUIN_CHROME_SHOT")) {
+        spinUntil([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_TRUE(drawToPNG(GTK_WIDGET(menu->gobj()), std::string(shots) + "/downloads-menu.png"));
+    }
     page->clearFinishedDownloads();
     EXPECT_FALSE(mark->get_visible());
     mark->show(nullptr);
