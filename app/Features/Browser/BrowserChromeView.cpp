@@ -29,6 +29,8 @@ namespace {
 constexpr const char* chromeStyle =
     ".browser-chrome.dark-bar, .browser-chrome.dark-bar * { color: white; }"
     ".browser-chrome.light-bar, .browser-chrome.light-bar * { color: black; }"
+    // The chrome's menus keep the theme's colours, whatever the bar's ink.
+    ".browser-chrome popover.menu, .browser-chrome popover.menu * { color: @theme_fg_color; }"
     ".browser-chrome button.chrome-button { min-width: 22px; min-height: 22px; padding: 0; margin: 0;"
     " border: none; box-shadow: none; background: none; }"
     ".browser-chrome button.chrome-button:disabled { opacity: 0.35; }"
@@ -66,18 +68,6 @@ private:
     int cap_;
 };
 
-// A small flat button showing one symbol, which never takes the focus.
-void makeChromeButton(Gtk::Button& button, const char* symbol, const char* help) {
-    button.add_css_class("chrome-button");
-    button.add_css_class("flat");
-    button.set_focus_on_click(false);
-    button.set_can_focus(false);
-    button.set_valign(Gtk::Align::CENTER);
-    button.set_size_request(22, 22);
-    button.set_child(*Gtk::make_managed<SymbolImage>(symbol, 14, 22));
-    button.set_tooltip_text(help);
-}
-
 std::string hexByte(double channel) {
     static constexpr char digits[] = "0123456789abcdef";
     const int value = static_cast<int>(std::lround(std::clamp(channel, 0.0, 1.0) * 255));
@@ -88,6 +78,17 @@ std::string hexByte(double channel) {
 }
 
 } // namespace
+
+void BrowserChromeView::button(Gtk::Button& button, const char* symbol, const char* help) {
+    button.add_css_class("chrome-button");
+    button.add_css_class("flat");
+    button.set_focus_on_click(false);
+    button.set_can_focus(false);
+    button.set_valign(Gtk::Align::CENTER);
+    button.set_size_request(22, 22);
+    button.set_child(*Gtk::make_managed<SymbolImage>(symbol, 14, 22));
+    if (help) button.set_tooltip_text(help);
+}
 
 std::optional<bool> BrowserChromeView::isDarkBar(const std::optional<CSSColor>& themeColor) {
     if (!themeColor) return std::nullopt;
@@ -145,10 +146,10 @@ BrowserChromeView::BrowserChromeView() : Gtk::Box(Gtk::Orientation::VERTICAL, 0)
     toolbar_.set_margin_start(8);
     toolbar_.set_margin_end(8);
     toolbar_.set_size_request(-1, toolbarHeight);
-    makeChromeButton(close_, "xmark", "Close this window and go back to the page that opened it");
-    makeChromeButton(back_, "chevron.left", "Back");
-    makeChromeButton(forward_, "chevron.right", "Forward");
-    makeChromeButton(home_, "house", "Back to this shortcut's own address");
+    button(close_, "xmark", "Close this window and go back to the page that opened it");
+    button(back_, "chevron.left", "Back");
+    button(forward_, "chevron.right", "Forward");
+    button(home_, "house", "Back to this shortcut's own address");
     close_.signal_clicked().connect([this] {
         if (std::shared_ptr<BrowserPage> page = page_) page->closePopup();
     });
@@ -236,9 +237,16 @@ BrowserChromeView::BrowserChromeView() : Gtk::Box(Gtk::Orientation::VERTICAL, 0)
         toolbar_.append(*child);
     }
     append(toolbar_);
+    downloadsSlot_.append(downloadsMark_);
+    accountSlot_.append(accountMark_);
+    moreMenuSlot_.append(moreMenu_);
+    moreMenu_.rows = [this] {
+        return menuRows ? ShortcutMenu::menuRows(menuRows()) : std::vector<MenuRow>{};
+    };
 
     findRow_.set_size_request(-1, findRowHeight);
     findRow_.set_visible(false);
+    findRow_.append(findRowView_);
     append(findRow_);
 
     loadBar_.set_content_height(loadBarHeight);
@@ -268,6 +276,7 @@ void BrowserChromeView::show(std::shared_ptr<BrowserPage> page, Pages tabs) {
     } else {
         updateTabs();
     }
+    accountMark_.show(account ? account() : BrowserAccount{});
     close_.set_visible(page_->isPopup() && tabs_.empty());
     home_.set_visible(!page_->isPopup());
     toolbar_.set_sensitive(true);
@@ -278,6 +287,7 @@ void BrowserChromeView::clear() {
     tabs_.clear();
     buildTabs();
     address_.set_text("");
+    accountMark_.show(BrowserAccount{});
     toolbar_.set_sensitive(false);
     findRow_.set_visible(false);
     updateColours();
@@ -288,6 +298,8 @@ void BrowserChromeView::unbind() {
     for (sigc::connection& connection : pageConnections_) connection.disconnect();
     pageConnections_.clear();
     page_.reset();
+    downloadsMark_.show(nullptr);
+    findRowView_.show(nullptr);
     historyItems_.clear();
 }
 
@@ -305,6 +317,8 @@ void BrowserChromeView::bind(std::shared_ptr<BrowserPage> page) {
         shown.isFindingChanged().connect(sigc::mem_fun(*this, &BrowserChromeView::updateFinding)),
         shown.addressFocusRequestChanged().connect(sigc::mem_fun(*this, &BrowserChromeView::focusRequested)),
     };
+    downloadsMark_.show(page_);
+    findRowView_.show(page_);
     // Another page: its own address, whatever the field held.
     address_.set_text(shown.url() ? shown.url()->text() : "");
     updateHistory();

@@ -14,6 +14,8 @@
 // Main thread only.
 
 #include "Features/Browser/BrowserAccount.hpp"
+#include "Features/Browser/BrowserChromeMarks.hpp"
+#include "Features/Browser/BrowserFindRow.hpp"
 #include "Features/MenuBar/ShortcutMenu.hpp"
 #include "Platform/GObjectPtr.hpp"
 #include "Support/CSSColor.hpp"
@@ -73,6 +75,10 @@ public:
     // as "#rrggbbaa", else the theme's window colour.
     static std::string backgroundColour(const std::optional<CSSColor>& themeColor);
 
+    // Makes `button` a small flat button showing the symbol, which never
+    // takes the focus; no help text when `help` is null.
+    static void button(Gtk::Button& button, const char* symbol, const char* help);
+
     BrowserChromeView();
     ~BrowserChromeView() override;
 
@@ -92,11 +98,16 @@ public:
 
     std::optional<bool> isDarkBar() const;
 
-    // Slots other views fill.
+    // The slots of the marks, the more menu and the find row, and what
+    // fills them.
     Gtk::Box& downloadsSlot() { return downloadsSlot_; }
     Gtk::Box& accountSlot() { return accountSlot_; }
     Gtk::Box& moreMenuSlot() { return moreMenuSlot_; }
     Gtk::Box& findRowSlot() { return findRow_; }
+    BrowserDownloadsMark& downloadsMark() { return downloadsMark_; }
+    BrowserAccountMark& accountMark() { return accountMark_; }
+    ChromeMenuButton& moreMenu() { return moreMenu_; }
+    BrowserFindRow& findRow() { return findRowView_; }
 
     // What the person sees and touches.
     Gtk::Entry& addressField() { return address_; }
@@ -153,6 +164,10 @@ private:
     Gtk::Box accountSlot_;
     Gtk::Box moreMenuSlot_;
     Gtk::Box findRow_;
+    BrowserDownloadsMark downloadsMark_;
+    BrowserAccountMark accountMark_;
+    ChromeMenuButton moreMenu_{"ellipsis"};
+    BrowserFindRow findRowView_;
     Gtk::DrawingArea loadBar_;
     Gtk::PopoverMenu backMenu_;
     Gtk::PopoverMenu forwardMenu_;

@@ -1,5 +1,6 @@
 #include "Features/Browser/BrowserPageViewController.hpp"
 
+#include "Features/Browser/BrowserDialogView.hpp"
 #include "Features/Browser/BrowserPage.hpp"
 #include "Platform/Log.hpp"
 
@@ -30,6 +31,9 @@ BrowserPageViewController::BrowserPageViewController() {
     webArea_.set_vexpand(true);
     webOverlay_.set_child(webArea_);
     webOverlay_.set_vexpand(true);
+    dialogView = [](const std::shared_ptr<BrowserDialog>& dialog) {
+        return Gtk::make_managed<BrowserDialogView>(dialog);
+    };
     dialogHost_.set_visible(false);
     dialogHost_.set_hexpand(true);
     dialogHost_.set_vexpand(true);

@@ -73,8 +73,9 @@ public:
     std::function<void(ContentSize)> onResizeEnded;
     std::function<std::vector<ShortcutMenu::Row>(ID<Shortcut>)> menuRows;
     std::function<BrowserAccount(ID<Shortcut>)> account;
-    // Makes the view of a page's question for the dialog host; without it
-    // a question shows nothing here.
+    // Makes the view of a page's question for the dialog host (a
+    // BrowserDialogView unless the owner says otherwise); without it a
+    // question shows nothing here.
     std::function<Gtk::Widget*(const std::shared_ptr<BrowserDialog>&)> dialogView;
 
     // The resize overlay, over everything; the owner keeps it alive while

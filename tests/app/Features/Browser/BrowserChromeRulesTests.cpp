@@ -1,7 +1,12 @@
 // The chrome's rules that need no page: the link preview's shortening, the
 // dark-bar rule, the chrome's heights, which tab shows as popups come and
-// go, what Return in the address field may open, and the history menus.
+// go, what Return in the address field may open, the history menus, the
+// downloads mark's texts, a dialog card's buttons and keys, and the account
+// mark.
+#include "Features/Browser/BrowserChromeMarks.hpp"
 #include "Features/Browser/BrowserChromeView.hpp"
+#include "Features/Browser/BrowserDialogView.hpp"
+#include "Features/Browser/BrowserDownload.hpp"
 #include "Features/Browser/BrowserPageViewController.hpp"
 #include "Features/Browser/LinkPreviewView.hpp"
 
@@ -141,4 +146,114 @@ TEST(ChromeHistoryRules, MenusListTheTwelveNearestByTitleElseAddress) {
     EXPECT_EQ(titles[1], "https://example.org/1");
     EXPECT_EQ(titles[11], "Page 11");
     EXPECT_TRUE(BrowserChromeView::historyTitles({}).empty());
+}
+
+TEST(DownloadsMarkRules, HelpTextAndEntriesFollowTheDownloads) {
+    auto running = [](const char* name) { return std::make_shared<BrowserDownload>(nullptr, name); };
+    auto done = [](const char* name, bool withFile) {
+        auto download = std::make_shared<BrowserDownload>(nullptr, name);
+        download->finished(withFile ? URL::parse(std::string("file:///tmp/") + name) : std::nullopt);
+        return download;
+    };
+    auto failed = [](const char* name) {
+        auto download = std::make_shared<BrowserDownload>(nullptr, name);
+        download->failed("The connection was lost");
+        return download;
+    };
+    auto stopped = [](const char* name) {
+        auto download = std::make_shared<BrowserDownload>(nullptr, name);
+        download->cancel();
+        return download;
+    };
+    struct Row {
+        const char* name;
+        std::vector<std::shared_ptr<BrowserDownload>> downloads;
+        const char* help;
+        // One line per entry; " (off)" when disabled, "--" a separator.
+        std::vector<std::string> entries;
+    };
+    const Row rows[] = {
+        {"none", {}, "Downloads", {}},
+        {"one running without a length", {running("a.pdf")}, "Downloading…", {"Stop a.pdf  Downloading…"}},
+        {"three running",
+         {running("a"), running("b"), running("c")},
+         "Downloading 3 files…",
+         {"Stop a  Downloading…", "Stop b  Downloading…", "Stop c  Downloading…"}},
+        {"two running and one done",
+         {running("a"), done("c.zip", true), running("b")},
+         "Downloading 2 files…",
+         {"Stop a  Downloading…", "c.zip  Done", "Stop b  Downloading…", "--", "Clear Finished"}},
+        {"all over, one without a file",
+         {done("kept.txt", true), done("gone.txt", false), failed("d.bin"), stopped("e.iso")},
+         "Downloads",
+         {"kept.txt  Done", "gone.txt  Done (off)", "d.bin  The connection was lost (off)", "e.iso  Stopped (off)",
+          "--", "Clear Finished"}},
+        {"a name turned around by a control character", {running("\u202Eexe.txt")}, "Downloading…",
+         {"Stop exe.txt  Downloading…"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::size_t count = 0;
+        for (const auto& download : row.downloads) count += download->isRunning() ? 1 : 0;
+        EXPECT_EQ(BrowserDownloadsMark::helpText(count), row.help);
+        int cleared = 0;
+        std::vector<std::string> entries;
+        std::vector<MenuRow> menu = BrowserDownloadsMark::entries(row.downloads, [&] { ++cleared; });
+        for (const MenuRow& entry : menu) {
+            if (entry.kind == MenuRow::Kind::separator) {
+                entries.push_back("--");
+                continue;
+            }
+            entries.push_back(entry.title + (entry.isEnabled ? "" : " (off)"));
+        }
+        EXPECT_EQ(entries, row.entries);
+        if (!menu.empty() && menu.back().title == "Clear Finished") {
+            menu.back().action();
+            EXPECT_EQ(cleared, 1);
+        }
+    }
+}
+
+TEST(DialogCardRules, ButtonsAndKeysPerKind) {
+    using D = BrowserDialog;
+    using K = BrowserDialogView::KeyAnswer;
+    using Rules = BrowserDialogView::Rules;
+    struct Row {
+        const char* name;
+        D::Kind kind;
+        Rules rules;
+    } rows[] = {
+        {"alert: one button, no Escape", D::Alert{}, {std::nullopt, "OK", K::accept, K::none, true, true}},
+        {"confirm", D::Confirm{}, {"Cancel", "OK", K::accept, K::refuse, true, true}},
+        {"prompt", D::Prompt{"abc"}, {"Cancel", "OK", K::accept, K::refuse, true, true}},
+        {"sign-in", D::Credentials{}, {"Cancel", "Sign In", K::accept, K::refuse, true, true}},
+        // Trust and the camera go only to a click: both keys refuse.
+        {"certificate", D::Certificate{}, {"Cancel", "Continue", K::refuse, K::refuse, false, false}},
+        {"permission", D::Permission{}, {"Don't Allow", "Allow", K::refuse, K::refuse, false, false}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(BrowserDialogView::rules(row.kind), row.rules);
+    }
+}
+
+TEST(AccountMarkRules, HelpTextPerAccount) {
+    struct Row {
+        const char* name;
+        BrowserAccount account;
+        std::optional<std::string> help;
+    } rows[] = {
+        {"the default account has no mark", BrowserAccount{}, std::nullopt},
+        {"a private page", BrowserAccount{BrowserAccount::Kind::privateBrowsing, std::nullopt},
+         "Private: nothing is kept"},
+        {"a named account", BrowserAccount{BrowserAccount::Kind::session, Session(ID<Session>::make(), "Work")},
+         "Using the Work session"},
+        {"a name with a direction override",
+         BrowserAccount{BrowserAccount::Kind::session, Session(ID<Session>::make(), "\u202EkroW")},
+         "Using the kroW session"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(BrowserAccountMark::helpText(row.account), row.help);
+    }
 }

@@ -1,15 +1,18 @@
 // Downloads: free names in the Downloads folder, the page's list, and real
 // downloads from a loopback server into a Downloads folder of the test's.
+#include "Features/Browser/BrowserChromeMarks.hpp"
 #include "Features/Browser/BrowserModule.hpp"
 
 #include "BrowserTesting.hpp"
 #include "SiteServer.hpp"
+#include "app/Platform/MenuTesting.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 #include "Support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -283,3 +286,63 @@ TEST_F(BrowserDownloadsTest, TheListKeepsTwentyAndTrimsTheOldestEnded) {
 }
 
 } // namespace
+
+TEST_F(BrowserDownloadsTest, TheMarkFollowsADownloadAndItsEntryStopsIt) {
+    BrowserDownloadsMark mark;
+    mark.show(page);
+    EXPECT_FALSE(mark.get_visible());
+    // The entries as the menu shows them when it opens.
+    auto entries = [&] {
+        mark.refresh();
+        return describeMenu(mark.menu(), mark.actions());
+    };
+    server.file("/long", "long.bin", std::string(64 * 1024, 'b'), true, true);
+    auto entry = download("/long");
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(mark.get_visible());
+    EXPECT_EQ(mark.running(), 1u);
+    EXPECT_EQ(mark.get_tooltip_text(), "Downloading…");
+    EXPECT_TRUE(mark.has_css_class("pulsing"));
+    EXPECT_EQ(entries(), "Stop " + entry->name() + "  Downloading…");
+
+    // Its entry stops it: a reveal entry without a file, and the way to clear.
+    mark.activate_action("menu.row0");
+    EXPECT_EQ(entry->status(), "Stopped");
+    EXPECT_EQ(entries(), "[" + entry->name() + "  Stopped!] [Clear Finished]");
+    EXPECT_EQ(mark.get_tooltip_text(), "Downloads");
+    EXPECT_FALSE(mark.has_css_class("pulsing"));
+    mark.activate_action("menu.row1");
+    EXPECT_TRUE(page->downloads().empty());
+    EXPECT_FALSE(mark.get_visible());
+    mark.show(nullptr);
+}
+
+TEST_F(BrowserDownloadsTest, AnOpenDownloadsMenuFollowsItsDownloads) {
+    Gtk::Window window;
+    auto* mark = Gtk::make_managed<BrowserDownloadsMark>();
+    window.set_child(*mark);
+    window.present();
+    mark->show(page);
+    server.file("/long", "long.bin", std::string(64 * 1024, 'b'), true, true);
+    auto entry = download("/long");
+    ASSERT_TRUE(entry);
+    mark->popup();
+    Gtk::Popover* menu = mark->get_popover();
+    ASSERT_TRUE(spinUntil([&] { return menu && menu->get_mapped(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(describeMenu(mark->menu(), mark->actions()), "Stop " + entry->name() + "  Downloading…");
+    // Stopped from elsewhere: the menu on screen changes in place.
+    entry->cancel();
+    EXPECT_EQ(mark->get_popover(), menu);
+    EXPECT_TRUE(menu->get_mapped());
+    EXPECT_EQ(describeMenu(mark->menu(), mark->actions()), "[" + entry->name() + "  Stopped!] [Clear Finished]");
+    // Set VELLQUIN_CHROME_SHOT to a folder to see the menu drawn.
+    if (const char* shots = std::getenv("VELLQUIN_CHROME_SHOT")) {
+        spinUntil([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_TRUE(drawToPNG(GTK_WIDGET(menu->gobj()), std::string(shots) + "/downloads-menu.png"));
+    }
+    page->clearFinishedDownloads();
+    EXPECT_FALSE(mark->get_visible());
+    mark->show(nullptr);
+    window.unset_child();
+    window.destroy();
+}

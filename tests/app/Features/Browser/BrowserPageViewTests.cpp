@@ -2,11 +2,15 @@
 // the chrome's height, the address field through a load, Ctrl+L on a popup
 // tab, page text shown as plain text, the link preview's corner, and two
 // hosts given one page.
+#include "Features/Browser/BrowserDialogView.hpp"
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/BrowserPageViewController.hpp"
+#include "Features/Browser/SiteTrust.hpp"
 #include "Features/Browser/WebViewFactory.hpp"
 
 #include "BrowserTesting.hpp"
+#include "SiteServer.hpp"
+#include "app/Platform/MenuTesting.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 #include "Support/ManualExecutor.hpp"
 
@@ -66,20 +70,44 @@ public:
         return controller->chrome().get_height();
     }
     static void click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+    // A key as the widget's key controllers hear it; true when one took it.
+    static bool pressKey(Gtk::Widget& widget, guint keyval) {
+        GListModel* controllers = gtk_widget_observe_controllers(widget.gobj());
+        gboolean handled = FALSE;
+        for (guint index = 0; index < g_list_model_get_n_items(controllers) && !handled; ++index) {
+            GObject* controller = G_OBJECT(g_list_model_get_item(controllers, index));
+            if (GTK_IS_EVENT_CONTROLLER_KEY(controller)) {
+                g_signal_emit_by_name(controller, "key-pressed", keyval, 0u, GdkModifierType(0), &handled);
+            }
+            g_object_unref(controller);
+        }
+        g_object_unref(controllers);
+        return handled;
+    }
+    // The focus is in the widget or a part of it (an entry's text).
+    bool holdsFocus(Gtk::Widget& widget) {
+        Gtk::Widget* focus = window->get_focus();
+        return focus && (focus == &widget || focus->is_ancestor(widget));
+    }
+    BrowserDialogView* dialogCard() {
+        return dynamic_cast<BrowserDialogView*>(controller->dialogHost().get_first_child());
+    }
     bool showsIn(BrowserPageViewController& host, BrowserPage& page) {
         return page.webView().widget().get_parent() == &host.webArea();
     }
-    void shoot(const char* name) {
-        // Set VELLQUIN_CHROME_SHOT to a folder to see the window drawn.
+    // Set VELLQUIN_CHROME_SHOT to a folder to see the window drawn, and
+    // the popover when one is given.
+    void shoot(const char* name, Gtk::Widget* popover = nullptr) {
         const char* folderName = std::getenv("VELLQUIN_CHROME_SHOT");
         if (!folderName) return;
         spinUntil([] { return false; }, std::chrono::milliseconds(800));
-        std::string command = "import -window root ";
-        command += folderName;
-        command += "/";
-        command += name;
-        command += ".png";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::string path = folderName;
+        path += "/";
+        path += name;
+        EXPECT_TRUE(drawToPNG(GTK_WIDGET(window->gobj()), path + ".png"));
+        if (popover) {
+            EXPECT_TRUE(drawToPNG(popover->gobj(), path + "-menu.png"));
+        }
     }
 
     TemporaryFolder folder;
@@ -406,4 +434,261 @@ TEST_F(PageViewTest, AQuestionCoversTheWebAreaOnceHoweverOftenItsPageWasShown) {
     EXPECT_EQ(made, 2);
     EXPECT_TRUE(controller->dialogHost().get_visible());
     popup->setDialog(nullptr);
+}
+
+namespace {
+
+struct Answer {
+    bool accepted = false;
+    std::optional<std::string> text;
+    std::optional<std::string> secondary;
+    friend bool operator==(const Answer&, const Answer&) = default;
+};
+
+} // namespace
+
+TEST_F(PageViewTest, ADialogCardCoversTheWebAreaAndAnswersOnce) {
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    int answers = 0;
+    root->setDialog(std::make_shared<BrowserDialog>(BrowserDialog::Alert{}, "Hello \u202Eworld", std::nullopt,
+                                                    [&](bool, std::optional<std::string>, std::optional<std::string>) {
+                                                        ++answers;
+                                                    }));
+    BrowserDialogView* card = dialogCard();
+    ASSERT_NE(card, nullptr);
+    spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(card->get_height(), controller->webArea().get_height());
+    int minimum = 0, natural = 0, baseline = 0;
+    card->card().measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, baseline, baseline);
+    EXPECT_EQ(minimum, BrowserDialogView::cardWidth);
+    EXPECT_GT(controller->chrome().get_height(), 0);
+    EXPECT_FALSE(card->secondaryButton().get_parent());
+    shoot("dialog-alert");
+    click(card->primaryButton());
+    click(card->primaryButton());
+    EXPECT_TRUE(pressKey(*card, GDK_KEY_Return));
+    EXPECT_EQ(answers, 1);
+    root->setDialog(nullptr);
+}
+
+TEST_F(PageViewTest, ReturnAndEscapeAnswerEachKindOfCardByItsRule) {
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    using D = BrowserDialog;
+    struct Row {
+        const char* name;
+        D::Kind kind;
+        // "Return", "Escape", "OK" (the primary button), "Cancel" (the
+        // secondary one).
+        const char* press;
+        std::optional<Answer> answer;
+    } rows[] = {
+        {"alert, Return", D::Alert{}, "Return", Answer{true, "", ""}},
+        {"alert, Escape: nothing", D::Alert{}, "Escape", std::nullopt},
+        {"confirm, Return", D::Confirm{}, "Return", Answer{true, "", ""}},
+        {"confirm, Escape", D::Confirm{}, "Escape", Answer{false, std::nullopt, std::nullopt}},
+        {"prompt, Return in its field", D::Prompt{"abc"}, "Return", Answer{true, "abc", std::nullopt}},
+        {"prompt, OK", D::Prompt{"abc"}, "OK", Answer{true, "abc", ""}},
+        {"prompt, Escape", D::Prompt{"abc"}, "Escape", Answer{false, std::nullopt, std::nullopt}},
+        {"certificate, Return refuses", D::Certificate{}, "Return", Answer{false, std::nullopt, std::nullopt}},
+        {"certificate, Escape refuses", D::Certificate{}, "Escape", Answer{false, std::nullopt, std::nullopt}},
+        {"certificate, Continue", D::Certificate{}, "OK", Answer{true, "", ""}},
+        {"permission, Return refuses", D::Permission{}, "Return", Answer{false, std::nullopt, std::nullopt}},
+        {"permission, Escape refuses", D::Permission{}, "Escape", Answer{false, std::nullopt, std::nullopt}},
+        {"permission, Don't Allow", D::Permission{}, "Cancel", Answer{false, std::nullopt, std::nullopt}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<Answer> answered;
+        root->setDialog(std::make_shared<BrowserDialog>(
+            row.kind, "Question", std::string("A detail"),
+            [&](bool accepted, std::optional<std::string> text, std::optional<std::string> secondary) {
+                answered = Answer{accepted, std::move(text), std::move(secondary)};
+            }));
+        BrowserDialogView* card = dialogCard();
+        ASSERT_NE(card, nullptr);
+        // A card with a field gives it the focus once shown.
+        EXPECT_TRUE(spinUntil([&] { return !card->textField().get_parent() || holdsFocus(card->textField()); },
+                              std::chrono::seconds(2)));
+        const std::string press = row.press;
+        if (press == "Return" || press == "Escape") {
+            pressKey(*card, press == "Return" ? GDK_KEY_Return : GDK_KEY_Escape);
+        } else {
+            click(press == "OK" ? card->primaryButton() : card->secondaryButton());
+        }
+        EXPECT_EQ(answered, row.answer);
+        root->setDialog(nullptr);
+    }
+
+    // A sign-in: the name field has the focus; Return in the password field
+    // sends both, and the password leaves its field.
+    std::optional<Answer> answered;
+    root->setDialog(std::make_shared<BrowserDialog>(
+        D::Credentials{}, "Sign in to 127.0.0.1", std::nullopt,
+        [&](bool accepted, std::optional<std::string> text, std::optional<std::string> secondary) {
+            answered = Answer{accepted, std::move(text), std::move(secondary)};
+        }));
+    BrowserDialogView* card = dialogCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return holdsFocus(card->textField()); }, std::chrono::seconds(2)));
+    shoot("dialog-sign-in");
+    card->textField().set_text("ann");
+    card->passwordField().set_text("secret");
+    card->passwordField().grab_focus();
+    EXPECT_TRUE(pressKey(*card, GDK_KEY_Return));
+    EXPECT_EQ(answered, (Answer{true, "ann", "secret"}));
+    EXPECT_EQ(card->passwordField().get_text(), "");
+    root->setDialog(nullptr);
+}
+
+TEST_F(PageViewTest, AnAlertOfThePageCompletesOnceAndACertificateCardsEscapeStopsTheLoad) {
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    int completions = 0;
+    webkit_web_view_evaluate_javascript(
+        root->webView().view(), "alert('Hello'); 'went on'", -1, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer count) {
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+            if (value) g_object_unref(value);
+            ++*static_cast<int*>(count);
+        },
+        &completions);
+    ASSERT_TRUE(spinUntil([&] { return dialogCard() != nullptr; }));
+    // Both clicks of a double click reach the button.
+    Gtk::Button& ok = dialogCard()->primaryButton();
+    GObject* button = G_OBJECT(g_object_ref(ok.gobj()));
+    g_signal_emit_by_name(button, "clicked");
+    g_signal_emit_by_name(button, "clicked");
+    g_object_unref(button);
+    EXPECT_EQ(root->dialog(), nullptr);
+    EXPECT_FALSE(controller->dialogHost().get_visible());
+    EXPECT_TRUE(spinUntil([&] { return completions > 0; }));
+    spinUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(completions, 1);
+
+    GTlsCertificate* certificate = testCertificate(1);
+    ASSERT_TRUE(certificate);
+    SiteServer secure(certificate);
+    secure.page("/", "Own site");
+    URLTarget target;
+    target.url = *URL::parse(secure.url("/"));
+    auto page = browser->makePage(ID<Shortcut>::make(), target, BrowsingDefaults::standard(), PlainAppearance::light);
+    made.push_back(page);
+    controller->setPage(page);
+    page->loadIfNeeded();
+    ASSERT_TRUE(spinUntil([&] { return dialogCard() != nullptr; }, std::chrono::seconds(20)));
+    shoot("dialog-certificate");
+    EXPECT_TRUE(pressKey(*dialogCard(), GDK_KEY_Escape));
+    EXPECT_EQ(page->dialog(), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return !page->isLoading(); }, std::chrono::seconds(20)));
+    EXPECT_NE(page->title(), "Own site");
+    EXPECT_FALSE(browser->siteTrust()->isTrusted(std::nullopt, certificate, "127.0.0.1"));
+    g_object_unref(certificate);
+}
+
+TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
+    server.answer("/words", htmlPage("<title>Words</title><body>Hello there, hello again</body>"));
+    URLTarget target;
+    target.url = *URL::parse(server.url("/words"));
+    auto page = browser->makePage(ID<Shortcut>::make(), target, BrowsingDefaults::standard(), PlainAppearance::light);
+    made.push_back(page);
+    controller->setPage(page);
+    ASSERT_TRUE(loadAndWait(*page));
+    BrowserChromeView& chrome = controller->chrome();
+    BrowserFindRow& row = chrome.findRow();
+    EXPECT_FALSE(chrome.findRowSlot().get_visible());
+
+    page->showFind();
+    EXPECT_TRUE(chrome.findRowSlot().get_visible());
+    EXPECT_EQ(chromeHeightShown(), 66);
+    EXPECT_TRUE(spinUntil([&] { return holdsFocus(row.field()); }, std::chrono::seconds(2)));
+    row.field().set_text("zebra");
+    EXPECT_EQ(page->findText(), "zebra");
+    ASSERT_TRUE(spinUntil([&] { return page->findMissed(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(row.notFound().get_visible());
+    EXPECT_TRUE(row.field().has_css_class("missed"));
+    shoot("find-not-found");
+    // One character less: the mark goes at once, and the new search finds.
+    row.field().set_text("HELLO");
+    EXPECT_FALSE(row.notFound().get_visible());
+    spinUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(page->findMissed());
+    row.field().set_text("");
+    EXPECT_FALSE(row.notFound().get_visible());
+
+    row.field().set_text("hello");
+    EXPECT_TRUE(pressKey(row.field(), GDK_KEY_Escape));
+    EXPECT_FALSE(page->isFinding());
+    EXPECT_FALSE(chrome.findRowSlot().get_visible());
+    EXPECT_EQ(page->findText(), "hello");
+    // Shown again: the last text, which the field keeps.
+    page->showFind();
+    EXPECT_EQ(row.field().get_text(), "hello");
+    click(row.doneButton());
+    EXPECT_FALSE(page->isFinding());
+}
+
+TEST_F(PageViewTest, TheMoreMenuShowsTheShortcutsRowsAndTheAccountMarkItsAccount) {
+    Shortcut shortcut(ID<Shortcut>::make(), "Mail", Target::url(URLTarget{*URL::parse(server.url("/root"))}));
+    shortcut.target.urlTarget()->reloadsOnOpen = true;
+    std::vector<std::string> changes;
+    ShortcutMenu::Context context{.shortcut = shortcut};
+    context.browsing = shortcut.target.urlTarget()->resolved(BrowsingDefaults::standard());
+    context.sessions = {Session(ID<Session>::make(), "Work"), Session(ID<Session>::make(), "Home")};
+    context.onChange = [&](const ShortcutChange&) { changes.push_back("change"); };
+    int asked = 0;
+    controller->menuRows = [&](ID<Shortcut>) {
+        ++asked;
+        return ShortcutMenu::rows(context);
+    };
+    BrowserAccount account{BrowserAccount::Kind::session, context.sessions.front()};
+    controller->account = [&](ID<Shortcut>) { return account; };
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    BrowserChromeView& chrome = controller->chrome();
+    EXPECT_TRUE(chrome.accountMark().get_visible());
+    EXPECT_EQ(chrome.accountMark().get_tooltip_text(), "Using the Work session");
+    EXPECT_FALSE(chrome.downloadsMark().get_visible());
+
+    chrome.moreMenu().popup();
+    EXPECT_EQ(asked, 1);
+    shoot("more-menu", chrome.moreMenu().get_popover());
+    // Every item of the rows with its check mark, in order.
+    std::vector<std::pair<std::string, std::optional<bool>>> expected;
+    std::function<void(const std::vector<ShortcutMenu::Row>&)> walkRows = [&](const auto& rows) {
+        for (const ShortcutMenu::Row& row : rows) {
+            if (row.kind == ShortcutMenu::Row::Kind::item) expected.emplace_back(menuLabel(row.title), row.isOn);
+            walkRows(row.children);
+        }
+    };
+    walkRows(ShortcutMenu::filled(ShortcutMenu::rows(context)));
+    const auto shown = menuItems(chrome.moreMenu().menu(), chrome.moreMenu().actions());
+    // Choosing every row reaches the shortcut's change callback.
+    for (const Glib::ustring& name : chrome.moreMenu().actions()->list_actions()) {
+        chrome.moreMenu().activate_action(std::string(ChromeMenuButton::actionGroup) + "." + name.raw());
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), std::pair<std::string, std::optional<bool>>("Reload Every Open", true)),
+              shown.end());
+    EXPECT_FALSE(changes.empty());
+    // On a dark bar the menu keeps the theme's text colour, not the bar's white ink.
+    chrome.add_css_class("dark-bar");
+    Gdk::RGBA ink = chrome.moreMenu().get_popover()->get_style_context()->get_color();
+    EXPECT_LT(ink.get_red() + ink.get_green() + ink.get_blue(), 1.5);
+    chrome.remove_css_class("dark-bar");
+    chrome.moreMenu().popdown();
+
+    account = BrowserAccount{BrowserAccount::Kind::privateBrowsing, std::nullopt};
+    controller->setPage(nullptr);
+    controller->setPage(root);
+    EXPECT_EQ(chrome.accountMark().get_tooltip_text(), "Private: nothing is kept");
+    account = BrowserAccount{};
+    controller->setPage(nullptr);
+    controller->setPage(root);
+    EXPECT_FALSE(chrome.accountMark().get_visible());
 }

@@ -75,4 +75,24 @@ bool loadAndWait(BrowserPage& page) {
     return loadFinishes(page, [&] { page.loadIfNeeded(); });
 }
 
+bool drawToPNG(GtkWidget* native, const std::string& path) {
+    const int width = gtk_widget_get_width(native);
+    const int height = gtk_widget_get_height(native);
+    GskRenderer* renderer = GTK_IS_NATIVE(native) ? gtk_native_get_renderer(GTK_NATIVE(native)) : nullptr;
+    if (!renderer || width <= 0 || height <= 0) return false;
+    GdkPaintable* paintable = gtk_widget_paintable_new(native);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, snapshot, width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    bool saved = false;
+    if (node) {
+        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, nullptr);
+        saved = gdk_texture_save_to_png(texture, path.c_str());
+        g_object_unref(texture);
+        gsk_render_node_unref(node);
+    }
+    g_object_unref(paintable);
+    return saved;
+}
+
 } // namespace vellquin::testing

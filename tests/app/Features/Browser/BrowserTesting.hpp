@@ -29,4 +29,7 @@ bool loadFinishes(BrowserPage& page, const std::function<void()>& action);
 // Loads the page's first address and waits until it has loaded.
 bool loadAndWait(BrowserPage& page);
 
+// Draws a shown window, popover or other native widget into a PNG file.
+bool drawToPNG(GtkWidget* native, const std::string& path);
+
 } // namespace vellquin::testing

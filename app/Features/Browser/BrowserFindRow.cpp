@@ -1,0 +1,139 @@
+#include "Features/Browser/BrowserFindRow.hpp"
+
+#include "Features/Browser/BrowserChromeView.hpp"
+#include "Features/Browser/BrowserPage.hpp"
+#include "Features/Manager/SymbolImage.hpp"
+#include "Platform/AppStyle.hpp"
+
+#include <gtkmm/eventcontrollerkey.h>
+#include <gdk/gdkkeysyms.h>
+
+namespace vellquin {
+
+namespace {
+
+constexpr const char* findRowStyle =
+    ".browser-find-row { background-color: alpha(currentColor, 0.04); }"
+    ".browser-find-row .find-magnifier { opacity: 0.55; }"
+    ".browser-find-row entry { background: none; border: none; box-shadow: none; outline: none;"
+    " min-height: 0; padding: 0; margin: 0; font-size: 11px; }"
+    ".browser-chrome .browser-find-row entry.missed, .browser-chrome .browser-find-row label.find-missed"
+    " { color: #ff3b30; }"
+    ".browser-find-row label.find-missed { font-size: 10px; }";
+
+} // namespace
+
+BrowserFindRow::BrowserFindRow() : Gtk::Box(Gtk::Orientation::HORIZONTAL, 4) {
+    AppStyle::add(findRowStyle);
+    add_css_class("browser-find-row");
+    set_hexpand(true);
+    set_size_request(-1, BrowserChromeView::findRowHeight);
+    auto* magnifier = Gtk::make_managed<SymbolImage>("magnifyingglass", 11, 14);
+    magnifier->add_css_class("find-magnifier");
+    magnifier->set_margin_start(8);
+    magnifier->set_valign(Gtk::Align::CENTER);
+    append(*magnifier);
+
+    field_.set_has_frame(false);
+    field_.set_hexpand(true);
+    field_.set_valign(Gtk::Align::CENTER);
+    field_.set_placeholder_text("Find on page");
+    edits_ = field_.signal_changed().connect(sigc::mem_fun(*this, &BrowserFindRow::edited));
+    field_.signal_activate().connect([this] {
+        if (std::shared_ptr<BrowserPage> page = page_.lock()) page->find(false);
+    });
+    auto keys = Gtk::EventControllerKey::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->signal_key_pressed().connect(
+        [this](guint key, guint, Gdk::ModifierType) {
+            if (key != GDK_KEY_Escape) return false;
+            if (std::shared_ptr<BrowserPage> page = page_.lock()) page->hideFind();
+            return true;
+        },
+        false);
+    field_.add_controller(keys);
+    append(field_);
+
+    notFound_.add_css_class("find-missed");
+    notFound_.set_valign(Gtk::Align::CENTER);
+    notFound_.set_visible(false);
+    append(notFound_);
+
+    BrowserChromeView::button(previous_, "chevron.up", "Previous match");
+    BrowserChromeView::button(next_, "chevron.down", "Next match");
+    BrowserChromeView::button(done_, "xmark", "Done");
+    previous_.signal_clicked().connect([this] {
+        if (std::shared_ptr<BrowserPage> page = page_.lock()) page->find(true);
+    });
+    next_.signal_clicked().connect([this] {
+        if (std::shared_ptr<BrowserPage> page = page_.lock()) page->find(false);
+    });
+    done_.signal_clicked().connect([this] {
+        if (std::shared_ptr<BrowserPage> page = page_.lock()) page->hideFind();
+    });
+    append(previous_);
+    append(next_);
+    done_.set_margin_end(8);
+    append(done_);
+}
+
+BrowserFindRow::~BrowserFindRow() {
+    edits_.disconnect();
+    drop();
+}
+
+void BrowserFindRow::drop() {
+    for (sigc::connection& connection : pageConnections_) connection.disconnect();
+    pageConnections_.clear();
+}
+
+void BrowserFindRow::show(const std::shared_ptr<BrowserPage>& page) {
+    drop();
+    page_ = page;
+    if (page) {
+        pageConnections_ = {
+            page->findTextChanged().connect(sigc::mem_fun(*this, &BrowserFindRow::updateText)),
+            page->findMissedChanged().connect(sigc::mem_fun(*this, &BrowserFindRow::updateMissed)),
+            page->findFocusRequestChanged().connect(sigc::mem_fun(*this, &BrowserFindRow::focusRequested)),
+        };
+    }
+    updateText();
+    updateMissed();
+}
+
+void BrowserFindRow::edited() {
+    std::shared_ptr<BrowserPage> page = page_.lock();
+    if (!page) return;
+    std::string text = field_.get_text();
+    if (text == page->findText()) return;
+    page->setFindText(std::move(text));
+    page->findTextEdited();
+}
+
+void BrowserFindRow::updateText() {
+    std::shared_ptr<BrowserPage> page = page_.lock();
+    const std::string text = page ? page->findText() : std::string();
+    if (field_.get_text().raw() == text) return;
+    // The page's own text: no search for it.
+    edits_.block();
+    field_.set_text(text);
+    edits_.unblock();
+}
+
+void BrowserFindRow::updateMissed() {
+    std::shared_ptr<BrowserPage> page = page_.lock();
+    const bool missed = page && page->findMissed();
+    notFound_.set_visible(missed);
+    if (missed) {
+        field_.add_css_class("missed");
+    } else {
+        field_.remove_css_class("missed");
+    }
+}
+
+void BrowserFindRow::focusRequested() {
+    if (!get_root()) return;
+    field_.grab_focus_without_selecting();
+}
+
+} // namespace vellquin
