@@ -87,6 +87,7 @@ BrowserPopoverController::~BrowserPopoverController() {
     }
     content_.setPage(nullptr);
     content_.setResizeOverlay(nullptr);
+    window_.unset_child();
 }
 
 void BrowserPopoverController::start() {

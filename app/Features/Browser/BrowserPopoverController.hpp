@@ -214,6 +214,8 @@ private:
     std::optional<ID<Shortcut>> closedTrayItem_;
     std::optional<ID<Shortcut>> shownTrayItem_;
     int holds_ = 0;
+    // The window has been active since it was last shown.
+    bool wasActive_ = false;
     bool closing_ = false;
 
     bool started_ = false;

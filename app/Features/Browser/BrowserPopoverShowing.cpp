@@ -68,6 +68,7 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
 
     shownShortcutID_ = id;
     shownTrayItem_ = item;
+    wasActive_ = false;
     window_.present();
     place(at);
     if (const PageRef& displayed = content_.displayed()) displayed->webView().widget().grab_focus();
@@ -129,7 +130,12 @@ void BrowserPopoverController::closed() {
 }
 
 void BrowserPopoverController::deactivated() {
-    if (window_.is_active() || !isShown() || holds_ > 0) return;
+    if (window_.is_active()) {
+        wasActive_ = true;
+        return;
+    }
+    // The focus leaving an earlier showing may be told after the next one.
+    if (!wasActive_ || !isShown() || holds_ > 0) return;
     // The panel's own menus keep it open.
     if (hasOpenPopover()) return;
     close();

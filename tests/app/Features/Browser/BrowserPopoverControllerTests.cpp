@@ -58,7 +58,9 @@ public:
     std::shared_ptr<BrowserPage> showLoaded(int index) {
         panel->show(shortcuts[index], {100, 10});
         std::shared_ptr<BrowserPage> page = panel->cachedPage(shortcuts[index].id);
-        EXPECT_TRUE(page && spinUntil([&] { return page->url() && !page->isLoading(); }));
+        EXPECT_TRUE(page && spinUntil([&] { return page->url() && !page->isLoading(); }))
+            << index << " " << (page && page->url() ? page->url()->text() : "none") << " "
+            << (page && page->isLoading()) << " " << server.requests().size();
         return page;
     }
     std::size_t requestsFor(const std::string& path) const {
@@ -70,12 +72,18 @@ public:
         const char* folderName = std::getenv("VELLQUIN_PANEL_SHOT");
         if (!folderName) return;
         spinUntil([] { return false; }, std::chrono::milliseconds(800));
-        std::string command = "import -window root ";
-        command += folderName;
-        command += "/";
-        command += name;
-        command += ".png";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        GtkWidget* window = GTK_WIDGET(panel->window().gobj());
+        GdkPaintable* paintable = gtk_widget_paintable_new(window);
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(window), gtk_widget_get_height(window));
+        GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+        ASSERT_NE(node, nullptr);
+        GdkTexture* texture = gsk_renderer_render_texture(gtk_native_get_renderer(GTK_NATIVE(window)), node, nullptr);
+        const std::string file = std::string(folderName) + "/" + name + ".png";
+        EXPECT_TRUE(gdk_texture_save_to_png(texture, file.c_str()));
+        g_object_unref(texture);
+        gsk_render_node_unref(node);
+        g_object_unref(paintable);
     }
 
     LoopbackServer server;
@@ -93,9 +101,9 @@ TEST_F(PanelTest, NinePagesTearDownTheOldestUnprotectedAndAReopenedPageLoadsNoth
     std::vector<std::shared_ptr<BrowserPage>> pages;
     for (int i = 0; i < 3; ++i) pages.push_back(showLoaded(i));
     shoot("panel");
+    panel->close();
     // The rest are made as a window takes them, without loading.
     for (int i = 3; i < 9; ++i) pages.push_back(panel->takePage(shortcuts[i], web(shortcuts, i), true));
-    EXPECT_FALSE(panel->isShown());
 
     // The first keeps playing, so the second, the oldest of the others, goes.
     EXPECT_EQ(panel->cachedCount(), 8u);
@@ -140,7 +148,7 @@ TEST_F(PanelTest, MemoryPressureKeepsTheShownAndProtectedPages) {
 }
 
 TEST_F(PanelTest, AClosingWritesSizeVisitAndEditsInOneEdit) {
-    open();
+    open([this](std::vector<Shortcut>& list) { web(list, 1).lastVisitedURL = URL::parse(server.url("/p2b")); });
     // Without a shown page a finished resize records nothing.
     panel->content().endResize(ContentSize(700, 700));
     EXPECT_EQ(panel->currentSize(shortcuts[0].id), std::nullopt);
@@ -161,10 +169,12 @@ TEST_F(PanelTest, AClosingWritesSizeVisitAndEditsInOneEdit) {
     EXPECT_EQ(written.lastVisitedURL, URL::parse(server.url("/p1b")));
     EXPECT_EQ(written.userAgent, BrowserAgent::firefox);
 
-    // A close without a new web address keeps the last one.
-    panel->show(shortcuts[1], {100, 10});
+    // A close without a web address to resume at keeps the last one.
+    std::shared_ptr<BrowserPage> resumed = showLoaded(1);
+    EXPECT_EQ(resumed->url(), URL::parse(server.url("/p2b")));
+    ASSERT_TRUE(loadFinishes(*resumed, [&] { resumed->navigate(*URL::parse("about:blank")); }));
     panel->close();
-    EXPECT_EQ(stored(1)->target.urlTarget()->lastVisitedURL, std::nullopt);
+    EXPECT_EQ(stored(1)->target.urlTarget()->lastVisitedURL, URL::parse(server.url("/p2b")));
     EXPECT_EQ(libraryWrites, 1);
 }
 
@@ -292,3 +302,4 @@ TEST_F(PanelTest, KeyCommandsActOnTheShownPage) {
     EXPECT_EQ(stored(0)->target.urlTarget()->pageZoom, std::optional<double>(1.1));
     EXPECT_FALSE(panel->handleKey(GDK_KEY_r, ctrl));
 }
+

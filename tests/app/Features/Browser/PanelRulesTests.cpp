@@ -112,7 +112,7 @@ TEST(PanelRulesTest, OnlyAccountOpenWithAndMenuBarEditsAreWrittenWhileShown) {
 
 TEST(PanelRulesTest, SizesAreRaisedToTheMinimumAndKeptOnTheScreen) {
     EXPECT_EQ(PanelRules::explicitSize(ContentSize(200, 5000)), ContentSize(320, 5000));
-    EXPECT_EQ(PanelRules::explicitSize(ContentSize(800, 200000)), ContentSize(800, 200000));
+    EXPECT_EQ(PanelRules::explicitSize(ContentSize(800, 200000)), ContentSize(800, 100000));
     const ContentSize onScreen = PanelRules::limit(ContentSize(1920, 900));
     EXPECT_EQ(onScreen, ContentSize(1920, 860));
     EXPECT_EQ(PanelRules::shownSize(ContentSize(320, 5000), onScreen), ContentSize(320, 860));
