@@ -303,3 +303,35 @@ TEST_F(PanelTest, KeyCommandsActOnTheShownPage) {
     EXPECT_FALSE(panel->handleKey(GDK_KEY_r, ctrl));
 }
 
+
+TEST_F(PanelTest, RemovingAnAccountDropsOnlyItsUnprotectedPages) {
+    const ID<Session> work = ID<Session>::make();
+    open([&](std::vector<Shortcut>& list) {
+        web(list, 0).sessionID = work;
+        web(list, 1).sessionID = work;
+        web(list, 2).sessionID = work;
+        web(list, 2).keepsPlaying = true;
+        web(list, 4).sessionID = work;
+        web(list, 4).isPrivate = true;
+    });
+    for (int i = 0; i < 5; ++i) panel->takePage(shortcuts[i], web(shortcuts, i), true);
+    panel->setPinned({shortcuts[1].id});
+    browser->dropPages(work);
+    EXPECT_EQ(panel->cachedPage(shortcuts[0].id), nullptr);
+    // Pinned, playing, the default account's and a private page stay.
+    for (int i : {1, 2, 3, 4}) EXPECT_NE(panel->cachedPage(shortcuts[i].id), nullptr) << i;
+}
+
+TEST_F(PanelTest, ThePlaybackPollPublishesEveryTwoSeconds) {
+    open();
+    PlayingPages& playing = browser->playingPages();
+    playing.update({shortcuts[0].id});
+    executor.advance(seconds(1.9));
+    EXPECT_EQ(playing.ids().size(), 1u);
+    executor.advance(seconds(0.1));
+    EXPECT_TRUE(playing.ids().empty());
+    panel->takePage(shortcuts[1], web(shortcuts, 1), true);
+    playing.update({shortcuts[0].id});
+    executor.advance(seconds(2));
+    EXPECT_TRUE(playing.ids().empty());
+}
