@@ -25,21 +25,13 @@ std::vector<ShortcutMenu::Row> BrowserPopoverController::menuRows(ID<Shortcut> i
     }
 
     std::weak_ptr<BrowserPopoverController*> weak = token();
-    ShortcutMenu::Context context{
-        .shortcut = *shortcut,
-        .browsing = browsing,
-        .sessions = store_.sessions(),
-        .appBrowserID = current.browserBundleID,
-        .currentSize = size,
-        .onOpen = nullptr,
-        .onOpenFile = nullptr,
-        .onSize = nullptr,
-        .onChange = nullptr,
-        .onEdit = nullptr,
-        .isWindow = false,
-        .isGroupMember = library.parent(id).has_value(),
-        .apps = apps ? apps() : nullptr,
-    };
+    ShortcutMenu::Context context{.shortcut = *shortcut};
+    context.browsing = browsing;
+    context.sessions = store_.sessions();
+    context.appBrowserID = current.browserBundleID;
+    context.currentSize = size;
+    context.isGroupMember = library.parent(id).has_value();
+    if (apps) context.apps = apps();
     if (target) {
         context.onOpen = [weak, id, opened = *target](OpenMode mode) {
             auto life = weak.lock();

@@ -6,6 +6,7 @@
 #include "Features/Browser/BrowserPopoverController.hpp"
 
 #include "BrowserTesting.hpp"
+#include "app/Features/MenuBar/MenuRowsText.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -334,4 +335,36 @@ TEST_F(PanelTest, ThePlaybackPollPublishesEveryTwoSeconds) {
     playing.update({shortcuts[0].id});
     executor.advance(seconds(2));
     EXPECT_TRUE(playing.ids().empty());
+}
+
+TEST_F(PanelTest, ThePageMenuShowsPendingEditsAndActsOnThePanel) {
+    open();
+    EXPECT_TRUE(panel->menuRows(ID<Shortcut>::make()).empty());
+    showLoaded(0);
+    const ID<Shortcut> id = shortcuts[0].id;
+    std::vector<ID<Shortcut>> edited;
+    std::vector<ID<Shortcut>> moved;
+    panel->onEditShortcut = [&](ID<Shortcut> shortcut) { edited.push_back(shortcut); };
+    panel->onMoveToWindow = [&](ID<Shortcut> shortcut) { moved.push_back(shortcut); };
+
+    choose(panel->menuRows(id), {"Shortcut Settings", "Browser Agent", "Firefox"});
+    std::vector<ShortcutMenu::Row> rows = panel->menuRows(id);
+    EXPECT_EQ(find(rows, {"Shortcut Settings", "Browser Agent", "Firefox"})->isOn, true);
+    EXPECT_EQ(find(rows, {"Open in a Panel"})->isOn, true);
+    EXPECT_FALSE(find(rows, {"Shortcut Settings", "Always on Top"}));
+    choose(rows, {"Shortcut Settings", "Size", "Tablet  820 \u00d7 900"});
+    EXPECT_EQ(panel->currentSize(id), ContentSize(820, 900));
+    EXPECT_EQ(find(panel->menuRows(id), {"Shortcut Settings", "Size", "Tablet  820 \u00d7 900"})->isOn, true);
+    choose(rows, {"Edit Shortcut\u2026"});
+    EXPECT_EQ(edited, std::vector<ID<Shortcut>>{id});
+    EXPECT_EQ(libraryWrites, 0);
+
+    choose(rows, {"Open in a Window"});
+    EXPECT_EQ(moved, std::vector<ID<Shortcut>>{id});
+    panel->close();
+    EXPECT_EQ(libraryWrites, 1);
+    const URLTarget written = *stored(0)->target.urlTarget();
+    EXPECT_EQ(written.userAgent, BrowserAgent::firefox);
+    EXPECT_EQ(written.popoverSize, ContentSize(820, 900));
+    EXPECT_EQ(written.openMode, OpenMode::window);
 }
