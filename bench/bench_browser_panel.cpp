@@ -6,7 +6,8 @@
 //     (the edit is elsewhere, so each page only takes its options again);
 //   - the memory of this process and of the engine's processes with 8 and
 //     16 loaded pages in the cache (windows hold the pages past 8), as
-//     bench_browser_pages counts it.
+//     bench_browser_pages counts it. Run it alone (--benchmark_filter) for
+//     figures without the engine's processes of the cases before.
 // Measured here, never asserted in a test. Counters are in MB.
 // Needs a display and a session bus:
 //   xvfb-run -a dbus-run-session -- build-bench/bench/bench_browser_panel
@@ -121,7 +122,6 @@ BENCHMARK(BM_PanelLibraryWalkWith8Pages)->Unit(benchmark::kMicrosecond);
 void BM_PanelResidentMemory(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     PanelBench bench(count);
-    Memory before = memoryOfTree();
     for (auto _ : state) {
         if (!bench.cacheAllLoaded()) state.SkipWithError("a page never loaded");
         // Let the engine settle after the loads.
@@ -130,7 +130,6 @@ void BM_PanelResidentMemory(benchmark::State& state) {
         state.counters["own_MB"] = with.own;
         state.counters["engine_MB"] = with.engine;
         state.counters["total_MB"] = with.own + with.engine;
-        state.counters["perPage_MB"] = (with.own + with.engine - before.own - before.engine) / count;
         state.counters["pss_MB"] = with.proportional;
     }
     state.counters["pages"] = static_cast<double>(bench.panel->cachedCount());
