@@ -72,7 +72,7 @@ public:
         // Set VELLQUIN_PANEL_SHOT to a folder to see the panel drawn.
         const char* folderName = std::getenv("VELLQUIN_PANEL_SHOT");
         if (!folderName) return;
-        spinUntil([] { return false; }, std::chrono::milliseconds(800));
+        spinUntil([] { return false; }, std::chrono::milliseconds(3000));
         GtkWidget* window = GTK_WIDGET(panel->window().gobj());
         GdkPaintable* paintable = gtk_widget_paintable_new(window);
         GtkSnapshot* snapshot = gtk_snapshot_new();
