@@ -368,3 +368,25 @@ TEST_F(PanelTest, ThePageMenuShowsPendingEditsAndActsOnThePanel) {
     EXPECT_EQ(written.popoverSize, ContentSize(820, 900));
     EXPECT_EQ(written.openMode, OpenMode::window);
 }
+
+TEST_F(PanelTest, PagesFollowTheDefaultsAndReloadTheirOwnAddressWhenTheirDataIsCleared) {
+    const ID<Session> work = ID<Session>::make();
+    open([&](std::vector<Shortcut>& list) { web(list, 1).sessionID = work; });
+    std::shared_ptr<BrowserPage> page = showLoaded(0);
+    ASSERT_TRUE(loadFinishes(*page, [&] { page->navigate(*URL::parse(server.url("/p1b"))); }));
+    std::shared_ptr<BrowserPage> other = panel->takePage(shortcuts[1], web(shortcuts, 1), true);
+
+    BrowsingDefaults dark = BrowsingDefaults::standard();
+    dark.pageAppearance = PageAppearance::dark;
+    panel->defaults = [dark] { return dark; };
+    panel->browsingDefaultsChanged();
+    executor.runPending();
+    EXPECT_EQ(page->applied()->pageAppearance, PageAppearance::dark);
+    EXPECT_EQ(other->applied()->pageAppearance, PageAppearance::dark);
+
+    // The default account's data: its page loads the shortcut's own address.
+    ASSERT_TRUE(loadFinishes(*page, [&] { panel->reloadPages(std::nullopt); }));
+    EXPECT_EQ(page->url(), URL::parse(server.url("/p1")));
+    EXPECT_EQ(requestsFor("/p1"), 2u);
+    EXPECT_FALSE(other->hasContent());
+}
