@@ -6,6 +6,8 @@
 #include "Links/StarterBar.hpp"
 #include "Platform/Log.hpp"
 
+#include <gtkmm/settings.h>
+
 namespace vellquin {
 
 namespace {
@@ -37,6 +39,7 @@ AppDependencies::AppDependencies(Executor& executor)
         return module ? module->toolService().installedApps().all() : std::vector<InstalledApp>{};
     });
     browser_ = BrowserModule::make(executor, supportDirectory_);
+    browser_->makePanel(*libraryStore_);
     menuBar_ = MenuBarModule::make(executor, *settings_, *libraryStore_, *icons_, opening_->workspace(),
                                    opening_->bookmarks());
     keys_ = KeysModule::make(executor, *settings_, *libraryStore_);
@@ -177,6 +180,7 @@ void AppDependencies::wire() {
     });
 
     manager_->useEditor({icons_->renderer(), opening_->appLinkResolver(), opening_->workspace(), opening_->bookmarks()});
+    wirePanel();
 
     appearance_->onDesktopChange = [weak](bool dark) {
         if (auto root = weak.lock()) {
@@ -185,6 +189,51 @@ void AppDependencies::wire() {
         }
     };
     wireProposals();
+}
+
+void AppDependencies::wirePanel() {
+    BrowserPopoverController& panel = *browser_->panel();
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    std::weak_ptr<BrowserModule> browser = browser_;
+    std::weak_ptr<MenuBarModule> menuBar = menuBar_;
+    panel.defaults = [weak] {
+        auto root = weak.lock();
+        return root ? root->settings_->browsing() : BrowsingDefaults::standard();
+    };
+    // Pages following the system take the app's look, which every window has.
+    panel.appearance = [] {
+        auto gtk = Gtk::Settings::get_default();
+        return gtk && gtk->property_gtk_application_prefer_dark_theme().get_value() ? PlainAppearance::dark
+                                                                                   : PlainAppearance::light;
+    };
+    panel.onEditShortcut = [weak](ID<Shortcut> id) {
+        if (auto root = weak.lock()) root->editShortcut(id, EditorOpening::plain);
+    };
+    panel.apps = [menuBar]() -> std::shared_ptr<const ShortcutMenu::Apps> {
+        auto module = menuBar.lock();
+        return module ? module->apps() : nullptr;
+    };
+    Opener::PanelBrowser shown;
+    shown.show = [browser](const Shortcut& shortcut, X11Placement::Point at) {
+        if (auto module = browser.lock(); module && module->panel()) module->panel()->show(shortcut, at);
+    };
+    // The shortcut's tray item, else the own icon, else the pointer.
+    shown.anchorFallback = [menuBar](const Shortcut& shortcut) -> Opener::Anchor {
+        auto module = menuBar.lock();
+        if (!module) return X11Placement::pointer();
+        if (Opener::Anchor item = module->menuBar().anchor(shortcut.id)) return item;
+        if (Opener::Anchor own = module->ownIconAnchor()) return own;
+        return X11Placement::pointer();
+    };
+    opening_->opener().setPanelBrowser(std::move(shown));
+    // Edits of the showing bar's shortcuts from the tray menus go through the panel.
+    ShortcutMenuContextBuilder& contexts = menuBar_->menuContexts();
+    contexts.record = [browser](const ShortcutChange& change, ID<Shortcut> id) {
+        if (auto module = browser.lock(); module && module->panel()) module->panel()->record(change, id);
+    };
+    contexts.persistPending = [browser] {
+        if (auto module = browser.lock(); module && module->panel()) module->panel()->persistPending(true);
+    };
 }
 
 void AppDependencies::start() {
@@ -197,6 +246,13 @@ void AppDependencies::start() {
     browser_->prepareBlocker();
     settingsModule_->startUpdates();
     appearance_->start();
+    if (auto gtk = Gtk::Settings::get_default()) {
+        std::weak_ptr<BrowserModule> browser = browser_;
+        gtk->property_gtk_application_prefer_dark_theme().signal_changed().connect([browser] {
+            if (auto module = browser.lock(); module && module->panel()) module->panel()->systemAppearanceChanged();
+        });
+    }
+    browser_->panel()->start();
     observeBrowsingDefaults();
     assistantLink_->start();
     menuBar_->install();
@@ -214,6 +270,9 @@ void AppDependencies::observeBrowsingDefaults() {
 }
 
 void AppDependencies::willTerminate() {
+    // The panel's pending edits, and the visit of a page it shows, go into
+    // the library before the stores write.
+    browser_->panel()->persistPending(true);
     libraryStore_->flush();
     grants_->flush();
     manager_->willTerminate();

@@ -94,6 +94,8 @@ private:
     void wire();
     // Proposal documents in and out, and the review screen in the Manager.
     void wireProposals();
+    // The panel browser's ports: the opener's panel, the tray menus' edits.
+    void wirePanel();
     // The blocker's ad-blocking default follows the browsing defaults.
     void observeBrowsingDefaults();
 

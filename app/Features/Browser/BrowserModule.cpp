@@ -34,6 +34,13 @@ BrowserModule::BrowserModule(Executor& executor, const SupportDirectory& support
 
 BrowserModule::~BrowserModule() = default;
 
+ContentBlocking* BrowserModule::blocker() { return blocker_.get(); }
+
+BrowserPopoverController& BrowserModule::makePanel(LibraryStore& store) {
+    if (!panel_) panel_ = std::make_unique<BrowserPopoverController>(store, *this, executor_);
+    return *panel_;
+}
+
 std::shared_ptr<BrowserModule> BrowserModule::make(Executor& executor, const SupportDirectory& supportDirectory,
                                                    std::filesystem::path cacheRoot, BlockerFolders blockerFolders) {
     return std::shared_ptr<BrowserModule>(
@@ -52,6 +59,7 @@ void BrowserModule::followBrowsingDefaults(AppSettings& settings) {
 void BrowserModule::takeBrowsingDefaults(const AppSettings& settings) {
     // The observable tells its observers only when the value differs.
     blocker_->blocksAdsByDefault().set(settings.browsing().blocksAds);
+    if (panel_) panel_->browsingDefaultsChanged();
 }
 
 BrowserPage::Key BrowserModule::key(const URLTarget& target) {

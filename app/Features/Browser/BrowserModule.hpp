@@ -6,10 +6,12 @@
 //
 // Out: sessions(), playingPages(), makePage(), prepareBlocker(),
 // followBrowsingDefaults(), blocksAdsByDefault(), blockerError(),
-// removeOrphanSessionData(). Pages keep a plain pointer to the blocker, so
+// removeOrphanSessionData(), and the panel browser (makePanel(), panel(),
+// dropPages(), reloadPages()). Pages keep a plain pointer to the blocker, so
 // the module outlives the pages it made. Main thread only.
 
 #include "Features/Browser/BrowserPage.hpp"
+#include "Features/Browser/BrowserPopoverController.hpp"
 #include "Features/Browser/ContentBlocker.hpp"
 #include "Features/Browser/PlayingPages.hpp"
 #include "Features/Browser/SessionStores.hpp"
@@ -74,6 +76,25 @@ public:
     // ephemeral one when private), with the options applied; nothing loads.
     std::shared_ptr<BrowserPage> makePage(ID<Shortcut> shortcutID, const URLTarget& target,
                                           const BrowsingDefaults& defaults, PlainAppearance systemAppearance);
+    // The blocker every page gets.
+    ContentBlocking* blocker();
+
+    // Makes the panel browser over the library store, once (GTK must be
+    // running); it lives as long as the module. The store must outlive it.
+    BrowserPopoverController& makePanel(LibraryStore& store);
+    // Null before makePanel().
+    BrowserPopoverController* panel() { return panel_.get(); }
+    // An account is being removed: its pages go, except those a window shows
+    // or that keep playing.
+    void dropPages(ID<Session> sessionID) {
+        if (panel_) panel_->dropPages(sessionID);
+    }
+    // An account's data was cleared (none: the default account's): its
+    // pages load their shortcut's own address again.
+    void reloadPages(std::optional<ID<Session>> sessionID) {
+        if (panel_) panel_->reloadPages(sessionID);
+    }
+
     // A page made when there is no module to ask (the app is ending): in a
     // new ephemeral session, so nothing of it is kept, with no options.
     static std::shared_ptr<BrowserPage> makeStandalonePage(ID<Shortcut> shortcutID, const URLTarget& target);
@@ -98,6 +119,8 @@ private:
     std::shared_ptr<SiteTrust> siteTrust_ = std::make_shared<SiteTrust>();
     std::string applicationName_;
     std::string safariVersion_;
+    // Last: its pages use the stores and the blocker above.
+    std::unique_ptr<BrowserPopoverController> panel_;
 };
 
 } // namespace vellquin

@@ -83,6 +83,8 @@ public:
     Opener& operator=(const Opener&) = delete;
 
     Outcome open(const Shortcut& shortcut, Anchor from = std::nullopt);
+    // The panel browser, given once the root has made it.
+    void setPanelBrowser(PanelBrowser browser) { browser_ = std::move(browser); }
 
     // The last failure sentence or fallback note; never cleared.
     const std::optional<std::string>& lastFailure() const { return lastFailure_.value(); }

@@ -1,0 +1,211 @@
+// The panel's showing and closing, its holds and its key commands.
+#include "Features/Browser/BrowserPopoverController.hpp"
+
+#include "Features/Browser/PanelRules.hpp"
+#include "Platform/Log.hpp"
+#include "Storage/LibraryStore.hpp"
+
+#include <gtkmm/editable.h>
+#include <gtkmm/popover.h>
+
+namespace vellquin {
+
+namespace {
+
+bool panelHasVisiblePopover(const Gtk::Widget& widget) {
+    for (const Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
+        if (dynamic_cast<const Gtk::Popover*>(child) && child->get_visible()) return true;
+        if (panelHasVisiblePopover(*child)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool BrowserPopoverController::isShown() const { return window_.get_visible(); }
+
+bool BrowserPopoverController::isShowing(ID<Shortcut> id) const { return shownShortcutID_ == id && isShown(); }
+
+ID<Shortcut> BrowserPopoverController::trayItem(ID<Shortcut> id) const {
+    const std::vector<Shortcut> ancestors = store_.library().ancestors(id);
+    return ancestors.empty() ? id : ancestors.back().id;
+}
+
+void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Point at, std::optional<ContentSize> size) {
+    const URLTarget* own = shortcut.target.urlTarget();
+    if (!own || !own->supportsPopover()) return;
+    const ID<Shortcut> id = shortcut.id;
+    if (size) pendingSizes_.insert_or_assign(id, PanelRules::explicitSize(*size));
+    const URLTarget target = currentTarget(id).value_or(*own);
+    if (isShowing(id)) {
+        close();
+        return;
+    }
+    // Clicking a tray item while its panel shows first takes the focus away,
+    // which closes the panel, and then activates the item.
+    const ID<Shortcut> item = trayItem(id);
+    if (closedShortcutID_ == id && closedTrayItem_ == item && closedAt_ &&
+        executor_.now() - *closedAt_ < seconds(reopenGuard)) {
+        return;
+    }
+    close();
+    // A page a window shows comes back from it first.
+    PageRef shown = takePage(shortcut, target, false);
+
+    std::optional<ContentSize> area;
+    if (std::optional<X11Placement::Rect> work = X11Placement::workArea()) {
+        area = ContentSize(work->width, work->height);
+    }
+    auto wanted = pendingSizes_.find(id);
+    const ContentSize panel = PanelRules::shownSize(
+        wanted != pendingSizes_.end() ? wanted->second : target.resolved(defaults()).popoverSize,
+        PanelRules::limit(area));
+    window_.set_default_size(static_cast<int>(panel.width), static_cast<int>(panel.height));
+
+    content_.setPage(shown);
+    shown->loadIfNeeded();
+    if (target.reloadsOnOpen && shown->hasContent()) shown->navigate(target.url);
+
+    shownShortcutID_ = id;
+    shownTrayItem_ = item;
+    wasActive_ = false;
+    window_.present();
+    place(at);
+    if (const PageRef& displayed = content_.displayed()) displayed->webView().widget().grab_focus();
+    Log::browser().debug("shown " + shortcut.name);
+}
+
+void BrowserPopoverController::place(X11Placement::Point at) {
+    if (!X11Placement::isAvailable()) return;
+    if (X11Placement::place(window_, at)) return;
+    // Not laid out yet: once its size is known.
+    if (auto surface = window_.get_surface()) {
+        auto connection = std::make_shared<sigc::connection>();
+        std::weak_ptr<BrowserPopoverController*> weak = token();
+        *connection = surface->signal_layout().connect([weak, connection, at](int, int) {
+            connection->disconnect();
+            if (auto life = weak.lock(); life && (*life)->isShown()) X11Placement::place((*life)->window_, at);
+        });
+    }
+}
+
+void BrowserPopoverController::close() {
+    if (!isShown() || closing_) return;
+    closing_ = true;
+    // A drag the window manager still holds ends with the panel.
+    overlay_.finishResize();
+    window_.set_visible(false);
+    closed();
+    closing_ = false;
+}
+
+void BrowserPopoverController::closed() {
+    std::optional<ID<Shortcut>> privateID;
+    if (shownShortcutID_) {
+        const ID<Shortcut> id = *shownShortcutID_;
+        if (PageRef page = cachedPage(id)) {
+            std::optional<URLTarget> target = currentTarget(id);
+            if (!target || !target->keepsPlaying) {
+                page->pauseMedia();
+                page->stop();
+            }
+            if (page->key().isPrivate) {
+                privateID = id;
+            } else if (std::optional<URL> visited = page->resumableURL()) {
+                // Without a web address to resume at, the last one stays.
+                pendingVisits_.insert_or_assign(id, std::move(visited));
+            }
+        }
+    }
+    closedAt_ = executor_.now();
+    closedShortcutID_ = shownShortcutID_;
+    closedTrayItem_ = shownTrayItem_;
+    shownShortcutID_.reset();
+    shownTrayItem_.reset();
+    holds_ = 0;
+    // The page view lets the page go, so a window can take its view.
+    content_.setPage(nullptr);
+    if (privateID) drop(*privateID, true);
+    persistPending(false);
+}
+
+void BrowserPopoverController::deactivated() {
+    if (window_.is_active()) {
+        wasActive_ = true;
+        return;
+    }
+    // The focus leaving an earlier showing may be told after the next one.
+    if (!wasActive_ || !isShown() || holds_ > 0) return;
+    // The panel's own menus keep it open.
+    if (hasOpenPopover()) return;
+    close();
+}
+
+bool BrowserPopoverController::hasOpenPopover() const { return panelHasVisiblePopover(content_); }
+
+void BrowserPopoverController::beginHold() {
+    if (isShown()) ++holds_;
+}
+
+void BrowserPopoverController::endHold() {
+    if (holds_ == 0) return;
+    if (--holds_ > 0 || !isShown()) return;
+    window_.present();
+}
+
+void BrowserPopoverController::noteShownVisit() {
+    if (!shownShortcutID_) return;
+    PageRef page = cachedPage(*shownShortcutID_);
+    if (!page || page->key().isPrivate) return;
+    if (std::optional<URL> visited = page->resumableURL()) {
+        pendingVisits_.insert_or_assign(*shownShortcutID_, std::move(visited));
+    }
+}
+
+bool BrowserPopoverController::handleKey(guint keyval, GdkModifierType state) {
+    if (!shownShortcutID_ || !cachedPage(*shownShortcutID_)) return false;
+    // Commands act on the page shown, which may be one of its tabs.
+    PageRef front = content_.displayed() ? content_.displayed() : cachedPage(*shownShortcutID_);
+    // Escape belongs to a text field being edited and to a question on the page.
+    const Gtk::Widget* focus = window_.get_focus();
+    const bool editing = focus && (dynamic_cast<const Gtk::Editable*>(focus) ||
+                                   (focus->get_parent() && dynamic_cast<const Gtk::Editable*>(focus->get_parent())));
+    const bool allowsEscape = !editing && !front->dialog();
+    const std::optional<BrowserKeyCommands::Command> command =
+        BrowserKeyCommands::command(keyval, state, allowsEscape);
+    if (!command) return false;
+    using Command = BrowserKeyCommands::Command;
+    switch (*command) {
+    case Command::focusAddress: content_.focusAddress(); break;
+    case Command::reload: front->reload(); break;
+    case Command::goBack: front->goBack(); break;
+    case Command::goForward: front->goForward(); break;
+    case Command::close:
+        if (front->isPopup()) {
+            front->closePopup();
+        } else {
+            close();
+        }
+        break;
+    case Command::escape:
+        if (front->isFinding()) {
+            front->hideFind();
+        } else if (front->isPopup()) {
+            front->closePopup();
+        } else {
+            close();
+        }
+        break;
+    case Command::find: front->showFind(); break;
+    case Command::findNext: front->find(false); break;
+    case Command::findPrevious: front->find(true); break;
+    case Command::zoomIn:
+    case Command::zoomOut:
+    case Command::actualSize: zoom(*command, *front); break;
+    case Command::print: front->printPage(); break;
+    case Command::newTab: front->openTab(); break;
+    }
+    return true;
+}
+
+} // namespace vellquin
