@@ -1,34 +1,23 @@
 // The icon picker: opened in a window on the Emoji tab (a stored emoji) up
 // to its first painted frame, the grid over all 1,213 emoji; and one
-// keystroke of the symbol search over a catalogue of 7,000 names, the size
-// of the other platform's full symbol set. Run under xvfb-run: the picker
-// is GTK widgets.
+// keystroke of the symbol search over a catalogue of 7,000 names, some fifty
+// times the built-in one. Run under xvfb-run: the picker is GTK widgets.
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Icons/SymbolRegistry.hpp"
 #include "Features/Library/IconPickerView.hpp"
 #include "Library/IconCatalog.hpp"
 
+#include "BenchDisplay.hpp"
+
 #include <benchmark/benchmark.h>
-#include <gtkmm/init.h>
 #include <gtkmm/window.h>
-#include <gtk/gtk.h>
 
 using namespace vellquin;
 
 namespace {
 
-bool pickerDisplayReady(benchmark::State& state) {
-    static const bool display = [] {
-        if (!gtk_init_check()) return false;
-        Gtk::init_gtkmm_internals();
-        return true;
-    }();
-    if (!display) state.SkipWithError("no display");
-    return display;
-}
-
 void BM_OpenThePickerOnTheEmojiTabToFirstPaint(benchmark::State& state) {
-    if (!pickerDisplayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     IconRenderer icons;
     Shortcut shortcut(ID<Shortcut>::make(), "Rocket", Target::app(AppTarget("org.gnome.Calculator")));
     shortcut.icon = IconOverride::emoji("🚀");

@@ -120,8 +120,9 @@ IconPickerView::IconPickerView(ShortcutDraft& draft, IconRenderer& icons)
     buildTintRow();
 
     draftChanged_ = draft_.changed().connect([this] { refresh(); });
+    // Filled when it comes on screen: a form whose popover never opens
+    // pays for no grid.
     signal_map().connect([this] { restart(); });
-    restart();
 }
 
 IconPickerView::~IconPickerView() {
@@ -473,6 +474,8 @@ void IconPickerView::refreshChips() {
 }
 
 void IconPickerView::refresh() {
+    // Off screen it is drawn afresh when it comes back.
+    if (!get_mapped()) return;
     useIt_.set_sensitive(!draft_.iconText().empty());
     for (auto& [cell, text] : cells_) {
         if (text == draft_.iconText()) cell->add_css_class("vellquin-chosen");
