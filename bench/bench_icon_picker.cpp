@@ -16,18 +16,19 @@ using namespace vellquin;
 
 namespace {
 
-void BM_OpenThePickerOnTheEmojiTabToFirstPaint(benchmark::State& state) {
+// Opens a picker over a shortcut with the icon in a window of its own until
+// its second frame (the first lays the window out), then closes it.
+void openToFirstPaint(benchmark::State& state, IconOverride icon, IconPickerView::Tab expected) {
     if (!bench::displayReady(state)) return;
     IconRenderer icons;
     Shortcut shortcut(ID<Shortcut>::make(), "Rocket", Target::app(AppTarget("org.gnome.Calculator")));
-    shortcut.icon = IconOverride::emoji("🚀");
+    shortcut.icon = std::move(icon);
     ShortcutDraft draft(shortcut, false, &SymbolRegistry::contains);
     for (auto _ : state) {
         Gtk::Window window;
         auto* picker = Gtk::make_managed<IconPickerView>(draft, icons);
         window.set_child(*picker);
         bool painted = false;
-        // The frame after the one that laid the window out has been drawn.
         int frames = 0;
         window.add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
             painted = ++frames >= 2;
@@ -35,11 +36,22 @@ void BM_OpenThePickerOnTheEmojiTabToFirstPaint(benchmark::State& state) {
         });
         window.present();
         while (!painted) g_main_context_iteration(nullptr, true);
-        if (picker->tab() != IconPickerView::Tab::emoji) state.SkipWithError("not on the Emoji tab");
+        if (picker->tab() != expected) state.SkipWithError("not on the expected tab");
+        state.counters["cells"] = static_cast<double>(picker->emojiCellsMade() + picker->symbolCellsMade());
         window.destroy();
     }
 }
+
+void BM_OpenThePickerOnTheEmojiTabToFirstPaint(benchmark::State& state) {
+    openToFirstPaint(state, IconOverride::emoji("🚀"), IconPickerView::Tab::emoji);
+}
 BENCHMARK(BM_OpenThePickerOnTheEmojiTabToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// The anchor: the same window on the Letter tab, which has no grid.
+void BM_OpenThePickerOnTheLetterTabToFirstPaint(benchmark::State& state) {
+    openToFirstPaint(state, IconOverride::emoji("AB"), IconPickerView::Tab::letter);
+}
+BENCHMARK(BM_OpenThePickerOnTheLetterTabToFirstPaint)->Unit(benchmark::kMillisecond);
 
 // 7,000 made-up names in the catalogue's style.
 std::vector<std::string> pickerFixtureNames() {
@@ -61,7 +73,7 @@ void BM_SymbolSearchKeystrokeOver7000Names(benchmark::State& state) {
     bool odd = false;
     std::size_t found = 0;
     for (auto _ : state) {
-        auto matched = IconCatalog::matching(odd ? "star.c" : "star.", names);
+        auto matched = IconCatalog::matching(odd ? "star1" : "star", names);
         found = matched.size();
         benchmark::DoNotOptimize(matched);
         odd = !odd;

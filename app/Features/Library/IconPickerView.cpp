@@ -110,7 +110,8 @@ IconPickerView::IconPickerView(ShortcutDraft& draft, IconRenderer& icons)
     buildTabs();
     pages_.set_transition_type(Gtk::StackTransitionType::NONE);
     pages_.set_vhomogeneous(false);
-    pages_.set_hhomogeneous(true);
+    // Not homogeneous: measuring a hidden grid would make its cells.
+    pages_.set_hhomogeneous(false);
     pages_.add(buildDefaultTab(), pageName(Tab::none));
     pages_.add(buildSymbolTab(), pageName(Tab::symbol));
     pages_.add(buildEmojiTab(), pageName(Tab::emoji));
@@ -394,6 +395,7 @@ void IconPickerView::restart() {
 void IconPickerView::showTab(Tab tab) {
     if (tab == tab_) return;
     setTab(tab);
+    // Also fills the grid of the tab now on show.
     setSearch("", tab);
     seedFields();
     refresh();
@@ -439,6 +441,9 @@ void IconPickerView::setSearch(const std::string& text, Tab from) {
 }
 
 void IconPickerView::refreshSymbols() {
+    // A grid makes cells as soon as its model fills, so only the grid on
+    // show is filled.
+    if (tab_ != Tab::symbol) return;
     std::vector<std::string> names = IconPickerRules::symbols(symbolCategory_, search_);
     if (names != symbolNames_) {
         symbolNames_ = names;
@@ -448,6 +453,7 @@ void IconPickerView::refreshSymbols() {
 }
 
 void IconPickerView::refreshEmoji() {
+    if (tab_ != Tab::emoji) return;
     std::optional<std::string> typed = IconPickerRules::typedEmoji(search_);
     if (typed) {
         if (auto* face = dynamic_cast<Gtk::Label*>(typed_.get_child())) face->set_text(*typed);

@@ -138,6 +138,7 @@ TEST_F(IconPickerTest, GridsOfferTheWholeCataloguesButMakeOnlyTheCellsInView) {
     EXPECT_GT(made, 0u);
     EXPECT_LT(made, 1213u / 2);
     EXPECT_EQ(view.markedCells(), (std::vector<std::string>{first}));
+    EXPECT_EQ(view.symbolCellsMade(), 0u);
 
     // Scrolling to the end recycles the cells rather than making all of them.
     auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(view.emojiGrid().get_parent());
