@@ -9,6 +9,7 @@
 #include "Library/IconCatalog.hpp"
 
 #include "DraftFixtures.hpp"
+#include "WindowShot.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 
 #include <gtkmm/scrolledwindow.h>
@@ -16,9 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <gtk/gtk.h>
-
-#include <cstdlib>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -57,26 +55,9 @@ protected:
         for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, false);
     }
 
-    // The window as GTK draws it, kept as a PNG.
     void shoot(const std::string& name) {
-        const char* folder = std::getenv("VELLQUIN_EDITOR_SHOT");
-        if (!folder) return;
         settle();
-        GtkWidget* widget = GTK_WIDGET(window->gobj());
-        GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-        GtkSnapshot* snapshot = gtk_snapshot_new();
-        gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(widget), gtk_widget_get_height(widget));
-        GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-        ASSERT_NE(node, nullptr);
-        GdkTexture* texture = gsk_renderer_render_texture(gtk_native_get_renderer(GTK_NATIVE(widget)), node, nullptr);
-        std::string path = folder;
-        path += "/picker-";
-        path += name;
-        path += ".png";
-        EXPECT_TRUE(gdk_texture_save_to_png(texture, path.c_str()));
-        g_object_unref(texture);
-        gsk_render_node_unref(node);
-        g_object_unref(paintable);
+        EXPECT_TRUE(shootWindow(*window, "picker-" + name));
     }
 
     static void press(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
