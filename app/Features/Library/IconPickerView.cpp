@@ -243,18 +243,24 @@ void IconPickerView::setupGrid(Gtk::GridView& grid, bool symbols) {
     grid.set_halign(Gtk::Align::CENTER);
 }
 
-Gtk::Widget& IconPickerView::buildSymbolTab() {
+Gtk::Box& IconPickerView::searchPage(Tab tab) {
     auto* page = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
-    symbolSearch_.set_property("placeholder-text", Glib::ustring("Search"));
-    symbolSearch_.signal_changed().connect([this] {
-        if (!updating_) setSearch(symbolSearch_.get_text().raw(), Tab::symbol);
+    Gtk::SearchEntry& search = tab == Tab::symbol ? symbolSearch_ : emojiSearch_;
+    search.set_property("placeholder-text", Glib::ustring("Search"));
+    search.signal_changed().connect([this, &search, tab] {
+        if (!updating_) setSearch(search.get_text().raw(), tab);
     });
-    page->append(symbolSearch_);
+    page->append(search);
     auto* chips = Gtk::make_managed<Gtk::ScrolledWindow>();
     chips->set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::NEVER);
     chips->set_size_request(-1, 24);
-    chips->set_child(chipRow(Tab::symbol));
+    chips->set_child(chipRow(tab));
     page->append(*chips);
+    return *page;
+}
+
+Gtk::Widget& IconPickerView::buildSymbolTab() {
+    Gtk::Box* page = &searchPage(Tab::symbol);
 
     noSymbol_.add_css_class("dim-label");
     noSymbol_.add_css_class("caption");
@@ -270,17 +276,7 @@ Gtk::Widget& IconPickerView::buildSymbolTab() {
 }
 
 Gtk::Widget& IconPickerView::buildEmojiTab() {
-    auto* page = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
-    emojiSearch_.set_property("placeholder-text", Glib::ustring("Search"));
-    emojiSearch_.signal_changed().connect([this] {
-        if (!updating_) setSearch(emojiSearch_.get_text().raw(), Tab::emoji);
-    });
-    page->append(emojiSearch_);
-    auto* chips = Gtk::make_managed<Gtk::ScrolledWindow>();
-    chips->set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::NEVER);
-    chips->set_size_request(-1, 24);
-    chips->set_child(chipRow(Tab::emoji));
-    page->append(*chips);
+    Gtk::Box* page = &searchPage(Tab::emoji);
 
     setupGrid(emojiGrid_, false);
     emojiResult_.add(pickerScroller(emojiGrid_, tabHeight), "grid");

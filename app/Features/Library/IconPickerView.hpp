@@ -92,6 +92,8 @@ private:
     Gtk::Widget& buildImageTab();
     void buildTintRow();
     Gtk::Box& chipRow(Tab tab);
+    // The search field and the chip row that head the Symbol and Emoji tabs.
+    Gtk::Box& searchPage(Tab tab);
     void setupGrid(Gtk::GridView& grid, bool symbols);
 
     // Shows the tab's page and segment and its tint row.

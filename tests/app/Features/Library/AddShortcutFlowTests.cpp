@@ -167,14 +167,7 @@ TEST(AppListWindowTest, OffersNamesAndIconsAndAnswersTheChosenInOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"Calculator", "Files", "Maps"}));
     EXPECT_EQ(withIcons, 3);
     EXPECT_FALSE(window.addButton().get_sensitive());
-    bool drawn = false;
-    auto tick = window.add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
-        drawn = true;
-        return true;
-    });
-    iterateUntil([&] { return drawn; });
-    window.remove_tick_callback(tick);
-    for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, false);
+    drawnOnce(window);
     EXPECT_TRUE(shootWindow(window, "app-list"));
 
     window.selection()->select_item(2, false);

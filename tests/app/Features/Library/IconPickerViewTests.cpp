@@ -44,16 +44,7 @@ protected:
     }
 
     // Lets the grids lay out what is in view.
-    void settle() {
-        bool drawn = false;
-        auto tick = window->add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
-            drawn = true;
-            return true;
-        });
-        iterateUntil([&] { return drawn; });
-        window->remove_tick_callback(tick);
-        for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, false);
-    }
+    void settle() { drawnOnce(*window); }
 
     void shoot(const std::string& name) {
         settle();

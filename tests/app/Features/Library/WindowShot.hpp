@@ -1,6 +1,8 @@
 #pragma once
-// Keeps a window as GTK draws it, as "<VELLQUIN_EDITOR_SHOT>/<name>.png",
-// when that folder is given; nothing otherwise. The window must be drawn.
+// Waiting for a window's first frame, and keeping a window as GTK draws
+// it, as "<VELLQUIN_EDITOR_SHOT>/<name>.png", when that folder is given.
+
+#include "app/Platform/PlatformTestSupport.hpp"
 
 #include <gtk/gtk.h>
 #include <gtkmm/window.h>
@@ -10,6 +12,20 @@
 
 namespace vellquin::testing {
 
+// Runs the main loop until the window has drawn a frame, then a little
+// more so what the frame laid out settles.
+inline void drawnOnce(Gtk::Window& window) {
+    bool drawn = false;
+    auto tick = window.add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
+        drawn = true;
+        return true;
+    });
+    iterateUntil([&] { return drawn; });
+    window.remove_tick_callback(tick);
+    for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, false);
+}
+
+// Nothing (and true) without the folder. The window must have been drawn.
 inline bool shootWindow(Gtk::Window& window, const std::string& name) {
     const char* folder = std::getenv("VELLQUIN_EDITOR_SHOT");
     if (!folder) return true;
