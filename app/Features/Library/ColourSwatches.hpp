@@ -1,6 +1,7 @@
 #pragma once
 // A row of small round swatches that chooses a tint: one that means no
-// colour of its own, then one per colour of IconColour::swatches(). It
+// colour of its own, then one per colour of IconColour::swatches() (or,
+// for icons that take no colour, the one "Monochrome" choice). It
 // keeps no state: it reads the tint through `get` whenever it is refreshed
 // and writes a press through `set`. A swatch is marked chosen only by an
 // exact match of its hex text; a colour that is none of the ten (or one
@@ -23,11 +24,15 @@ class ColourSwatches : public Gtk::Box {
 public:
     using Tint = std::optional<IconTint>;
 
-    ColourSwatches(std::function<Tint()> get, std::function<void(Tint)> set, const std::string& noneHelp);
+    // What follows the no-tint swatch.
+    enum class Offer { colours, monochrome };
 
-    // Which mark the tint chooses: 0 the no-tint swatch, 1 to 10 the
-    // palette in its order; nothing when none matches.
-    static std::optional<std::size_t> chosen(const Tint& tint);
+    ColourSwatches(std::function<Tint()> get, std::function<void(Tint)> set, const std::string& noneHelp,
+                   Offer offer = Offer::colours);
+
+    // Which mark the tint chooses: 0 the no-tint swatch, then 1 to 10 the
+    // palette in its order (or 1 "Monochrome"); nothing when none matches.
+    static std::optional<std::size_t> chosen(const Tint& tint, Offer offer = Offer::colours);
 
     // Marks the chosen swatch anew.
     void refresh();
@@ -39,6 +44,7 @@ public:
 private:
     std::function<Tint()> get_;
     std::function<void(Tint)> set_;
+    Offer offer_;
     std::vector<Gtk::Button*> marks_;
     std::optional<std::size_t> marked_;
 };

@@ -1,6 +1,7 @@
 #include "Features/Library/ShortcutEditorView.hpp"
 
 #include "Features/Library/Footnote.hpp"
+#include "Features/Library/IconPickerView.hpp"
 #include "Features/Library/SettingRow.hpp"
 #include "Features/Manager/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
@@ -203,14 +204,7 @@ void ShortcutEditorView::buildMain() {
     iconPopover_.set_parent(iconButton_);
     iconPopover_.set_position(Gtk::PositionType::BOTTOM);
     Gtk::Widget* picker = parts_.iconPicker ? parts_.iconPicker(*this) : nullptr;
-    if (!picker) {
-        iconText_.set_placeholder_text("A symbol, an emoji, letters or a picture address");
-        iconText_.set_width_chars(28);
-        iconText_.signal_changed().connect([this] {
-            if (!updating_) draft_.setIconText(iconText_.get_text().raw());
-        });
-        picker = &iconText_;
-    }
+    if (!picker) picker = Gtk::make_managed<IconPickerView>(draft_, environment_.icons);
     iconPopover_.set_child(*picker);
     iconButton_.signal_clicked().connect([this] { iconPopover_.popup(); });
     auto* iconValue = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 0);
@@ -588,7 +582,6 @@ void ShortcutEditorView::refresh() {
         setField(name_, draft_.name());
         setPlaceholder(name_, ShortcutEditorRows::namePrompt(draft_));
         setShown(clear_, !draft_.name().empty());
-        setField(iconText_, draft_.iconText());
         refreshIcon();
     }
     if (inputs_.showsPlacement && inMenuBar_.get_active() != draft_.isInMenuBar()) {

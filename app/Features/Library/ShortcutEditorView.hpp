@@ -10,7 +10,7 @@
 // rows for a link, name, icon), menu bar, the kind's section, the browsing
 // rows, remove. Parts made elsewhere are placed through `Parts`: the link
 // section (by default its footnote alone), the open-with picker, the
-// browsing rows and the icon picker (by default a field for the icon's text).
+// browsing rows and the icon picker (by default IconPickerView).
 //
 // Jobs: the page-title job (PageTitleJob) for addresses the person typed or
 // pasted here, and the copied text (CopiedText) for the paste row. Main
@@ -167,7 +167,6 @@ private:
     Gtk::Box iconPreview_{Gtk::Orientation::HORIZONTAL, 0};
     std::optional<Shortcut> previewFor_;
     Gtk::Popover iconPopover_;
-    Gtk::Entry iconText_;
 
     // Menu bar.
     Gtk::Switch inMenuBar_;

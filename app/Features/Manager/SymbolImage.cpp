@@ -13,6 +13,12 @@ SymbolImage::SymbolImage(std::string name, double side, double frameWidth) : nam
     set_draw_func(sigc::mem_fun(*this, &SymbolImage::draw));
 }
 
+void SymbolImage::setName(std::string name) {
+    if (name == name_) return;
+    name_ = std::move(name);
+    queue_draw();
+}
+
 void SymbolImage::draw(const Cairo::RefPtr<Cairo::Context>& context, int width, int height) {
     // The symbol is black and alpha: its coverage masks the text colour.
     context->push_group();

@@ -14,6 +14,8 @@ public:
     SymbolImage(std::string name, double side, double frameWidth);
 
     const std::string& name() const { return name_; }
+    // Draws another symbol in the same frame.
+    void setName(std::string name);
 
 private:
     void draw(const Cairo::RefPtr<Cairo::Context>& context, int width, int height);

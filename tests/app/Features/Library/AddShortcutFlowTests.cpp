@@ -6,6 +6,7 @@
 
 #include "Features/Opening/Workspace.hpp"
 #include "Platform/Log.hpp"
+#include "WindowShot.hpp"
 #include "app/Features/Opening/OpeningFakes.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 
@@ -166,6 +167,8 @@ TEST(AppListWindowTest, OffersNamesAndIconsAndAnswersTheChosenInOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"Calculator", "Files", "Maps"}));
     EXPECT_EQ(withIcons, 3);
     EXPECT_FALSE(window.addButton().get_sensitive());
+    drawnOnce(window);
+    EXPECT_TRUE(shootWindow(window, "app-list"));
 
     window.selection()->select_item(2, false);
     window.selection()->select_item(0, false);
