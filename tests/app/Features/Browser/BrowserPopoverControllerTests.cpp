@@ -59,7 +59,8 @@ public:
     std::shared_ptr<BrowserPage> showLoaded(int index) {
         panel->show(shortcuts[index], {100, 10});
         std::shared_ptr<BrowserPage> page = panel->cachedPage(shortcuts[index].id);
-        EXPECT_TRUE(page && spinUntil([&] { return page->url() && !page->isLoading(); }))
+        // A first page starts the engine's processes, slow on a loaded machine.
+        EXPECT_TRUE(page && spinUntil([&] { return page->url() && !page->isLoading(); }, std::chrono::seconds(30)))
             << index << " " << (page && page->url() ? page->url()->text() : "none") << " "
             << (page && page->isLoading()) << " " << server.requests().size();
         return page;
@@ -287,11 +288,14 @@ TEST_F(PanelTest, KeyCommandsActOnTheShownPage) {
     EXPECT_EQ(libraryWrites, 0);
     EXPECT_FALSE(panel->handleKey(GDK_KEY_c, ctrl));
 
-    // Escape leaves the find row first, and is the question's while one waits.
+    // Ctrl+F puts the focus in the find row's field, whose own Escape ends
+    // finding: the panel leaves Escape to a field being edited. Escape is the
+    // question's while one waits.
     EXPECT_TRUE(panel->handleKey(GDK_KEY_f, ctrl));
     EXPECT_TRUE(page->isFinding());
-    EXPECT_TRUE(panel->handleKey(GDK_KEY_Escape, none));
-    EXPECT_FALSE(page->isFinding());
+    EXPECT_FALSE(panel->handleKey(GDK_KEY_Escape, none));
+    EXPECT_TRUE(page->isFinding());
+    page->hideFind();
     EXPECT_TRUE(panel->isShown());
     page->ask(BrowserDialog::Alert{}, "Hello", std::nullopt, [](bool, std::optional<std::string>, std::optional<std::string>) {});
     EXPECT_FALSE(panel->handleKey(GDK_KEY_Escape, none));
