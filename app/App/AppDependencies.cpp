@@ -122,7 +122,7 @@ void AppDependencies::wire() {
         auto module = menuBar.lock();
         return module ? module->ownIconAnchor() : std::nullopt;
     };
-    welcome_->editShortcut = [menuBar](ID<Shortcut> id) {
+    welcome_->editShortcut = [menuBar](ID<Shortcut> id, const EditorOpening&) {
         if (auto module = menuBar.lock()) module->editShortcut(id);
     };
     welcome_->showManager = showManager;

@@ -47,7 +47,7 @@ public:
         module->showManager = [this](std::string_view selection) {
             calls.push_back("manager " + std::string(selection));
         };
-        module->editShortcut = [this](ID<Shortcut>) { calls.push_back("edit"); };
+        module->editShortcut = [this](ID<Shortcut>, const EditorOpening&) { calls.push_back("edit"); };
     }
     WelcomeView& view() { return *module->view(); }
     // The footer's buttons that show, in order.
@@ -176,8 +176,6 @@ TEST_F(WelcomePanelTest, TheFrameFollowsTheState) {
          "Reaching them from the keyboard", Page::keys, {true, true, true}, {"Skip", "Back", "Done"}},
         {"Return on the keys finishes", [&] { EXPECT_TRUE(press(GDK_KEY_Return)); }, "That is all of it",
          Page::finish, {true, true, true}, {"Start Again", "Close"}},
-        {"Return on the finish does nothing", [&] { EXPECT_FALSE(press(GDK_KEY_Return)); }, "That is all of it",
-         Page::finish, {true, true, true}, {"Start Again", "Close"}},
         {"Start Again", [&] { click("again"); }, "You are in the menu bar now", Page::here,
          {true, false, false}, {"Skip", "Continue"}},
         {"Skip with a list open", [&] {
@@ -241,15 +239,22 @@ TEST_F(WelcomePanelTest, ClosingAndManagingHandTheKeysBack) {
         const char* name;
         bool withBars;
         std::string manager;
+        bool byReturn; // Return on the finish chooses "Manage Shortcuts"
     };
-    for (const Row& row : {Row{"with a showing bar", true, "manager bar "}, Row{"with none", false,
-                                                                               "manager settings"}}) {
+    for (const Row& row : {Row{"with a showing bar", true, "manager bar ", false},
+                           Row{"with none", false, "manager settings", false},
+                           Row{"Return on the finish", true, "manager bar ", true}}) {
         SCOPED_TRACE(row.name);
         calls.clear();
         make(row.withBars);
         module->showWelcome();
         module->heldTier(1);
-        module->manage();
+        if (row.byReturn) {
+            module->welcome().skip();
+            EXPECT_TRUE(press(GDK_KEY_Return));
+        } else {
+            module->manage();
+        }
         std::string expected = row.manager;
         if (row.withBars) expected += index.activeID.uuid.text();
         EXPECT_EQ(calls, (std::vector<std::string>{"teach", "hand back", expected}));
