@@ -223,6 +223,13 @@ TEST_F(WelcomePanelTest, ThePanelKeepsItsWidthAndHangsUnderTheIcon) {
                                                 panel.get_surface()->get_height(), *area);
         }, std::chrono::seconds(5)));
         EXPECT_EQ(panel.get_surface()->get_width(), WelcomeView::width);
+        // The content's own height, also after a taller step (the kinds
+        // step's list is taller than the keys step).
+        EXPECT_TRUE(iterateUntil([&] {
+            int minimum = 0, natural = 0, ignored = 0;
+            panel.measure(Gtk::Orientation::VERTICAL, WelcomeView::width, minimum, natural, ignored, ignored);
+            return panel.get_surface()->get_height() == natural;
+        }, std::chrono::seconds(5)));
         if (step == 0) firstHeight = panel.get_surface()->get_height();
         module->welcome().advance();
     }
