@@ -63,13 +63,16 @@ void WelcomeWindowController::show(std::optional<X11Placement::Point> icon, cons
             place();
             // The layout after a change of content can settle on a height
             // between the old content's and the new one's (wrapped texts);
-            // one more pass reaches the content's own. Once per height, so a
-            // surface that cannot take it is not asked again and again.
+            // one more pass reaches the content's own. Once until it
+            // settles, so a surface that cannot take it is not asked again
+            // and again.
             int minimum = 0;
             int natural = 0;
             int ignored = 0;
             panel_->measure(Gtk::Orientation::VERTICAL, width, minimum, natural, ignored, ignored);
-            if (natural != height && height != reaskedAt_) {
+            if (natural == height) {
+                reaskedAt_ = -1;
+            } else if (height != reaskedAt_) {
                 reaskedAt_ = height;
                 panel_->queue_resize();
             }

@@ -213,7 +213,9 @@ TEST_F(WelcomePanelTest, ThePanelKeepsItsWidthAndHangsUnderTheIcon) {
     ASSERT_TRUE(area);
 
     int firstHeight = 0;
-    for (int step = 0; step < 4; ++step) {
+    // Forward through the steps, then back to the kinds step and on to the
+    // keys again: a shorter step after a taller one, twice.
+    for (int step = 0; step < 6; ++step) {
         SCOPED_TRACE(step);
         ASSERT_TRUE(iterateUntil([&] {
             settled();
@@ -231,7 +233,11 @@ TEST_F(WelcomePanelTest, ThePanelKeepsItsWidthAndHangsUnderTheIcon) {
             return panel.get_surface()->get_height() == natural;
         }, std::chrono::seconds(5)));
         if (step == 0) firstHeight = panel.get_surface()->get_height();
-        module->welcome().advance();
+        if (step == 2) {
+            module->welcome().back();
+        } else {
+            module->welcome().advance();
+        }
     }
     EXPECT_GT(firstHeight, 0);
     module->close();
