@@ -154,13 +154,7 @@ void WelcomeView::buildHere() {
     content.box->append(*welcomeWrapped(lead, {"dim-label"}));
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     box->add_css_class("welcome-box");
-    auto* icon = Gtk::make_managed<Gtk::DrawingArea>();
-    icon->set_content_width(18);
-    icon->set_content_height(18);
-    icon->set_valign(Gtk::Align::CENTER);
-    icon->set_draw_func([](const Cairo::RefPtr<Cairo::Context>& cr, int, int) {
-        StatusItemController::paintIcon(cr->cobj(), 18);
-    });
+    Gtk::DrawingArea* icon = StatusItemController::iconArea(18);
     icon->set_margin_start(10);
     box->append(*icon);
     Gtk::Label* where = welcomeWrapped("This one, among the tray icons.", {"dim-label"});
