@@ -31,7 +31,7 @@ std::vector<Shortcut> links(std::size_t count) {
 
 // The process under de_DE.UTF-8 for one test: the system's locale when it
 // has one, else the one the build made in its own tree (LOCPATH).
-class GermanLocale : public ::testing::Test {
+class WelcomeTallyInGerman : public ::testing::Test {
 public:
     void SetUp() override {
         const char* previous = std::setlocale(LC_ALL, nullptr);
@@ -52,7 +52,7 @@ private:
     std::string previous_;
 };
 
-TEST_F(GermanLocale, TheTallyCountsTopLevelEntriesWithoutGroupingDigits) {
+TEST_F(WelcomeTallyInGerman, TheTallyCountsTopLevelEntriesWithoutGroupingDigits) {
     // The locale really groups, so a grouped number would show here.
     std::ostringstream grouped;
     grouped.imbue(std::locale());
