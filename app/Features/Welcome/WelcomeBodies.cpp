@@ -7,6 +7,7 @@
 #include "Features/Welcome/KeyCap.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
+#include "Support/PlainText.hpp"
 
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/scrolledwindow.h>
@@ -61,9 +62,10 @@ Gtk::Box* WelcomeView::kindLabel(const WelcomeContent::Row& row) {
     box->append(*welcomeSymbol(row.symbol, 13, 18, {"dim-label"}));
     Gtk::Box* texts = welcomeColumn(1);
     texts->set_valign(Gtk::Align::CENTER);
-    // Titles and notes are shown verbatim: app and template names are plain text.
-    texts->append(*welcomeWrapped(row.title, {}));
-    texts->append(*welcomeWrapped(row.note, {"caption", "dim-label"}));
+    // App names, template titles and names are plain text, as names are
+    // everywhere in the app.
+    texts->append(*welcomeWrapped(PlainText::forDisplay(row.title), {}));
+    texts->append(*welcomeWrapped(PlainText::forDisplay(row.note), {"caption", "dim-label"}));
     box->append(*texts);
     SymbolImage* chevron = welcomeSymbol("chevron.right", 10, 10, {"dim-label", "welcome-faint"});
     chevron->set_margin_start(4);

@@ -119,7 +119,6 @@ public:
     bool scrolls(Page page) const;
     // The lessons of the keys step as last made: true where ticked.
     std::vector<bool> lessonMarks() const;
-    Gtk::Button& manageButton() { return manage_; }
 
     // The container of a page's body.
     Gtk::Box& body(Page page);
@@ -156,8 +155,8 @@ private:
     void tickLessons();
     void chose(WelcomeContent::Kind kind);
     // Puts `content` in the page's body in place of what stood there; the
-    // old content lives on until the next change, since a click on one of
-    // its rows may be what replaced it.
+    // old content lives on until the next idle turn, since a click on one
+    // of its rows may be what replaced it.
     void place(Page page, Content content);
     // A list of rows with dividers between them, in the list's frame.
     static Gtk::Widget* list(Content& content, std::vector<std::pair<WelcomeContent::Row, std::function<void()>>> rows,

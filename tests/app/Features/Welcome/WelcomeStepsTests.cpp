@@ -233,8 +233,9 @@ TEST_F(WelcomeStepsTest, TheAppListAsksTheCatalogueOncePerShowingAndScrollsFromS
         SCOPED_TRACE(row.name);
         catalogue.clear();
         for (int n = 0; n < row.apps; ++n) {
-            catalogue.push_back(catalogueApp("App <b>" + std::to_string(n) + "</b>", "org.example.App" + std::to_string(n),
-                                             1, n % 2 == 0));
+            // Markup and a direction control, which a name must not carry into the panel.
+            catalogue.push_back(catalogueApp("App <b>" + std::to_string(n) + "</b>\u2067",
+                                             "org.example.App" + std::to_string(n), 1, n % 2 == 0));
         }
         catalogueAsked = 0;
         welcome().aside.set(Welcome::Aside::apps());
@@ -252,11 +253,11 @@ TEST_F(WelcomeStepsTest, TheAppListAsksTheCatalogueOncePerShowingAndScrollsFromS
         for (std::size_t i = 0; i < view().rows(Page::apps).size(); ++i) {
             const WelcomeView::ShownRow& shownRow = view().rows(Page::apps)[i];
             EXPECT_EQ(shownRow.dividerAbove, i > 0);
-            // Names are plain text, markup and all.
+            // The rows hold the names as the catalogue gives them.
             EXPECT_EQ(shownRow.row, WelcomeContent::appRow(catalogue[i]));
         }
         std::vector<std::string> texts = shown(Page::apps);
-        EXPECT_NE(std::find(texts.begin(), texts.end(), "App <b>0</b>"), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "App <b>0</b>"), texts.end()) << "plain text";
         EXPECT_NE(std::find(texts.begin(), texts.end(), "Not installed here, and the link still works when it is"),
                   texts.end());
 
