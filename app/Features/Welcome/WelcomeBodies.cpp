@@ -193,7 +193,7 @@ void WelcomeView::chose(WelcomeContent::Kind kind) {
         if (std::optional<Target> link = WelcomeContent::blankLink()) make(std::move(*link), "", EditorOpening::plain);
         return;
     case WelcomeContent::Kind::app: pick(Pick::apps); return;
-    case WelcomeContent::Kind::fileOrFolder: pick(Pick::filesAndFolders); return;
+    case WelcomeContent::Kind::fileOrFolder: pick(Pick::filesOrFolders); return;
     case WelcomeContent::Kind::group:
         welcome_.madeGroup.set(true);
         make(Target::group(GroupTarget()), "", EditorOpening::plain);

@@ -21,6 +21,7 @@
 // and the finish with its tally and the way into the Manager. Main thread
 // only.
 
+#include "Features/Library/AddShortcutFlow.hpp"
 #include "Features/Library/EditorOpening.hpp"
 #include "Features/Opening/DeepLinkCatalog.hpp"
 #include "Features/Opening/TargetFactory.hpp"
@@ -62,13 +63,13 @@ public:
     WelcomeView& operator=(const WelcomeView&) = delete;
 
     // What the open panel is asked to choose.
-    enum class Pick { apps, filesAndFolders };
+    using Pick = AddShortcutFlow::Choice;
 
     // Opens the shortcut editor on a shortcut the introduction made.
     std::function<void(ID<Shortcut>, const EditorOpening&)> onEdit;
     // Runs the open panel; `done` gets the chosen items in the panel's
     // order, none when it was cancelled.
-    using PickDone = std::function<void(std::vector<TargetFactory::Draft>)>;
+    using PickDone = AddShortcutFlow::Done;
     std::function<void(Pick, PickDone done)> pickItems;
     // Whether the held modifiers can be read here (not on Wayland); read
     // each time the keys step shows. Unset: they can.

@@ -219,7 +219,7 @@ TEST_F(WelcomeStepsTest, PickedItemsArriveInOneChangeAndTheEditorOpensOnTheLast)
     answer({}); // cancelled
     EXPECT_EQ(shortcuts().size(), before + 3);
     EXPECT_EQ(edits.size(), 1u) << "no editor for a cancelled panel";
-    EXPECT_EQ(asked, (std::vector<WelcomeView::Pick>{WelcomeView::Pick::apps, WelcomeView::Pick::filesAndFolders}));
+    EXPECT_EQ(asked, (std::vector<WelcomeView::Pick>{WelcomeView::Pick::apps, WelcomeView::Pick::filesOrFolders}));
 }
 
 TEST_F(WelcomeStepsTest, TheAppListAsksTheCatalogueOncePerShowingAndScrollsFromSixApps) {
