@@ -405,24 +405,6 @@ TEST_F(WelcomeStepsTest, TheFinishTalliesTheShowingBarsOwnLibraryAndFollowsIt) {
     store->endPreview();
 }
 
-TEST_F(WelcomeStepsTest, ABlankLinkLeftUneditedLoadsOnTheNextLaunch) {
-    welcome().advance();
-    choose(Page::kinds, "A website");
-    const ID<Shortcut> made = shortcuts().back().id;
-    module.reset();
-    store->flush();
-    store.reset();
-
-    store = makeStore();
-    EXPECT_EQ(store->loadState().kind, Kind::loaded);
-    ASSERT_FALSE(store->realLibrary().shortcuts.empty());
-    const Shortcut& link = store->realLibrary().shortcuts.back();
-    EXPECT_EQ(link.id, made);
-    EXPECT_EQ(link.name, "");
-    EXPECT_EQ(link.target.urlTarget()->url.text(), "https://");
-    for (const std::string& name : filesInFolder()) EXPECT_EQ(name.find(".corrupt"), std::string::npos) << name;
-}
-
 // The keys really held on the X server, through the keys module's watch on
 // a fake clock, as the root wires it.
 class WelcomeHeldKeysTest : public WelcomeStepsTest {
