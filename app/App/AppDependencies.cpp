@@ -136,6 +136,10 @@ void AppDependencies::wire() {
         return module ? module->ownIconAnchor() : std::nullopt;
     };
     welcome_->editShortcut = editShortcut;
+    std::weak_ptr<AddShortcutFlow> addFlow = addShortcutFlow_;
+    welcome_->pickItems = [addFlow](AddShortcutFlow::Choice choice, AddShortcutFlow::Done done) {
+        if (auto flow = addFlow.lock()) flow->pick(choice, std::move(done));
+    };
     welcome_->showManager = showManager;
     welcome_->teachNumberKeys = [keys](bool teaching) {
         if (auto module = keys.lock()) module->teachNumberKeys(teaching);

@@ -188,6 +188,9 @@ public:
     // Edits the shown library (the preview's while one runs); an edit that
     // changes nothing notifies nobody and writes nothing.
     void mutate(const Edit& edit);
+    // Edits the showing bar's own library, also while a preview shows, as
+    // mutate(edit) does when none does.
+    void mutateReal(const Edit& edit);
     // Edits any bar's library. For the shown bar: as mutate(edit), then the
     // file is written before the call returns; false, with nothing changed,
     // while the bar is held or when the write fails. For another bar: its

@@ -42,6 +42,10 @@ void LibraryStore::mutate(const Edit& edit) {
         if (previewStore_) previewStore_->save(previewLibrary_.value());
         return;
     }
+    mutateReal(edit);
+}
+
+void LibraryStore::mutateReal(const Edit& edit) {
     Library copy = realLibrary();
     edit(copy);
     if (!realLibrary_.set(std::move(copy))) return;

@@ -11,7 +11,6 @@
 #include <gdkmm/contentprovider.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dragsource.h>
-#include <gtkmm/drawingarea.h>
 #include <gtkmm/droptarget.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/gestureclick.h>
@@ -316,14 +315,7 @@ void ManagerSidebar::openNameField(Gtk::Box& content, const ManagerSelection& va
 Gtk::Widget& ManagerSidebar::footer() {
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 7);
     line->add_css_class("manager-footer");
-    auto* icon = Gtk::make_managed<Gtk::DrawingArea>();
-    icon->set_content_width(16);
-    icon->set_content_height(16);
-    icon->set_valign(Gtk::Align::CENTER);
-    icon->set_draw_func([](const Cairo::RefPtr<Cairo::Context>& context, int, int) {
-        StatusItemController::paintIcon(context->cobj(), 16);
-    });
-    line->append(*icon);
+    line->append(*StatusItemController::iconArea(16));
     auto* name = plainLabel(StatusItemController::appName);
     name->add_css_class("dim-label");
     name->set_hexpand(true);

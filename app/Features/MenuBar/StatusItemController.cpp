@@ -2,6 +2,8 @@
 
 #include "Platform/Log.hpp"
 
+#include <gtkmm/drawingarea.h>
+
 #include <cairo.h>
 
 #include <cmath>
@@ -36,6 +38,17 @@ TrayPixmap drawIcon(int size) {
 
 // The app icon's drawing (data/icons/com.tessaloven.Vellquin.svg): a blue
 // tile with three bars of a shelf, the middle one lit.
+Gtk::DrawingArea* StatusItemController::iconArea(int size) {
+    auto* icon = Gtk::make_managed<Gtk::DrawingArea>();
+    icon->set_content_width(size);
+    icon->set_content_height(size);
+    icon->set_valign(Gtk::Align::CENTER);
+    icon->set_draw_func([size](const Cairo::RefPtr<Cairo::Context>& context, int, int) {
+        paintIcon(context->cobj(), size);
+    });
+    return icon;
+}
+
 void StatusItemController::paintIcon(cairo_t* cr, double size) {
     cairo_save(cr);
     cairo_scale(cr, size / 64.0, size / 64.0);

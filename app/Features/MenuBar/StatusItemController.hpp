@@ -25,6 +25,10 @@
 #include <string>
 #include <vector>
 
+namespace Gtk {
+class DrawingArea;
+}
+
 namespace vellquin {
 
 class StatusNotifierWatcherClient;
@@ -57,6 +61,8 @@ public:
     static std::vector<TrayPixmap> icon();
     // The app icon's drawing into the square (0, 0, size, size).
     static void paintIcon(cairo_t* cr, double size);
+    // The app icon as a managed widget `size` pixels square.
+    static Gtk::DrawingArea* iconArea(int size);
 
 private:
     StatusNotifierItem item_;

@@ -7,7 +7,6 @@
 #include "Support/FeedbackForm.hpp"
 #include "Support/URL.hpp"
 
-#include <gtkmm/drawingarea.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/listbox.h>
 #include <pangomm/attrlist.h>
@@ -40,14 +39,7 @@ AboutPane::AboutPane(const BuildInfo& info, const std::string& website, OpenAddr
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 14);
     line->set_margin_top(4);
     line->set_margin_bottom(4);
-    auto* icon = Gtk::make_managed<Gtk::DrawingArea>();
-    icon->set_content_width(56);
-    icon->set_content_height(56);
-    icon->set_valign(Gtk::Align::CENTER);
-    icon->set_draw_func([](const Cairo::RefPtr<Cairo::Context>& context, int, int) {
-        StatusItemController::paintIcon(context->cobj(), 56);
-    });
-    line->append(*icon);
+    line->append(*StatusItemController::iconArea(56));
     auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
     lines->set_valign(Gtk::Align::CENTER);
     for (Gtk::Label* label : {&name_, &version_}) {

@@ -3,6 +3,7 @@
 #include "App/AppSettings.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Platform/Log.hpp"
+#include "Platform/X11ModifierState.hpp"
 #include "Storage/LibraryStore.hpp"
 
 #include <gdk/gdkkeysyms.h>
@@ -74,9 +75,14 @@ void WelcomeModule::manage() {
 Gtk::Widget* WelcomeModule::makeView() {
     view_ = Gtk::make_managed<WelcomeView>(welcome_, settings_, store_);
     std::weak_ptr<WelcomeModule> weak = weak_from_this();
-    view_->onEdit = [weak](ID<Shortcut> id) {
-        if (auto self = weak.lock(); self && self->editShortcut) self->editShortcut(id, EditorOpening::plain);
+    view_->onEdit = [weak](ID<Shortcut> id, const EditorOpening& opening) {
+        if (auto self = weak.lock(); self && self->editShortcut) self->editShortcut(id, opening);
     };
+    view_->pickItems = [weak](WelcomeView::Pick choice, WelcomeView::PickDone done) {
+        if (auto self = weak.lock(); self && self->pickItems) self->pickItems(choice, std::move(done));
+    };
+    // Nothing tells which keys are held off X11 (Wayland).
+    view_->heldKeysReadable = [] { return X11ModifierState::held().has_value(); };
     view_->onClose = [weak] {
         if (auto self = weak.lock()) self->close();
     };

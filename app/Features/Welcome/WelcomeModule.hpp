@@ -13,7 +13,8 @@
 // window of the app is raised.
 //
 // Ports in (assigned once by the root, holding their owner weakly):
-// iconIsThere, anchor (the own icon's point), editShortcut, showManager,
+// iconIsThere, anchor (the own icon's point), editShortcut, pickItems (the
+// open panel that adds apps, files and folders), showManager,
 // teachNumberKeys (true while the introduction shows: the held-modifier
 // watch runs whenever numbering is on; false hands the keys back to the
 // bars). In: heldTier(tier) from the held-modifier watch. Main thread only.
@@ -53,7 +54,11 @@ public:
 
     std::function<bool()> iconIsThere;
     std::function<std::optional<X11Placement::Point>()> anchor;
+    // Opens the editor on a shortcut the introduction made.
     std::function<void(ID<Shortcut>, const EditorOpening&)> editShortcut;
+    // Runs the open panel of apps, or of files and folders (the view's
+    // pickItems).
+    std::function<void(WelcomeView::Pick, WelcomeView::PickDone)> pickItems;
     std::function<void(std::string_view selection)> showManager;
     std::function<void(bool teaching)> teachNumberKeys;
 

@@ -1,5 +1,8 @@
 #include "Features/Welcome/WelcomeView.hpp"
 
+#include "App/AppSettings.hpp"
+#include "Storage/LibraryStore.hpp"
+
 #include <gtkmm/stylecontext.h>
 
 #include <cmath>
@@ -98,16 +101,38 @@ WelcomeView::WelcomeView(Welcome& welcome, AppSettings& settings, LibraryStore& 
     confetti_.set_vexpand(true);
     add_overlay(confetti_);
 
+    manage_.signal_clicked().connect([this] {
+        if (onManage) onManage();
+    });
+    buildHere();
+    buildKinds();
+    buildFinish();
+
     auto follow = [this] { this->follow(); };
     for (sigc::signal<void()>* changed : {&welcome_.beat.changed(), &welcome_.finished.changed(),
                                           &welcome_.aside.changed()}) {
         connections_.push_back(changed->connect(follow));
     }
+    connections_.push_back(welcome_.heldTier.changed().connect([this] { tickLessons(); }));
+    connections_.push_back(welcome_.madeGroup.changed().connect([this] {
+        if (groupNote_) groupNote_->set_visible(*welcome_.madeGroup);
+    }));
+    // The tally follows the showing bar and the bars while the finish shows.
+    auto count = [this] { tally_.set_text(tally()); };
+    connections_.push_back(store_.realLibraryChanged().connect(count));
+    connections_.push_back(store_.barsChanged().connect(count));
+    connections_.push_back(settings_.changed().connect([this](AppSettings::Key key) {
+        const bool numbering = key == AppSettings::Key::shortcutKeys || key == AppSettings::Key::customShortcutModifiers;
+        if (numbering && shownPage_ == Page::keys) showKeys();
+    }));
     this->follow();
 }
 
 WelcomeView::~WelcomeView() {
     for (sigc::connection& connection : connections_) connection.disconnect();
+    for (Page page : {Page::here, Page::kinds, Page::keys, Page::apps, Page::screens, Page::finish}) {
+        if (Content& content = contents_[pageIndex(page)]; content.box) body(page).remove(*content.box);
+    }
 }
 
 std::optional<DeepLinkCatalog::App> WelcomeView::app(const std::string& bundleID) const {
@@ -126,6 +151,8 @@ std::string WelcomeView::title() const {
         const std::optional<Welcome::Aside>& aside = *welcome_.aside;
         if (!aside) return "What can go in it";
         if (aside->kind == Welcome::Aside::Kind::apps) return "Into which app";
+        // The app the screen list was made from, looked up once.
+        if (screensFor_ == aside->bundleID) return screensApp_ ? screensApp_->name : "Into an app";
         if (std::optional<DeepLinkCatalog::App> found = app(aside->bundleID)) return found->name;
         return "Into an app";
     }
@@ -169,8 +196,18 @@ Gtk::Button& WelcomeView::button(const std::string& identity) {
 
 void WelcomeView::follow() {
     const bool finished = *welcome_.finished;
+    // A side list is made afresh each time it comes up, and for each app.
+    const Page shown = page();
+    const bool arrived = shownPage_ != shown;
+    if (shown == Page::apps && arrived) showApps();
+    if (shown == Page::screens && (arrived || screensFor_ != welcome_.aside.value()->bundleID)) {
+        showScreens(welcome_.aside.value()->bundleID);
+    }
+    if (shown == Page::keys && arrived) showKeys();
+    if (shown == Page::finish) tally_.set_text(tally());
+    shownPage_ = shown;
     title_.set_text(title());
-    pages_.set_visible_child(pageName(page()));
+    pages_.set_visible_child(pageName(shown));
     marks_.queue_draw();
 
     skip_.set_visible(!finished);
@@ -190,9 +227,11 @@ void WelcomeView::follow() {
 }
 
 bool WelcomeView::pressReturn() {
-    if (!on_.get_visible()) return false;
+    // On the finish Return chooses "Manage Shortcuts".
+    Gtk::Button& chosen = *welcome_.finished ? manage_ : on_;
+    if (!chosen.get_visible()) return false;
     // At once: a button's own activation clicks only after its pressed look.
-    g_signal_emit_by_name(on_.gobj(), "clicked");
+    g_signal_emit_by_name(chosen.gobj(), "clicked");
     return true;
 }
 

@@ -9,11 +9,25 @@
 //
 // Keys: Return presses "Continue" / "Done" wherever the focus is; Escape
 // presses "Back", or "Close" on the finish; space presses the focused
-// button. Main thread only.
+// button.
+//
+// The steps: the icon step; the kinds step, whose rows add a shortcut to
+// the showing bar's own library (never a preview's) and open the editor on
+// it, apps and files through the `pickItems` port (its answer comes
+// through a callback); the two side lists, each made from the catalogue
+// once per showing; the keys step, whose first lesson is ticked while the
+// held-modifier watch reports a tier (on Wayland, where nothing can tell
+// which keys are held, a sentence says the number keys are not available);
+// and the finish with its tally and the way into the Manager. Main thread
+// only.
 
+#include "Features/Library/AddShortcutFlow.hpp"
+#include "Features/Library/EditorOpening.hpp"
 #include "Features/Opening/DeepLinkCatalog.hpp"
+#include "Features/Opening/TargetFactory.hpp"
 #include "Features/Welcome/ConfettiView.hpp"
 #include "Features/Welcome/Welcome.hpp"
+#include "Features/Welcome/WelcomeContent.hpp"
 #include "Library/ID.hpp"
 #include "Library/Shortcut.hpp"
 
@@ -26,6 +40,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,8 +62,18 @@ public:
     WelcomeView(const WelcomeView&) = delete;
     WelcomeView& operator=(const WelcomeView&) = delete;
 
+    // What the open panel is asked to choose.
+    using Pick = AddShortcutFlow::Choice;
+
     // Opens the shortcut editor on a shortcut the introduction made.
-    std::function<void(ID<Shortcut>)> onEdit;
+    std::function<void(ID<Shortcut>, const EditorOpening&)> onEdit;
+    // Runs the open panel; `done` gets the chosen items in the panel's
+    // order, none when it was cancelled.
+    using PickDone = AddShortcutFlow::Done;
+    std::function<void(Pick, PickDone done)> pickItems;
+    // Whether the held modifiers can be read here (not on Wayland); read
+    // each time the keys step shows. Unset: they can.
+    std::function<bool()> heldKeysReadable;
     // Ends the showing.
     std::function<void()> onClose;
     // Ends the showing and opens the Manager on the showing bar.
@@ -64,6 +89,37 @@ public:
     std::optional<DeepLinkCatalog::App> app(const std::string& bundleID) const;
     // The step marks, in step order: true where tinted.
     std::array<bool, 3> marks() const;
+    // The finish's sentence for the showing bar.
+    std::string tally() const;
+
+    // Adds one shortcut at the end of the showing bar and opens the editor
+    // on it with `opening`.
+    void make(Target target, std::string name, const EditorOpening& opening);
+    // Lets the person choose apps, or files and folders, adds one shortcut
+    // per chosen item and opens the editor on the last; nothing when none
+    // was chosen.
+    void pick(Pick choice);
+    // A plain button showing a symbol, a title with a note under it and a
+    // chevron; the whole row is its hit area.
+    static Gtk::Button* kindRow(const WelcomeContent::Row& row, std::function<void()> action);
+    static Gtk::Box* kindLabel(const WelcomeContent::Row& row);
+    // One lesson row of the keys step: a mark, then the key caps over the
+    // text. `marker` gets the two marks (ticked, not ticked) to switch.
+    static Gtk::Box* lesson(bool done, const std::vector<std::string>& caps, const std::string& text,
+                            std::pair<Gtk::Widget*, Gtk::Widget*>* marker = nullptr);
+
+    // A row of a list that shows, as drawn.
+    struct ShownRow {
+        WelcomeContent::Row row;
+        bool dividerAbove = false;
+        Gtk::Button* button = nullptr;
+    };
+    // The rows of the kinds step or of a side list as last made.
+    const std::vector<ShownRow>& rows(Page page) const;
+    // The side list scrolls (in a list 240 high).
+    bool scrolls(Page page) const;
+    // The lessons of the keys step as last made: true where ticked.
+    std::vector<bool> lessonMarks() const;
 
     // The container of a page's body.
     Gtk::Box& body(Page page);
@@ -81,8 +137,31 @@ public:
     LibraryStore& store() { return store_; }
 
 private:
+    // What a step body or side list holds, rebuilt where it changes.
+    struct Content {
+        std::unique_ptr<Gtk::Box> box;
+        std::vector<ShownRow> rows;
+        bool scrolls = false;
+        std::vector<std::pair<Gtk::Widget*, Gtk::Widget*>> markers;
+    };
+
     void follow();
     void drawMarks(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
+    void buildHere();
+    void buildKinds();
+    void buildFinish();
+    void showApps();
+    void showScreens(const std::string& bundleID);
+    void showKeys();
+    void tickLessons();
+    void chose(WelcomeContent::Kind kind);
+    // Puts `content` in the page's body in place of what stood there; the
+    // old content lives on until the next idle turn, since a click on one
+    // of its rows may be what replaced it.
+    void place(Page page, Content content);
+    // A list of rows with dividers between them, in the list's frame.
+    static Gtk::Widget* list(Content& content, std::vector<std::pair<WelcomeContent::Row, std::function<void()>>> rows,
+                             bool scrolls);
 
     Welcome& welcome_;
     AppSettings& settings_;
@@ -101,7 +180,19 @@ private:
     Gtk::Button again_;
     Gtk::Button close_;
     ConfettiView confetti_;
+    Gtk::Button manage_;
+    Gtk::Label tally_;
+    Gtk::Widget* groupNote_ = nullptr;
+    std::array<Content, 6> contents_;
+    // Replaced contents, let go on the next idle turn.
+    std::vector<std::unique_ptr<Gtk::Box>> retired_;
+    // The app of the screens aside as last looked up.
+    std::optional<std::string> screensFor_;
+    std::optional<DeepLinkCatalog::App> screensApp_;
+    std::optional<Page> shownPage_;
     bool wasFinished_ = false;
+    // What the open panel's answer holds weakly.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::vector<sigc::connection> connections_;
 };
 

@@ -58,8 +58,24 @@ void WelcomeWindowController::show(std::optional<X11Placement::Point> icon, cons
     if (surface && surface != watched_) {
         resized_.disconnect();
         watched_ = surface;
-        resized_ = surface->signal_layout().connect([this](int, int) {
-            if (isShown()) place();
+        resized_ = surface->signal_layout().connect([this](int width, int height) {
+            if (!isShown()) return;
+            place();
+            // The layout after a change of content can settle on a height
+            // between the old content's and the new one's (wrapped texts);
+            // one more pass reaches the content's own. Once until it
+            // settles, so a surface that cannot take it is not asked again
+            // and again.
+            int minimum = 0;
+            int natural = 0;
+            int ignored = 0;
+            panel_->measure(Gtk::Orientation::VERTICAL, width, minimum, natural, ignored, ignored);
+            if (natural == height) {
+                reaskedAt_ = -1;
+            } else if (height != reaskedAt_) {
+                reaskedAt_ = height;
+                panel_->queue_resize();
+            }
         });
     }
     place();

@@ -56,6 +56,9 @@ private:
     std::optional<X11Placement::Point> placedAt_;
     Glib::RefPtr<Gdk::Surface> watched_;
     sigc::connection resized_;
+    // The surface height a second layout was asked for, until one settles
+    // on the content's own (-1).
+    int reaskedAt_ = -1;
     // What the deferred placement holds weakly.
     std::shared_ptr<WelcomeWindowController*> life_ = std::make_shared<WelcomeWindowController*>(this);
 };

@@ -176,8 +176,6 @@ TEST_F(WelcomePanelTest, TheFrameFollowsTheState) {
          "Reaching them from the keyboard", Page::keys, {true, true, true}, {"Skip", "Back", "Done"}},
         {"Return on the keys finishes", [&] { EXPECT_TRUE(press(GDK_KEY_Return)); }, "That is all of it",
          Page::finish, {true, true, true}, {"Start Again", "Close"}},
-        {"Return on the finish does nothing", [&] { EXPECT_FALSE(press(GDK_KEY_Return)); }, "That is all of it",
-         Page::finish, {true, true, true}, {"Start Again", "Close"}},
         {"Start Again", [&] { click("again"); }, "You are in the menu bar now", Page::here,
          {true, false, false}, {"Skip", "Continue"}},
         {"Skip with a list open", [&] {
@@ -215,7 +213,9 @@ TEST_F(WelcomePanelTest, ThePanelKeepsItsWidthAndHangsUnderTheIcon) {
     ASSERT_TRUE(area);
 
     int firstHeight = 0;
-    for (int step = 0; step < 4; ++step) {
+    // Forward through the steps, then back to the kinds step and on to the
+    // keys again: a shorter step after a taller one, twice.
+    for (int step = 0; step < 6; ++step) {
         SCOPED_TRACE(step);
         ASSERT_TRUE(iterateUntil([&] {
             settled();
@@ -225,8 +225,19 @@ TEST_F(WelcomePanelTest, ThePanelKeepsItsWidthAndHangsUnderTheIcon) {
                                                 panel.get_surface()->get_height(), *area);
         }, std::chrono::seconds(5)));
         EXPECT_EQ(panel.get_surface()->get_width(), WelcomeView::width);
+        // The content's own height, also after a taller step (the kinds
+        // step's list is taller than the keys step).
+        EXPECT_TRUE(iterateUntil([&] {
+            int minimum = 0, natural = 0, ignored = 0;
+            panel.measure(Gtk::Orientation::VERTICAL, WelcomeView::width, minimum, natural, ignored, ignored);
+            return panel.get_surface()->get_height() == natural;
+        }, std::chrono::seconds(5)));
         if (step == 0) firstHeight = panel.get_surface()->get_height();
-        module->welcome().advance();
+        if (step == 2) {
+            module->welcome().back();
+        } else {
+            module->welcome().advance();
+        }
     }
     EXPECT_GT(firstHeight, 0);
     module->close();
@@ -241,15 +252,22 @@ TEST_F(WelcomePanelTest, ClosingAndManagingHandTheKeysBack) {
         const char* name;
         bool withBars;
         std::string manager;
+        bool byReturn; // Return on the finish chooses "Manage Shortcuts"
     };
-    for (const Row& row : {Row{"with a showing bar", true, "manager bar "}, Row{"with none", false,
-                                                                               "manager settings"}}) {
+    for (const Row& row : {Row{"with a showing bar", true, "manager bar ", false},
+                           Row{"with none", false, "manager settings", false},
+                           Row{"Return on the finish", true, "manager bar ", true}}) {
         SCOPED_TRACE(row.name);
         calls.clear();
         make(row.withBars);
         module->showWelcome();
         module->heldTier(1);
-        module->manage();
+        if (row.byReturn) {
+            module->welcome().skip();
+            EXPECT_TRUE(press(GDK_KEY_Return));
+        } else {
+            module->manage();
+        }
         std::string expected = row.manager;
         if (row.withBars) expected += index.activeID.uuid.text();
         EXPECT_EQ(calls, (std::vector<std::string>{"teach", "hand back", expected}));
