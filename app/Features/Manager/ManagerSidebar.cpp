@@ -9,6 +9,7 @@
 #include "Support/PlainText.hpp"
 
 #include <gdkmm/contentprovider.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dragsource.h>
 #include <gtkmm/droptarget.h>

@@ -7,6 +7,7 @@
 #include "Support/FeedbackForm.hpp"
 #include "Support/URL.hpp"
 
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/listbox.h>
 #include <pangomm/attrlist.h>

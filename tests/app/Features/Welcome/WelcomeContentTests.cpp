@@ -4,6 +4,7 @@
 // and the shortcuts those rows make.
 #include "Features/Welcome/WelcomeContent.hpp"
 
+#include "Library/HotKeyCombo.hpp"
 #include "Library/KeyCodes.hpp"
 #include "Links/WebAddress.hpp"
 
