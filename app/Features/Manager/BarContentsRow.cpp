@@ -7,11 +7,11 @@
 #include "Features/Manager/MiniSwitch.hpp"
 #include "Features/Manager/SessionBadge.hpp"
 #include "Features/Manager/SymbolImage.hpp"
+#include "Platform/MenuModel.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 
 #include <gdkmm/contentprovider.h>
-#include <giomm/simpleactiongroup.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dragsource.h>
 #include <gtkmm/gestureclick.h>
@@ -196,62 +196,66 @@ void BarContentsView::addDividerInside(const Shortcut& group) {
 namespace vellquin {
 
 Glib::RefPtr<Gio::Menu> BarContentsView::contextMenu(const Shortcut& shortcut, const Library::OutlineRow& row) {
-    // Each entry's action is made with the menu, as the library stands now.
-    menuActions_ = Gio::SimpleActionGroup::create();
-    int count = 0;
-    auto entry = [&](const Glib::RefPtr<Gio::Menu>& into, const std::string& title, std::function<void()> act) {
-        const std::string name = "e" + std::to_string(count++);
-        menuActions_->add_action(name, std::move(act));
-        auto item = Gio::MenuItem::create(PlainText::forDisplay(title), "row." + name);
-        into->append_item(item);
-        return item;
+    const auto item = [](std::string title, std::function<void()> action) {
+        MenuRow made;
+        made.title = std::move(title);
+        made.action = std::move(action);
+        return made;
     };
+    const auto submenu = [](std::string title, std::vector<MenuRow> children) {
+        MenuRow made;
+        made.kind = MenuRow::Kind::submenu;
+        made.title = std::move(title);
+        made.children = std::move(children);
+        return made;
+    };
+    MenuRow separator;
+    separator.kind = MenuRow::Kind::separator;
+
+    // The entries are worked out as the library stands now.
     const ID<Shortcut> id = shortcut.id;
     const bool isGroup = shortcut.target.kind() == Target::Kind::group;
     const Library& library = store_.library();
-    auto menu = Gio::Menu::create();
-    auto top = Gio::Menu::create();
-    entry(top, shortcut.isInMenuBar ? "Remove from Menu Bar" : "Show in Menu Bar",
-          [this, id] { setInMenuBar(id, std::nullopt); });
-    entry(top, "Duplicate", [this, id] { store_.mutate([id](Library& edited) { edited.duplicate(id); }); });
+    std::vector<MenuRow> rows;
+    rows.push_back(item(shortcut.isInMenuBar ? "Remove from Menu Bar" : "Show in Menu Bar",
+                        [this, id] { setInMenuBar(id, std::nullopt); }));
+    rows.push_back(item("Duplicate", [this, id] { store_.mutate([id](Library& edited) { edited.duplicate(id); }); }));
     if (isGroup) {
-        entry(top, "Add Group Inside", [this, shortcut] { addGroupInside(shortcut); });
-        entry(top, "Add Divider Inside", [this, shortcut] { addDividerInside(shortcut); });
-        menu->append_section(top);
-        top = Gio::Menu::create();
+        rows.push_back(item("Add Group Inside", [this, shortcut] { addGroupInside(shortcut); }));
+        rows.push_back(item("Add Divider Inside", [this, shortcut] { addDividerInside(shortcut); }));
+        rows.push_back(separator);
     }
-    std::vector<Shortcut> holders = library.groupsThatCanHold(id);
+    const std::vector<Shortcut> holders = library.groupsThatCanHold(id);
     if (row.isMember() || !holders.empty()) {
-        auto moveTo = Gio::Menu::create();
+        std::vector<MenuRow> places;
         if (row.isMember()) {
-            auto level = Gio::Menu::create();
-            entry(level, "Top Level", [this, shortcut] { move(shortcut, std::nullopt); });
-            moveTo->append_section(level);
+            places.push_back(item("Top Level", [this, shortcut] { move(shortcut, std::nullopt); }));
+            places.push_back(separator);
         }
-        auto groups = Gio::Menu::create();
         for (const Shortcut& group : holders) {
-            entry(groups, BarOutline::path(library, group), [this, shortcut, into = group.id] { move(shortcut, into); });
+            places.push_back(item(BarOutline::path(library, group),
+                                  [this, shortcut, into = group.id] { move(shortcut, into); }));
         }
-        if (!holders.empty()) moveTo->append_section(groups);
-        top->append_submenu("Move to", moveTo);
+        rows.push_back(submenu("Move to", std::move(places)));
     }
-    if (isGroup && exportGroup) entry(top, "Export Group\u2026", [this, shortcut] { exportGroup(shortcut); });
+    if (isGroup && exportGroup) rows.push_back(item("Export Group\u2026", [this, shortcut] { exportGroup(shortcut); }));
     if (store_.bars().size() >= 2) {
-        auto bars = Gio::Menu::create();
+        std::vector<MenuRow> bars;
         for (const Bar& bar : store_.bars()) {
             if (store_.activeBarID() == bar.id) continue;
-            entry(bars, bar.name, [this, id, to = bar.id] { store_.move(id, to); });
+            // The store refuses a move it cannot finish and leaves the
+            // shortcut where it is.
+            bars.push_back(item(bar.name, [this, id, to = bar.id] { store_.move(id, to); }));
         }
-        top->append_submenu("Move to Bar", bars);
+        rows.push_back(submenu("Move to Bar", std::move(bars)));
     }
-    menu->append_section(top);
-    auto last = Gio::Menu::create();
-    entry(last, "Delete", [this, id] {
+    rows.push_back(separator);
+    rows.push_back(item("Delete", [this, id] {
         if (std::optional<Shortcut> current = store_.library().find(id)) remove(*current);
-    });
-    menu->append_section(last);
-    insert_action_group("row", menuActions_);
-    return menu;
+    }));
+    BuiltMenu built = buildMenu(rows, "row");
+    insert_action_group("row", built.actions);
+    return built.menu;
 }
 
 void BarContentsView::showContextMenu(const Shortcut& shortcut, const Library::OutlineRow& row, Gtk::Widget& at,

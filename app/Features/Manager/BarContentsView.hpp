@@ -29,7 +29,6 @@
 
 #include <giomm/liststore.h>
 #include <giomm/menu.h>
-#include <giomm/simpleactiongroup.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listview.h>
@@ -163,7 +162,6 @@ private:
     Glib::RefPtr<Gio::ListStore<Item>> model_;
     Glib::RefPtr<Gtk::SingleSelection> selection_;
     Gtk::PopoverMenu menu_;
-    Glib::RefPtr<Gio::SimpleActionGroup> menuActions_;
     std::unique_ptr<Gtk::Window> question_;
     std::vector<sigc::connection> connections_;
 };
