@@ -141,6 +141,7 @@ Gtk::Widget* BarContentsView::sessionBadge(const Shortcut& shortcut) {
     // Private wins over an account.
     if (link->isPrivate) {
         auto* badge = Gtk::make_managed<PrivateBadge>(15);
+        badge->set_valign(Gtk::Align::CENTER);
         badge->set_tooltip_text("Private: nothing is kept");
         return badge;
     }
@@ -148,6 +149,7 @@ Gtk::Widget* BarContentsView::sessionBadge(const Shortcut& shortcut) {
     for (const Session& session : store_.sessions()) {
         if (session.id != *link->sessionID) continue;
         auto* badge = Gtk::make_managed<SessionBadge>(session, 15);
+        badge->set_valign(Gtk::Align::CENTER);
         std::string tooltip = "Using the ";
         tooltip += PlainText::forDisplay(session.name);
         tooltip += " session";

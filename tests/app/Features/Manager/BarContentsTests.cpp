@@ -252,6 +252,7 @@ TEST_F(BarContentsTest, RowsShowTheirPartsAndPickingOneOpensTheDrawer) {
     for (ID<Shortcut> group : {g.id, h.id, i.id}) contents().setExpanded(group, true);
 
     EXPECT_EQ(rowOf(leaf.id).get_margin_start(), 54);
+    shoot("outline");
     const auto texts = [&](ID<Shortcut> id) {
         std::vector<Gtk::Label*> labels;
         collect(rowOf(id), labels);
@@ -312,6 +313,7 @@ TEST_F(BarContentsTest, RowsShowTheirPartsAndPickingOneOpensTheDrawer) {
     EXPECT_TRUE(module->drawer().editingMember());
     module->edit(hidden, std::nullopt, EditorOpening::plain);
     EXPECT_EQ(selection->get_selected(), 0u);
+    shoot("outline-and-drawer");
     selection->unselect_all();
     EXPECT_EQ(module->drawer().editing(), hidden.id);
 }
@@ -319,6 +321,7 @@ TEST_F(BarContentsTest, RowsShowTheirPartsAndPickingOneOpensTheDrawer) {
 TEST_F(BarContentsTest, AnEmptyBarShowsThePlaceholderUntilSomethingIsAdded) {
     start({});
     EXPECT_TRUE(contents().showsPlaceholder());
+    shoot("empty-bar");
     EXPECT_FALSE(contents().stripSlot().get_visible());
     EXPECT_EQ(module->window().window()->get_title(), "Work");
     store->mutate([](Library& library) { library.add(appShortcut("A")); });
