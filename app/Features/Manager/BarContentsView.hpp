@@ -114,13 +114,14 @@ public:
     Gtk::ListView& list() { return list_; }
     const std::vector<BarOutline::Line>& lines() const { return lines_; }
     bool showsPlaceholder() const { return content_.get_visible_child_name() == "empty"; }
-    // The row widget made for a line, when the list has made it.
+    // The row widget showing a line, when the list has made it.
     Gtk::Widget* rowFor(ID<Shortcut> id) const;
     // What a drop on a row (at the line's position, on its lower half or
     // not) or on the list does with a dropped value.
     bool dropped(const Glib::ValueBase& value, std::optional<std::int64_t> offset);
-    // Builds the row for a line (BarContentsRow.cpp).
-    Gtk::Widget* row(const BarOutline::Line& line, std::int64_t position);
+    // A line's row (BarContentsRow.cpp): made once per list item and shown
+    // again for whichever line the list gives it.
+    class RowView;
 
 private:
     class Item;
@@ -130,8 +131,6 @@ private:
     void redraw();
     void askToDelete(const Shortcut& group);
     void addDropTarget(Gtk::Widget& widget, std::function<std::optional<std::int64_t>(double y)> offset);
-    Gtk::Widget* glyph(const Shortcut& shortcut);
-    Gtk::Widget* sessionBadge(const Shortcut& shortcut);
     void showContextMenu(const Shortcut& shortcut, const Library::OutlineRow& row, Gtk::Widget& at, double x,
                          double y);
     void setInMenuBar(ID<Shortcut> id, std::optional<bool> value);
@@ -146,7 +145,8 @@ private:
     std::unordered_set<ID<Shortcut>> expanded_;
     std::optional<Shortcut> pendingDeletion_;
     std::vector<BarOutline::Line> lines_;
-    std::unordered_map<ID<Shortcut>, Gtk::Widget*> rows_;
+    std::unordered_map<ID<Shortcut>, RowView*> rows_;
+    std::unordered_map<ID<Shortcut>, Glib::RefPtr<Item>> items_;
     bool following_ = false;
 
     Gtk::Box toolbar_{Gtk::Orientation::HORIZONTAL, 6};

@@ -39,9 +39,10 @@ bool emitDrop(Gtk::Widget& widget, GValue& value, double y) {
     return taken;
 }
 
-// Every widget of a kind under a root, in order.
+// Every shown widget of a kind under a root, in order.
 template <class T>
 void collect(Gtk::Widget& root, std::vector<T*>& out) {
+    if (!root.get_visible()) return;
     if (auto* found = dynamic_cast<T*>(&root)) out.push_back(found);
     for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) collect(*child, out);
 }
