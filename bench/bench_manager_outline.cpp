@@ -9,6 +9,7 @@
 #include "Storage/LibraryStore.hpp"
 #include "Support/ManualExecutor.hpp"
 
+#include "BenchDisplay.hpp"
 #include "LargeLibrary.hpp"
 
 #include <benchmark/benchmark.h>
@@ -19,16 +20,6 @@
 using namespace vellquin;
 
 namespace {
-
-bool outlineDisplayReady(benchmark::State& state) {
-    static const bool display = [] {
-        if (!gtk_init_check()) return false;
-        Gtk::init_gtkmm_internals();
-        return true;
-    }();
-    if (!display) state.SkipWithError("no display");
-    return display;
-}
 
 struct OutlineFixture {
     bench::Folder folder;
@@ -60,7 +51,7 @@ void settleFrames() {
 }
 
 void BM_OutlineRedrawnPerKeystroke(benchmark::State& state) {
-    if (!outlineDisplayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     OutlineFixture fixture(bench::largeLibrary(int(state.range(0))));
     auto* view = new BarContentsView(fixture.store->activeBarID().value(), *fixture.store, nullptr, {});
     for (const Shortcut& group : fixture.store->library().shortcuts) view->setExpanded(group.id, true);
@@ -93,7 +84,7 @@ void BM_OutlineLinesPerKeystroke(benchmark::State& state) {
 BENCHMARK(BM_OutlineLinesPerKeystroke)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 void BM_ContextMenuOverManyGroups(benchmark::State& state) {
-    if (!outlineDisplayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     Library library;
     for (int i = 0; i < state.range(0); ++i) {
         library.shortcuts.emplace_back(ID<Shortcut>::make(), "Group " + std::to_string(i),
