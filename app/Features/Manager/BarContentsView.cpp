@@ -51,7 +51,10 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
     menu_.set_parent(*this);
     menu_.set_has_arrow(false);
 
-    connections_.push_back(store_.libraryChanged().connect(sigc::mem_fun(*this, &BarContentsView::redraw)));
+    // The rows name accounts too.
+    for (sigc::signal<void()>* changed : {&store_.libraryChanged(), &store_.sessionsChanged()}) {
+        connections_.push_back(changed->connect(sigc::mem_fun(*this, &BarContentsView::redraw)));
+    }
     redraw();
 }
 
@@ -263,13 +266,6 @@ void BarContentsView::move(const Shortcut& shortcut, std::optional<ID<Shortcut>>
         static_cast<std::int64_t>(into ? library.members(*into).size() : library.shortcuts.size());
     store_.mutate([&](Library& edited) { edited.move(shortcut.id, Library::OutlineDestination(into, index)); });
     if (into) setExpanded(*into, true);
-}
-
-std::string BarContentsView::title() const {
-    for (const Bar& bar : store_.bars()) {
-        if (bar.id == barID_) return bar.name;
-    }
-    return "Bar";
 }
 
 void BarContentsView::setSearch(const std::string& text) {

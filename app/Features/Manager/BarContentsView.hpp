@@ -1,5 +1,6 @@
 #pragma once
-// The Manager's middle pane for a bar: a toolbar (with places at its start
+// The Manager's middle pane for a bar (the window's title, the bar's name or
+// "Bar", is the Manager view's): a toolbar (with places at its start
 // and end for the add menu and import, and the field "Search this bar"), a
 // place for the menu-bar strip, and the bar's shortcuts as an outline (a
 // Gtk::ListView over the lines of BarOutline::lines, replaced in one splice
@@ -74,6 +75,7 @@ public:
     std::function<std::optional<ID<Shortcut>>()> editing;
     std::function<void(const Shortcut&)> exportGroup;
 
+    ID<Bar> barID() const { return barID_; }
     // The selection follows `editing` again.
     void followEditing();
     // Deletes at once, or asks first for a group with members.
@@ -86,8 +88,6 @@ public:
     // Moves the shortcut to the end of the group (none: the top level).
     void move(const Shortcut& shortcut, std::optional<ID<Shortcut>> into);
 
-    // The window's title: the bar's name, or "Bar".
-    std::string title() const;
     const std::string& search() const { return search_; }
     void setSearch(const std::string& text);
     const std::unordered_set<ID<Shortcut>>& expanded() const { return expanded_; }
