@@ -30,6 +30,12 @@ AppDependencies::AppDependencies(Executor& executor)
     opening_ = OpeningModule::make(executor, *settings_, supportDirectory_, *libraryStore_, *grants_,
                                    icons_->renderer());
     assistantLink_ = AssistantLinkModule::make(executor, *settings_, *libraryStore_);
+    // The app list offers the tool service's scan of the installed apps.
+    std::weak_ptr<AssistantLinkModule> link = assistantLink_;
+    addShortcutFlow_ = std::make_shared<AddShortcutFlow>(opening_->bookmarks(), [link] {
+        auto module = link.lock();
+        return module ? module->toolService().installedApps().all() : std::vector<InstalledApp>{};
+    });
     browser_ = BrowserModule::make(executor, supportDirectory_);
     menuBar_ = MenuBarModule::make(executor, *settings_, *libraryStore_, *icons_, opening_->workspace(),
                                    opening_->bookmarks());
