@@ -1,19 +1,18 @@
 // The lines of a bar's outline: each row's controls and its context menu.
-#include "Features/Manager/BarContentsView.hpp"
+#include "Features/Manager/BarContentsRow.hpp"
 
 #include "Features/Icons/GlyphWidget.hpp"
 #include "Features/Icons/IconRenderer.hpp"
-#include "Features/Manager/DisclosureDot.hpp"
-#include "Features/Manager/MiniSwitch.hpp"
 #include "Features/Manager/SessionBadge.hpp"
 #include "Features/Manager/SymbolImage.hpp"
+#include "Platform/MenuModel.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 
 #include <gdkmm/contentprovider.h>
-#include <giomm/simpleactiongroup.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dragsource.h>
+#include <tuple>
 #include <gtkmm/gestureclick.h>
 
 namespace vellquin {
@@ -24,137 +23,143 @@ constexpr int outlineIndent = 18;
 constexpr int outlineGlyphFrame = 22;
 constexpr double outlineGlyphPoints = 15;
 
-Gtk::Button* rowSymbolButton(const char* symbol, const char* tooltip) {
-    auto* button = Gtk::make_managed<Gtk::Button>();
-    button->set_child(*Gtk::make_managed<SymbolImage>(symbol, 14, 16));
-    button->set_has_frame(false);
-    button->add_css_class("dim-label");
-    button->set_tooltip_text(tooltip);
-    button->set_valign(Gtk::Align::CENTER);
-    return button;
-}
-
 } // namespace
 
-Gtk::Widget* BarContentsView::row(const BarOutline::Line& line, std::int64_t position) {
-    const Shortcut& shortcut = *line.shortcut;
-    const Library::OutlineRow place = line.row;
-    const ID<Shortcut> id = shortcut.id;
-    const bool searching = BarOutline::isSearching(search_);
-    const bool isGroup = shortcut.target.kind() == Target::Kind::group;
-
-    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-    box->set_margin_top(2);
-    box->set_margin_bottom(2);
-    box->set_margin_start(static_cast<int>(place.depth) * outlineIndent);
-
-    // The fold place: a dot for a group, else room of the same width so
-    // that the icons line up.
-    if (isGroup && !searching) {
-        box->append(*Gtk::make_managed<DisclosureDot>(expanded_.count(id) > 0, [this, id] {
-            setExpanded(id, !expanded_.count(id));
-        }));
-    } else {
-        auto* room = Gtk::make_managed<Gtk::Box>();
-        room->set_size_request(DisclosureDot::side, 1);
-        box->append(*room);
-    }
-    box->append(*glyph(shortcut));
-    Gtk::Label* name = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(BarOutline::label(shortcut)));
-    name->set_use_markup(false);
-    name->set_use_underline(false);
-    name->set_single_line_mode(true);
-    name->set_ellipsize(Pango::EllipsizeMode::END);
-    name->set_xalign(0);
-    box->append(*name);
-    if (Gtk::Widget* badge = sessionBadge(shortcut)) box->append(*badge);
+BarContentsView::RowView::RowView(BarContentsView& owner)
+    : Gtk::Box(Gtk::Orientation::HORIZONTAL, 8), owner_(owner), place_(ID<Shortcut>::make(), std::nullopt, 0),
+      dot_(false, [this] { owner_.setExpanded(id_, !owner_.expanded_.count(id_)); }),
+      inMenuBar_(false, [this](bool value) { owner_.setInMenuBar(id_, value); }, 24, 14) {
+    set_margin_top(2);
+    set_margin_bottom(2);
+    append(dot_);
+    // Room as wide as the dot, so that the icons of all rows line up.
+    room_.set_size_request(DisclosureDot::side, 1);
+    append(room_);
+    append(glyph_);
+    name_.set_use_markup(false);
+    name_.set_use_underline(false);
+    name_.set_single_line_mode(true);
+    name_.set_ellipsize(Pango::EllipsizeMode::END);
+    name_.set_xalign(0);
+    append(name_);
+    append(mark_);
     auto* space = Gtk::make_managed<Gtk::Box>();
     space->set_size_request(8, -1);
     space->set_hexpand(true);
-    box->append(*space);
-    if (const GroupTarget* group = shortcut.target.groupTarget()) {
-        Gtk::Label* count = Gtk::make_managed<Gtk::Label>(BarOutline::memberCount(group->members.size()));
-        count->add_css_class("caption");
-        count->add_css_class("dim-label");
-        box->append(*count);
+    append(*space);
+    count_.add_css_class("caption");
+    count_.add_css_class("dim-label");
+    append(count_);
+    inMenuBar_.set_tooltip_text("Show in the menu bar");
+    append(inMenuBar_);
+    for (auto [button, symbol, tooltip] : {std::tuple{&edit_, "gearshape", "Settings"}, {&trash_, "trash", "Delete"}}) {
+        button->set_child(*Gtk::make_managed<SymbolImage>(symbol, 14, 16));
+        button->set_has_frame(false);
+        button->add_css_class("dim-label");
+        button->set_tooltip_text(tooltip);
+        button->set_valign(Gtk::Align::CENTER);
+        append(*button);
     }
-    auto* inMenuBar = Gtk::make_managed<MiniSwitch>(
-        shortcut.isInMenuBar, [this, id](bool value) { setInMenuBar(id, value); }, 24, 14);
-    inMenuBar->set_tooltip_text("Show in the menu bar");
-    if (place.isMember()) {
-        // It keeps its place in the line, unseen and inert.
-        inMenuBar->set_sensitive(false);
-        inMenuBar->set_opacity(0);
-    }
-    box->append(*inMenuBar);
-    Gtk::Button* edit = rowSymbolButton("gearshape", "Settings");
-    edit->signal_clicked().connect([this, id, place] {
-        std::optional<Shortcut> current = store_.library().find(id);
-        if (current && onEdit) onEdit(*current, place.parent, EditorOpening::plain);
+    edit_.signal_clicked().connect([this] {
+        std::optional<Shortcut> current = owner_.store_.library().find(id_);
+        if (current && owner_.onEdit) owner_.onEdit(*current, place_.parent, EditorOpening::plain);
     });
-    box->append(*edit);
-    Gtk::Button* trash = rowSymbolButton("trash", "Delete");
-    trash->signal_clicked().connect([this, id] {
-        if (std::optional<Shortcut> current = store_.library().find(id)) remove(*current);
+    trash_.signal_clicked().connect([this] {
+        if (std::optional<Shortcut> current = owner_.store_.library().find(id_)) owner_.remove(*current);
     });
-    box->append(*trash);
 
     // Dragged, the line carries its id; nothing moves while searching.
-    if (!searching) {
-        auto source = Gtk::DragSource::create();
-        source->set_actions(Gdk::DragAction::MOVE | Gdk::DragAction::COPY);
-        source->signal_prepare().connect(
-            [id](double, double) -> Glib::RefPtr<Gdk::ContentProvider> {
-                Glib::Value<Glib::ustring> text;
-                text.init(Glib::Value<Glib::ustring>::value_type());
-                text.set(BarOutline::dragText(id));
-                return Gdk::ContentProvider::create(text);
-            },
-            false);
-        box->add_controller(source);
-    }
-    addDropTarget(*box, [box, position](double y) {
-        return position + (y > box->get_height() / 2.0 ? 1 : 0);
+    auto source = Gtk::DragSource::create();
+    source->set_actions(Gdk::DragAction::MOVE | Gdk::DragAction::COPY);
+    source->signal_prepare().connect(
+        [this](double, double) -> Glib::RefPtr<Gdk::ContentProvider> {
+            if (BarOutline::isSearching(owner_.search_)) return nullptr;
+            Glib::Value<Glib::ustring> text;
+            text.init(Glib::Value<Glib::ustring>::value_type());
+            text.set(BarOutline::dragText(id_));
+            return Gdk::ContentProvider::create(text);
+        },
+        false);
+    add_controller(source);
+    owner_.addDropTarget(*this, [this](double y) -> std::optional<std::int64_t> {
+        // The line's place now: a kept row may not have been shown again.
+        const std::vector<BarOutline::Line>& lines = owner_.lines_;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].row.id == id_) return static_cast<std::int64_t>(i) + (y > get_height() / 2.0 ? 1 : 0);
+        }
+        return std::nullopt;
     });
     auto secondary = Gtk::GestureClick::create();
     secondary->set_button(GDK_BUTTON_SECONDARY);
-    secondary->signal_pressed().connect([this, id, place, box](int, double x, double y) {
-        if (std::optional<Shortcut> current = store_.library().find(id)) showContextMenu(*current, place, *box, x, y);
+    secondary->signal_pressed().connect([this](int, double x, double y) {
+        if (std::optional<Shortcut> current = owner_.store_.library().find(id_)) {
+            owner_.showContextMenu(*current, place_, *this, x, y);
+        }
     });
-    box->add_controller(secondary);
-    return box;
+    add_controller(secondary);
 }
 
-Gtk::Widget* BarContentsView::glyph(const Shortcut& shortcut) {
-    if (!icons_) {
-        auto* room = Gtk::make_managed<Gtk::Box>();
-        room->set_size_request(outlineGlyphFrame, outlineGlyphFrame);
-        return room;
+void BarContentsView::RowView::show(const BarOutline::Line& line) {
+    const Shortcut& shortcut = *line.shortcut;
+    const bool sameLine = id_ == shortcut.id;
+    id_ = shortcut.id;
+    place_ = line.row;
+    set_margin_start(static_cast<int>(place_.depth) * outlineIndent);
+    const bool folds = shortcut.target.kind() == Target::Kind::group && !BarOutline::isSearching(owner_.search_);
+    dot_.set_visible(folds);
+    room_.set_visible(!folds);
+    // Another line's state is shown as it is; the line's own changes move.
+    if (folds) dot_.setOpen(owner_.expanded_.count(id_) > 0, sameLine);
+    showGlyph(shortcut);
+    const std::string name = PlainText::forDisplay(BarOutline::label(shortcut));
+    if (name_.get_text().raw() != name) name_.set_text(name);
+    showMark(shortcut);
+    const GroupTarget* group = shortcut.target.groupTarget();
+    count_.set_visible(group != nullptr);
+    if (group) count_.set_text(BarOutline::memberCount(group->members.size()));
+    inMenuBar_.setOn(shortcut.isInMenuBar, sameLine);
+    // A member's switch keeps its place in the line, unseen and inert.
+    inMenuBar_.set_sensitive(!place_.isMember());
+    inMenuBar_.set_opacity(place_.isMember() ? 0 : 1);
+}
+
+void BarContentsView::RowView::showGlyph(const Shortcut& shortcut) {
+    if (glyphFor_ && *glyphFor_ == shortcut && glyph_.get_first_child()) return;
+    glyphFor_ = shortcut;
+    while (Gtk::Widget* child = glyph_.get_first_child()) glyph_.remove(*child);
+    if (!owner_.icons_) {
+        glyph_.set_size_request(outlineGlyphFrame, outlineGlyphFrame);
+        return;
     }
-    return GlyphWidget::make(*icons_, icons_->glyph(shortcut, outlineGlyphPoints), outlineGlyphFrame,
-                             static_cast<int>(outlineGlyphPoints));
+    glyph_.append(*GlyphWidget::make(*owner_.icons_, owner_.icons_->glyph(shortcut, outlineGlyphPoints),
+                                     outlineGlyphFrame, static_cast<int>(outlineGlyphPoints)));
 }
 
-Gtk::Widget* BarContentsView::sessionBadge(const Shortcut& shortcut) {
+void BarContentsView::RowView::showMark(const Shortcut& shortcut) {
+    while (Gtk::Widget* child = mark_.get_first_child()) mark_.remove(*child);
     const URLTarget* link = shortcut.target.urlTarget();
-    if (!link) return nullptr;
+    mark_.set_visible(false);
+    if (!link) return;
+    Gtk::Widget* badge = nullptr;
     // Private wins over an account.
     if (link->isPrivate) {
-        auto* badge = Gtk::make_managed<PrivateBadge>(15);
+        badge = Gtk::make_managed<PrivateBadge>(15);
         badge->set_tooltip_text("Private: nothing is kept");
-        return badge;
+    } else if (link->sessionID) {
+        for (const Session& session : owner_.store_.sessions()) {
+            if (session.id != *link->sessionID) continue;
+            badge = Gtk::make_managed<SessionBadge>(session, 15);
+            std::string tooltip = "Using the ";
+            tooltip += PlainText::forDisplay(session.name);
+            tooltip += " session";
+            badge->set_tooltip_text(tooltip);
+            break;
+        }
     }
-    if (!link->sessionID) return nullptr;
-    for (const Session& session : store_.sessions()) {
-        if (session.id != *link->sessionID) continue;
-        auto* badge = Gtk::make_managed<SessionBadge>(session, 15);
-        std::string tooltip = "Using the ";
-        tooltip += PlainText::forDisplay(session.name);
-        tooltip += " session";
-        badge->set_tooltip_text(tooltip);
-        return badge;
-    }
-    return nullptr;
+    if (!badge) return;
+    badge->set_valign(Gtk::Align::CENTER);
+    mark_.append(*badge);
+    mark_.set_visible(true);
 }
 
 void BarContentsView::setInMenuBar(ID<Shortcut> id, std::optional<bool> value) {
@@ -196,62 +201,67 @@ void BarContentsView::addDividerInside(const Shortcut& group) {
 namespace vellquin {
 
 Glib::RefPtr<Gio::Menu> BarContentsView::contextMenu(const Shortcut& shortcut, const Library::OutlineRow& row) {
-    // Each entry's action is made with the menu, as the library stands now.
-    menuActions_ = Gio::SimpleActionGroup::create();
-    int count = 0;
-    auto entry = [&](const Glib::RefPtr<Gio::Menu>& into, const std::string& title, std::function<void()> act) {
-        const std::string name = "e" + std::to_string(count++);
-        menuActions_->add_action(name, std::move(act));
-        auto item = Gio::MenuItem::create(PlainText::forDisplay(title), "row." + name);
-        into->append_item(item);
-        return item;
+    const auto item = [](std::string title, std::function<void()> action) {
+        MenuRow made;
+        made.title = std::move(title);
+        made.action = std::move(action);
+        return made;
     };
+    const auto submenu = [](std::string title, std::vector<MenuRow> children) {
+        MenuRow made;
+        made.kind = MenuRow::Kind::submenu;
+        made.title = std::move(title);
+        made.children = std::move(children);
+        return made;
+    };
+    MenuRow separator;
+    separator.kind = MenuRow::Kind::separator;
+
+    // The entries are worked out as the library stands now.
     const ID<Shortcut> id = shortcut.id;
     const bool isGroup = shortcut.target.kind() == Target::Kind::group;
     const Library& library = store_.library();
-    auto menu = Gio::Menu::create();
-    auto top = Gio::Menu::create();
-    entry(top, shortcut.isInMenuBar ? "Remove from Menu Bar" : "Show in Menu Bar",
-          [this, id] { setInMenuBar(id, std::nullopt); });
-    entry(top, "Duplicate", [this, id] { store_.mutate([id](Library& edited) { edited.duplicate(id); }); });
+    std::vector<MenuRow> rows;
+    rows.push_back(item(shortcut.isInMenuBar ? "Remove from Menu Bar" : "Show in Menu Bar",
+                        [this, id] { setInMenuBar(id, std::nullopt); }));
+    rows.push_back(item("Duplicate", [this, id] { store_.mutate([id](Library& edited) { edited.duplicate(id); }); }));
     if (isGroup) {
-        entry(top, "Add Group Inside", [this, shortcut] { addGroupInside(shortcut); });
-        entry(top, "Add Divider Inside", [this, shortcut] { addDividerInside(shortcut); });
-        menu->append_section(top);
-        top = Gio::Menu::create();
+        rows.push_back(item("Add Group Inside", [this, shortcut] { addGroupInside(shortcut); }));
+        rows.push_back(item("Add Divider Inside", [this, shortcut] { addDividerInside(shortcut); }));
+        rows.push_back(separator);
     }
-    std::vector<Shortcut> holders = library.groupsThatCanHold(id);
+    const std::vector<Shortcut> holders = library.groupsThatCanHold(id);
     if (row.isMember() || !holders.empty()) {
-        auto moveTo = Gio::Menu::create();
+        std::vector<MenuRow> places;
         if (row.isMember()) {
-            auto level = Gio::Menu::create();
-            entry(level, "Top Level", [this, shortcut] { move(shortcut, std::nullopt); });
-            moveTo->append_section(level);
+            places.push_back(item("Top Level", [this, shortcut] { move(shortcut, std::nullopt); }));
+            places.push_back(separator);
         }
-        auto groups = Gio::Menu::create();
+        const std::unordered_map<ID<Shortcut>, std::string> paths = BarOutline::groupPaths(library);
         for (const Shortcut& group : holders) {
-            entry(groups, BarOutline::path(library, group), [this, shortcut, into = group.id] { move(shortcut, into); });
+            places.push_back(item(paths.at(group.id),
+                                  [this, shortcut, into = group.id] { move(shortcut, into); }));
         }
-        if (!holders.empty()) moveTo->append_section(groups);
-        top->append_submenu("Move to", moveTo);
+        rows.push_back(submenu("Move to", std::move(places)));
     }
-    if (isGroup && exportGroup) entry(top, "Export Group\u2026", [this, shortcut] { exportGroup(shortcut); });
+    if (isGroup && exportGroup) rows.push_back(item("Export Group\u2026", [this, shortcut] { exportGroup(shortcut); }));
     if (store_.bars().size() >= 2) {
-        auto bars = Gio::Menu::create();
+        std::vector<MenuRow> bars;
         for (const Bar& bar : store_.bars()) {
             if (store_.activeBarID() == bar.id) continue;
-            entry(bars, bar.name, [this, id, to = bar.id] { store_.move(id, to); });
+            // The store refuses a move it cannot finish and leaves the
+            // shortcut where it is.
+            bars.push_back(item(bar.name, [this, id, to = bar.id] { store_.move(id, to); }));
         }
-        top->append_submenu("Move to Bar", bars);
+        rows.push_back(submenu("Move to Bar", std::move(bars)));
     }
-    menu->append_section(top);
-    auto last = Gio::Menu::create();
-    entry(last, "Delete", [this, id] {
+    rows.push_back(separator);
+    rows.push_back(item("Delete", [this, id] {
         if (std::optional<Shortcut> current = store_.library().find(id)) remove(*current);
-    });
-    menu->append_section(last);
-    insert_action_group("row", menuActions_);
-    return menu;
+    }));
+    BuiltMenu built = buildMenu(rows, "row");
+    insert_action_group("row", built.actions);
+    return built.menu;
 }
 
 void BarContentsView::showContextMenu(const Shortcut& shortcut, const Library::OutlineRow& row, Gtk::Widget& at,

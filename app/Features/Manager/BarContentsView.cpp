@@ -1,4 +1,4 @@
-#include "Features/Manager/BarContentsView.hpp"
+#include "Features/Manager/BarContentsRow.hpp"
 
 #include "Features/Manager/SymbolImage.hpp"
 #include "Storage/LibraryStore.hpp"
@@ -51,7 +51,10 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
     menu_.set_parent(*this);
     menu_.set_has_arrow(false);
 
-    connections_.push_back(store_.libraryChanged().connect(sigc::mem_fun(*this, &BarContentsView::redraw)));
+    // The rows name accounts too.
+    for (sigc::signal<void()>* changed : {&store_.libraryChanged(), &store_.sessionsChanged()}) {
+        connections_.push_back(changed->connect(sigc::mem_fun(*this, &BarContentsView::redraw)));
+    }
     redraw();
 }
 
@@ -126,21 +129,24 @@ void BarContentsView::buildOutline() {
         if (std::optional<Shortcut> group = store_.library().parent(row.id)) parent = group->id;
         onEdit(*shortcut, parent, EditorOpening::plain);
     });
+    // Rows are made once per list item and shown again for each line the
+    // list binds to them: the list keeps a few hundred items bound.
     auto factory = Gtk::SignalListItemFactory::create();
+    factory->signal_setup().connect([this](const Glib::RefPtr<Gtk::ListItem>& listItem) {
+        listItem->set_child(*Gtk::make_managed<RowView>(*this));
+    });
     factory->signal_bind().connect([this](const Glib::RefPtr<Gtk::ListItem>& listItem) {
         auto item = std::dynamic_pointer_cast<Item>(listItem->get_item());
-        if (!item) return;
-        Gtk::Widget* made = row(item->line, static_cast<std::int64_t>(listItem->get_position()));
-        rows_[item->line.row.id] = made;
-        listItem->set_child(*made);
+        auto* view = dynamic_cast<RowView*>(listItem->get_child());
+        if (!item || !view) return;
+        view->show(item->line);
+        rows_[item->line.row.id] = view;
     });
     factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& listItem) {
         auto item = std::dynamic_pointer_cast<Item>(listItem->get_item());
-        if (item) {
-            auto found = rows_.find(item->line.row.id);
-            if (found != rows_.end() && found->second == listItem->get_child()) rows_.erase(found);
-        }
-        listItem->unset_child();
+        if (!item) return;
+        auto found = rows_.find(item->line.row.id);
+        if (found != rows_.end() && found->second == listItem->get_child()) rows_.erase(found);
     });
     list_.set_factory(factory);
     list_.set_model(selection_);
@@ -262,13 +268,6 @@ void BarContentsView::move(const Shortcut& shortcut, std::optional<ID<Shortcut>>
     if (into) setExpanded(*into, true);
 }
 
-std::string BarContentsView::title() const {
-    for (const Bar& bar : store_.bars()) {
-        if (bar.id == barID_) return bar.name;
-    }
-    return "Bar";
-}
-
 void BarContentsView::setSearch(const std::string& text) {
     if (text == search_) return;
     search_ = text;
@@ -295,13 +294,32 @@ void BarContentsView::redraw() {
     strip_.set_visible(!empty);
     content_.set_visible_child(empty ? "empty" : "outline");
     lines_ = BarOutline::lines(library, expanded_, search_);
+    // A line whose shortcut was shown before keeps its item, so the list
+    // keeps its row: GTK makes a new row for every new item it shows, which
+    // costs far more than showing a line again.
+    std::unordered_map<ID<Shortcut>, Glib::RefPtr<Item>> previous = std::move(items_);
+    items_.clear();
     std::vector<Glib::RefPtr<Item>> items;
     items.reserve(lines_.size());
-    for (const BarOutline::Line& line : lines_) items.push_back(Item::create(line));
+    for (const BarOutline::Line& line : lines_) {
+        Glib::RefPtr<Item> item;
+        if (auto found = previous.find(line.row.id); found != previous.end()) {
+            item = std::move(found->second);
+            previous.erase(found);
+            item->line = line;
+        } else {
+            item = Item::create(line);
+        }
+        items_.emplace(line.row.id, item);
+        items.push_back(std::move(item));
+    }
     following_ = true;
-    rows_.clear();
     model_->splice(0, model_->get_n_items(), items);
     following_ = false;
+    // Rows the list kept show their lines as they are now.
+    for (const BarOutline::Line& line : lines_) {
+        if (auto row = rows_.find(line.row.id); row != rows_.end()) row->second->show(line);
+    }
     followEditing();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The Manager's middle pane for a bar: a toolbar (with places at its start
+// The Manager's middle pane for a bar (the window's title, the bar's name or
+// "Bar", is the Manager view's): a toolbar (with places at its start
 // and end for the add menu and import, and the field "Search this bar"), a
 // place for the menu-bar strip, and the bar's shortcuts as an outline (a
 // Gtk::ListView over the lines of BarOutline::lines, replaced in one splice
@@ -29,7 +30,6 @@
 
 #include <giomm/liststore.h>
 #include <giomm/menu.h>
-#include <giomm/simpleactiongroup.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listview.h>
@@ -75,6 +75,7 @@ public:
     std::function<std::optional<ID<Shortcut>>()> editing;
     std::function<void(const Shortcut&)> exportGroup;
 
+    ID<Bar> barID() const { return barID_; }
     // The selection follows `editing` again.
     void followEditing();
     // Deletes at once, or asks first for a group with members.
@@ -87,8 +88,6 @@ public:
     // Moves the shortcut to the end of the group (none: the top level).
     void move(const Shortcut& shortcut, std::optional<ID<Shortcut>> into);
 
-    // The window's title: the bar's name, or "Bar".
-    std::string title() const;
     const std::string& search() const { return search_; }
     void setSearch(const std::string& text);
     const std::unordered_set<ID<Shortcut>>& expanded() const { return expanded_; }
@@ -115,13 +114,14 @@ public:
     Gtk::ListView& list() { return list_; }
     const std::vector<BarOutline::Line>& lines() const { return lines_; }
     bool showsPlaceholder() const { return content_.get_visible_child_name() == "empty"; }
-    // The row widget made for a line, when the list has made it.
+    // The row widget showing a line, when the list has made it.
     Gtk::Widget* rowFor(ID<Shortcut> id) const;
     // What a drop on a row (at the line's position, on its lower half or
     // not) or on the list does with a dropped value.
     bool dropped(const Glib::ValueBase& value, std::optional<std::int64_t> offset);
-    // Builds the row for a line (BarContentsRow.cpp).
-    Gtk::Widget* row(const BarOutline::Line& line, std::int64_t position);
+    // A line's row (BarContentsRow.cpp): made once per list item and shown
+    // again for whichever line the list gives it.
+    class RowView;
 
 private:
     class Item;
@@ -131,8 +131,6 @@ private:
     void redraw();
     void askToDelete(const Shortcut& group);
     void addDropTarget(Gtk::Widget& widget, std::function<std::optional<std::int64_t>(double y)> offset);
-    Gtk::Widget* glyph(const Shortcut& shortcut);
-    Gtk::Widget* sessionBadge(const Shortcut& shortcut);
     void showContextMenu(const Shortcut& shortcut, const Library::OutlineRow& row, Gtk::Widget& at, double x,
                          double y);
     void setInMenuBar(ID<Shortcut> id, std::optional<bool> value);
@@ -147,7 +145,8 @@ private:
     std::unordered_set<ID<Shortcut>> expanded_;
     std::optional<Shortcut> pendingDeletion_;
     std::vector<BarOutline::Line> lines_;
-    std::unordered_map<ID<Shortcut>, Gtk::Widget*> rows_;
+    std::unordered_map<ID<Shortcut>, RowView*> rows_;
+    std::unordered_map<ID<Shortcut>, Glib::RefPtr<Item>> items_;
     bool following_ = false;
 
     Gtk::Box toolbar_{Gtk::Orientation::HORIZONTAL, 6};
@@ -163,7 +162,6 @@ private:
     Glib::RefPtr<Gio::ListStore<Item>> model_;
     Glib::RefPtr<Gtk::SingleSelection> selection_;
     Gtk::PopoverMenu menu_;
-    Glib::RefPtr<Gio::SimpleActionGroup> menuActions_;
     std::unique_ptr<Gtk::Window> question_;
     std::vector<sigc::connection> connections_;
 };

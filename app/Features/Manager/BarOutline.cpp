@@ -3,7 +3,6 @@
 #include "Support/Unicode.hpp"
 #include "Support/UUID.hpp"
 
-#include <algorithm>
 
 namespace vellquin::BarOutline {
 
@@ -34,6 +33,20 @@ std::size_t countMembers(const std::vector<Shortcut>& members) {
         if (const GroupTarget* group = member.target.groupTarget()) count += countMembers(group->members);
     }
     return count;
+}
+
+void collectPaths(const std::vector<Shortcut>& list, const std::string& above,
+                  std::unordered_map<ID<Shortcut>, std::string>& out) {
+    for (const Shortcut& shortcut : list) {
+        const GroupTarget* group = shortcut.target.groupTarget();
+        if (!group) continue;
+        std::string path = above;
+        if (!path.empty()) path += " \u203A ";
+        path += label(shortcut);
+        // The first one met counts, as in every walk of the tree.
+        out.emplace(shortcut.id, path);
+        collectPaths(group->members, path, out);
+    }
 }
 
 std::string quoted(const std::string& text) {
@@ -89,15 +102,9 @@ std::string deleteMessage(std::size_t inside) {
     return out;
 }
 
-std::string path(const Library& library, const Shortcut& group) {
-    std::vector<Shortcut> chain = library.ancestors(group.id);
-    std::reverse(chain.begin(), chain.end());
-    std::string out;
-    for (const Shortcut& ancestor : chain) {
-        out += label(ancestor);
-        out += " \u203A ";
-    }
-    out += label(group);
+std::unordered_map<ID<Shortcut>, std::string> groupPaths(const Library& library) {
+    std::unordered_map<ID<Shortcut>, std::string> out;
+    collectPaths(library.shortcuts, "", out);
     return out;
 }
 

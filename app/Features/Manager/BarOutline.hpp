@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -46,9 +47,10 @@ std::size_t countInside(const Shortcut& group);
 // The delete question for a group with members.
 std::string deleteTitle(const Shortcut& group);
 std::string deleteMessage(std::size_t inside);
-// The enclosing groups from the top, then the group, by their labels,
-// joined with " › ".
-std::string path(const Library& library, const Shortcut& group);
+// The path of every group of the library, as "Move to" names it: the
+// enclosing groups from the top, then the group, by their labels, joined
+// with " › ".
+std::unordered_map<ID<Shortcut>, std::string> groupPaths(const Library& library);
 
 // A dragged row carries its id as the UUID's text (36 characters, upper
 // case); a dropped text is read back in either case, spaces around it

@@ -26,11 +26,13 @@ public:
     double value() const { return value_; }
     double target() const { return to_; }
 
-    void moveTo(double target) {
-        if (target == to_) return;
+    void moveTo(double target, bool animated = true) {
+        if (target == to_ && (animated || value_ == to_)) return;
         from_ = value_;
         to_ = target;
-        if (!widget_.get_mapped() || !widget_.get_frame_clock()) {
+        if (!animated || !widget_.get_mapped() || !widget_.get_frame_clock()) {
+            if (tick_) widget_.remove_tick_callback(tick_);
+            tick_ = 0;
             jump();
             return;
         }

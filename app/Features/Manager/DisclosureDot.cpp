@@ -41,16 +41,16 @@ DisclosureDot::DisclosureDot(bool isOpen, std::function<void()> toggle)
         if (toggle) toggle();
     });
     isOpen_ = !isOpen;
-    setOpen(isOpen);
+    setOpen(isOpen, false);
 }
 
-void DisclosureDot::setOpen(bool isOpen) {
+void DisclosureDot::setOpen(bool isOpen, bool animated) {
     if (isOpen == isOpen_ && !accessibleLabel_.empty()) return;
     isOpen_ = isOpen;
     accessibleLabel_ = isOpen ? "Collapse group" : "Expand group";
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, accessibleLabel_.c_str(),
                                    -1);
-    turn_.moveTo(isOpen ? 90 : 0);
+    turn_.moveTo(isOpen ? 90 : 0, animated);
 }
 
 void DisclosureDot::pointed(bool isPointedAt) {

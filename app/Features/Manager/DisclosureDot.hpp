@@ -22,7 +22,8 @@ public:
     DisclosureDot(bool isOpen, std::function<void()> toggle);
 
     bool isOpen() const { return isOpen_; }
-    void setOpen(bool isOpen);
+    // Turns the chevron to the new state, or sets it at once.
+    void setOpen(bool isOpen, bool animated = true);
     bool isPointedAt() const { return isPointedAt_; }
     // "Collapse group" while open, "Expand group" while closed.
     const std::string& accessibleLabel() const { return accessibleLabel_; }

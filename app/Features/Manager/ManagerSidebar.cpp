@@ -418,8 +418,10 @@ bool ManagerSidebar::accept(const std::vector<std::string>& items, ID<Bar> bar) 
     for (const std::string& item : items) {
         auto uuid = UUID::parse(item);
         if (!uuid) continue;
-        // Every id is tried; a refused move does not stop the next.
-        if (store_.move(ID<Shortcut>(*uuid), bar)) moved = true;
+        // One move at a time; after a refusal (a bar that does not read or
+        // write) nothing more is tried, so no id is written twice or lost.
+        if (!store_.move(ID<Shortcut>(*uuid), bar)) break;
+        moved = true;
     }
     return moved;
 }

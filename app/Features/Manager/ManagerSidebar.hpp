@@ -55,8 +55,9 @@ public:
     void perform(SidebarRules::MenuEntry::Action action, ID<Bar> bar);
     // The context menu of a bar's row.
     std::vector<SidebarRules::MenuEntry> menuFor(ID<Bar> bar) const;
-    // Moves the shortcuts whose ids the items hold to the bar; true when at
-    // least one moved.
+    // Moves the shortcuts whose ids the items hold to the bar, one at a
+    // time, stopping at the first the store refuses; true when at least
+    // one moved.
     bool accept(const std::vector<std::string>& items, ID<Bar> bar);
     // A dragged bar dropped onto a bar's row, above or below its middle.
     void dropBar(ID<Bar> dragged, ID<Bar> onto, bool below);

@@ -34,16 +34,16 @@ MiniSwitch::MiniSwitch(bool isOn, std::function<void(bool)> write, int width, in
     signal_clicked().connect([this] {
         if (write_) write_(!isOn_);
     });
-    setOn(isOn);
+    setOn(isOn, false);
 }
 
-void MiniSwitch::setOn(bool isOn) {
+void MiniSwitch::setOn(bool isOn, bool animated) {
     if (isOn == isOn_) return;
     isOn_ = isOn;
     accessibleValue_ = isOn ? "on" : "off";
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT,
                                    accessibleValue_.c_str(), -1);
-    slide_.moveTo(isOn ? 1 : 0);
+    slide_.moveTo(isOn ? 1 : 0, animated);
 }
 
 double MiniSwitch::knobDiameter() const {

@@ -20,7 +20,8 @@ public:
     MiniSwitch(bool isOn, std::function<void(bool)> write, int width, int height);
 
     bool isOn() const { return isOn_; }
-    void setOn(bool isOn);
+    // Slides to the new state, or shows it at once.
+    void setOn(bool isOn, bool animated = true);
     const std::string& accessibleValue() const { return accessibleValue_; }
     // The knob's diameter: the smaller side less 1.5 points at each edge.
     double knobDiameter() const;

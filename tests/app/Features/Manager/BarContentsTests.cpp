@@ -39,9 +39,10 @@ bool emitDrop(Gtk::Widget& widget, GValue& value, double y) {
     return taken;
 }
 
-// Every widget of a kind under a root, in order.
+// Every shown widget of a kind under a root, in order.
 template <class T>
 void collect(Gtk::Widget& root, std::vector<T*>& out) {
+    if (!root.get_visible()) return;
     if (auto* found = dynamic_cast<T*>(&root)) out.push_back(found);
     for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) collect(*child, out);
 }
@@ -252,6 +253,7 @@ TEST_F(BarContentsTest, RowsShowTheirPartsAndPickingOneOpensTheDrawer) {
     for (ID<Shortcut> group : {g.id, h.id, i.id}) contents().setExpanded(group, true);
 
     EXPECT_EQ(rowOf(leaf.id).get_margin_start(), 54);
+    shoot("outline");
     const auto texts = [&](ID<Shortcut> id) {
         std::vector<Gtk::Label*> labels;
         collect(rowOf(id), labels);
@@ -312,6 +314,7 @@ TEST_F(BarContentsTest, RowsShowTheirPartsAndPickingOneOpensTheDrawer) {
     EXPECT_TRUE(module->drawer().editingMember());
     module->edit(hidden, std::nullopt, EditorOpening::plain);
     EXPECT_EQ(selection->get_selected(), 0u);
+    shoot("outline-and-drawer");
     selection->unselect_all();
     EXPECT_EQ(module->drawer().editing(), hidden.id);
 }
@@ -319,6 +322,7 @@ TEST_F(BarContentsTest, RowsShowTheirPartsAndPickingOneOpensTheDrawer) {
 TEST_F(BarContentsTest, AnEmptyBarShowsThePlaceholderUntilSomethingIsAdded) {
     start({});
     EXPECT_TRUE(contents().showsPlaceholder());
+    shoot("empty-bar");
     EXPECT_FALSE(contents().stripSlot().get_visible());
     EXPECT_EQ(module->window().window()->get_title(), "Work");
     store->mutate([](Library& library) { library.add(appShortcut("A")); });

@@ -89,8 +89,10 @@ TEST(BarOutline, AGroupsPathRunsFromTheTop) {
     const Shortcut unnamed = groupShortcut("", {g});
     const Shortcut home = groupShortcut("Home", {unnamed});
     const Library library(1, {home});
-    EXPECT_EQ(BarOutline::path(library, home), "Home");
-    EXPECT_EQ(BarOutline::path(library, g), "Home \u203A Group \u203A G");
+    const auto paths = BarOutline::groupPaths(library);
+    EXPECT_EQ(paths.size(), 3u);
+    EXPECT_EQ(paths.at(home.id), "Home");
+    EXPECT_EQ(paths.at(g.id), "Home \u203A Group \u203A G");
 }
 
 TEST(BarOutline, DraggedTextIsTheUpperCaseIDReadInEitherCase) {

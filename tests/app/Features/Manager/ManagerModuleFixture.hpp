@@ -18,6 +18,10 @@
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
 namespace vellquin::testing {
 
 class ManagerModuleTest : public LibraryStoreTest {
@@ -53,6 +57,30 @@ public:
     // Lets the main loop draw what changed.
     static void settle() {
         for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, false);
+    }
+
+    // Keeps a picture of the window when VELLQUIN_MANAGER_SHOT names a
+    // folder, drawn by the window's own renderer.
+    void shoot(const std::string& name) {
+        const char* shots = std::getenv("VELLQUIN_MANAGER_SHOT");
+        Gtk::Window* window = module->window().window();
+        if (!shots || !window) return;
+        iterateUntil([] { return false; }, std::chrono::milliseconds(300));
+        GdkPaintable* paintable = gtk_widget_paintable_new(GTK_WIDGET(window->gobj()));
+        const int width = window->get_width();
+        const int height = window->get_height();
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        gdk_paintable_snapshot(paintable, GDK_SNAPSHOT(snapshot), width, height);
+        GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+        ASSERT_NE(node, nullptr);
+        GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(window->gobj()));
+        graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
+        const std::string file = std::string(shots) + "/" + name + ".png";
+        EXPECT_TRUE(gdk_texture_save_to_png(texture, file.c_str()));
+        g_object_unref(texture);
+        gsk_render_node_unref(node);
+        g_object_unref(paintable);
     }
 
     BarIndex index;

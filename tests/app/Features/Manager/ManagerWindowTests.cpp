@@ -219,6 +219,7 @@ TEST_F(ManagerWindowTest, DroppedShortcutsMoveToTheBar) {
         {"onto the showing bar's own row", bar(0), shortcutID.uuid.text(), false},
         {"text that is no id", bar(1), "https://example.com/", false},
         {"an id the showing bar does not hold", bar(1), ID<Shortcut>::make().uuid.text(), false},
+        {"a refused id stops the ids after it", bar(1), ID<Shortcut>::make().uuid.text() + "\n" + lower, false},
         {"a junk line, then the id in lower case", bar(1), "junk\n" + lower, true},
         {"the same id again, now gone", bar(2), shortcutID.uuid.text(), false},
     };
