@@ -165,10 +165,16 @@ LibraryStore::SharedBar LibraryStore::sharedBar(ID<Bar> bar) {
     KeptBar* kept = keptBar(*found);
     if (kept == nullptr) return {};
     if (!kept->repaired) {
-        Library repaired = *kept->asFiled;
-        repaired.repair(knownSessionIDs());
-        // Most files need no repair: the two share one value.
-        kept->repaired = repaired == *kept->asFiled ? kept->asFiled : std::make_shared<const Library>(std::move(repaired));
+        // Most files need no repair: the two then share one value, found
+        // without copying the tree.
+        const std::unordered_set<ID<Session>> known = knownSessionIDs();
+        if (kept->asFiled->validate(known).empty()) {
+            kept->repaired = kept->asFiled;
+        } else {
+            Library repaired = *kept->asFiled;
+            repaired.repair(known);
+            kept->repaired = std::make_shared<const Library>(std::move(repaired));
+        }
         kept->repairedCount = kept->repaired->shortcutCount();
     }
     return {kept->repaired, kept->repairedCount};
