@@ -191,6 +191,9 @@ void BM_ToolCalls(benchmark::State& state) {
             const std::string line = callLine(row == 0 ? "list_bars" : "list_shortcuts");
             const std::vector<double> trips = forwarded(line);
             record(row, state, {percentile(trips, 99), socketRoundTripP99(line), static_cast<int>(trips.size())});
+            // The median beside it: on a loaded machine the p99 is mostly
+            // the scheduler's.
+            state.counters[row == 0 ? "forwarded_list_bars_p50" : "forwarded_list_shortcuts_p50"] = percentile(trips, 50);
         }
         const std::vector<double> calls = repeated(
             [&] {
