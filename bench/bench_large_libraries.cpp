@@ -191,6 +191,9 @@ void BM_ToolCalls(benchmark::State& state) {
             const std::string line = callLine(row == 0 ? "list_bars" : "list_shortcuts");
             const std::vector<double> trips = forwarded(line);
             record(row, state, {percentile(trips, 99), socketRoundTripP99(line), static_cast<int>(trips.size())});
+            // The median beside it: on a loaded machine the p99 is mostly
+            // the scheduler's.
+            state.counters[row == 0 ? "forwarded_list_bars_p50" : "forwarded_list_shortcuts_p50"] = percentile(trips, 50);
         }
         const std::vector<double> calls = repeated(
             [&] {
@@ -390,7 +393,7 @@ struct StartFigures {
 };
 
 // The app started on the home, to its first tray item; then its resident
-// memory once it has idled half a second. Nothing when it did not start.
+// memory once it has idled 3.5 s. Nothing when it did not start.
 std::optional<StartFigures> startApp(StandInWatcher& watcher, const fs::path& home, int run) {
     watcher.reset();
     const auto begin = Clock::now();
@@ -402,7 +405,9 @@ std::optional<StartFigures> startApp(StandInWatcher& watcher, const fs::path& ho
     StartFigures figures;
     figures.milliseconds = std::chrono::duration<double, std::milli>(*watcher.firstRegistration() - begin).count();
     app.waitForLog("Vellquin started", std::chrono::seconds(300));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Idle once the start's delayed work has run too (the look for orphaned
+    // website data reads every bar 3 s after the start).
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     figures.megabytes = static_cast<double>(residentKilobytes(app.pid())) / 1024.0;
     app.signal(SIGTERM);
     app.waitForExit();

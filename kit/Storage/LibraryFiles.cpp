@@ -21,11 +21,19 @@ bool isLowerHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-// The parsed document, or absent when the file is not there, cannot be read
-// or is not JSON.
-std::optional<Json> document(const std::filesystem::path& file) {
+// The parsed document, or absent when the file is not there, cannot be read,
+// is not JSON or cannot name an account.
+std::optional<Json> accountDocument(const std::filesystem::path& file) {
     AtomicFile::ReadResult read = AtomicFile::read(file);
     if (read.kind != AtomicFile::ReadResult::Kind::bytes) return std::nullopt;
+    // Accounts are named only under the keys "sessions" and "sessionID",
+    // which a key can spell only as they are or with \u escapes: a file
+    // with none of the three is passed over unparsed, as most large bars are.
+    const std::string_view bytes = read.bytes;
+    if (bytes.find("\"sessions\"") == std::string_view::npos &&
+        bytes.find("\"sessionID\"") == std::string_view::npos && bytes.find("\\u") == std::string_view::npos) {
+        return std::nullopt;
+    }
     try {
         return JSONReader::parse(read.bytes);
     } catch (const std::exception&) {
@@ -82,7 +90,7 @@ std::vector<Session> gatherSessions(const std::vector<Bar>& bars, const std::fil
     std::vector<ID<Session>> named;
     for (const Bar& bar : bars) {
         if (!isUsable(bars, bar)) continue;
-        std::optional<Json> json = document(folder / bar.file);
+        std::optional<Json> json = accountDocument(folder / bar.file);
         if (!json) continue;
         try {
             auto legacy = JSONReader(*json).as<SessionIndex::Legacy>();

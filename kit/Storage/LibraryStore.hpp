@@ -239,8 +239,9 @@ public:
     std::unordered_set<ID<Session>> knownSessionIDs() const;
 
     // Every account id that anything may still use: the accounts, and every
-    // id that a web target of any bar names (other bars read as they are).
-    // Absent when some bar's file does not read or the shown one is held.
+    // id that a web target of any bar names (other bars read as they are;
+    // one not kept already is let go after). Absent when some bar's file
+    // does not read or the shown one is held.
     std::optional<std::unordered_set<ID<Session>>> sessionIDsAcrossBars();
     // Appends an account with the next colour; the name is kept as given.
     std::optional<ID<Session>> addSession(std::string name);
@@ -302,6 +303,12 @@ private:
     // null when there is no folder, the name is not usable or the file does
     // not read.
     KeptBar* keptBar(const Bar& bar);
+    // The bar's library as its file holds it now (empty when there is
+    // none); null when it does not read.
+    std::shared_ptr<const Library> readBarFile(const Bar& bar);
+    // As keptBar(bar)->asFiled, but a bar not kept already is read and let
+    // go: a look at every bar (the accounts in use) keeps none decoded.
+    std::shared_ptr<const Library> otherBarUnkept(const Bar& bar);
     // As keptBar(bar).asFiled, logging the refusal when it is null.
     std::shared_ptr<const Library> readOtherBar(const Bar& bar, const char* refusal);
     // Writes it at once and keeps it; false, after the failure is logged,

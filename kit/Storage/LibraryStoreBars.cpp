@@ -109,23 +109,35 @@ LibraryStore::KeptBar* LibraryStore::keptBar(const Bar& bar) {
     std::optional<FileStamp> stamp = stampOf(directory_->file(bar.file));
     auto kept = keptBars_.find(bar.file);
     if (kept != keptBars_.end() && stamp && kept->second.stamp == stamp) return &kept->second;
-    LibraryLoad result = storeFor(bar)->load();
-    std::shared_ptr<const Library> library;
-    switch (result.kind) {
-    case LibraryLoad::Kind::value:
-        library = std::make_shared<const Library>(std::move(*result.value));
-        break;
-    case LibraryLoad::Kind::missing:
-        library = std::make_shared<const Library>(Library::empty());
-        break;
-    case LibraryLoad::Kind::unreadable:
-    case LibraryLoad::Kind::inaccessible:
+    std::shared_ptr<const Library> library = readBarFile(bar);
+    if (!library) {
         if (kept != keptBars_.end()) keptBars_.erase(kept);
         return nullptr;
     }
     KeptBar& entry = keptBars_[bar.file];
     entry = KeptBar{stamp, std::move(library), nullptr};
     return &entry;
+}
+
+std::shared_ptr<const Library> LibraryStore::readBarFile(const Bar& bar) {
+    LibraryLoad result = storeFor(bar)->load();
+    switch (result.kind) {
+    case LibraryLoad::Kind::value: return std::make_shared<const Library>(std::move(*result.value));
+    case LibraryLoad::Kind::missing: return std::make_shared<const Library>(Library::empty());
+    case LibraryLoad::Kind::unreadable:
+    case LibraryLoad::Kind::inaccessible: break;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const Library> LibraryStore::otherBarUnkept(const Bar& bar) {
+    if (!directory_ || !LibraryFiles::isUsable(bars(), bar)) return nullptr;
+    auto kept = keptBars_.find(bar.file);
+    if (kept != keptBars_.end()) {
+        std::optional<FileStamp> stamp = stampOf(directory_->file(bar.file));
+        if (stamp && kept->second.stamp == stamp) return kept->second.asFiled;
+    }
+    return readBarFile(bar);
 }
 
 std::shared_ptr<const Library> LibraryStore::readOtherBar(const Bar& bar, const char* refusal) {
@@ -169,10 +181,16 @@ LibraryStore::SharedBar LibraryStore::sharedBar(ID<Bar> bar) {
     KeptBar* kept = keptBar(*found);
     if (kept == nullptr) return {};
     if (!kept->repaired) {
-        Library repaired = *kept->asFiled;
-        repaired.repair(knownSessionIDs());
-        // Most files need no repair: the two share one value.
-        kept->repaired = repaired == *kept->asFiled ? kept->asFiled : std::make_shared<const Library>(std::move(repaired));
+        // Most files need no repair: the two then share one value, found
+        // without copying the tree.
+        const std::unordered_set<ID<Session>> known = knownSessionIDs();
+        if (kept->asFiled->validate(known).empty()) {
+            kept->repaired = kept->asFiled;
+        } else {
+            Library repaired = *kept->asFiled;
+            repaired.repair(known);
+            kept->repaired = std::make_shared<const Library>(std::move(repaired));
+        }
         kept->repairedCount = kept->repaired->shortcutCount();
     }
     return {kept->repaired, kept->repairedCount};

@@ -26,9 +26,9 @@ std::optional<std::unordered_set<ID<Session>>> LibraryStore::sessionIDsAcrossBar
     if (!directory_) return ids;
     for (const Bar& bar : bars()) {
         if (isActive(bar.id)) continue;
-        KeptBar* kept = keptBar(bar);
-        if (kept == nullptr) return std::nullopt;
-        ids.merge(kept->asFiled->sessionIDsInUse());
+        std::shared_ptr<const Library> library = otherBarUnkept(bar);
+        if (!library) return std::nullopt;
+        ids.merge(library->sessionIDsInUse());
     }
     return ids;
 }

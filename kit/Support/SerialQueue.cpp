@@ -5,18 +5,18 @@
 
 namespace vellquin {
 
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
-    worker_ = std::thread([this] { run(); });
-}
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {}
 
 SerialQueue::~SerialQueue() {
+    std::thread worker;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         tasks_.clear();
+        worker = std::move(worker_);
     }
     wake_.notify_all();
-    worker_.join();
+    if (worker.joinable()) worker.join();
 }
 
 void SerialQueue::async(std::function<void()> task) {
@@ -28,6 +28,7 @@ bool SerialQueue::enqueue(std::function<void()> task) {
         std::lock_guard lock(mutex_);
         if (stopping_) return false;
         tasks_.push_back(std::move(task));
+        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
     }
     wake_.notify_one();
     return true;

@@ -134,7 +134,21 @@ void MenuBarModule::install() {
     statusItem_->install();
 }
 
-void MenuBarModule::startItems() { menuBar_->start(); }
+void MenuBarModule::startItems() {
+    // Each shortcut's item opens a bus connection of its own, which for a
+    // large bar takes a while: the own icon goes to the watcher as soon as
+    // that is found, and the items are made after it.
+    if (watcher_.state() != StatusNotifierWatcherClient::State::unknown) {
+        menuBar_->start();
+        return;
+    }
+    auto startOnce = [this] {
+        for (sigc::connection& waiting : itemsWaiting_) waiting.disconnect();
+        itemsWaiting_.clear();
+        menuBar_->start();
+    };
+    itemsWaiting_ = {watcher_.signalWatcherAppeared().connect(startOnce), watcher_.signalNoWatcher().connect(startOnce)};
+}
 
 void MenuBarModule::popUpAppMenu() {
     if (appMenu_) popupMenu_.show(ShortcutMenu::items(ShortcutMenu::filled(appMenu_->build())));

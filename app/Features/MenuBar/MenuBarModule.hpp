@@ -64,7 +64,8 @@ public:
     void makeMenus();
     // Looks for the tray's watcher and shows the app's own icon.
     void install();
-    // Shows the showing bar's shortcuts.
+    // Shows the showing bar's shortcuts, once the watcher is found (or
+    // known absent), after the own icon.
     void startItems();
 
     // No tray watcher on the bus: the app must not stay invisible.
@@ -122,6 +123,8 @@ private:
     std::shared_ptr<MenuImages> menuImages_;
     std::shared_ptr<AppMenu> appMenu_;
     bool appMenuRefreshPending_ = false;
+    // Until the watcher is found or known absent: starting the items.
+    std::vector<sigc::connection> itemsWaiting_;
 };
 
 } // namespace vellquin

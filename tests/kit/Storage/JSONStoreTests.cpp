@@ -291,6 +291,24 @@ TEST_F(JSONStoreTest, ASaveAfterAFlushIsTakenByTheDelayedWriteAlreadyWaiting) {
     EXPECT_EQ(onDisk(), "changed since");
 }
 
+TEST_F(JSONStoreTest, AStoreThatIsOnlyReadStartsNoThread) {
+    auto threads = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++count;
+        return count;
+    };
+    writeText(file, R"({"text": "kept", "weight": 1})");
+    const std::size_t before = threads();
+    auto store = makeStore();
+    EXPECT_EQ(store->load().value->text, "kept");
+    EXPECT_EQ(threads(), before);
+    // Its writes still run on a worker of its own.
+    store->save(Note{"new", 1, {}});
+    store->flush();
+    EXPECT_EQ(threads(), before + 1);
+    EXPECT_EQ(onDisk(), "new");
+}
+
 TEST_F(JSONStoreTest, AFlushWithNothingPendingTouchesNoDisk) {
     auto store = makeStore(folder / "sub" / "note.json");
     store->flush();

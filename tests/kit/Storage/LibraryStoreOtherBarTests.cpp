@@ -114,6 +114,17 @@ TEST_F(OtherBarTest, WhatTheStoreWroteIsKeptWithoutReadingItBack) {
     EXPECT_EQ(names(libraryOnDisk("library-0000000b.json")->shortcuts), (std::vector<std::string>{"onB", "added", "onA"}));
 }
 
+TEST_F(OtherBarTest, TheLookForAccountsInUseKeepsNoBarDecoded) {
+    EXPECT_EQ(store->sessionIDsAcrossBars(), std::unordered_set<ID<Session>>{});
+
+    // Changed with the file's identity, time and size kept: only a bar the
+    // look had kept would hide it.
+    const struct timespec when = modifiedTime(fileB());
+    writeText(fileB(), JSONStore<Library>::encode(Library(1, {appShortcut("onC")})));
+    setModifiedTime(fileB(), when);
+    EXPECT_EQ(namesOnB(), std::vector<std::string>{"onC"});
+}
+
 TEST_F(OtherBarTest, ABarWhoseFileTurnsUnreadableAnswersAsBefore) {
     struct Row {
         const char* name;

@@ -1,6 +1,7 @@
 // The library store: construction, load states, saving, the hold after a
 // damaged file, the preview and the edit request.
 #include "LibraryStoreFixture.hpp"
+#include "Support/ReplacingOccurrences.hpp"
 
 #include <sys/stat.h>
 
@@ -92,6 +93,21 @@ TEST_F(LibraryStoreTest, AccountsAreGatheredFromOlderLibraryFilesAndTheIdsTheyUs
     store->mutate([](Library& library) { library.add(appShortcut("new")); });
     store->flush();
     EXPECT_FALSE(JSONReader::parse(*readText(file("library.json"))).contains("sessions"));
+}
+
+TEST_F(LibraryStoreTest, AccountsUnderKeysSpelledWithEscapesAreGatheredToo) {
+    Session mail(ID<Session>::make(), "Mail", 0);
+    ID<Session> unnamed = ID<Session>::make();
+    writeBars({{"One", "library.json"}, {"Two", "library-0000000b.json"}});
+    write("library.json", libraryOf({appShortcut("plain")}));
+    // The same keys, each with one letter written as an escape.
+    std::string escaped = legacyLibrary({mail}, {webShortcut("page", unnamed)});
+    escaped = replacingOccurrences(escaped, "\"sessions\"", "\"se\\u0073sions\"");
+    escaped = replacingOccurrences(escaped, "\"sessionID\"", "\"session\\u0049D\"");
+    writeText(file("library-0000000b.json"), escaped);
+
+    auto store = makeStore();
+    EXPECT_EQ(store->sessions(), (std::vector<Session>{mail, Session(unnamed, "", 1)}));
 }
 
 TEST_F(LibraryStoreTest, ADamagedAccountsFileIsRebuiltNotEmptied) {
