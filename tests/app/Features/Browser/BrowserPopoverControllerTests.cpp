@@ -48,7 +48,10 @@ public:
         writeBars({{"A", "library.json"}});
         write("library.json", Library(1, shortcuts));
         store = makeStore();
-        browser = BrowserModule::make(executor, directory(), folder / "cache");
+        // No rules to compile: the user's compiled store is shared with any
+        // app a parallel test starts, which may be compiling or pruning it.
+        browser = BrowserModule::make(executor, directory(), folder / "cache",
+                                      BrowserModule::BlockerFolders{folder / "filters", folder / "no-rules"});
         panel = &browser->makePanel(*store);
         panel->start();
         store->libraryChanged().connect([this] { ++libraryWrites; });
