@@ -1,0 +1,39 @@
+#pragma once
+// The browser's key commands, one table for the panel and the browser
+// windows. Ctrl stands for the command key. The modifiers must be exactly
+// the ones a row names: Shift, Caps Lock, Alt, Super, Hyper and Meta all
+// count, so Ctrl+R with Caps Lock on is no command. Num Lock is no modifier
+// here (on most keyboards it is always on) and neither are mouse buttons.
+// A key of the numeric keypad (a keypad keyval such as KP_0) is no command,
+// as the keypad counts as a modifier of its own.
+
+#include <gdk/gdk.h>
+
+#include <optional>
+
+namespace vellquin {
+
+struct BrowserKeyCommands {
+    enum class Command {
+        focusAddress,
+        reload,
+        goBack,
+        goForward,
+        close,
+        escape,
+        find,
+        findNext,
+        findPrevious,
+        zoomIn,
+        zoomOut,
+        actualSize,
+        print,
+        newTab,
+    };
+
+    // The command of a key press, absent when it is none. Escape with no
+    // modifier is `escape` only when the caller allows it.
+    static std::optional<Command> command(guint keyval, GdkModifierType state, bool allowsEscape);
+};
+
+} // namespace vellquin
