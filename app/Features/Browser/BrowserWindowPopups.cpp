@@ -5,6 +5,8 @@
 #include "Features/Browser/BrowserWindowParts.hpp"
 #include "Support/PlainText.hpp"
 
+#include <gdkmm/surface.h>
+
 #include <algorithm>
 
 namespace vellquin {
@@ -42,7 +44,16 @@ void BrowserWindowController::openPopupWindow(const std::shared_ptr<BrowserPage>
                                               ID<Shortcut> id) {
     auto entry = std::make_unique<PopupEntry>(makeView(true), popup, id);
     PopupEntry* made = entry.get();
-    const ContentSize size = BrowserWindowPlacement::popupSize(popup->requestedSize());
+    // The engine gives a popup that asks for no size its opener's window
+    // frame; that is no size asked for.
+    std::optional<ContentSize> requested = popup->requestedSize();
+    if (Glib::RefPtr<Gdk::Surface> surface = opener.parts.window->get_surface(); surface && requested) {
+        if (*requested == ContentSize{static_cast<double>(surface->get_width()),
+                                      static_cast<double>(surface->get_height())}) {
+            requested.reset();
+        }
+    }
+    const ContentSize size = BrowserWindowPlacement::popupSize(requested);
     made->parts.setTitle(PlainText::forDisplay(popup->title()));
     made->parts.setContentSize(size);
     made->parts.content->setPage(popup);

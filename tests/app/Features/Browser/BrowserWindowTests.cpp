@@ -64,10 +64,11 @@ public:
     }
     void makeController() {
         windows = std::make_unique<BrowserWindowController>(*store, nullptr, "17.0", executor, placement.port());
-        windows->defaults = [] {
+        windows->defaults = [this] {
             BrowsingDefaults defaults = BrowsingDefaults::standard();
             defaults.blocksAds = false;
             defaults.newWindowLinks = NewWindowLinks::newWindow;
+            defaults.pageZoom = defaultZoom;
             return defaults;
         };
         windows->pageProvider = [this](const Shortcut& shortcut, const URLTarget& target) {
@@ -89,6 +90,19 @@ public:
         return shortcut;
     }
     static const URLTarget& target(const Shortcut& shortcut) { return *shortcut.target.urlTarget(); }
+    // Opens the shortcut's window at a size and waits for its page.
+    std::shared_ptr<BrowserPage> showLoaded(const Shortcut& shortcut, ContentSize size) {
+        URLTarget sized = target(shortcut);
+        sized.windowSize = size;
+        windows->show(shortcut, sized);
+        std::shared_ptr<BrowserPage> page = windows->content(shortcut.id)->page();
+        EXPECT_TRUE(until([&] { return page->url() && !page->isLoading() && page->title() == "Page title"; }));
+        return page;
+    }
+    static ContentSize contentSize(Gtk::Window& window) {
+        Gtk::Widget* content = window.get_child();
+        return ContentSize{static_cast<double>(content->get_width()), static_cast<double>(content->get_height())};
+    }
     // Runs the loop and the executor's due tasks for a while.
     void turn(std::chrono::milliseconds time = std::chrono::milliseconds(100)) {
         spinUntil(
@@ -113,17 +127,26 @@ public:
         std::optional<Shortcut> shortcut = store->library().find(id);
         return shortcut && shortcut->target.urlTarget() ? shortcut->target.urlTarget()->windowSize : std::nullopt;
     }
-    void shoot(const char* name) {
-        // Set VELLQUIN_WINDOW_SHOT to a folder to see the windows drawn.
+    // Set VELLQUIN_WINDOW_SHOT to a folder to see a window drawn (a GTK
+    // snapshot of the window, web view included).
+    void shoot(Gtk::Window& window, const char* name) {
         const char* folderName = std::getenv("VELLQUIN_WINDOW_SHOT");
         if (!folderName) return;
         turn(std::chrono::milliseconds(800));
-        std::string command = "import -window root ";
-        command += folderName;
-        command += "/";
-        command += name;
-        command += ".png";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        GdkPaintable* paintable = gtk_widget_paintable_new(GTK_WIDGET(window.gobj()));
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        gdk_paintable_snapshot(paintable, snapshot, window.get_width(), window.get_height());
+        GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+        ASSERT_NE(node, nullptr);
+        GdkTexture* texture = gsk_renderer_render_texture(gtk_native_get_renderer(GTK_NATIVE(window.gobj())), node, nullptr);
+        std::string path = folderName;
+        path += "/";
+        path += name;
+        path += ".png";
+        EXPECT_TRUE(gdk_texture_save_to_png(texture, path.c_str()));
+        g_object_unref(texture);
+        gsk_render_node_unref(node);
+        g_object_unref(paintable);
     }
 
     std::unique_ptr<LibraryStore> store;
@@ -135,6 +158,7 @@ public:
     std::set<ID<Shortcut>> pinned;
     std::vector<ID<Shortcut>> closedPrivate;
     std::vector<ShortcutChange> changes;
+    double defaultZoom = 1.0;
 };
 
 } // namespace
@@ -149,7 +173,7 @@ TEST_F(BrowserWindowTest, ASmallSizeOpensAtTheMinimumAndStaysPendingUntilTheWind
     EXPECT_TRUE(windows->hasPendingWrites());
     EXPECT_EQ(pinned, std::set<ID<Shortcut>>{shortcut.id});
     EXPECT_EQ(windows->window(shortcut.id)->get_title(), "Mail");
-    shoot("window");
+    shoot(*windows->window(shortcut.id), "window");
 
     // Showing it again fronts it and ignores another size.
     windows->show(shortcut, target(shortcut), ContentSize{900, 700});
@@ -300,4 +324,131 @@ TEST_F(BrowserWindowTest, APageFromAnotherHostMovesLiveWithItsCookies) {
     windows->close(shortcut.id);
     ASSERT_TRUE(until([&] { return !windows->isOpen(shortcut.id); }));
     panel.unset_child();
+}
+
+TEST_F(BrowserWindowTest, ASitesPopupGetsAWindowOverTheMainOneThatClosesWithIt) {
+    Shortcut shortcut = addShortcut("Mail", "/page");
+    std::shared_ptr<BrowserPage> page = showLoaded(shortcut, ContentSize{800, 600});
+    Gtk::Window& main = *windows->window(shortcut.id);
+    placement.places[&main] = X11Placement::Point{100, 50};
+    placement.calls.clear();
+    runInPage(page->webView().view(), "window.open('/popup'); 'opened'");
+    ASSERT_TRUE(until([&] { return windows->popupWindows().size() == 1; }));
+    Gtk::Window& popup = *windows->popupWindows().front();
+    EXPECT_TRUE(until([&] { return contentSize(popup) == ContentSize(520, 680); }))
+        << contentSize(popup).width << " x " << contentSize(popup).height;
+    EXPECT_TRUE(until([&] { return popup.get_title() == "Popup title"; }));
+    // Over the main window's middle, 24 right and 24 down, kept at its level.
+    ASSERT_EQ(placement.calls.size(), 2u);
+    const int x = 100 + (main.get_width() - 520) / 2 + 24;
+    EXPECT_EQ(placement.calls[0].substr(0, 5 + std::to_string(x).size() + 1), "move " + std::to_string(x) + " ");
+    // The popup's own header bar and border make its frame a little taller.
+    const int y = std::stoi(placement.calls[0].substr(5 + std::to_string(x).size() + 1));
+    EXPECT_LE(y, 50 + (main.get_height() - 680) / 2 + 24);
+    EXPECT_GE(y, 50 + (main.get_height() - 680 - 80) / 2 + 24);
+    EXPECT_EQ(placement.calls[1], "normal");
+    // The main window keeps its own page.
+    EXPECT_EQ(windows->content(shortcut.id)->displayed(), page);
+    EXPECT_EQ(windows->content(shortcut.id)->tabs().size(), 1u);
+    shoot(main, "main");
+    shoot(popup, "popup");
+
+    windows->close(shortcut.id);
+    EXPECT_TRUE(until([&] { return !windows->isOpen(shortcut.id) && windows->popupWindows().empty(); }));
+    EXPECT_TRUE(until([&] { return page->popup() == nullptr; }));
+}
+
+TEST_F(BrowserWindowTest, APopupIsNeverSmallerThanAWindowAndClosingItEndsItsPageOnly) {
+    Shortcut shortcut = addShortcut("Mail", "/page");
+    std::shared_ptr<BrowserPage> page = showLoaded(shortcut, ContentSize{800, 600});
+    runInPage(page->webView().view(), "window.open('/popup', '', 'width=300,height=200'); 'opened'");
+    ASSERT_TRUE(until([&] { return windows->popupWindows().size() == 1; }));
+    Gtk::Window& popup = *windows->popupWindows().front();
+    EXPECT_TRUE(until([&] { return contentSize(popup) == ContentSize(380, 300); }));
+    std::shared_ptr<BrowserPage> child = page->popup();
+    ASSERT_NE(child, nullptr);
+
+    // A resize of the popup is never recorded.
+    popup.set_default_size(700, 600);
+    turn(std::chrono::milliseconds(200));
+    executor.advance(BrowserWindowController::resizeSettleDelay);
+    EXPECT_FALSE(windows->hasPendingWrites());
+
+    // Ctrl+W in the popup closes the popup only, and ends its page.
+    EXPECT_TRUE(windows->pressKey(popup, GDK_KEY_w, GDK_CONTROL_MASK));
+    EXPECT_TRUE(until([&] { return windows->popupWindows().empty() && page->popup() == nullptr; }));
+    EXPECT_TRUE(child->isTornDown());
+    turn(std::chrono::milliseconds(300));
+    EXPECT_TRUE(windows->popupWindows().empty());
+    EXPECT_TRUE(windows->isOpen(shortcut.id));
+}
+
+TEST_F(BrowserWindowTest, APopupTheSiteClosesTakesItsWindowAlong) {
+    Shortcut shortcut = addShortcut("Mail", "/page");
+    std::shared_ptr<BrowserPage> page = showLoaded(shortcut, ContentSize{800, 600});
+    runInPage(page->webView().view(), "window.open('/popup'); 'opened'");
+    ASSERT_TRUE(until([&] { return windows->popupWindows().size() == 1; }));
+    ASSERT_TRUE(until([&] { return page->popup() && page->popup()->title() == "Popup title"; }));
+    runInPage(page->popup()->webView().view(), "window.close(); 'closed'");
+    EXPECT_TRUE(until([&] { return windows->popupWindows().empty(); }));
+    EXPECT_TRUE(windows->isOpen(shortcut.id));
+}
+
+TEST_F(BrowserWindowTest, KeyCommandsActOnTheirOwnWindow) {
+    Shortcut first = addShortcut("First", "/page");
+    Shortcut second = addShortcut("Second", "/page");
+    std::shared_ptr<BrowserPage> page = showLoaded(first, ContentSize{600, 400});
+    showLoaded(second, ContentSize{600, 400});
+    Gtk::Window& window = *windows->window(first.id);
+
+    struct Row {
+        const char* name;
+        guint keyval;
+        GdkModifierType state;
+        bool taken;
+        std::vector<ShortcutChange> changes;
+    };
+    const GdkModifierType ctrl = GDK_CONTROL_MASK;
+    const Row rows[] = {
+        {"Escape passes on", GDK_KEY_Escape, GdkModifierType(0), false, {}},
+        {"a plain letter passes on", GDK_KEY_r, GdkModifierType(0), false, {}},
+        {"Ctrl+T is taken and does nothing", GDK_KEY_t, ctrl, true, {}},
+        {"actual size at 1.0 tells nothing", GDK_KEY_0, ctrl, true, {}},
+        {"zoom out", GDK_KEY_minus, ctrl, true, {ShortcutChange::pageZoom(0.9)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        changes.clear();
+        EXPECT_EQ(windows->pressKey(window, row.keyval, row.state), row.taken);
+        EXPECT_EQ(changes, row.changes);
+    }
+    // Zooming onto the app-wide default follows the default.
+    defaultZoom = 1.1;
+    changes.clear();
+    EXPECT_TRUE(windows->pressKey(window, GDK_KEY_equal, ctrl));
+    EXPECT_EQ(changes, std::vector<ShortcutChange>{ShortcutChange::pageZoom(std::nullopt)});
+
+    // A real Ctrl+W reaches the window under the pointer, the second one,
+    // and closes only that.
+    ASSERT_EQ(std::system("xdotool mousemove 200 200 key ctrl+w"), 0);
+    EXPECT_TRUE(until([&] { return !windows->isOpen(second.id); }));
+    EXPECT_TRUE(windows->isOpen(first.id));
+    EXPECT_TRUE(page->webView().widget().get_parent() != nullptr);
+}
+
+TEST_F(BrowserWindowTest, ARefreshWithAnotherPageShowsItAndLetsTheOldOneGo) {
+    Shortcut shortcut = addShortcut("Mail", "/page");
+    std::shared_ptr<BrowserPage> old = showLoaded(shortcut, ContentSize{600, 400});
+    // The account changed: the panel made a page in the new store.
+    URLTarget changed = target(shortcut);
+    changed.isPrivate = true;
+    auto fresh = browser->makePage(shortcut.id, changed, windows->defaults(), PlainAppearance::light);
+    made.push_back(fresh);
+    windows->refresh(shortcut, changed, fresh);
+    EXPECT_EQ(windows->content(shortcut.id)->displayed(), fresh);
+    EXPECT_EQ(old->webView().widget().get_parent(), nullptr);
+    EXPECT_TRUE(until([&] { return fresh->title() == "Page title"; }));
+    windows->close(shortcut.id);
+    ASSERT_TRUE(until([&] { return !windows->isOpen(shortcut.id); }));
+    EXPECT_EQ(closedPrivate, std::vector<ID<Shortcut>>{shortcut.id});
 }
