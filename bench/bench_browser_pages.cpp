@@ -17,6 +17,7 @@
 
 #include "BenchLoop.hpp"
 #include "BenchFolder.hpp"
+#include "BenchPages.hpp"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm/init.h>
@@ -39,64 +40,11 @@ using namespace vellquin;
 
 namespace {
 
-// Fixed HTML pages on 127.0.0.1, answered on the main context.
-class PageServer {
-public:
-    PageServer() : server_(soup_server_new(nullptr, nullptr)) {
-        soup_server_add_handler(server_, nullptr, &PageServer::handle, this, nullptr);
-        if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr)) std::abort();
-        GSList* uris = soup_server_get_uris(server_);
-        port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
-        g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    }
-    ~PageServer() { g_object_unref(server_); }
-    PageServer(const PageServer&) = delete;
-    PageServer& operator=(const PageServer&) = delete;
-
-    void answer(const std::string& path, std::string body) { pages_[path] = std::move(body); }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-private:
-    static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self) {
-        auto& server = *static_cast<PageServer*>(self);
-        auto page = server.pages_.find(path);
-        if (page == server.pages_.end()) {
-            soup_server_message_set_status(message, 404, nullptr);
-            return;
-        }
-        soup_server_message_set_status(message, 200, nullptr);
-        soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, page->second.data(),
-                                         page->second.size());
-    }
-
-    SoupServer* server_;
-    int port_ = 0;
-    std::map<std::string, std::string> pages_;
-};
-
 std::string pageAnswer(int number) {
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Page " + std::to_string(number) +
                   "</title></head><body><h1>Page " + std::to_string(number) +
                   "</h1><p>A short page with a little text, a list and a link.</p><ul><li>one</li><li>two</li>"
                   "<li>three</li></ul><a href=\"/elsewhere\">elsewhere</a></body></html>";
-}
-
-// The load has finished and the page has drawn two frames since.
-bool waitForFirstFrames(BrowserPage& page) {
-    if (!bench::spinUntil([&] { return page.hasContent() && !page.isLoading(); }, std::chrono::seconds(30))) return false;
-    bool drawn = false;
-    const char* script = "new Promise(function (done) { requestAnimationFrame(function () { "
-                         "requestAnimationFrame(function () { done(true) }) }) })";
-    webkit_web_view_call_async_javascript_function(
-        page.webView().view(), script, -1, nullptr, nullptr, nullptr, nullptr,
-        +[](GObject* source, GAsyncResult* result, gpointer flag) {
-            JSCValue* value =
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-            if (value) g_object_unref(value);
-            *static_cast<bool*>(flag) = true;
-        },
-        &drawn);
-    return bench::spinUntil([&] { return drawn; }, std::chrono::seconds(30));
 }
 
 struct Shown {
@@ -187,16 +135,16 @@ void BM_PageToFirstFrame(benchmark::State& state) {
     bench::startGtk();
     bench::Folder folder;
     ManualExecutor executor;
-    PageServer server;
+    bench::PageServer server;
     server.answer("/page", pageAnswer(1));
     auto browser = BrowserModule::make(executor, SupportDirectory(folder.path / "support", false), folder.path / "cache");
     // The engine's processes start with the first page; that start is its own figure.
     Shown warm = showPage(*browser, server.url("/page"));
-    if (!waitForFirstFrames(*warm.page)) state.SkipWithError("the first page never drew");
+    if (!bench::waitForFirstFrames(*warm.page)) state.SkipWithError("the first page never drew");
     closePage(warm);
     for (auto _ : state) {
         Shown shown = showPage(*browser, server.url("/page"));
-        if (!waitForFirstFrames(*shown.page)) state.SkipWithError("a page never drew");
+        if (!bench::waitForFirstFrames(*shown.page)) state.SkipWithError("a page never drew");
         state.PauseTiming();
         closePage(shown);
         state.ResumeTiming();
@@ -208,7 +156,7 @@ void BM_ResidentMemoryWithPages(benchmark::State& state) {
     bench::startGtk();
     bench::Folder folder;
     ManualExecutor executor;
-    PageServer server;
+    bench::PageServer server;
     const int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) server.answer("/page" + std::to_string(i), pageAnswer(i));
     auto browser = BrowserModule::make(executor, SupportDirectory(folder.path / "support", false), folder.path / "cache");
@@ -217,7 +165,7 @@ void BM_ResidentMemoryWithPages(benchmark::State& state) {
         std::vector<Shown> pages;
         for (int i = 0; i < count; ++i) pages.push_back(showPage(*browser, server.url("/page" + std::to_string(i))));
         for (Shown& shown : pages) {
-            if (!waitForFirstFrames(*shown.page)) state.SkipWithError("a page never drew");
+            if (!bench::waitForFirstFrames(*shown.page)) state.SkipWithError("a page never drew");
         }
         // Let the engine settle after the loads.
         bench::spinUntil([] { return false; }, std::chrono::milliseconds(1500));

@@ -91,7 +91,7 @@ void BrowserWindowController::show(const Shortcut& shortcut, const URLTarget& ta
     const ResolvedBrowsing resolved = target.resolved(defaults());
     const ContentSize windowSize = pending_.count(id) ? pending_.at(id) : resolved.windowSize;
 
-    auto entry = std::make_unique<Entry>(makeView(false));
+    auto entry = std::make_unique<Entry>(makeView(false), mainOverhead_);
     Entry& made = *entry;
     made.parts.setTitle(PlainText::forDisplay(shortcut.name));
     made.parts.setSubtitle(PlainText::forDisplay(page->title()));

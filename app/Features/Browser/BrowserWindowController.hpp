@@ -174,6 +174,9 @@ private:
     std::unordered_map<ID<Shortcut>, std::unique_ptr<Entry>> entries_;
     std::vector<std::unique_ptr<PopupEntry>> popups_;
     std::unordered_map<ID<Shortcut>, ContentSize> pending_;
+    // What main and popup windows add around their content, once seen.
+    std::optional<BrowserWindowPlacement::Frame> mainOverhead_;
+    std::optional<BrowserWindowPlacement::Frame> popupOverhead_;
     // Held weakly by everything the controller hands out.
     std::shared_ptr<BrowserWindowController*> self_;
 };

@@ -30,8 +30,10 @@ private:
     Gtk::DrawingArea ruler_;
 };
 
-BrowserWindowParts::BrowserWindowParts(std::unique_ptr<BrowserPageViewController> view, bool showsSubtitle)
-    : window(std::make_unique<Gtk::Window>()), content(std::move(view)), box_(std::make_unique<SizedBox>()) {
+BrowserWindowParts::BrowserWindowParts(std::unique_ptr<BrowserPageViewController> view, bool showsSubtitle,
+                                       std::optional<Frame>& overhead)
+    : window(std::make_unique<Gtk::Window>()), content(std::move(view)), box_(std::make_unique<SizedBox>()),
+      overhead_(overhead) {
     header_ = Gtk::make_managed<Gtk::HeaderBar>();
     auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     titles->set_valign(Gtk::Align::CENTER);
@@ -98,10 +100,11 @@ void BrowserWindowParts::setContentSize(ContentSize size) {
 }
 
 void BrowserWindowParts::allocated(int width, int height) {
-    if (!overhead_ && wanted_) {
+    if (!laidOut_ && wanted_) {
         // The first layout tells what the window adds around its content
-        // (the header bar, the theme's border); a size given before then
-        // is given again with it, and this layout is not a resize.
+        // (the header bar, the theme's border); a size given with another
+        // guess is given again, and this layout is not a resize.
+        laidOut_ = true;
         int frameWidth = 0;
         int frameHeight = 0;
         window->get_default_size(frameWidth, frameHeight);

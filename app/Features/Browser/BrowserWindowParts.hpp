@@ -6,6 +6,7 @@
 
 #include "Features/Browser/BrowserPageViewController.hpp"
 #include "Features/Browser/BrowserWindowController.hpp"
+#include "Features/Browser/BrowserWindowPlacement.hpp"
 #include "Library/ContentSize.hpp"
 #include "Support/Executor.hpp"
 
@@ -25,12 +26,12 @@ namespace vellquin {
 class BrowserWindowParts {
 public:
     // A window's outer size for a content size: the header bar added.
-    struct Frame {
-        int width = 0;
-        int height = 0;
-    };
+    using Frame = BrowserWindowPlacement::Frame;
 
-    BrowserWindowParts(std::unique_ptr<BrowserPageViewController> view, bool showsSubtitle);
+    // `overhead` is what windows of this kind were seen to add around their
+    // content, shared by them and learnt by the first one laid out.
+    BrowserWindowParts(std::unique_ptr<BrowserPageViewController> view, bool showsSubtitle,
+                       std::optional<Frame>& overhead);
     ~BrowserWindowParts();
     BrowserWindowParts(const BrowserWindowParts&) = delete;
     BrowserWindowParts& operator=(const BrowserWindowParts&) = delete;
@@ -59,13 +60,14 @@ private:
     Gtk::Label* title_ = nullptr;
     Gtk::Label* subtitle_ = nullptr;
     std::optional<ContentSize> wanted_;
-    // What the window adds around the content, once laid out.
-    std::optional<Frame> overhead_;
+    std::optional<Frame>& overhead_;
+    bool laidOut_ = false;
     sigc::connection correction_;
 };
 
 struct BrowserWindowController::Entry {
-    explicit Entry(std::unique_ptr<BrowserPageViewController> view) : parts(std::move(view), true) {}
+    Entry(std::unique_ptr<BrowserPageViewController> view, std::optional<BrowserWindowParts::Frame>& overhead)
+        : parts(std::move(view), true, overhead) {}
     ~Entry() {
         settle.cancel();
         titleConnection.disconnect();
@@ -91,8 +93,9 @@ struct BrowserWindowController::Entry {
 };
 
 struct BrowserWindowController::PopupEntry {
-    PopupEntry(std::unique_ptr<BrowserPageViewController> view, std::shared_ptr<BrowserPage> page, ID<Shortcut> id)
-        : parts(std::move(view), false), page(std::move(page)), shortcutID(id) {}
+    PopupEntry(std::unique_ptr<BrowserPageViewController> view, std::optional<BrowserWindowParts::Frame>& overhead,
+               std::shared_ptr<BrowserPage> page, ID<Shortcut> id)
+        : parts(std::move(view), false, overhead), page(std::move(page)), shortcutID(id) {}
     ~PopupEntry() { titleConnection.disconnect(); }
     PopupEntry(const PopupEntry&) = delete;
     PopupEntry& operator=(const PopupEntry&) = delete;

@@ -27,6 +27,11 @@ class BrowserWindowPlacement {
 public:
     using Point = X11Placement::Point;
     using Rect = X11Placement::Rect;
+    // A window's outer size, or what it adds around its content.
+    struct Frame {
+        int width = 0;
+        int height = 0;
+    };
 
     // How far each cascaded window lies from the one before.
     static constexpr int cascadeStep = 24;
