@@ -16,7 +16,7 @@
 
 #include "BenchFolder.hpp"
 #include "BenchLoop.hpp"
-#include "BenchPages.hpp"
+#include "BrowserBench.hpp"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm/window.h>

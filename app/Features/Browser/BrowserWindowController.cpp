@@ -3,7 +3,6 @@
 #include "Features/Browser/BrowserPage.hpp"
 #include "Features/Browser/BrowserPageViewController.hpp"
 #include "Features/Browser/BrowserWindowParts.hpp"
-#include "Platform/AppInfo.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
@@ -26,7 +25,6 @@ BrowserWindowController::BrowserWindowController(LibraryStore& store, ContentBlo
                                                  std::string safariVersion, Executor& executor, Placement placement)
     : store_(store), blocker_(blocker), safariVersion_(std::move(safariVersion)), executor_(executor),
       placement_(std::move(placement)), self_(std::make_shared<BrowserWindowController*>(this)) {
-    openExternally = [](const URL& address) { AppInfo::openURI(address.text()); };
 }
 
 BrowserWindowController::~BrowserWindowController() {
@@ -284,8 +282,8 @@ void BrowserWindowController::persistPending() {
     });
 }
 
-std::set<ID<Shortcut>> BrowserWindowController::shortcutsWithWindows() const {
-    std::set<ID<Shortcut>> ids;
+std::unordered_set<ID<Shortcut>> BrowserWindowController::shortcutsWithWindows() const {
+    std::unordered_set<ID<Shortcut>> ids;
     for (const auto& [id, entry] : entries_) ids.insert(id);
     return ids;
 }

@@ -44,9 +44,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vellquin {
@@ -56,6 +56,7 @@ class BrowserPage;
 class BrowserPageViewController;
 class ContentBlocking;
 class LibraryStore;
+class WorkspaceOpening;
 enum class PlainAppearance;
 
 class BrowserWindowController {
@@ -101,7 +102,7 @@ public:
     void persistPending();
     bool hasPendingWrites() const { return !pending_.empty(); }
     // The ids that have a main window, open or closing.
-    std::set<ID<Shortcut>> shortcutsWithWindows() const;
+    std::unordered_set<ID<Shortcut>> shortcutsWithWindows() const;
 
     // The window's page menu (a window's more menu asks for it).
     std::vector<ShortcutMenu::Row> menuRows(ID<Shortcut> id);
@@ -109,7 +110,7 @@ public:
     // Assigned once by the owner; unset ones are skipped.
     // The page for a new window: the panel's, handed over.
     std::function<std::shared_ptr<BrowserPage>(const Shortcut&, const URLTarget&)> pageProvider;
-    std::function<void(const std::set<ID<Shortcut>>&)> onPinnedChanged;
+    std::function<void(const std::unordered_set<ID<Shortcut>>&)> onPinnedChanged;
     std::function<void(ID<Shortcut>)> onEditShortcut;
     // Records an edit (the panel's record) and applies it to the page.
     std::function<void(ID<Shortcut>, const ShortcutChange&)> onShortcutChange;
@@ -122,8 +123,8 @@ public:
     std::function<BrowsingDefaults()> defaults = [] { return BrowsingDefaults::standard(); };
     // Not optional: the app's own look, for the pages.
     std::function<PlainAppearance()> systemAppearance;
-    // Opens an address with the system's handler (AppInfo::openURI).
-    std::function<void(const URL&)> openExternally;
+    // Where "Open in Your Browser" goes; the desktop's own when unset.
+    std::shared_ptr<WorkspaceOpening> workspace;
     // The view of a page's question, for the windows' page views.
     std::function<Gtk::Widget*(const std::shared_ptr<BrowserDialog>&)> dialogView;
     // The installed apps the menu rows name.
@@ -163,6 +164,7 @@ private:
     BrowserPageViewController* contentOf(const Gtk::Window& window) const;
     void zoom(BrowserKeyCommands::Command command, BrowserPage& page);
 
+    void openInBrowser(ID<Shortcut> id, const URLTarget& target);
     void later(std::function<void(BrowserWindowController&)> task);
 
     LibraryStore& store_;

@@ -3,6 +3,8 @@
 #include "Features/Browser/BrowserPage.hpp"
 #include "Features/Browser/BrowserWindowController.hpp"
 #include "Features/Browser/BrowserWindowParts.hpp"
+#include "Features/Opening/Workspace.hpp"
+#include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 
 namespace vellquin {
@@ -28,7 +30,7 @@ std::vector<ShortcutMenu::Row> BrowserWindowController::menuRows(ID<Shortcut> id
     context.apps = apps;
 
     std::weak_ptr<BrowserWindowController*> weak = self_;
-    context.onOpen = [weak, id, address = target.url](OpenMode mode) {
+    context.onOpen = [weak, id, address = target](OpenMode mode) {
         auto self = weak.lock();
         if (!self) return;
         BrowserWindowController& controller = **self;
@@ -36,11 +38,7 @@ std::vector<ShortcutMenu::Row> BrowserWindowController::menuRows(ID<Shortcut> id
             if (controller.onMoveToPanel) controller.onMoveToPanel(id);
             return;
         }
-        if (mode != OpenMode::system || !controller.openExternally) return;
-        // The address the page shows now, when it is a web address.
-        BrowserPageViewController* view = controller.content(id);
-        std::optional<URL> shown = view && view->page() ? view->page()->url() : std::nullopt;
-        controller.openExternally(shown && URLTarget::supportsPopover(*shown) ? *shown : address);
+        if (mode == OpenMode::system) controller.openInBrowser(id, address);
     };
     context.onSize = [weak, id](ContentSize size) {
         auto self = weak.lock();
@@ -68,6 +66,29 @@ std::vector<ShortcutMenu::Row> BrowserWindowController::menuRows(ID<Shortcut> id
         };
     }
     return ShortcutMenu::rows(context);
+}
+
+void BrowserWindowController::openInBrowser(ID<Shortcut> id, const URLTarget& target) {
+    // The address the window's page shows now, else the shortcut's own;
+    // only a web address leaves the app.
+    BrowserPageViewController* view = content(id);
+    std::optional<URL> address = view && view->page() ? view->page()->url() : std::nullopt;
+    if (!address) address = target.url;
+    if (!URLTarget::supportsPopover(*address)) {
+        Log::browser().notice("not opening a page outside the web in a browser");
+        return;
+    }
+    std::shared_ptr<WorkspaceOpening> opening = workspace ? workspace : Workspace::shared();
+    // The browser the shortcut chose, when it is installed.
+    if (const std::optional<std::string> browser = target.resolved(defaults()).browserBundleID) {
+        if (std::optional<std::string> app = opening->urlForApplication(*browser)) {
+            opening->open({*address}, *app, {.activates = true}, [](const std::optional<std::string>& error) {
+                if (error) Log::browser().error("open in the browser: " + *error);
+            });
+            return;
+        }
+    }
+    opening->open(*address);
 }
 
 } // namespace vellquin

@@ -8,6 +8,7 @@
 #include "Library/SurfaceLimits.hpp"
 
 #include "BrowserTesting.hpp"
+#include "app/Features/Opening/OpeningFakes.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,16 @@ using namespace vellquin;
 using namespace vellquin::testing;
 
 namespace {
+
+// The row with the title, at any depth (filled submenus made); null when
+// there is none.
+const ShortcutMenu::Row* findRow(const std::vector<ShortcutMenu::Row>& rows, const std::string& title) {
+    for (const ShortcutMenu::Row& row : rows) {
+        if (row.title == title) return &row;
+        if (const ShortcutMenu::Row* inside = findRow(row.children, title)) return inside;
+    }
+    return nullptr;
+}
 
 // Moves and keep-above requests as text; a window stands where it was
 // last moved.
@@ -76,7 +87,7 @@ public:
             made.push_back(page);
             return page;
         };
-        windows->onPinnedChanged = [this](const std::set<ID<Shortcut>>& ids) { pinned = ids; };
+        windows->onPinnedChanged = [this](const std::unordered_set<ID<Shortcut>>& ids) { pinned = ids; };
         windows->onClosedPrivatePage = [this](ID<Shortcut> id) { closedPrivate.push_back(id); };
         windows->onShortcutChange = [this](ID<Shortcut>, const ShortcutChange& change) { changes.push_back(change); };
     }
@@ -155,7 +166,7 @@ public:
     RecordingPlacement placement;
     std::unique_ptr<BrowserWindowController> windows;
     std::vector<std::shared_ptr<BrowserPage>> made;
-    std::set<ID<Shortcut>> pinned;
+    std::unordered_set<ID<Shortcut>> pinned;
     std::vector<ID<Shortcut>> closedPrivate;
     std::vector<ShortcutChange> changes;
     double defaultZoom = 1.0;
@@ -171,7 +182,7 @@ TEST_F(BrowserWindowTest, ASmallSizeOpensAtTheMinimumAndStaysPendingUntilTheWind
     EXPECT_TRUE(until([&] { return shownSize(shortcut.id) == ContentSize(380, 300); }));
     EXPECT_EQ(windows->currentSize(shortcut.id), ContentSize(380, 300));
     EXPECT_TRUE(windows->hasPendingWrites());
-    EXPECT_EQ(pinned, std::set<ID<Shortcut>>{shortcut.id});
+    EXPECT_EQ(pinned, std::unordered_set<ID<Shortcut>>{shortcut.id});
     EXPECT_EQ(windows->window(shortcut.id)->get_title(), "Mail");
     shoot(*windows->window(shortcut.id), "window");
 
@@ -275,7 +286,7 @@ TEST_F(BrowserWindowTest, TheFirstWindowIsCentredTheNextCascadesAndAReopenedOneC
     EXPECT_EQ(placement.calls[0], "move 50 60");
     // The page was kept by its host; the same shortcut gets a new one here
     // only because the test's provider makes one each time.
-    EXPECT_EQ(pinned, (std::set<ID<Shortcut>>{first.id, second.id}));
+    EXPECT_EQ(pinned, (std::unordered_set<ID<Shortcut>>{first.id, second.id}));
 }
 
 TEST_F(BrowserWindowTest, ClosingAPrivateWindowReportsItsPageButHandingThePageOverDoesNot) {
@@ -451,4 +462,49 @@ TEST_F(BrowserWindowTest, ARefreshWithAnotherPageShowsItAndLetsTheOldOneGo) {
     windows->close(shortcut.id);
     ASSERT_TRUE(until([&] { return !windows->isOpen(shortcut.id); }));
     EXPECT_EQ(closedPrivate, std::vector<ID<Shortcut>>{shortcut.id});
+}
+
+TEST_F(BrowserWindowTest, TheWindowsMenuShowsThePanelsPendingEditsAndActsOnTheWindow) {
+    Shortcut shortcut = addShortcut("Mail", "/page");
+    std::shared_ptr<BrowserPage> page = showLoaded(shortcut, ContentSize{600, 400});
+    // The panel still holds an unwritten "Always on Top".
+    windows->currentTarget = [&](ID<Shortcut>) {
+        URLTarget pending = target(shortcut);
+        pending.staysOnTop = true;
+        return std::optional<URLTarget>(pending);
+    };
+    auto workspace = std::make_shared<RecordingWorkspace>();
+    windows->workspace = workspace;
+    std::vector<ID<Shortcut>> movedToPanel;
+    windows->onMoveToPanel = [&](ID<Shortcut> id) { movedToPanel.push_back(id); };
+    std::vector<ShortcutMenu::Row> rows = ShortcutMenu::filled(windows->menuRows(shortcut.id));
+
+    const ShortcutMenu::Row* onTop = findRow(rows, "Always on Top");
+    ASSERT_NE(onTop, nullptr);
+    EXPECT_EQ(onTop->isOn, true);
+    placement.calls.clear();
+    onTop->action();
+    EXPECT_EQ(changes, std::vector<ShortcutChange>{ShortcutChange::staysOnTop(false)});
+    EXPECT_EQ(placement.calls, std::vector<std::string>{"normal"});
+
+    // A size from the menu resizes the window and is the window's to write.
+    const ShortcutMenu::Row* size = findRow(rows, "Size");
+    ASSERT_NE(size, nullptr);
+    ASSERT_FALSE(size->children.empty());
+    size->children.front().action();
+    EXPECT_EQ(windows->currentSize(shortcut.id), ContentSize(390, 760));
+    EXPECT_TRUE(windows->hasPendingWrites());
+    EXPECT_TRUE(until([&] { return shownSize(shortcut.id) == ContentSize(390, 760); }));
+
+    changes.clear();
+    findRow(rows, "Open in Your Browser")->action();
+    EXPECT_EQ(workspace->calls, std::vector<std::string>{"open " + page->url()->text()});
+    findRow(rows, "Open in a Panel")->action();
+    EXPECT_EQ(movedToPanel, std::vector<ID<Shortcut>>{shortcut.id});
+    EXPECT_EQ(changes, (std::vector<ShortcutChange>{ShortcutChange::openMode(OpenMode::system),
+                                                     ShortcutChange::openMode(OpenMode::popover)}));
+
+    // A shortcut gone from the library has no rows.
+    store->mutate([&](Library& library) { library.remove(shortcut.id); });
+    EXPECT_TRUE(windows->menuRows(shortcut.id).empty());
 }

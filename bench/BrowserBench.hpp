@@ -1,6 +1,7 @@
 #pragma once
-// What the benchmarks of web pages share: fixed HTML pages on a loopback
-// server, and waiting until a page has been seen drawn.
+// What the browser's benchmarks share: fixed pages on a loopback server,
+// waiting for a page's first frames, and the memory of this process and of
+// the engine's processes it started.
 
 #include "Features/Browser/BrowserPage.hpp"
 
@@ -8,8 +9,13 @@
 
 #include <libsoup/soup.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -50,6 +56,13 @@ private:
     std::map<std::string, std::string> pages_;
 };
 
+inline std::string pageAnswer(int number) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Page " + std::to_string(number) +
+                  "</title></head><body><h1>Page " + std::to_string(number) +
+                  "</h1><p>A short page with a little text, a list and a link.</p><ul><li>one</li><li>two</li>"
+                  "<li>three</li></ul><a href=\"/elsewhere\">elsewhere</a></body></html>";
+}
+
 // The load has finished and the page has drawn two frames since.
 inline bool waitForFirstFrames(BrowserPage& page) {
     if (!spinUntil([&] { return page.hasContent() && !page.isLoading(); }, std::chrono::seconds(30))) return false;
@@ -66,6 +79,65 @@ inline bool waitForFirstFrames(BrowserPage& page) {
         },
         &drawn);
     return spinUntil([&] { return drawn; }, std::chrono::seconds(30));
+}
+
+// --- Resident memory of this process and everything it started.
+
+// A field in kB of a /proc file, in MB.
+inline double fieldMB(pid_t pid, const char* file, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with(field)) return std::stod(line.substr(field.size())) / 1024.0;
+    }
+    return 0;
+}
+
+inline pid_t parentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The command's name may hold spaces; the parent follows its ")".
+    auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    char state = 0;
+    int parent = 0;
+    std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent);
+    return parent;
+}
+
+// Resident memory (VmRSS) counts pages the processes share once per
+// process; proportional memory (Pss) splits them among their sharers, so
+// its sum is what the processes take together.
+struct Memory {
+    double own = 0;
+    double engine = 0;
+    double proportional = 0;
+};
+
+inline Memory memoryOfTree() {
+    std::map<pid_t, pid_t> parents;
+    if (DIR* proc = opendir("/proc")) {
+        while (dirent* entry = readdir(proc)) {
+            pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+            if (pid > 0) parents[pid] = parentOf(pid);
+        }
+        closedir(proc);
+    }
+    Memory memory;
+    pid_t self = getpid();
+    memory.own = fieldMB(self, "status", "VmRSS:");
+    memory.proportional = fieldMB(self, "smaps_rollup", "Pss:");
+    for (const auto& [pid, parent] : parents) {
+        // A descendant of this process, at any depth.
+        for (pid_t up = parent; up > 1; up = parents.contains(up) ? parents[up] : 0) {
+            if (up == self) {
+                memory.engine += fieldMB(pid, "status", "VmRSS:");
+                memory.proportional += fieldMB(pid, "smaps_rollup", "Pss:");
+                break;
+            }
+        }
+    }
+    return memory;
 }
 
 } // namespace vellquin::bench
