@@ -273,6 +273,15 @@ void BrowserWindowController::closed(ID<Shortcut> id) {
     persistPending();
 }
 
+void BrowserWindowController::closeWindows(ID<Session> sessionID) {
+    std::vector<ID<Shortcut>> closing;
+    for (const auto& [id, entry] : entries_) {
+        const std::shared_ptr<BrowserPage>& page = entry->parts.content->page();
+        if (!entry->closing && page && page->key().sessionID == sessionID) closing.push_back(id);
+    }
+    for (ID<Shortcut> id : closing) close(id);
+}
+
 void BrowserWindowController::persistPending() {
     if (pending_.empty()) return;
     std::unordered_map<ID<Shortcut>, ContentSize> taken;

@@ -98,6 +98,8 @@ public:
     // Takes the page out of the window, then closes it: a private page is
     // not reported, and its popups stay with it as tabs.
     void releasePage(ID<Shortcut> id);
+    // Closes the windows whose page browses in the account (it is going).
+    void closeWindows(ID<Session> sessionID);
     // Writes the pending window sizes in one library change.
     void persistPending();
     bool hasPendingWrites() const { return !pending_.empty(); }
@@ -127,8 +129,8 @@ public:
     std::shared_ptr<WorkspaceOpening> workspace;
     // The view of a page's question, for the windows' page views.
     std::function<Gtk::Widget*(const std::shared_ptr<BrowserDialog>&)> dialogView;
-    // The installed apps the menu rows name.
-    std::shared_ptr<const ShortcutMenu::Apps> apps;
+    // The installed apps the menu rows name (none: no apps).
+    std::function<std::shared_ptr<const ShortcutMenu::Apps>()> apps;
 
     // For tests and the benchmark: the window of a shortcut, and the popup
     // windows in opening order.

@@ -27,7 +27,7 @@ std::vector<ShortcutMenu::Row> BrowserWindowController::menuRows(ID<Shortcut> id
     context.currentSize = currentSize(id);
     context.isWindow = true;
     context.isGroupMember = library.parent(id).has_value();
-    context.apps = apps;
+    context.apps = apps ? apps() : nullptr;
 
     std::weak_ptr<BrowserWindowController*> weak = self_;
     context.onOpen = [weak, id, address = target](OpenMode mode) {

@@ -306,6 +306,20 @@ TEST_F(BrowserWindowTest, ClosingAPrivateWindowReportsItsPageButHandingThePageOv
     EXPECT_EQ(page->webView().widget().get_parent(), nullptr);
 }
 
+TEST_F(BrowserWindowTest, RemovingAnAccountClosesTheWindowsBrowsingInIt) {
+    const ID<Session> work = ID<Session>::make();
+    Shortcut inAccount = addShortcut("Work mail", "/page");
+    URLTarget accountTarget = target(inAccount);
+    accountTarget.sessionID = work;
+    Shortcut other = addShortcut("Other", "/other");
+    windows->show(inAccount, accountTarget);
+    windows->show(other, target(other));
+    windows->closeWindows(work);
+    EXPECT_TRUE(until([&] { return !windows->isOpen(inAccount.id); }));
+    EXPECT_TRUE(windows->isOpen(other.id));
+    EXPECT_EQ(pinned, std::unordered_set<ID<Shortcut>>{other.id});
+}
+
 TEST_F(BrowserWindowTest, APageFromAnotherHostMovesLiveWithItsCookies) {
     server.addHeader("/page", "Set-Cookie", "kept=yes; Path=/");
     Shortcut shortcut = addShortcut("Shop", "/page");
