@@ -94,6 +94,20 @@ std::optional<X11Placement::Rect> X11Placement::workArea() {
 
 namespace {
 
+// Asks the window manager to keep the window above others, or to stop.
+void askKeptAbove(Display* display, Window xid, bool on) {
+    XEvent above{};
+    above.xclient.type = ClientMessage;
+    above.xclient.window = xid;
+    above.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    above.xclient.format = 32;
+    above.xclient.data.l[0] = on ? 1 : 0; // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+    above.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_ABOVE", False));
+    above.xclient.data.l[2] = 0;
+    above.xclient.data.l[3] = 1; // from an application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &above);
+}
+
 // Moves the shown window to where `target` puts it for its size and, with
 // `keepAbove`, asks the window manager to keep it above.
 bool moveShownWindow(Gtk::Window& window, bool keepAbove,
@@ -112,19 +126,7 @@ bool moveShownWindow(Gtk::Window& window, bool keepAbove,
         const X11Placement::Point origin = target(attributes.width, attributes.height, display);
         XMoveWindow(display, xid, origin.x, origin.y);
     }
-    if (known && keepAbove) {
-        XEvent above{};
-        above.xclient.type = ClientMessage;
-        above.xclient.window = xid;
-        above.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-        above.xclient.format = 32;
-        above.xclient.data.l[0] = 1; // _NET_WM_STATE_ADD
-        above.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_ABOVE", False));
-        above.xclient.data.l[2] = 0;
-        above.xclient.data.l[3] = 1; // from an application
-        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &above);
-    }
+    if (known && keepAbove) askKeptAbove(display, xid, true);
     if (known) XFlush(display);
     return gdk_x11_display_error_trap_pop(gdkDisplay) == 0 && known;
 }
@@ -165,6 +167,17 @@ std::optional<X11Placement::Point> X11Placement::origin(Gtk::Window& window) {
                                              0, &x, &y, &child) != 0;
     if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0 || !known) return std::nullopt;
     return Point{x, y};
+}
+
+bool X11Placement::setKeepAbove(Gtk::Window& window, bool on) {
+    GdkDisplay* gdkDisplay = window.get_display()->gobj();
+    Display* display = xDisplay(gdkDisplay);
+    GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
+    if (display == nullptr || surface == nullptr || !GDK_IS_X11_SURFACE(surface) || !window.get_visible()) return false;
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    askKeptAbove(display, gdk_x11_surface_get_xid(surface), on);
+    XFlush(display);
+    return gdk_x11_display_error_trap_pop(gdkDisplay) == 0;
 }
 
 } // namespace vellquin

@@ -60,6 +60,9 @@ struct X11Placement {
     // Moves the shown window's top-left corner to the point, kept inside
     // the work area; false when it is not shown or not on X11.
     static bool moveTo(Gtk::Window& window, Point at);
+    // Asks the window manager to keep the shown window above other
+    // windows, or to stop; false when it is not shown or not on X11.
+    static bool setKeepAbove(Gtk::Window& window, bool on);
 };
 
 } // namespace vellquin

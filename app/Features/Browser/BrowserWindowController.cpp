@@ -1,0 +1,310 @@
+#include "Features/Browser/BrowserWindowController.hpp"
+
+#include "Features/Browser/BrowserPage.hpp"
+#include "Features/Browser/BrowserPageViewController.hpp"
+#include "Features/Browser/BrowserWindowParts.hpp"
+#include "Platform/Log.hpp"
+#include "Storage/LibraryStore.hpp"
+#include "Support/PlainText.hpp"
+
+#include <gtkmm/application.h>
+#include <gtkmm/box.h>
+
+namespace vellquin {
+
+BrowserWindowController::Placement BrowserWindowController::Placement::x11() {
+    Placement placement;
+    placement.workArea = [] { return X11Placement::workArea(); };
+    placement.moveTo = [](Gtk::Window& window, X11Placement::Point at) { return X11Placement::moveTo(window, at); };
+    placement.topLeft = [](Gtk::Window& window) { return X11Placement::origin(window); };
+    placement.setKeepAbove = [](Gtk::Window& window, bool on) { X11Placement::setKeepAbove(window, on); };
+    return placement;
+}
+
+BrowserWindowController::BrowserWindowController(LibraryStore& store, ContentBlocking* blocker,
+                                                 std::string safariVersion, Executor& executor, Placement placement)
+    : store_(store), blocker_(blocker), safariVersion_(std::move(safariVersion)), executor_(executor),
+      placement_(std::move(placement)), self_(std::make_shared<BrowserWindowController*>(this)) {
+}
+
+BrowserWindowController::~BrowserWindowController() {
+    self_.reset();
+    popups_.clear();
+    entries_.clear();
+}
+
+void BrowserWindowController::later(std::function<void(BrowserWindowController&)> task) {
+    executor_.post([weak = std::weak_ptr<BrowserWindowController*>(self_), task = std::move(task)] {
+        if (auto self = weak.lock()) task(**self);
+    });
+}
+
+std::unique_ptr<BrowserPageViewController> BrowserWindowController::makeView(bool popupsInPlace) {
+    auto view = std::make_unique<BrowserPageViewController>();
+    view->showsPopupsInPlace = popupsInPlace;
+    std::weak_ptr<BrowserWindowController*> weak = self_;
+    view->menuRows = [weak](ID<Shortcut> id) {
+        auto self = weak.lock();
+        return self ? (*self)->menuRows(id) : std::vector<ShortcutMenu::Row>{};
+    };
+    view->account = [weak](ID<Shortcut> id) {
+        auto self = weak.lock();
+        if (!self) return BrowserAccount{};
+        LibraryStore& store = (*self)->store_;
+        std::optional<Shortcut> shortcut = store.library().find(id);
+        const URLTarget* target = shortcut ? shortcut->target.urlTarget() : nullptr;
+        return target ? BrowserAccount::of(*target, store.sessions()) : BrowserAccount{};
+    };
+    view->dialogView = [weak](const std::shared_ptr<BrowserDialog>& dialog) -> Gtk::Widget* {
+        auto self = weak.lock();
+        return self && (*self)->dialogView ? (*self)->dialogView(dialog) : nullptr;
+    };
+    view->set_hexpand(true);
+    view->set_vexpand(true);
+    return view;
+}
+
+void BrowserWindowController::applySettings(const URLTarget& target, BrowserPage& page) {
+    page.apply(target.resolved(defaults()), safariVersion_,
+               systemAppearance ? systemAppearance() : PlainAppearance::light, blocker_);
+}
+
+void BrowserWindowController::show(const Shortcut& shortcut, const URLTarget& target,
+                                   std::optional<ContentSize> size) {
+    const ID<Shortcut> id = shortcut.id;
+    if (!target.supportsPopover()) return;
+    if (auto found = entries_.find(id); found != entries_.end()) {
+        if (!found->second->closing) {
+            front(id);
+            return;
+        }
+        // A window that is closing cannot come back: finish its close now.
+        closed(id);
+    }
+    if (!pageProvider) return;
+    std::shared_ptr<BrowserPage> page = pageProvider(shortcut, target);
+    if (!page) return;
+
+    if (size) pending_[id] = BrowserWindowPlacement::clamped(*size);
+    const ResolvedBrowsing resolved = target.resolved(defaults());
+    const ContentSize windowSize = pending_.count(id) ? pending_.at(id) : resolved.windowSize;
+
+    auto entry = std::make_unique<Entry>(makeView(false), mainOverhead_);
+    Entry& made = *entry;
+    made.parts.setTitle(PlainText::forDisplay(shortcut.name));
+    made.parts.setSubtitle(PlainText::forDisplay(page->title()));
+    made.lastAppliedSize = windowSize;
+    made.staysOnTop = target.staysOnTop;
+    std::weak_ptr<BrowserWindowController*> weak = self_;
+    made.parts.content->setPage(page);
+    page->asksWhereToSaveDownloads = [weak] {
+        auto self = weak.lock();
+        return self ? (*self)->defaults().asksWhereToSaveDownloads : true;
+    };
+    made.parts.onAllocate = [weak, id](ContentSize allocated) {
+        if (auto self = weak.lock()) (*self)->allocated(id, allocated);
+    };
+    made.parts.setContentSize(windowSize);
+    made.parts.window->signal_close_request().connect(
+        [weak, id] {
+            if (auto self = weak.lock()) (*self)->closing(id);
+            return false;
+        },
+        false);
+    addKeyController(*made.parts.window);
+    if (auto application = Gtk::Application::get_default()) {
+        if (auto gtkApplication = std::dynamic_pointer_cast<Gtk::Application>(application)) {
+            gtkApplication->add_window(*made.parts.window);
+        }
+    }
+
+    const bool hadContent = page->hasContent();
+    applySettings(target, *page);
+    page->loadIfNeeded();
+    // A page that was already loaded is loaded afresh; a first load is
+    // fresh anyway.
+    if (target.reloadsOnOpen && hadContent) page->navigate(target.url);
+
+    entries_[id] = std::move(entry);
+    made.parts.window->present();
+    place(made, id);
+    if (placement_.setKeepAbove) placement_.setKeepAbove(*made.parts.window, made.staysOnTop);
+    followTitle(made);
+    if (onPinnedChanged) onPinnedChanged(shortcutsWithWindows());
+    observePopup(id);
+    std::string line = "window opened for ";
+    line += shortcut.name;
+    Log::browser().debug(line);
+}
+
+void BrowserWindowController::place(Entry& entry, ID<Shortcut> id) {
+    if (!placement_.workArea || !placement_.moveTo) return;
+    const std::optional<X11Placement::Rect> area = placement_.workArea();
+    if (!area) return;
+    const BrowserWindowParts::Frame frame = entry.parts.frameSize(entry.lastAppliedSize);
+    placement_.moveTo(*entry.parts.window, places_.next(id, frame.width, frame.height, *area));
+}
+
+void BrowserWindowController::followTitle(Entry& entry) {
+    entry.titleConnection.disconnect();
+    const std::shared_ptr<BrowserPage>& page = entry.parts.content->page();
+    if (!page) return;
+    entry.parts.setSubtitle(PlainText::forDisplay(page->title()));
+    std::weak_ptr<BrowserPage> weakPage = page;
+    entry.titleConnection = page->titleChanged().connect([&entry, weakPage] {
+        if (auto shown = weakPage.lock()) entry.parts.setSubtitle(PlainText::forDisplay(shown->title()));
+    });
+}
+
+void BrowserWindowController::front(ID<Shortcut> id) {
+    auto found = entries_.find(id);
+    if (found == entries_.end() || found->second->closing) return;
+    Entry& entry = *found->second;
+    entry.parts.window->present();
+    if (placement_.setKeepAbove) placement_.setKeepAbove(*entry.parts.window, entry.staysOnTop);
+}
+
+void BrowserWindowController::setStaysOnTop(Entry& entry, bool on) {
+    entry.staysOnTop = on;
+    if (placement_.setKeepAbove) placement_.setKeepAbove(*entry.parts.window, on);
+}
+
+void BrowserWindowController::refresh(const Shortcut& shortcut, const URLTarget& target,
+                                      std::shared_ptr<BrowserPage> page) {
+    auto found = entries_.find(shortcut.id);
+    if (found == entries_.end() || found->second->closing || !page) return;
+    Entry& entry = *found->second;
+    entry.parts.setTitle(PlainText::forDisplay(shortcut.name));
+    if (entry.parts.content->page() != page) {
+        // A new page (the account or privacy changed): the old one's view
+        // leaves the window and its popup windows close.
+        entry.parts.content->setPage(page);
+        std::weak_ptr<BrowserWindowController*> weak = self_;
+        page->asksWhereToSaveDownloads = [weak] {
+            auto self = weak.lock();
+            return self ? (*self)->defaults().asksWhereToSaveDownloads : true;
+        };
+        page->loadIfNeeded();
+        observePopup(shortcut.id);
+    }
+    followTitle(entry);
+    applySettings(target, *page);
+    setStaysOnTop(entry, target.staysOnTop);
+    const ContentSize size = target.resolved(defaults()).windowSize;
+    if (size != entry.lastAppliedSize && !pending_.count(shortcut.id)) {
+        entry.lastAppliedSize = size;
+        entry.parts.setContentSize(size);
+    }
+}
+
+std::optional<ContentSize> BrowserWindowController::currentSize(ID<Shortcut> id) const {
+    auto found = entries_.find(id);
+    if (found == entries_.end()) return std::nullopt;
+    return found->second->lastAppliedSize;
+}
+
+void BrowserWindowController::allocated(ID<Shortcut> id, ContentSize size) {
+    auto found = entries_.find(id);
+    if (found == entries_.end() || found->second->closing) return;
+    Entry& entry = *found->second;
+    entry.allocated = size;
+    entry.settle.cancel();
+    if (size == entry.lastAppliedSize) return;
+    std::weak_ptr<BrowserWindowController*> weak = self_;
+    entry.settle = executor_.postAfter(resizeSettleDelay, [weak, id] {
+        if (auto self = weak.lock()) (*self)->settled(id);
+    });
+}
+
+void BrowserWindowController::settled(ID<Shortcut> id) {
+    auto found = entries_.find(id);
+    if (found == entries_.end()) return;
+    Entry& entry = *found->second;
+    entry.settle.cancel();
+    if (!entry.allocated || *entry.allocated == entry.lastAppliedSize) return;
+    entry.lastAppliedSize = *entry.allocated;
+    pending_[id] = *entry.allocated;
+}
+
+void BrowserWindowController::close(ID<Shortcut> id) {
+    auto found = entries_.find(id);
+    if (found == entries_.end() || found->second->closing) return;
+    found->second->parts.window->close();
+}
+
+void BrowserWindowController::releasePage(ID<Shortcut> id) {
+    auto found = entries_.find(id);
+    if (found == entries_.end() || found->second->closing) return;
+    Entry& entry = *found->second;
+    entry.released = true;
+    entry.parts.content->setPage(nullptr);
+    entry.parts.window->close();
+}
+
+bool BrowserWindowController::closing(ID<Shortcut> id) {
+    auto found = entries_.find(id);
+    if (found == entries_.end() || found->second->closing) return false;
+    Entry& entry = *found->second;
+    if (placement_.topLeft) {
+        if (auto topLeft = placement_.topLeft(*entry.parts.window)) places_.remember(id, *topLeft);
+    }
+    // A size the person left a moment ago counts.
+    if (entry.allocated && *entry.allocated != entry.lastAppliedSize) settled(id);
+    entry.closing = true;
+    entry.settle.cancel();
+    const std::shared_ptr<BrowserPage>& page = entry.parts.content->page();
+    entry.wasPrivate = page && page->key().isPrivate;
+    entry.parts.content->setPage(nullptr);
+    entry.titleConnection.disconnect();
+    for (sigc::connection& connection : entry.popupWatch) connection.disconnect();
+    entry.popupWatch.clear();
+    closePopupWindows(id, nullptr, !entry.released);
+    later([id](BrowserWindowController& self) { self.closed(id); });
+    return false;
+}
+
+void BrowserWindowController::closed(ID<Shortcut> id) {
+    auto found = entries_.find(id);
+    if (found == entries_.end() || !found->second->closing) return;
+    const bool wasPrivate = found->second->wasPrivate;
+    entries_.erase(found);
+    if (onPinnedChanged) onPinnedChanged(shortcutsWithWindows());
+    if (wasPrivate && onClosedPrivatePage) onClosedPrivatePage(id);
+    persistPending();
+}
+
+void BrowserWindowController::closeWindows(ID<Session> sessionID) {
+    std::vector<ID<Shortcut>> closing;
+    for (const auto& [id, entry] : entries_) {
+        const std::shared_ptr<BrowserPage>& page = entry->parts.content->page();
+        if (!entry->closing && page && page->key().sessionID == sessionID) closing.push_back(id);
+    }
+    for (ID<Shortcut> id : closing) close(id);
+}
+
+void BrowserWindowController::persistPending() {
+    if (pending_.empty()) return;
+    std::unordered_map<ID<Shortcut>, ContentSize> taken;
+    taken.swap(pending_);
+    store_.mutate([&taken](Library& library) {
+        for (const auto& [id, size] : taken) library.setWindowSize(id, size);
+    });
+}
+
+std::unordered_set<ID<Shortcut>> BrowserWindowController::shortcutsWithWindows() const {
+    std::unordered_set<ID<Shortcut>> ids;
+    for (const auto& [id, entry] : entries_) ids.insert(id);
+    return ids;
+}
+
+Gtk::Window* BrowserWindowController::window(ID<Shortcut> id) const {
+    auto found = entries_.find(id);
+    return found == entries_.end() ? nullptr : found->second->parts.window.get();
+}
+
+BrowserPageViewController* BrowserWindowController::content(ID<Shortcut> id) const {
+    auto found = entries_.find(id);
+    return found == entries_.end() ? nullptr : found->second->parts.content.get();
+}
+
+} // namespace vellquin
