@@ -40,6 +40,7 @@ AppDependencies::AppDependencies(Executor& executor)
     });
     browser_ = BrowserModule::make(executor, supportDirectory_);
     browser_->makePanel(*libraryStore_);
+    browser_->makeWindows(*libraryStore_);
     menuBar_ = MenuBarModule::make(executor, *settings_, *libraryStore_, *icons_, opening_->workspace(),
                                    opening_->bookmarks());
     keys_ = KeysModule::make(executor, *settings_, *libraryStore_);
@@ -185,6 +186,7 @@ void AppDependencies::wire() {
 
     manager_->useEditor({icons_->renderer(), opening_->appLinkResolver(), opening_->workspace(), opening_->bookmarks()});
     wirePanel();
+    wireWindows();
 
     appearance_->onDesktopChange = [weak](bool dark) {
         if (auto root = weak.lock()) {
@@ -240,6 +242,42 @@ void AppDependencies::wirePanel() {
     };
 }
 
+void AppDependencies::wireWindows() {
+    std::weak_ptr<BrowserModule> browser = browser_;
+    std::weak_ptr<MenuBarModule> menuBar = menuBar_;
+    browser_->panelAnchor = [menuBar](ID<Shortcut> id) -> std::optional<X11Placement::Point> {
+        auto module = menuBar.lock();
+        return module ? module->menuBar().anchor(id) : std::nullopt;
+    };
+    // The context rows say whether a window shows the shortcut.
+    browser_->onWindowsChanged = [menuBar] {
+        if (auto module = menuBar.lock()) module->menuBar().refreshMenus();
+    };
+    Opener::WindowBrowser windows;
+    windows.isOpen = [browser](const ID<Shortcut>& id) {
+        auto module = browser.lock();
+        return module && module->windows() && module->windows()->isOpen(id);
+    };
+    windows.front = [browser](const ID<Shortcut>& id) {
+        if (auto module = browser.lock(); module && module->windows()) module->windows()->front(id);
+    };
+    windows.show = [browser](const Shortcut& shortcut, const URLTarget& target) {
+        if (auto module = browser.lock(); module && module->windows()) module->windows()->show(shortcut, target);
+    };
+    opening_->opener().windows = std::move(windows);
+    ShortcutMenuContextBuilder& contexts = menuBar_->menuContexts();
+    contexts.isWindow = [browser](ID<Shortcut> id) {
+        auto module = browser.lock();
+        return module && module->windows() && module->windows()->isOpen(id);
+    };
+    contexts.moveToPanel = [browser](ID<Shortcut> id) {
+        if (auto module = browser.lock()) module->moveToPanel(id);
+    };
+    contexts.moveToWindow = [browser](ID<Shortcut> id) {
+        if (auto module = browser.lock()) module->moveToWindow(id);
+    };
+}
+
 void AppDependencies::start() {
     if (started_) return;
     started_ = true;
@@ -274,8 +312,10 @@ void AppDependencies::observeBrowsingDefaults() {
 }
 
 void AppDependencies::willTerminate() {
-    // The panel's pending edits, and the visit of a page it shows, go into
-    // the library before the stores write.
+    // The windows' sizes, the panel's pending edits and the visit of a page
+    // it shows go into the library before the stores write.
+    // The window sizes first, then the panel's edits.
+    browser_->windows()->persistPending();
     browser_->panel()->persistPending(true);
     libraryStore_->flush();
     grants_->flush();

@@ -96,6 +96,8 @@ private:
     void wireProposals();
     // The panel browser's ports: the opener's panel, the tray menus' edits.
     void wirePanel();
+    // The window browser's ports: the opener's windows, the tray menus' moves.
+    void wireWindows();
     // The blocker's ad-blocking default follows the browsing defaults.
     void observeBrowsingDefaults();
 

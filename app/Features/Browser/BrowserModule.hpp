@@ -6,12 +6,15 @@
 //
 // Out: sessions(), playingPages(), makePage(), prepareBlocker(),
 // followBrowsingDefaults(), blocksAdsByDefault(), blockerError(),
-// removeOrphanSessionData(), and the panel browser (makePanel(), panel(),
-// dropPages(), reloadPages()). Pages keep a plain pointer to the blocker, so
+// removeOrphanSessionData(), the panel browser (makePanel(), panel(),
+// dropPages(), reloadPages()) and the window browser (makeWindows(),
+// windows(), moveToWindow(), moveToPanel()), which the module connects to
+// the panel. Pages keep a plain pointer to the blocker, so
 // the module outlives the pages it made. Main thread only.
 
 #include "Features/Browser/BrowserPage.hpp"
 #include "Features/Browser/BrowserPopoverController.hpp"
+#include "Features/Browser/BrowserWindowController.hpp"
 #include "Features/Browser/ContentBlocker.hpp"
 #include "Features/Browser/PlayingPages.hpp"
 #include "Features/Browser/SessionStores.hpp"
@@ -84,11 +87,26 @@ public:
     BrowserPopoverController& makePanel(LibraryStore& store);
     // Null before makePanel().
     BrowserPopoverController* panel() { return panel_.get(); }
-    // An account is being removed: its pages go, except those a window shows
-    // or that keep playing.
-    void dropPages(ID<Session> sessionID) {
-        if (panel_) panel_->dropPages(sessionID);
-    }
+    // Makes the window browser, once, after the panel (made here when it
+    // is not yet), and connects the two: page hand-over, the pinned pages,
+    // edits, moves, refreshes after library changes and pending writes.
+    BrowserWindowController& makeWindows(LibraryStore& store);
+    // Null before makeWindows().
+    BrowserWindowController* windows() { return windows_.get(); }
+    // Shows a web shortcut's page in a window at the panel's size.
+    void moveToWindow(ID<Shortcut> id);
+    // Shows a window's page in the panel under the shortcut's tray item at
+    // the window's size; without a tray item the window just closes.
+    void moveToPanel(ID<Shortcut> id);
+    // Where the shortcut's panel hangs: its tray item's point (root-given).
+    std::function<std::optional<X11Placement::Point>(ID<Shortcut>)> panelAnchor;
+    // The set of shortcuts with a window changed (the tray menus' rows
+    // depend on it).
+    std::function<void()> onWindowsChanged;
+
+    // An account is being removed: the windows browsing in it close, then
+    // its pages go, except those that keep playing.
+    void dropPages(ID<Session> sessionID);
     // An account's data was cleared (none: the default account's): its
     // pages load their shortcut's own address again.
     void reloadPages(std::optional<ID<Session>> sessionID) {
@@ -121,6 +139,9 @@ private:
     std::string safariVersion_;
     // Last: its pages use the stores and the blocker above.
     std::unique_ptr<BrowserPopoverController> panel_;
+    // After the panel, so it goes first: it borrows the panel's pages.
+    std::unique_ptr<BrowserWindowController> windows_;
+    LibraryStore* store_ = nullptr;
 };
 
 } // namespace vellquin

@@ -279,7 +279,11 @@ void BrowserWindowController::closeWindows(ID<Session> sessionID) {
         const std::shared_ptr<BrowserPage>& page = entry->parts.content->page();
         if (!entry->closing && page && page->key().sessionID == sessionID) closing.push_back(id);
     }
-    for (ID<Shortcut> id : closing) close(id);
+    // Finished at once, so their pages are no longer pinned on return.
+    for (ID<Shortcut> id : closing) {
+        close(id);
+        closed(id);
+    }
 }
 
 void BrowserWindowController::persistPending() {

@@ -98,7 +98,8 @@ public:
     // Takes the page out of the window, then closes it: a private page is
     // not reported, and its popups stay with it as tabs.
     void releasePage(ID<Shortcut> id);
-    // Closes the windows whose page browses in the account (it is going).
+    // Closes the windows whose page browses in the account (it is going),
+    // their close steps done on return.
     void closeWindows(ID<Session> sessionID);
     // Writes the pending window sizes in one library change.
     void persistPending();

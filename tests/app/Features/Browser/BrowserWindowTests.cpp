@@ -315,7 +315,7 @@ TEST_F(BrowserWindowTest, RemovingAnAccountClosesTheWindowsBrowsingInIt) {
     windows->show(inAccount, accountTarget);
     windows->show(other, target(other));
     windows->closeWindows(work);
-    EXPECT_TRUE(until([&] { return !windows->isOpen(inAccount.id); }));
+    EXPECT_FALSE(windows->isOpen(inAccount.id));
     EXPECT_TRUE(windows->isOpen(other.id));
     EXPECT_EQ(pinned, std::unordered_set<ID<Shortcut>>{other.id});
 }

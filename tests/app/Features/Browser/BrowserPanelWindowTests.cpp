@@ -1,0 +1,128 @@
+// The panel and the browser windows as the browser module connects them,
+// with real web views against loopback pages on a library store and a fake
+// clock: a page moving live between the two, a private window's close and
+// an account's removal.
+#include "Features/Browser/BrowserModule.hpp"
+
+#include "BrowserTesting.hpp"
+#include "kit/Storage/LibraryStoreFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+class PanelWindowTest : public LibraryStoreTest {
+public:
+    void SetUp() override {
+        LibraryStoreTest::SetUp();
+        startWebViews();
+        server.answer("/page", htmlPage("<title>Page</title><body>page</body>"));
+    }
+    void TearDown() override {
+        if (browser) {
+            browser->windows()->close(shortcut.id);
+            browser->panel()->close();
+            turn();
+            browser->panel()->dropPage(shortcut.id);
+        }
+        browser.reset();
+        store.reset();
+        LibraryStoreTest::TearDown();
+    }
+    void open(const std::function<void(URLTarget&)>& edit = nullptr) {
+        URLTarget web{.url = *URL::parse(server.url("/page"))};
+        if (edit) edit(web);
+        shortcut = Shortcut(ID<Shortcut>::make(), "Page", Target::url(web));
+        writeBars({{"A", "library.json"}});
+        write("library.json", Library(1, {shortcut}));
+        store = makeStore();
+        browser = BrowserModule::make(executor, directory(), folder / "cache");
+        browser->makePanel(*store);
+        browser->makeWindows(*store);
+        browser->panel()->start();
+        browser->panelAnchor = [](ID<Shortcut>) { return std::optional<X11Placement::Point>(X11Placement::Point{100, 10}); };
+    }
+    const URLTarget& target() const { return *shortcut.target.urlTarget(); }
+    bool until(const std::function<bool()>& condition) {
+        return spinUntil([&] {
+            executor.runPending();
+            return condition();
+        });
+    }
+    void turn() {
+        spinUntil(
+            [this] {
+                executor.runPending();
+                return false;
+            },
+            std::chrono::milliseconds(200));
+    }
+    std::size_t requests() const {
+        const auto& all = server.requests();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), "/page"));
+    }
+
+    LoopbackServer server;
+    Shortcut shortcut = Shortcut::divider("");
+    std::unique_ptr<LibraryStore> store;
+    std::shared_ptr<BrowserModule> browser;
+};
+
+} // namespace
+
+TEST_F(PanelWindowTest, APageMovesLiveFromThePanelToAWindowAndBack) {
+    open();
+    BrowserPopoverController& panel = *browser->panel();
+    BrowserWindowController& windows = *browser->windows();
+    panel.show(shortcut, {100, 10});
+    std::shared_ptr<BrowserPage> page = panel.cachedPage(shortcut.id);
+    ASSERT_TRUE(page && until([&] { return page->url() && !page->isLoading(); }));
+    ASSERT_EQ(requests(), 1u);
+
+    browser->moveToWindow(shortcut.id);
+    ASSERT_TRUE(windows.isOpen(shortcut.id));
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_EQ(windows.content(shortcut.id)->page(), page);
+    EXPECT_EQ(page->webView().widget().get_parent(), &windows.content(shortcut.id)->webArea());
+    EXPECT_EQ(panel.pinned(), std::unordered_set<ID<Shortcut>>{shortcut.id});
+    turn();
+    EXPECT_EQ(requests(), 1u);
+
+    // Later than the panel's guard against a click just after its close.
+    executor.advance(seconds(1));
+    browser->moveToPanel(shortcut.id);
+    EXPECT_TRUE(until([&] { return !windows.isOpen(shortcut.id); }));
+    EXPECT_TRUE(panel.isShowing(shortcut.id));
+    EXPECT_EQ(panel.content().page(), page);
+    EXPECT_TRUE(panel.pinned().empty());
+    EXPECT_EQ(requests(), 1u);
+}
+
+TEST_F(PanelWindowTest, ClosingAPrivateWindowEndsItsPage) {
+    open([](URLTarget& web) { web.isPrivate = true; });
+    BrowserWindowController& windows = *browser->windows();
+    windows.show(shortcut, target());
+    std::shared_ptr<BrowserPage> page = browser->panel()->cachedPage(shortcut.id);
+    ASSERT_NE(page, nullptr);
+    windows.close(shortcut.id);
+    EXPECT_TRUE(until([&] { return !windows.isOpen(shortcut.id); }));
+    EXPECT_TRUE(page->isTornDown());
+    EXPECT_EQ(browser->panel()->cachedPage(shortcut.id), nullptr);
+}
+
+TEST_F(PanelWindowTest, RemovingAnAccountClosesItsWindowsAndEndsTheirPages) {
+    const ID<Session> work = ID<Session>::make();
+    open([&](URLTarget& web) { web.sessionID = work; });
+    BrowserWindowController& windows = *browser->windows();
+    windows.show(shortcut, target());
+    std::shared_ptr<BrowserPage> page = browser->panel()->cachedPage(shortcut.id);
+    ASSERT_NE(page, nullptr);
+    browser->dropPages(work);
+    EXPECT_FALSE(windows.isOpen(shortcut.id));
+    EXPECT_TRUE(page->isTornDown());
+}
