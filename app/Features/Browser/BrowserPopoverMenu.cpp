@@ -1,5 +1,6 @@
 // The panel's page menu rows and "Open in Your Browser".
 #include "Features/Browser/BrowserPopoverController.hpp"
+#include "Features/Browser/PageInBrowser.hpp"
 
 #include "Features/Opening/Workspace.hpp"
 #include "Platform/Log.hpp"
@@ -58,26 +59,8 @@ std::vector<ShortcutMenu::Row> BrowserPopoverController::menuRows(ID<Shortcut> i
 }
 
 void BrowserPopoverController::openInBrowser(ID<Shortcut> id, const URLTarget& target) {
-    // The address the page shows now, else the shortcut's own; only a web
-    // address leaves the app.
-    std::optional<URL> address;
-    if (PageRef page = cachedPage(id)) address = page->url();
-    if (!address) address = target.url;
-    if (!URLTarget::supportsPopover(*address)) {
-        Log::browser().notice("not opening a page outside the web in a browser");
-        return;
-    }
-    std::shared_ptr<WorkspaceOpening> opening = workspace ? workspace : Workspace::shared();
-    const std::optional<std::string> browser = target.resolved(defaults()).browserBundleID;
-    if (browser) {
-        if (std::optional<std::string> app = opening->urlForApplication(*browser)) {
-            opening->open({*address}, *app, {.activates = true}, [](const std::optional<std::string>& error) {
-                if (error) Log::browser().error("open in the browser: " + *error);
-            });
-            return;
-        }
-    }
-    opening->open(*address);
+    PageRef page = cachedPage(id);
+    PageInBrowser::open(page ? page->url() : std::nullopt, target, defaults(), workspace);
 }
 
 } // namespace vellquin

@@ -3,8 +3,7 @@
 #include "Features/Browser/BrowserPage.hpp"
 #include "Features/Browser/BrowserWindowController.hpp"
 #include "Features/Browser/BrowserWindowParts.hpp"
-#include "Features/Opening/Workspace.hpp"
-#include "Platform/Log.hpp"
+#include "Features/Browser/PageInBrowser.hpp"
 #include "Storage/LibraryStore.hpp"
 
 namespace vellquin {
@@ -69,26 +68,8 @@ std::vector<ShortcutMenu::Row> BrowserWindowController::menuRows(ID<Shortcut> id
 }
 
 void BrowserWindowController::openInBrowser(ID<Shortcut> id, const URLTarget& target) {
-    // The address the window's page shows now, else the shortcut's own;
-    // only a web address leaves the app.
     BrowserPageViewController* view = content(id);
-    std::optional<URL> address = view && view->page() ? view->page()->url() : std::nullopt;
-    if (!address) address = target.url;
-    if (!URLTarget::supportsPopover(*address)) {
-        Log::browser().notice("not opening a page outside the web in a browser");
-        return;
-    }
-    std::shared_ptr<WorkspaceOpening> opening = workspace ? workspace : Workspace::shared();
-    // The browser the shortcut chose, when it is installed.
-    if (const std::optional<std::string> browser = target.resolved(defaults()).browserBundleID) {
-        if (std::optional<std::string> app = opening->urlForApplication(*browser)) {
-            opening->open({*address}, *app, {.activates = true}, [](const std::optional<std::string>& error) {
-                if (error) Log::browser().error("open in the browser: " + *error);
-            });
-            return;
-        }
-    }
-    opening->open(*address);
+    PageInBrowser::open(view && view->page() ? view->page()->url() : std::nullopt, target, defaults(), workspace);
 }
 
 } // namespace vellquin
