@@ -175,6 +175,7 @@ void AppDependencies::wire() {
         }
     };
     wireProposals();
+    wireAccounts();
 }
 
 void AppDependencies::start() {

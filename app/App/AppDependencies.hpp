@@ -87,6 +87,8 @@ private:
     void wire();
     // Proposal documents in and out, and the review screen in the Manager.
     void wireProposals();
+    // The account operations for the Manager and the proposal inbox.
+    void wireAccounts();
     // The blocker's ad-blocking default follows the browsing defaults.
     void observeBrowsingDefaults();
 

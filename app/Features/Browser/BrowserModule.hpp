@@ -6,12 +6,14 @@
 //
 // Out: sessions(), playingPages(), makePage(), prepareBlocker(),
 // followBrowsingDefaults(), blocksAdsByDefault(), blockerError(),
-// removeOrphanSessionData(). Pages keep a plain pointer to the blocker, so
+// removeOrphanSessionData(), and, once manageAccounts() has the store, the
+// account operations (accounts()). Pages keep a plain pointer to the blocker, so
 // the module outlives the pages it made. Main thread only.
 
 #include "Features/Browser/BrowserPage.hpp"
 #include "Features/Browser/ContentBlocker.hpp"
 #include "Features/Browser/PlayingPages.hpp"
+#include "Features/Browser/SessionOperations.hpp"
 #include "Features/Browser/SessionStores.hpp"
 #include "Features/Browser/SiteTrust.hpp"
 #include "Library/BrowsingDefaults.hpp"
@@ -85,6 +87,11 @@ public:
     // showing bar is unreadable or another bar does not read. The store
     // must outlive the module.
     void removeOrphanSessionData(LibraryStore& store);
+    // Makes the account operations over the store, once; the store must
+    // outlive the module.
+    void manageAccounts(LibraryStore& store);
+    // Null before manageAccounts().
+    SessionOperations* accounts() { return accounts_.get(); }
 
 private:
     BrowserModule(Executor& executor, const SupportDirectory& supportDirectory, std::filesystem::path cacheRoot,
@@ -95,6 +102,7 @@ private:
     SessionStores sessions_;
     std::unique_ptr<ContentBlocker> blocker_;
     PlayingPages playingPages_;
+    std::unique_ptr<SessionOperations> accounts_;
     std::shared_ptr<SiteTrust> siteTrust_ = std::make_shared<SiteTrust>();
     std::string applicationName_;
     std::string safariVersion_;

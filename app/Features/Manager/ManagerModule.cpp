@@ -30,6 +30,9 @@ void ManagerModule::wire() {
                 if (auto module = weak.lock()) module->exportBar(bar);
             };
         }
+        view->sidebar().deleteSession = [weak](ID<Session> id) {
+            if (auto module = weak.lock()) module->deleteFromSidebar(id);
+        };
         view->setNoticeShown(module->noticeShown_);
         for (const auto& [kind, provider] : module->providers_) view->setPageProvider(kind, provider);
         view->titleChanged().connect([weak] {
@@ -41,6 +44,15 @@ void ManagerModule::wire() {
         module->view_ = view;
         return view;
     });
+
+    providers_[ManagerSelection::Kind::session] = [weak](const ManagerSelection& selection) -> Gtk::Widget* {
+        auto module = weak.lock();
+        if (!module || !selection.sessionID()) return nullptr;
+        auto* detail = Gtk::make_managed<SessionDetailView>(*selection.sessionID(), module->store_,
+                                                            module->accountOperations());
+        if (module->ask) detail->ask = module->ask;
+        return detail;
+    };
 
     connections_.push_back(route_.selectionChanged().connect([weak] {
         auto module = weak.lock();
@@ -64,6 +76,61 @@ void ManagerModule::followShowingBar() {
     const std::optional<ID<Bar>>& showing = store_.activeBarID();
     if (!selection || selection->kind != ManagerSelection::Kind::bar || !showing) return;
     if (*selection->barID() != *showing) route_.setSelection(ManagerSelection::bar(*showing));
+}
+
+SessionDetailView::Operations ManagerModule::accountOperations() {
+    std::weak_ptr<ManagerModule> weak = weak_from_this();
+    SessionDetailView::Operations operations;
+    operations.siteCount = [weak](ID<Session> id, std::function<void(std::optional<std::size_t>)> done) {
+        auto module = weak.lock();
+        if (module && module->accounts.siteCount) module->accounts.siteCount(id, std::move(done));
+    };
+    operations.clearData = [weak](ID<Session> id, std::function<void()> done) {
+        auto module = weak.lock();
+        if (module && module->accounts.clearData) module->accounts.clearData(id, std::move(done));
+    };
+    operations.deleteSession = [weak](ID<Session> id) {
+        auto module = weak.lock();
+        if (module && module->accounts.deleteSession) module->accounts.deleteSession(id);
+    };
+    return operations;
+}
+
+void ManagerModule::askQuestion(const SessionQuestion& question, std::function<void(bool)> answer) {
+    if (ask) {
+        ask(question, std::move(answer));
+    } else if (view_) {
+        askInDialog(*view_)(question, std::move(answer));
+    }
+}
+
+void ManagerModule::deleteFromSidebar(ID<Session> id) {
+    std::weak_ptr<ManagerModule> weak = weak_from_this();
+    auto decide = [weak, id](bool asks) {
+        auto module = weak.lock();
+        if (!module) return;
+        auto remove = [weak, id](bool yes) {
+            auto module = weak.lock();
+            if (yes && module && module->accounts.deleteSession) module->accounts.deleteSession(id);
+        };
+        if (!asks) {
+            remove(true);
+            return;
+        }
+        std::string name;
+        for (const Session& account : module->store_.sessions()) {
+            if (account.id == id) name = account.name;
+        }
+        module->askQuestion(SessionQuestion::remove(name), remove);
+    };
+    const std::optional<std::int64_t> usage = store_.usage(id);
+    if (SessionQuestion::asksBeforeDeleting(usage, std::nullopt) || !accounts.siteCount) {
+        decide(SessionQuestion::asksBeforeDeleting(usage, std::nullopt));
+        return;
+    }
+    accounts.siteCount(id, [decide](std::optional<std::size_t> sites) {
+        decide(SessionQuestion::asksBeforeDeleting(0, sites));
+    });
 }
 
 void ManagerModule::setPageProvider(ManagerSelection::Kind kind, ManagerView::PageProvider provider) {

@@ -10,12 +10,15 @@
 // the removal of a bar) a bar selection follows it.
 //
 // Ports in (assigned once by the root, holding their owner weakly):
-// exportBar. In: followTray(), which shows the window with a notice while
+// exportBar and the account operations (accounts). Accounts show in
+// SessionDetailView; deleting one from the sidebar asks first when
+// shortcuts use it or sites left data in it. In: followTray(), which shows the window with a notice while
 // no tray shows the app's icons. Out: the route, the window, the view
 // (after the first show). Main thread only.
 
 #include "Features/Manager/ManagerRoute.hpp"
 #include "Features/Manager/ManagerView.hpp"
+#include "Features/Manager/SessionDetailView.hpp"
 #include "Features/Manager/ManagerWindowController.hpp"
 
 #include <functional>
@@ -39,6 +42,11 @@ public:
 
     // Writes a bar as a proposal document; unset, "Export Bar…" is off.
     std::function<void(ID<Bar>)> exportBar;
+    // Counting an account's sites, emptying its data, deleting it; unset
+    // parts do nothing.
+    SessionDetailView::Operations accounts;
+    // How the account questions are asked; unset: a dialog over the window.
+    AskSessionQuestion ask;
 
     // Routes as the text asks, then shows the window.
     void request(std::string_view text);
@@ -67,6 +75,13 @@ private:
     void wire();
     // A bar selection names the showing bar.
     void followShowingBar();
+    // The sidebar's "Delete": at once for an account nobody uses and that
+    // holds no data, else behind the question.
+    void deleteFromSidebar(ID<Session> id);
+    void askQuestion(const SessionQuestion& question, std::function<void(bool)> answer);
+    // The account operations as the views get them: through the module, so
+    // ports set later still reach them.
+    SessionDetailView::Operations accountOperations();
 
     AppSettings& settings_;
     LibraryStore& store_;
