@@ -54,12 +54,8 @@ SessionDetailView::SessionDetailView(ID<Session> sessionID, LibraryStore& store,
     header_.set_xalign(0);
     header_.add_css_class("heading");
 
-    connections_.push_back(store_.sessionsChanged().connect([this] {
-        rebuild();
-        scheduleUsage();
-    }));
-    for (sigc::signal<void()>* changed :
-         {&store_.libraryChanged(), &store_.barsChanged(), &store_.activeBarIDChanged()}) {
+    for (sigc::signal<void()>* changed : {&store_.sessionsChanged(), &store_.libraryChanged(),
+                                          &store_.barsChanged(), &store_.activeBarIDChanged()}) {
         connections_.push_back(changed->connect(sigc::mem_fun(*this, &SessionDetailView::scheduleUsage)));
     }
     rebuild();
@@ -152,12 +148,17 @@ void SessionDetailView::showLines() {
 
 void SessionDetailView::scheduleUsage() {
     // The changes of one turn (an account removed and the bar it leaves)
-    // are counted once, after them.
+    // are counted once, after them; and the rows are never rebuilt inside
+    // a handler of their own, such as the mark picker's click.
     if (usagePending_.connected()) return;
-    usagePending_ = Glib::signal_idle().connect([this] {
-        countUsage();
-        return false;
-    });
+    // Ahead of drawing, so the lines are right in the next frame.
+    usagePending_ = Glib::signal_idle().connect(
+        [this] {
+            rebuild();
+            countUsage();
+            return false;
+        },
+        Glib::PRIORITY_HIGH_IDLE);
 }
 
 void SessionDetailView::countUsage() {
