@@ -41,7 +41,7 @@ void previewRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, doubl
 MenuBarPreview::MenuBarPreview(IconRenderer& icons) : icons_(icons) {
     set_content_height(static_cast<int>(Rules::thickness + 2 * inset));
     set_hexpand(true);
-    set_draw_func(sigc::mem_fun(*this, &MenuBarPreview::draw));
+    set_draw_func(sigc::mem_fun(*this, &MenuBarPreview::paint));
     set_has_tooltip(true);
     signal_query_tooltip().connect(
         [this](int x, int y, bool, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
@@ -128,10 +128,12 @@ std::string MenuBarPreview::clock() {
     return Rules::clockText(now ? now() : std::time(nullptr), std::string());
 }
 
-Rules::Layout MenuBarPreview::currentLayout() {
+Rules::Layout MenuBarPreview::currentLayout() { return layoutFor(get_width()); }
+
+Rules::Layout MenuBarPreview::layoutFor(double widgetWidth) {
     std::vector<bool> dividers;
     for (const Shortcut& shortcut : shortcuts_) dividers.push_back(shortcut.target.kind() == Target::Kind::divider);
-    const double rowWidth = std::max(0.0, get_width() - 2 * inset);
+    const double rowWidth = std::max(0.0, widgetWidth - 2 * inset);
     Rules::Layout layout = Rules::layout(rowWidth, Rules::thickness, dividers, textWidth(appName, true),
                                          textWidth(emptyText, false), textWidth(clock(), false));
     // Into the widget's points.
@@ -181,7 +183,7 @@ std::optional<std::string> MenuBarPreview::dragAt(double x, double y) {
     return Rules::dragText(shortcuts_[*index].id);
 }
 
-void MenuBarPreview::draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
+void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
     const Gdk::RGBA ink = get_style_context()->get_color();
     auto inkAt = [&](double opacity) {
         cr->set_source_rgba(ink.get_red(), ink.get_green(), ink.get_blue(), ink.get_alpha() * opacity);
@@ -190,7 +192,7 @@ void MenuBarPreview::draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, in
     previewRoundedRect(cr, 0, 0, width, height, cornerRadius);
     cr->fill();
 
-    const Rules::Layout layout = currentLayout();
+    const Rules::Layout layout = layoutFor(width);
     const double top = inset;
     const double rowHeight = Rules::thickness;
 

@@ -56,10 +56,12 @@ public:
     void clickAt(double x, double y);
     bool dropAt(const std::string& text, double x, double y);
     std::optional<std::string> dragAt(double x, double y);
+    // Draws the mock at the preview's width into the context, as a frame does.
+    void paint(const Cairo::RefPtr<Cairo::Context>& context, int width, int height);
 
 private:
-    void draw(const Cairo::RefPtr<Cairo::Context>& context, int width, int height);
     std::optional<std::size_t> shortcutAt(double x, double y);
+    MenuBarPreviewRules::Layout layoutFor(double widgetWidth);
     double textWidth(const std::string& text, bool semibold);
     std::string clock();
 

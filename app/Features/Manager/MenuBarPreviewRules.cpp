@@ -89,18 +89,30 @@ std::vector<Shortcut> shown(const std::vector<Shortcut>& topLevel) {
 }
 
 std::string clockText(std::time_t at, const std::string& locale, const std::string& zone) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale where = locale.empty() ? icu::Locale::getDefault() : icu::Locale(locale.c_str());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(where, status));
-    if (U_FAILURE(status)) return {};
-    icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("jmm"), status);
-    if (U_FAILURE(status)) return {};
-    icu::SimpleDateFormat format(pattern, where, status);
-    if (U_FAILURE(status)) return {};
-    if (!zone.empty()) format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+    // Making the pattern generator costs more than a whole redraw; the
+    // format is kept until the locale or the zone asked for changes.
+    struct Kept {
+        std::string locale;
+        std::string zone;
+        std::unique_ptr<icu::SimpleDateFormat> format;
+    };
+    static thread_local Kept kept;
+    if (!kept.format || kept.locale != locale || kept.zone != zone) {
+        kept.format.reset();
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale where = locale.empty() ? icu::Locale::getDefault() : icu::Locale(locale.c_str());
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(where, status));
+        if (U_FAILURE(status)) return {};
+        icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("jmm"), status);
+        if (U_FAILURE(status)) return {};
+        auto format = std::make_unique<icu::SimpleDateFormat>(pattern, where, status);
+        if (U_FAILURE(status)) return {};
+        if (!zone.empty()) format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+        kept = {locale, zone, std::move(format)};
+    }
     icu::UnicodeString text;
-    format.format(static_cast<UDate>(at) * 1000.0, text);
+    kept.format->format(static_cast<UDate>(at) * 1000.0, text);
     std::string out;
     text.toUTF8String(out);
     return out;
