@@ -5,6 +5,7 @@
 #include "Features/Manager/MenuBarPreviewRules.hpp"
 #include "Features/Manager/MenuBarStrip.hpp"
 
+#include "ManagerShot.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
@@ -251,6 +252,7 @@ TEST_F(MenuBarStripTest, ShowsTheCaptionsAndHighlightsTheEditedIcon) {
     shown.setEditing(ids["C"]);
     EXPECT_EQ(shown.preview().editing(), ids["C"]);
     EXPECT_EQ(shown.preview().tipAt(x, y), "C");
+    saveManagerShot(*window, "menu-bar-strip");
     Rules::Layout layout = shown.preview().currentLayout();
     EXPECT_EQ(shown.preview().tipAt(layout.ownIcon.x + 1, y), MenuBarPreview::ownIconTip);
     EXPECT_EQ(shown.preview().tipAt(layout.clock.x + 1, y), MenuBarPreview::systemTip);
@@ -265,6 +267,7 @@ TEST_F(MenuBarStripTest, ShowsTheCaptionsAndHighlightsTheEditedIcon) {
     store->mutate([&](Library& shown) { shown.add(Shortcut::divider("")); });
     EXPECT_TRUE(shown.warningLine().get_visible());
     EXPECT_EQ(shown.preview().currentLayout().shortcuts.back().width, 14) << "a divider's slot";
+    saveManagerShot(*window, "menu-bar-strip-full");
 
     // All out of the menu bar: the caption, no warning, no icons.
     store->mutate([&](Library& shown) {

@@ -10,6 +10,7 @@
 #include "App/AppSettings.hpp"
 #include "Storage/PreferencesFile.hpp"
 
+#include "ManagerShot.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
@@ -307,6 +308,8 @@ TEST_F(SessionSidebarTest, NewSessionTakesTheFreeNameAndOpensItsEmptyField) {
     auto* detail = dynamic_cast<SessionDetailView*>(module->view()->page());
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->sessionID(), made);
+    accounts.counts.back().second(12);
+    saveManagerShot(*module->window().window(), "manager-account");
 
     // Committed empty, the name stays; "Rename" opens the field on the name
     // and a commit trims it.
