@@ -9,6 +9,7 @@
 #include "Storage/LibraryStore.hpp"
 #include "Support/ManualExecutor.hpp"
 
+#include "BenchDisplay.hpp"
 #include "LargeLibrary.hpp"
 
 #include <benchmark/benchmark.h>
@@ -60,18 +61,8 @@ void BM_AccountUsageAfterABarChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_AccountUsageAfterABarChanged)->Args({30, 2000})->Unit(benchmark::kMillisecond);
 
-bool displayReady(benchmark::State& state) {
-    static const bool display = [] {
-        if (!gtk_init_check()) return false;
-        Gtk::init_gtkmm_internals();
-        return true;
-    }();
-    if (!display) state.SkipWithError("no display");
-    return display;
-}
-
 void BM_PreviewRedrawn(benchmark::State& state) {
-    if (!displayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     IconRenderer icons;
     MenuBarPreview preview(icons);
     std::vector<Shortcut> shortcuts;

@@ -9,6 +9,7 @@
 #include "Storage/LibraryStore.hpp"
 #include "Support/ManualExecutor.hpp"
 
+#include "BenchDisplay.hpp"
 #include "BenchFolder.hpp"
 
 #include <benchmark/benchmark.h>
@@ -43,18 +44,8 @@ struct SidebarFixture {
     }
 };
 
-bool displayReady(benchmark::State& state) {
-    static const bool display = [] {
-        if (!gtk_init_check()) return false;
-        Gtk::init_gtkmm_internals();
-        return true;
-    }();
-    if (!display) state.SkipWithError("no display");
-    return display;
-}
-
 void BM_SidebarRebuilt(benchmark::State& state) {
-    if (!displayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     SidebarFixture fixture(int(state.range(0)), int(state.range(1)));
     ManagerSidebar sidebar(fixture.route, *fixture.store, nullptr);
     for (auto _ : state) sidebar.rebuild();
@@ -62,7 +53,7 @@ void BM_SidebarRebuilt(benchmark::State& state) {
 BENCHMARK(BM_SidebarRebuilt)->Args({50, 50})->Unit(benchmark::kMicrosecond);
 
 void BM_SidebarRebuiltAndMeasured(benchmark::State& state) {
-    if (!displayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     SidebarFixture fixture(int(state.range(0)), int(state.range(1)));
     ManagerSidebar sidebar(fixture.route, *fixture.store, nullptr);
     for (auto _ : state) {

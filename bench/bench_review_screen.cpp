@@ -11,6 +11,7 @@
 #include "Storage/LibraryStore.hpp"
 #include "Support/ManualExecutor.hpp"
 
+#include "BenchDisplay.hpp"
 #include "BenchFolder.hpp"
 
 #include <benchmark/benchmark.h>
@@ -46,18 +47,8 @@ struct ReviewFixture {
     }
 };
 
-bool reviewDisplayReady(benchmark::State& state) {
-    static const bool display = [] {
-        if (!gtk_init_check()) return false;
-        Gtk::init_gtkmm_internals();
-        return true;
-    }();
-    if (!display) state.SkipWithError("no display");
-    return display;
-}
-
 void BM_ReviewPresentedAndDrawn(benchmark::State& state) {
-    if (!reviewDisplayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     ReviewFixture fixture(int(state.range(0)));
     ProposalReviewView view(fixture.inbox, *fixture.store, nullptr);
     for (auto _ : state) {
@@ -68,7 +59,7 @@ void BM_ReviewPresentedAndDrawn(benchmark::State& state) {
 BENCHMARK(BM_ReviewPresentedAndDrawn)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_ReviewCheckboxToggled(benchmark::State& state) {
-    if (!reviewDisplayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     ReviewFixture fixture(int(state.range(0)));
     ProposalReviewView view(fixture.inbox, *fixture.store, nullptr);
     fixture.inbox.present(fixture.proposal, std::nullopt, *fixture.store, {});

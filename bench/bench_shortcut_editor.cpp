@@ -20,6 +20,7 @@
 #include "Support/ManualExecutor.hpp"
 
 #include "BenchFolder.hpp"
+#include "BenchDisplay.hpp"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm/init.h>
@@ -28,16 +29,6 @@
 using namespace vellquin;
 
 namespace {
-
-bool editorDisplayReady(benchmark::State& state) {
-    static const bool display = [] {
-        if (!gtk_init_check()) return false;
-        Gtk::init_gtkmm_internals();
-        return true;
-    }();
-    if (!display) state.SkipWithError("no display");
-    return display;
-}
 
 struct EditorFixture {
     bench::Folder folder;
@@ -76,14 +67,14 @@ void typeInTurn(benchmark::State& state, EditorFixture& fixture, const std::stri
 }
 
 void BM_KeystrokeInAWebAddress(benchmark::State& state) {
-    if (!editorDisplayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     EditorFixture fixture(std::nullopt);
     typeInTurn(state, fixture, "https://www.example.org/docs/getting-started");
 }
 BENCHMARK(BM_KeystrokeInAWebAddress);
 
 void BM_KeystrokeInATemplatesLink(benchmark::State& state) {
-    if (!editorDisplayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     std::optional<DeepLinkTemplate> zoom;
     for (const DeepLinkTemplate& t : DeepLinkTemplates::all())
         if (t.appName == "Zoom") zoom = t;
@@ -133,7 +124,7 @@ public:
 };
 
 void BM_OpenAWebLinkWithItsParts(benchmark::State& state) {
-    if (!editorDisplayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     bench::Folder folder;
     ManualExecutor executor;
     PreferencesFile preferences{folder.path / "settings.json", executor};

@@ -327,6 +327,10 @@ void ManagerSidebar::showSessionMenu(ID<Session> session, Gtk::Widget& row, doub
     auto bottom = Gio::Menu::create();
     bottom->append("Delete", "session.delete");
     model->append_section(bottom);
+    popUpMenu(model, row, x, y);
+}
+
+void ManagerSidebar::popUpMenu(const Glib::RefPtr<Gio::Menu>& model, Gtk::Widget& row, double x, double y) {
     double atX = x;
     double atY = y;
     row.translate_coordinates(*this, x, y, atX, atY);
@@ -335,14 +339,19 @@ void ManagerSidebar::showSessionMenu(ID<Session> session, Gtk::Widget& row, doub
     menu_.popup();
 }
 
+void ManagerSidebar::openRename(const ManagerSelection& row, std::string current,
+                                SidebarRules::RenameField::Rename rename) {
+    rename_.begin(row, std::move(current), std::move(rename));
+    rebuild();
+}
+
 void ManagerSidebar::perform(SessionAction action, ID<Session> session) {
     switch (action) {
     case SessionAction::rename:
         for (const Session& candidate : store_.sessions()) {
             if (candidate.id != session) continue;
-            rename_.begin(ManagerSelection::session(session), candidate.name,
-                          [this, session](const std::string& name) { store_.renameSession(session, name); });
-            rebuild();
+            openRename(ManagerSelection::session(session), candidate.name,
+                       [this, session](const std::string& name) { store_.renameSession(session, name); });
             break;
         }
         break;
@@ -358,11 +367,10 @@ void ManagerSidebar::newSession() {
     for (const Session& session : store_.sessions()) names.push_back(session.name);
     std::optional<ID<Session>> id = store_.addSession(SidebarRules::unusedName("New Session", names));
     if (!id) return;
-    route_.setSelection(ManagerSelection::session(*id));
     const ID<Session> made = *id;
-    rename_.begin(ManagerSelection::session(made), "",
-                  [this, made](const std::string& name) { store_.renameSession(made, name); });
-    rebuild();
+    route_.setSelection(ManagerSelection::session(made));
+    openRename(ManagerSelection::session(made), "",
+               [this, made](const std::string& name) { store_.renameSession(made, name); });
 }
 
 void ManagerSidebar::openNameField(Gtk::Box& content, const ManagerSelection& value) {
@@ -446,12 +454,7 @@ void ManagerSidebar::showMenu(ID<Bar> bar, Gtk::Widget& row, double x, double y)
         section->append(entry.title, std::string("bar.") + name);
     }
     model->append_section(section);
-    double atX = x;
-    double atY = y;
-    row.translate_coordinates(*this, x, y, atX, atY);
-    menu_.set_menu_model(model);
-    menu_.set_pointing_to(Gdk::Rectangle(static_cast<int>(atX), static_cast<int>(atY), 1, 1));
-    menu_.popup();
+    popUpMenu(model, row, x, y);
 }
 
 void ManagerSidebar::perform(SidebarRules::MenuEntry::Action action, ID<Bar> bar) {
@@ -461,9 +464,8 @@ void ManagerSidebar::perform(SidebarRules::MenuEntry::Action action, ID<Bar> bar
     case Action::rename:
         for (const Bar& candidate : store_.bars()) {
             if (candidate.id != bar) continue;
-            rename_.begin(ManagerSelection::bar(bar), candidate.name,
-                          [this, bar](const std::string& name) { store_.renameBar(bar, name); });
-            rebuild();
+            openRename(ManagerSelection::bar(bar), candidate.name,
+                       [this, bar](const std::string& name) { store_.renameBar(bar, name); });
             break;
         }
         break;
@@ -483,11 +485,9 @@ void ManagerSidebar::newBar() {
     for (const Bar& bar : store_.bars()) names.push_back(bar.name);
     std::optional<ID<Bar>> id = store_.addBar(SidebarRules::unusedName("New Bar", names));
     if (!id) return;
-    route_.setSelection(ManagerSelection::bar(*id));
     const ID<Bar> made = *id;
-    rename_.begin(ManagerSelection::bar(made), "",
-                  [this, made](const std::string& name) { store_.renameBar(made, name); });
-    rebuild();
+    route_.setSelection(ManagerSelection::bar(made));
+    openRename(ManagerSelection::bar(made), "", [this, made](const std::string& name) { store_.renameBar(made, name); });
 }
 
 bool ManagerSidebar::accept(const std::vector<std::string>& items, ID<Bar> bar) {

@@ -23,6 +23,7 @@
 #include <gtkmm/listbox.h>
 #include <gtkmm/listboxrow.h>
 #include <gtkmm/popovermenu.h>
+#include <giomm/menu.h>
 #include <giomm/simpleactiongroup.h>
 
 #include <functional>
@@ -92,6 +93,9 @@ private:
     Gtk::Widget& footer();
     void showMenu(ID<Bar> bar, Gtk::Widget& row, double x, double y);
     void showSessionMenu(ID<Session> session, Gtk::Widget& row, double x, double y);
+    void popUpMenu(const Glib::RefPtr<Gio::Menu>& model, Gtk::Widget& row, double x, double y);
+    // Opens the row's name field on `current` and builds the rows again.
+    void openRename(const ManagerSelection& row, std::string current, SidebarRules::RenameField::Rename rename);
     // The plain "+ title" button row under a section.
     void addNewButton(const std::string& title, void (ManagerSidebar::*action)());
     void followRoute();

@@ -220,6 +220,9 @@ void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, i
     };
     auto drawSymbol = [&](const std::string& name, const Rules::Span& span, double side, double opacity) {
         cr->save();
+        // The group is only as big as the clip: the slot, not the whole row.
+        cr->rectangle(span.x, top, span.width, rowHeight);
+        cr->clip();
         cr->push_group();
         SymbolRegistry::draw(cr, name, span.x + (span.width - side) / 2, top + (rowHeight - side) / 2, side);
         auto coverage = cr->pop_group();
