@@ -30,12 +30,18 @@ AppDependencies::AppDependencies(Executor& executor)
     opening_ = OpeningModule::make(executor, *settings_, supportDirectory_, *libraryStore_, *grants_,
                                    icons_->renderer());
     assistantLink_ = AssistantLinkModule::make(executor, *settings_, *libraryStore_);
+    // The app list offers the tool service's scan of the installed apps.
+    std::weak_ptr<AssistantLinkModule> link = assistantLink_;
+    addShortcutFlow_ = std::make_shared<AddShortcutFlow>(opening_->bookmarks(), [link] {
+        auto module = link.lock();
+        return module ? module->toolService().installedApps().all() : std::vector<InstalledApp>{};
+    });
     browser_ = BrowserModule::make(executor, supportDirectory_);
     menuBar_ = MenuBarModule::make(executor, *settings_, *libraryStore_, *icons_, opening_->workspace(),
                                    opening_->bookmarks());
     keys_ = KeysModule::make(executor, *settings_, *libraryStore_);
     welcome_ = WelcomeModule::make(executor, *settings_, *libraryStore_, opening_->workspace());
-    manager_ = ManagerModule::make(*settings_, *libraryStore_, &assistantLink_->proposalInbox());
+    manager_ = ManagerModule::make(executor, *settings_, *libraryStore_, &assistantLink_->proposalInbox());
     settingsModule_ = SettingsModule::make(*settings_);
     appearance_ = WindowAppearance::make(*settings_);
 }
@@ -65,6 +71,10 @@ void AppDependencies::wire() {
         if (auto module = opening.lock()) module->opener().open(shortcut, anchor);
     };
     menuBar_->showManager = showManager;
+    auto editShortcut = [weak](ID<Shortcut> id, const EditorOpening& opening) {
+        if (auto root = weak.lock()) root->editShortcut(id, opening);
+    };
+    menuBar_->editShortcut = editShortcut;
     menuBar_->quit = [weak] {
         if (auto root = weak.lock(); root && root->onQuit) root->onQuit();
     };
@@ -122,9 +132,7 @@ void AppDependencies::wire() {
         auto module = menuBar.lock();
         return module ? module->ownIconAnchor() : std::nullopt;
     };
-    welcome_->editShortcut = [menuBar](ID<Shortcut> id) {
-        if (auto module = menuBar.lock()) module->editShortcut(id);
-    };
+    welcome_->editShortcut = editShortcut;
     welcome_->showManager = showManager;
     welcome_->teachNumberKeys = [keys](bool teaching) {
         if (auto module = keys.lock()) module->teachNumberKeys(teaching);
@@ -168,6 +176,8 @@ void AppDependencies::wire() {
         return module ? static_cast<Gtk::Widget*>(module->makeAboutPane()) : nullptr;
     });
 
+    manager_->useEditor({icons_->renderer(), opening_->appLinkResolver(), opening_->workspace(), opening_->bookmarks()});
+
     appearance_->onDesktopChange = [weak](bool dark) {
         if (auto root = weak.lock()) {
             root->icons_->followDesktop(dark);
@@ -175,7 +185,7 @@ void AppDependencies::wire() {
         }
     };
     wireProposals();
-    wireAccounts();
+    wireManagerPorts();
 }
 
 void AppDependencies::start() {
@@ -211,6 +221,11 @@ void AppDependencies::willTerminate() {
     settings_->file().flush();
     // Then the assistant socket closes.
     assistantLink_->close();
+}
+
+void AppDependencies::editShortcut(ID<Shortcut> id, const EditorOpening& opening) {
+    Log::app().notice("edit " + id.uuid.text() + " in the Manager");
+    manager_->editShortcut(id, opening);
 }
 
 void AppDependencies::showManager(std::string_view selection) {

@@ -9,7 +9,7 @@
 // make() creates, in this order: the login item, the preferences, the
 // support folder, the library store (with the starter bars on a first
 // launch), the folder-grant store, then the modules: icons, opening, the
-// assistant link, the browser, the menu bar, the keys, the introduction,
+// assistant link (and the add-shortcut flow over its app scan), the browser, the menu bar, the keys, the introduction,
 // the Manager and Settings; then wire(). start() starts them (the menus, the keys, the
 // content blocker's preparation, the window appearance, the browsing-defaults
 // observer, the assistant link, the tray items) and, last, the removal of
@@ -23,6 +23,7 @@
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Icons/IconsModule.hpp"
 #include "Features/Keys/KeysModule.hpp"
+#include "Features/Library/AddShortcutFlow.hpp"
 #include "Features/Manager/ManagerModule.hpp"
 #include "Features/MenuBar/MenuBarModule.hpp"
 #include "Features/Opening/OpeningModule.hpp"
@@ -61,6 +62,9 @@ public:
     // The Manager window, on `selection` (a ManagerRequest's text:
     // "settings", "bar <UUID>", "none"; empty keeps what it showed last).
     void showManager(std::string_view selection);
+    // The Manager's editor on a shortcut of the showing bar: the store's
+    // edit request first, then the window on the showing bar.
+    void editShortcut(ID<Shortcut> id, const EditorOpening& opening);
     // The introduction, from its first step ("Show Again").
     void showWelcome() { welcome_->showWelcome(); }
 
@@ -81,14 +85,18 @@ public:
     WelcomeModule& welcome() { return *welcome_; }
     ManagerModule& manager() { return *manager_; }
     SettingsModule& settingsModule() { return *settingsModule_; }
+    // Apps or files chosen in a panel, as drafts of new shortcuts (the
+    // Manager's add menu and the introduction take it).
+    const std::shared_ptr<AddShortcutFlow>& addShortcutFlow() { return addShortcutFlow_; }
 
 private:
     explicit AppDependencies(Executor& executor);
     void wire();
     // Proposal documents in and out, and the review screen in the Manager.
     void wireProposals();
-    // The account operations for the Manager and the proposal inbox.
-    void wireAccounts();
+    // The Manager's account operations (the proposal inbox's account
+    // removal too), and its bar pane's add menu and import.
+    void wireManagerPorts();
     // The blocker's ad-blocking default follows the browsing defaults.
     void observeBrowsingDefaults();
 
@@ -102,6 +110,7 @@ private:
     std::unique_ptr<IconRenderer> reviewIcons_;
     std::shared_ptr<OpeningModule> opening_;
     std::shared_ptr<AssistantLinkModule> assistantLink_;
+    std::shared_ptr<AddShortcutFlow> addShortcutFlow_;
     std::shared_ptr<BrowserModule> browser_;
     std::shared_ptr<MenuBarModule> menuBar_;
     std::shared_ptr<KeysModule> keys_;

@@ -23,6 +23,9 @@ void AppDependencies::wireProposals() {
             if (bar.id == id) ProposalFiles::exportBar(bar, *root->libraryStore_);
         }
     };
+    manager_->exportShortcut = [weak](const Shortcut& shortcut) {
+        if (auto root = weak.lock()) ProposalFiles::exportShortcut(shortcut, *root->libraryStore_);
+    };
     manager_->setPageProvider(ManagerSelection::Kind::proposal, [weak](const ManagerSelection&) -> Gtk::Widget* {
         auto root = weak.lock();
         if (!root) return nullptr;

@@ -1,5 +1,6 @@
 #include "Platform/PopupMenu.hpp"
 
+#include "Platform/MenuModel.hpp"
 #include "Platform/X11Placement.hpp"
 #include "Support/PlainText.hpp"
 
@@ -123,20 +124,23 @@ void PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int pare
         checks = checks || item.toggleType != TrayMenuItem::ToggleType::none;
         pictures = pictures || !item.iconPNG.empty();
     }
-    // Separators only between rows, one at a time.
-    bool separate = false;
-    bool any = false;
+    // Separators by the rule of every menu: only between rows, one at a time.
+    std::vector<const TrayMenuItem*> shown;
+    std::vector<bool> separators;
     for (const TrayMenuItem& item : rows) {
         if (!item.visible) continue;
-        if (item.type == TrayMenuItem::Type::separator) {
-            separate = any;
-            continue;
+        shown.push_back(&item);
+        separators.push_back(item.type == TrayMenuItem::Type::separator);
+    }
+    bool first = true;
+    for (const std::vector<std::size_t>& run : runsBetweenSeparators(separators)) {
+        if (!first) box->append(*Gtk::make_managed<Gtk::Separator>());
+        first = false;
+        for (std::size_t position : run) {
+            const TrayMenuItem& item = *shown[position];
+            box->append(*row(item, index, checks, pictures));
+            pages[static_cast<std::size_t>(index)].rows.push_back(&item);
         }
-        if (separate) box->append(*Gtk::make_managed<Gtk::Separator>());
-        separate = false;
-        any = true;
-        box->append(*row(item, index, checks, pictures));
-        pages[static_cast<std::size_t>(index)].rows.push_back(&item);
     }
     stack->add(*box, pages[static_cast<std::size_t>(index)].name);
 }

@@ -4,6 +4,7 @@
 #include "Features/Manager/SymbolImage.hpp"
 #include "Links/WebAddress.hpp"
 #include "Platform/AppStyle.hpp"
+#include "Platform/MenuModel.hpp"
 #include "Support/PlainText.hpp"
 
 #include <gtkmm/eventcontrollerfocus.h>
@@ -75,18 +76,6 @@ void makeChromeButton(Gtk::Button& button, const char* symbol, const char* help)
     button.set_size_request(22, 22);
     button.set_child(*Gtk::make_managed<SymbolImage>(symbol, 14, 22));
     button.set_tooltip_text(help);
-}
-
-// Menu labels read "_" as a mnemonic: page text shows it as written.
-std::string menuLabel(std::string_view text) {
-    std::string shown = PlainText::forDisplay(text);
-    std::string label;
-    label.reserve(shown.size());
-    for (char c : shown) {
-        label += c;
-        if (c == '_') label += '_';
-    }
-    return label;
 }
 
 std::string hexByte(double channel) {

@@ -1,18 +1,34 @@
 #include "Features/Manager/ManagerModule.hpp"
 
 #include "App/AppSettings.hpp"
+#include "Features/Icons/SymbolRegistry.hpp"
+#include "Features/Library/BrowsingRows.hpp"
+#include "Features/Library/LinkSection.hpp"
+#include "Features/Library/OpenWithPicker.hpp"
+#include "Features/Opening/BrowserCatalog.hpp"
+#include "Features/Opening/OpenWithCatalog.hpp"
+#include "Features/Manager/MenuBarStrip.hpp"
+#include "Features/Manager/SymbolImage.hpp"
+#include "Features/Proposals/ProposalFiles.hpp"
+#include "Features/Proposals/ProposalInbox.hpp"
 #include "Storage/LibraryStore.hpp"
+
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menubutton.h>
+#include <sigc++/adaptors/track_obj.h>
 
 namespace vellquin {
 
-std::shared_ptr<ManagerModule> ManagerModule::make(AppSettings& settings, LibraryStore& store, ProposalInbox* inbox) {
-    std::shared_ptr<ManagerModule> module(new ManagerModule(settings, store, inbox));
+std::shared_ptr<ManagerModule> ManagerModule::make(Executor& executor, AppSettings& settings, LibraryStore& store,
+                                                   ProposalInbox* inbox) {
+    std::shared_ptr<ManagerModule> module(new ManagerModule(executor, settings, store, inbox));
     module->wire();
     return module;
 }
 
-ManagerModule::ManagerModule(AppSettings& settings, LibraryStore& store, ProposalInbox* inbox)
-    : settings_(settings), store_(store), inbox_(inbox) {}
+ManagerModule::ManagerModule(Executor& executor, AppSettings& settings, LibraryStore& store, ProposalInbox* inbox)
+    : executor_(executor), settings_(settings), store_(store), inbox_(inbox) {}
 
 ManagerModule::~ManagerModule() {
     for (auto& connection : connections_) connection.disconnect();
@@ -34,6 +50,7 @@ void ManagerModule::wire() {
             if (auto module = weak.lock()) module->deleteFromSidebar(id);
         };
         view->setNoticeShown(module->noticeShown_);
+        if (module->drawer_->isOpen()) view->openDrawer(*module->editorDrawer_);
         for (const auto& [kind, provider] : module->providers_) view->setPageProvider(kind, provider);
         view->titleChanged().connect([weak] {
             auto module = weak.lock();
@@ -42,6 +59,8 @@ void ManagerModule::wire() {
             }
         });
         module->view_ = view;
+        // A request made before the window was, or while it was hidden.
+        module->takeEditRequestLater();
         return view;
     });
 
@@ -57,6 +76,8 @@ void ManagerModule::wire() {
     connections_.push_back(route_.selectionChanged().connect([weak] {
         auto module = weak.lock();
         if (!module) return;
+        // Another page closes the drawer before anything else changes.
+        module->drawer_->clearEditing();
         // Picking a bar makes it the showing bar; a bar that is gone (or
         // cannot be shown) gives way to the showing one.
         if (auto bar = module->route_.selection() ? module->route_.selection()->barID() : std::nullopt) {
@@ -69,6 +90,156 @@ void ManagerModule::wire() {
             if (auto module = weak.lock()) module->followShowingBar();
         }));
     }
+    wireDrawer();
+    providers_[ManagerSelection::Kind::bar] = [weak](const ManagerSelection& selection) -> Gtk::Widget* {
+        auto module = weak.lock();
+        return module && selection.barID() ? module->makeBarContents(*selection.barID()) : nullptr;
+    };
+}
+
+Gtk::Widget* ManagerModule::makeBarContents(ID<Bar> bar) {
+    BarContentsView::Drops drops;
+    if (editor_) {
+        WorkspaceApps& apps = editor_->apps;
+        const BookmarkAccess& bookmarks = editor_->bookmarks;
+        drops.hasApp = [&apps](const URL& url) { return apps.urlForApplication(url).has_value(); };
+        drops.draft = [&bookmarks](const URL& url) { return TargetFactory::draft(url, bookmarks); };
+    }
+    auto* view = Gtk::make_managed<BarContentsView>(bar, store_, editor_ ? &editor_->icons : nullptr, std::move(drops));
+    DrawerController& drawer = *drawer_;
+    view->onEdit = [&drawer](const Shortcut& shortcut, std::optional<ID<Shortcut>> parent,
+                             const EditorOpening& opening) { drawer.edit(shortcut, parent, opening); };
+    view->editing = [&drawer] { return drawer.editing(); };
+    if (exportShortcut) {
+        std::weak_ptr<ManagerModule> weak = weak_from_this();
+        view->exportGroup = [weak](const Shortcut& shortcut) {
+            if (auto module = weak.lock()) module->exportShortcut(shortcut);
+        };
+    }
+    // The view is trackable: the connection ends with it.
+    drawer.draftChanged().connect(sigc::mem_fun(*view, &BarContentsView::followEditing));
+    view->followEditing();
+    fillBarContents(*view);
+    barContentsMade_.emit(*view);
+    return view;
+}
+
+void ManagerModule::fillBarContents(BarContentsView& view) {
+    std::weak_ptr<ManagerModule> weak = weak_from_this();
+    auto menu = std::make_shared<AddMenu>(store_);
+    menu->onEdit = view.onEdit;
+    menu->pick = [weak](AddMenu::Pick choice, std::function<void(AddMenu::Drafts)> done) {
+        auto module = weak.lock();
+        if (module && module->pick) module->pick(choice, std::move(done));
+    };
+    menu->catalogue = [weak] {
+        auto module = weak.lock();
+        return module && module->catalogue ? module->catalogue() : std::vector<DeepLinkCatalog::App>{};
+    };
+    auto* add = Gtk::make_managed<Gtk::MenuButton>();
+    AddMenu::attach(menu, *add);
+    view.toolbarStart().append(*add);
+    AddMenu::attach(menu, view.emptyAddButton());
+
+    auto* import = Gtk::make_managed<Gtk::Button>();
+    auto* face = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+    face->append(*Gtk::make_managed<SymbolImage>("square.and.arrow.down", 14, 16));
+    face->append(*Gtk::make_managed<Gtk::Label>("Import"));
+    import->set_child(*face);
+    import->set_tooltip_text("Open a .vellquin document and review what it would add");
+    import->signal_clicked().connect([weak] {
+        // Nothing changes until the review's Apply.
+        ProposalFiles::chooseAndOpen([weak](const std::filesystem::path& file) {
+            auto module = weak.lock();
+            if (module && module->openDocument) module->openDocument(file);
+        });
+    });
+    view.toolbarEnd().append(*import);
+
+    if (!editor_) return;
+    auto* strip = Gtk::make_managed<MenuBarStrip>(store_, editor_->icons, iconsArrived);
+    DrawerController& drawer = *drawer_;
+    strip->onEdit = [&drawer](const Shortcut& shortcut) { drawer.edit(shortcut, std::nullopt, EditorOpening::plain); };
+    strip->setEditing(drawer.editing());
+    drawer.draftChanged().connect(sigc::track_obj([strip, &drawer] { strip->setEditing(drawer.editing()); }, *strip));
+    view.stripSlot().append(*strip);
+}
+
+BarContentsView* ManagerModule::barContents() const {
+    return view_ ? dynamic_cast<BarContentsView*>(view_->page()) : nullptr;
+}
+
+void ManagerModule::wireDrawer() {
+    std::weak_ptr<ManagerModule> weak = weak_from_this();
+    drawer_ = std::make_unique<DrawerController>(store_, inbox_, [weak](const Shortcut& shortcut) {
+        auto draft = std::make_unique<ShortcutDraft>(shortcut, false, &SymbolRegistry::contains);
+        auto module = weak.lock();
+        if (module && module->editor_) draft->setAppClaim(module->editor_->resolver.claims());
+        return draft;
+    });
+    editorDrawer_ = std::make_unique<EditorDrawer>(
+        *drawer_,
+        [weak](ShortcutDraft& draft, ShortcutEditorView::Inputs inputs) -> Gtk::Widget* {
+            auto module = weak.lock();
+            return module ? module->makeForm(draft, std::move(inputs)) : nullptr;
+        },
+        [weak](const std::string& name) -> std::optional<ID<Session>> {
+            auto module = weak.lock();
+            return module ? module->store_.addSession(name) : std::nullopt;
+        });
+    connections_.push_back(drawer_->draftChanged().connect([weak] {
+        auto module = weak.lock();
+        if (!module || !module->view_) return;
+        if (module->drawer_->isOpen()) {
+            if (!module->view_->isDrawerOpen()) module->view_->openDrawer(*module->editorDrawer_);
+        } else {
+            module->view_->closeDrawer();
+        }
+    }));
+    connections_.push_back(store_.editRequestChanged().connect([weak] {
+        auto module = weak.lock();
+        if (module && module->store_.editRequest()) module->takeEditRequestLater();
+    }));
+    if (inbox_) {
+        // A proposal applied or declined takes its open shortcut with it.
+        connections_.push_back(inbox_->proposalChanged().connect([weak] {
+            auto module = weak.lock();
+            if (module && !module->inbox_->proposal() && module->drawer_->editingProposed()) {
+                module->drawer_->clearEditing();
+            }
+        }));
+    }
+}
+
+void ManagerModule::takeEditRequestLater() {
+    std::weak_ptr<ManagerModule> weak = weak_from_this();
+    executor_.post([weak] {
+        if (auto module = weak.lock()) module->drawer_->takeEditRequest();
+    });
+}
+
+void ManagerModule::useEditor(Editor editor) { editor_.emplace(editor); }
+
+Gtk::Widget* ManagerModule::makeForm(ShortcutDraft& draft, ShortcutEditorView::Inputs inputs) {
+    if (!editor_) return nullptr;
+    ShortcutEditorView::Environment environment{editor_->icons, editor_->resolver, executor_,
+                                                [settings = &settings_] { return settings->browsing(); },
+                                                &PageTitle::fetch, {}};
+    WorkspaceApps& apps = editor_->apps;
+    const BookmarkAccess& bookmarks = editor_->bookmarks;
+    ShortcutEditorView::Parts parts;
+    parts.linkSection = [&apps](ShortcutEditorView& form) {
+        return Gtk::make_managed<LinkSection>(form, apps, [&apps](auto done) {
+            BrowserCatalog::pickOther(apps, std::move(done));
+        });
+    };
+    parts.openWithPicker = [&apps, &bookmarks](ShortcutEditorView& form) {
+        return Gtk::make_managed<OpenWithPicker>(form.draft(), bookmarks, apps, [&apps](auto done) {
+            OpenWithCatalog::pickOther(apps, std::move(done));
+        });
+    };
+    parts.browsingRows = [](ShortcutEditorView& form) { return Gtk::make_managed<BrowsingRows>(form); };
+    return Gtk::make_managed<ShortcutEditorView>(draft, std::move(environment), std::move(inputs), std::move(parts));
 }
 
 void ManagerModule::followShowingBar() {
@@ -136,6 +307,14 @@ void ManagerModule::deleteFromSidebar(ID<Session> id) {
 void ManagerModule::setPageProvider(ManagerSelection::Kind kind, ManagerView::PageProvider provider) {
     providers_[kind] = provider;
     if (view_) view_->setPageProvider(kind, std::move(provider));
+}
+
+void ManagerModule::editShortcut(ID<Shortcut> id, const EditorOpening& opening) {
+    store_.setEditRequest(LibraryStore::EditRequest(id, opening.linkTemplate, opening.appHint));
+    // The editor works on the showing bar.
+    const std::optional<ID<Bar>>& showing = store_.activeBarID();
+    request(ManagerRequest{ManagerRequest::Kind::select,
+                           showing ? std::optional(ManagerSelection::bar(*showing)) : std::nullopt});
 }
 
 void ManagerModule::request(std::string_view text) { request(ManagerRequest::parse(text)); }

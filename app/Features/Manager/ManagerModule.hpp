@@ -9,18 +9,31 @@
 // showing bar changes from outside (the hot keys, the wheel, the own menu,
 // the removal of a bar) a bar selection follows it.
 //
+// The editor drawer: the DrawerController holds the shortcut open in it
+// and the EditorDrawer shows it; both live as long as the module, so the
+// open drawer outlasts a closed window. A route change closes the drawer
+// first; an edit request (LibraryStore::editRequest) is taken on a later
+// turn of the executor than the change that set it, so a route set with it
+// has closed the old drawer before the requested shortcut opens.
+//
 // Ports in (assigned once by the root, holding their owner weakly):
-// exportBar and the account operations (accounts). Accounts show in
-// SessionDetailView; deleting one from the sidebar asks first when
-// shortcuts use it or sites left data in it. In: followTray(), which shows the window with a notice while
-// no tray shows the app's icons. Out: the route, the window, the view
-// (after the first show). Main thread only.
+// exportBar and the account operations (accounts); useEditor() gives the
+// drawer's form what it needs. Accounts show in SessionDetailView; deleting
+// one from the sidebar asks first when shortcuts use it or sites left data
+// in it. In: followTray(), which shows the window with a notice while no
+// tray shows the app's icons. Out: the route, the window, the view (after
+// the first show), the drawer. Main thread only.
 
+#include "Features/Manager/AddMenu.hpp"
+#include "Features/Manager/BarContentsView.hpp"
+#include "Features/Manager/DrawerController.hpp"
+#include "Features/Manager/EditorDrawer.hpp"
 #include "Features/Manager/ManagerRoute.hpp"
 #include "Features/Manager/ManagerView.hpp"
 #include "Features/Manager/SessionDetailView.hpp"
 #include "Features/Manager/ManagerWindowController.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,14 +41,21 @@
 
 namespace vellquin {
 
+class AppLinkResolver;
 class AppSettings;
+class BookmarkAccess;
+class Executor;
+class IconRenderer;
 class LibraryStore;
 class ProposalInbox;
+class WorkspaceApps;
 
 class ManagerModule : public std::enable_shared_from_this<ManagerModule> {
 public:
-    // The settings, the store and the inbox (may be null) must outlive it.
-    static std::shared_ptr<ManagerModule> make(AppSettings& settings, LibraryStore& store, ProposalInbox* inbox);
+    // The executor, the settings, the store and the inbox (may be null)
+    // must outlive it.
+    static std::shared_ptr<ManagerModule> make(Executor& executor, AppSettings& settings, LibraryStore& store,
+                                               ProposalInbox* inbox);
     ~ManagerModule();
     ManagerModule(const ManagerModule&) = delete;
     ManagerModule& operator=(const ManagerModule&) = delete;
@@ -47,6 +67,40 @@ public:
     SessionDetailView::Operations accounts;
     // How the account questions are asked; unset: a dialog over the window.
     AskSessionQuestion ask;
+    // The bar pane's add menu: the panel for apps or files and folders, and
+    // the catalogue of links into apps; "Import" hands the chosen document
+    // to openDocument. Unset: nothing chosen, no catalogue, no import.
+    std::function<void(AddMenu::Pick, std::function<void(AddMenu::Drafts)>)> pick;
+    std::function<std::vector<DeepLinkCatalog::App>()> catalogue;
+    std::function<void(const std::filesystem::path&)> openDocument;
+    // Told when web-site icons arrive, so the strip draws them (may be null).
+    sigc::signal<void()>* iconsArrived = nullptr;
+    // Writes a shortcut (a group with its members) as a proposal document;
+    // unset, the outline offers no "Export Group…".
+    std::function<void(const Shortcut&)> exportShortcut;
+    // A bar's pane was made: the places of its toolbar and strip can be
+    // filled.
+    sigc::signal<void(BarContentsView&)>& barContentsMade() { return barContentsMade_; }
+
+    // What the drawer's form is made with; each must outlive the module.
+    // Without it the drawer shows its header alone.
+    struct Editor {
+        IconRenderer& icons;
+        AppLinkResolver& resolver;
+        WorkspaceApps& apps;
+        const BookmarkAccess& bookmarks;
+    };
+    void useEditor(Editor editor);
+
+    // Opens a shortcut of the shown library in the drawer.
+    void edit(const Shortcut& shortcut, std::optional<ID<Shortcut>> parent, const EditorOpening& opening) {
+        drawer_->edit(shortcut, parent, opening);
+    }
+
+    // Asks for the shortcut in the drawer: the store's edit request first,
+    // then the window on the showing bar; the drawer takes the request on
+    // a later turn.
+    void editShortcut(ID<Shortcut> id, const EditorOpening& opening);
 
     // Routes as the text asks, then shows the window.
     void request(std::string_view text);
@@ -66,13 +120,25 @@ public:
     void willTerminate() { window_->saveFrame(); }
 
     ManagerRoute& route() { return route_; }
+    DrawerController& drawer() { return *drawer_; }
+    EditorDrawer& editorDrawer() { return *editorDrawer_; }
     ManagerWindowController& window() { return *window_; }
     // Null before the first show().
     ManagerView* view() const { return view_; }
+    // The bar's pane while the middle pane shows one.
+    BarContentsView* barContents() const;
 
 private:
-    ManagerModule(AppSettings& settings, LibraryStore& store, ProposalInbox* inbox);
+    ManagerModule(Executor& executor, AppSettings& settings, LibraryStore& store, ProposalInbox* inbox);
     void wire();
+    void wireDrawer();
+    // The drawer's form for a draft, with the editor's parts.
+    Gtk::Widget* makeForm(ShortcutDraft& draft, ShortcutEditorView::Inputs inputs);
+    Gtk::Widget* makeBarContents(ID<Bar> bar);
+    // The pane's add menu, import button and menu-bar strip.
+    void fillBarContents(BarContentsView& view);
+    // Takes the store's edit request on the executor's next turn.
+    void takeEditRequestLater();
     // A bar selection names the showing bar.
     void followShowingBar();
     // The sidebar's "Delete": at once for an account nobody uses and that
@@ -83,15 +149,21 @@ private:
     // ports set later still reach them.
     SessionDetailView::Operations accountOperations();
 
+    Executor& executor_;
     AppSettings& settings_;
     LibraryStore& store_;
     ProposalInbox* inbox_;
     ManagerRoute route_;
+    std::optional<Editor> editor_;
+    // Before the window: the view lets go of the drawer when it goes.
+    std::unique_ptr<DrawerController> drawer_;
+    std::unique_ptr<EditorDrawer> editorDrawer_;
     std::unique_ptr<ManagerWindowController> window_;
     ManagerView* view_ = nullptr;
     bool noticeShown_ = false;
     std::map<ManagerSelection::Kind, ManagerView::PageProvider> providers_;
     std::vector<sigc::connection> connections_;
+    sigc::signal<void(BarContentsView&)> barContentsMade_;
 };
 
 } // namespace vellquin

@@ -180,7 +180,7 @@ std::string ManagerView::title() const {
         for (const Bar& bar : store_.bars()) {
             if (bar.id == *selection->barID()) return PlainText::forDisplay(bar.name);
         }
-        return "Vellquin";
+        return "Bar";
     case ManagerSelection::Kind::session:
         for (const Session& session : store_.sessions()) {
             if (session.id == *selection->sessionID()) return PlainText::forDisplay(session.name);

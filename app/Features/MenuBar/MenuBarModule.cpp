@@ -33,7 +33,7 @@ void MenuBarModule::wire() {
     std::weak_ptr<MenuBarModule> weak = weak_from_this();
     // The status items and their context menus.
     menuBar_->onEdit = [weak](ID<Shortcut> id) {
-        if (auto module = weak.lock()) module->editShortcut(id);
+        if (auto module = weak.lock()) module->askToEdit(id);
     };
     menuBar_->menuRows = [weak](ID<Shortcut> id) {
         auto module = weak.lock();
@@ -48,7 +48,7 @@ void MenuBarModule::wire() {
         return module ? module->menuBar_->anchor(id) : std::nullopt;
     };
     menuContexts_->editShortcut = [weak](ID<Shortcut> id) {
-        if (auto module = weak.lock()) module->editShortcut(id);
+        if (auto module = weak.lock()) module->askToEdit(id);
     };
     // Clicks and the menus' openings go to the opener; the outcome is the
     // opener's to report.
@@ -89,7 +89,7 @@ void MenuBarModule::makeMenus() {
         if (auto module = weak.lock(); module && module->quit) module->quit();
     };
     callbacks.onEdit = [weak](ID<Shortcut> id) {
-        if (auto module = weak.lock()) module->editShortcut(id);
+        if (auto module = weak.lock()) module->askToEdit(id);
     };
     callbacks.onEditBar = [weak](ID<Bar> id) {
         if (auto module = weak.lock(); module && module->showManager) module->showManager("bar " + id.uuid.text());
@@ -161,11 +161,8 @@ std::vector<TrayMenuItem> MenuBarModule::appMenu() {
     return appMenu_ ? ShortcutMenu::items(appMenu_->build()) : std::vector<TrayMenuItem>{};
 }
 
-void MenuBarModule::editShortcut(ID<Shortcut> id) {
-    store_.setEditRequest(LibraryStore::EditRequest(id, std::nullopt, std::nullopt));
-    // The editor works on the showing bar.
-    const std::optional<ID<Bar>>& showing = store_.activeBarID();
-    if (showManager) showManager(showing ? "bar " + showing->uuid.text() : std::string("none"));
+void MenuBarModule::askToEdit(ID<Shortcut> id) {
+    if (editShortcut) editShortcut(id, EditorOpening::plain);
 }
 
 } // namespace vellquin

@@ -8,10 +8,11 @@
 // built again after every change that shows in it.
 //
 // Ports in (assigned once by the root, holding their owner weakly): open,
-// showManager, quit and onScroll. Out: noWatcher(), watcherAppeared(),
+// showManager, editShortcut, quit and onScroll. Out: noWatcher(), watcherAppeared(),
 // ownIconAnchor(), the shortcuts the number keys reach, the popups,
 // reveal(). Main thread only.
 
+#include "Features/Library/EditorOpening.hpp"
 #include "Features/MenuBar/AppMenu.hpp"
 #include "Features/MenuBar/MenuBarController.hpp"
 #include "Features/MenuBar/MenuImages.hpp"
@@ -52,6 +53,8 @@ public:
     std::function<void(const Shortcut&, Anchor)> open;
     // The Manager window, on a selection.
     std::function<void(std::string_view selection)> showManager;
+    // The Manager's editor, on a shortcut of the showing bar.
+    std::function<void(ID<Shortcut>, const EditorOpening&)> editShortcut;
     // Asks the application to quit.
     std::function<void()> quit;
     // The wheel over a tray item or the own icon.
@@ -87,8 +90,6 @@ public:
     // for them: tray hosts show an item's menu only on a click).
     void popUpAppMenu();
     void popUpActiveBar();
-    // Opens the Manager with the shortcut in its editor.
-    void editShortcut(ID<Shortcut> id);
 
     MenuBarController& menuBar() { return *menuBar_; }
     StatusItemController& statusItem() { return *statusItem_; }
@@ -97,6 +98,8 @@ public:
     std::shared_ptr<const ShortcutMenu::Apps> apps() const { return menuContexts_->apps; }
 
 private:
+    // Opens the Manager with the shortcut in its editor.
+    void askToEdit(ID<Shortcut> id);
     MenuBarModule(Executor& executor, AppSettings& settings, LibraryStore& store, IconsModule& icons,
                   WorkspaceApps& apps, BookmarkAccess bookmarks);
     void wire();

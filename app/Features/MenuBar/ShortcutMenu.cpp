@@ -369,6 +369,27 @@ std::vector<TrayMenuItem> ShortcutMenu::items(const std::vector<Row>& rows) {
     return items;
 }
 
+std::vector<MenuRow> ShortcutMenu::menuRows(const std::vector<Row>& rows) {
+    std::vector<MenuRow> shown;
+    shown.reserve(rows.size());
+    for (const Row& row : rows) {
+        MenuRow entry;
+        switch (row.kind) {
+        case Row::Kind::item: entry.kind = MenuRow::Kind::item; break;
+        case Row::Kind::submenu: entry.kind = MenuRow::Kind::submenu; break;
+        case Row::Kind::section: entry.kind = MenuRow::Kind::section; break;
+        case Row::Kind::separator: entry.kind = MenuRow::Kind::separator; break;
+        }
+        entry.title = row.title;
+        entry.isOn = row.isOn;
+        entry.isEnabled = row.isEnabled;
+        entry.action = row.action;
+        entry.children = menuRows(row.fill ? row.fill() : row.children);
+        shown.push_back(std::move(entry));
+    }
+    return shown;
+}
+
 std::vector<Row> ShortcutMenu::filled(std::vector<Row> rows) {
     for (Row& row : rows) {
         if (row.fill) {

@@ -21,6 +21,7 @@
 #include "Library/Shortcut.hpp"
 #include "Library/ShortcutChange.hpp"
 #include "Library/Target.hpp"
+#include "Platform/MenuModel.hpp"
 #include "Platform/TrayMenuItem.hpp"
 #include "Support/URL.hpp"
 #include "Support/UUID.hpp"
@@ -154,6 +155,9 @@ struct ShortcutMenu {
     // equivalents go along (only the app's own popup menu shows them); a
     // submenu made when it opens stays so.
     static std::vector<TrayMenuItem> items(const std::vector<Row>& rows);
+    // The rows as a menu GTK draws whole: submenus made when they open are
+    // made now; images and key equivalents are left out.
+    static std::vector<MenuRow> menuRows(const std::vector<Row>& rows);
     // The rows with every submenu made when it opens made now, for a menu
     // that is drawn whole at once.
     static std::vector<Row> filled(std::vector<Row> rows);

@@ -75,7 +75,7 @@ Gtk::Widget* WelcomeModule::makeView() {
     view_ = Gtk::make_managed<WelcomeView>(welcome_, settings_, store_);
     std::weak_ptr<WelcomeModule> weak = weak_from_this();
     view_->onEdit = [weak](ID<Shortcut> id) {
-        if (auto self = weak.lock(); self && self->editShortcut) self->editShortcut(id);
+        if (auto self = weak.lock(); self && self->editShortcut) self->editShortcut(id, EditorOpening::plain);
     };
     view_->onClose = [weak] {
         if (auto self = weak.lock()) self->close();

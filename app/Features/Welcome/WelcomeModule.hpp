@@ -18,6 +18,7 @@
 // watch runs whenever numbering is on; false hands the keys back to the
 // bars). In: heldTier(tier) from the held-modifier watch. Main thread only.
 
+#include "Features/Library/EditorOpening.hpp"
 #include "Features/Opening/WorkspaceApps.hpp"
 #include "Features/Welcome/Welcome.hpp"
 #include "Features/Welcome/WelcomeView.hpp"
@@ -52,7 +53,7 @@ public:
 
     std::function<bool()> iconIsThere;
     std::function<std::optional<X11Placement::Point>()> anchor;
-    std::function<void(ID<Shortcut>)> editShortcut;
+    std::function<void(ID<Shortcut>, const EditorOpening&)> editShortcut;
     std::function<void(std::string_view selection)> showManager;
     std::function<void(bool teaching)> teachNumberKeys;
 

@@ -37,8 +37,7 @@ std::optional<std::string> templateAddress(const ShortcutDraft& draft) {
 } // namespace
 
 TEST(ShortcutDraft, OpensWithTheAddressIconTextAndTemplateItsShortcutGives) {
-    URLTarget withTemplateText;
-    withTemplateText.templateAddress = slackChannel;
+    const URLTarget withTemplateText{.templateAddress = std::optional<std::string>(slackChannel)};
     struct Row {
         const char* name;
         Shortcut shortcut;

@@ -15,15 +15,15 @@ using namespace vellquin::testing;
 namespace {
 
 // The menu as text: "title", "title ▸ [ … ]", "[section: … ]".
-std::string shape(const std::vector<AddMenu::Entry>& entries) {
+std::string addMenuShape(const std::vector<AddMenu::Entry>& entries) {
     std::string out;
     for (const AddMenu::Entry& entry : entries) {
         if (!out.empty()) out += ", ";
         switch (entry.kind) {
         case AddMenu::Entry::Kind::item: out += entry.title; break;
-        case AddMenu::Entry::Kind::submenu: out += entry.title + " > [" + shape(entry.children) + "]"; break;
+        case AddMenu::Entry::Kind::submenu: out += entry.title + " > [" + addMenuShape(entry.children) + "]"; break;
         case AddMenu::Entry::Kind::section:
-            out += "[" + (entry.title.empty() ? "" : entry.title + ": ") + shape(entry.children) + "]";
+            out += "[" + (entry.title.empty() ? "" : entry.title + ": ") + addMenuShape(entry.children) + "]";
             break;
         }
     }
@@ -58,7 +58,7 @@ DeepLinkCatalog::App catalogueApp(std::string name, std::string bundleID, bool i
     return app;
 }
 
-struct Opened {
+struct AddMenuOpened {
     Shortcut shortcut;
     std::optional<ID<Shortcut>> parent;
     EditorOpening opening;
@@ -97,7 +97,7 @@ public:
 
     std::unique_ptr<LibraryStore> store;
     std::shared_ptr<AddMenu> menu;
-    std::vector<Opened> opened;
+    std::vector<AddMenuOpened> opened;
     std::vector<AddMenu::Pick> picks;
     AddMenu::Drafts answer;
 };
@@ -128,7 +128,7 @@ TEST_F(AddMenuTest, TheLinesFollowTheCatalogue) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         menu->catalogue = [&] { return row.apps; };
-        EXPECT_EQ(shape(menu->entries()), row.shape);
+        EXPECT_EQ(addMenuShape(menu->entries()), row.shape);
     }
 }
 

@@ -83,7 +83,7 @@ public:
         write("sessions.json", SessionIndex());
         store = makeStore();
         settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder / "settings.json", executor));
-        module = ManagerModule::make(*settings, *store, &inbox);
+        module = ManagerModule::make(executor, *settings, *store, &inbox);
     }
     void TearDown() override {
         module.reset();

@@ -271,7 +271,7 @@ public:
     void SetUp() override {
         SessionDetailTest::SetUp();
         settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder / "settings.json", executor));
-        module = ManagerModule::make(*settings, *store, nullptr);
+        module = ManagerModule::make(executor, *settings, *store, nullptr);
         module->accounts = accounts.operations();
         module->ask = questions.ask();
         module->request("");

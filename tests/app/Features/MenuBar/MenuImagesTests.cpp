@@ -7,6 +7,7 @@
 #include "kit/Library/TreeHelpers.hpp"
 
 #include <cairomm/context.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -47,7 +47,7 @@ public:
         module->showManager = [this](std::string_view selection) {
             calls.push_back("manager " + std::string(selection));
         };
-        module->editShortcut = [this](ID<Shortcut>) { calls.push_back("edit"); };
+        module->editShortcut = [this](ID<Shortcut>, const EditorOpening&) { calls.push_back("edit"); };
     }
     WelcomeView& view() { return *module->view(); }
     // The footer's buttons that show, in order.

@@ -1,0 +1,80 @@
+#pragma once
+// Adding apps, or files, to a bar by choosing them: shows a panel for one
+// kind of item and turns every chosen item into the makings of a new
+// shortcut (TargetFactory::Draft). It adds nothing to the library; its
+// callers add one shortcut per draft and open the editor on the last.
+//
+//   apps             the app list (AppListWindow) over the installed
+//                    desktop entries; each chosen app becomes a draft of
+//                    its desktop file, several at once
+//   filesOrFolders   the desktop's file chooser (portal-backed), several
+//                    files at once, starting in the Documents folder
+//
+// GTK 4 runs no dialog modally, so pick() answers through a callback once
+// the panel is closed: the drafts in the panel's order, an item that cannot
+// be read left out and logged ("cannot add <name>: <why>"), an empty list
+// when the person cancelled or nothing could be read. The chooser is a seam:
+// tests put a recording one in its place. Main thread only.
+
+#include "Features/Opening/BookmarkAccess.hpp"
+#include "Features/Opening/TargetFactory.hpp"
+#include "Support/URL.hpp"
+#include "Tools/Common/InstalledApp.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellquin {
+
+class AddShortcutFlow {
+public:
+    enum class Choice { apps, filesOrFolders };
+    using Drafts = std::vector<TargetFactory::Draft>;
+    using Done = std::function<void(Drafts)>;
+
+    // What the chooser shows.
+    struct Panel {
+        Choice choice = Choice::apps;
+        std::string message;
+        // Files: the folder the chooser opens in; absent, its own choice.
+        std::optional<std::string> startFolder;
+        // Apps: the entries offered, in order.
+        std::vector<InstalledApp> apps;
+    };
+    // Shows the panel and answers the chosen items (apps as their desktop
+    // files) in its order; an empty list when the person cancelled.
+    using Chooser = std::function<void(const Panel&, std::function<void(std::vector<URL>)>)>;
+    // The installed apps to offer.
+    using AppSource = std::function<std::vector<InstalledApp>()>;
+
+    AddShortcutFlow(const BookmarkAccess& bookmarks, AppSource apps);
+
+    // Runs the panel for the choice; `done` gets the drafts once it closes.
+    void pick(Choice choice, Done done);
+
+    // What pick() shows for the choice.
+    Panel panel(Choice choice) const;
+    // The drafts of chosen items, in order; each item that cannot be read
+    // is logged and left out.
+    Drafts drafts(const std::vector<URL>& chosen) const;
+
+    // The folder the file chooser opens in: the desktop's Documents folder
+    // when it names one, else "Documents" in the home folder the user
+    // database records; nothing when neither is known.
+    static std::optional<std::string> documentsFolder(const std::optional<std::string>& desktopDocuments,
+                                                      const std::optional<std::string>& userHome);
+    // The same over this session's folders.
+    static std::optional<std::string> documentsFolder();
+
+    // The desktop's panels; tests put their own in its place.
+    Chooser chooser;
+    static void chooseWithGTK(const Panel& panel, std::function<void(std::vector<URL>)> done);
+
+private:
+    const BookmarkAccess& bookmarks_;
+    AppSource apps_;
+};
+
+} // namespace vellquin

@@ -1,0 +1,334 @@
+#include "Features/Manager/BarContentsView.hpp"
+
+#include "Features/Manager/SymbolImage.hpp"
+#include "Storage/LibraryStore.hpp"
+#include "Support/PlainText.hpp"
+
+#include <gdkmm/contentformats.h>
+#include <giomm/file.h>
+#include <glibmm/main.h>
+#include <gtkmm/droptarget.h>
+#include <gtkmm/messagedialog.h>
+#include <gtkmm/signallistitemfactory.h>
+
+namespace vellquin {
+
+// One line of the list's model: the line's place and its shortcut.
+class BarContentsView::Item : public Glib::Object {
+public:
+    static Glib::RefPtr<Item> create(const BarOutline::Line& line) {
+        return Glib::make_refptr_for_instance<Item>(new Item(line));
+    }
+    BarOutline::Line line;
+
+protected:
+    explicit Item(const BarOutline::Line& line) : Glib::ObjectBase(typeid(Item)), line(line) {}
+};
+
+namespace {
+
+Gtk::Label* outlineLabel(const std::string& text) {
+    auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(text));
+    label->set_use_markup(false);
+    label->set_use_underline(false);
+    return label;
+}
+
+} // namespace
+
+BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRenderer* icons, Drops drops)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), barID_(barID), store_(store), icons_(icons), drops_(std::move(drops)) {
+    buildToolbar();
+    append(toolbar_);
+    append(strip_);
+    buildPlaceholder();
+    buildOutline();
+    content_.set_vexpand(true);
+    content_.set_hexpand(true);
+    content_.add(placeholder_, "empty");
+    content_.add(scroller_, "outline");
+    append(content_);
+    menu_.set_parent(*this);
+    menu_.set_has_arrow(false);
+
+    connections_.push_back(store_.libraryChanged().connect(sigc::mem_fun(*this, &BarContentsView::redraw)));
+    redraw();
+}
+
+BarContentsView::~BarContentsView() {
+    for (auto& connection : connections_) connection.disconnect();
+    menu_.unparent();
+    if (question_) question_->hide();
+}
+
+void BarContentsView::buildToolbar() {
+    toolbar_.set_margin_start(10);
+    toolbar_.set_margin_end(10);
+    toolbar_.set_margin_top(6);
+    toolbar_.set_margin_bottom(6);
+    toolbar_.append(toolbarStart_);
+    // GTK 4.8's search entry is no Gtk::Entry: its prompt is a property.
+    g_object_set(searchField_.gobj(), "placeholder-text", "Search this bar", nullptr);
+    searchField_.set_hexpand(true);
+    searchField_.signal_search_changed().connect([this] { setSearch(searchField_.get_text()); });
+    toolbar_.append(searchField_);
+    toolbar_.append(toolbarEnd_);
+}
+
+void BarContentsView::buildPlaceholder() {
+    placeholder_.set_halign(Gtk::Align::CENTER);
+    placeholder_.set_valign(Gtk::Align::CENTER);
+    auto* image = Gtk::make_managed<SymbolImage>("plus.rectangle.on.rectangle", 40, 40);
+    image->set_halign(Gtk::Align::CENTER);
+    image->add_css_class("dim-label");
+    placeholder_.append(*image);
+    Gtk::Label* heading = outlineLabel("No shortcuts yet");
+    heading->add_css_class("title-2");
+    placeholder_.append(*heading);
+    Gtk::Label* description = outlineLabel("Anything you add becomes an icon in the menu bar: a website, an app, a "
+                                         "file or a folder, or a group to hold several.");
+    description->set_wrap(true);
+    description->set_max_width_chars(48);
+    description->set_justify(Gtk::Justification::CENTER);
+    description->add_css_class("dim-label");
+    placeholder_.append(*description);
+    auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 9);
+    actions->set_halign(Gtk::Align::CENTER);
+    actions->set_margin_top(6);
+    emptyAdd_.set_label("Add");
+    emptyAdd_.set_halign(Gtk::Align::CENTER);
+    emptyAdd_.add_css_class("suggested-action");
+    actions->append(emptyAdd_);
+    Gtk::Label* caption = outlineLabel("Or drag one in from Files, or an address from a browser.");
+    caption->set_wrap(true);
+    caption->set_max_width_chars(40);
+    caption->set_justify(Gtk::Justification::CENTER);
+    caption->add_css_class("dim-label");
+    actions->append(*caption);
+    placeholder_.append(*actions);
+    addDropTarget(placeholder_, [](double) { return std::nullopt; });
+}
+
+void BarContentsView::buildOutline() {
+    model_ = Gio::ListStore<Item>::create();
+    selection_ = Gtk::SingleSelection::create(model_);
+    selection_->set_autoselect(false);
+    selection_->set_can_unselect(true);
+    selection_->property_selected().signal_changed().connect([this] {
+        if (following_) return;
+        auto item = std::dynamic_pointer_cast<Item>(selection_->get_selected_item());
+        // A cleared selection leaves the drawer as it is.
+        if (!item || !onEdit) return;
+        const Library::OutlineRow row = item->line.row;
+        std::optional<Shortcut> shortcut = store_.library().find(row.id);
+        if (!shortcut) return;
+        std::optional<ID<Shortcut>> parent;
+        if (std::optional<Shortcut> group = store_.library().parent(row.id)) parent = group->id;
+        onEdit(*shortcut, parent, EditorOpening::plain);
+    });
+    auto factory = Gtk::SignalListItemFactory::create();
+    factory->signal_bind().connect([this](const Glib::RefPtr<Gtk::ListItem>& listItem) {
+        auto item = std::dynamic_pointer_cast<Item>(listItem->get_item());
+        if (!item) return;
+        Gtk::Widget* made = row(item->line, static_cast<std::int64_t>(listItem->get_position()));
+        rows_[item->line.row.id] = made;
+        listItem->set_child(*made);
+    });
+    factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& listItem) {
+        auto item = std::dynamic_pointer_cast<Item>(listItem->get_item());
+        if (item) {
+            auto found = rows_.find(item->line.row.id);
+            if (found != rows_.end() && found->second == listItem->get_child()) rows_.erase(found);
+        }
+        listItem->unset_child();
+    });
+    list_.set_factory(factory);
+    list_.set_model(selection_);
+    list_.add_css_class("navigation-sidebar");
+    scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    scroller_.set_child(list_);
+    // Below the last line: the end of the outline.
+    addDropTarget(scroller_, [this](double) { return static_cast<std::int64_t>(lines_.size()); });
+}
+
+void BarContentsView::addDropTarget(Gtk::Widget& widget, std::function<std::optional<std::int64_t>(double y)> offset) {
+    auto target = Gtk::DropTarget::create(G_TYPE_INVALID, Gdk::DragAction::COPY | Gdk::DragAction::MOVE);
+    target->set_gtypes({GDK_TYPE_FILE_LIST, G_TYPE_STRING});
+    target->signal_drop().connect(
+        [this, offset = std::move(offset)](const Glib::ValueBase& value, double, double y) {
+            return dropped(value, offset(y));
+        },
+        false);
+    widget.add_controller(target);
+}
+
+bool BarContentsView::dropped(const Glib::ValueBase& value, std::optional<std::int64_t> offset) {
+    const GValue* raw = value.gobj();
+    if (G_VALUE_HOLDS(raw, GDK_TYPE_FILE_LIST)) {
+        std::vector<URL> urls;
+        for (GSList* file = gdk_file_list_get_files(static_cast<GdkFileList*>(g_value_get_boxed(raw))); file;
+             file = file->next) {
+            char* uri = g_file_get_uri(G_FILE(file->data));
+            if (std::optional<URL> url = URL::parse(uri ? uri : "")) urls.push_back(*url);
+            g_free(uri);
+        }
+        return accept(urls);
+    }
+    if (!G_VALUE_HOLDS_STRING(raw)) return false;
+    const char* text = g_value_get_string(raw);
+    const std::string dropped = text ? text : "";
+    if (std::optional<ID<Shortcut>> id = BarOutline::draggedID(dropped)) {
+        // A line of this outline moves; any other id is not this pane's.
+        if (!offset) return false;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            if (lines_[i].row.id == *id) return reorder(static_cast<std::int64_t>(i), *offset);
+        }
+        return false;
+    }
+    return accept(BarOutline::droppedAddresses(dropped));
+}
+
+bool BarContentsView::reorder(std::int64_t from, std::int64_t to) {
+    if (BarOutline::isSearching(search_)) return false;
+    std::optional<Library::OutlineMove> move = store_.library().outlineMove({from}, to, expanded_);
+    if (!move) return false;
+    store_.mutate([&](Library& library) { library.move(move->id, move->destination); });
+    return true;
+}
+
+bool BarContentsView::accept(const std::vector<URL>& urls) {
+    std::vector<Shortcut> made;
+    for (const URL& url : urls) {
+        if (!BarOutline::acceptsDrop(url, drops_.hasApp) || !drops_.draft) continue;
+        try {
+            TargetFactory::Draft draft = drops_.draft(url);
+            made.emplace_back(ID<Shortcut>::make(), draft.suggestedName, std::move(draft.target));
+            made.back().isInMenuBar = false;
+        } catch (const std::exception&) {
+            // An item that cannot be read is left out without a word.
+        }
+    }
+    if (made.empty()) return false;
+    store_.mutate([&](Library& library) {
+        for (Shortcut& shortcut : made) library.add(std::move(shortcut));
+    });
+    return true;
+}
+
+void BarContentsView::remove(const Shortcut& shortcut) {
+    if (BarOutline::countInside(shortcut) > 0) {
+        askToDelete(shortcut);
+        return;
+    }
+    store_.mutate([id = shortcut.id](Library& library) { library.remove(id); });
+}
+
+void BarContentsView::askToDelete(const Shortcut& group) {
+    pendingDeletion_ = group;
+    // The count as the library stands when the question is drawn.
+    std::optional<Shortcut> current = store_.library().find(group.id);
+    const std::size_t inside = BarOutline::countInside(current ? *current : group);
+    auto* window = dynamic_cast<Gtk::Window*>(get_root());
+    auto dialog = std::make_unique<Gtk::MessageDialog>(PlainText::forDisplay(BarOutline::deleteTitle(group)), false,
+                                                       Gtk::MessageType::WARNING, Gtk::ButtonsType::NONE, true);
+    if (window) dialog->set_transient_for(*window);
+    dialog->set_secondary_text(BarOutline::deleteMessage(inside));
+    dialog->add_button("Cancel", Gtk::ResponseType::CANCEL);
+    Gtk::Widget* deleteButton = dialog->add_button("Delete", Gtk::ResponseType::ACCEPT);
+    deleteButton->add_css_class("destructive-action");
+    dialog->signal_response().connect([this](int response) {
+        // Answered after the dialog's own handling, which it may not outlive.
+        Glib::signal_idle().connect_once([this, response] { answerDeletion(response == Gtk::ResponseType::ACCEPT); });
+    });
+    dialog->present();
+    question_ = std::move(dialog);
+}
+
+void BarContentsView::answerDeletion(bool confirmed) {
+    std::optional<Shortcut> group = std::move(pendingDeletion_);
+    pendingDeletion_.reset();
+    if (question_) {
+        question_->hide();
+        question_.reset();
+    }
+    if (confirmed && group) store_.mutate([id = group->id](Library& library) { library.remove(id); });
+}
+
+void BarContentsView::move(const Shortcut& shortcut, std::optional<ID<Shortcut>> into) {
+    const Library& library = store_.library();
+    const std::int64_t index =
+        static_cast<std::int64_t>(into ? library.members(*into).size() : library.shortcuts.size());
+    store_.mutate([&](Library& edited) { edited.move(shortcut.id, Library::OutlineDestination(into, index)); });
+    if (into) setExpanded(*into, true);
+}
+
+std::string BarContentsView::title() const {
+    for (const Bar& bar : store_.bars()) {
+        if (bar.id == barID_) return bar.name;
+    }
+    return "Bar";
+}
+
+void BarContentsView::setSearch(const std::string& text) {
+    if (text == search_) return;
+    search_ = text;
+    if (searchField_.get_text().raw() != text) searchField_.set_text(text);
+    redraw();
+}
+
+void BarContentsView::setExpanded(ID<Shortcut> group, bool open) {
+    const bool changed = open ? expanded_.insert(group).second : expanded_.erase(group) > 0;
+    if (changed) redraw();
+}
+
+std::vector<Shortcut> BarContentsView::inMenuBar() const {
+    std::vector<Shortcut> out;
+    for (const Shortcut& shortcut : store_.library().shortcuts) {
+        if (shortcut.isInMenuBar) out.push_back(shortcut);
+    }
+    return out;
+}
+
+void BarContentsView::redraw() {
+    const Library& library = store_.library();
+    const bool empty = library.shortcuts.empty();
+    strip_.set_visible(!empty);
+    content_.set_visible_child(empty ? "empty" : "outline");
+    lines_ = BarOutline::lines(library, expanded_, search_);
+    std::vector<Glib::RefPtr<Item>> items;
+    items.reserve(lines_.size());
+    for (const BarOutline::Line& line : lines_) items.push_back(Item::create(line));
+    following_ = true;
+    rows_.clear();
+    model_->splice(0, model_->get_n_items(), items);
+    following_ = false;
+    followEditing();
+}
+
+void BarContentsView::followEditing() {
+    const std::optional<ID<Shortcut>> open = editing ? editing() : std::nullopt;
+    guint position = GTK_INVALID_LIST_POSITION;
+    if (open) {
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            if (lines_[i].row.id == *open) {
+                position = static_cast<guint>(i);
+                break;
+            }
+        }
+    }
+    if (selection_->get_selected() == position) return;
+    following_ = true;
+    if (position == GTK_INVALID_LIST_POSITION) {
+        selection_->unselect_all();
+    } else {
+        selection_->set_selected(position);
+    }
+    following_ = false;
+}
+
+Gtk::Widget* BarContentsView::rowFor(ID<Shortcut> id) const {
+    auto found = rows_.find(id);
+    return found == rows_.end() ? nullptr : found->second;
+}
+
+} // namespace vellquin

@@ -1,0 +1,171 @@
+#pragma once
+// The Manager's middle pane for a bar: a toolbar (with places at its start
+// and end for the add menu and import, and the field "Search this bar"), a
+// place for the menu-bar strip, and the bar's shortcuts as an outline (a
+// Gtk::ListView over the lines of BarOutline::lines, replaced in one splice
+// per redraw), or, for a bar without shortcuts, a placeholder with an "Add"
+// menu.
+//
+// It shows the library the store shows and keeps no copy: every change is
+// one LibraryStore::mutate (a drop of several items included), and it is
+// drawn again whenever the library or the bars change. The selection is the
+// shortcut open in the editor drawer (`editing`); picking a line asks for it
+// with `onEdit`.
+//
+// Drags: a line carries its id's UUID text; dropped on a line's upper or
+// lower half it moves there (Library::outlineMove), never while searching.
+// Files and addresses dropped anywhere become new shortcuts at the end of
+// the top level, out of the menu bar; only files, http, https and schemes
+// an installed app takes are kept.
+//
+// Rows (BarContentsRow.cpp): indent, fold dot, icon, name, account mark,
+// member count, menu-bar switch, edit and delete buttons, context menu.
+// Main thread only.
+
+#include "Features/Library/EditorOpening.hpp"
+#include "Features/Manager/BarOutline.hpp"
+#include "Features/Opening/TargetFactory.hpp"
+#include "Library/Bar.hpp"
+
+#include <giomm/liststore.h>
+#include <giomm/menu.h>
+#include <giomm/simpleactiongroup.h>
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/listview.h>
+#include <gtkmm/menubutton.h>
+#include <gtkmm/popovermenu.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/searchentry.h>
+#include <gtkmm/singleselection.h>
+#include <gtkmm/stack.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace vellquin {
+
+class IconRenderer;
+class LibraryStore;
+class MiniSwitch;
+
+class BarContentsView : public Gtk::Box {
+public:
+    using OnEdit = std::function<void(const Shortcut&, std::optional<ID<Shortcut>> parent, const EditorOpening&)>;
+    // What drops need: whether an installed app takes an address, and the
+    // makings of a shortcut from a URL (throws for an item that cannot be
+    // read).
+    struct Drops {
+        std::function<bool(const URL&)> hasApp;
+        std::function<TargetFactory::Draft(const URL&)> draft;
+    };
+
+    // The store (and the renderer, when given) must outlive the view.
+    BarContentsView(ID<Bar> barID, LibraryStore& store, IconRenderer* icons, Drops drops);
+    ~BarContentsView() override;
+
+    // Set by the owner: opening a shortcut in the drawer, the shortcut open
+    // there, and writing a group as a document (unset: no "Export Group…").
+    OnEdit onEdit;
+    std::function<std::optional<ID<Shortcut>>()> editing;
+    std::function<void(const Shortcut&)> exportGroup;
+
+    // The selection follows `editing` again.
+    void followEditing();
+    // Deletes at once, or asks first for a group with members.
+    void remove(const Shortcut& shortcut);
+    // The drop: true when at least one shortcut was added.
+    bool accept(const std::vector<URL>& urls);
+    // A drag of the line at `from` dropped before the line at `to` (the
+    // line count: after the last).
+    bool reorder(std::int64_t from, std::int64_t to);
+    // Moves the shortcut to the end of the group (none: the top level).
+    void move(const Shortcut& shortcut, std::optional<ID<Shortcut>> into);
+
+    // The window's title: the bar's name, or "Bar".
+    std::string title() const;
+    const std::string& search() const { return search_; }
+    void setSearch(const std::string& text);
+    const std::unordered_set<ID<Shortcut>>& expanded() const { return expanded_; }
+    void setExpanded(ID<Shortcut> group, bool open);
+    // The top-level shortcuts in the menu bar, for the strip.
+    std::vector<Shortcut> inMenuBar() const;
+    const std::optional<Shortcut>& pendingDeletion() const { return pendingDeletion_; }
+    // The delete question's answer.
+    void answerDeletion(bool confirmed);
+
+    // The context menu of a line, as shown.
+    Glib::RefPtr<Gio::Menu> contextMenu(const Shortcut& shortcut, const Library::OutlineRow& row);
+
+    // Places for the add menu and import, at the toolbar's two ends, the
+    // "Add" menu of the placeholder, and the menu-bar strip (shown only
+    // while the bar has shortcuts).
+    Gtk::Box& toolbarStart() { return toolbarStart_; }
+    Gtk::Box& toolbarEnd() { return toolbarEnd_; }
+    Gtk::MenuButton& emptyAddButton() { return emptyAdd_; }
+    Gtk::Box& stripSlot() { return strip_; }
+
+    // For tests and benchmarks.
+    Gtk::SearchEntry& searchField() { return searchField_; }
+    Gtk::ListView& list() { return list_; }
+    const std::vector<BarOutline::Line>& lines() const { return lines_; }
+    bool showsPlaceholder() const { return content_.get_visible_child_name() == "empty"; }
+    // The row widget made for a line, when the list has made it.
+    Gtk::Widget* rowFor(ID<Shortcut> id) const;
+    // What a drop on a row (at the line's position, on its lower half or
+    // not) or on the list does with a dropped value.
+    bool dropped(const Glib::ValueBase& value, std::optional<std::int64_t> offset);
+    // Builds the row for a line (BarContentsRow.cpp).
+    Gtk::Widget* row(const BarOutline::Line& line, std::int64_t position);
+
+private:
+    class Item;
+    void buildToolbar();
+    void buildPlaceholder();
+    void buildOutline();
+    void redraw();
+    void askToDelete(const Shortcut& group);
+    void addDropTarget(Gtk::Widget& widget, std::function<std::optional<std::int64_t>(double y)> offset);
+    Gtk::Widget* glyph(const Shortcut& shortcut);
+    Gtk::Widget* sessionBadge(const Shortcut& shortcut);
+    void showContextMenu(const Shortcut& shortcut, const Library::OutlineRow& row, Gtk::Widget& at, double x,
+                         double y);
+    void setInMenuBar(ID<Shortcut> id, std::optional<bool> value);
+    void addGroupInside(const Shortcut& group);
+    void addDividerInside(const Shortcut& group);
+
+    ID<Bar> barID_;
+    LibraryStore& store_;
+    IconRenderer* icons_;
+    Drops drops_;
+    std::string search_;
+    std::unordered_set<ID<Shortcut>> expanded_;
+    std::optional<Shortcut> pendingDeletion_;
+    std::vector<BarOutline::Line> lines_;
+    std::unordered_map<ID<Shortcut>, Gtk::Widget*> rows_;
+    bool following_ = false;
+
+    Gtk::Box toolbar_{Gtk::Orientation::HORIZONTAL, 6};
+    Gtk::Box toolbarStart_{Gtk::Orientation::HORIZONTAL, 6};
+    Gtk::Box toolbarEnd_{Gtk::Orientation::HORIZONTAL, 6};
+    Gtk::SearchEntry searchField_;
+    Gtk::Box strip_{Gtk::Orientation::VERTICAL};
+    Gtk::Stack content_;
+    Gtk::Box placeholder_{Gtk::Orientation::VERTICAL, 12};
+    Gtk::MenuButton emptyAdd_;
+    Gtk::ScrolledWindow scroller_;
+    Gtk::ListView list_;
+    Glib::RefPtr<Gio::ListStore<Item>> model_;
+    Glib::RefPtr<Gtk::SingleSelection> selection_;
+    Gtk::PopoverMenu menu_;
+    Glib::RefPtr<Gio::SimpleActionGroup> menuActions_;
+    std::unique_ptr<Gtk::Window> question_;
+    std::vector<sigc::connection> connections_;
+};
+
+} // namespace vellquin

@@ -1,0 +1,117 @@
+#include "Features/Manager/EditorDrawer.hpp"
+
+#include "Platform/AppStyle.hpp"
+#include "Support/PlainText.hpp"
+
+#include <gtkmm/centerbox.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/separator.h>
+#include <glibmm/main.h>
+
+namespace vellquin {
+
+namespace {
+
+constexpr int drawerHeaderHeight = 40;
+// The title keeps clear of the buttons at either side.
+constexpr int drawerTitleInset = 76;
+constexpr int drawerButtonInset = 10;
+
+void installDrawerHeaderStyle() {
+    AppStyle::add(".drawer-title { font-size: 13px; font-weight: 600; }");
+}
+
+} // namespace
+
+EditorDrawer::EditorDrawer(DrawerController& controller, FormMaker makeForm,
+                           std::function<std::optional<ID<Session>>(const std::string&)> addSession)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), controller_(controller), makeForm_(std::move(makeForm)),
+      addSession_(std::move(addSession)) {
+    installDrawerHeaderStyle();
+    auto* header = Gtk::make_managed<Gtk::Overlay>();
+    header->set_size_request(-1, drawerHeaderHeight);
+    header->set_hexpand(true);
+    title_.set_use_markup(false);
+    title_.set_use_underline(false);
+    title_.set_single_line_mode(true);
+    title_.set_ellipsize(Pango::EllipsizeMode::END);
+    title_.set_margin_start(drawerTitleInset);
+    title_.set_margin_end(drawerTitleInset);
+    title_.add_css_class("drawer-title");
+    header->set_child(title_);
+
+    auto* buttons = Gtk::make_managed<Gtk::CenterBox>();
+    buttons->set_margin_start(drawerButtonInset);
+    buttons->set_margin_end(drawerButtonInset);
+    buttons->set_valign(Gtk::Align::CENTER);
+    revert_.set_label("Revert");
+    revert_.set_use_underline(false);
+    revert_.set_tooltip_text("Puts the shortcut back the way it was when the editor opened");
+    revert_.set_valign(Gtk::Align::CENTER);
+    done_.set_label("Done");
+    done_.set_use_underline(false);
+    done_.set_tooltip_text("Everything is already saved; this closes the editor");
+    done_.add_css_class("suggested-action");
+    done_.set_valign(Gtk::Align::CENTER);
+    buttons->set_start_widget(revert_);
+    buttons->set_end_widget(done_);
+    header->add_overlay(*buttons);
+    append(*header);
+    append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
+
+    scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    scroller_.set_vexpand(true);
+    append(scroller_);
+
+    // Only the controller is used: a press may close the drawer.
+    revert_.signal_clicked().connect([&controller] { controller.revert(); });
+    done_.signal_clicked().connect([&controller] { controller.clearEditing(); });
+    connections_.push_back(controller_.draftChanged().connect([this] { rebuildForm(); }));
+    connections_.push_back(controller_.headerChanged().connect([this] { refreshHeader(); }));
+    rebuildForm();
+}
+
+EditorDrawer::~EditorDrawer() {
+    for (auto& connection : connections_) connection.disconnect();
+}
+
+void EditorDrawer::rebuildForm() {
+    scroller_.unset_child();
+    form_ = nullptr;
+    refreshHeader();
+    ShortcutDraft* draft = controller_.draft();
+    if (!draft || !makeForm_) return;
+    ShortcutEditorView::Inputs inputs;
+    inputs.sessions = controller_.editorSessions();
+    if (!controller_.editingProposed()) {
+        inputs.onRemove = [this] {
+            std::optional<ID<Shortcut>> id = controller_.editing();
+            if (!id) return;
+            controller_.remove(*id);
+            // The form goes with the drawer, so it closes once the press
+            // that asked for it has been handled.
+            Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &EditorDrawer::closeAfterRemoval), *id));
+        };
+    }
+    inputs.showsPlacement = !controller_.editingMember();
+    inputs.onNewSession = [add = addSession_](std::function<void(ID<Session>)> completion) {
+        if (!add) return;
+        if (std::optional<ID<Session>> id = add("New Session")) completion(*id);
+    };
+    form_ = makeForm_(*draft, std::move(inputs));
+    if (form_) scroller_.set_child(*form_);
+}
+
+void EditorDrawer::closeAfterRemoval(ID<Shortcut> id) {
+    if (controller_.editing() == id) controller_.clearEditing();
+}
+
+void EditorDrawer::refreshHeader() {
+    const std::string title = PlainText::forDisplay(controller_.title());
+    if (title_.get_text().raw() != title) title_.set_text(title);
+    ShortcutDraft* draft = controller_.draft();
+    revert_.set_visible(draft != nullptr);
+    revert_.set_sensitive(draft && draft->hasChanges());
+}
+
+} // namespace vellquin

@@ -1,0 +1,55 @@
+#pragma once
+// The editor drawer's content: a header 40 high with the shortcut's name in
+// the middle, "Revert" at the left (while the draft differs from the
+// shortcut it was made from) and "Done" at the right, and under it the
+// editor's form for the draft the controller holds, made anew whenever the
+// controller takes another draft. Everything it does goes through the
+// DrawerController. Main thread only.
+
+#include "Features/Library/ShortcutEditorView.hpp"
+#include "Features/Manager/DrawerController.hpp"
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <functional>
+#include <vector>
+
+namespace vellquin {
+
+class EditorDrawer : public Gtk::Box {
+public:
+    // Makes the form for a draft; null leaves the drawer without one.
+    using FormMaker = std::function<Gtk::Widget*(ShortcutDraft&, ShortcutEditorView::Inputs)>;
+
+    // The controller must outlive the drawer. `addSession` makes an account
+    // with the name and gives its id, or nothing.
+    EditorDrawer(DrawerController& controller, FormMaker makeForm,
+                 std::function<std::optional<ID<Session>>(const std::string&)> addSession);
+    ~EditorDrawer() override;
+
+    Gtk::Label& titleLabel() { return title_; }
+    Gtk::Button& revertButton() { return revert_; }
+    Gtk::Button& doneButton() { return done_; }
+    // The form now shown, if any.
+    Gtk::Widget* form() const { return form_; }
+
+private:
+    void rebuildForm();
+    void refreshHeader();
+    void closeAfterRemoval(ID<Shortcut> id);
+
+    DrawerController& controller_;
+    FormMaker makeForm_;
+    std::function<std::optional<ID<Session>>(const std::string&)> addSession_;
+    Gtk::Label title_;
+    Gtk::Button revert_;
+    Gtk::Button done_;
+    Gtk::ScrolledWindow scroller_;
+    Gtk::Widget* form_ = nullptr;
+    std::vector<sigc::connection> connections_;
+};
+
+} // namespace vellquin

@@ -1,0 +1,364 @@
+// A bar's contents in the Manager window: drags that reorder the bar's
+// file, drops of files and addresses, the delete question, what the rows
+// show and do, the placeholder, and the rows' context menu.
+#include "ManagerModuleFixture.hpp"
+
+#include "Features/Manager/DisclosureDot.hpp"
+#include "Features/Manager/MiniSwitch.hpp"
+#include "Features/Manager/SessionBadge.hpp"
+#include "app/Features/Library/DraftFixtures.hpp"
+
+#include <gtkmm/droptarget.h>
+#include <gtkmm/label.h>
+#include <gtkmm/messagedialog.h>
+
+#include <fstream>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+GtkDropTarget* outlineDropTarget(Gtk::Widget& widget) {
+    GListModel* controllers = gtk_widget_observe_controllers(widget.gobj());
+    GtkDropTarget* found = nullptr;
+    for (guint i = 0; i < g_list_model_get_n_items(controllers) && !found; ++i) {
+        GObject* controller = static_cast<GObject*>(g_list_model_get_item(controllers, i));
+        if (GTK_IS_DROP_TARGET(controller)) found = GTK_DROP_TARGET(controller);
+        g_object_unref(controller);
+    }
+    g_object_unref(controllers);
+    return found;
+}
+
+bool emitDrop(Gtk::Widget& widget, GValue& value, double y) {
+    GtkDropTarget* target = outlineDropTarget(widget);
+    if (!target) return false;
+    gboolean taken = FALSE;
+    g_signal_emit_by_name(target, "drop", &value, 1.0, y, &taken);
+    return taken;
+}
+
+// Every widget of a kind under a root, in order.
+template <class T>
+void collect(Gtk::Widget& root, std::vector<T*>& out) {
+    if (auto* found = dynamic_cast<T*>(&root)) out.push_back(found);
+    for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) collect(*child, out);
+}
+
+// A menu as lines of labels (submenus indented, "-" between sections),
+// each with its action's name after a bar.
+void describeMenu(const Glib::RefPtr<Gio::MenuModel>& menu, const std::string& indent, std::vector<std::string>& out) {
+    bool any = false;
+    for (int i = 0; i < menu->get_n_items(); ++i) {
+        if (auto section = menu->get_item_link(i, Gio::MenuModel::Link::SECTION)) {
+            if (any) out.push_back(indent + "-");
+            describeMenu(section, indent, out);
+            any = true;
+            continue;
+        }
+        any = true;
+        const auto text = [&](Gio::MenuModel::Attribute attribute) -> std::string {
+            Glib::VariantBase value = menu->get_item_attribute(i, attribute, Glib::VARIANT_TYPE_STRING);
+            return value ? Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(value).get() : "";
+        };
+        std::string line = indent + text(Gio::MenuModel::Attribute::LABEL);
+        if (std::string action = text(Gio::MenuModel::Attribute::ACTION); !action.empty()) line += " |" + action;
+        out.push_back(line);
+        if (auto submenu = menu->get_item_link(i, Gio::MenuModel::Link::SUBMENU)) describeMenu(submenu, indent + "  ", out);
+    }
+}
+
+std::vector<std::string> labelsOnly(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) out.push_back(line.substr(0, line.find(" |")));
+    return out;
+}
+
+class BarContentsTest : public ManagerModuleTest {
+public:
+    BarContentsView& contents() {
+        BarContentsView* view = module->barContents();
+        EXPECT_NE(view, nullptr);
+        return *view;
+    }
+    Gtk::Widget& rowOf(ID<Shortcut> id) {
+        iterateUntil([&] {
+            Gtk::Widget* row = contents().rowFor(id);
+            return row && row->get_height() > 0;
+        });
+        Gtk::Widget* row = contents().rowFor(id);
+        EXPECT_NE(row, nullptr);
+        return *row;
+    }
+    bool dropText(Gtk::Widget& widget, const std::string& text, double y) {
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, G_TYPE_STRING);
+        g_value_set_string(&value, text.c_str());
+        const bool taken = emitDrop(widget, value, y);
+        g_value_unset(&value);
+        return taken;
+    }
+    std::string shapeOfFile() {
+        advance(*store, 1);
+        return shape(read<Library>("library.json").value_or(Library()).shortcuts);
+    }
+    std::vector<std::string> menuOf(ID<Shortcut> id) {
+        for (const BarOutline::Line& line : contents().lines()) {
+            if (line.row.id != id) continue;
+            std::vector<std::string> out;
+            describeMenu(contents().contextMenu(*line.shortcut, line.row), "", out);
+            return out;
+        }
+        ADD_FAILURE() << "no line";
+        return {};
+    }
+    void choose(ID<Shortcut> id, const std::string& label) {
+        for (const std::string& line : menuOf(id)) {
+            const std::size_t bar = line.find(" |");
+            if (bar == std::string::npos || line.substr(0, bar).find_first_not_of(' ') == std::string::npos) continue;
+            if (line.substr(line.find_first_not_of(' '), bar - line.find_first_not_of(' ')) != label) continue;
+            contents().activate_action(line.substr(bar + 2));
+            return;
+        }
+        ADD_FAILURE() << "no entry " << label;
+    }
+};
+
+} // namespace
+
+TEST_F(BarContentsTest, DragsReorderTheBarsFile) {
+    const Shortcut a = appShortcut("A");
+    const Shortcut b = appShortcut("B");
+    const Shortcut c = appShortcut("C");
+    start({a, b, c});
+    // A onto the lower half of C's line: after C.
+    Gtk::Widget& lineC = rowOf(c.id);
+    EXPECT_TRUE(dropText(lineC, BarOutline::dragText(a.id), lineC.get_height() - 1.0));
+    EXPECT_EQ(shapeOfFile(), "B C A");
+    // B just below A (the upper half of the line after it) moves nothing.
+    int changes = 0;
+    store->libraryChanged().connect([&] { ++changes; });
+    Gtk::Widget& lineC2 = rowOf(c.id);
+    EXPECT_FALSE(dropText(lineC2, BarOutline::dragText(b.id), 1.0));
+    EXPECT_EQ(changes, 0);
+    // While searching nothing moves, spaces alone included.
+    contents().setSearch(" ");
+    EXPECT_FALSE(contents().reorder(0, 3));
+    EXPECT_EQ(shapeOfFile(), "B C A");
+}
+
+TEST_F(BarContentsTest, DropsIntoAnOpenGroupFollowTheLineAbove) {
+    const Shortcut d = appShortcut("D");
+    const Shortcut x = appShortcut("x");
+    const Shortcut y = appShortcut("y");
+    const Shortcut g = groupShortcut("G", {x, y});
+    struct Row {
+        const char* name;
+        std::int64_t from;
+        std::int64_t to;
+        std::string shape;
+    };
+    // Lines: D, G, x, y.
+    const Row rows[] = {
+        {"D below G's line: G's first member", 0, 2, "G[D x y]"},
+        {"D below y: G's last member", 0, 4, "G[x y D]"},
+        {"G between x and y: refused", 1, 3, "D G[x y]"},
+    };
+    start({d, g});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store->mutate([&](Library& library) { library = Library(1, {d, g}); });
+        contents().setExpanded(g.id, true);
+        contents().reorder(row.from, row.to);
+        EXPECT_EQ(shape(store->library().shortcuts), row.shape);
+    }
+}
+
+TEST_F(BarContentsTest, DroppedFilesAreAddedOutOfTheMenuBarInOneWrite) {
+    std::vector<std::string> paths;
+    for (const char* name : {"Report.pdf", "Notes.txt"}) {
+        paths.push_back((folder / name).string());
+        std::ofstream(paths.back()) << "x";
+    }
+    start({appShortcut("A")});
+    int changes = 0;
+    store->libraryChanged().connect([&] { ++changes; });
+
+    GSList* files = nullptr;
+    for (const std::string& path : {paths[0], (folder / "gone.pdf").string(), paths[1]}) {
+        files = g_slist_append(files, g_file_new_for_path(path.c_str()));
+    }
+    GValue value = G_VALUE_INIT;
+    g_value_init(&value, GDK_TYPE_FILE_LIST);
+    g_value_take_boxed(&value, gdk_file_list_new_from_list(files));
+    g_slist_free_full(files, g_object_unref);
+    rowOf(store->library().shortcuts[0].id);
+    Gtk::Widget& row = rowOf(store->library().shortcuts[0].id);
+    EXPECT_TRUE(emitDrop(row, value, 1.0)) << "dropped on a line, still at the end of the top level";
+    g_value_unset(&value);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(shapeOfFile(), "A Report Notes");
+    for (const Shortcut& shortcut : store->library().shortcuts) EXPECT_EQ(shortcut.isInMenuBar, shortcut.name == "A");
+
+    // Addresses as text: only what can be opened safely is kept.
+    const ID<Shortcut> first = store->library().shortcuts[0].id;
+    EXPECT_FALSE(dropText(rowOf(first), "javascript:alert(1)\ndata:text/html,x", 1.0));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(dropText(rowOf(first), "javascript:alert(1)\nhttps://news.example/", 1.0));
+    EXPECT_EQ(shapeOfFile(), "A Report Notes news.example");
+}
+
+TEST_F(BarContentsTest, AGroupWithMembersIsDeletedOnlyAfterTheQuestion) {
+    const Shortcut link = webShortcut("news");
+    const Shortcut empty = groupShortcut("Empty", {});
+    const Shortcut work = groupShortcut("Work", {groupShortcut("Inner", {appShortcut("A"), appShortcut("B")})});
+    start({link, empty, work});
+    contents().remove(link);
+    contents().remove(empty);
+    EXPECT_EQ(shape(store->library().shortcuts), "Work[Inner[A B]]");
+    EXPECT_EQ(contents().pendingDeletion(), std::nullopt);
+
+    contents().remove(work);
+    ASSERT_EQ(contents().pendingDeletion(), work);
+    std::vector<std::string> asked;
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        if (auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window)) {
+            asked.push_back(dialog->property_text().get_value());
+            asked.push_back(dialog->property_secondary_text().get_value());
+        }
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"Delete \u201CWork\u201D?", "The 3 items inside it go too."}));
+    contents().answerDeletion(false);
+    EXPECT_EQ(contents().pendingDeletion(), std::nullopt);
+    EXPECT_EQ(shape(store->library().shortcuts), "Work[Inner[A B]]");
+    contents().remove(work);
+    contents().answerDeletion(true);
+    EXPECT_TRUE(store->library().shortcuts.empty());
+    EXPECT_TRUE(contents().showsPlaceholder());
+    EXPECT_FALSE(contents().stripSlot().get_visible());
+}
+
+TEST_F(BarContentsTest, RowsShowTheirPartsAndPickingOneOpensTheDrawer) {
+    const Shortcut leaf = appShortcut("Leaf");
+    const Shortcut i = groupShortcut("I", {leaf});
+    const Shortcut h = groupShortcut("H", {i});
+    const Shortcut member = appShortcut("Member");
+    const Shortcut g = groupShortcut("G", {member, h});
+    const Shortcut hidden = webShortcut("hidden", std::nullopt, true);
+    start({hidden, g});
+    const ID<Session> account = *store->addSession("Work");
+    store->mutate([&](Library& library) { library.add(webShortcut("mail", account)); });
+    for (ID<Shortcut> group : {g.id, h.id, i.id}) contents().setExpanded(group, true);
+
+    EXPECT_EQ(rowOf(leaf.id).get_margin_start(), 54);
+    const auto texts = [&](ID<Shortcut> id) {
+        std::vector<Gtk::Label*> labels;
+        collect(rowOf(id), labels);
+        std::vector<std::string> out;
+        for (Gtk::Label* label : labels) out.push_back(label->get_text());
+        return out;
+    };
+    EXPECT_EQ(texts(g.id).back(), "2 items");
+    EXPECT_EQ(texts(i.id).back(), "1 item");
+    EXPECT_EQ(texts(leaf.id).back(), "Leaf");
+
+    // A member's switch keeps its place, unseen and inert; a top-level one
+    // writes the flag.
+    std::vector<MiniSwitch*> switches;
+    collect(rowOf(member.id), switches);
+    ASSERT_EQ(switches.size(), 1u);
+    EXPECT_FALSE(switches[0]->get_sensitive());
+    EXPECT_EQ(switches[0]->get_opacity(), 0);
+    switches.clear();
+    collect(rowOf(hidden.id), switches);
+    ASSERT_EQ(switches.size(), 1u);
+    EXPECT_EQ(switches[0]->accessibleValue(), "on");
+    g_signal_emit_by_name(switches[0]->gobj(), "clicked");
+    EXPECT_FALSE(store->library().find(hidden.id)->isInMenuBar);
+
+    // Account marks: private wins; an account shows its own.
+    std::vector<PrivateBadge*> privateMarks;
+    collect(rowOf(hidden.id), privateMarks);
+    EXPECT_EQ(privateMarks.size(), 1u);
+    std::vector<SessionBadge*> accountMarks;
+    const ID<Shortcut> mail = store->library().shortcuts.back().id;
+    collect(rowOf(mail), accountMarks);
+    ASSERT_EQ(accountMarks.size(), 1u);
+    EXPECT_EQ(accountMarks[0]->get_tooltip_text(), "Using the Work session");
+
+    // The fold dot closes the group; a search hides every dot.
+    std::vector<DisclosureDot*> dots;
+    collect(rowOf(g.id), dots);
+    ASSERT_EQ(dots.size(), 1u);
+    EXPECT_EQ(dots[0]->accessibleLabel(), "Collapse group");
+    g_signal_emit_by_name(dots[0]->gobj(), "clicked");
+    EXPECT_EQ(contents().lines().size(), 3u);
+    contents().setSearch("e");
+    ASSERT_FALSE(contents().lines().empty());
+    for (const BarOutline::Line& line : contents().lines()) {
+        dots.clear();
+        collect(rowOf(line.row.id), dots);
+        EXPECT_TRUE(dots.empty());
+    }
+
+    // Picking a member's line opens it with its group as parent; the
+    // selection follows the drawer; a cleared selection leaves it open.
+    contents().setSearch("");
+    contents().setExpanded(g.id, true);
+    auto selection = std::dynamic_pointer_cast<Gtk::SingleSelection>(contents().list().get_model());
+    selection->set_selected(2);
+    EXPECT_EQ(module->drawer().editing(), member.id);
+    EXPECT_TRUE(module->drawer().editingMember());
+    module->edit(hidden, std::nullopt, EditorOpening::plain);
+    EXPECT_EQ(selection->get_selected(), 0u);
+    selection->unselect_all();
+    EXPECT_EQ(module->drawer().editing(), hidden.id);
+}
+
+TEST_F(BarContentsTest, AnEmptyBarShowsThePlaceholderUntilSomethingIsAdded) {
+    start({});
+    EXPECT_TRUE(contents().showsPlaceholder());
+    EXPECT_FALSE(contents().stripSlot().get_visible());
+    EXPECT_EQ(module->window().window()->get_title(), "Work");
+    store->mutate([](Library& library) { library.add(appShortcut("A")); });
+    EXPECT_FALSE(contents().showsPlaceholder());
+    EXPECT_TRUE(contents().stripSlot().get_visible());
+    // A search that finds nothing is an empty outline, not the placeholder.
+    contents().setSearch("zzz");
+    EXPECT_TRUE(contents().lines().empty());
+    EXPECT_FALSE(contents().showsPlaceholder());
+}
+
+TEST_F(BarContentsTest, TheContextMenuOffersWhatTheRowCanDo) {
+    const Shortcut member = appShortcut("Member");
+    const Shortcut inner = groupShortcut("Inner", {});
+    const Shortcut home = groupShortcut("Tools", {member, inner});
+    const Shortcut link = webShortcut("news");
+    start({link, home});
+    contents().setExpanded(home.id, true);
+    EXPECT_EQ(labelsOnly(menuOf(link.id)),
+              (std::vector<std::string>{"Remove from Menu Bar", "Duplicate", "Move to", "  Tools", "  Tools \u203A Inner",
+                                        "Move to Bar", "  Home", "-", "Delete"}));
+    EXPECT_EQ(labelsOnly(menuOf(member.id)),
+              (std::vector<std::string>{"Remove from Menu Bar", "Duplicate", "Move to", "  Top Level", "  -",
+                                        "  Tools \u203A Inner", "Move to Bar", "  Home", "-", "Delete"}));
+    EXPECT_EQ(labelsOnly(menuOf(home.id)),
+              (std::vector<std::string>{"Remove from Menu Bar", "Duplicate", "Add Group Inside", "Add Divider Inside", "-",
+                                        "Move to Bar", "  Home", "-", "Delete"}));
+
+    choose(member.id, "Top Level");
+    EXPECT_EQ(shape(store->library().shortcuts), "news Tools[Inner[]] Member");
+    choose(link.id, "Tools \u203A Inner");
+    EXPECT_EQ(shape(store->library().shortcuts), "Tools[Inner[news]] Member");
+    EXPECT_TRUE(contents().expanded().count(inner.id));
+    choose(inner.id, "Add Divider Inside");
+    choose(member.id, "Duplicate");
+    EXPECT_EQ(shape(store->library().shortcuts), "Tools[Inner[news ]] Member Member copy");
+    choose(home.id, "Add Group Inside");
+    EXPECT_EQ(shape(store->library().shortcuts), "Tools[Inner[news ] []] Member Member copy");
+    EXPECT_TRUE(module->drawer().editingMember()) << "the new group opens in the drawer";
+    choose(member.id, "Home");
+    EXPECT_EQ(store->library().find(member.id), std::nullopt) << "moved to the other bar";
+    EXPECT_EQ(shape(store->library(bar(1))->shortcuts), "Member");
+}

@@ -1,0 +1,122 @@
+// The editor drawer in the Manager window: opened by an edit request from
+// the own icon's menu on a later turn, its header's buttons, the form's
+// remove button, and what a new link left blank leaves in the bar's file.
+#include "Features/Library/ShortcutEditorView.hpp"
+#include "Features/MenuBar/AppMenu.hpp"
+
+#include "ManagerModuleFixture.hpp"
+#include "app/Features/Library/DraftFixtures.hpp"
+#include "app/Features/MenuBar/MenuRowsText.hpp"
+
+#include <gtkmm/button.h>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+void press(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+
+Gtk::Button* buttonLabelled(Gtk::Widget& root, const std::string& label) {
+    if (auto* button = dynamic_cast<Gtk::Button*>(&root); button && button->get_label().raw() == label) return button;
+    for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
+        if (Gtk::Button* found = buttonLabelled(*child, label)) return found;
+    }
+    return nullptr;
+}
+
+class ManagerDrawerTest : public ManagerModuleTest {
+public:
+    ShortcutEditorView& form() {
+        auto* form = dynamic_cast<ShortcutEditorView*>(module->editorDrawer().form());
+        EXPECT_NE(form, nullptr);
+        return *form;
+    }
+    // The addresses of the bar's file as written.
+    std::vector<std::string> writtenAddresses() {
+        advance(*store, 1);
+        std::vector<std::string> out;
+        for (const Shortcut& shortcut : read<Library>("library.json").value_or(Library()).allShortcuts()) {
+            if (const URLTarget* link = shortcut.target.urlTarget()) out.push_back(link->url.text());
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ManagerDrawerTest, AnEditRequestFromTheOwnMenuOpensTheDrawerOnThatShortcut) {
+    const Shortcut calc = appShortcut("Calc");
+    const Shortcut tools = groupShortcut("Tools", {calc});
+    start({draftLink("https://mail.example/", "Mail"), tools});
+    module->request("settings");
+    AppMenu::Callbacks callbacks;
+    callbacks.onEdit = [this](ID<Shortcut> id) { module->editShortcut(id, EditorOpening::plain); };
+    auto menu = AppMenu::make(*store, [](const Shortcut&) { return std::vector<std::uint8_t>{}; }, callbacks);
+    choose(menu->build(), {"Work", "Tools", "Edit Tools…"});
+
+    // The route changes first; the drawer takes the request on a later turn.
+    EXPECT_EQ(module->route().selection(), ManagerSelection::bar(bar(0)));
+    EXPECT_FALSE(view().isDrawerOpen());
+    executor.runPending();
+    EXPECT_TRUE(view().isDrawerOpen());
+    EXPECT_EQ(module->drawer().editing(), tools.id);
+    EXPECT_EQ(store->editRequest(), std::nullopt);
+    EXPECT_EQ(module->editorDrawer().titleLabel().get_text(), "Tools");
+    EXPECT_FALSE(module->editorDrawer().revertButton().get_sensitive());
+
+    // A member opens with the form's menu-bar row hidden.
+    module->editShortcut(calc.id, EditorOpening::plain);
+    executor.runPending();
+    EXPECT_EQ(module->drawer().editing(), calc.id);
+    EXPECT_FALSE(form().inputs().showsPlacement);
+
+    // A route to another page closes it.
+    module->request("settings");
+    EXPECT_FALSE(view().isDrawerOpen());
+    EXPECT_FALSE(module->drawer().isOpen());
+}
+
+TEST_F(ManagerDrawerTest, ANewLinkClosedBlankLeavesNoBlankAddressBehindButOneTypedAndErasedStays) {
+    Shortcut untouched = draftBlankLink();
+    untouched.name = "A Link";
+    Shortcut typed = draftBlankLink();
+    start({untouched, typed});
+
+    module->edit(untouched, std::nullopt, EditorOpening::plain);
+    ASSERT_TRUE(view().isDrawerOpen());
+    EXPECT_EQ(module->editorDrawer().titleLabel().get_text(), "A Link");
+    press(module->editorDrawer().doneButton());
+    EXPECT_FALSE(view().isDrawerOpen());
+    EXPECT_EQ(writtenAddresses(), (std::vector<std::string>{"https://"})) << "only the other blank link is left";
+
+    module->edit(typed, std::nullopt, EditorOpening::plain);
+    form().addressField().set_text("https://typed.example/");
+    EXPECT_TRUE(module->editorDrawer().revertButton().get_sensitive());
+    form().addressField().set_text("");
+    press(module->editorDrawer().doneButton());
+    EXPECT_EQ(writtenAddresses(), (std::vector<std::string>{"https://typed.example/"}));
+}
+
+TEST_F(ManagerDrawerTest, RevertAndTheFormsRemoveButton) {
+    const Shortcut mail = draftLink("https://mail.example/", "Mail");
+    const Shortcut news = draftLink("https://news.example/", "News");
+    start({mail, news});
+    module->edit(mail, std::nullopt, EditorOpening::plain);
+    form().nameField().set_text("Inbox");
+    EXPECT_EQ(store->library().find(mail.id)->name, "Inbox");
+    EXPECT_EQ(module->editorDrawer().titleLabel().get_text(), "Inbox");
+    ASSERT_TRUE(module->editorDrawer().revertButton().get_sensitive());
+    press(module->editorDrawer().revertButton());
+    EXPECT_EQ(store->library().find(mail.id), mail);
+    EXPECT_EQ(form().nameField().get_text(), "Mail") << "a fresh form over the fresh draft";
+    EXPECT_FALSE(module->editorDrawer().revertButton().get_sensitive());
+
+    Gtk::Button* remove = buttonLabelled(form(), "Remove Link");
+    ASSERT_NE(remove, nullptr);
+    press(*remove);
+    EXPECT_EQ(store->library().find(mail.id), std::nullopt);
+    iterateUntil([&] { return !view().isDrawerOpen(); });
+    EXPECT_FALSE(module->drawer().isOpen());
+    EXPECT_EQ(store->library().shortcuts.size(), 1u);
+}
