@@ -23,9 +23,7 @@
 #include "Features/Opening/DeepLinkCatalog.hpp"
 #include "Features/Opening/TargetFactory.hpp"
 #include "Library/Shortcut.hpp"
-
-#include <giomm/menu.h>
-#include <giomm/simpleactiongroup.h>
+#include "Platform/MenuModel.hpp"
 
 #include <functional>
 #include <memory>
@@ -47,16 +45,6 @@ public:
     using Drafts = std::vector<TargetFactory::Draft>;
     using OnEdit = std::function<void(const Shortcut&, std::optional<ID<Shortcut>> parent, const EditorOpening&)>;
 
-    // One line of the menu as shown: an entry, a submenu, or a section
-    // (titled or not) of the lines in it.
-    struct Entry {
-        enum class Kind { item, submenu, section };
-        Kind kind = Kind::item;
-        std::string title;
-        std::vector<Entry> children;
-        std::function<void()> run;
-    };
-
     // The store must outlive the menu.
     explicit AddMenu(LibraryStore& store);
 
@@ -68,28 +56,21 @@ public:
     std::function<std::vector<DeepLinkCatalog::App>()> catalogue;
 
     // The menu's lines, the catalogue read now.
-    std::vector<Entry> entries();
+    std::vector<MenuRow> entries();
     // One shortcut of the target at the end of the top level, then onEdit.
     void addTarget(Target target, std::string name, const EditorOpening& opening);
     // The panel, then one shortcut per draft in one edit; the last opens.
     void add(Pick pick);
 
-    // A model of entries() for a menu, whose lines run through actions()
-    // under the prefix "add".
-    Glib::RefPtr<Gio::Menu> model();
-    const Glib::RefPtr<Gio::SimpleActionGroup>& actions() const { return actions_; }
     // The button shows "Add" with the "plus" symbol and builds the menu
-    // afresh each time it opens; it keeps the menu alive.
+    // afresh each time it opens (its actions under "add"); it keeps the
+    // menu alive.
     static void attach(const std::shared_ptr<AddMenu>& menu, Gtk::MenuButton& button);
 
 private:
-    Entry appMenu(const DeepLinkCatalog::App& app);
-    void append(Gio::Menu& menu, const Entry& entry);
+    MenuRow appMenu(const DeepLinkCatalog::App& app);
 
     LibraryStore& store_;
-    Glib::RefPtr<Gio::SimpleActionGroup> actions_;
-    // What the shown model's lines run, by their number.
-    std::vector<std::function<void()>> runs_;
 };
 
 } // namespace vellquin

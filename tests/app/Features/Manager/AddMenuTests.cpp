@@ -14,26 +14,27 @@ using namespace vellquin::testing;
 
 namespace {
 
-// The menu as text: "title", "title ▸ [ … ]", "[section: … ]".
-std::string addMenuShape(const std::vector<AddMenu::Entry>& entries) {
+// The menu as text: "title", "title > [ … ]", "[heading: … ]", "---".
+std::string addMenuShape(const std::vector<MenuRow>& rows) {
     std::string out;
-    for (const AddMenu::Entry& entry : entries) {
+    for (const MenuRow& row : rows) {
         if (!out.empty()) out += ", ";
-        switch (entry.kind) {
-        case AddMenu::Entry::Kind::item: out += entry.title; break;
-        case AddMenu::Entry::Kind::submenu: out += entry.title + " > [" + addMenuShape(entry.children) + "]"; break;
-        case AddMenu::Entry::Kind::section:
-            out += "[" + (entry.title.empty() ? "" : entry.title + ": ") + addMenuShape(entry.children) + "]";
+        switch (row.kind) {
+        case MenuRow::Kind::item: out += row.title; break;
+        case MenuRow::Kind::separator: out += "---"; break;
+        case MenuRow::Kind::submenu: out += row.title + " > [" + addMenuShape(row.children) + "]"; break;
+        case MenuRow::Kind::section:
+            out += "[" + (row.title.empty() ? "" : row.title + ": ") + addMenuShape(row.children) + "]";
             break;
         }
     }
     return out;
 }
 
-const AddMenu::Entry* findEntry(const std::vector<AddMenu::Entry>& entries, const std::string& title) {
-    for (const AddMenu::Entry& entry : entries) {
-        if (entry.title == title && entry.kind == AddMenu::Entry::Kind::item) return &entry;
-        if (const AddMenu::Entry* inside = findEntry(entry.children, title)) return inside;
+const MenuRow* findEntry(const std::vector<MenuRow>& rows, const std::string& title) {
+    for (const MenuRow& row : rows) {
+        if (row.title == title && row.kind == MenuRow::Kind::item) return &row;
+        if (const MenuRow* inside = findEntry(row.children, title)) return inside;
     }
     return nullptr;
 }
@@ -88,10 +89,10 @@ public:
         LibraryStoreTest::TearDown();
     }
     void run(const std::string& title) {
-        const std::vector<AddMenu::Entry> entries = menu->entries();
-        const AddMenu::Entry* entry = findEntry(entries, title);
+        const std::vector<MenuRow> entries = menu->entries();
+        const MenuRow* entry = findEntry(entries, title);
         ASSERT_NE(entry, nullptr) << title;
-        entry->run();
+        entry->action();
     }
     const Shortcut& last() const { return store->library().shortcuts.back(); }
 
@@ -112,18 +113,18 @@ TEST_F(AddMenuTest, TheLinesFollowTheCatalogue) {
         std::string shape;
     };
     const Row rows[] = {
-        {"no catalogue", {}, "[A Link, An App\u2026, A File or a Folder\u2026], [A Group, A Divider]"},
+        {"no catalogue", {}, "A Link, An App\u2026, A File or a Folder\u2026, ---, A Group, A Divider"},
         {"installed and not",
          {catalogueApp("Maps", "org.example.maps", true, {"Directions"}),
           catalogueApp("Chat", readsLinks, true, {}),
           catalogueApp("Notes", "org.example.notes", false, {"New Note", "Search"})},
-         "[A Link, An App\u2026, A File or a Folder\u2026, Into an App > ["
-         "[Maps > [[Open Maps], [Directions]], Chat > [[Open Chat, A Link Copied in Chat]]], "
-         "[Not installed here: Notes > [[New Note, Search]]]]], [A Group, A Divider]"},
+         "A Link, An App\u2026, A File or a Folder\u2026, Into an App > ["
+         "[Maps > [Open Maps, ---, Directions], Chat > [Open Chat, A Link Copied in Chat, ---]], "
+         "[Not installed here: Notes > [---, New Note, Search]]], ---, A Group, A Divider"},
         {"none installed",
          {catalogueApp("Notes", "org.example.notes", false, {"New Note"})},
-         "[A Link, An App\u2026, A File or a Folder\u2026, Into an App > ["
-         "[Not installed here: Notes > [[New Note]]]]], [A Group, A Divider]"},
+         "A Link, An App\u2026, A File or a Folder\u2026, Into an App > ["
+         "[Not installed here: Notes > [---, New Note]]], ---, A Group, A Divider"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -214,19 +215,25 @@ TEST_F(AddMenuTest, ThreeChosenAppsAreAddedInOrderInOneEditAndTheThirdOpens) {
     EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(AddMenuTest, TheModelShowsNamesAsTheyAreAndRunsItsLines) {
+TEST_F(AddMenuTest, TheMenuShowsNamesAsTheyAreAndRunsItsLines) {
     menu->catalogue = [] {
         return std::vector<DeepLinkCatalog::App>{catalogueApp("my_app", "org.example.mine", true, {})};
     };
-    Glib::RefPtr<Gio::Menu> model = menu->model();
-    auto into = model->get_item_link(0, Gio::MenuModel::Link::SECTION);
-    ASSERT_EQ(into->get_n_items(), 4);
-    auto submenu = into->get_item_link(3, Gio::MenuModel::Link::SUBMENU)->get_item_link(0, Gio::MenuModel::Link::SECTION);
-    Glib::VariantBase label = submenu->get_item_attribute(0, Gio::MenuModel::Attribute::LABEL, Glib::VARIANT_TYPE_STRING);
+    BuiltMenu built = buildMenu(menu->entries(), "add");
+    // Two sections: the kinds with "Into an App", then the group and divider.
+    ASSERT_EQ(built.menu->get_n_items(), 2);
+    auto kinds = built.menu->get_item_link(0, Gio::MenuModel::Link::SECTION);
+    ASSERT_EQ(kinds->get_n_items(), 4);
+    auto apps = kinds->get_item_link(3, Gio::MenuModel::Link::SUBMENU)->get_item_link(0, Gio::MenuModel::Link::SECTION);
+    auto label = apps->get_item_attribute(0, Gio::MenuModel::Attribute::LABEL, Glib::VARIANT_TYPE_STRING);
     EXPECT_EQ(Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(label).get(), "my__app");
-    // The first line of the second section is "A Group", run by its number.
-    auto second = model->get_item_link(1, Gio::MenuModel::Link::SECTION);
-    Glib::VariantBase target = second->get_item_attribute(0, Gio::MenuModel::Attribute::TARGET, Glib::VARIANT_TYPE_INT32);
-    menu->actions()->activate_action("run", target);
+    // Only "Open my_app": no separator under it.
+    EXPECT_EQ(apps->get_item_link(0, Gio::MenuModel::Link::SUBMENU)->get_n_items(), 1);
+
+    auto second = built.menu->get_item_link(1, Gio::MenuModel::Link::SECTION);
+    auto action = second->get_item_attribute(0, Gio::MenuModel::Attribute::ACTION, Glib::VARIANT_TYPE_STRING);
+    const std::string name = Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(action).get();
+    ASSERT_EQ(name.rfind("add.", 0), 0u);
+    built.actions->activate_action(name.substr(4));
     EXPECT_EQ(last().target.kind(), Target::Kind::group);
 }

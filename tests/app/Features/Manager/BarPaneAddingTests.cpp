@@ -48,7 +48,8 @@ public:
         button->popup();
         settle();
         ASSERT_TRUE(button->get_menu_model());
-        gtk_widget_activate_action(GTK_WIDGET(button->gobj()), "add.run", "i", index);
+        const std::string action = "add.row" + std::to_string(index);
+        EXPECT_TRUE(gtk_widget_activate_action(GTK_WIDGET(button->gobj()), action.c_str(), nullptr));
         button->popdown();
         executor.runPending();
         settle();
