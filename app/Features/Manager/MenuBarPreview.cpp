@@ -1,5 +1,6 @@
 #include "Features/Manager/MenuBarPreview.hpp"
 
+#include "Features/Icons/IconRendererParts.hpp"
 #include "Features/Icons/SymbolRegistry.hpp"
 #include "Features/MenuBar/StatusItemController.hpp"
 
@@ -26,15 +27,6 @@ constexpr double systemOpacity = 0.45;
 constexpr double emptyOpacity = 0.3;
 constexpr double backdropOpacity = 0.06;
 constexpr int clockPeriodSeconds = 60;
-
-void previewRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h, double r) {
-    cr->begin_new_sub_path();
-    cr->arc(x + w - r, y + r, r, -M_PI / 2, 0);
-    cr->arc(x + w - r, y + h - r, r, 0, M_PI / 2);
-    cr->arc(x + r, y + h - r, r, M_PI / 2, M_PI);
-    cr->arc(x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cr->close_path();
-}
 
 } // namespace
 
@@ -189,7 +181,7 @@ void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, i
         cr->set_source_rgba(ink.get_red(), ink.get_green(), ink.get_blue(), ink.get_alpha() * opacity);
     };
     inkAt(backdropOpacity);
-    previewRoundedRect(cr, 0, 0, width, height, cornerRadius);
+    IconParts::pillPath(cr, 0, 0, width, height, cornerRadius);
     cr->fill();
 
     const Rules::Layout layout = layoutFor(width);
@@ -242,7 +234,7 @@ void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, i
         if (editing_ && *editing_ == shortcuts_[i].id) {
             cr->set_source_rgba(selection.get_red(), selection.get_green(), selection.get_blue(),
                                 selection.get_alpha());
-            previewRoundedRect(cr, slot.x, top, slot.width, rowHeight, 4);
+            IconParts::pillPath(cr, slot.x, top, slot.width, rowHeight, 4);
             cr->fill();
         }
         IconRenderer::Glyph glyph = icons_.glyph(shortcuts_[i], Rules::glyphSize);
