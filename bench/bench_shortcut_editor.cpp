@@ -21,6 +21,7 @@
 
 #include "BenchDisplay.hpp"
 #include "BenchFolder.hpp"
+#include "BenchDisplay.hpp"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm/init.h>

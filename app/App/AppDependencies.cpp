@@ -195,6 +195,7 @@ void AppDependencies::wire() {
         }
     };
     wireProposals();
+    wireManagerPorts();
 }
 
 void AppDependencies::wirePanel() {

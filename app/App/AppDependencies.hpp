@@ -98,6 +98,9 @@ private:
     void wirePanel();
     // The window browser's ports: the opener's windows, the tray menus' moves.
     void wireWindows();
+    // The Manager's account operations (the proposal inbox's account
+    // removal too), and its bar pane's add menu and import.
+    void wireManagerPorts();
     // The blocker's ad-blocking default follows the browsing defaults.
     void observeBrowsingDefaults();
 

@@ -90,6 +90,10 @@ std::shared_ptr<BrowserPage> BrowserModule::makeStandalonePage(ID<Shortcut> shor
     return BrowserPage::make(shortcutID, std::move(pageKey), std::move(webView), std::nullopt, false, std::nullopt);
 }
 
+void BrowserModule::manageAccounts(LibraryStore& store) {
+    if (!accounts_) accounts_ = std::make_unique<SessionOperations>(store, sessions_, executor_);
+}
+
 void BrowserModule::removeOrphanSessionData(LibraryStore& store) {
     if (store.loadState().isUnreadable()) return;
     std::weak_ptr<BrowserModule> weak = weak_from_this();

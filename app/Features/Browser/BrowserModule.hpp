@@ -7,9 +7,10 @@
 // Out: sessions(), playingPages(), makePage(), prepareBlocker(),
 // followBrowsingDefaults(), blocksAdsByDefault(), blockerError(),
 // removeOrphanSessionData(), the panel browser (makePanel(), panel(),
-// dropPages(), reloadPages()) and the window browser (makeWindows(),
+// dropPages(), reloadPages()), the window browser (makeWindows(),
 // windows(), moveToWindow(), moveToPanel()), which the module connects to
-// the panel. Pages keep a plain pointer to the blocker, so
+// the panel, and, once manageAccounts() has the store, the account
+// operations (accounts()). Pages keep a plain pointer to the blocker, so
 // the module outlives the pages it made. Main thread only.
 
 #include "Features/Browser/BrowserPage.hpp"
@@ -17,6 +18,7 @@
 #include "Features/Browser/BrowserWindowController.hpp"
 #include "Features/Browser/ContentBlocker.hpp"
 #include "Features/Browser/PlayingPages.hpp"
+#include "Features/Browser/SessionOperations.hpp"
 #include "Features/Browser/SessionStores.hpp"
 #include "Features/Browser/SiteTrust.hpp"
 #include "Library/BrowsingDefaults.hpp"
@@ -124,6 +126,11 @@ public:
     // showing bar is unreadable or another bar does not read. The store
     // must outlive the module.
     void removeOrphanSessionData(LibraryStore& store);
+    // Makes the account operations over the store, once; the store must
+    // outlive the module.
+    void manageAccounts(LibraryStore& store);
+    // Null before manageAccounts().
+    SessionOperations* accounts() { return accounts_.get(); }
 
 private:
     BrowserModule(Executor& executor, const SupportDirectory& supportDirectory, std::filesystem::path cacheRoot,
@@ -134,6 +141,7 @@ private:
     SessionStores sessions_;
     std::unique_ptr<ContentBlocker> blocker_;
     PlayingPages playingPages_;
+    std::unique_ptr<SessionOperations> accounts_;
     std::shared_ptr<SiteTrust> siteTrust_ = std::make_shared<SiteTrust>();
     std::string applicationName_;
     std::string safariVersion_;

@@ -50,6 +50,25 @@ bool removeStoreTree(const fs::path& path, std::string& failure) {
     return true;
 }
 
+// The account's folder in one of the two roots: named by the UUID alone,
+// directly inside a root that is a real folder, so no link, neither in its
+// place nor in the root's, leads the removal anywhere else.
+bool removeAccountFolder(const fs::path& root, const UUID& uuid, std::string& failure) {
+    std::error_code error;
+    fs::file_status rootStatus = fs::symlink_status(root, error);
+    if (rootStatus.type() == fs::file_type::not_found) return true;
+    if (error || rootStatus.type() != fs::file_type::directory) {
+        failure = root.string() + " is not a folder";
+        return false;
+    }
+    const fs::path folder = root / uuid.text();
+    if (folder.parent_path() != root || folder.filename() != uuid.text()) {
+        failure = "a store folder outside " + root.string();
+        return false;
+    }
+    return removeStoreTree(folder, failure);
+}
+
 } // namespace
 
 SessionStores::SessionStores(fs::path dataRoot, fs::path cacheRoot)
@@ -114,8 +133,8 @@ SessionStores::SessionRef SessionStores::store(const std::optional<ID<Session>>&
 
 bool SessionStores::removeFolders(const UUID& uuid, std::string& error) {
     stores_.erase(ID<Session>(uuid));
-    bool data = removeStoreTree(dataRoot_ / uuid.text(), error);
-    bool cache = removeStoreTree(cacheRoot_ / uuid.text(), error);
+    bool data = removeAccountFolder(dataRoot_, uuid, error);
+    bool cache = removeAccountFolder(cacheRoot_, uuid, error);
     return data && cache;
 }
 

@@ -56,8 +56,9 @@ public:
     // Whether the account's session is kept now.
     bool holds(ID<Session> account) const { return stores_.contains(account); }
 
-    // Drops the account's session, then removes its folders; false when
-    // they could not be removed.
+    // Drops the account's session, then removes its folders (named by the
+    // UUID, directly inside roots that are real folders; a link in their
+    // place goes itself); false when they could not be removed.
     bool remove(ID<Session> account);
     // Removes every kind of data of the account's store (the default one
     // for none); `done` runs when the engine is through.

@@ -31,17 +31,6 @@ void ovalPath(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, doubl
     cr->restore();
 }
 
-void pillPath(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h, double radius) {
-    const double r = std::min({radius, w / 2, h / 2});
-    const double pi = std::numbers::pi;
-    cr->begin_new_sub_path();
-    cr->arc(x + w - r, y + r, r, -pi / 2, 0);
-    cr->arc(x + w - r, y + h - r, r, 0, pi / 2);
-    cr->arc(x + r, y + h - r, r, pi / 2, pi);
-    cr->arc(x + r, y + r, r, pi, 3 * pi / 2);
-    cr->close_path();
-}
-
 // The glyph's image, or the menu glyph of its text.
 IconRenderer::Image baseImage(const IconRenderer::Glyph& glyph, double pointSize) {
     if (const auto* image = glyph.asImage()) return *image;
@@ -217,11 +206,11 @@ IconRenderer::Glyph IconRenderer::numbered(const Glyph& glyph, int number, doubl
     // Bottom-right corner.
     const double x = base.width() - w, y = base.height() - h;
     cr->set_operator(Cairo::Context::Operator::CLEAR);
-    pillPath(cr, x - 1.5, y - 1.5, w + 3, h + 3, h / 2);
+    IconParts::pillPath(cr, x - 1.5, y - 1.5, w + 3, h + 3, h / 2);
     cr->fill();
     cr->set_operator(Cairo::Context::Operator::OVER);
     cr->set_source_rgb(0, 0, 0);
-    pillPath(cr, x, y, w, h, h / 2);
+    IconParts::pillPath(cr, x, y, w, h, h / 2);
     cr->fill();
     const double labelX = x + w / 2 - run.width / 2, labelY = y + h / 2 - run.height / 2;
     if (base.isTemplate) {
@@ -232,7 +221,7 @@ IconRenderer::Glyph IconRenderer::numbered(const Glyph& glyph, int number, doubl
     } else {
         cr->set_source_rgb(1, 1, 1);
         cr->set_line_width(1);
-        pillPath(cr, x + 0.5, y + 0.5, w - 1, h - 1, h / 2);
+        IconParts::pillPath(cr, x + 0.5, y + 0.5, w - 1, h - 1, h / 2);
         cr->stroke();
         IconParts::drawText(cr, label, fontSize, true, false, labelX, labelY);
     }
@@ -249,6 +238,18 @@ IconRenderer::Image IconRenderer::dividerLine(const std::optional<CSSColor>& col
     cr->fill();
     image.surface->flush();
     return image;
+}
+
+void IconParts::pillPath(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h,
+                         double radius) {
+    const double r = std::min({radius, w / 2, h / 2});
+    const double pi = std::numbers::pi;
+    cr->begin_new_sub_path();
+    cr->arc(x + w - r, y + r, r, -pi / 2, 0);
+    cr->arc(x + w - r, y + h - r, r, 0, pi / 2);
+    cr->arc(x + r, y + h - r, r, pi / 2, pi);
+    cr->arc(x + r, y + r, r, pi, 3 * pi / 2);
+    cr->close_path();
 }
 
 } // namespace vellquin

@@ -14,6 +14,9 @@ namespace vellquin::IconParts {
 
 // A Cairo context on the image, in points.
 Cairo::RefPtr<Cairo::Context> context(const IconRenderer::Image& image);
+// A rectangle with corners of the radius (at most half its sides) as the
+// current path.
+void pillPath(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h, double radius);
 
 // Text laid out in the default sans-serif family (emoji fall back to the
 // colour emoji font) at an absolute size in points.

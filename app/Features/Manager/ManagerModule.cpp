@@ -7,8 +7,16 @@
 #include "Features/Library/OpenWithPicker.hpp"
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
+#include "Features/Manager/MenuBarStrip.hpp"
+#include "Features/Manager/SymbolImage.hpp"
+#include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Storage/LibraryStore.hpp"
+
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menubutton.h>
+#include <sigc++/adaptors/track_obj.h>
 
 namespace vellquin {
 
@@ -38,6 +46,9 @@ void ManagerModule::wire() {
                 if (auto module = weak.lock()) module->exportBar(bar);
             };
         }
+        view->sidebar().deleteSession = [weak](ID<Session> id) {
+            if (auto module = weak.lock()) module->deleteFromSidebar(id);
+        };
         view->setNoticeShown(module->noticeShown_);
         if (module->drawer_->isOpen()) view->openDrawer(*module->editorDrawer_);
         for (const auto& [kind, provider] : module->providers_) view->setPageProvider(kind, provider);
@@ -52,6 +63,15 @@ void ManagerModule::wire() {
         module->takeEditRequestLater();
         return view;
     });
+
+    providers_[ManagerSelection::Kind::session] = [weak](const ManagerSelection& selection) -> Gtk::Widget* {
+        auto module = weak.lock();
+        if (!module || !selection.sessionID()) return nullptr;
+        auto* detail = Gtk::make_managed<SessionDetailView>(*selection.sessionID(), module->store_,
+                                                            module->accountOperations());
+        if (module->ask) detail->ask = module->ask;
+        return detail;
+    };
 
     connections_.push_back(route_.selectionChanged().connect([weak] {
         auto module = weak.lock();
@@ -99,8 +119,50 @@ Gtk::Widget* ManagerModule::makeBarContents(ID<Bar> bar) {
     // The view is trackable: the connection ends with it.
     drawer.draftChanged().connect(sigc::mem_fun(*view, &BarContentsView::followEditing));
     view->followEditing();
+    fillBarContents(*view);
     barContentsMade_.emit(*view);
     return view;
+}
+
+void ManagerModule::fillBarContents(BarContentsView& view) {
+    std::weak_ptr<ManagerModule> weak = weak_from_this();
+    auto menu = std::make_shared<AddMenu>(store_);
+    menu->onEdit = view.onEdit;
+    menu->pick = [weak](AddMenu::Pick choice, std::function<void(AddMenu::Drafts)> done) {
+        auto module = weak.lock();
+        if (module && module->pick) module->pick(choice, std::move(done));
+    };
+    menu->catalogue = [weak] {
+        auto module = weak.lock();
+        return module && module->catalogue ? module->catalogue() : std::vector<DeepLinkCatalog::App>{};
+    };
+    auto* add = Gtk::make_managed<Gtk::MenuButton>();
+    AddMenu::attach(menu, *add);
+    view.toolbarStart().append(*add);
+    AddMenu::attach(menu, view.emptyAddButton());
+
+    auto* import = Gtk::make_managed<Gtk::Button>();
+    auto* face = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+    face->append(*Gtk::make_managed<SymbolImage>("square.and.arrow.down", 14, 16));
+    face->append(*Gtk::make_managed<Gtk::Label>("Import"));
+    import->set_child(*face);
+    import->set_tooltip_text("Open a .vellquin document and review what it would add");
+    import->signal_clicked().connect([weak] {
+        // Nothing changes until the review's Apply.
+        ProposalFiles::chooseAndOpen([weak](const std::filesystem::path& file) {
+            auto module = weak.lock();
+            if (module && module->openDocument) module->openDocument(file);
+        });
+    });
+    view.toolbarEnd().append(*import);
+
+    if (!editor_) return;
+    auto* strip = Gtk::make_managed<MenuBarStrip>(store_, editor_->icons, iconsArrived);
+    DrawerController& drawer = *drawer_;
+    strip->onEdit = [&drawer](const Shortcut& shortcut) { drawer.edit(shortcut, std::nullopt, EditorOpening::plain); };
+    strip->setEditing(drawer.editing());
+    drawer.draftChanged().connect(sigc::track_obj([strip, &drawer] { strip->setEditing(drawer.editing()); }, *strip));
+    view.stripSlot().append(*strip);
 }
 
 BarContentsView* ManagerModule::barContents() const {
@@ -185,6 +247,61 @@ void ManagerModule::followShowingBar() {
     const std::optional<ID<Bar>>& showing = store_.activeBarID();
     if (!selection || selection->kind != ManagerSelection::Kind::bar || !showing) return;
     if (*selection->barID() != *showing) route_.setSelection(ManagerSelection::bar(*showing));
+}
+
+SessionDetailView::Operations ManagerModule::accountOperations() {
+    std::weak_ptr<ManagerModule> weak = weak_from_this();
+    SessionDetailView::Operations operations;
+    operations.siteCount = [weak](ID<Session> id, std::function<void(std::optional<std::size_t>)> done) {
+        auto module = weak.lock();
+        if (module && module->accounts.siteCount) module->accounts.siteCount(id, std::move(done));
+    };
+    operations.clearData = [weak](ID<Session> id, std::function<void()> done) {
+        auto module = weak.lock();
+        if (module && module->accounts.clearData) module->accounts.clearData(id, std::move(done));
+    };
+    operations.deleteSession = [weak](ID<Session> id) {
+        auto module = weak.lock();
+        if (module && module->accounts.deleteSession) module->accounts.deleteSession(id);
+    };
+    return operations;
+}
+
+void ManagerModule::askQuestion(const SessionQuestion& question, std::function<void(bool)> answer) {
+    if (ask) {
+        ask(question, std::move(answer));
+    } else if (view_) {
+        askInDialog(*view_)(question, std::move(answer));
+    }
+}
+
+void ManagerModule::deleteFromSidebar(ID<Session> id) {
+    std::weak_ptr<ManagerModule> weak = weak_from_this();
+    auto decide = [weak, id](bool asks) {
+        auto module = weak.lock();
+        if (!module) return;
+        auto remove = [weak, id](bool yes) {
+            auto module = weak.lock();
+            if (yes && module && module->accounts.deleteSession) module->accounts.deleteSession(id);
+        };
+        if (!asks) {
+            remove(true);
+            return;
+        }
+        std::string name;
+        for (const Session& account : module->store_.sessions()) {
+            if (account.id == id) name = account.name;
+        }
+        module->askQuestion(SessionQuestion::remove(name), remove);
+    };
+    const std::optional<std::int64_t> usage = store_.usage(id);
+    if (SessionQuestion::asksBeforeDeleting(usage, std::nullopt) || !accounts.siteCount) {
+        decide(SessionQuestion::asksBeforeDeleting(usage, std::nullopt));
+        return;
+    }
+    accounts.siteCount(id, [decide](std::optional<std::size_t> sites) {
+        decide(SessionQuestion::asksBeforeDeleting(0, sites));
+    });
 }
 
 void ManagerModule::setPageProvider(ManagerSelection::Kind kind, ManagerView::PageProvider provider) {

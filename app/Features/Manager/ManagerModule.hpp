@@ -17,18 +17,23 @@
 // has closed the old drawer before the requested shortcut opens.
 //
 // Ports in (assigned once by the root, holding their owner weakly):
-// exportBar; useEditor() gives the drawer's form what it needs. In:
-// followTray(), which shows the window with a notice while no tray shows
-// the app's icons. Out: the route, the window, the view (after the first
-// show), the drawer. Main thread only.
+// exportBar and the account operations (accounts); useEditor() gives the
+// drawer's form what it needs. Accounts show in SessionDetailView; deleting
+// one from the sidebar asks first when shortcuts use it or sites left data
+// in it. In: followTray(), which shows the window with a notice while no
+// tray shows the app's icons. Out: the route, the window, the view (after
+// the first show), the drawer. Main thread only.
 
+#include "Features/Manager/AddMenu.hpp"
 #include "Features/Manager/BarContentsView.hpp"
 #include "Features/Manager/DrawerController.hpp"
 #include "Features/Manager/EditorDrawer.hpp"
 #include "Features/Manager/ManagerRoute.hpp"
 #include "Features/Manager/ManagerView.hpp"
+#include "Features/Manager/SessionDetailView.hpp"
 #include "Features/Manager/ManagerWindowController.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,6 +62,19 @@ public:
 
     // Writes a bar as a proposal document; unset, "Export Bar…" is off.
     std::function<void(ID<Bar>)> exportBar;
+    // Counting an account's sites, emptying its data, deleting it; unset
+    // parts do nothing.
+    SessionDetailView::Operations accounts;
+    // How the account questions are asked; unset: a dialog over the window.
+    AskSessionQuestion ask;
+    // The bar pane's add menu: the panel for apps or files and folders, and
+    // the catalogue of links into apps; "Import" hands the chosen document
+    // to openDocument. Unset: nothing chosen, no catalogue, no import.
+    std::function<void(AddMenu::Pick, std::function<void(AddMenu::Drafts)>)> pick;
+    std::function<std::vector<DeepLinkCatalog::App>()> catalogue;
+    std::function<void(const std::filesystem::path&)> openDocument;
+    // Told when web-site icons arrive, so the strip draws them (may be null).
+    sigc::signal<void()>* iconsArrived = nullptr;
     // Writes a shortcut (a group with its members) as a proposal document;
     // unset, the outline offers no "Export Group…".
     std::function<void(const Shortcut&)> exportShortcut;
@@ -117,10 +135,19 @@ private:
     // The drawer's form for a draft, with the editor's parts.
     Gtk::Widget* makeForm(ShortcutDraft& draft, ShortcutEditorView::Inputs inputs);
     Gtk::Widget* makeBarContents(ID<Bar> bar);
+    // The pane's add menu, import button and menu-bar strip.
+    void fillBarContents(BarContentsView& view);
     // Takes the store's edit request on the executor's next turn.
     void takeEditRequestLater();
     // A bar selection names the showing bar.
     void followShowingBar();
+    // The sidebar's "Delete": at once for an account nobody uses and that
+    // holds no data, else behind the question.
+    void deleteFromSidebar(ID<Session> id);
+    void askQuestion(const SessionQuestion& question, std::function<void(bool)> answer);
+    // The account operations as the views get them: through the module, so
+    // ports set later still reach them.
+    SessionDetailView::Operations accountOperations();
 
     Executor& executor_;
     AppSettings& settings_;

@@ -105,6 +105,13 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
         });
     }
     insert_action_group("bar", menuActions_);
+    sessionActions_ = Gio::SimpleActionGroup::create();
+    for (auto [name, action] : {std::pair{"rename", SessionAction::rename}, std::pair{"delete", SessionAction::remove}}) {
+        sessionActions_->add_action(name, [this, action = action] {
+            if (menuSession_) perform(action, *menuSession_);
+        });
+    }
+    insert_action_group("session", sessionActions_);
     menu_.set_parent(*this);
     menu_.set_has_arrow(false);
 
@@ -144,26 +151,11 @@ void ManagerSidebar::rebuild() {
     addHeader("Bars");
     const std::optional<ID<Bar>>& showing = store_.activeBarID();
     for (const Bar& bar : store_.bars()) addBarRow(bar, showing && *showing == bar.id);
-    {
-        Row& row = addRow(std::nullopt);
-        auto* button = Gtk::make_managed<Gtk::Button>();
-        button->set_has_frame(false);
-        button->add_css_class("flat");
-        button->add_css_class("dim-label");
-        button->set_halign(Gtk::Align::START);
-        Gtk::Box* line = rowLine();
-        line->append(*Gtk::make_managed<SymbolImage>("plus", 12, 15));
-        line->append(*plainLabel("New Bar"));
-        button->set_child(*line);
-        // After the click has been handled: the rows, this button's too, are
-        // made again.
-        button->signal_clicked().connect(
-            [this] { Glib::signal_idle().connect_once(sigc::mem_fun(*this, &ManagerSidebar::newBar)); });
-        row.set_child(*button);
-    }
+    addNewButton("New Bar", &ManagerSidebar::newBar);
 
     addHeader("Sessions");
     for (const Session& session : store_.sessions()) addSessionRow(session);
+    addNewButton("New Session", &ManagerSidebar::newSession);
 
     addSettingsRow(ManagerSelection::advanced(), "Advanced", "slider.horizontal.3");
     addSettingsRow(ManagerSelection::about(), "About", "info.circle");
@@ -180,6 +172,24 @@ void ManagerSidebar::rebuild() {
     // A field whose row went away commits what it holds; the store ignores
     // a bar or account that is gone.
     if (rename_.renaming() && !nameField_) rename_.commit();
+}
+
+void ManagerSidebar::addNewButton(const std::string& title, void (ManagerSidebar::*action)()) {
+    Row& row = addRow(std::nullopt);
+    auto* button = Gtk::make_managed<Gtk::Button>();
+    button->set_has_frame(false);
+    button->add_css_class("flat");
+    button->add_css_class("dim-label");
+    button->set_halign(Gtk::Align::START);
+    Gtk::Box* line = rowLine();
+    line->append(*Gtk::make_managed<SymbolImage>("plus", 12, 15));
+    line->append(*plainLabel(title));
+    button->set_child(*line);
+    // After the click has been handled: the rows, this button's too, are
+    // made again.
+    button->signal_clicked().connect(
+        [this, action] { Glib::signal_idle().connect_once(sigc::mem_fun(*this, action)); });
+    row.set_child(*button);
 }
 
 void ManagerSidebar::addHeader(const std::string& title) {
@@ -286,13 +296,81 @@ void ManagerSidebar::addBarRow(const Bar& bar, bool isShowing) {
 }
 
 void ManagerSidebar::addSessionRow(const Session& session) {
-    Row& row = addRow(ManagerSelection::session(session.id));
+    const ManagerSelection value = ManagerSelection::session(session.id);
+    const bool renaming = rename_.isOpen(value);
+    Row& row = addRow(renaming ? std::nullopt : std::optional<ManagerSelection>(value));
     Gtk::Box* line = rowLine();
-    auto* badge = Gtk::make_managed<SessionBadge>(session, 15);
-    badge->set_valign(Gtk::Align::CENTER);
-    line->append(*badge);
-    line->append(*plainLabel(session.name));
     row.set_child(*line);
+    if (renaming) {
+        openNameField(*line, value);
+    } else {
+        auto* badge = Gtk::make_managed<SessionBadge>(session, 15);
+        badge->set_valign(Gtk::Align::CENTER);
+        line->append(*badge);
+        line->append(*plainLabel(session.name));
+    }
+    const ID<Session> id = session.id;
+    auto click = Gtk::GestureClick::create();
+    click->set_button(3);
+    click->signal_pressed().connect([this, id, rowWidget = &row](int, double x, double y) {
+        showSessionMenu(id, *rowWidget, x, y);
+    });
+    row.add_controller(click);
+}
+
+void ManagerSidebar::showSessionMenu(ID<Session> session, Gtk::Widget& row, double x, double y) {
+    menuSession_ = session;
+    auto model = Gio::Menu::create();
+    auto top = Gio::Menu::create();
+    top->append("Rename", "session.rename");
+    model->append_section(top);
+    auto bottom = Gio::Menu::create();
+    bottom->append("Delete", "session.delete");
+    model->append_section(bottom);
+    popUpMenu(model, row, x, y);
+}
+
+void ManagerSidebar::popUpMenu(const Glib::RefPtr<Gio::Menu>& model, Gtk::Widget& row, double x, double y) {
+    double atX = x;
+    double atY = y;
+    row.translate_coordinates(*this, x, y, atX, atY);
+    menu_.set_menu_model(model);
+    menu_.set_pointing_to(Gdk::Rectangle(static_cast<int>(atX), static_cast<int>(atY), 1, 1));
+    menu_.popup();
+}
+
+void ManagerSidebar::openRename(const ManagerSelection& row, std::string current,
+                                SidebarRules::RenameField::Rename rename) {
+    rename_.begin(row, std::move(current), std::move(rename));
+    rebuild();
+}
+
+void ManagerSidebar::perform(SessionAction action, ID<Session> session) {
+    switch (action) {
+    case SessionAction::rename:
+        for (const Session& candidate : store_.sessions()) {
+            if (candidate.id != session) continue;
+            openRename(ManagerSelection::session(session), candidate.name,
+                       [this, session](const std::string& name) { store_.renameSession(session, name); });
+            break;
+        }
+        break;
+    case SessionAction::remove:
+        // The selection stays as it is; the pane shows the account gone.
+        if (deleteSession) deleteSession(session);
+        break;
+    }
+}
+
+void ManagerSidebar::newSession() {
+    std::vector<std::string> names;
+    for (const Session& session : store_.sessions()) names.push_back(session.name);
+    std::optional<ID<Session>> id = store_.addSession(SidebarRules::unusedName("New Session", names));
+    if (!id) return;
+    const ID<Session> made = *id;
+    route_.setSelection(ManagerSelection::session(made));
+    openRename(ManagerSelection::session(made), "",
+               [this, made](const std::string& name) { store_.renameSession(made, name); });
 }
 
 void ManagerSidebar::openNameField(Gtk::Box& content, const ManagerSelection& value) {
@@ -369,12 +447,7 @@ void ManagerSidebar::showMenu(ID<Bar> bar, Gtk::Widget& row, double x, double y)
         section->append(entry.title, std::string("bar.") + name);
     }
     model->append_section(section);
-    double atX = x;
-    double atY = y;
-    row.translate_coordinates(*this, x, y, atX, atY);
-    menu_.set_menu_model(model);
-    menu_.set_pointing_to(Gdk::Rectangle(static_cast<int>(atX), static_cast<int>(atY), 1, 1));
-    menu_.popup();
+    popUpMenu(model, row, x, y);
 }
 
 void ManagerSidebar::perform(SidebarRules::MenuEntry::Action action, ID<Bar> bar) {
@@ -384,9 +457,8 @@ void ManagerSidebar::perform(SidebarRules::MenuEntry::Action action, ID<Bar> bar
     case Action::rename:
         for (const Bar& candidate : store_.bars()) {
             if (candidate.id != bar) continue;
-            rename_.begin(ManagerSelection::bar(bar), candidate.name,
-                          [this, bar](const std::string& name) { store_.renameBar(bar, name); });
-            rebuild();
+            openRename(ManagerSelection::bar(bar), candidate.name,
+                       [this, bar](const std::string& name) { store_.renameBar(bar, name); });
             break;
         }
         break;
@@ -406,11 +478,9 @@ void ManagerSidebar::newBar() {
     for (const Bar& bar : store_.bars()) names.push_back(bar.name);
     std::optional<ID<Bar>> id = store_.addBar(SidebarRules::unusedName("New Bar", names));
     if (!id) return;
-    route_.setSelection(ManagerSelection::bar(*id));
     const ID<Bar> made = *id;
-    rename_.begin(ManagerSelection::bar(made), "",
-                  [this, made](const std::string& name) { store_.renameBar(made, name); });
-    rebuild();
+    route_.setSelection(ManagerSelection::bar(made));
+    openRename(ManagerSelection::bar(made), "", [this, made](const std::string& name) { store_.renameBar(made, name); });
 }
 
 bool ManagerSidebar::accept(const std::vector<std::string>& items, ID<Bar> bar) {

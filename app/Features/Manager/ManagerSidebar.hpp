@@ -10,7 +10,11 @@
 // The bars section makes, renames, switches, reorders, exports and removes
 // bars, each through one call into the library store; a bar row takes
 // dropped shortcut ids (one UUID a line) and moves those shortcuts to its
-// bar. Names are shown as plain text. Main thread only.
+// bar. The "Sessions" section lists the accounts in their own order, makes
+// a new one ("New Session", the free name, its name field open and empty),
+// renames one in place and deletes one from its row's context menu (through
+// deleteSession, which decides whether to ask). Names are shown as plain
+// text. Main thread only.
 
 #include "Features/Manager/ManagerRoute.hpp"
 #include "Features/Manager/SidebarRules.hpp"
@@ -19,6 +23,7 @@
 #include <gtkmm/listbox.h>
 #include <gtkmm/listboxrow.h>
 #include <gtkmm/popovermenu.h>
+#include <giomm/menu.h>
 #include <giomm/simpleactiongroup.h>
 
 #include <functional>
@@ -44,6 +49,8 @@ public:
 
     // Writes a bar as a proposal document; unset leaves "Export Bar…" off.
     std::function<void(ID<Bar>)> exportBar;
+    // Deletes an account; unset, "Delete" does nothing.
+    std::function<void(ID<Session>)> deleteSession;
 
     // The rows again from the store and the inbox.
     void rebuild();
@@ -62,6 +69,13 @@ public:
     // A dragged bar dropped onto a bar's row, above or below its middle.
     void dropBar(ID<Bar> dragged, ID<Bar> onto, bool below);
 
+    // New Session: the free name, the new account selected, its name field
+    // open and empty.
+    void newSession();
+    // The entries of an account row's context menu.
+    enum class SessionAction { rename, remove };
+    void perform(SessionAction action, ID<Session> session);
+
     SidebarRules::RenameField& renameField() { return rename_; }
     Gtk::ListBox& list() { return list_; }
     // The row standing for the selection; null when there is none.
@@ -79,6 +93,12 @@ private:
     void addSessionRow(const Session& session);
     Gtk::Widget& footer();
     void showMenu(ID<Bar> bar, Gtk::Widget& row, double x, double y);
+    void showSessionMenu(ID<Session> session, Gtk::Widget& row, double x, double y);
+    void popUpMenu(const Glib::RefPtr<Gio::Menu>& model, Gtk::Widget& row, double x, double y);
+    // Opens the row's name field on `current` and builds the rows again.
+    void openRename(const ManagerSelection& row, std::string current, SidebarRules::RenameField::Rename rename);
+    // The plain "+ title" button row under a section.
+    void addNewButton(const std::string& title, void (ManagerSidebar::*action)());
     void followRoute();
     void openNameField(Gtk::Box& content, const ManagerSelection& value);
 
@@ -94,6 +114,8 @@ private:
     Gtk::PopoverMenu menu_;
     Glib::RefPtr<Gio::SimpleActionGroup> menuActions_;
     std::optional<ID<Bar>> menuBar_;
+    Glib::RefPtr<Gio::SimpleActionGroup> sessionActions_;
+    std::optional<ID<Session>> menuSession_;
     std::vector<sigc::connection> connections_;
 };
 

@@ -64,6 +64,10 @@ void AssistantLinkModule::wire() {
         module->executor_.post([weak, id] {
             auto module = weak.lock();
             if (!module) return;
+            if (module->deleteSession) {
+                module->deleteSession(id);
+                return;
+            }
             module->store_.removeSession(id);
             module->store_.flush();
         });

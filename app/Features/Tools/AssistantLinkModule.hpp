@@ -7,7 +7,7 @@
 //
 // Ports in (assigned once by the root, holding their owner weakly): reach
 // and verify (the granted folders and the install key's bookmarks),
-// openShortcut (as a click would) and showManager. Out: the tool service,
+// openShortcut (as a click would), showManager and deleteSession. Out: the tool service,
 // the socket and the inbox. Main thread only.
 
 #include "Features/Proposals/ProposalInbox.hpp"
@@ -41,6 +41,9 @@ public:
     std::function<bool(const Shortcut&)> openShortcut;
     // The Manager window, on a selection.
     std::function<void(std::string_view selection)> showManager;
+    // Deletes an account an applied proposal removes, its pages and data
+    // with it; unset, only the store forgets it.
+    std::function<void(ID<Session>)> deleteSession;
 
     // The socket follows the assistants preference from now on.
     void start();

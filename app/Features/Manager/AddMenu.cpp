@@ -1,0 +1,141 @@
+#include "Features/Manager/AddMenu.hpp"
+
+#include "Links/WebAddress.hpp"
+#include "Storage/LibraryStore.hpp"
+
+#include "Features/Manager/SymbolImage.hpp"
+
+#include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menubutton.h>
+#include <gtkmm/popover.h>
+
+namespace vellquin {
+
+namespace {
+
+MenuRow addRow(std::string title, std::function<void()> run) {
+    MenuRow row;
+    row.title = std::move(title);
+    row.action = std::move(run);
+    return row;
+}
+
+MenuRow addRows(MenuRow::Kind kind, std::string title, std::vector<MenuRow> children) {
+    MenuRow row;
+    row.kind = kind;
+    row.title = std::move(title);
+    row.children = std::move(children);
+    return row;
+}
+
+MenuRow addSeparator() {
+    MenuRow row;
+    row.kind = MenuRow::Kind::separator;
+    return row;
+}
+
+// A link at the blank address, every option left to the app-wide defaults.
+Target blankLink(std::optional<std::string> templateAddress = std::nullopt) {
+    URLTarget link;
+    link.url = URL::parse(WebAddress::blank).value_or(URL());
+    link.templateAddress = std::move(templateAddress);
+    return Target::url(std::move(link));
+}
+
+} // namespace
+
+AddMenu::AddMenu(LibraryStore& store) : store_(store) {}
+
+void AddMenu::addTarget(Target target, std::string name, const EditorOpening& opening) {
+    std::optional<IconOverride> icon = opening.linkTemplate ? opening.linkTemplate->icon : std::nullopt;
+    Shortcut shortcut(ID<Shortcut>::make(), std::move(name), std::move(target), std::move(icon), std::nullopt,
+                      std::nullopt, true);
+    // New shortcuts go to the end of the top level, whatever is selected.
+    store_.mutate([&](Library& library) { library.add(shortcut); });
+    if (onEdit) onEdit(shortcut, std::nullopt, opening);
+}
+
+void AddMenu::add(Pick choice) {
+    if (!pick) return;
+    pick(choice, [this](Drafts drafts) {
+        if (drafts.empty()) return;
+        std::vector<Shortcut> made;
+        for (TargetFactory::Draft& draft : drafts) {
+            made.emplace_back(ID<Shortcut>::make(), std::move(draft.suggestedName), std::move(draft.target),
+                              std::nullopt, std::nullopt, std::nullopt, true);
+        }
+        store_.mutate([&](Library& library) {
+            for (const Shortcut& shortcut : made) library.add(shortcut);
+        });
+        if (onEdit) onEdit(made.back(), std::nullopt, EditorOpening::plain);
+    });
+}
+
+MenuRow AddMenu::appMenu(const DeepLinkCatalog::App& app) {
+    std::vector<MenuRow> lines;
+    if (app.isInstalled) {
+        lines.push_back(addRow("Open " + app.name, [this, app] {
+            addTarget(Target::app(AppTarget(app.bundleID)), app.name, EditorOpening::plain);
+        }));
+    }
+    if (app.readsLinks()) {
+        lines.push_back(addRow("A Link Copied in " + app.name, [this, app] {
+            addTarget(blankLink(), app.name, EditorOpening(std::nullopt, app.name));
+        }));
+    }
+    // Stands only between lines on both sides.
+    lines.push_back(addSeparator());
+    for (const DeepLinkCatalog::Entry& entry : app.offered()) {
+        const DeepLinkTemplate linkTemplate = entry.linkTemplate;
+        lines.push_back(addRow(linkTemplate.title, [this, linkTemplate] {
+            addTarget(blankLink(linkTemplate.address), linkTemplate.suggestedName, EditorOpening(linkTemplate));
+        }));
+    }
+    return addRows(MenuRow::Kind::submenu, app.name, std::move(lines));
+}
+
+std::vector<MenuRow> AddMenu::entries() {
+    std::vector<MenuRow> rows{
+        addRow("A Link", [this] { addTarget(blankLink(), "", EditorOpening::plain); }),
+        addRow("An App\u2026", [this] { add(Pick::apps); }),
+        addRow("A File or a Folder\u2026", [this] { add(Pick::filesOrFolders); }),
+    };
+    const std::vector<DeepLinkCatalog::App> apps = catalogue ? catalogue() : std::vector<DeepLinkCatalog::App>{};
+    if (!apps.empty()) {
+        std::vector<MenuRow> installed;
+        std::vector<MenuRow> elsewhere;
+        for (const DeepLinkCatalog::App& app : apps) (app.isInstalled ? installed : elsewhere).push_back(appMenu(app));
+        std::vector<MenuRow> into;
+        if (!installed.empty()) into.push_back(addRows(MenuRow::Kind::section, "", std::move(installed)));
+        if (!elsewhere.empty()) into.push_back(addRows(MenuRow::Kind::section, "Not installed here", std::move(elsewhere)));
+        rows.push_back(addRows(MenuRow::Kind::submenu, "Into an App", std::move(into)));
+    }
+    rows.push_back(addSeparator());
+    rows.push_back(addRow("A Group", [this] { addTarget(Target::group(GroupTarget()), "", EditorOpening::plain); }));
+    rows.push_back(addRow("A Divider", [this] { addTarget(Target::divider(), "", EditorOpening::plain); }));
+    return rows;
+}
+
+void AddMenu::attach(const std::shared_ptr<AddMenu>& menu, Gtk::MenuButton& button) {
+    auto* face = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+    face->append(*Gtk::make_managed<SymbolImage>("plus", 14, 16));
+    face->append(*Gtk::make_managed<Gtk::Label>("Add"));
+    button.set_child(*face);
+    Gtk::MenuButton* target = &button;
+    button.set_create_popup_func([menu, target] {
+        BuiltMenu built = buildMenu(menu->entries(), "add");
+        target->insert_action_group("add", built.actions);
+        target->set_menu_model(built.menu);
+        // A model set stays until taken away; without one, the next opening
+        // builds the menu again, from the catalogue as it is then.
+        if (Gtk::Popover* popover = target->get_popover()) {
+            popover->signal_closed().connect([target] {
+                Glib::signal_idle().connect_once([target] { target->set_menu_model({}); });
+            });
+        }
+    });
+}
+
+} // namespace vellquin

@@ -1,0 +1,283 @@
+// The menu-bar preview: its rules as tables (slot widths, the row's
+// layout, the warning, which dropped text moves what, the clock's text),
+// and the strip on a real display over a store with a fake clock: what it
+// shows, clicks, and drops that reorder the bar or write nothing.
+#include "Features/Manager/MenuBarPreviewRules.hpp"
+#include "Features/Manager/MenuBarStrip.hpp"
+
+#include "ManagerShot.hpp"
+#include "app/Platform/PlatformTestSupport.hpp"
+#include "kit/Storage/LibraryStoreFixture.hpp"
+
+#include <gtkmm/window.h>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace Rules = vellquin::MenuBarPreviewRules;
+
+namespace {
+
+std::vector<std::string> previewNames(const std::vector<Shortcut>& shortcuts) {
+    std::vector<std::string> names;
+    for (const Shortcut& shortcut : shortcuts) names.push_back(shortcut.name);
+    return names;
+}
+
+} // namespace
+
+TEST(MenuBarPreviewRulesTest, SlotWidthsFollowTheThicknessRoundingHalvesAway) {
+    struct Row {
+        double thickness;
+        double slot;
+        double divider;
+    };
+    const Row rows[] = {{22, 30, 14}, {24, 32, 14}, {37, 50, 23}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.thickness);
+        EXPECT_EQ(Rules::slotWidth(row.thickness), row.slot);
+        EXPECT_EQ(Rules::dividerWidth(row.slot), row.divider);
+    }
+    // 50 × 0.45 is exactly 22.5: a half goes up, -22.5 goes down.
+    EXPECT_EQ(Rules::rounded(22.5), 23);
+    EXPECT_EQ(Rules::rounded(-22.5), -23);
+    EXPECT_EQ(Rules::slotWidth(Rules::thickness), 32);
+}
+
+TEST(MenuBarPreviewRulesTest, TheWarningShowsFromNineIcons) {
+    EXPECT_FALSE(Rules::warns(0));
+    EXPECT_FALSE(Rules::warns(8));
+    EXPECT_TRUE(Rules::warns(9));
+    EXPECT_TRUE(Rules::warns(30));
+}
+
+TEST(MenuBarPreviewRulesTest, TheRowStandsFromTheRightEdgeAndTheNameGivesWayFirst) {
+    // An icon, a divider, an icon at T 24 in a row 400 wide; the clock 40.
+    Rules::Layout layout = Rules::layout(400, 24, {false, true, false}, 50, 120, 40);
+    EXPECT_EQ(layout.clock, (Rules::Span{348, 40}));
+    EXPECT_EQ(layout.controls, (Rules::Span{316, 32}));
+    EXPECT_EQ(layout.search, (Rules::Span{284, 32}));
+    EXPECT_EQ(layout.ownIcon, (Rules::Span{252, 32}));
+    const std::vector<Rules::Span> slots{{174, 32}, {206, 14}, {220, 32}};
+    EXPECT_EQ(layout.shortcuts, slots);
+    EXPECT_FALSE(layout.emptyText);
+    EXPECT_EQ(layout.appName, (Rules::Span{0, 50}));
+    EXPECT_EQ(Rules::shortcutAt(layout, 206), 1u);
+    EXPECT_EQ(Rules::shortcutAt(layout, 219.5), 1u);
+    EXPECT_FALSE(Rules::shortcutAt(layout, 173));
+    EXPECT_FALSE(Rules::shortcutAt(layout, 260));
+
+    // No icons: the empty text with 8 points on its right, just left of the
+    // own icon; a narrow row cuts the name to what is left, then to nothing.
+    Rules::Layout empty = Rules::layout(300, 24, {}, 50, 120, 40);
+    ASSERT_TRUE(empty.emptyText);
+    EXPECT_EQ(*empty.emptyText, (Rules::Span{152 - 8 - 120, 120}));
+    EXPECT_EQ(empty.appName.width, 24);
+    EXPECT_EQ(Rules::layout(200, 24, {}, 50, 120, 40).appName.width, 0);
+}
+
+TEST(MenuBarPreviewRulesTest, TheFirstUUIDOfADropMovesAndOtherTextIsRefused) {
+    const ID<Shortcut> first = ID<Shortcut>::make();
+    const ID<Shortcut> second = ID<Shortcut>::make();
+    std::string lower = first.uuid.text();
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    struct Row {
+        const char* name;
+        std::string dropped;
+        std::optional<ID<Shortcut>> moves;
+    };
+    const Row rows[] = {
+        {"a UUID", first.uuid.text(), first},
+        {"lower case", lower, first},
+        {"not a UUID", "hello", std::nullopt},
+        {"nothing", "", std::nullopt},
+        {"several lines: the first UUID", "hello\r\n" + first.uuid.text() + "\n" + second.uuid.text(), first},
+        {"spaces around it", "  " + second.uuid.text() + " \n", second},
+        {"a UUID inside other text", "id " + first.uuid.text(), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Rules::movingShortcut(row.dropped), row.moves);
+    }
+    EXPECT_EQ(Rules::dragText(first), first.uuid.text());
+}
+
+TEST(MenuBarPreviewRulesTest, OnlyTopLevelShortcutsInTheMenuBarShow) {
+    Shortcut hidden = webShortcut("x");
+    hidden.isInMenuBar = false;
+    Shortcut group = groupShortcut("g", {webShortcut("member")});
+    EXPECT_EQ(previewNames(Rules::shown({webShortcut("a"), hidden, group, Shortcut::divider("")})),
+              (std::vector<std::string>{"a", "g", ""}));
+}
+
+TEST(MenuBarPreviewRulesTest, TheClockIsHourAndMinuteAsTheLocaleWritesThem) {
+    // 2026-12-13 09:41:30 UTC.
+    const std::time_t at = 1797154890;
+    struct Row {
+        const char* locale;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"en_US", "9:41\u202FAM"},
+        {"de_DE", "09:41"},
+        {"en_GB", "09:41"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.locale);
+        EXPECT_EQ(Rules::clockText(at, row.locale, "UTC"), row.text);
+    }
+    EXPECT_EQ(Rules::clockText(at + 4 * 3600, "en_US", "UTC"), "1:41\u202FPM");
+}
+
+namespace {
+
+class MenuBarStripTest : public LibraryStoreTest {
+public:
+    void SetUp() override {
+        LibraryStoreTest::SetUp();
+        ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
+        writeBars({{"Work", "library.json"}});
+        for (const char* name : {"A", "B", "C", "D"}) {
+            Shortcut shortcut = webShortcut(name);
+            ids[name] = shortcut.id;
+            library.shortcuts.push_back(shortcut);
+        }
+        write("library.json", library);
+        store = makeStore();
+    }
+    void TearDown() override {
+        if (window) window->destroy();
+        window.reset();
+        store.reset();
+        LibraryStoreTest::TearDown();
+    }
+    MenuBarStrip& show() {
+        strip = Gtk::make_managed<MenuBarStrip>(*store, icons);
+        window = std::make_unique<Gtk::Window>();
+        window->set_default_size(640, 160);
+        window->set_child(*strip);
+        window->present();
+        iterateUntil([&] { return strip->preview().get_width() > 0; });
+        return *strip;
+    }
+    std::vector<std::string> order() const {
+        std::vector<std::string> names;
+        for (const Shortcut& shortcut : store->library().shortcuts) names.push_back(shortcut.name);
+        return names;
+    }
+    // The middle of the shown icon at that index.
+    std::pair<double, double> iconPoint(std::size_t index) {
+        Rules::Layout layout = strip->preview().currentLayout();
+        const Rules::Span& slot = layout.shortcuts.at(index);
+        return {slot.x + slot.width / 2, MenuBarPreview::inset + Rules::thickness / 2};
+    }
+    bool dropOnto(std::size_t index, const std::string& text) {
+        auto [x, y] = iconPoint(index);
+        return strip->preview().dropAt(text, x, y);
+    }
+
+    Library library;
+    std::map<std::string, ID<Shortcut>> ids;
+    std::unique_ptr<LibraryStore> store;
+    IconRenderer icons;
+    MenuBarStrip* strip = nullptr;
+    std::unique_ptr<Gtk::Window> window;
+};
+
+} // namespace
+
+TEST_F(MenuBarStripTest, DropsOntoAnIconReorderTheWholeTopLevel) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> before;
+        const char* moving;
+        const char* onto;
+        std::vector<std::string> after;
+    };
+    const Row rows[] = {
+        {"leftwards takes the target's place", {"A", "B", "C", "D"}, "A", "C", {"B", "A", "C", "D"}},
+        {"rightwards lands just before it", {"A", "B", "C", "D"}, "D", "B", {"A", "D", "B", "C"}},
+    };
+    show();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store->mutate([&](Library& shown) { shown = library; });
+        std::size_t onto = 0;
+        while (row.before[onto] != row.onto) ++onto;
+        EXPECT_TRUE(dropOnto(onto, ids[row.moving].uuid.text()));
+        EXPECT_EQ(order(), row.after);
+    }
+}
+
+TEST_F(MenuBarStripTest, IconsOutOfTheMenuBarKeepTheirPlaceInTheTopLevel) {
+    // A, x, B with x out of the menu bar: the mock shows A, B.
+    store->mutate([&](Library& shown) {
+        shown.shortcuts = {library.shortcuts[0], library.shortcuts[1], library.shortcuts[2]};
+        shown.shortcuts[1].isInMenuBar = false;
+        shown.shortcuts[1].name = "x";
+    });
+    show();
+    EXPECT_EQ(previewNames(strip->preview().shortcuts()), (std::vector<std::string>{"A", "C"}));
+    EXPECT_TRUE(dropOnto(0, ids["C"].uuid.text()));
+    EXPECT_EQ(order(), (std::vector<std::string>{"C", "A", "x"}));
+}
+
+TEST_F(MenuBarStripTest, ADropThatMovesNothingIsRefusedOrWritesNothing) {
+    show();
+    // Let the store's first write, if any, happen, then watch the file.
+    advance(*store, 1);
+    const std::optional<std::string> before = readText(file("library.json"));
+    Shortcut member = webShortcut("member");
+    EXPECT_FALSE(dropOnto(1, "hello")) << "no UUID: refused";
+    EXPECT_TRUE(dropOnto(1, ids["B"].uuid.text())) << "onto itself: accepted";
+    EXPECT_TRUE(dropOnto(1, member.id.uuid.text())) << "not at the top level: accepted";
+    advance(*store, 1);
+    EXPECT_EQ(order(), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(readText(file("library.json")), before);
+}
+
+TEST_F(MenuBarStripTest, ShowsTheCaptionsAndHighlightsTheEditedIcon) {
+    MenuBarStrip& shown = show();
+    EXPECT_TRUE(shown.get_visible());
+    EXPECT_FALSE(shown.noneLabel().get_visible());
+    EXPECT_FALSE(shown.warningLine().get_visible());
+
+    // Clicking an icon opens its shortcut; the edited one is highlighted.
+    std::vector<std::string> edited;
+    shown.onEdit = [&](const Shortcut& shortcut) { edited.push_back(shortcut.name); };
+    auto [x, y] = iconPoint(2);
+    shown.preview().clickAt(x, y);
+    shown.preview().clickAt(1, 1);
+    EXPECT_EQ(edited, (std::vector<std::string>{"C"}));
+    shown.setEditing(ids["C"]);
+    EXPECT_EQ(shown.preview().editing(), ids["C"]);
+    EXPECT_EQ(shown.preview().tipAt(x, y), "C");
+    saveManagerShot(*window, "menu-bar-strip");
+    Rules::Layout layout = shown.preview().currentLayout();
+    EXPECT_EQ(shown.preview().tipAt(layout.ownIcon.x + 1, y), MenuBarPreview::ownIconTip);
+    EXPECT_EQ(shown.preview().tipAt(layout.clock.x + 1, y), MenuBarPreview::systemTip);
+    EXPECT_EQ(shown.preview().dragAt(x, y), ids["C"].uuid.text());
+    EXPECT_FALSE(shown.preview().dragAt(layout.ownIcon.x + 1, y));
+
+    // Eight icons show no warning, nine do.
+    store->mutate([&](Library& shown) {
+        for (int i = 0; i < 4; ++i) shown.add(webShortcut("more" + std::to_string(i)));
+    });
+    EXPECT_FALSE(shown.warningLine().get_visible());
+    store->mutate([&](Library& shown) { shown.add(Shortcut::divider("")); });
+    EXPECT_TRUE(shown.warningLine().get_visible());
+    EXPECT_EQ(shown.preview().currentLayout().shortcuts.back().width, 14) << "a divider's slot";
+    saveManagerShot(*window, "menu-bar-strip-full");
+
+    // All out of the menu bar: the caption, no warning, no icons.
+    store->mutate([&](Library& shown) {
+        for (Shortcut& shortcut : shown.shortcuts) shortcut.isInMenuBar = false;
+    });
+    EXPECT_TRUE(shown.noneLabel().get_visible());
+    EXPECT_FALSE(shown.warningLine().get_visible());
+    EXPECT_TRUE(shown.preview().currentLayout().emptyText);
+
+    // No top-level shortcut: no strip at all.
+    store->mutate([&](Library& shown) { shown.shortcuts.clear(); });
+    EXPECT_FALSE(shown.get_visible());
+}
