@@ -91,7 +91,17 @@ std::shared_ptr<BrowserPage> BrowserModule::makeStandalonePage(ID<Shortcut> shor
 }
 
 void BrowserModule::manageAccounts(LibraryStore& store) {
-    if (!accounts_) accounts_ = std::make_unique<SessionOperations>(store, sessions_, executor_);
+    if (accounts_) return;
+    accounts_ = std::make_unique<SessionOperations>(store, sessions_, executor_);
+    // An account's pages go (its windows first) before its data, and come
+    // back fresh after a clear.
+    std::weak_ptr<BrowserModule> weak = weak_from_this();
+    accounts_->dropPages = [weak](ID<Session> id) {
+        if (auto module = weak.lock()) module->dropPages(id);
+    };
+    accounts_->reloadPages = [weak](std::optional<ID<Session>> id) {
+        if (auto module = weak.lock()) module->reloadPages(id);
+    };
 }
 
 void BrowserModule::removeOrphanSessionData(LibraryStore& store) {
