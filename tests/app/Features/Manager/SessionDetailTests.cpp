@@ -140,6 +140,11 @@ public:
     }
     // Lets pending idle work (the usage count) run.
     void settle() {
+        // Ready work first: on a loaded machine the 50 ms can be over before
+        // the first turn, and a due timer outranks idle work.
+        for (int turn = 0; turn < 100 && g_main_context_pending(nullptr); ++turn) {
+            g_main_context_iteration(nullptr, FALSE);
+        }
         iterateUntil([] { return false; }, std::chrono::milliseconds(50));
     }
 
