@@ -222,4 +222,16 @@ bool gtkReady() {
     return ready;
 }
 
+GtkDropTarget* dropTargetOf(GtkWidget* widget) {
+    GListModel* controllers = gtk_widget_observe_controllers(widget);
+    GtkDropTarget* found = nullptr;
+    for (guint i = 0; i < g_list_model_get_n_items(controllers) && !found; ++i) {
+        GObject* controller = static_cast<GObject*>(g_list_model_get_item(controllers, i));
+        if (GTK_IS_DROP_TARGET(controller)) found = GTK_DROP_TARGET(controller);
+        g_object_unref(controller);
+    }
+    g_object_unref(controllers);
+    return found;
+}
+
 } // namespace vellquin::testing

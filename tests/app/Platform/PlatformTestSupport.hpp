@@ -4,6 +4,7 @@
 // stand-in org.kde.StatusNotifierWatcher that records what registers.
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <glibmm/variant.h>
 
 #include <chrono>
@@ -105,5 +106,8 @@ private:
 
 // GTK on the X display, set up once; false when there is no display.
 bool gtkReady();
+
+// The first drop target among a widget's controllers; nullptr when none.
+GtkDropTarget* dropTargetOf(GtkWidget* widget);
 
 } // namespace vellquin::testing

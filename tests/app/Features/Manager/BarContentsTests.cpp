@@ -19,20 +19,8 @@ using namespace vellquin::testing;
 
 namespace {
 
-GtkDropTarget* outlineDropTarget(Gtk::Widget& widget) {
-    GListModel* controllers = gtk_widget_observe_controllers(widget.gobj());
-    GtkDropTarget* found = nullptr;
-    for (guint i = 0; i < g_list_model_get_n_items(controllers) && !found; ++i) {
-        GObject* controller = static_cast<GObject*>(g_list_model_get_item(controllers, i));
-        if (GTK_IS_DROP_TARGET(controller)) found = GTK_DROP_TARGET(controller);
-        g_object_unref(controller);
-    }
-    g_object_unref(controllers);
-    return found;
-}
-
 bool emitDrop(Gtk::Widget& widget, GValue& value, double y) {
-    GtkDropTarget* target = outlineDropTarget(widget);
+    GtkDropTarget* target = dropTargetOf(widget.gobj());
     if (!target) return false;
     gboolean taken = FALSE;
     g_signal_emit_by_name(target, "drop", &value, 1.0, y, &taken);

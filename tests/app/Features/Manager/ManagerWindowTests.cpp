@@ -24,23 +24,10 @@ using namespace vellquin::testing;
 
 namespace {
 
-// The drop target of a sidebar row.
-GtkDropTarget* dropTargetOf(Gtk::Widget& row) {
-    GListModel* controllers = gtk_widget_observe_controllers(row.gobj());
-    GtkDropTarget* found = nullptr;
-    for (guint i = 0; i < g_list_model_get_n_items(controllers) && !found; ++i) {
-        GObject* controller = static_cast<GObject*>(g_list_model_get_item(controllers, i));
-        if (GTK_IS_DROP_TARGET(controller)) found = GTK_DROP_TARGET(controller);
-        g_object_unref(controller);
-    }
-    g_object_unref(controllers);
-    return found;
-}
-
 // As a drop of the text at the row's top or bottom edge does.
 bool dropText(Gtk::Widget& row, const std::string& text, bool atBottom) {
     iterateUntil([&] { return row.get_height() > 0; });
-    GtkDropTarget* target = dropTargetOf(row);
+    GtkDropTarget* target = dropTargetOf(row.gobj());
     if (!target) return false;
     GValue value = G_VALUE_INIT;
     g_value_init(&value, G_TYPE_STRING);
