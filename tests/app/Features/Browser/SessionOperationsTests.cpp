@@ -155,15 +155,12 @@ TEST_F(SessionOperationsTest, ACookiedAccountCountsOneSiteThenNoneYetAfterClear)
     ASSERT_TRUE(runUntil([&] { return detail.siteCount().has_value(); }));
     EXPECT_EQ(detail.holdsLine()->get_text(), "1 site");
 
-    // The cookie stays with the account; a live page's own records could
-    // come back into the engine's answer just after the clear on a slow
-    // machine.
-    page->tearDown();
     detail.clearData();
     EXPECT_EQ(asked, (std::vector<std::string>{"Clear this session's data?"}));
     ASSERT_TRUE(runUntil([&] { return !reloaded.empty() && detail.siteCount().has_value(); }));
     EXPECT_EQ(detail.holdsLine()->get_text(), "None yet");
     EXPECT_EQ(reloaded, (std::vector<std::optional<ID<Session>>>{account}));
+    page->tearDown();
 }
 
 TEST_F(SessionOperationsTest, AnAccountThatIsGoneIsNeitherCountedNorClearedAndGetsNoFolder) {
