@@ -154,7 +154,32 @@ void SessionStores::clearData(const std::optional<ID<Session>>& account, std::fu
             std::unique_ptr<std::pair<SessionRef, std::function<void()>>> pending(
                 static_cast<std::pair<SessionRef, std::function<void()>>*>(data));
             webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, nullptr);
-            if (pending->second) pending->second();
+            // A live page can put records back while the clear runs: whatever
+            // is still there afterwards is removed by name.
+            webkit_website_data_manager_fetch(
+                WEBKIT_WEBSITE_DATA_MANAGER(source), WEBKIT_WEBSITE_DATA_ALL, nullptr,
+                +[](GObject* source, GAsyncResult* result, gpointer data) {
+                    std::unique_ptr<std::pair<SessionRef, std::function<void()>>> pending(
+                        static_cast<std::pair<SessionRef, std::function<void()>>*>(data));
+                    auto* manager = WEBKIT_WEBSITE_DATA_MANAGER(source);
+                    GList* left = webkit_website_data_manager_fetch_finish(manager, result, nullptr);
+                    if (!left) {
+                        if (pending->second) pending->second();
+                        return;
+                    }
+                    webkit_website_data_manager_remove(
+                        manager, WEBKIT_WEBSITE_DATA_ALL, left, nullptr,
+                        +[](GObject* source, GAsyncResult* result, gpointer data) {
+                            std::unique_ptr<std::pair<SessionRef, std::function<void()>>> pending(
+                                static_cast<std::pair<SessionRef, std::function<void()>>*>(data));
+                            webkit_website_data_manager_remove_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result,
+                                                                      nullptr);
+                            if (pending->second) pending->second();
+                        },
+                        pending.release());
+                    g_list_free_full(left, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+                },
+                pending.release());
         },
         pending);
 }
