@@ -18,6 +18,7 @@
 // started with more than 60,000 shortcuts in all: that many would take
 // minutes and gigabytes to start. Needs a display and a session bus:
 //   xvfb-run -a dbus-run-session -- build-bench/bench/bench_large_libraries
+#include "Support/HeapTuning.hpp"
 #include "Support/JSONReader.hpp"
 #include "Support/ManualExecutor.hpp"
 
@@ -527,6 +528,8 @@ void printTable() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The app's end of the link runs in this process: tuned as the app is.
+    HeapTuning::apply();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

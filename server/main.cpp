@@ -3,6 +3,7 @@
 #include "AppLauncher.hpp"
 #include "McpServer.hpp"
 #include "ServerLog.hpp"
+#include "Support/HeapTuning.hpp"
 #include "Support/Log.hpp"
 #include "Tools/Server/ServerToolRunner.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
@@ -14,6 +15,7 @@
 using namespace vellquin;
 
 int main() {
+    HeapTuning::apply();
     // The kit's own log lines go where the program's go.
     Log::setSink([](const Log::Line& line) { ServerLog::log(line.message); });
 

@@ -39,6 +39,10 @@ struct ProposedShortcut {
     // The document shape of a library shortcut, without a placement, its
     // target made portable (ProposedTarget::portable) at every depth.
     static ProposedShortcut portable(const Shortcut& shortcut);
+    // Appends the bytes JSONWriter::appendPretty writes for
+    // portable(shortcut).toJSON() standing `depth` levels deep, making
+    // neither the copy nor the tree: answers list thousands of shortcuts.
+    static void appendPortableJSON(std::string& out, const Shortcut& shortcut, int depth);
 
     bool isDivider() const { return target.isDivider(); }
 

@@ -2,7 +2,11 @@
 
 #include "Support/Unicode.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 #include <cmath>
 
 namespace vellquin::JSONWriter {
@@ -14,51 +18,63 @@ struct Style {
     bool escapeSlash;
 };
 
-// Whether the byte is written as it is.
-bool isPlainStringByte(unsigned char c, const Style& style) {
-    return c >= 0x20 && c != '"' && c != '\\' && !(c == '/' && style.escapeSlash);
-}
+// What each byte is written as inside a string: itself, a two-character
+// escape, or \u00XX for the other control bytes. Each text is padded to
+// eight bytes so a byte's form can be stored whole and the end moved by its
+// length, with no branch per byte.
+struct Escapes {
+    unsigned char length[256] = {};
+    char text[256][8] = {};
 
-void writeString(std::string& out, const std::string& raw, const Style& style) {
+    constexpr explicit Escapes(bool escapeSlash) {
+        constexpr char hex[] = "0123456789abcdef";
+        for (int c = 0; c < 256; ++c) {
+            length[c] = 1;
+            text[c][0] = static_cast<char>(c);
+        }
+        for (int c = 0; c < 0x20; ++c) {
+            length[c] = 6;
+            const char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            for (int k = 0; k < 6; ++k) text[c][k] = escaped[k];
+        }
+        const std::pair<char, char> shortForms[] = {{'"', '"'}, {'\\', '\\'}, {'\b', 'b'}, {'\f', 'f'},
+                                                    {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}, {'/', '/'}};
+        for (const auto& [c, e] : shortForms) {
+            if (c == '/' && !escapeSlash) continue;
+            const auto index = static_cast<unsigned char>(c);
+            length[index] = 2;
+            text[index][0] = '\\';
+            text[index][1] = e;
+        }
+    }
+};
+constexpr Escapes escapingSlash(true);
+constexpr Escapes bareSlash(false);
+
+void writeString(std::string& out, std::string_view raw, const Style& style) {
     // nlohmann refuses invalid UTF-8 when parsing but not when built in code;
     // paths and page texts can carry any bytes.
     std::string mended;
     const bool valid = UTF8::isValid(raw);
     if (!valid) mended = UTF8::makeValid(raw);
-    const std::string& text = valid ? raw : mended;
-    // A long text (a tool's answer inside its envelope) grows by its escapes
-    // only: room for them at once rather than copy after copy.
-    if (text.size() > 4096) out.reserve(out.size() + text.size() + text.size() / 4 + 2);
-    out += '"';
-    const char* data = text.data();
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        // Runs of plain bytes go in whole.
-        std::size_t run = i;
-        while (run < size && isPlainStringByte(static_cast<unsigned char>(data[run]), style)) ++run;
-        out.append(data + i, run - i);
-        if (run == size) break;
-        const auto c = static_cast<unsigned char>(data[run]);
-        i = run + 1;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            static const char hex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-        }
+    const std::string_view text = valid ? raw : std::string_view(mended);
+    const Escapes& escapes = style.escapeSlash ? escapingSlash : bareSlash;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    // The written length first, so a long text (a tool's answer inside its
+    // envelope) is written once into room made for it.
+    std::size_t length = 2;
+    for (std::size_t i = 0; i < text.size(); ++i) length += escapes.length[bytes[i]];
+    const std::size_t start = out.size();
+    // Seven bytes more for the last byte's padded store.
+    out.resize(start + length + 7);
+    char* to = out.data() + start;
+    *to++ = '"';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::memcpy(to, escapes.text[bytes[i]], 8);
+        to += escapes.length[bytes[i]];
     }
-    out += '"';
+    *to = '"';
+    out.resize(start + length);
 }
 
 void writeDouble(std::string& out, double v) {
@@ -143,6 +159,55 @@ std::string line(const nlohmann::json& value) {
     std::string out;
     write(out, value, Style{false, false}, 0);
     return out;
+}
+
+void appendPrettyString(std::string& out, std::string_view text) {
+    writeString(out, text, Style{true, true});
+}
+
+void appendNumber(std::string& out, double value) {
+    writeDouble(out, value);
+}
+
+void PrettyObject::indent(int depth) {
+    newline(out_, depth);
+}
+
+void PrettyObject::key(std::string_view key) {
+    out_ += empty_ ? '{' : ',';
+    empty_ = false;
+    indent(depth_ + 1);
+    appendPrettyString(out_, key);
+    out_ += " : ";
+}
+
+void PrettyObject::field(std::string_view name, const nlohmann::json& value) {
+    key(name);
+    appendPretty(out_, value, depth_ + 1);
+}
+
+void PrettyObject::string(std::string_view name, std::string_view text) {
+    key(name);
+    appendPrettyString(out_, text);
+}
+
+void PrettyObject::boolean(std::string_view name, bool value) {
+    key(name);
+    out_ += value ? "true" : "false";
+}
+
+void PrettyObject::number(std::string_view name, double value) {
+    key(name);
+    writeDouble(out_, value);
+}
+
+void PrettyObject::close() {
+    if (empty_) {
+        out_ += "{}";
+        return;
+    }
+    indent(depth_);
+    out_ += '}';
 }
 
 } // namespace vellquin::JSONWriter

@@ -9,6 +9,9 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <stdexcept>
@@ -150,13 +153,29 @@ void appendUTF8(std::string& out, char32_t c) {
 namespace UTF8 {
 
 bool isValid(std::string_view bytes) {
-    int32_t i = 0;
     const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
-    int32_t length = static_cast<int32_t>(bytes.size());
-    while (i < length) {
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // Long texts are mostly ASCII: eight bytes at a time while they are.
+        while (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if (word & 0x8080808080808080ULL) break;
+            i += 8;
+        }
+        if (i == size) break;
+        if (s[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        // One character of up to four bytes.
+        int32_t offset = 0;
+        const auto length = static_cast<int32_t>(std::min<std::size_t>(size - i, 4));
         UChar32 c;
-        U8_NEXT(s, i, length, c);
+        U8_NEXT(s + i, offset, length, c);
         if (c < 0) return false;
+        i += static_cast<std::size_t>(offset);
     }
     return true;
 }

@@ -213,10 +213,13 @@ struct BarsAnswer {
 
 struct ShortcutsAnswer {
     BarSummary bar;
-    std::vector<ProposedShortcut> shortcuts;
+    // The bar's top level, shared with the snapshot's library; written in
+    // the portable shape.
+    std::shared_ptr<const std::vector<Shortcut>> shortcuts;
     Json toJSON() const;
     std::string encoded() const;
-    friend bool operator==(const ShortcutsAnswer&, const ShortcutsAnswer&) = default;
+    // Equal when they write the same: the same bar and portable shortcuts.
+    friend bool operator==(const ShortcutsAnswer& a, const ShortcutsAnswer& b);
 };
 
 struct ShortcutAnswer {

@@ -102,12 +102,9 @@ BarsAnswer listBars(const ToolContext& context) {
 
 ShortcutsAnswer listShortcuts(const BarArguments& arguments, const ToolContext& context) {
     ResolvedBar resolved = resolve(arguments.bar, context);
-    ShortcutsAnswer answer{summary(resolved.bar, context), {}};
-    answer.shortcuts.reserve(resolved.library.shortcuts.size());
-    for (const Shortcut& shortcut : resolved.library.shortcuts) {
-        answer.shortcuts.push_back(ProposedShortcut::portable(shortcut));
-    }
-    return answer;
+    // resolve() found the library in the snapshot's map, which owns it.
+    const std::shared_ptr<const Library>& owner = context.snapshot.libraries.at(resolved.bar.id);
+    return {summary(resolved.bar, context), std::shared_ptr<const std::vector<Shortcut>>(owner, &owner->shortcuts)};
 }
 
 ShortcutAnswer getShortcut(const ShortcutArguments& arguments, const ToolContext& context) {

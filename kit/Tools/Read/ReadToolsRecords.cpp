@@ -1,61 +1,13 @@
 // The read tools' argument records and the JSON of their answers.
 #include "Tools/Read/ReadTools.hpp"
 
+#include "Support/JSONWriter.hpp"
+
 #include <unordered_map>
 
 namespace vellquin::ReadTools {
 
-namespace {
-
-// An object as JSONWriter::pretty writes it, written a field at a time so a
-// long list never stands as one tree. Fields go in ascending key order, as
-// the writer sorts them; a list is written element by element.
-class PrettyObject {
-public:
-    explicit PrettyObject(std::string& out) : out_(out) { out_ += '{'; }
-
-    void field(std::string_view key, const Json& value) {
-        open(key);
-        JSONWriter::appendPretty(out_, value, 1);
-    }
-
-    // element(i) appends the i-th element, which stands two levels deep.
-    template <class Element>
-    void list(std::string_view key, std::size_t count, const Element& element) {
-        open(key);
-        if (count == 0) {
-            out_ += "[]";
-            return;
-        }
-        out_ += '[';
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i > 0) out_ += ',';
-            const std::size_t before = out_.size();
-            out_ += "\n    ";
-            element(i);
-            // Room for the rest at a little over the first one's size, so a
-            // long answer is not copied each time it outgrows its buffer.
-            if (i == 0 && count > 1) out_.reserve(out_.size() + (out_.size() - before) * (count - 1) * 5 / 4);
-        }
-        out_ += "\n  ]";
-    }
-
-    void close() { out_ += "\n}"; }
-
-private:
-    void open(std::string_view key) {
-        if (!first_) out_ += ',';
-        first_ = false;
-        out_ += "\n  ";
-        JSONWriter::appendPretty(out_, Json(key), 1);
-        out_ += " : ";
-    }
-
-    std::string& out_;
-    bool first_ = true;
-};
-
-} // namespace
+using JSONWriter::PrettyObject;
 
 BarArguments BarArguments::fromJSON(const JSONReader& reader) {
     return {reader.getIfPresent<std::string>("bar")};
@@ -128,16 +80,34 @@ Json BarsAnswer::toJSON() const {
     return {{"bars", vellquin::toJSON(bars)}};
 }
 
+namespace {
+
+std::vector<ProposedShortcut> portableShortcuts(const std::shared_ptr<const std::vector<Shortcut>>& shortcuts) {
+    std::vector<ProposedShortcut> out;
+    if (!shortcuts) return out;
+    out.reserve(shortcuts->size());
+    for (const Shortcut& shortcut : *shortcuts) out.push_back(ProposedShortcut::portable(shortcut));
+    return out;
+}
+
+} // namespace
+
+bool operator==(const ShortcutsAnswer& a, const ShortcutsAnswer& b) {
+    return a.bar == b.bar &&
+           (a.shortcuts == b.shortcuts || portableShortcuts(a.shortcuts) == portableShortcuts(b.shortcuts));
+}
+
 Json ShortcutsAnswer::toJSON() const {
-    return {{"bar", bar.toJSON()}, {"shortcuts", vellquin::toJSON(shortcuts)}};
+    return {{"bar", bar.toJSON()}, {"shortcuts", vellquin::toJSON(portableShortcuts(shortcuts))}};
 }
 
 std::string ShortcutsAnswer::encoded() const {
     std::string out;
     PrettyObject object(out);
     object.field("bar", bar.toJSON());
-    object.list("shortcuts", shortcuts.size(),
-                [&](std::size_t i) { JSONWriter::appendPretty(out, shortcuts[i].toJSON(), 2); });
+    const std::size_t count = shortcuts ? shortcuts->size() : 0;
+    object.list("shortcuts", count,
+                [&](std::size_t i) { ProposedShortcut::appendPortableJSON(out, (*shortcuts)[i], 2); });
     object.close();
     return out;
 }
@@ -198,7 +168,7 @@ std::string SearchAnswer::encoded() const {
             out += summaryText(hit.group);
         }
         out += ",\n      \"shortcut\" : ";
-        JSONWriter::appendPretty(out, ProposedShortcut::portable(*hit.shortcut).toJSON(), 3);
+        ProposedShortcut::appendPortableJSON(out, *hit.shortcut, 3);
         out += "\n    }";
     });
     object.field("query", query);

@@ -5,7 +5,11 @@
 #include "kit/Library/CodingHelpers.hpp"
 #include "kit/Proposal/ProposalFixtures.hpp"
 
+#include "Support/JSONWriter.hpp"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -133,6 +137,55 @@ TEST(ProposedTarget, PortableCopy) {
     EXPECT_EQ(nested.portable().members()[0].target.members()[0].placement, Placement::top(1));
     EXPECT_EQ(ProposedTarget::app("a").portable(), ProposedTarget::app("a"));
     EXPECT_EQ(ProposedTarget::divider().portable(), ProposedTarget::divider());
+}
+
+// Long answers write library shortcuts straight into the portable shape;
+// the bytes must be the tree writer's for every kind and field, at any depth.
+TEST(ProposedTarget, PortableWrittenStraightFromTheLibraryMatchesTheTree) {
+    URLTarget everything = page("https://a.example/x/y?q=\"1\"");
+    everything.templateAddress = "https://a.example/{name}";
+    everything.openMode = OpenMode::window;
+    everything.sessionID = id<Session>(9);
+    everything.browserBundleID = "org.example.Browser";
+    everything.userAgent = BrowserAgent::custom;
+    everything.customUserAgent = "Agent/1";
+    everything.pageAppearance = PageAppearance::forcedDark;
+    everything.newWindowLinks = NewWindowLinks::browser;
+    everything.pageZoom = 1.25;
+    everything.blocksAds = false;
+    everything.popoverSize = ContentSize{400, 500};
+    everything.windowSize = ContentSize{800, 600};
+    everything.lastVisitedURL = URL::parse("https://a.example/b");
+    everything.isPrivate = true;
+    everything.staysOnTop = true;
+    everything.reloadsOnOpen = true;
+    everything.keepsPlaying = true;
+    URLTarget oddZoom = page("https://b.example/");
+    oddZoom.pageZoom = std::numeric_limits<double>::infinity();
+
+    Shortcut dressed(id<Shortcut>(1), "Dressed / \"quoted\"", Target::url(everything),
+                     IconOverride::symbol("star"), IconTint::colour("#FF8800"), 0.5, false);
+    Shortcut emoji = web(2, "Emoji");
+    emoji.icon = IconOverride::emoji("\xF0\x9F\x98\x80");
+    emoji.iconTint = IconTint::monochrome();
+    emoji.iconOpacity = std::numeric_limits<double>::quiet_NaN(); // assigned unchecked
+    Shortcut withApp = file(4, "Notes", "/home/a/n.txt");
+    withApp.target.fileTarget()->openWith = "org.gnome.TextEditor";
+    const Shortcut folder(id<Shortcut>(5), "Home", Target::folder(FileTarget(bookmark("/home/a"))));
+    const Shortcut inner = group(6, "Inner", {withApp, Shortcut(id<Shortcut>(7), "", Target::group(GroupTarget()))});
+    const Shortcut outer = group(8, std::string("Bad \xFF name"),
+                                 {inner, app(9, "Calculator"), Shortcut::divider("—"),
+                                  Shortcut(id<Shortcut>(10), "Zoom", Target::url(oddZoom)), folder});
+    for (const Shortcut* shortcut : std::initializer_list<const Shortcut*>{&dressed, &emoji, &withApp, &folder, &inner, &outer}) {
+        for (int depth : {0, 2, 3}) {
+            SCOPED_TRACE(shortcut->name + " at depth " + std::to_string(depth));
+            std::string direct = "[";
+            ProposedShortcut::appendPortableJSON(direct, *shortcut, depth);
+            std::string tree = "[";
+            JSONWriter::appendPretty(tree, ProposedShortcut::portable(*shortcut).toJSON(), depth);
+            EXPECT_EQ(direct, tree);
+        }
+    }
 }
 
 TEST(ProposedTarget, EqualityAndHashByCaseAndPayload) {

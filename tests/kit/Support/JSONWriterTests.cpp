@@ -64,6 +64,30 @@ TEST(JSONWriter, StringsAreEscapedOnlyAsJSONRequires) {
     EXPECT_EQ(JSONWriter::line(value), "\"quote\\\" back\\\\ tab\\t bell\\u0007 \xC3\xA9 \xF0\x9F\x98\x80\"");
 }
 
+// Long texts are scanned for escapes eight bytes at a time: a byte that
+// needs one is escaped wherever it stands in or after such a run.
+TEST(JSONWriter, EveryEscapeIsFoundWhereverItStandsInALongText) {
+    const std::string specials[] = {"\"", "\\", "/", "\n", "\x01", "\x1F", "\x7F", "\xC3\xA9", " "};
+    for (const std::string& special : specials) {
+        for (std::size_t at = 0; at <= 19; ++at) {
+            std::string text(20, 'a');
+            text.insert(at, special);
+            SCOPED_TRACE(::testing::Message() << "byte " << static_cast<int>(static_cast<unsigned char>(special[0]))
+                                            << " at " << at);
+            const std::string pretty = JSONWriter::pretty(Json(text));
+            const std::string line = JSONWriter::line(Json(text));
+            EXPECT_EQ(JSONReader::parse(pretty), Json(text));
+            EXPECT_EQ(JSONReader::parse(line), Json(text));
+            // One escape, of its length: "/" is escaped by pretty() alone.
+            const std::size_t extra = special == "\"" || special == "\\" || special == "\n" ? 1
+                                      : special == "\x01" || special == "\x1F"             ? 5
+                                                                                          : 0;
+            EXPECT_EQ(line.size(), text.size() + 2 + extra) << line;
+            EXPECT_EQ(pretty.size(), line.size() + (special == "/" ? 1 : 0)) << pretty;
+        }
+    }
+}
+
 TEST(JSONWriter, InvalidUTF8IsReplacedSoTheTextReadsBack) {
     Json value = std::string("/home/a\xFF\xFE.txt");
     std::string text = JSONWriter::line(value);

@@ -74,6 +74,31 @@ TEST(UTF8, ValidityAndRepair) {
     EXPECT_EQ(UTF8::makeValid("ok"), "ok");
 }
 
+// Long texts are checked a word at a time while they are ASCII; a fault
+// anywhere, also right after such a run or cut off at the end, still counts.
+TEST(UTF8, ValidityPastLongASCIIRuns) {
+    const std::string run(21, 'a');
+    struct Row {
+        std::string text;
+        bool valid;
+    };
+    const Row rows[] = {
+        {run, true},
+        {run + "\xC3\xA9" + run + "\xE2\x80\xBA" + run, true},
+        {run + "\xF0\x9F\x98\x80", true},
+        {run + "\xC3", false},
+        {run + "\xE2\x80", false},
+        {run + "\xFF" + run, false},
+        {run + "\xC3\xA9" + run + "\xED\xA0\x80" + run, false},
+        {run + "\xC0\xAF", false}, // an overlong slash
+        {std::string(8, 'b') + "\x80", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.size());
+        EXPECT_EQ(UTF8::isValid(row.text), row.valid);
+    }
+}
+
 TEST(Unicode, CapitalizedFirst) {
     struct Row {
         std::string text;

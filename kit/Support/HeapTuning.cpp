@@ -1,0 +1,12 @@
+#include "Support/HeapTuning.hpp"
+
+#include <malloc.h>
+
+namespace vellquin::HeapTuning {
+
+void apply() {
+    mallopt(M_MMAP_THRESHOLD, mmapThresholdBytes);
+    mallopt(M_TRIM_THRESHOLD, trimThresholdBytes);
+}
+
+} // namespace vellquin::HeapTuning
