@@ -10,6 +10,7 @@
 #include "Tools/Protocol/ToolSocketPath.hpp"
 #include "Tools/Protocol/ToolTable.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace vellquin;
@@ -18,6 +19,11 @@ int main() {
     HeapTuning::apply();
     // The kit's own log lines go where the program's go.
     Log::setSink([](const Log::Line& line) { ServerLog::log(line.message); });
+
+    // A long answer crosses the pipe to the assistant in one write rather
+    // than many 64 KB ones, each waking the reader. Not a pipe, or a size
+    // the system refuses: left as it is.
+    (void)fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
 
     const ToolSocketPath::Environment environment = ToolSocketPath::Environment::current();
     AppConnection app(ToolSocketPath::path(environment), AppLauncher(AppLauncher::Environment::current()),
