@@ -1,10 +1,11 @@
 // A library file read straight from the parser's events into the model, with
 // no document tree in between. This reader takes only what the tree reader
 // would take: at anything else (not JSON, a missing or repeated key, a value
-// of another type, an unknown kind, a newer schema) it gives up and the text
-// is read again through the tree, so the value and every failure stay the
-// tree reader's. Members met rarely (icons, app and file targets, the web
-// options) are gathered as small documents and read by their own fromJSON.
+// of another type, an unknown kind, an address that is no URL, a newer
+// schema) it gives up and the text is read again through the tree, so the
+// value and every failure stay the tree reader's. Members met rarely (icons,
+// app and file targets, the web options) are gathered as small documents and
+// read by their own fromJSON.
 #include "Library/Library.hpp"
 
 #include <cstdint>
@@ -60,15 +61,18 @@ public:
         Frame* frame = current();
         if (!frame) return false;
         switch (take(*frame)) {
-        case Slot::other: return keep(*frame, Json(std::move(value)));
+        // Copied, not moved: the lexer keeps its buffer for the next string.
+        case Slot::other: return keep(*frame, Json(value));
         case Slot::shortcutID:
             frame->id = UUID::parse(value);
             return frame->id.has_value();
-        case Slot::shortcutName: frame->name = std::move(value); return true;
+        case Slot::shortcutName: frame->name = value; return true;
         case Slot::targetKind:
             frame->targetKind = fromRawValue<Target::Kind>(value);
             return frame->targetKind.has_value();
-        case Slot::targetURL: frame->url = std::move(value); return true;
+        case Slot::targetURL:
+            frame->url = URL::parse(value);
+            return frame->url.has_value();
         default: return false;
         }
     }
@@ -205,7 +209,7 @@ private:
         bool inMenuBar = true;
         // target
         std::optional<Target::Kind> targetKind;
-        std::optional<std::string> url;
+        std::optional<URL> url;
         std::optional<std::vector<Shortcut>> members;
     };
 
@@ -311,10 +315,8 @@ private:
         case Target::Kind::url:
             if (frame.others.is_null()) {
                 if (!frame.url) return false;
-                std::optional<URL> url = URL::parse(*frame.url);
-                if (!url) return false;
                 URLTarget web;
-                web.url = std::move(*url);
+                web.url = std::move(*frame.url);
                 target.emplace(Target::url(std::move(web)));
                 break;
             }
@@ -326,7 +328,7 @@ private:
             Json object = std::move(frame.others);
             if (!object.is_object()) object = Json::object();
             object["kind"] = std::string(rawValue(*frame.targetKind));
-            if (frame.url) object["url"] = std::move(*frame.url);
+            if (frame.url) object["url"] = frame.url->text();
             target.emplace(Target::fromJSON(JSONReader(object)));
             break;
         }
