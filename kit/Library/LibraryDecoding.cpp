@@ -303,9 +303,11 @@ private:
         return true;
     }
 
+    // The target goes straight into its shortcut's frame: a web target is
+    // large, and every move of it counts in a file of thousands.
     bool finishTarget(Frame& frame) {
         if (!frame.targetKind) return false;
-        std::optional<Target> target;
+        std::optional<Target>& target = frames_[count_ - 2].target;
         switch (*frame.targetKind) {
         case Target::Kind::divider: target.emplace(Target::divider()); break;
         case Target::Kind::group:
@@ -334,7 +336,6 @@ private:
         }
         }
         --count_;
-        frames_[count_ - 1].target = std::move(target);
         return true;
     }
 
