@@ -9,6 +9,7 @@
 #include "Library/Library.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <utility>
 
 namespace vellquin {
@@ -159,12 +160,18 @@ public:
         if (capture_) return endCapture(capture_->end_array());
         Frame& list = frames_[count_ - 1];
         if (list.kind != Frame::Kind::list) return false;
+        // Handed on at its exact size, as the tree reader makes it: a bar
+        // stays decoded, and a shortcut is large.
+        std::vector<Shortcut> exact;
+        exact.reserve(list.list.size());
+        for (Shortcut& shortcut : list.list) exact.push_back(std::move(shortcut));
+        list.list.clear();
         --count_;
         Frame& owner = frames_[count_ - 1];
         if (owner.kind == Frame::Kind::library) {
-            owner.shortcuts = std::move(list.list);
+            owner.shortcuts = std::move(exact);
         } else {
-            owner.members = std::move(list.list);
+            owner.members = std::move(exact);
         }
         return true;
     }
@@ -198,8 +205,9 @@ private:
         std::string otherKey;
         // The members read later, as an object; null while there are none.
         Json others;
-        // list
-        std::vector<Shortcut> list;
+        // list: gathered where no element moves while it grows, since
+        // the parser does not tell an array's length.
+        std::deque<Shortcut> list;
         // library
         std::optional<std::vector<Shortcut>> shortcuts;
         // shortcut
