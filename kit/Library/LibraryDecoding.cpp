@@ -10,11 +10,33 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace vellquin {
 
 namespace {
+
+// Whether the parser's text is the name, told by length first and then byte
+// by byte: a call to memcmp per key costs more than the few bytes, and much
+// more where the lexer's buffer lies close to the end of a page.
+bool isDecodedName(const std::string& text, std::string_view name) {
+    if (text.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (text[i] != name[i]) return false;
+    }
+    return true;
+}
+
+// fromRawValue, compared as above.
+std::optional<Target::Kind> decodedKind(const std::string& text) {
+    for (const auto& [kind, raw] : RawValueCases<Target::Kind>::cases) {
+        if (isDecodedName(text, raw)) return kind;
+    }
+    return std::nullopt;
+}
 
 class LibraryEventDecoder {
 public:
@@ -69,7 +91,7 @@ public:
             return frame->id.has_value();
         case Slot::shortcutName: frame->name = value; return true;
         case Slot::targetKind:
-            frame->targetKind = fromRawValue<Target::Kind>(value);
+            frame->targetKind = decodedKind(value);
             return frame->targetKind.has_value();
         case Slot::targetURL:
             frame->url = URL::parse(value);
@@ -122,18 +144,18 @@ public:
         Frame& frame = frames_[count_ - 1];
         switch (frame.kind) {
         case Frame::Kind::library:
-            if (name == "shortcuts") return expect(frame, Slot::libraryShortcuts, 1);
+            if (isDecodedName(name, "shortcuts")) return expect(frame, Slot::libraryShortcuts, 1);
             break;
         case Frame::Kind::shortcut:
-            if (name == "id") return expect(frame, Slot::shortcutID, 1);
-            if (name == "name") return expect(frame, Slot::shortcutName, 2);
-            if (name == "target") return expect(frame, Slot::shortcutTarget, 4);
-            if (name == "isInMenuBar") return expect(frame, Slot::shortcutInMenuBar, 8);
+            if (isDecodedName(name, "id")) return expect(frame, Slot::shortcutID, 1);
+            if (isDecodedName(name, "name")) return expect(frame, Slot::shortcutName, 2);
+            if (isDecodedName(name, "target")) return expect(frame, Slot::shortcutTarget, 4);
+            if (isDecodedName(name, "isInMenuBar")) return expect(frame, Slot::shortcutInMenuBar, 8);
             break;
         case Frame::Kind::target:
-            if (name == "kind") return expect(frame, Slot::targetKind, 1);
-            if (name == "url") return expect(frame, Slot::targetURL, 2);
-            if (name == "members") return expect(frame, Slot::targetMembers, 4);
+            if (isDecodedName(name, "kind")) return expect(frame, Slot::targetKind, 1);
+            if (isDecodedName(name, "url")) return expect(frame, Slot::targetURL, 2);
+            if (isDecodedName(name, "members")) return expect(frame, Slot::targetMembers, 4);
             break;
         case Frame::Kind::list: return false;
         }
