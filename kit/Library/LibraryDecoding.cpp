@@ -160,7 +160,7 @@ public:
         case Frame::Kind::list: return false;
         }
         frame.slot = Slot::other;
-        frame.otherKey = std::move(name);
+        frame.otherKey = name;
         return true;
     }
 
