@@ -7,8 +7,8 @@
 //   list_bars answered by the tool service (the main thread's cost);
 //   the store opened with no accounts file (every bar read) against
 //     nlohmann's parse of every bar's bytes;
-//   decoding and validating every bar against nlohmann's parse of the same
-//     bytes;
+//   decoding (as the store does) and validating every bar against
+//     nlohmann's parse of the same bytes;
 //   the app started to its first tray item (a stand-in watcher records the
 //     first RegisterStatusNotifierItem) against a gtkmm 4 hello world to its
 //     mapped window, and the app's idle resident memory (no window) against
@@ -256,8 +256,7 @@ void BM_DecodeAndValidate(benchmark::State& state) {
                 double total = 0;
                 for (const std::string& bytes : files) {
                     total += timed([&] {
-                        Json document = JSONReader::parse(bytes);
-                        Library library = JSONReader(document).as<Library>();
+                        Library library = JSONReader::decode<Library>(bytes);
                         benchmark::DoNotOptimize(library.repair({}));
                     });
                 }

@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -45,6 +46,13 @@ struct Library {
     static Library empty() { return Library(); }
 
     static Library fromJSON(const JSONReader& reader);
+    // The file's text read as parse and fromJSON read it, to the same value
+    // or the same failure, mostly without building the document
+    // (LibraryDecoding.cpp).
+    static Library fromBytes(std::string_view bytes);
+    // The reader fromBytes tries first: the library straight from the
+    // parser's events, absent where it leaves the text to the tree.
+    static std::optional<Library> fromEvents(std::string_view bytes);
     Json toJSON() const;
 
     // Queries (LibraryMutations.cpp). None changes the library.

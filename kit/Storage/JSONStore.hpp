@@ -88,8 +88,7 @@ public:
         }
         std::string error;
         try {
-            Json document = JSONReader::parse(read.bytes);
-            return LoadResult::loaded(JSONReader(document).as<T>());
+            return LoadResult::loaded(JSONReader::decode<T>(read.bytes));
         } catch (const DecodingError& failure) {
             error = failure.what();
         } catch (const std::exception&) {

@@ -45,6 +45,18 @@ public:
     // Whether arrays and objects nest deeper than maxDepth, counted without
     // parsing, so that a reader can refuse a hostile document in its own words.
     static bool nestsDeeperThan(std::string_view bytes, int maxDepth);
+    // Parses a whole document and reads it as T. A type with a
+    // `static T fromBytes(std::string_view)` reads the text itself, to the
+    // value or failure the document would give.
+    template <class T>
+    static T decode(std::string_view bytes) {
+        if constexpr (requires { T::fromBytes(bytes); }) {
+            return T::fromBytes(bytes);
+        } else {
+            Json document = parse(bytes);
+            return JSONReader(document).as<T>();
+        }
+    }
 
     explicit JSONReader(const Json& value, CodingPath path = {}) : value_(&value), path_(std::move(path)) {}
 

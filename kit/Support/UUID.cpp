@@ -2,7 +2,9 @@
 
 #include <sys/random.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <random>
 
 namespace vellquin {
@@ -27,30 +29,33 @@ UUID UUID::random() {
 }
 
 namespace {
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// Every byte's value as a hexadecimal digit, -1 for a byte that is none:
+// a library file holds one id per shortcut, read with a lookup each.
+constexpr std::array<std::int8_t, 256> uuidHexDigits = [] {
+    std::array<std::int8_t, 256> table{};
+    for (auto& value : table) value = -1;
+    for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::int8_t>(c - 'A' + 10);
+    return table;
+}();
 } // namespace
 
 std::optional<UUID> UUID::parse(std::string_view text) {
-    if (text.size() != 36) return std::nullopt;
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
+        return std::nullopt;
+    }
     UUID u;
     std::size_t byte = 0;
-    for (std::size_t i = 0; i < 36;) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (text[i] != '-') return std::nullopt;
-            ++i;
-            continue;
-        }
-        int high = hexValue(text[i]);
-        int low = hexValue(text[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        u.bytes[byte++] = static_cast<std::uint8_t>(high * 16 + low);
-        i += 2;
+    int invalid = 0;
+    for (std::size_t i = 0; i < 36; i += 2) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) ++i;
+        const int high = uuidHexDigits[static_cast<unsigned char>(text[i])];
+        const int low = uuidHexDigits[static_cast<unsigned char>(text[i + 1])];
+        invalid |= high | low;
+        u.bytes[byte++] = static_cast<std::uint8_t>((high << 4) | (low & 15));
     }
+    if (invalid < 0) return std::nullopt;
     return u;
 }
 
