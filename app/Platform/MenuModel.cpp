@@ -9,6 +9,39 @@ namespace vellquin {
 
 namespace {
 
+MenuRow parentRow(MenuRow::Kind kind, std::string title, std::vector<MenuRow> children) {
+    MenuRow row;
+    row.kind = kind;
+    row.title = std::move(title);
+    row.children = std::move(children);
+    return row;
+}
+
+} // namespace
+
+MenuRow MenuRow::item(std::string title, std::function<void()> action) {
+    MenuRow row;
+    row.title = std::move(title);
+    row.action = std::move(action);
+    return row;
+}
+
+MenuRow MenuRow::submenu(std::string title, std::vector<MenuRow> children) {
+    return parentRow(Kind::submenu, std::move(title), std::move(children));
+}
+
+MenuRow MenuRow::section(std::string title, std::vector<MenuRow> children) {
+    return parentRow(Kind::section, std::move(title), std::move(children));
+}
+
+MenuRow MenuRow::separator() {
+    MenuRow row;
+    row.kind = Kind::separator;
+    return row;
+}
+
+namespace {
+
 struct MenuModelBuilder {
     const std::string& group;
     Glib::RefPtr<Gio::SimpleActionGroup> actions = Gio::SimpleActionGroup::create();

@@ -47,6 +47,12 @@ struct MenuRow {
     // Run when the item is chosen; an item without one can be chosen and
     // does nothing.
     std::function<void()> action;
+
+    // Rows of each kind, every other field at its default.
+    static MenuRow item(std::string title, std::function<void()> action = {});
+    static MenuRow submenu(std::string title, std::vector<MenuRow> children);
+    static MenuRow section(std::string title, std::vector<MenuRow> children);
+    static MenuRow separator();
 };
 
 struct BuiltMenu {

@@ -15,27 +15,6 @@ namespace vellquin {
 
 namespace {
 
-MenuRow addRow(std::string title, std::function<void()> run) {
-    MenuRow row;
-    row.title = std::move(title);
-    row.action = std::move(run);
-    return row;
-}
-
-MenuRow addRows(MenuRow::Kind kind, std::string title, std::vector<MenuRow> children) {
-    MenuRow row;
-    row.kind = kind;
-    row.title = std::move(title);
-    row.children = std::move(children);
-    return row;
-}
-
-MenuRow addSeparator() {
-    MenuRow row;
-    row.kind = MenuRow::Kind::separator;
-    return row;
-}
-
 // A link at the blank address, every option left to the app-wide defaults.
 Target blankLink(std::optional<std::string> templateAddress = std::nullopt) {
     URLTarget link;
@@ -76,31 +55,31 @@ void AddMenu::add(Pick choice) {
 MenuRow AddMenu::appMenu(const DeepLinkCatalog::App& app) {
     std::vector<MenuRow> lines;
     if (app.isInstalled) {
-        lines.push_back(addRow("Open " + app.name, [this, app] {
+        lines.push_back(MenuRow::item("Open " + app.name, [this, app] {
             addTarget(Target::app(AppTarget(app.bundleID)), app.name, EditorOpening::plain);
         }));
     }
     if (app.readsLinks()) {
-        lines.push_back(addRow("A Link Copied in " + app.name, [this, app] {
+        lines.push_back(MenuRow::item("A Link Copied in " + app.name, [this, app] {
             addTarget(blankLink(), app.name, EditorOpening(std::nullopt, app.name));
         }));
     }
     // Stands only between lines on both sides.
-    lines.push_back(addSeparator());
+    lines.push_back(MenuRow::separator());
     for (const DeepLinkCatalog::Entry& entry : app.offered()) {
         const DeepLinkTemplate linkTemplate = entry.linkTemplate;
-        lines.push_back(addRow(linkTemplate.title, [this, linkTemplate] {
+        lines.push_back(MenuRow::item(linkTemplate.title, [this, linkTemplate] {
             addTarget(blankLink(linkTemplate.address), linkTemplate.suggestedName, EditorOpening(linkTemplate));
         }));
     }
-    return addRows(MenuRow::Kind::submenu, app.name, std::move(lines));
+    return MenuRow::submenu(app.name, std::move(lines));
 }
 
 std::vector<MenuRow> AddMenu::entries() {
     std::vector<MenuRow> rows{
-        addRow("A Link", [this] { addTarget(blankLink(), "", EditorOpening::plain); }),
-        addRow("An App\u2026", [this] { add(Pick::apps); }),
-        addRow("A File or a Folder\u2026", [this] { add(Pick::filesOrFolders); }),
+        MenuRow::item("A Link", [this] { addTarget(blankLink(), "", EditorOpening::plain); }),
+        MenuRow::item("An App\u2026", [this] { add(Pick::apps); }),
+        MenuRow::item("A File or a Folder\u2026", [this] { add(Pick::filesOrFolders); }),
     };
     const std::vector<DeepLinkCatalog::App> apps = catalogue ? catalogue() : std::vector<DeepLinkCatalog::App>{};
     if (!apps.empty()) {
@@ -108,13 +87,13 @@ std::vector<MenuRow> AddMenu::entries() {
         std::vector<MenuRow> elsewhere;
         for (const DeepLinkCatalog::App& app : apps) (app.isInstalled ? installed : elsewhere).push_back(appMenu(app));
         std::vector<MenuRow> into;
-        if (!installed.empty()) into.push_back(addRows(MenuRow::Kind::section, "", std::move(installed)));
-        if (!elsewhere.empty()) into.push_back(addRows(MenuRow::Kind::section, "Not installed here", std::move(elsewhere)));
-        rows.push_back(addRows(MenuRow::Kind::submenu, "Into an App", std::move(into)));
+        if (!installed.empty()) into.push_back(MenuRow::section("", std::move(installed)));
+        if (!elsewhere.empty()) into.push_back(MenuRow::section("Not installed here", std::move(elsewhere)));
+        rows.push_back(MenuRow::submenu("Into an App", std::move(into)));
     }
-    rows.push_back(addSeparator());
-    rows.push_back(addRow("A Group", [this] { addTarget(Target::group(GroupTarget()), "", EditorOpening::plain); }));
-    rows.push_back(addRow("A Divider", [this] { addTarget(Target::divider(), "", EditorOpening::plain); }));
+    rows.push_back(MenuRow::separator());
+    rows.push_back(MenuRow::item("A Group", [this] { addTarget(Target::group(GroupTarget()), "", EditorOpening::plain); }));
+    rows.push_back(MenuRow::item("A Divider", [this] { addTarget(Target::divider(), "", EditorOpening::plain); }));
     return rows;
 }
 

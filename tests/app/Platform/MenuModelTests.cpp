@@ -13,27 +13,10 @@ using namespace vellquin::testing;
 
 namespace {
 
-using Kind = MenuRow::Kind;
-
 MenuRow item(std::string title, std::optional<bool> isOn = std::nullopt, bool enabled = true) {
-    MenuRow row;
-    row.title = std::move(title);
+    MenuRow row = MenuRow::item(std::move(title));
     row.isOn = isOn;
     row.isEnabled = enabled;
-    return row;
-}
-
-MenuRow parent(Kind kind, std::string title, std::vector<MenuRow> children) {
-    MenuRow row;
-    row.kind = kind;
-    row.title = std::move(title);
-    row.children = std::move(children);
-    return row;
-}
-
-MenuRow separator() {
-    MenuRow row;
-    row.kind = Kind::separator;
     return row;
 }
 
@@ -47,20 +30,20 @@ TEST(MenuModel, BuildsSectionsChecksDisabledRowsAndSubmenusByOneRule) {
     const std::vector<Case> cases = {
         {"nothing", {}, ""},
         {"separators only between rows, one at a time",
-         {separator(), item("a"), separator(), separator(), item("b"), separator()},
+         {MenuRow::separator(), item("a"), MenuRow::separator(), MenuRow::separator(), item("b"), MenuRow::separator()},
          "[a] [b]"},
         {"check marks: on, off, none", {item("on", true), item("off", false), item("none")}, "on* off- none"},
         {"a disabled row", {item("shown", std::nullopt, false), item("checked", true, false)}, "shown! checked*!"},
         {"titled and untitled sections, one empty",
-         {item("a"), parent(Kind::section, "Head", {item("x")}), parent(Kind::section, "Empty", {}),
-          parent(Kind::section, "", {item("y")})},
+         {item("a"), MenuRow::section("Head", {item("x")}), MenuRow::section("Empty", {}),
+          MenuRow::section("", {item("y")})},
          "a [Head: x] [Empty: ] [y]"},
-        {"an empty submenu", {parent(Kind::submenu, "Sub", {})}, "Sub>()"},
+        {"an empty submenu", {MenuRow::submenu("Sub", {})}, "Sub>()"},
         {"nesting to any depth",
-         {parent(Kind::submenu, "Outer",
-                 {parent(Kind::section, "Part", {parent(Kind::submenu, "Inner", {item("deep", true)})})})},
+         {MenuRow::submenu("Outer",
+                 {MenuRow::section("Part", {MenuRow::submenu("Inner", {item("deep", true)})})})},
          "Outer>([Part: Inner>(deep*)])"},
-        {"plain-text titles", {item("a_b\u202Ec"), parent(Kind::section, "h_\u2066d", {})}, "a__bc [h_d: ]"},
+        {"plain-text titles", {item("a_b\u202Ec"), MenuRow::section("h_\u2066d", {})}, "a__bc [h_d: ]"},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
