@@ -2,12 +2,10 @@
 
 #include "Support/Unicode.hpp"
 
-#include <algorithm>
 #include <charconv>
-#include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <utility>
-#include <cmath>
 
 namespace vellquin::JSONWriter {
 
@@ -161,14 +159,6 @@ std::string line(const nlohmann::json& value) {
     return out;
 }
 
-void appendPrettyString(std::string& out, std::string_view text) {
-    writeString(out, text, Style{true, true});
-}
-
-void appendNumber(std::string& out, double value) {
-    writeDouble(out, value);
-}
-
 void PrettyObject::indent(int depth) {
     newline(out_, depth);
 }
@@ -177,7 +167,7 @@ void PrettyObject::key(std::string_view key) {
     out_ += empty_ ? '{' : ',';
     empty_ = false;
     indent(depth_ + 1);
-    appendPrettyString(out_, key);
+    writeString(out_, key, Style{true, true});
     out_ += " : ";
 }
 
@@ -188,7 +178,7 @@ void PrettyObject::field(std::string_view name, const nlohmann::json& value) {
 
 void PrettyObject::string(std::string_view name, std::string_view text) {
     key(name);
-    appendPrettyString(out_, text);
+    writeString(out_, text, Style{true, true});
 }
 
 void PrettyObject::boolean(std::string_view name, bool value) {

@@ -29,10 +29,6 @@ std::string line(const nlohmann::json& value);
 // long answer can be written piece by piece rather than as one tree.
 void appendPretty(std::string& out, const nlohmann::json& value, int depth);
 
-// A text and a number as pretty() writes them.
-void appendPrettyString(std::string& out, std::string_view text);
-void appendNumber(std::string& out, double value);
-
 // An object as pretty() writes it, written a member at a time by code that
 // walks its own model, so a long answer never stands as one tree. The
 // caller gives members in ascending byte order of their keys, the order

@@ -149,7 +149,7 @@ Json SearchAnswer::toJSON() const {
 }
 
 std::string SearchAnswer::encoded() const {
-    // A hit stands two levels deep and its fields three; each shared
+    // A hit stands two levels deep and its members three; each shared
     // summary is written once and its text repeated.
     std::unordered_map<const void*, std::string> written;
     auto summaryText = [&written](const auto& summary) -> const std::string& {
@@ -161,15 +161,16 @@ std::string SearchAnswer::encoded() const {
     PrettyObject object(out);
     object.list("hits", hits.size(), [&](std::size_t i) {
         const SearchHit& hit = hits[i];
-        out += "{\n      \"bar\" : ";
+        PrettyObject entry(out, 2);
+        entry.key("bar");
         out += summaryText(hit.bar);
         if (hit.group) {
-            out += ",\n      \"group\" : ";
+            entry.key("group");
             out += summaryText(hit.group);
         }
-        out += ",\n      \"shortcut\" : ";
+        entry.key("shortcut");
         ProposedShortcut::appendPortableJSON(out, *hit.shortcut, 3);
-        out += "\n    }";
+        entry.close();
     });
     object.field("query", query);
     object.close();
