@@ -17,7 +17,8 @@ packages=(
   fonts-noto-color-emoji shared-mime-info desktop-file-utils
   webext-ublock-origin-firefox
 )
-[ "$tests" -eq 1 ] && packages+=(nodejs)
+# locales: the charmaps and sources that the tests' localedef builds from.
+[ "$tests" -eq 1 ] && packages+=(nodejs locales)
 
 missing=()
 for p in "${packages[@]}"; do
