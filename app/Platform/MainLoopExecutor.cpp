@@ -56,15 +56,17 @@ void MainLoopExecutor::State::runDue(const std::shared_ptr<State>& state) {
     // executor; the destructor empties the list, which ends the pass.
     for (;;) {
         std::function<void()> task;
+        std::optional<Lifetime::Token> owner;
         {
             std::lock_guard lock(state->mutex);
             std::erase_if(state->entries, [](const TimedTask& e) { return e.handle.isCancelled(); });
             auto next = std::min_element(state->entries.begin(), state->entries.end());
             if (next == state->entries.end() || next->due > start || next->order >= limit) break;
             task = std::move(next->task);
+            owner = std::move(next->owner);
             state->entries.erase(next);
         }
-        task();
+        if (!owner || owner->alive()) task();
     }
 }
 
@@ -105,15 +107,14 @@ MainLoopExecutor::~MainLoopExecutor() {
     state_->timer.disconnect();
 }
 
-void MainLoopExecutor::post(std::function<void()> task) { postAfter(Duration::zero(), std::move(task)); }
-
-Scheduled MainLoopExecutor::postAfter(Duration delay, std::function<void()> task) {
+Scheduled MainLoopExecutor::schedule(Duration delay, std::optional<Lifetime::Token> owner, std::function<void()> task) {
     Scheduled handle;
     bool wake = false;
     {
         std::lock_guard lock(state_->mutex);
         state_->entries.push_back(
-            TimedTask{Clock::now() + std::max(delay, Duration::zero()), state_->nextOrder++, std::move(task), handle});
+            TimedTask{Clock::now() + std::max(delay, Duration::zero()), state_->nextOrder++, std::move(task), handle,
+                      std::move(owner)});
         wake = !state_->wakePending;
         state_->wakePending = true;
     }

@@ -35,13 +35,14 @@ public:
     MainLoopExecutor(const MainLoopExecutor&) = delete;
     MainLoopExecutor& operator=(const MainLoopExecutor&) = delete;
 
-    void post(std::function<void()> task) override;
-    Scheduled postAfter(Duration delay, std::function<void()> task) override;
     Clock::time_point now() const override { return Clock::now(); }
 
     // The list and the timer, shared with the main loop's sources (which
     // hold it weakly); public only for them.
     struct State;
+
+protected:
+    Scheduled schedule(Duration delay, std::optional<Lifetime::Token> owner, std::function<void()> task) override;
 
 private:
     std::shared_ptr<State> state_;

@@ -8,12 +8,19 @@
 // Ordering: tasks posted with post() run in the order posted; delayed tasks
 // run in order of their due time, and tasks due at the same time in the
 // order they were posted.
+//
+// Work that uses an object posts with the object's Lifetime: the executor
+// looks at it when the task is due and drops the task if the owner is gone,
+// so a widget or a module may go while its deferred work still waits.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "Support/Lifetime.hpp"
 
 namespace vellquin {
 
@@ -38,6 +45,11 @@ struct TimedTask {
     std::uint64_t order;
     std::function<void()> task;
     Scheduled handle;
+    // The owner whose life the task needs, if any.
+    std::optional<Lifetime::Token> owner;
+
+    // Called off, or its owner is gone: it will not run.
+    bool dropped() const { return handle.isCancelled() || (owner && !owner->alive()); }
 
     // Earlier due time first; equal due times in posting order.
     friend bool operator<(const TimedTask& a, const TimedTask& b) {
@@ -49,11 +61,32 @@ class Executor {
 public:
     virtual ~Executor() = default;
     // Runs the task soon, on the executor's thread. Safe from any thread.
-    virtual void post(std::function<void()> task) = 0;
+    void post(std::function<void()> task) { schedule(Duration::zero(), std::nullopt, std::move(task)); }
     // Runs the task once the delay has passed. Safe from any thread.
-    virtual Scheduled postAfter(Duration delay, std::function<void()> task) = 0;
+    Scheduled postAfter(Duration delay, std::function<void()> task) {
+        return schedule(delay, std::nullopt, std::move(task));
+    }
+    // As above, for work that uses its owner: it runs only if the owner still
+    // lives when it is due.
+    Scheduled post(const Lifetime& owner, std::function<void()> task) {
+        return schedule(Duration::zero(), owner.token(), std::move(task));
+    }
+    Scheduled post(Lifetime::Token owner, std::function<void()> task) {
+        return schedule(Duration::zero(), std::move(owner), std::move(task));
+    }
+    Scheduled postAfter(const Lifetime& owner, Duration delay, std::function<void()> task) {
+        return schedule(delay, owner.token(), std::move(task));
+    }
+    Scheduled postAfter(Lifetime::Token owner, Duration delay, std::function<void()> task) {
+        return schedule(delay, std::move(owner), std::move(task));
+    }
     // The executor's clock.
     virtual Clock::time_point now() const = 0;
+
+protected:
+    // Queues the task; a task whose owner is gone when it is due is dropped
+    // unrun.
+    virtual Scheduled schedule(Duration delay, std::optional<Lifetime::Token> owner, std::function<void()> task) = 0;
 };
 
 // Seconds as the kit's durations, for the delays the system gives in seconds.

@@ -4,14 +4,11 @@
 
 namespace vellquin {
 
-void ManualExecutor::post(std::function<void()> task) {
-    postAfter(Duration::zero(), std::move(task));
-}
-
-Scheduled ManualExecutor::postAfter(Duration delay, std::function<void()> task) {
+Scheduled ManualExecutor::schedule(Duration delay, std::optional<Lifetime::Token> owner, std::function<void()> task) {
     std::lock_guard lock(mutex_);
     Scheduled handle;
-    entries_.push_back(TimedTask{now_ + std::max(delay, Duration::zero()), nextOrder_++, std::move(task), handle});
+    entries_.push_back(
+        TimedTask{now_ + std::max(delay, Duration::zero()), nextOrder_++, std::move(task), handle, std::move(owner)});
     return handle;
 }
 
@@ -20,23 +17,29 @@ Clock::time_point ManualExecutor::now() const {
     return now_;
 }
 
-bool ManualExecutor::runNextDue() {
+ManualExecutor::Step ManualExecutor::runNextDue() {
     std::function<void()> task;
+    std::optional<Lifetime::Token> owner;
     {
         std::lock_guard lock(mutex_);
         std::erase_if(entries_, [](const TimedTask& e) { return e.handle.isCancelled(); });
         auto next = std::min_element(entries_.begin(), entries_.end());
-        if (next == entries_.end() || next->due > now_) return false;
+        if (next == entries_.end() || next->due > now_) return Step::none;
         task = std::move(next->task);
+        owner = std::move(next->owner);
         entries_.erase(next);
     }
+    // The task and what it holds go outside the lock, run or not.
+    if (owner && !owner->alive()) return Step::dropped;
     task();
-    return true;
+    return Step::ran;
 }
 
 std::size_t ManualExecutor::runPending() {
     std::size_t count = 0;
-    while (runNextDue()) ++count;
+    for (Step step; (step = runNextDue()) != Step::none;) {
+        if (step == Step::ran) ++count;
+    }
     return count;
 }
 
@@ -63,7 +66,7 @@ void ManualExecutor::advance(Duration delta) {
 std::size_t ManualExecutor::pendingCount() const {
     std::lock_guard lock(mutex_);
     return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const TimedTask& e) { return !e.handle.isCancelled(); }));
+        std::count_if(entries_.begin(), entries_.end(), [](const TimedTask& e) { return !e.dropped(); }));
 }
 
 } // namespace vellquin

@@ -13,8 +13,6 @@ namespace vellquin {
 
 class ManualExecutor : public Executor {
 public:
-    void post(std::function<void()> task) override;
-    Scheduled postAfter(Duration delay, std::function<void()> task) override;
     Clock::time_point now() const override;
 
     // Runs every task that is due now, including tasks that those tasks post
@@ -23,11 +21,15 @@ public:
     // Moves the clock forward step by step through every due time up to
     // now + delta, running what falls due on the way.
     void advance(Duration delta);
-    // Tasks not yet run and not cancelled.
+    // Tasks not yet run, not cancelled, and whose owner still lives.
     std::size_t pendingCount() const;
 
+protected:
+    Scheduled schedule(Duration delay, std::optional<Lifetime::Token> owner, std::function<void()> task) override;
+
 private:
-    bool runNextDue();
+    enum class Step { none, ran, dropped };
+    Step runNextDue();
 
     mutable std::mutex mutex_;
     Clock::time_point now_{};

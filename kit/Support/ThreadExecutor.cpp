@@ -17,15 +17,12 @@ ThreadExecutor::~ThreadExecutor() {
     thread_.join();
 }
 
-void ThreadExecutor::post(std::function<void()> task) {
-    postAfter(Duration::zero(), std::move(task));
-}
-
-Scheduled ThreadExecutor::postAfter(Duration delay, std::function<void()> task) {
+Scheduled ThreadExecutor::schedule(Duration delay, std::optional<Lifetime::Token> owner, std::function<void()> task) {
     Scheduled handle;
     {
         std::lock_guard lock(mutex_);
-        entries_.push_back(TimedTask{Clock::now() + std::max(delay, Duration::zero()), nextOrder_++, std::move(task), handle});
+        entries_.push_back(TimedTask{Clock::now() + std::max(delay, Duration::zero()), nextOrder_++, std::move(task),
+                                     handle, std::move(owner)});
     }
     wake_.notify_one();
     return handle;
@@ -46,9 +43,11 @@ void ThreadExecutor::run() {
             continue;
         }
         std::function<void()> task = std::move(next->task);
+        std::optional<Lifetime::Token> owner = std::move(next->owner);
         entries_.erase(next);
         lock.unlock();
-        task();
+        if (!owner || owner->alive()) task();
+        task = nullptr;
         lock.lock();
     }
     entries_.clear();

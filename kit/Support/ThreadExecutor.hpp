@@ -24,9 +24,10 @@ public:
     ThreadExecutor(const ThreadExecutor&) = delete;
     ThreadExecutor& operator=(const ThreadExecutor&) = delete;
 
-    void post(std::function<void()> task) override;
-    Scheduled postAfter(Duration delay, std::function<void()> task) override;
     Clock::time_point now() const override { return Clock::now(); }
+
+protected:
+    Scheduled schedule(Duration delay, std::optional<Lifetime::Token> owner, std::function<void()> task) override;
 
 private:
     void run();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,41 @@ TEST(ManualExecutor, TasksPostedByTasksRunWhenDue) {
     });
     executor.advance(seconds(5));
     EXPECT_EQ(times, (std::vector<double>{1, 1, 2}));
+}
+
+TEST(ManualExecutor, TasksWhoseOwnerIsGoneWhenDueAreDroppedUnrun) {
+    ManualExecutor executor;
+    std::vector<std::string> ran;
+    auto stays = std::make_unique<Lifetime>();
+    auto goes = std::make_unique<Lifetime>();
+    auto held = std::make_shared<int>(0);
+    executor.post(*goes, [&ran, held] { ran.push_back("gone now"); });
+    executor.postAfter(*goes, seconds(2), [&] { ran.push_back("gone later"); });
+    executor.postAfter(*stays, seconds(1), [&] { ran.push_back("stays"); });
+    executor.postAfter(*stays, seconds(3), [&] { ran.push_back("stays last"); });
+    // A token taken before the owner went speaks for it too.
+    Lifetime::Token token = goes->token();
+    executor.postAfter(token, seconds(1), [&] { ran.push_back("token"); });
+    EXPECT_TRUE(token.alive());
+
+    goes.reset();
+    EXPECT_FALSE(token.alive());
+    EXPECT_EQ(executor.pendingCount(), 2u);
+    EXPECT_EQ(executor.runPending(), 0u);
+    // The dropped task let go of what it held.
+    EXPECT_EQ(held.use_count(), 1);
+    executor.advance(seconds(5));
+    EXPECT_EQ(ran, (std::vector<std::string>{"stays", "stays last"}));
+}
+
+TEST(ManualExecutor, AnOwnerEndedEarlyStopsItsWorkBeforeItsDestructorIsDone) {
+    ManualExecutor executor;
+    int runs = 0;
+    Lifetime life;
+    executor.postAfter(life, seconds(1), [&] { ++runs; });
+    life.end();
+    executor.advance(seconds(1));
+    EXPECT_EQ(runs, 0);
 }
 
 TEST(Observable, EqualValuesDoNotNotifyButInPlaceChangesAlways) {
