@@ -1,6 +1,6 @@
 #include "Platform/DBusMenu.hpp"
 
-#include "Platform/IdleCall.hpp"
+#include "Platform/GObjectPtr.hpp"
 #include "Support/PlainText.hpp"
 #include "com.canonical.dbusmenu.h"
 
@@ -138,7 +138,7 @@ struct Changes {
 } // namespace
 
 struct DBusMenu::Impl {
-    explicit Impl(DBusMenu& owner);
+    Impl(DBusMenu& owner, Executor& executor);
     ~Impl();
 
     Node* find(std::int32_t id);
@@ -165,38 +165,39 @@ struct DBusMenu::Impl {
                                            gpointer self);
 
     DBusMenu& owner;
-    VellquinDBusDbusmenu* skeleton;
+    Executor& executor;
+    GObjectPtr<VellquinDBusDbusmenu> skeleton;
     Node root;
     std::int32_t nextId = 1;
     std::uint32_t revision = 1;
     bool exported = false;
     bool read = false;
     std::function<std::vector<TrayMenuItem>()> pending;
-    // Click callbacks posted to the main loop hold this weakly.
-    std::shared_ptr<int> life = std::make_shared<int>(0);
+    // Click callbacks posted to the main loop run only while the menu lives.
+    Lifetime life;
 };
 
-DBusMenu::Impl::Impl(DBusMenu& menuOwner) : owner(menuOwner), skeleton(vellquin_dbus_dbusmenu_skeleton_new()) {
-    vellquin_dbus_dbusmenu_set_version(skeleton, 3);
-    vellquin_dbus_dbusmenu_set_text_direction(skeleton,
+DBusMenu::Impl::Impl(DBusMenu& menuOwner, Executor& menuExecutor)
+    : owner(menuOwner), executor(menuExecutor), skeleton(vellquin_dbus_dbusmenu_skeleton_new()) {
+    vellquin_dbus_dbusmenu_set_version(skeleton.get(), 3);
+    vellquin_dbus_dbusmenu_set_text_direction(skeleton.get(),
                                               gtk_widget_get_default_direction() == GTK_TEXT_DIR_RTL ? "rtl" : "ltr");
-    vellquin_dbus_dbusmenu_set_status(skeleton, "normal");
+    vellquin_dbus_dbusmenu_set_status(skeleton.get(), "normal");
     const gchar* const noPaths[] = {nullptr};
-    vellquin_dbus_dbusmenu_set_icon_theme_path(skeleton, noPaths);
+    vellquin_dbus_dbusmenu_set_icon_theme_path(skeleton.get(), noPaths);
 
-    g_signal_connect(skeleton, "handle-get-layout", G_CALLBACK(handleGetLayout), this);
-    g_signal_connect(skeleton, "handle-get-group-properties", G_CALLBACK(handleGetGroupProperties), this);
-    g_signal_connect(skeleton, "handle-get-property", G_CALLBACK(handleGetProperty), this);
-    g_signal_connect(skeleton, "handle-event", G_CALLBACK(handleEvent), this);
-    g_signal_connect(skeleton, "handle-event-group", G_CALLBACK(handleEventGroup), this);
-    g_signal_connect(skeleton, "handle-about-to-show", G_CALLBACK(handleAboutToShow), this);
-    g_signal_connect(skeleton, "handle-about-to-show-group", G_CALLBACK(handleAboutToShowGroup), this);
+    g_signal_connect(skeleton.get(), "handle-get-layout", G_CALLBACK(handleGetLayout), this);
+    g_signal_connect(skeleton.get(), "handle-get-group-properties", G_CALLBACK(handleGetGroupProperties), this);
+    g_signal_connect(skeleton.get(), "handle-get-property", G_CALLBACK(handleGetProperty), this);
+    g_signal_connect(skeleton.get(), "handle-event", G_CALLBACK(handleEvent), this);
+    g_signal_connect(skeleton.get(), "handle-event-group", G_CALLBACK(handleEventGroup), this);
+    g_signal_connect(skeleton.get(), "handle-about-to-show", G_CALLBACK(handleAboutToShow), this);
+    g_signal_connect(skeleton.get(), "handle-about-to-show-group", G_CALLBACK(handleAboutToShowGroup), this);
 }
 
 DBusMenu::Impl::~Impl() {
-    if (exported) g_dbus_interface_skeleton_unexport(G_DBUS_INTERFACE_SKELETON(skeleton));
-    g_signal_handlers_disconnect_by_data(skeleton, this);
-    g_object_unref(skeleton);
+    if (exported) g_dbus_interface_skeleton_unexport(G_DBUS_INTERFACE_SKELETON(skeleton.get()));
+    g_signal_handlers_disconnect_by_data(skeleton.get(), this);
 }
 
 Node* DBusMenu::Impl::find(std::int32_t id) {
@@ -260,7 +261,7 @@ void DBusMenu::Impl::announce(const Changes& changes) {
         for (const std::string& name : names) g_variant_builder_add(&list, "s", name.c_str());
         g_variant_builder_add(&removed, "(ias)", id, &list);
     }
-    vellquin_dbus_dbusmenu_emit_items_properties_updated(skeleton, g_variant_builder_end(&updated),
+    vellquin_dbus_dbusmenu_emit_items_properties_updated(skeleton.get(), g_variant_builder_end(&updated),
                                                          g_variant_builder_end(&removed));
 }
 
@@ -285,7 +286,7 @@ void DBusMenu::Impl::setItems(std::vector<TrayMenuItem> items) {
     root.children.clear();
     for (TrayMenuItem& item : items) root.children.push_back(build(std::move(item)));
     ++revision;
-    vellquin_dbus_dbusmenu_emit_layout_updated(skeleton, revision, 0);
+    vellquin_dbus_dbusmenu_emit_layout_updated(skeleton.get(), revision, 0);
 }
 
 void DBusMenu::Impl::fill(Node& node) {
@@ -300,7 +301,7 @@ void DBusMenu::Impl::fill(Node& node) {
     for (TrayMenuItem& item : items) children.push_back(build(std::move(item)));
     node.children = std::move(children);
     ++revision;
-    vellquin_dbus_dbusmenu_emit_layout_updated(skeleton, revision, node.id);
+    vellquin_dbus_dbusmenu_emit_layout_updated(skeleton.get(), revision, node.id);
 }
 
 void DBusMenu::Impl::click(std::int32_t id) {
@@ -311,7 +312,7 @@ void DBusMenu::Impl::click(std::int32_t id) {
         item.fill) {
         return;
     }
-    if (item.onClicked) IdleCall::post(life, item.onClicked);
+    if (item.onClicked) executor.post(life, item.onClicked);
 }
 
 gboolean DBusMenu::Impl::handleGetLayout(VellquinDBusDbusmenu* object, GDBusMethodInvocation* invocation,
@@ -477,7 +478,7 @@ gboolean DBusMenu::Impl::handleAboutToShowGroup(VellquinDBusDbusmenu* object, GD
     return TRUE;
 }
 
-DBusMenu::DBusMenu() : impl_(std::make_unique<Impl>(*this)) {}
+DBusMenu::DBusMenu(Executor& executor) : impl_(std::make_unique<Impl>(*this, executor)) {}
 
 DBusMenu::~DBusMenu() = default;
 
@@ -497,11 +498,11 @@ std::uint32_t DBusMenu::revision() const { return impl_->revision; }
 
 bool DBusMenu::exportOn(GDBusConnection* connection, const std::string& objectPath, std::string* error) {
     unexport();
-    GError* failure = nullptr;
-    if (!g_dbus_interface_skeleton_export(G_DBUS_INTERFACE_SKELETON(impl_->skeleton), connection, objectPath.c_str(),
-                                          &failure)) {
+    GError* raw = nullptr;
+    if (!g_dbus_interface_skeleton_export(G_DBUS_INTERFACE_SKELETON(impl_->skeleton.get()), connection,
+                                          objectPath.c_str(), &raw)) {
+        GErrorPtr failure(raw);
         if (error) *error = failure->message;
-        g_error_free(failure);
         return false;
     }
     impl_->exported = true;
@@ -510,7 +511,7 @@ bool DBusMenu::exportOn(GDBusConnection* connection, const std::string& objectPa
 
 void DBusMenu::unexport() {
     if (!impl_->exported) return;
-    g_dbus_interface_skeleton_unexport(G_DBUS_INTERFACE_SKELETON(impl_->skeleton));
+    g_dbus_interface_skeleton_unexport(G_DBUS_INTERFACE_SKELETON(impl_->skeleton.get()));
     impl_->exported = false;
 }
 

@@ -21,11 +21,13 @@
 // an event a host sends for a menu it drew earlier reaches no row rather
 // than the wrong one.
 //
-// Click callbacks run on a later turn of the main loop, after the host has
-// its reply, so a callback may replace the menu or destroy its owner.
+// Click callbacks run through the executor on a later turn of the main
+// loop, after the host has its reply, so a callback may replace the menu or
+// destroy its owner; one still waiting when the menu goes never runs.
 // Main thread only.
 
 #include "Platform/TrayMenuItem.hpp"
+#include "Support/Executor.hpp"
 
 #include <gio/gio.h>
 
@@ -39,7 +41,7 @@ namespace vellquin {
 
 class DBusMenu {
 public:
-    DBusMenu();
+    explicit DBusMenu(Executor& executor);
     ~DBusMenu();
     DBusMenu(const DBusMenu&) = delete;
     DBusMenu& operator=(const DBusMenu&) = delete;

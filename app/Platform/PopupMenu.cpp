@@ -81,6 +81,9 @@ Gtk::Image* picture(const std::vector<std::uint8_t>& png) {
 } // namespace
 
 struct PopupMenu::Showing {
+    explicit Showing(Executor& runner) : executor(runner) {}
+
+    Executor& executor;
     Gtk::Window window;
     Gtk::Box anchor;
     Gtk::Popover popover;
@@ -191,7 +194,7 @@ void PopupMenu::Showing::choose(const TrayMenuItem& item) {
     auto click = item.onClicked;
     popover.popdown();
     // After the menu has gone, so a click may show a window or another menu.
-    if (click) Glib::signal_idle().connect_once(click);
+    if (click) executor.post(click);
 }
 
 const TrayMenuItem* PopupMenu::Showing::find(int page, const std::string& key) const {
@@ -201,7 +204,7 @@ const TrayMenuItem* PopupMenu::Showing::find(int page, const std::string& key) c
     return nullptr;
 }
 
-PopupMenu::PopupMenu() = default;
+PopupMenu::PopupMenu(Executor& executor) : executor_(executor) {}
 
 PopupMenu::~PopupMenu() { close(); }
 
@@ -212,13 +215,13 @@ Gtk::Popover* PopupMenu::popover() const { return showing_ ? &showing_->popover 
 void PopupMenu::close() {
     if (!showing_) return;
     // Destroyed on a later turn: close() may run inside the popover's own signal.
-    auto* old = showing_.release();
+    std::shared_ptr<Showing> old(showing_.release(), [](Showing* gone) {
+        gone->popover.unparent();
+        delete gone;
+    });
     old->popover.popdown();
     old->window.hide();
-    Glib::signal_idle().connect_once([old] {
-        old->popover.unparent();
-        delete old;
-    });
+    executor_.post([old]() mutable { old.reset(); });
 }
 
 bool PopupMenu::pressKey(guint keyval, GdkModifierType state) {
@@ -235,7 +238,7 @@ bool PopupMenu::pressKey(guint keyval, GdkModifierType state) {
 
 void PopupMenu::show(std::vector<TrayMenuItem> items) {
     close();
-    showing_ = std::make_unique<Showing>();
+    showing_ = std::make_unique<Showing>(executor_);
     Showing& showing = *showing_;
     showing.items = std::move(items);
     // The rows point into `items`, which stays as it is while the menu shows.

@@ -12,6 +12,7 @@
 // top menu's.
 
 #include "Platform/TrayMenuItem.hpp"
+#include "Support/Executor.hpp"
 
 #include <gdk/gdk.h>
 
@@ -26,7 +27,9 @@ namespace vellquin {
 
 class PopupMenu {
 public:
-    PopupMenu();
+    // A chosen row's onClicked, and the closed menu's teardown, run through
+    // `executor`.
+    explicit PopupMenu(Executor& executor);
     ~PopupMenu();
     PopupMenu(const PopupMenu&) = delete;
     PopupMenu& operator=(const PopupMenu&) = delete;
@@ -48,6 +51,7 @@ public:
     struct Showing;
 
 private:
+    Executor& executor_;
     std::unique_ptr<Showing> showing_;
 };
 

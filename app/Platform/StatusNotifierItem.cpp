@@ -1,7 +1,6 @@
 #include "Platform/StatusNotifierItem.hpp"
 
 #include "Platform/GObjectPtr.hpp"
-#include "Platform/IdleCall.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Support/PlainText.hpp"
@@ -124,13 +123,17 @@ struct StatusNotifierItem::Handlers {
     // Runs the call on a later turn of the main loop while the item lives.
     static void post(gpointer self, std::function<void(StatusNotifierItem&)> run) {
         auto* item = static_cast<StatusNotifierItem*>(self);
-        IdleCall::post(item->life_, [item, run = std::move(run)] { run(*item); });
+        item->executor_.post(item->life_, [item, run = std::move(run)] { run(*item); });
     }
 };
 
-StatusNotifierItem::StatusNotifierItem(StatusNotifierWatcherClient& watcher, const std::string& id)
-    : watcher_(watcher), skeleton_(G_DBUS_INTERFACE_SKELETON(vellquin_dbus_status_notifier_item_skeleton_new())) {
-    VellquinDBusStatusNotifierItem* item = glue(skeleton_);
+StatusNotifierItem::StatusNotifierItem(StatusNotifierWatcherClient& watcher, const std::string& id,
+                                       Executor& executor)
+    : watcher_(watcher),
+      executor_(executor),
+      skeleton_(G_DBUS_INTERFACE_SKELETON(vellquin_dbus_status_notifier_item_skeleton_new())),
+      menu_(executor) {
+    VellquinDBusStatusNotifierItem* item = glue(skeleton_.get());
     vellquin_dbus_status_notifier_item_set_category(item, categoryText(Category::applicationStatus));
     vellquin_dbus_status_notifier_item_set_id(item, id.c_str());
     vellquin_dbus_status_notifier_item_set_title(item, "");
@@ -148,30 +151,26 @@ StatusNotifierItem::StatusNotifierItem(StatusNotifierWatcherClient& watcher, con
     vellquin_dbus_status_notifier_item_set_item_is_menu(item, FALSE);
     vellquin_dbus_status_notifier_item_set_menu(item, menuPath);
 
-    g_signal_connect(skeleton_, "handle-activate", G_CALLBACK(StatusNotifierItem::Handlers::activate), this);
-    g_signal_connect(skeleton_, "handle-secondary-activate", G_CALLBACK(StatusNotifierItem::Handlers::secondaryActivate), this);
-    g_signal_connect(skeleton_, "handle-context-menu", G_CALLBACK(StatusNotifierItem::Handlers::contextMenu), this);
-    g_signal_connect(skeleton_, "handle-scroll", G_CALLBACK(StatusNotifierItem::Handlers::scroll), this);
+    g_signal_connect(skeleton_.get(), "handle-activate", G_CALLBACK(StatusNotifierItem::Handlers::activate), this);
+    g_signal_connect(skeleton_.get(), "handle-secondary-activate", G_CALLBACK(StatusNotifierItem::Handlers::secondaryActivate), this);
+    g_signal_connect(skeleton_.get(), "handle-context-menu", G_CALLBACK(StatusNotifierItem::Handlers::contextMenu), this);
+    g_signal_connect(skeleton_.get(), "handle-scroll", G_CALLBACK(StatusNotifierItem::Handlers::scroll), this);
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
     unregisterItem();
     menu_.unexport();
-    g_signal_handlers_disconnect_by_data(skeleton_, this);
-    g_object_unref(skeleton_);
-    if (connection_) {
-        // Closing drops whatever the connection still owns.
-        g_dbus_connection_close(connection_, nullptr, nullptr, nullptr);
-        g_object_unref(connection_);
-    }
+    g_signal_handlers_disconnect_by_data(skeleton_.get(), this);
+    // Closing drops whatever the connection still owns.
+    if (connection_) g_dbus_connection_close(connection_.get(), nullptr, nullptr, nullptr);
 }
 
 void StatusNotifierItem::setCategory(Category category) {
-    vellquin_dbus_status_notifier_item_set_category(glue(skeleton_), categoryText(category));
+    vellquin_dbus_status_notifier_item_set_category(glue(skeleton_.get()), categoryText(category));
 }
 
 void StatusNotifierItem::setTitle(const std::string& title) {
-    VellquinDBusStatusNotifierItem* item = glue(skeleton_);
+    VellquinDBusStatusNotifierItem* item = glue(skeleton_.get());
     const std::string shown = PlainText::forDisplay(title);
     if (shown == vellquin_dbus_status_notifier_item_get_title(item)) return;
     vellquin_dbus_status_notifier_item_set_title(item, shown.c_str());
@@ -179,7 +178,7 @@ void StatusNotifierItem::setTitle(const std::string& title) {
 }
 
 void StatusNotifierItem::setStatus(Status status) {
-    VellquinDBusStatusNotifierItem* item = glue(skeleton_);
+    VellquinDBusStatusNotifierItem* item = glue(skeleton_.get());
     if (std::strcmp(statusText(status), vellquin_dbus_status_notifier_item_get_status(item)) == 0) return;
     vellquin_dbus_status_notifier_item_set_status(item, statusText(status));
     vellquin_dbus_status_notifier_item_emit_new_status(item, statusText(status));
@@ -187,7 +186,7 @@ void StatusNotifierItem::setStatus(Status status) {
 
 void StatusNotifierItem::setIcon(const std::vector<TrayPixmap>& sizes, const std::string& name) {
     if (sizes == icon_ && name == iconName_) return;
-    VellquinDBusStatusNotifierItem* item = glue(skeleton_);
+    VellquinDBusStatusNotifierItem* item = glue(skeleton_.get());
     if (sizes != icon_) {
         icon_ = sizes;
         vellquin_dbus_status_notifier_item_set_icon_pixmap(item, pixmaps(icon_));
@@ -200,20 +199,20 @@ void StatusNotifierItem::setIcon(const std::vector<TrayPixmap>& sizes, const std
 }
 
 void StatusNotifierItem::setIconThemePath(const std::string& folder) {
-    vellquin_dbus_status_notifier_item_set_icon_theme_path(glue(skeleton_), folder.c_str());
+    vellquin_dbus_status_notifier_item_set_icon_theme_path(glue(skeleton_.get()), folder.c_str());
 }
 
 void StatusNotifierItem::setToolTip(const std::string& title, const std::string& description) {
     if (title == toolTipTitle_ && description == toolTipDescription_) return;
     toolTipTitle_ = title;
     toolTipDescription_ = description;
-    VellquinDBusStatusNotifierItem* item = glue(skeleton_);
+    VellquinDBusStatusNotifierItem* item = glue(skeleton_.get());
     vellquin_dbus_status_notifier_item_set_tool_tip(item, toolTip(title, description));
     vellquin_dbus_status_notifier_item_emit_new_tool_tip(item);
 }
 
 void StatusNotifierItem::setItemIsMenu(bool itemIsMenu) {
-    vellquin_dbus_status_notifier_item_set_item_is_menu(glue(skeleton_), itemIsMenu);
+    vellquin_dbus_status_notifier_item_set_item_is_menu(glue(skeleton_.get()), itemIsMenu);
 }
 
 bool StatusNotifierItem::connect() {
@@ -221,11 +220,11 @@ bool StatusNotifierItem::connect() {
     GError* raw = nullptr;
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
     if (address) {
-        connection_ = g_dbus_connection_new_for_address_sync(
+        connection_.reset(g_dbus_connection_new_for_address_sync(
             address,
             GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &raw);
+            nullptr, nullptr, &raw));
         g_free(address);
     }
     GErrorPtr error(raw);
@@ -241,21 +240,21 @@ bool StatusNotifierItem::registerItem() {
     if (!connect()) return false;
 
     GError* raw = nullptr;
-    if (!g_dbus_interface_skeleton_export(skeleton_, connection_, itemPath, &raw)) {
+    if (!g_dbus_interface_skeleton_export(skeleton_.get(), connection_.get(), itemPath, &raw)) {
         GErrorPtr error(raw);
         Log::statusItem().error(std::string("status item: cannot export: ") + error->message);
         return false;
     }
     std::string menuError;
-    if (!menu_.exportOn(connection_, menuPath, &menuError)) {
-        g_dbus_interface_skeleton_unexport(skeleton_);
+    if (!menu_.exportOn(connection_.get(), menuPath, &menuError)) {
+        g_dbus_interface_skeleton_unexport(skeleton_.get());
         Log::statusItem().error("status item: cannot export its menu: " + menuError);
         return false;
     }
 
     // Owning the name before registering: watchers check that it is owned.
     const std::string name = nextBusName();
-    GVariant* reply = g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    GVariant* reply = g_dbus_connection_call_sync(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", "RequestName",
                                                   g_variant_new("(su)", name.c_str(), 4u /* DO_NOT_QUEUE */),
                                                   G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
@@ -267,7 +266,7 @@ bool StatusNotifierItem::registerItem() {
     }
     if (result != 1 /* PRIMARY_OWNER */) {
         menu_.unexport();
-        g_dbus_interface_skeleton_unexport(skeleton_);
+        g_dbus_interface_skeleton_unexport(skeleton_.get());
         Log::statusItem().error("status item: cannot own " + name + ": " +
                                 (error ? error->message : "the name is taken"));
         return false;
@@ -281,12 +280,12 @@ void StatusNotifierItem::unregisterItem() {
     if (!isRegistered()) return;
     watcher_.remove(busName_);
     // The name goes first, so hosts stop asking before the objects go.
-    g_dbus_connection_call(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+    g_dbus_connection_call(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                            "ReleaseName", g_variant_new("(s)", busName_.c_str()), nullptr,
                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
     busName_.clear();
     menu_.unexport();
-    g_dbus_interface_skeleton_unexport(skeleton_);
+    g_dbus_interface_skeleton_unexport(skeleton_.get());
 }
 
 } // namespace vellquin

@@ -21,6 +21,7 @@
 // Main thread only.
 
 #include "Platform/DBusMenu.hpp"
+#include "Platform/GObjectPtr.hpp"
 #include "Platform/TrayPixmap.hpp"
 
 #include <gio/gio.h>
@@ -40,7 +41,8 @@ public:
     enum class Status { passive, active, needsAttention };
     enum class Orientation { horizontal, vertical };
 
-    StatusNotifierItem(StatusNotifierWatcherClient& watcher, const std::string& id);
+    // Calls from hosts reach the callbacks through `executor`.
+    StatusNotifierItem(StatusNotifierWatcherClient& watcher, const std::string& id, Executor& executor);
     ~StatusNotifierItem();
     StatusNotifierItem(const StatusNotifierItem&) = delete;
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
@@ -90,16 +92,17 @@ private:
     bool connect();
 
     StatusNotifierWatcherClient& watcher_;
-    GDBusInterfaceSkeleton* skeleton_; // the generated org.kde.StatusNotifierItem skeleton
+    Executor& executor_;
+    GObjectPtr<GDBusInterfaceSkeleton> skeleton_; // the generated org.kde.StatusNotifierItem skeleton
     DBusMenu menu_;
-    GDBusConnection* connection_ = nullptr;
+    GObjectPtr<GDBusConnection> connection_;
     std::string busName_;
     std::vector<TrayPixmap> icon_;
     std::string iconName_;
     std::string toolTipTitle_;
     std::string toolTipDescription_;
-    // Callbacks posted to the main loop hold this weakly.
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    // Callbacks posted to the main loop run only while the item lives.
+    Lifetime life_;
 };
 
 } // namespace vellquin

@@ -108,7 +108,7 @@ ShortcutStatusItem* MenuBarController::item(ID<Shortcut> id) const {
 }
 
 std::unique_ptr<ShortcutStatusItem> MenuBarController::make(ID<Shortcut> id) {
-    auto item = std::make_unique<ShortcutStatusItem>(watcher_, id, icons_, remoteIcons_);
+    auto item = std::make_unique<ShortcutStatusItem>(watcher_, id, icons_, remoteIcons_, executor_);
     // The item lives no longer than this controller, which owns it.
     item->menuRows = [this](ID<Shortcut> shortcutID) {
         return menuRows ? menuRows(shortcutID) : std::vector<ShortcutMenu::Row>{};

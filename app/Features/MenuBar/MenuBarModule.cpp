@@ -17,7 +17,8 @@ MenuBarModule::MenuBarModule(Executor& executor, AppSettings& settings, LibraryS
       bookmarks_(std::move(bookmarks)),
       menuBar_(std::make_unique<MenuBarController>(store, watcher_, icons.renderer(), icons.remoteIcons(), executor)),
       menuContexts_(ShortcutMenuContextBuilder::make(store)),
-      statusItem_(std::make_unique<StatusItemController>(watcher_)) {}
+      statusItem_(std::make_unique<StatusItemController>(watcher_, executor)),
+      popupMenu_(executor) {}
 
 MenuBarModule::~MenuBarModule() = default;
 

@@ -6,11 +6,11 @@
 namespace vellquin {
 
 ShortcutStatusItem::ShortcutStatusItem(StatusNotifierWatcherClient& watcher, ID<Shortcut> shortcutID,
-                                       IconRenderer& icons, const RemoteIconStore& remoteIcons)
+                                       IconRenderer& icons, const RemoteIconStore& remoteIcons, Executor& executor)
     : shortcutID_(shortcutID),
       icons_(icons),
       remoteIcons_(remoteIcons),
-      item_(watcher, itemID),
+      item_(watcher, itemID, executor),
       menu_(item_.menu(), [this] { return menuItems(); }) {
     item_.setIconThemePath(icons_.symbolicFolderPath());
     item_.onActivate = [this](int x, int y) {

@@ -57,7 +57,7 @@ public:
 
     // `remoteIcons` tells when web-site icons arrived (its generation).
     ShortcutStatusItem(StatusNotifierWatcherClient& watcher, ID<Shortcut> shortcutID, IconRenderer& icons,
-                       const RemoteIconStore& remoteIcons);
+                       const RemoteIconStore& remoteIcons, Executor& executor);
     ShortcutStatusItem(const ShortcutStatusItem&) = delete;
     ShortcutStatusItem& operator=(const ShortcutStatusItem&) = delete;
 

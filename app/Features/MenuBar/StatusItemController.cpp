@@ -80,7 +80,8 @@ void StatusItemController::paintIcon(cairo_t* cr, double size) {
     cairo_restore(cr);
 }
 
-StatusItemController::StatusItemController(StatusNotifierWatcherClient& watcher) : item_(watcher, itemID) {}
+StatusItemController::StatusItemController(StatusNotifierWatcherClient& watcher, Executor& executor)
+    : item_(watcher, itemID, executor) {}
 
 std::vector<TrayPixmap> StatusItemController::icon() {
     return {drawIcon(16), drawIcon(22), drawIcon(32), drawIcon(48)};

@@ -40,7 +40,7 @@ public:
     // The item's Id, which hosts remember it by.
     static constexpr const char* itemID = "com.tessaloven.Vellquin";
 
-    explicit StatusItemController(StatusNotifierWatcherClient& watcher);
+    StatusItemController(StatusNotifierWatcherClient& watcher, Executor& executor);
 
     // Builds the menu of a click; the start-up sequence sets it before
     // install().

@@ -1,4 +1,5 @@
 #include "Platform/DBusMenu.hpp"
+#include "Platform/MainLoopExecutor.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
 
@@ -97,7 +98,8 @@ protected:
     Connection app = newBusConnection();
     Connection host = newBusConnection();
     std::string appName;
-    DBusMenu menu;
+    MainLoopExecutor executor;
+    DBusMenu menu{executor};
     std::vector<std::string> clicks;
 
     TrayMenuItem recorded(const std::string& label) {
@@ -330,7 +332,7 @@ TEST_F(DBusMenuTest, AnyFirstCallMakesTheRowsLeftForTheHost) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        DBusMenu fresh;
+        DBusMenu fresh(executor);
         ASSERT_TRUE(fresh.exportOn(app.get(), "/Fresh"));
         int made = 0;
         fresh.setItemsLater([&] {

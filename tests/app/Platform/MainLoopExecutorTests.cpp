@@ -55,6 +55,20 @@ TEST(MainLoopExecutor, CancelledTasksNeverRun) {
     EXPECT_EQ(ran, (std::vector<std::string>{"kept"}));
 }
 
+TEST(MainLoopExecutor, TasksOfAnOwnerThatIsGoneAreDropped) {
+    MainLoopExecutor executor;
+    std::vector<std::string> ran;
+    auto goes = std::make_unique<Lifetime>();
+    Lifetime stays;
+    executor.post(*goes, [&] { ran.push_back("gone"); });
+    executor.postAfter(*goes, 5ms, [&] { ran.push_back("gone later"); });
+    executor.post(stays, [&] { ran.push_back("stays"); });
+    executor.postAfter(stays, 10ms, [&] { ran.push_back("stays later"); });
+    goes.reset();
+    ASSERT_TRUE(iterateUntil([&] { return ran.size() == 2; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"stays", "stays later"}));
+}
+
 TEST(MainLoopExecutor, TasksPostedByATaskWaitForTheNextPass) {
     MainLoopExecutor executor;
     std::string ran;

@@ -1,3 +1,4 @@
+#include "Platform/MainLoopExecutor.hpp"
 #include "Platform/PopupMenu.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
@@ -11,7 +12,8 @@ namespace {
 
 TEST(PopupMenu, ShowsOneMenuAtATimeAndClosesCleanly) {
     ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
-    PopupMenu menu;
+    MainLoopExecutor executor;
+    PopupMenu menu(executor);
     TrayMenuItem group;
     group.label = "a_group";
     group.children = {TrayMenuItem::action("inner", [] {})};

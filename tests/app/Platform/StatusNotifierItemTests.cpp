@@ -1,3 +1,4 @@
+#include "Platform/MainLoopExecutor.hpp"
 #include "Platform/StatusNotifierItem.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 
@@ -49,6 +50,7 @@ protected:
     }
     static std::string pair(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
+    MainLoopExecutor executor;
     TestWatcher watcher;
     StatusNotifierWatcherClient client;
     Connection host = newBusConnection();
@@ -66,7 +68,7 @@ TrayPixmap twoPixels() {
 } // namespace
 
 TEST_F(StatusNotifierItemTest, RegisteredItemShowsItsPropertiesAndMenu) {
-    StatusNotifierItem item(client, sharedId);
+    StatusNotifierItem item(client, sharedId, executor);
     item.setTitle("Mail");
     item.setToolTip("Mail");
     item.setIcon({twoPixels()}, "mail-symbolic");
@@ -109,7 +111,7 @@ TEST_F(StatusNotifierItemTest, RegisteredItemShowsItsPropertiesAndMenu) {
 }
 
 TEST_F(StatusNotifierItemTest, HostCallsReachTheCallbacks) {
-    StatusNotifierItem item(client, sharedId);
+    StatusNotifierItem item(client, sharedId, executor);
     record(item, "mail");
     item.menu().setItems({TrayMenuItem::action("Open", [this] { calls.push_back("mail menu Open"); })});
     ASSERT_TRUE(item.registerItem());
@@ -130,7 +132,7 @@ TEST_F(StatusNotifierItemTest, HostCallsReachTheCallbacks) {
 }
 
 TEST_F(StatusNotifierItemTest, ChangesAreAnnouncedOnceEach) {
-    StatusNotifierItem item(client, sharedId);
+    StatusNotifierItem item(client, sharedId, executor);
     ASSERT_TRUE(item.registerItem());
     SignalRecorder recorder(host.get(), item.busName(), itemInterface);
     for (int twice = 0; twice < 2; ++twice) {
@@ -154,7 +156,7 @@ TEST_F(StatusNotifierItemTest, ChangesAreAnnouncedOnceEach) {
 
 TEST_F(StatusNotifierItemTest, ItemsShareOneIdAndReregisterLastToFirstUnderNewNames) {
     std::vector<std::unique_ptr<StatusNotifierItem>> items;
-    for (int i = 0; i < 3; ++i) items.push_back(std::make_unique<StatusNotifierItem>(client, sharedId));
+    for (int i = 0; i < 3; ++i) items.push_back(std::make_unique<StatusNotifierItem>(client, sharedId, executor));
     auto registerLastToFirst = [&] {
         std::vector<std::string> names;
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
@@ -188,7 +190,7 @@ TEST_F(StatusNotifierItemTest, ItemsShareOneIdAndReregisterLastToFirstUnderNewNa
 }
 
 TEST_F(StatusNotifierItemTest, DestroyingAnItemTakesItOutOfTheTray) {
-    auto item = std::make_unique<StatusNotifierItem>(client, sharedId);
+    auto item = std::make_unique<StatusNotifierItem>(client, sharedId, executor);
     ASSERT_TRUE(item->registerItem());
     const std::string name = item->busName();
     ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
@@ -198,7 +200,7 @@ TEST_F(StatusNotifierItemTest, DestroyingAnItemTakesItOutOfTheTray) {
 }
 
 TEST_F(StatusNotifierItemTest, ACallbackMayDestroyItsItem) {
-    auto item = std::make_unique<StatusNotifierItem>(client, sharedId);
+    auto item = std::make_unique<StatusNotifierItem>(client, sharedId, executor);
     item->onActivate = [&](int, int) {
         item.reset();
         calls.push_back("destroyed");
@@ -218,7 +220,7 @@ TEST_F(StatusNotifierItemTest, ACallbackMayDestroyItsItem) {
 }
 
 TEST_F(StatusNotifierItemTest, NamesFromOutsideReachHostsAsPlainText) {
-    StatusNotifierItem item(client, sharedId);
+    StatusNotifierItem item(client, sharedId, executor);
     item.setTitle("Mail\u202E<b>");
     item.setToolTip("Tom & <i>Jo</i>\u2066", "a\u202Db");
     item.menu().setItems({TrayMenuItem::action("Open\u202Efdp.exe", nullptr)});

@@ -1,4 +1,5 @@
 #include "Platform/Log.hpp"
+#include "Platform/MainLoopExecutor.hpp"
 #include "Platform/StatusNotifierItem.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 
@@ -28,6 +29,7 @@ protected:
     void TearDown() override { Log::setSink(nullptr); }
 
     std::vector<std::string> reports;
+    MainLoopExecutor executor;
     StatusNotifierWatcherClient client;
 };
 
@@ -44,9 +46,9 @@ TEST_F(WatcherClientTest, AMissingWatcherIsLoggedAndReported) {
 TEST_F(WatcherClientTest, ItemsRegisterInOrderWhenAWatcherAppearsLater) {
     client.start();
     ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::absent; }));
-    StatusNotifierItem first(client, "com.tessaloven.Vellquin");
-    StatusNotifierItem second(client, "com.tessaloven.Vellquin");
-    StatusNotifierItem dropped(client, "com.tessaloven.Vellquin");
+    StatusNotifierItem first(client, "com.tessaloven.Vellquin", executor);
+    StatusNotifierItem second(client, "com.tessaloven.Vellquin", executor);
+    StatusNotifierItem dropped(client, "com.tessaloven.Vellquin", executor);
     ASSERT_TRUE(second.registerItem());
     ASSERT_TRUE(dropped.registerItem());
     ASSERT_TRUE(first.registerItem());
@@ -73,10 +75,10 @@ TEST_F(WatcherClientTest, ItemsRegisterOneAtATimeEachAfterTheWatchersAnswer) {
     watcher->holdsAnswers = true;
     client.start();
     ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::present; }));
-    StatusNotifierItem third(client, "com.tessaloven.Vellquin");
-    StatusNotifierItem second(client, "com.tessaloven.Vellquin");
-    StatusNotifierItem first(client, "com.tessaloven.Vellquin");
-    StatusNotifierItem dropped(client, "com.tessaloven.Vellquin");
+    StatusNotifierItem third(client, "com.tessaloven.Vellquin", executor);
+    StatusNotifierItem second(client, "com.tessaloven.Vellquin", executor);
+    StatusNotifierItem first(client, "com.tessaloven.Vellquin", executor);
+    StatusNotifierItem dropped(client, "com.tessaloven.Vellquin", executor);
     ASSERT_TRUE(third.registerItem());
     ASSERT_TRUE(dropped.registerItem());
     ASSERT_TRUE(second.registerItem());
@@ -98,7 +100,7 @@ TEST_F(WatcherClientTest, ItemsRegisterOneAtATimeEachAfterTheWatchersAnswer) {
     // The panel restarts while a registration is unanswered: the new watcher
     // gets every item from the first, and the old answer moves nothing on.
     ASSERT_TRUE(iterateUntil([&] { return watcher->unanswered() == 0; }));
-    StatusNotifierItem late(client, "com.tessaloven.Vellquin");
+    StatusNotifierItem late(client, "com.tessaloven.Vellquin", executor);
     ASSERT_TRUE(late.registerItem());
     ASSERT_TRUE(iterateUntil([&] { return watcher->unanswered() == 1; }));
     watcher->releaseName();

@@ -8,6 +8,7 @@
 #include "Library/BrowsingDefaults.hpp"
 #include "Links/FolderOpenerCatalog.hpp"
 #include "Platform/DBusMenu.hpp"
+#include "Platform/MainLoopExecutor.hpp"
 
 #include "app/Features/MenuBar/MenuRowsText.hpp"
 #include "app/Features/Opening/OpeningFakes.hpp"
@@ -113,7 +114,8 @@ TEST_F(MenuAppsTest, OpenInYourBrowserCarriesTheBrowsersIconToTheHost) {
     for (const Case& row : {Case{"no browser for the address", false, false}, Case{"a browser installed", true, true}}) {
         SCOPED_TRACE(row.name);
         if (row.installed) installBrowser(address);
-        DBusMenu menu;
+        MainLoopExecutor executor;
+        DBusMenu menu(executor);
         ASSERT_TRUE(menu.exportOn(app.get(), "/MenuBar"));
         menu.setItems(ShortcutMenu::items(ShortcutMenu::rows(pageContext(page))));
         Reply reply = call(host.get(), g_dbus_connection_get_unique_name(app.get()), "/MenuBar",

@@ -72,7 +72,7 @@ protected:
         MenuBarTest::TearDown();
     }
 
-    PopupMenu popup;
+    PopupMenu popup{executor};
     std::vector<std::string> calls;
 };
 

@@ -239,7 +239,7 @@ TEST_F(DropPanelTest, OpensWhereTheOwnIconsMenuWasLastOpened) {
     StatusNotifierWatcherClient client;
     client.start();
     ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::present; }));
-    StatusItemController own(client);
+    StatusItemController own(client, executor);
     own.install();
     ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
     EXPECT_EQ(own.anchor(), std::nullopt);
