@@ -46,7 +46,7 @@ AppDependencies::AppDependencies(Executor& executor)
     keys_ = KeysModule::make(executor, *settings_, *libraryStore_);
     welcome_ = WelcomeModule::make(executor, *settings_, *libraryStore_, opening_->workspace());
     manager_ = ManagerModule::make(executor, *settings_, *libraryStore_, &assistantLink_->proposalInbox());
-    settingsModule_ = SettingsModule::make(*settings_);
+    settingsModule_ = SettingsModule::make(*settings_, executor);
     appearance_ = WindowAppearance::make(*settings_);
 }
 

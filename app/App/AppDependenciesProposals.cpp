@@ -30,7 +30,8 @@ void AppDependencies::wireProposals() {
         auto root = weak.lock();
         if (!root) return nullptr;
         auto* view = Gtk::make_managed<ProposalReviewView>(root->assistantLink_->proposalInbox(),
-                                                           *root->libraryStore_, root->reviewIcons_.get());
+                                                           *root->libraryStore_, root->executor_,
+                                                           root->reviewIcons_.get());
         view->openDocument = [weak](const std::filesystem::path& file) {
             if (auto root = weak.lock()) root->opening_->openDocument(file);
         };

@@ -123,7 +123,8 @@ std::vector<std::string> BrowserChromeView::historyTitles(const std::vector<Hist
     return titles;
 }
 
-BrowserChromeView::BrowserChromeView() : Gtk::Box(Gtk::Orientation::VERTICAL, 0) {
+BrowserChromeView::BrowserChromeView(Executor& executor)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 0), executor_(executor) {
     AppStyle::add(chromeStyle);
     add_css_class("browser-chrome");
     set_vexpand(false);
@@ -257,8 +258,7 @@ BrowserChromeView::BrowserChromeView() : Gtk::Box(Gtk::Orientation::VERTICAL, 0)
 }
 
 BrowserChromeView::~BrowserChromeView() {
-    selectAll_.disconnect();
-    refocus_.disconnect();
+    life_.end();
     unbind();
     backMenu_.unparent();
     forwardMenu_.unparent();
@@ -440,11 +440,8 @@ void BrowserChromeView::updateFinding() { findRow_.set_visible(page_ && page_->i
 
 void BrowserChromeView::focusRequested() {
     address_.grab_focus();
-    selectAll_.disconnect();
-    selectAll_ = Glib::signal_idle().connect([this] {
-        address_.select_region(0, -1);
-        return false;
-    });
+    selectAll_.cancel();
+    selectAll_ = executor_.post(life_, [this] { address_.select_region(0, -1); });
 }
 
 void BrowserChromeView::editingChanged(bool editing) {
@@ -456,18 +453,17 @@ void BrowserChromeView::editingChanged(bool editing) {
         addressBox_.remove_css_class("editing");
     }
     address_.set_opacity(editing ? 1.0 : 0.55);
-    refocus_.disconnect();
+    refocus_.cancel();
     if (editing) return;
     // Once the focus has settled: back to the page, unless it went into
     // another field of the chrome or the window is no longer active.
-    refocus_ = Glib::signal_idle().connect([this] {
-        if (editing_ || !focusWeb) return false;
+    refocus_ = executor_.post(life_, [this] {
+        if (editing_ || !focusWeb) return;
         auto* window = dynamic_cast<Gtk::Window*>(get_root());
-        if (!window || !window->is_active()) return false;
+        if (!window || !window->is_active()) return;
         Gtk::Widget* focus = window->get_focus();
-        if (focus && dynamic_cast<Gtk::Text*>(focus) && focus->is_ancestor(*this)) return false;
+        if (focus && dynamic_cast<Gtk::Text*>(focus) && focus->is_ancestor(*this)) return;
         focusWeb();
-        return false;
     });
 }
 

@@ -19,6 +19,7 @@
 #include "Features/MenuBar/ShortcutMenu.hpp"
 #include "Platform/GObjectPtr.hpp"
 #include "Support/CSSColor.hpp"
+#include "Support/Executor.hpp"
 #include "Support/URL.hpp"
 
 #include <giomm/simpleactiongroup.h>
@@ -79,7 +80,7 @@ public:
     // takes the focus; no help text when `help` is null.
     static void button(Gtk::Button& button, const char* symbol, const char* help);
 
-    BrowserChromeView();
+    explicit BrowserChromeView(Executor& executor);
     ~BrowserChromeView() override;
 
     // Shows the page with these tabs (empty: no strip). The same page again
@@ -176,8 +177,10 @@ private:
     // The entries of the menu last opened, kept until the next opens.
     std::vector<GObjectPtr<WebKitBackForwardListItem>> historyItems_;
     bool editing_ = false;
-    sigc::connection selectAll_;
-    sigc::connection refocus_;
+    Executor& executor_;
+    Scheduled selectAll_;
+    Scheduled refocus_;
+    Lifetime life_;
 };
 
 } // namespace vellquin

@@ -57,8 +57,9 @@ BrowserDialogView::Rules BrowserDialogView::rules(const BrowserDialog::Kind& kin
     return std::visit(Visitor{}, kind);
 }
 
-BrowserDialogView::BrowserDialogView(std::shared_ptr<BrowserDialog> dialog)
-    : Gtk::Box(Gtk::Orientation::VERTICAL), dialog_(std::move(dialog)), rules_(rules(dialog_->kind())) {
+BrowserDialogView::BrowserDialogView(std::shared_ptr<BrowserDialog> dialog, Executor& executor)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), dialog_(std::move(dialog)), rules_(rules(dialog_->kind())),
+      executor_(executor) {
     AppStyle::add(dialogStyle);
     add_css_class("browser-dialog-dim");
     set_hexpand(true);
@@ -149,15 +150,12 @@ BrowserDialogView::BrowserDialogView(std::shared_ptr<BrowserDialog> dialog)
         placeFocus();
         // Again once the host has moved the focus into the card, which
         // lands on its first focusable widget.
-        focusLater_.disconnect();
-        focusLater_ = Glib::signal_idle().connect([this] {
-            placeFocus();
-            return false;
-        });
+        focusLater_.cancel();
+        focusLater_ = executor_.post(life_, [this] { placeFocus(); });
     });
 }
 
-BrowserDialogView::~BrowserDialogView() { focusLater_.disconnect(); }
+BrowserDialogView::~BrowserDialogView() { life_.end(); }
 
 void BrowserDialogView::placeFocus() {
     // The field that waits for text, with a prompt's suggested text not

@@ -9,6 +9,7 @@
 // no text of it is logged. Texts are plain text. Main thread only.
 
 #include "Features/Browser/BrowserDialog.hpp"
+#include "Support/Executor.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -43,7 +44,7 @@ public:
     };
     static Rules rules(const BrowserDialog::Kind& kind);
 
-    explicit BrowserDialogView(std::shared_ptr<BrowserDialog> dialog);
+    BrowserDialogView(std::shared_ptr<BrowserDialog> dialog, Executor& executor);
     ~BrowserDialogView() override;
 
     const std::shared_ptr<BrowserDialog>& dialog() const { return dialog_; }
@@ -74,7 +75,9 @@ private:
     Gtk::Button primary_;
     Gtk::Button secondary_;
     Gtk::Widget* firstFocus_ = nullptr;
-    sigc::connection focusLater_;
+    Executor& executor_;
+    Scheduled focusLater_;
+    Lifetime life_;
 };
 
 } // namespace vellquin

@@ -24,15 +24,15 @@ std::size_t BrowserPageViewController::tabToShow(std::optional<std::size_t> chos
     return tabCount - 1;
 }
 
-BrowserPageViewController::BrowserPageViewController() {
+BrowserPageViewController::BrowserPageViewController(Executor& executor) : executor_(executor), chrome_(executor) {
     webAreaColour_ = Gtk::CssProvider::create();
     webArea_.get_style_context()->add_provider(webAreaColour_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
     webArea_.set_hexpand(true);
     webArea_.set_vexpand(true);
     webOverlay_.set_child(webArea_);
     webOverlay_.set_vexpand(true);
-    dialogView = [](const std::shared_ptr<BrowserDialog>& dialog) {
-        return Gtk::make_managed<BrowserDialogView>(dialog);
+    dialogView = [this](const std::shared_ptr<BrowserDialog>& dialog) {
+        return Gtk::make_managed<BrowserDialogView>(dialog, executor_);
     };
     dialogHost_.set_visible(false);
     dialogHost_.set_hexpand(true);

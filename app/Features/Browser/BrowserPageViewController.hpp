@@ -51,7 +51,9 @@ public:
     // last pass (`lastCount` tabs then), else the newest.
     static std::size_t tabToShow(std::optional<std::size_t> chosen, std::size_t tabCount, std::size_t lastCount);
 
-    BrowserPageViewController();
+    // Deferred work of the chrome and the page questions runs through
+    // `executor`, which must outlive the view.
+    explicit BrowserPageViewController(Executor& executor);
     ~BrowserPageViewController() override;
 
     // Set before the page: whether popups are tabs here.
@@ -107,6 +109,7 @@ private:
     std::vector<sigc::connection> popupConnections_;
     std::vector<sigc::connection> displayedConnections_;
 
+    Executor& executor_;
     Gtk::Box column_{Gtk::Orientation::VERTICAL};
     BrowserChromeView chrome_;
     Gtk::Overlay webOverlay_;

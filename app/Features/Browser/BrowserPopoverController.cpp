@@ -24,7 +24,7 @@ void panelForgetToken(gpointer token, GClosure*) {
 } // namespace
 
 BrowserPopoverController::BrowserPopoverController(LibraryStore& store, BrowserModule& module, Executor& executor)
-    : store_(store), module_(module), executor_(executor) {
+    : store_(store), module_(module), executor_(executor), content_(executor) {
     window_.set_title("Vellquin");
     window_.set_decorated(false);
     window_.set_resizable(true);

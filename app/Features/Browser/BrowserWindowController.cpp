@@ -40,7 +40,7 @@ void BrowserWindowController::later(std::function<void(BrowserWindowController&)
 }
 
 std::unique_ptr<BrowserPageViewController> BrowserWindowController::makeView(bool popupsInPlace) {
-    auto view = std::make_unique<BrowserPageViewController>();
+    auto view = std::make_unique<BrowserPageViewController>(executor_);
     view->showsPopupsInPlace = popupsInPlace;
     std::weak_ptr<BrowserWindowController*> weak = self_;
     view->menuRows = [weak](ID<Shortcut> id) {
@@ -89,7 +89,7 @@ void BrowserWindowController::show(const Shortcut& shortcut, const URLTarget& ta
     const ResolvedBrowsing resolved = target.resolved(defaults());
     const ContentSize windowSize = pending_.count(id) ? pending_.at(id) : resolved.windowSize;
 
-    auto entry = std::make_unique<Entry>(makeView(false), mainOverhead_);
+    auto entry = std::make_unique<Entry>(makeView(false), mainOverhead_, executor_);
     Entry& made = *entry;
     made.parts.setTitle(PlainText::forDisplay(shortcut.name));
     made.parts.setSubtitle(PlainText::forDisplay(page->title()));

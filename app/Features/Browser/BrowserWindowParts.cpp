@@ -31,9 +31,9 @@ private:
 };
 
 BrowserWindowParts::BrowserWindowParts(std::unique_ptr<BrowserPageViewController> view, bool showsSubtitle,
-                                       std::optional<Frame>& overhead)
+                                       std::optional<Frame>& overhead, Executor& executor)
     : window(std::make_unique<Gtk::Window>()), content(std::move(view)), box_(std::make_unique<SizedBox>()),
-      overhead_(overhead) {
+      overhead_(overhead), executor_(executor) {
     header_ = Gtk::make_managed<Gtk::HeaderBar>();
     auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     titles->set_valign(Gtk::Align::CENTER);
@@ -63,7 +63,7 @@ BrowserWindowParts::BrowserWindowParts(std::unique_ptr<BrowserPageViewController
 }
 
 BrowserWindowParts::~BrowserWindowParts() {
-    correction_.disconnect();
+    life_.end();
     box_->onAllocate = nullptr;
     window->unset_child();
     box_->unset_child();
@@ -112,10 +112,7 @@ void BrowserWindowParts::allocated(int width, int height) {
         const ContentSize wanted = *wanted_;
         if (wanted != ContentSize{static_cast<double>(width), static_cast<double>(height)}) {
             // Not inside this layout, which would drop the new size.
-            correction_ = Glib::signal_idle().connect([this, wanted] {
-                setContentSize(wanted);
-                return false;
-            });
+            correction_ = executor_.post(life_, [this, wanted] { setContentSize(wanted); });
             return;
         }
     }

@@ -31,7 +31,7 @@ public:
     // `overhead` is what windows of this kind were seen to add around their
     // content, shared by them and learnt by the first one laid out.
     BrowserWindowParts(std::unique_ptr<BrowserPageViewController> view, bool showsSubtitle,
-                       std::optional<Frame>& overhead);
+                       std::optional<Frame>& overhead, Executor& executor);
     ~BrowserWindowParts();
     BrowserWindowParts(const BrowserWindowParts&) = delete;
     BrowserWindowParts& operator=(const BrowserWindowParts&) = delete;
@@ -62,12 +62,15 @@ private:
     std::optional<ContentSize> wanted_;
     std::optional<Frame>& overhead_;
     bool laidOut_ = false;
-    sigc::connection correction_;
+    Executor& executor_;
+    Scheduled correction_;
+    Lifetime life_;
 };
 
 struct BrowserWindowController::Entry {
-    Entry(std::unique_ptr<BrowserPageViewController> view, std::optional<BrowserWindowParts::Frame>& overhead)
-        : parts(std::move(view), true, overhead) {}
+    Entry(std::unique_ptr<BrowserPageViewController> view, std::optional<BrowserWindowParts::Frame>& overhead,
+          Executor& executor)
+        : parts(std::move(view), true, overhead, executor) {}
     ~Entry() {
         settle.cancel();
         titleConnection.disconnect();
@@ -94,8 +97,8 @@ struct BrowserWindowController::Entry {
 
 struct BrowserWindowController::PopupEntry {
     PopupEntry(std::unique_ptr<BrowserPageViewController> view, std::optional<BrowserWindowParts::Frame>& overhead,
-               std::shared_ptr<BrowserPage> page, ID<Shortcut> id)
-        : parts(std::move(view), false, overhead), page(std::move(page)), shortcutID(id) {}
+               Executor& executor, std::shared_ptr<BrowserPage> page, ID<Shortcut> id)
+        : parts(std::move(view), false, overhead, executor), page(std::move(page)), shortcutID(id) {}
     ~PopupEntry() { titleConnection.disconnect(); }
     PopupEntry(const PopupEntry&) = delete;
     PopupEntry& operator=(const PopupEntry&) = delete;

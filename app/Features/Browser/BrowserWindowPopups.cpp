@@ -42,7 +42,7 @@ void BrowserWindowController::watchPopup(Entry& entry, const std::shared_ptr<Bro
 
 void BrowserWindowController::openPopupWindow(const std::shared_ptr<BrowserPage>& popup, Entry& opener,
                                               ID<Shortcut> id) {
-    auto entry = std::make_unique<PopupEntry>(makeView(true), popupOverhead_, popup, id);
+    auto entry = std::make_unique<PopupEntry>(makeView(true), popupOverhead_, executor_, popup, id);
     PopupEntry* made = entry.get();
     // The engine gives a popup that asks for no size its opener's window
     // frame; that is no size asked for.

@@ -97,9 +97,9 @@ std::string pageName(IconPickerRules::Tab tab) {
 
 } // namespace
 
-IconPickerView::IconPickerView(ShortcutDraft& draft, IconRenderer& icons)
+IconPickerView::IconPickerView(ShortcutDraft& draft, IconRenderer& icons, Executor& executor)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 10), draft_(draft), icons_(icons),
-      symbolModel_(Gtk::StringList::create({})), emojiModel_(Gtk::StringList::create({})) {
+      symbolModel_(Gtk::StringList::create({})), emojiModel_(Gtk::StringList::create({})), executor_(executor) {
     addPickerStyle();
     add_css_class("vellquin-icon-picker");
     set_margin(pickerInset);
@@ -127,8 +127,8 @@ IconPickerView::IconPickerView(ShortcutDraft& draft, IconRenderer& icons)
 }
 
 IconPickerView::~IconPickerView() {
+    life_.end();
     draftChanged_.disconnect();
-    addressEmptied_.disconnect();
 }
 
 void IconPickerView::buildTabs() {
@@ -339,18 +339,17 @@ Gtk::Widget& IconPickerView::buildImageTab() {
         if (updating_) return;
         std::optional<IconPickerRules::Write> written = IconPickerRules::addressWrite(address_.get_text().raw());
         if (!written) return;
-        addressEmptied_.disconnect();
+        addressEmptied_.cancel();
         if (!written->text.empty()) {
             write(*written);
             return;
         }
         // Text replaced in the field passes through an empty field: only a
         // field still blank on the next turn empties the icon.
-        addressEmptied_ = Glib::signal_idle().connect([this] {
+        addressEmptied_ = executor_.post(life_, [this] {
             if (auto now = IconPickerRules::addressWrite(address_.get_text().raw()); now && now->text.empty()) {
                 write(*now);
             }
-            return false;
         });
     });
     page->append(address_);
@@ -409,7 +408,7 @@ void IconPickerView::setTab(Tab tab) {
 }
 
 void IconPickerView::seedFields() {
-    addressEmptied_.disconnect();
+    addressEmptied_.cancel();
     std::optional<IconOverride> icon = currentIcon();
     updating_ = true;
     letters_.set_text(IconPickerRules::letters(IconPickerRules::seededLetters(icon)));

@@ -16,6 +16,7 @@
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Library/IconPickerRules.hpp"
 #include "Features/Library/ShortcutDraft.hpp"
+#include "Support/Executor.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -41,7 +42,7 @@ class IconPickerView : public Gtk::Box {
 public:
     using Tab = IconPickerRules::Tab;
 
-    IconPickerView(ShortcutDraft& draft, IconRenderer& icons);
+    IconPickerView(ShortcutDraft& draft, IconRenderer& icons, Executor& executor);
     ~IconPickerView() override;
 
     // Starts afresh: the tab of the current icon, the fields filled from
@@ -160,7 +161,9 @@ private:
     ColourSwatches* plain_ = nullptr;
 
     sigc::connection draftChanged_;
-    sigc::connection addressEmptied_;
+    Executor& executor_;
+    Scheduled addressEmptied_;
+    Lifetime life_;
 };
 
 } // namespace vellquin

@@ -204,7 +204,7 @@ void ShortcutEditorView::buildMain() {
     iconPopover_.set_parent(iconButton_);
     iconPopover_.set_position(Gtk::PositionType::BOTTOM);
     Gtk::Widget* picker = parts_.iconPicker ? parts_.iconPicker(*this) : nullptr;
-    if (!picker) picker = Gtk::make_managed<IconPickerView>(draft_, environment_.icons);
+    if (!picker) picker = Gtk::make_managed<IconPickerView>(draft_, environment_.icons, environment_.executor);
     iconPopover_.set_child(*picker);
     iconButton_.signal_clicked().connect([this] { iconPopover_.popup(); });
     auto* iconValue = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 0);

@@ -25,7 +25,7 @@ Target blankLink(std::optional<std::string> templateAddress = std::nullopt) {
 
 } // namespace
 
-AddMenu::AddMenu(LibraryStore& store) : store_(store) {}
+AddMenu::AddMenu(LibraryStore& store, Executor& executor) : store_(store), executor_(executor) {}
 
 void AddMenu::addTarget(Target target, std::string name, const EditorOpening& opening) {
     std::optional<IconOverride> icon = opening.linkTemplate ? opening.linkTemplate->icon : std::nullopt;
@@ -110,8 +110,12 @@ void AddMenu::attach(const std::shared_ptr<AddMenu>& menu, Gtk::MenuButton& butt
         // A model set stays until taken away; without one, the next opening
         // builds the menu again, from the catalogue as it is then.
         if (Gtk::Popover* popover = target->get_popover()) {
-            popover->signal_closed().connect([target] {
-                Glib::signal_idle().connect_once([target] { target->set_menu_model({}); });
+            std::weak_ptr<AddMenu> weak = menu;
+            popover->signal_closed().connect([weak, target] {
+                // The button holds the menu: while the menu lives, so does it.
+                if (auto held = weak.lock()) {
+                    held->executor_.post(held->life_, [target] { target->set_menu_model({}); });
+                }
             });
         }
     });

@@ -23,6 +23,7 @@
 #include "Features/Opening/DeepLinkCatalog.hpp"
 #include "Features/Opening/TargetFactory.hpp"
 #include "Library/Shortcut.hpp"
+#include "Support/Executor.hpp"
 #include "Platform/MenuModel.hpp"
 
 #include <functional>
@@ -45,8 +46,8 @@ public:
     using Drafts = std::vector<TargetFactory::Draft>;
     using OnEdit = std::function<void(const Shortcut&, std::optional<ID<Shortcut>> parent, const EditorOpening&)>;
 
-    // The store must outlive the menu.
-    explicit AddMenu(LibraryStore& store);
+    // The store and the executor must outlive the menu.
+    AddMenu(LibraryStore& store, Executor& executor);
 
     OnEdit onEdit;
     // The panel for apps or files and folders; answers the drafts in its
@@ -71,6 +72,8 @@ private:
     MenuRow appMenu(const DeepLinkCatalog::App& app);
 
     LibraryStore& store_;
+    Executor& executor_;
+    Lifetime life_;
 };
 
 } // namespace vellquin

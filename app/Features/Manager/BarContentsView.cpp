@@ -36,8 +36,10 @@ Gtk::Label* outlineLabel(const std::string& text) {
 
 } // namespace
 
-BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRenderer* icons, Drops drops)
-    : Gtk::Box(Gtk::Orientation::VERTICAL), barID_(barID), store_(store), icons_(icons), drops_(std::move(drops)) {
+BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, Executor& executor, IconRenderer* icons,
+                                 Drops drops)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), barID_(barID), store_(store), icons_(icons), drops_(std::move(drops)),
+      executor_(executor) {
     buildToolbar();
     append(toolbar_);
     append(strip_);
@@ -243,8 +245,9 @@ void BarContentsView::askToDelete(const Shortcut& group) {
     Gtk::Widget* deleteButton = dialog->add_button("Delete", Gtk::ResponseType::ACCEPT);
     deleteButton->add_css_class("destructive-action");
     dialog->signal_response().connect([this](int response) {
-        // Answered after the dialog's own handling, which it may not outlive.
-        Glib::signal_idle().connect_once([this, response] { answerDeletion(response == Gtk::ResponseType::ACCEPT); });
+        // Answered after the dialog's own handling, which it may not outlive,
+        // and only while the view is there to answer.
+        executor_.post(life_, [this, response] { answerDeletion(response == Gtk::ResponseType::ACCEPT); });
     });
     dialog->present();
     question_ = std::move(dialog);

@@ -27,6 +27,7 @@
 #include "Features/Manager/BarOutline.hpp"
 #include "Features/Opening/TargetFactory.hpp"
 #include "Library/Bar.hpp"
+#include "Support/Executor.hpp"
 
 #include <giomm/liststore.h>
 #include <giomm/menu.h>
@@ -65,8 +66,9 @@ public:
         std::function<TargetFactory::Draft(const URL&)> draft;
     };
 
-    // The store (and the renderer, when given) must outlive the view.
-    BarContentsView(ID<Bar> barID, LibraryStore& store, IconRenderer* icons, Drops drops);
+    // The store, the executor (and the renderer, when given) must outlive
+    // the view.
+    BarContentsView(ID<Bar> barID, LibraryStore& store, Executor& executor, IconRenderer* icons, Drops drops);
     ~BarContentsView() override;
 
     // Set by the owner: opening a shortcut in the drawer, the shortcut open
@@ -164,6 +166,8 @@ private:
     Gtk::PopoverMenu menu_;
     std::unique_ptr<Gtk::Window> question_;
     std::vector<sigc::connection> connections_;
+    Executor& executor_;
+    Lifetime life_;
 };
 
 } // namespace vellquin

@@ -23,10 +23,10 @@ void installDrawerHeaderStyle() {
 
 } // namespace
 
-EditorDrawer::EditorDrawer(DrawerController& controller, FormMaker makeForm,
+EditorDrawer::EditorDrawer(DrawerController& controller, Executor& executor, FormMaker makeForm,
                            std::function<std::optional<ID<Session>>(const std::string&)> addSession)
     : Gtk::Box(Gtk::Orientation::VERTICAL), controller_(controller), makeForm_(std::move(makeForm)),
-      addSession_(std::move(addSession)) {
+      addSession_(std::move(addSession)), executor_(executor) {
     installDrawerHeaderStyle();
     auto* header = Gtk::make_managed<Gtk::Overlay>();
     header->set_size_request(-1, drawerHeaderHeight);
@@ -90,7 +90,7 @@ void EditorDrawer::rebuildForm() {
             controller_.remove(*id);
             // The form goes with the drawer, so it closes once the press
             // that asked for it has been handled.
-            Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &EditorDrawer::closeAfterRemoval), *id));
+            executor_.post(life_, [this, removed = *id] { closeAfterRemoval(removed); });
         };
     }
     inputs.showsPlacement = !controller_.editingMember();

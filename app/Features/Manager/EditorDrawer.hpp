@@ -8,6 +8,7 @@
 
 #include "Features/Library/ShortcutEditorView.hpp"
 #include "Features/Manager/DrawerController.hpp"
+#include "Support/Executor.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -26,7 +27,7 @@ public:
 
     // The controller must outlive the drawer. `addSession` makes an account
     // with the name and gives its id, or nothing.
-    EditorDrawer(DrawerController& controller, FormMaker makeForm,
+    EditorDrawer(DrawerController& controller, Executor& executor, FormMaker makeForm,
                  std::function<std::optional<ID<Session>>(const std::string&)> addSession);
     ~EditorDrawer() override;
 
@@ -50,6 +51,8 @@ private:
     Gtk::ScrolledWindow scroller_;
     Gtk::Widget* form_ = nullptr;
     std::vector<sigc::connection> connections_;
+    Executor& executor_;
+    Lifetime life_;
 };
 
 } // namespace vellquin

@@ -40,7 +40,7 @@ void ManagerModule::wire() {
         auto module = weak.lock();
         if (!module) return nullptr;
         auto* view = Gtk::make_managed<ManagerView>(module->route_, module->store_, module->inbox_,
-                                                    module->settings_.file());
+                                                    module->settings_.file(), module->executor_);
         if (module->exportBar) {
             view->sidebar().exportBar = [weak](ID<Bar> bar) {
                 if (auto module = weak.lock()) module->exportBar(bar);
@@ -67,7 +67,7 @@ void ManagerModule::wire() {
     providers_[ManagerSelection::Kind::session] = [weak](const ManagerSelection& selection) -> Gtk::Widget* {
         auto module = weak.lock();
         if (!module || !selection.sessionID()) return nullptr;
-        auto* detail = Gtk::make_managed<SessionDetailView>(*selection.sessionID(), module->store_,
+        auto* detail = Gtk::make_managed<SessionDetailView>(*selection.sessionID(), module->store_, module->executor_,
                                                             module->accountOperations());
         if (module->ask) detail->ask = module->ask;
         return detail;
@@ -105,7 +105,8 @@ Gtk::Widget* ManagerModule::makeBarContents(ID<Bar> bar) {
         drops.hasApp = [&apps](const URL& url) { return apps.urlForApplication(url).has_value(); };
         drops.draft = [&bookmarks](const URL& url) { return TargetFactory::draft(url, bookmarks); };
     }
-    auto* view = Gtk::make_managed<BarContentsView>(bar, store_, editor_ ? &editor_->icons : nullptr, std::move(drops));
+    auto* view = Gtk::make_managed<BarContentsView>(bar, store_, executor_, editor_ ? &editor_->icons : nullptr,
+                                                    std::move(drops));
     DrawerController& drawer = *drawer_;
     view->onEdit = [&drawer](const Shortcut& shortcut, std::optional<ID<Shortcut>> parent,
                              const EditorOpening& opening) { drawer.edit(shortcut, parent, opening); };
@@ -126,7 +127,7 @@ Gtk::Widget* ManagerModule::makeBarContents(ID<Bar> bar) {
 
 void ManagerModule::fillBarContents(BarContentsView& view) {
     std::weak_ptr<ManagerModule> weak = weak_from_this();
-    auto menu = std::make_shared<AddMenu>(store_);
+    auto menu = std::make_shared<AddMenu>(store_, executor_);
     menu->onEdit = view.onEdit;
     menu->pick = [weak](AddMenu::Pick choice, std::function<void(AddMenu::Drafts)> done) {
         auto module = weak.lock();
@@ -157,7 +158,7 @@ void ManagerModule::fillBarContents(BarContentsView& view) {
     view.toolbarEnd().append(*import);
 
     if (!editor_) return;
-    auto* strip = Gtk::make_managed<MenuBarStrip>(store_, editor_->icons, iconsArrived);
+    auto* strip = Gtk::make_managed<MenuBarStrip>(store_, editor_->icons, executor_, iconsArrived);
     DrawerController& drawer = *drawer_;
     strip->onEdit = [&drawer](const Shortcut& shortcut) { drawer.edit(shortcut, std::nullopt, EditorOpening::plain); };
     strip->setEditing(drawer.editing());
@@ -178,7 +179,7 @@ void ManagerModule::wireDrawer() {
         return draft;
     });
     editorDrawer_ = std::make_unique<EditorDrawer>(
-        *drawer_,
+        *drawer_, executor_,
         [weak](ShortcutDraft& draft, ShortcutEditorView::Inputs inputs) -> Gtk::Widget* {
             auto module = weak.lock();
             return module ? module->makeForm(draft, std::move(inputs)) : nullptr;

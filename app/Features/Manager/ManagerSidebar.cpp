@@ -79,8 +79,8 @@ const char* actionName(SidebarRules::MenuEntry::Action action) {
 
 } // namespace
 
-ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, ProposalInbox* inbox)
-    : Gtk::Box(Gtk::Orientation::VERTICAL), route_(route), store_(store), inbox_(inbox) {
+ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, ProposalInbox* inbox, Executor& executor)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), route_(route), store_(store), inbox_(inbox), executor_(executor) {
     installSidebarStyle();
     set_size_request(180, -1);
     list_.add_css_class("navigation-sidebar");
@@ -188,7 +188,7 @@ void ManagerSidebar::addNewButton(const std::string& title, void (ManagerSidebar
     // After the click has been handled: the rows, this button's too, are
     // made again.
     button->signal_clicked().connect(
-        [this, action] { Glib::signal_idle().connect_once(sigc::mem_fun(*this, action)); });
+        [this, action] { executor_.post(life_, [this, action] { (this->*action)(); }); });
     row.set_child(*button);
 }
 

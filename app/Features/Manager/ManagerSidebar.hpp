@@ -18,6 +18,7 @@
 
 #include "Features/Manager/ManagerRoute.hpp"
 #include "Features/Manager/SidebarRules.hpp"
+#include "Support/Executor.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/listbox.h>
@@ -44,7 +45,7 @@ public:
 
     // The store, the route and the inbox (none: no review row) must outlive
     // it.
-    ManagerSidebar(ManagerRoute& route, LibraryStore& store, ProposalInbox* inbox);
+    ManagerSidebar(ManagerRoute& route, LibraryStore& store, ProposalInbox* inbox, Executor& executor);
     ~ManagerSidebar() override;
 
     // Writes a bar as a proposal document; unset leaves "Export Bar…" off.
@@ -117,6 +118,8 @@ private:
     Glib::RefPtr<Gio::SimpleActionGroup> sessionActions_;
     std::optional<ID<Session>> menuSession_;
     std::vector<sigc::connection> connections_;
+    Executor& executor_;
+    Lifetime life_;
 };
 
 } // namespace vellquin

@@ -41,9 +41,9 @@ const char* const noTrayNotice =
 } // namespace
 
 ManagerView::ManagerView(ManagerRoute& route, LibraryStore& store, ProposalInbox* inbox,
-                         PreferencesFile& preferences)
+                         PreferencesFile& preferences, Executor& executor)
     : Gtk::Paned(Gtk::Orientation::HORIZONTAL), route_(route), store_(store), preferences_(preferences),
-      sidebar_(route, store, inbox), middle_(Gtk::Orientation::VERTICAL), pageHost_(Gtk::Orientation::VERTICAL),
+      sidebar_(route, store, inbox, executor), middle_(Gtk::Orientation::VERTICAL), pageHost_(Gtk::Orientation::VERTICAL),
       drawer_(Gtk::Orientation::HORIZONTAL), drawerContent_(Gtk::Orientation::VERTICAL),
       drawerWidth_(DrawerWidth::initial(preferences.real(DrawerWidth::key))) {
     set_start_child(sidebar_);

@@ -48,7 +48,8 @@ public:
     using PageProvider = std::function<Gtk::Widget*(const ManagerSelection&)>;
 
     // Everything given must outlive the view; the inbox may be null.
-    ManagerView(ManagerRoute& route, LibraryStore& store, ProposalInbox* inbox, PreferencesFile& preferences);
+    ManagerView(ManagerRoute& route, LibraryStore& store, ProposalInbox* inbox, PreferencesFile& preferences,
+                Executor& executor);
     ~ManagerView() override;
 
     void setPageProvider(ManagerSelection::Kind kind, PageProvider provider);

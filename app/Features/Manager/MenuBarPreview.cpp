@@ -30,7 +30,7 @@ constexpr int clockPeriodSeconds = 60;
 
 } // namespace
 
-MenuBarPreview::MenuBarPreview(IconRenderer& icons) : icons_(icons) {
+MenuBarPreview::MenuBarPreview(IconRenderer& icons, Executor& executor) : icons_(icons), executor_(executor) {
     set_content_height(static_cast<int>(Rules::thickness + 2 * inset));
     set_hexpand(true);
     set_draw_func(sigc::mem_fun(*this, &MenuBarPreview::paint));
@@ -80,20 +80,23 @@ MenuBarPreview::MenuBarPreview(IconRenderer& icons) : icons_(icons) {
 
     // The clock counts its minutes from when the mock shows.
     signal_map().connect([this] {
-        tick_.disconnect();
-        tick_ = Glib::signal_timeout().connect_seconds(
-            [this] {
-                queue_draw();
-                return true;
-            },
-            clockPeriodSeconds);
+        tick_.cancel();
+        tickLater();
     });
-    signal_unmap().connect([this] { tick_.disconnect(); });
+    signal_unmap().connect([this] { tick_.cancel(); });
     appearance_ = icons_.appearanceChanged().connect([this] { queue_draw(); });
 }
 
+void MenuBarPreview::tickLater() {
+    tick_ = executor_.postAfter(life_, seconds(clockPeriodSeconds), [this] {
+        queue_draw();
+        tickLater();
+    });
+}
+
 MenuBarPreview::~MenuBarPreview() {
-    tick_.disconnect();
+    life_.end();
+    tick_.cancel();
     appearance_.disconnect();
 }
 

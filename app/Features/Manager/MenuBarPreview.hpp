@@ -13,6 +13,7 @@
 
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Manager/MenuBarPreviewRules.hpp"
+#include "Support/Executor.hpp"
 
 #include <gtkmm/drawingarea.h>
 #include <sigc++/connection.h>
@@ -36,7 +37,7 @@ public:
     static constexpr const char* systemTip = "This computer\u2019s own icons, here for scale";
 
     // The renderer must outlive the preview.
-    explicit MenuBarPreview(IconRenderer& icons);
+    MenuBarPreview(IconRenderer& icons, Executor& executor);
     ~MenuBarPreview() override;
 
     std::function<void(const Shortcut&)> onEdit;
@@ -64,12 +65,15 @@ private:
     MenuBarPreviewRules::Layout layoutFor(double widgetWidth);
     double textWidth(const std::string& text, bool semibold);
     std::string clock();
+    void tickLater();
 
     IconRenderer& icons_;
+    Executor& executor_;
     std::vector<Shortcut> shortcuts_;
     std::optional<ID<Shortcut>> editing_;
-    sigc::connection tick_;
+    Scheduled tick_;
     sigc::connection appearance_;
+    Lifetime life_;
 };
 
 } // namespace vellquin

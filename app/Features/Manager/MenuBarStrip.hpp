@@ -29,7 +29,8 @@ public:
 
     // The store and the renderer must outlive the strip; `iconsArrived`
     // (may be null) is told when web-site icons arrive.
-    MenuBarStrip(LibraryStore& store, IconRenderer& icons, sigc::signal<void()>* iconsArrived = nullptr);
+    MenuBarStrip(LibraryStore& store, IconRenderer& icons, Executor& executor,
+                 sigc::signal<void()>* iconsArrived = nullptr);
     ~MenuBarStrip() override;
 
     // A click on an icon: the shortcut, to be opened in the editor.

@@ -8,7 +8,6 @@
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 
-#include <glibmm/main.h>
 
 #include <algorithm>
 
@@ -41,9 +40,10 @@ Footnote* detailFootnote(const char* text) {
 
 } // namespace
 
-SessionDetailView::SessionDetailView(ID<Session> sessionID, LibraryStore& store, Operations operations)
+SessionDetailView::SessionDetailView(ID<Session> sessionID, LibraryStore& store, Executor& executor,
+                                     Operations operations)
     : store_(store), operations_(std::move(operations)), sessionID_(sessionID),
-      content_(Gtk::Orientation::VERTICAL, 6) {
+      content_(Gtk::Orientation::VERTICAL, 6), executor_(executor) {
     ask = askInDialog(*this);
     AppStyle::add(".settings-pane { padding: 20px 24px; }");
     content_.add_css_class("settings-pane");
@@ -64,7 +64,7 @@ SessionDetailView::SessionDetailView(ID<Session> sessionID, LibraryStore& store,
 }
 
 SessionDetailView::~SessionDetailView() {
-    usagePending_.disconnect();
+    alive_.end();
     for (auto& connection : connections_) connection.disconnect();
 }
 
@@ -150,19 +150,17 @@ void SessionDetailView::scheduleUsage() {
     // The changes of one turn (an account removed and the bar it leaves)
     // are counted once, after them; and the rows are never rebuilt inside
     // a handler of their own, such as the mark picker's click.
-    if (usagePending_.connected()) return;
-    // Ahead of drawing, so the lines are right in the next frame.
-    usagePending_ = Glib::signal_idle().connect(
-        [this] {
-            rebuild();
-            countUsage();
-            return false;
-        },
-        Glib::PRIORITY_HIGH_IDLE);
+    if (usageWaiting_) return;
+    usageWaiting_ = true;
+    usagePending_ = executor_.post(alive_, [this] {
+        rebuild();
+        countUsage();
+    });
 }
 
 void SessionDetailView::countUsage() {
-    usagePending_.disconnect();
+    usagePending_.cancel();
+    usageWaiting_ = false;
     if (!session()) {
         usage_ = 0;
         return;
@@ -177,11 +175,11 @@ void SessionDetailView::countSites() {
     siteCount_.reset();
     showLines();
     if (!session() || !operations_.siteCount) return;
-    std::weak_ptr<char> alive = alive_;
+    Lifetime::Token alive = alive_.token();
     const std::uint64_t generation = countGeneration_;
     const ID<Session> asked = sessionID_;
     operations_.siteCount(asked, [this, alive, generation, asked](std::optional<std::size_t> sites) {
-        if (alive.expired() || generation != countGeneration_ || asked != sessionID_) return;
+        if (!alive || generation != countGeneration_ || asked != sessionID_) return;
         siteCount_ = sites;
         showLines();
     });
@@ -189,14 +187,14 @@ void SessionDetailView::countSites() {
 
 void SessionDetailView::clearData() {
     if (!session() || !ask) return;
-    std::weak_ptr<char> alive = alive_;
+    Lifetime::Token alive = alive_.token();
     const ID<Session> id = sessionID_;
     ask(SessionQuestion::clear(), [this, alive, id](bool yes) {
-        if (!yes || alive.expired() || !operations_.clearData) return;
+        if (!yes || !alive || !operations_.clearData) return;
         auto clearing = operations_.clearData;
         clearing(id, [this, alive, id] {
             // What it held before the clear no longer stands.
-            if (!alive.expired() && id == sessionID_) countSites();
+            if (!!alive && id == sessionID_) countSites();
         });
     });
 }
@@ -204,10 +202,10 @@ void SessionDetailView::clearData() {
 void SessionDetailView::deleteSession() {
     const std::optional<Session> account = session();
     if (!account || !ask) return;
-    std::weak_ptr<char> alive = alive_;
+    Lifetime::Token alive = alive_.token();
     const ID<Session> id = sessionID_;
     ask(SessionQuestion::remove(account->name), [this, alive, id](bool yes) {
-        if (!yes || alive.expired() || !operations_.deleteSession) return;
+        if (!yes || !alive || !operations_.deleteSession) return;
         auto deleting = operations_.deleteSession;
         deleting(id);
     });

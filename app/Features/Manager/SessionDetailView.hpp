@@ -13,6 +13,7 @@
 
 #include "Features/Manager/SessionQuestion.hpp"
 #include "Library/Session.hpp"
+#include "Support/Executor.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -53,7 +54,7 @@ public:
         "itself stays, and so do the shortcuts that use it.";
 
     // The store must outlive the view.
-    SessionDetailView(ID<Session> sessionID, LibraryStore& store, Operations operations);
+    SessionDetailView(ID<Session> sessionID, LibraryStore& store, Executor& executor, Operations operations);
     ~SessionDetailView() override;
 
     // How questions are asked; a dialog over the window unless replaced.
@@ -104,12 +105,14 @@ private:
     // Raised for every count asked; an answer carrying another is late.
     std::uint64_t countGeneration_ = 0;
     std::size_t usageCounts_ = 0;
-    sigc::connection usagePending_;
+    Scheduled usagePending_;
+    bool usageWaiting_ = false;
     // What the rows were last built for: rebuilt only when it changes.
     std::optional<Session> built_;
     bool everBuilt_ = false;
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
     std::vector<sigc::connection> connections_;
+    Executor& executor_;
+    Lifetime alive_;
 };
 
 } // namespace vellquin

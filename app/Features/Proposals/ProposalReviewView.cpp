@@ -129,8 +129,9 @@ Gtk::Widget* twoLineRow(Gtk::Widget& check, const std::string& symbolName, const
 
 } // namespace
 
-ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store, IconRenderer* icons)
-    : Gtk::Box(Gtk::Orientation::VERTICAL, 0), inbox_(inbox), store_(store), icons_(icons) {
+ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store, Executor& executor,
+                                       IconRenderer* icons)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 0), inbox_(inbox), store_(store), icons_(icons), executor_(executor) {
     installReviewStyle();
     set_hexpand(true);
     set_vexpand(true);
@@ -165,7 +166,7 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
 }
 
 ProposalReviewView::~ProposalReviewView() {
-    pending_.disconnect();
+    life_.end();
     for (auto& connection : connections_) connection.disconnect();
 }
 
@@ -176,17 +177,14 @@ void ProposalReviewView::setEditing(std::optional<ID<Shortcut>> id) {
 }
 
 void ProposalReviewView::scheduleRedraw() {
-    if (pending_.connected()) return;
-    pending_ = Glib::signal_idle().connect(
-        [this] {
-            redraw();
-            return false;
-        },
-        Glib::PRIORITY_HIGH_IDLE);
+    if (redrawPending_) return;
+    redrawPending_ = true;
+    pending_ = executor_.post(life_, [this] { redraw(); });
 }
 
 void ProposalReviewView::redraw() {
-    pending_.disconnect();
+    pending_.cancel();
+    redrawPending_ = false;
     if (face_) remove(*face_);
     face_ = nullptr;
     list_ = nullptr;

@@ -20,6 +20,7 @@
 #include "Library/Shortcut.hpp"
 #include "Proposal/ProposalEntry.hpp"
 #include "Proposal/ProposalReview.hpp"
+#include "Support/Executor.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -44,7 +45,7 @@ class ProposalReviewView : public Gtk::Box {
 public:
     // Everything given must outlive the view; icons may be null (kind
     // symbols only).
-    ProposalReviewView(ProposalInbox& inbox, LibraryStore& store, IconRenderer* icons);
+    ProposalReviewView(ProposalInbox& inbox, LibraryStore& store, Executor& executor, IconRenderer* icons);
     ~ProposalReviewView() override;
 
     // The Manager's editor: a proposed shortcut to edit, and whether it is a
@@ -106,8 +107,11 @@ private:
     Gtk::Button* cancelButton_ = nullptr;
     std::vector<Section> sections_;
     std::vector<std::size_t> rowSections_;
-    sigc::connection pending_;
+    Scheduled pending_;
+    bool redrawPending_ = false;
     std::vector<sigc::connection> connections_;
+    Executor& executor_;
+    Lifetime life_;
 };
 
 } // namespace vellquin

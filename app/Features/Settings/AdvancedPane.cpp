@@ -132,10 +132,11 @@ AdvancedPane::AdvancedPane(Inputs inputs)
     // The remove button that changed the list is destroyed on a later turn,
     // not inside its own handler.
     connections_.push_back(in_.grants.rootsChanged().connect([this] {
-        if (pendingFolders_.connected()) return;
-        pendingFolders_ = Glib::signal_idle().connect([this] {
+        if (foldersPending_) return;
+        foldersPending_ = true;
+        in_.executor.post(life_, [this] {
+            foldersPending_ = false;
             rebuildFolders();
-            return false;
         });
     }));
     // The path is worked out again whenever the page shows.
@@ -145,8 +146,8 @@ AdvancedPane::AdvancedPane(Inputs inputs)
 }
 
 AdvancedPane::~AdvancedPane() {
+    life_.end();
     for (auto& connection : connections_) connection.disconnect();
-    pendingFolders_.disconnect();
 }
 
 void AdvancedPane::copy(Gtk::Widget& from, const std::string& text) {

@@ -8,6 +8,7 @@
 
 #include "Features/Library/Footnote.hpp"
 #include "Features/Library/SettingRow.hpp"
+#include "Support/Executor.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -30,6 +31,8 @@ public:
     struct Inputs {
         AppSettings& settings;
         RootGrantStore& grants;
+        // Where the folder list is rebuilt after the change that asked.
+        Executor& executor;
         // "Add Folder…": the grant dialog.
         std::function<void()> pickFolder = {};
         // Opens an address (the guide); unset: the desktop's handler.
@@ -91,7 +94,8 @@ private:
     std::vector<FolderRow> folderRows_;
     bool updating_ = false;
     std::vector<sigc::connection> connections_;
-    sigc::connection pendingFolders_;
+    bool foldersPending_ = false;
+    Lifetime life_;
 };
 
 } // namespace vellquin

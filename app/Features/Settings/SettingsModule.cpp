@@ -4,13 +4,14 @@
 
 namespace vellquin {
 
-std::shared_ptr<SettingsModule> SettingsModule::make(AppSettings& settings, Autostart autostart,
+std::shared_ptr<SettingsModule> SettingsModule::make(AppSettings& settings, Executor& executor, Autostart autostart,
                                                      std::string updateKey) {
-    return std::shared_ptr<SettingsModule>(new SettingsModule(settings, std::move(autostart), std::move(updateKey)));
+    return std::shared_ptr<SettingsModule>(
+        new SettingsModule(settings, executor, std::move(autostart), std::move(updateKey)));
 }
 
-SettingsModule::SettingsModule(AppSettings& settings, Autostart autostart, std::string updateKey)
-    : settings_(settings), loginItem_(std::move(autostart)), updates_(std::move(updateKey)) {}
+SettingsModule::SettingsModule(AppSettings& settings, Executor& executor, Autostart autostart, std::string updateKey)
+    : settings_(settings), executor_(executor), loginItem_(std::move(autostart)), updates_(std::move(updateKey)) {}
 
 void SettingsModule::startLoginItem() {
     loginItem_.refresh();
@@ -37,7 +38,7 @@ AdvancedPane* SettingsModule::makeAdvancedPane() {
     RootGrantStore* store = grants ? grants() : nullptr;
     if (!store) return nullptr;
     std::weak_ptr<SettingsModule> weak = weak_from_this();
-    AdvancedPane::Inputs inputs{settings_, *store};
+    AdvancedPane::Inputs inputs{settings_, *store, executor_};
     inputs.pickFolder = [weak] {
         if (auto module = weak.lock(); module && module->pickFolder) module->pickFolder();
     };

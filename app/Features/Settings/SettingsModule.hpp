@@ -31,10 +31,11 @@ class RootGrantStore;
 
 class SettingsModule : public std::enable_shared_from_this<SettingsModule> {
 public:
-    // The settings must outlive the module. The autostart folder and the
-    // update key are injectable for tests; the app has no update key.
-    static std::shared_ptr<SettingsModule> make(AppSettings& settings, Autostart autostart = Autostart(),
-                                                std::string updateKey = {});
+    // The settings and the executor must outlive the module. The autostart
+    // folder and the update key are injectable for tests; the app has no
+    // update key.
+    static std::shared_ptr<SettingsModule> make(AppSettings& settings, Executor& executor,
+                                                Autostart autostart = Autostart(), std::string updateKey = {});
     SettingsModule(const SettingsModule&) = delete;
     SettingsModule& operator=(const SettingsModule&) = delete;
 
@@ -62,9 +63,10 @@ public:
     UpdateController& updates() { return updates_; }
 
 private:
-    SettingsModule(AppSettings& settings, Autostart autostart, std::string updateKey);
+    SettingsModule(AppSettings& settings, Executor& executor, Autostart autostart, std::string updateKey);
 
     AppSettings& settings_;
+    Executor& executor_;
     LoginItemController loginItem_;
     UpdateController updates_;
 };

@@ -138,10 +138,7 @@ void WelcomeView::place(Page page, Content content) {
     if (contents_[index].box) {
         body(page).remove(*contents_[index].box);
         retired_.push_back(std::move(contents_[index].box));
-        std::weak_ptr<bool> alive = alive_;
-        Glib::signal_idle().connect_once([this, alive] {
-            if (alive.lock()) retired_.clear();
-        });
+        executor_.post(alive_, [this] { retired_.clear(); });
     }
     body(page).append(*content.box);
     contents_[index] = std::move(content);
@@ -314,9 +311,8 @@ void WelcomeView::make(Target target, std::string name, const EditorOpening& ope
 
 void WelcomeView::pick(Pick choice) {
     if (!pickItems) return;
-    std::weak_ptr<bool> alive = alive_;
-    pickItems(choice, [this, alive](std::vector<TargetFactory::Draft> drafts) {
-        if (!alive.lock() || drafts.empty()) return;
+    pickItems(choice, [this, alive = alive_.token()](std::vector<TargetFactory::Draft> drafts) {
+        if (!alive || drafts.empty()) return;
         std::optional<ID<Shortcut>> last;
         std::vector<Shortcut> made;
         for (TargetFactory::Draft& draft : drafts) {

@@ -11,7 +11,7 @@
 namespace vellquin {
 
 WelcomeModule::WelcomeModule(Executor& executor, AppSettings& settings, LibraryStore& store, WorkspaceApps& apps)
-    : executor_(executor), settings_(settings), store_(store), apps_(apps) {}
+    : executor_(executor), settings_(settings), store_(store), apps_(apps), window_(executor) {}
 
 WelcomeModule::~WelcomeModule() { nextLook_.cancel(); }
 
@@ -73,7 +73,7 @@ void WelcomeModule::manage() {
 }
 
 Gtk::Widget* WelcomeModule::makeView() {
-    view_ = Gtk::make_managed<WelcomeView>(welcome_, settings_, store_);
+    view_ = Gtk::make_managed<WelcomeView>(welcome_, settings_, store_, executor_);
     std::weak_ptr<WelcomeModule> weak = weak_from_this();
     view_->onEdit = [weak](ID<Shortcut> id, const EditorOpening& opening) {
         if (auto self = weak.lock(); self && self->editShortcut) self->editShortcut(id, opening);

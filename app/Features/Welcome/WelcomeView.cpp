@@ -33,9 +33,9 @@ const char* pageName(WelcomeView::Page page) {
 
 } // namespace
 
-WelcomeView::WelcomeView(Welcome& welcome, AppSettings& settings, LibraryStore& store)
+WelcomeView::WelcomeView(Welcome& welcome, AppSettings& settings, LibraryStore& store, Executor& executor)
     : welcome_(welcome), settings_(settings), store_(store), column_(Gtk::Orientation::VERTICAL, 12),
-      header_(Gtk::Orientation::HORIZONTAL, 8), footer_(Gtk::Orientation::HORIZONTAL, 8) {
+      header_(Gtk::Orientation::HORIZONTAL, 8), footer_(Gtk::Orientation::HORIZONTAL, 8), executor_(executor) {
     add_css_class("welcome");
     column_.set_margin(inset);
     column_.set_size_request(width - 2 * inset, -1);

@@ -30,6 +30,7 @@
 #include "Features/Welcome/WelcomeContent.hpp"
 #include "Library/ID.hpp"
 #include "Library/Shortcut.hpp"
+#include "Support/Executor.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -57,7 +58,7 @@ public:
     // What can show in the body.
     enum class Page { here, kinds, keys, apps, screens, finish };
 
-    WelcomeView(Welcome& welcome, AppSettings& settings, LibraryStore& store);
+    WelcomeView(Welcome& welcome, AppSettings& settings, LibraryStore& store, Executor& executor);
     ~WelcomeView() override;
     WelcomeView(const WelcomeView&) = delete;
     WelcomeView& operator=(const WelcomeView&) = delete;
@@ -184,16 +185,17 @@ private:
     Gtk::Label tally_;
     Gtk::Widget* groupNote_ = nullptr;
     std::array<Content, 6> contents_;
-    // Replaced contents, let go on the next idle turn.
+    // Replaced contents, let go on a later turn.
     std::vector<std::unique_ptr<Gtk::Box>> retired_;
     // The app of the screens aside as last looked up.
     std::optional<std::string> screensFor_;
     std::optional<DeepLinkCatalog::App> screensApp_;
     std::optional<Page> shownPage_;
     bool wasFinished_ = false;
-    // What the open panel's answer holds weakly.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::vector<sigc::connection> connections_;
+    Executor& executor_;
+    // What the open panel's answer and the deferred clean-up ask after.
+    Lifetime alive_;
 };
 
 } // namespace vellquin

@@ -21,7 +21,7 @@ void addWelcomePanelStyle() {
 
 } // namespace
 
-WelcomeWindowController::WelcomeWindowController() = default;
+WelcomeWindowController::WelcomeWindowController(Executor& executor) : executor_(executor) {}
 
 WelcomeWindowController::~WelcomeWindowController() { resized_.disconnect(); }
 
@@ -80,9 +80,8 @@ void WelcomeWindowController::show(std::optional<X11Placement::Point> icon, cons
     }
     place();
     // Once more after this turn, when the window manager has mapped it.
-    std::weak_ptr<WelcomeWindowController*> weak = life_;
-    Glib::signal_idle().connect_once([weak] {
-        if (auto life = weak.lock(); life && (*life)->isShown()) (*life)->place();
+    executor_.post(life_, [this] {
+        if (isShown()) place();
     });
 }
 

@@ -12,6 +12,7 @@
 // area. On Wayland the compositor places it. Main thread only.
 
 #include "Platform/X11Placement.hpp"
+#include "Support/Executor.hpp"
 
 #include <gtkmm/window.h>
 
@@ -26,7 +27,7 @@ public:
     // Gives the content to host (a managed widget); asked once.
     using Content = std::function<Gtk::Widget*()>;
 
-    WelcomeWindowController();
+    explicit WelcomeWindowController(Executor& executor);
     ~WelcomeWindowController();
     WelcomeWindowController(const WelcomeWindowController&) = delete;
     WelcomeWindowController& operator=(const WelcomeWindowController&) = delete;
@@ -59,8 +60,9 @@ private:
     // The surface height a second layout was asked for, until one settles
     // on the content's own (-1).
     int reaskedAt_ = -1;
-    // What the deferred placement holds weakly.
-    std::shared_ptr<WelcomeWindowController*> life_ = std::make_shared<WelcomeWindowController*>(this);
+    Executor& executor_;
+    // What the deferred placement asks after.
+    Lifetime life_;
 };
 
 } // namespace vellquin

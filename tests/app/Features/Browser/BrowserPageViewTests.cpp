@@ -33,7 +33,7 @@ public:
         server.answer("/root", htmlPage("<title>Root page</title><body>root</body>"));
         server.answer("/popup", htmlPage("<title>\xE2\x80\xAE<b>Pop</b>_up</title><body>popup</body>"));
         window = std::make_unique<Gtk::Window>();
-        controller = std::make_unique<BrowserPageViewController>();
+        controller = std::make_unique<BrowserPageViewController>(executor);
         window->set_default_size(640, 420);
         window->set_child(*controller);
         window->present();
@@ -313,7 +313,7 @@ TEST_F(PageViewTest, ASecondHostDoesNotTakeAShownPagesView) {
     controller->setPage(root);
     ASSERT_TRUE(loadAndWait(*root));
     {
-        BrowserPageViewController second;
+        BrowserPageViewController second(executor);
         second.setPage(root);
         EXPECT_TRUE(showsIn(*controller, *root));
         EXPECT_FALSE(showsIn(second, *root));
@@ -325,7 +325,7 @@ TEST_F(PageViewTest, ASecondHostDoesNotTakeAShownPagesView) {
     // A page that leaves this host can be shown by another.
     controller->setPage(nullptr);
     EXPECT_EQ(root->webView().widget().get_parent(), nullptr);
-    BrowserPageViewController third;
+    BrowserPageViewController third(executor);
     third.setPage(root);
     EXPECT_TRUE(showsIn(third, *root));
     third.setPage(nullptr);

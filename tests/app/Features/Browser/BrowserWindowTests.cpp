@@ -327,7 +327,7 @@ TEST_F(BrowserWindowTest, APageFromAnotherHostMovesLiveWithItsCookies) {
     auto page = browser->makePage(shortcut.id, target(shortcut), windows->defaults(), PlainAppearance::light);
     made.push_back(page);
     Gtk::Window panel;
-    BrowserPageViewController panelView;
+    BrowserPageViewController panelView(executor);
     panel.set_child(panelView);
     panel.present();
     panelView.setPage(page);

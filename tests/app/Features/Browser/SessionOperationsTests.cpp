@@ -52,7 +52,7 @@ public:
         return ops;
     }
     SessionDetailView& showDetail(ID<Session> id) {
-        auto* detail = Gtk::make_managed<SessionDetailView>(id, *store, viewOperations());
+        auto* detail = Gtk::make_managed<SessionDetailView>(id, *store, executor, viewOperations());
         detail->ask = [this](const SessionQuestion& question, std::function<void(bool)> answer) {
             asked.push_back(question.title);
             answer(true);

@@ -7,6 +7,7 @@
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Library/ColourSwatches.hpp"
 #include "Library/IconCatalog.hpp"
+#include "Support/ManualExecutor.hpp"
 
 #include "DraftFixtures.hpp"
 #include "WindowShot.hpp"
@@ -35,7 +36,7 @@ protected:
 
     IconPickerView& show(ShortcutDraft& draft) {
         window = std::make_unique<Gtk::Window>();
-        picker = Gtk::make_managed<IconPickerView>(draft, icons);
+        picker = Gtk::make_managed<IconPickerView>(draft, icons, executor);
         window->set_child(*picker);
         window->present();
         iterateUntil([this] { return picker->get_mapped(); });
@@ -44,7 +45,10 @@ protected:
     }
 
     // Lets the grids lay out what is in view.
-    void settle() { drawnOnce(*window); }
+    void settle() {
+        executor.runPending();
+        drawnOnce(*window);
+    }
 
     void shoot(const std::string& name) {
         settle();
@@ -60,6 +64,7 @@ protected:
     }
 
     IconRenderer icons;
+    ManualExecutor executor;
     std::unique_ptr<Gtk::Window> window;
     IconPickerView* picker = nullptr;
 };

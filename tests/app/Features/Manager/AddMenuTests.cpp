@@ -75,7 +75,7 @@ public:
         library.add(groupShortcut("Group", {webShortcut("member")}));
         write("library.json", library);
         store = makeStore();
-        menu = std::make_shared<AddMenu>(*store);
+        menu = std::make_shared<AddMenu>(*store, executor);
         menu->onEdit = [this](const Shortcut& shortcut, std::optional<ID<Shortcut>> parent,
                               const EditorOpening& opening) { opened.push_back({shortcut, parent, opening}); };
         menu->pick = [this](AddMenu::Pick pick, std::function<void(AddMenu::Drafts)> done) {

@@ -116,6 +116,9 @@ TEST_F(ManagerDrawerTest, RevertAndTheFormsRemoveButton) {
     ASSERT_NE(remove, nullptr);
     press(*remove);
     EXPECT_EQ(store->library().find(mail.id), std::nullopt);
+    // The drawer closes once the press has been handled.
+    EXPECT_TRUE(module->drawer().isOpen());
+    executor.runPending();
     iterateUntil([&] { return !view().isDrawerOpen(); });
     EXPECT_FALSE(module->drawer().isOpen());
     EXPECT_EQ(store->library().shortcuts.size(), 1u);

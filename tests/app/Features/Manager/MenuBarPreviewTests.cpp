@@ -152,7 +152,7 @@ public:
         LibraryStoreTest::TearDown();
     }
     MenuBarStrip& show() {
-        strip = Gtk::make_managed<MenuBarStrip>(*store, icons);
+        strip = Gtk::make_managed<MenuBarStrip>(*store, icons, executor);
         window = std::make_unique<Gtk::Window>();
         window->set_default_size(640, 160);
         window->set_child(*strip);

@@ -129,7 +129,7 @@ public:
         LibraryStoreTest::TearDown();
     }
     SessionDetailView& show(ID<Session> id) {
-        view = Gtk::make_managed<SessionDetailView>(id, *store, accounts.operations());
+        view = Gtk::make_managed<SessionDetailView>(id, *store, executor, accounts.operations());
         view->ask = questions.ask();
         window = std::make_unique<Gtk::Window>();
         window->set_default_size(560, 600);
@@ -140,6 +140,7 @@ public:
     }
     // Lets pending idle work (the usage count) run.
     void settle() {
+        executor.runPending();
         // Ready work first: on a loaded machine the 50 ms can be over before
         // the first turn, and a due timer outranks idle work.
         for (int turn = 0; turn < 100 && g_main_context_pending(nullptr); ++turn) {

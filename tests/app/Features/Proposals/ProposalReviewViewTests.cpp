@@ -47,7 +47,7 @@ public:
         ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
         window = std::make_unique<Gtk::Window>();
         window->set_default_size(640, 480);
-        view = Gtk::make_managed<ProposalReviewView>(inbox, *store, nullptr);
+        view = Gtk::make_managed<ProposalReviewView>(inbox, *store, executor, nullptr);
         window->set_child(*view);
         window->present();
     }
@@ -62,7 +62,10 @@ public:
         return proposal;
     }
     // Lets the screen redraw and the clicked button act.
-    void settle() { iterateUntil([] { return !g_main_context_pending(nullptr); }); }
+    void settle() {
+        executor.runPending();
+        iterateUntil([] { return !g_main_context_pending(nullptr); });
+    }
     std::vector<Gtk::CheckButton*> checks() {
         std::vector<Gtk::CheckButton*> out;
         collectChecks(*view, out);

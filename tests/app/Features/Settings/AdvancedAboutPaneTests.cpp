@@ -77,7 +77,7 @@ protected:
     }
 
     AdvancedPane& show() {
-        AdvancedPane::Inputs inputs{*settings, *grants};
+        AdvancedPane::Inputs inputs{*settings, *grants, executor};
         inputs.pickFolder = [this] { grants->add(Bookmark(Bytes{1, 2, 3}, picked)); };
         inputs.openURI = [this](const std::string& address) { opened.push_back(address); };
         inputs.home = (folder / "home").string();
@@ -176,7 +176,10 @@ TEST_F(AdvancedPaneTest, AGrantedFolderIsWrittenAndItsRowTakesItBack) {
     EXPECT_TRUE(pane.folderRows().empty());
 
     pane.addFolder().activate();
-    iterateUntil([&] { return pane.folderRows().size() == 1; });
+    iterateUntil([&] {
+        executor.runPending();
+        return pane.folderRows().size() == 1;
+    });
     ASSERT_EQ(pane.folderRows().size(), 1u);
     EXPECT_EQ(pane.folderRows()[0].label->get_text(), "~/Documents/Work");
     EXPECT_FALSE(pane.emptyText().is_drawable());
@@ -185,7 +188,12 @@ TEST_F(AdvancedPaneTest, AGrantedFolderIsWrittenAndItsRowTakesItBack) {
     EXPECT_EQ(advancedGrantedPaths(folder / "support" / "grants.json"), std::vector<std::string>{picked});
 
     pane.folderRows()[0].remove->activate();
-    iterateUntil([&] { return pane.folderRows().empty(); });
+    // The row goes on a later turn, not inside its own button's handler.
+    EXPECT_EQ(pane.folderRows().size(), 1u);
+    iterateUntil([&] {
+        executor.runPending();
+        return pane.folderRows().empty();
+    });
     EXPECT_TRUE(pane.folderRows().empty());
     EXPECT_TRUE(grants->roots().empty());
     iterateUntil([&] { return pane.emptyText().is_drawable(); });
