@@ -97,6 +97,16 @@ public:
     }
     // Set VELLQUIN_CHROME_SHOT to a folder to see the window drawn, and
     // the popover when one is given.
+    // The views' later work (the executor's) and GTK's, until the condition
+    // holds.
+    bool turnUntil(const std::function<bool()>& condition) {
+        return spinUntil(
+            [&] {
+                executor.runPending();
+                return condition();
+            },
+            std::chrono::seconds(2));
+    }
     void shoot(const char* name, Gtk::Widget* popover = nullptr) {
         const char* folderName = std::getenv("VELLQUIN_CHROME_SHOT");
         if (!folderName) return;
@@ -260,10 +270,10 @@ TEST_F(PageViewTest, CtrlLFocusesTheAddressFieldOfAPopupTab) {
     for (int ask = 0; ask < 2; ++ask) {
         field.select_region(0, 0);
         if (ask == 1) controller->focusAddress();
-        spinUntil([&] {
+        turnUntil([&] {
             int start = 0, end = 0;
             return field.get_selection_bounds(start, end) && end - start == field.get_text_length();
-        }, std::chrono::seconds(2));
+        });
         int start = 0, end = 0;
         EXPECT_TRUE(field.get_selection_bounds(start, end));
         EXPECT_EQ(end - start, field.get_text_length());
@@ -511,8 +521,7 @@ TEST_F(PageViewTest, ReturnAndEscapeAnswerEachKindOfCardByItsRule) {
         BrowserDialogView* card = dialogCard();
         ASSERT_NE(card, nullptr);
         // A card with a field gives it the focus once shown.
-        EXPECT_TRUE(spinUntil([&] { return !card->textField().get_parent() || holdsFocus(card->textField()); },
-                              std::chrono::seconds(2)));
+        EXPECT_TRUE(turnUntil([&] { return !card->textField().get_parent() || holdsFocus(card->textField()); }));
         const std::string press = row.press;
         if (press == "Return" || press == "Escape") {
             pressKey(*card, press == "Return" ? GDK_KEY_Return : GDK_KEY_Escape);
@@ -533,7 +542,7 @@ TEST_F(PageViewTest, ReturnAndEscapeAnswerEachKindOfCardByItsRule) {
         }));
     BrowserDialogView* card = dialogCard();
     ASSERT_NE(card, nullptr);
-    EXPECT_TRUE(spinUntil([&] { return holdsFocus(card->textField()); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(turnUntil([&] { return holdsFocus(card->textField()); }));
     shoot("dialog-sign-in");
     card->textField().set_text("ann");
     card->passwordField().set_text("secret");
