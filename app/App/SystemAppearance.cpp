@@ -67,32 +67,28 @@ SystemAppearance::SystemAppearance() : cancellable_(g_cancellable_new()) {
 }
 
 SystemAppearance::~SystemAppearance() {
-    g_cancellable_cancel(cancellable_);
-    g_object_unref(cancellable_);
+    g_cancellable_cancel(cancellable_.get());
     if (themeHandler_) {
         if (GtkSettings* settings = gtk_settings_get_default()) g_signal_handler_disconnect(settings, themeHandler_);
     }
-    if (connection_) {
-        if (subscription_) g_dbus_connection_signal_unsubscribe(connection_, subscription_);
-        g_object_unref(connection_);
-    }
+    if (connection_ && subscription_) g_dbus_connection_signal_unsubscribe(connection_.get(), subscription_);
 }
 
 void SystemAppearance::start() {
     if (connection_) return;
     GError* error = nullptr;
-    connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!connection_) {
         GErrorPtr owned(error);
         Log::app().info(std::string("no desktop portal: ") + owned->message);
         return;
     }
-    subscription_ = g_dbus_connection_signal_subscribe(connection_, portalName, settingsInterface, "SettingChanged",
+    subscription_ = g_dbus_connection_signal_subscribe(connection_.get(), portalName, settingsInterface, "SettingChanged",
                                                        portalPath, appearanceNamespace, G_DBUS_SIGNAL_FLAGS_NONE,
                                                        &SystemAppearance::settingChanged, this, nullptr);
-    g_dbus_connection_call(connection_, portalName, portalPath, settingsInterface, "Read",
+    g_dbus_connection_call(connection_.get(), portalName, portalPath, settingsInterface, "Read",
                            g_variant_new("(ss)", appearanceNamespace, colorSchemeKey), G_VARIANT_TYPE("(v)"),
-                           G_DBUS_CALL_FLAGS_NONE, -1, cancellable_, &SystemAppearance::readDone, this);
+                           G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(), &SystemAppearance::readDone, this);
 }
 
 void SystemAppearance::readDone(GObject* source, GAsyncResult* result, gpointer self) {

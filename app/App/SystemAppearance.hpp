@@ -7,6 +7,8 @@
 // ends in "-dark" or ":dark". The portal is read and watched asynchronously;
 // changed() tells of every change of the answer. Main thread only.
 
+#include "Platform/GObjectPtr.hpp"
+
 #include <gio/gio.h>
 #include <sigc++/signal.h>
 
@@ -44,8 +46,8 @@ private:
     std::optional<bool> portal_;
     bool gtkPrefersDark_ = false;
     std::string themeName_;
-    GCancellable* cancellable_;
-    GDBusConnection* connection_ = nullptr;
+    GObjectPtr<GCancellable> cancellable_;
+    GObjectPtr<GDBusConnection> connection_;
     guint subscription_ = 0;
     gulong themeHandler_ = 0;
     sigc::signal<void()> changed_;

@@ -86,12 +86,9 @@ GObjectPtr<GIcon> iconOf(GAppInfo* info) {
 
 std::vector<DesktopApp> AppInfo::all() {
     std::vector<DesktopApp> apps;
-    GList* list = g_app_info_get_all();
-    for (GList* node = list; node != nullptr; node = node->next) {
-        auto* info = G_APP_INFO(node->data);
-        if (g_app_info_get_id(info) != nullptr) apps.push_back(installedApp(info));
+    for (const GObjectPtr<GAppInfo>& info : takeObjectList<GAppInfo>(g_app_info_get_all())) {
+        if (g_app_info_get_id(info.get()) != nullptr) apps.push_back(installedApp(info.get()));
     }
-    g_list_free_full(list, g_object_unref);
     return apps;
 }
 
@@ -140,11 +137,9 @@ std::optional<std::string> AppInfo::defaultFileForType(const std::string& conten
 
 std::vector<std::string> AppInfo::filesForType(const std::string& contentType) {
     std::vector<std::string> files;
-    GList* list = g_app_info_get_all_for_type(contentType.c_str());
-    for (GList* node = list; node != nullptr; node = node->next) {
-        if (auto file = entryFileOf(G_APP_INFO(node->data))) files.push_back(*file);
+    for (const GObjectPtr<GAppInfo>& info : takeObjectList<GAppInfo>(g_app_info_get_all_for_type(contentType.c_str()))) {
+        if (auto file = entryFileOf(info.get())) files.push_back(*file);
     }
-    g_list_free_full(list, g_object_unref);
     return files;
 }
 

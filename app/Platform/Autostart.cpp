@@ -1,5 +1,6 @@
 #include "Platform/Autostart.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include "Storage/AtomicFile.hpp"
 
 #include <glib.h>
@@ -70,15 +71,15 @@ bool Autostart::isEnabled() const {
     if (!g_key_file_load_from_file(keys.get(), file().c_str(), G_KEY_FILE_NONE, nullptr)) return false;
     const char* group = G_KEY_FILE_DESKTOP_GROUP;
     if (!g_key_file_has_group(keys.get(), group)) return false;
-    GError* error = nullptr;
-    if (g_key_file_get_boolean(keys.get(), group, G_KEY_FILE_DESKTOP_KEY_HIDDEN, &error)) return false;
-    g_clear_error(&error);
-    const gboolean enabled = g_key_file_get_boolean(keys.get(), group, "X-GNOME-Autostart-enabled", &error);
+    GError* rawHidden = nullptr;
+    const gboolean hidden = g_key_file_get_boolean(keys.get(), group, G_KEY_FILE_DESKTOP_KEY_HIDDEN, &rawHidden);
+    // An absent key is not hidden.
+    GErrorPtr hiddenError(rawHidden);
+    if (hidden) return false;
+    GError* rawEnabled = nullptr;
+    const gboolean enabled = g_key_file_get_boolean(keys.get(), group, "X-GNOME-Autostart-enabled", &rawEnabled);
     // Absent (or unreadable) means on, as sessions read it.
-    if (error) {
-        g_error_free(error);
-        return true;
-    }
+    if (GErrorPtr error(rawEnabled); error) return true;
     return enabled;
 }
 

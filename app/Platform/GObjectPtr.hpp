@@ -5,6 +5,7 @@
 #include <glib-object.h>
 
 #include <memory>
+#include <vector>
 
 namespace vellquin {
 
@@ -24,5 +25,16 @@ struct GErrorFree {
 };
 
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+// Takes a list of objects the caller owns (transfer full), as
+// g_app_info_get_all gives: each object is owned by the result, the list
+// itself is freed.
+template <typename T>
+std::vector<GObjectPtr<T>> takeObjectList(GList* list) {
+    std::vector<GObjectPtr<T>> objects;
+    for (GList* node = list; node != nullptr; node = node->next) objects.emplace_back(static_cast<T*>(node->data));
+    g_list_free(list);
+    return objects;
+}
 
 } // namespace vellquin

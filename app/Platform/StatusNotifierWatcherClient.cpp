@@ -17,26 +17,23 @@ constexpr const char* watcherPath = "/StatusNotifierWatcher";
 StatusNotifierWatcherClient::StatusNotifierWatcherClient() : cancellable_(g_cancellable_new()) {}
 
 StatusNotifierWatcherClient::~StatusNotifierWatcherClient() {
-    g_cancellable_cancel(cancellable_);
-    if (hostSubscription_ != 0) g_dbus_connection_signal_unsubscribe(connection_, hostSubscription_);
+    g_cancellable_cancel(cancellable_.get());
+    if (hostSubscription_ != 0) g_dbus_connection_signal_unsubscribe(connection_.get(), hostSubscription_);
     if (watch_ != 0) g_bus_unwatch_name(watch_);
-    if (watcher_) g_object_unref(watcher_);
-    if (connection_) g_object_unref(connection_);
-    g_object_unref(cancellable_);
 }
 
 void StatusNotifierWatcherClient::start() {
     if (started_) return;
     started_ = true;
     GError* raw = nullptr;
-    connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
+    connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     GErrorPtr error(raw);
     if (!connection_) {
         reportAbsent(error ? error->message : "no session bus");
         return;
     }
-    watch_ = g_bus_watch_name_on_connection(connection_, watcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, nameAppeared,
-                                            nameVanished, this, nullptr);
+    watch_ = g_bus_watch_name_on_connection(connection_.get(), watcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                            nameAppeared, nameVanished, this, nullptr);
 }
 
 void StatusNotifierWatcherClient::add(const std::string& busName) {
@@ -61,15 +58,14 @@ void StatusNotifierWatcherClient::restartChain() {
 void StatusNotifierWatcherClient::nameAppeared(GDBusConnection* connection, const gchar*, const gchar* owner,
                                                gpointer self) {
     auto* client = static_cast<StatusNotifierWatcherClient*>(self);
-    if (client->watcher_) g_object_unref(client->watcher_);
     // Bound to the owner's unique name: no look-ups, and nothing goes to a
     // later owner by accident.
     GError* raw = nullptr;
-    client->watcher_ = G_DBUS_PROXY(vellquin_dbus_status_notifier_watcher_proxy_new_sync(
+    client->watcher_.reset(G_DBUS_PROXY(vellquin_dbus_status_notifier_watcher_proxy_new_sync(
         connection,
         GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES | G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS |
                         G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START),
-        owner, watcherPath, nullptr, &raw));
+        owner, watcherPath, nullptr, &raw)));
     GErrorPtr error(raw);
     if (!client->watcher_) {
         client->reportAbsent(error->message);
@@ -86,10 +82,7 @@ void StatusNotifierWatcherClient::nameAppeared(GDBusConnection* connection, cons
 
 void StatusNotifierWatcherClient::nameVanished(GDBusConnection*, const gchar*, gpointer self) {
     auto* client = static_cast<StatusNotifierWatcherClient*>(self);
-    if (client->watcher_) {
-        g_object_unref(client->watcher_);
-        client->watcher_ = nullptr;
-    }
+    client->watcher_.reset();
     client->restartChain();
     client->forgetHost();
     client->reportAbsent("no StatusNotifierWatcher on the session bus");
@@ -113,7 +106,8 @@ void StatusNotifierWatcherClient::registerNext() {
     waiting_.pop_front();
     awaitingReply_ = true;
     vellquin_dbus_status_notifier_watcher_call_register_status_notifier_item(
-        VELLQUIN_DBUS_STATUS_NOTIFIER_WATCHER(watcher_), call->busName.c_str(), cancellable_, registered, call);
+        VELLQUIN_DBUS_STATUS_NOTIFIER_WATCHER(watcher_.get()), call->busName.c_str(), cancellable_.get(), registered,
+        call);
 }
 
 void StatusNotifierWatcherClient::registered(GObject* source, GAsyncResult* result, gpointer data) {
@@ -151,13 +145,13 @@ void StatusNotifierWatcherClient::followHost(GDBusConnection* connection, const 
                                                            hostSignal, this, nullptr);
     g_dbus_connection_call(connection, owner, watcherPath, "org.freedesktop.DBus.Properties", "Get",
                            g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"),
-                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_, hostRead,
+                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_.get(), hostRead,
                            new WatcherHostCall{this, chain_});
 }
 
 void StatusNotifierWatcherClient::forgetHost() {
     if (hostSubscription_ != 0) {
-        g_dbus_connection_signal_unsubscribe(connection_, hostSubscription_);
+        g_dbus_connection_signal_unsubscribe(connection_.get(), hostSubscription_);
         hostSubscription_ = 0;
     }
     hostRegistered_ = false;

@@ -19,6 +19,8 @@
 // of staying invisible. It must outlive the items made with it. Main thread
 // only.
 
+#include "Platform/GObjectPtr.hpp"
+
 #include <gio/gio.h>
 #include <sigc++/signal.h>
 
@@ -80,10 +82,10 @@ private:
 
     State state_ = State::unknown;
     bool started_ = false;
-    GDBusConnection* connection_ = nullptr;
-    GCancellable* cancellable_;
+    GObjectPtr<GDBusConnection> connection_;
+    GObjectPtr<GCancellable> cancellable_;
     guint watch_ = 0;
-    GDBusProxy* watcher_ = nullptr; // the generated watcher proxy, to its current owner
+    GObjectPtr<GDBusProxy> watcher_; // the generated watcher proxy, to its current owner
     std::vector<std::string> items_;
     std::deque<std::string> waiting_; // still to send to the current watcher
     bool awaitingReply_ = false;

@@ -2,6 +2,7 @@
 
 #include "Features/Manager/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
+#include "Platform/GObjectPtr.hpp"
 #include "Support/PlainText.hpp"
 
 #include <glibmm/main.h>
@@ -214,9 +215,8 @@ void BrowserDialogView::answerOnce(const std::function<void(BrowserDialog&)>& se
     // this view: it is held until the answer has gone, and nothing of it is
     // touched after.
     std::shared_ptr<BrowserDialog> dialog = dialog_;
-    GObject* self = G_OBJECT(g_object_ref(gobj()));
+    GObjectPtr<GObject> self(G_OBJECT(g_object_ref(gobj())));
     send(*dialog);
-    g_object_unref(self);
 }
 
 } // namespace vellquin

@@ -15,7 +15,7 @@ namespace vellquin {
 BrowserDownload::BrowserDownload(WebKitDownload* download, std::string name)
     : id_(UUID::random()), name_(std::move(name)) {
     if (download) {
-        download_ = WEBKIT_DOWNLOAD(g_object_ref(download));
+        download_.reset(WEBKIT_DOWNLOAD(g_object_ref(download)));
         followProgress();
     }
 }
@@ -24,7 +24,7 @@ BrowserDownload::~BrowserDownload() { letGo(); }
 
 void BrowserDownload::followProgress() {
     readProgress();
-    progressHandler_ = g_signal_connect(download_, "notify::estimated-progress",
+    progressHandler_ = g_signal_connect(download_.get(), "notify::estimated-progress",
                                         G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
                                             static_cast<BrowserDownload*>(self)->readProgress();
                                         }),
@@ -32,16 +32,16 @@ void BrowserDownload::followProgress() {
 }
 
 void BrowserDownload::readProgress() {
-    fraction_.set(webkit_download_get_estimated_progress(download_));
-    WebKitURIResponse* response = webkit_download_get_response(download_);
+    fraction_.set(webkit_download_get_estimated_progress(download_.get()));
+    WebKitURIResponse* response = webkit_download_get_response(download_.get());
     hasLength_.set(response && webkit_uri_response_get_content_length(response) > 0);
 }
 
 void BrowserDownload::letGo() {
     if (!download_) return;
-    if (progressHandler_) g_signal_handler_disconnect(download_, progressHandler_);
+    if (progressHandler_) g_signal_handler_disconnect(download_.get(), progressHandler_);
     progressHandler_ = 0;
-    g_object_unref(std::exchange(download_, nullptr));
+    download_.reset();
 }
 
 std::string BrowserDownload::statusText(const State& state, double fraction, bool hasLength) {
@@ -59,7 +59,7 @@ std::string BrowserDownload::status() const { return statusText(state(), fractio
 void BrowserDownload::cancel() {
     if (!isRunning()) return;
     state_.set(Cancelled{});
-    if (download_) webkit_download_cancel(download_);
+    if (download_) webkit_download_cancel(download_.get());
     letGo();
 }
 
@@ -72,41 +72,38 @@ void BrowserDownload::stopped() {
 void BrowserDownload::reveal() const {
     if (!fileURL()) return;
     std::string uri = fileURL()->text();
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!bus) {
         openFolder(uri);
         return;
     }
     const char* items[] = {uri.c_str(), nullptr};
-    g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+    g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                            "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
                            +[](GObject* source, GAsyncResult* result, gpointer data) {
                                std::unique_ptr<std::string> file(static_cast<std::string*>(data));
-                               GError* error = nullptr;
-                               GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+                               GError* raw = nullptr;
+                               GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
+                               GErrorPtr error(raw);
                                if (reply) {
                                    g_variant_unref(reply);
                                    return;
                                }
-                               g_clear_error(&error);
                                openFolder(*file);
                            },
                            new std::string(uri));
-    g_object_unref(bus);
 }
 
 void BrowserDownload::openFolder(const std::string& fileURI) {
-    GFile* file = g_file_new_for_uri(fileURI.c_str());
-    GFile* folder = g_file_get_parent(file);
-    g_object_unref(file);
+    GObjectPtr<GFile> file(g_file_new_for_uri(fileURI.c_str()));
+    GObjectPtr<GFile> folder(g_file_get_parent(file.get()));
     if (!folder) return;
-    char* folderURI = g_file_get_uri(folder);
-    g_object_unref(folder);
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(folderURI, nullptr, &error)) {
+    char* folderURI = g_file_get_uri(folder.get());
+    GError* raw = nullptr;
+    if (!g_app_info_launch_default_for_uri(folderURI, nullptr, &raw)) {
+        GErrorPtr error(raw);
         Log::browser().error(std::string("could not open the download's folder: ") + error->message);
-        g_clear_error(&error);
     }
     g_free(folderURI);
 }

@@ -4,6 +4,7 @@
 // It holds the engine's download while it runs, and lets go of it (and of
 // its progress signal) when the download ends. Main thread only.
 
+#include "Platform/GObjectPtr.hpp"
 #include "Support/Observable.hpp"
 #include "Support/URL.hpp"
 #include "Support/UUID.hpp"
@@ -48,7 +49,7 @@ public:
     const std::optional<URL>& fileURL() const { return fileURL_.value(); }
     bool isRunning() const { return std::holds_alternative<Running>(state()); }
     // The engine's download while it runs; nullptr after.
-    WebKitDownload* download() const { return download_; }
+    WebKitDownload* download() const { return download_.get(); }
 
     sigc::signal<void()>& nameChanged() { return name_.changed(); }
     sigc::signal<void()>& stateChanged() { return state_.changed(); }
@@ -89,7 +90,7 @@ private:
     Observable<double> fraction_{0.0};
     Observable<bool> hasLength_{false};
     Observable<std::optional<URL>> fileURL_;
-    WebKitDownload* download_ = nullptr;
+    GObjectPtr<WebKitDownload> download_;
     gulong progressHandler_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "Features/Browser/ContentBlockerRules.hpp"
 #include "Features/Browser/WebViewFactory.hpp"
 #include "Library/ResolvedBrowsing.hpp"
+#include "Platform/GObjectPtr.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/SafariUserAgent.hpp"
@@ -27,9 +28,8 @@ BrowserModule::BrowserModule(Executor& executor, const SupportDirectory& support
       sessions_(supportDirectory.file("WebsiteData"), std::move(cacheRoot)),
       applicationName_(SafariUserAgent::current()),
       safariVersion_(SafariUserAgent::installedOrFallbackVersion()) {
-    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(blockerFolders.store.c_str());
-    blocker_ = std::make_unique<ContentBlocker>(store, std::move(blockerFolders.data), blockerBundleID, executor);
-    g_object_unref(store);
+    GObjectPtr<WebKitUserContentFilterStore> store(webkit_user_content_filter_store_new(blockerFolders.store.c_str()));
+    blocker_ = std::make_unique<ContentBlocker>(store.get(), std::move(blockerFolders.data), blockerBundleID, executor);
 }
 
 BrowserModule::~BrowserModule() = default;
@@ -82,11 +82,10 @@ std::shared_ptr<BrowserPage> BrowserModule::makePage(ID<Shortcut> shortcutID, co
 
 std::shared_ptr<BrowserPage> BrowserModule::makeStandalonePage(ID<Shortcut> shortcutID, const URLTarget& target) {
     BrowserPage::Key pageKey{target.url, target.sessionID, false};
-    WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
-    webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);
-    SessionStores::followDownloads(session);
-    auto webView = WebViewFactory::make(session, SafariUserAgent::current(), nullptr, false);
-    g_object_unref(session);
+    GObjectPtr<WebKitNetworkSession> session(webkit_network_session_new_ephemeral());
+    webkit_network_session_set_persistent_credential_storage_enabled(session.get(), FALSE);
+    SessionStores::followDownloads(session.get());
+    auto webView = WebViewFactory::make(session.get(), SafariUserAgent::current(), nullptr, false);
     return BrowserPage::make(shortcutID, std::move(pageKey), std::move(webView), std::nullopt, false, std::nullopt);
 }
 

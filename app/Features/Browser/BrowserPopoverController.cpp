@@ -81,10 +81,7 @@ BrowserPopoverController::BrowserPopoverController(LibraryStore& store, BrowserM
 BrowserPopoverController::~BrowserPopoverController() {
     playbackTick_.cancel();
     for (sigc::connection& connection : libraryConnections_) connection.disconnect();
-    if (memoryMonitor_) {
-        g_signal_handler_disconnect(memoryMonitor_, memoryHandler_);
-        g_object_unref(memoryMonitor_);
-    }
+    if (memoryMonitor_) g_signal_handler_disconnect(memoryMonitor_.get(), memoryHandler_);
     content_.setPage(nullptr);
     content_.setResizeOverlay(nullptr);
     window_.unset_child();
@@ -101,9 +98,9 @@ void BrowserPopoverController::start() {
     }
     schedulePlayback();
     // Debian delivers the warnings only with the low-memory-monitor service.
-    memoryMonitor_ = g_memory_monitor_dup_default();
+    memoryMonitor_.reset(g_memory_monitor_dup_default());
     if (memoryMonitor_) {
-        memoryHandler_ = g_signal_connect_data(memoryMonitor_, "low-memory-warning", G_CALLBACK(panelLowMemory),
+        memoryHandler_ = g_signal_connect_data(memoryMonitor_.get(), "low-memory-warning", G_CALLBACK(panelLowMemory),
                                                new std::weak_ptr<BrowserPopoverController*>(weak), panelForgetToken,
                                                GConnectFlags(0));
     }

@@ -37,6 +37,7 @@
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/ShortcutChange.hpp"
 #include "Library/URLTarget.hpp"
+#include "Platform/GObjectPtr.hpp"
 #include "Platform/X11Placement.hpp"
 #include "Support/Executor.hpp"
 
@@ -222,7 +223,7 @@ private:
     bool walkPending_ = false;
     std::vector<sigc::connection> libraryConnections_;
     Scheduled playbackTick_;
-    GMemoryMonitor* memoryMonitor_ = nullptr;
+    GObjectPtr<GMemoryMonitor> memoryMonitor_;
     gulong memoryHandler_ = 0;
 };
 

@@ -4,7 +4,7 @@ namespace vellquin {
 
 BrowserWebView::BrowserWebView(WebKitWebView* view) : view_(WEBKIT_WEB_VIEW(g_object_ref_sink(view))) {
     menuHandler_ = g_signal_connect(
-        view_, "context-menu",
+        view_.get(), "context-menu",
         G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult* hit, gpointer self) -> gboolean {
             auto& webView = *static_cast<BrowserWebView*>(self);
             if (webView.onMenu) webView.onMenu(menu, hit);
@@ -14,10 +14,9 @@ BrowserWebView::BrowserWebView(WebKitWebView* view) : view_(WEBKIT_WEB_VIEW(g_ob
 }
 
 BrowserWebView::~BrowserWebView() {
-    g_signal_handler_disconnect(view_, menuHandler_);
-    g_object_unref(view_);
+    g_signal_handler_disconnect(view_.get(), menuHandler_);
 }
 
-Gtk::Widget& BrowserWebView::widget() { return *Glib::wrap(GTK_WIDGET(view_)); }
+Gtk::Widget& BrowserWebView::widget() { return *Glib::wrap(GTK_WIDGET(view_.get())); }
 
 } // namespace vellquin

@@ -6,6 +6,8 @@
 // Holds its own reference to the view, so the view outlives a window that
 // drops it. Main thread only.
 
+#include "Platform/GObjectPtr.hpp"
+
 #include <gtkmm/widget.h>
 #include <webkit/webkit.h>
 
@@ -22,10 +24,10 @@ public:
     BrowserWebView(const BrowserWebView&) = delete;
     BrowserWebView& operator=(const BrowserWebView&) = delete;
 
-    WebKitWebView* view() const { return view_; }
-    WebKitUserContentManager* contents() const { return webkit_web_view_get_user_content_manager(view_); }
-    WebKitSettings* settings() const { return webkit_web_view_get_settings(view_); }
-    WebKitNetworkSession* session() const { return webkit_web_view_get_network_session(view_); }
+    WebKitWebView* view() const { return view_.get(); }
+    WebKitUserContentManager* contents() const { return webkit_web_view_get_user_content_manager(view_.get()); }
+    WebKitSettings* settings() const { return webkit_web_view_get_settings(view_.get()); }
+    WebKitNetworkSession* session() const { return webkit_web_view_get_network_session(view_.get()); }
     // The view as a gtkmm widget, to put into a window.
     Gtk::Widget& widget();
 
@@ -34,7 +36,7 @@ public:
     std::function<void(WebKitContextMenu*, WebKitHitTestResult*)> onMenu;
 
 private:
-    WebKitWebView* view_;
+    GObjectPtr<WebKitWebView> view_;
     gulong menuHandler_ = 0;
 };
 

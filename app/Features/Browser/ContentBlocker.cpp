@@ -62,11 +62,9 @@ ContentBlocker::~ContentBlocker() {
         handoff_->executor = nullptr;
     }
     alive_.reset();
-    g_cancellable_cancel(cancellable_);
-    g_object_unref(cancellable_);
+    g_cancellable_cancel(cancellable_.get());
     for (auto* view : watched_) g_object_weak_unref(G_OBJECT(view), viewGone, this);
     if (filter_) webkit_user_content_filter_unref(filter_);
-    g_object_unref(store_);
 }
 
 std::filesystem::path ContentBlocker::defaultStoreFolder() {
@@ -94,23 +92,22 @@ std::string ContentBlocker::identifier(std::string_view digest, const std::optio
 }
 
 std::variant<std::string, ContentBlocker::Failure> ContentBlocker::digest(const std::filesystem::path& file) {
-    GFile* handle = g_file_new_for_path(file.c_str());
-    GError* error = nullptr;
-    GFileInputStream* stream = g_file_read(handle, nullptr, &error);
-    g_object_unref(handle);
+    GObjectPtr<GFile> handle(g_file_new_for_path(file.c_str()));
+    GError* raw = nullptr;
+    GObjectPtr<GFileInputStream> stream(g_file_read(handle.get(), nullptr, &raw));
     if (!stream) {
-        Failure failure{blockerErrorText(error)};
-        g_clear_error(&error);
-        return failure;
+        GErrorPtr error(raw);
+        return Failure{blockerErrorText(error.get())};
     }
     GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
     std::vector<guchar> chunk(1048576);
     std::optional<Failure> failure;
     while (true) {
         gsize count = 0;
-        if (!g_input_stream_read_all(G_INPUT_STREAM(stream), chunk.data(), chunk.size(), &count, nullptr, &error)) {
-            failure = Failure{blockerErrorText(error)};
-            g_clear_error(&error);
+        if (!g_input_stream_read_all(G_INPUT_STREAM(stream.get()), chunk.data(), chunk.size(), &count, nullptr,
+                                     &raw)) {
+            GErrorPtr error(std::exchange(raw, nullptr));
+            failure = Failure{blockerErrorText(error.get())};
             break;
         }
         if (count == 0) break;
@@ -118,8 +115,7 @@ std::variant<std::string, ContentBlocker::Failure> ContentBlocker::digest(const 
         if (count < chunk.size()) break;
     }
     // A failed close loses nothing that was read.
-    g_input_stream_close(G_INPUT_STREAM(stream), nullptr, nullptr);
-    g_object_unref(stream);
+    g_input_stream_close(G_INPUT_STREAM(stream.get()), nullptr, nullptr);
     std::string hex = g_checksum_get_string(checksum);  // lower-case, two digits a byte
     g_checksum_free(checksum);
     if (failure) return *failure;
@@ -161,7 +157,7 @@ void ContentBlocker::digested(std::variant<std::string, Failure> result) {
     }
     identifier_ = identifier(std::get<std::string>(result), bundleID_);
     webkit_user_content_filter_store_load(
-        store_, identifier_.c_str(), cancellable_,
+        store_.get(), identifier_.c_str(), cancellable_.get(),
         [](GObject* store, GAsyncResult* result, gpointer data) {
             // An error (none stored under the name, or unreadable) means compiling.
             WebKitUserContentFilter* filter =
@@ -181,17 +177,13 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
     }
     background<std::variant<GBytes*, Failure>>(
         [file = rulesFile_]() -> std::variant<GBytes*, Failure> {
-            GFile* handle = g_file_new_for_path(file.c_str());
+            GObjectPtr<GFile> handle(g_file_new_for_path(file.c_str()));
             char* contents = nullptr;
             gsize length = 0;
-            GError* error = nullptr;
-            const bool loaded = g_file_load_contents(handle, nullptr, &contents, &length, nullptr, &error);
-            g_object_unref(handle);
-            if (!loaded) {
-                Failure failure{blockerErrorText(error)};
-                g_clear_error(&error);
-                return failure;
-            }
+            GError* raw = nullptr;
+            const bool loaded = g_file_load_contents(handle.get(), nullptr, &contents, &length, nullptr, &raw);
+            GErrorPtr error(raw);
+            if (!loaded) return Failure{blockerErrorText(error.get())};
             if (!g_utf8_validate(contents, static_cast<gssize>(length), nullptr)) {
                 g_free(contents);
                 std::string description = "The file “";
@@ -214,16 +206,16 @@ void ContentBlocker::read(std::variant<GBytes*, Failure> text) {
     GBytes* bytes = std::get<GBytes*>(text);
     compileStart_ = executor_.now();
     webkit_user_content_filter_store_save(
-        store_, identifier_.c_str(), bytes, cancellable_,
+        store_.get(), identifier_.c_str(), bytes, cancellable_.get(),
         [](GObject* store, GAsyncResult* result, gpointer data) {
-            GError* error = nullptr;
+            GError* raw = nullptr;
             WebKitUserContentFilter* filter =
-                webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+                webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &raw);
+            GErrorPtr error(raw);
             if (auto* self = blockerFromToken(data)) {
-                self->compiled(filter, error);
+                self->compiled(filter, error.get());
             }
             if (filter) webkit_user_content_filter_unref(filter);
-            g_clear_error(&error);
         },
         new BlockerToken(alive_));
     g_bytes_unref(bytes);
@@ -243,7 +235,7 @@ void ContentBlocker::compiled(WebKitUserContentFilter* filter, GError* error) {
     adopt(filter);
 
     webkit_user_content_filter_store_fetch_identifiers(
-        store_, cancellable_,
+        store_.get(), cancellable_.get(),
         [](GObject* store, GAsyncResult* result, gpointer data) {
             gchar** names =
                 webkit_user_content_filter_store_fetch_identifiers_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result);
@@ -269,7 +261,7 @@ void ContentBlocker::prune(std::vector<std::string> identifiers) {
         std::vector<std::string> rest;
     };
     webkit_user_content_filter_store_remove(
-        store_, name.c_str(), cancellable_,
+        store_.get(), name.c_str(), cancellable_.get(),
         [](GObject* store, GAsyncResult* result, gpointer data) {
             webkit_user_content_filter_store_remove_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr);
             std::unique_ptr<Removal> removal(static_cast<Removal*>(data));

@@ -16,6 +16,7 @@
 // held weakly: one that is destroyed drops out by itself.
 
 #include "Features/Browser/ContentBlocking.hpp"
+#include "Platform/GObjectPtr.hpp"
 #include "Support/Executor.hpp"
 #include "Support/Observable.hpp"
 
@@ -96,11 +97,11 @@ private:
     void unwatchIfIdle(WebKitWebView* view);
     static void viewGone(gpointer self, GObject* view);
 
-    WebKitUserContentFilterStore* store_;
+    GObjectPtr<WebKitUserContentFilterStore> store_;
     std::filesystem::path dataFolder_;
     std::optional<std::string> bundleID_;
     Executor& executor_;
-    GCancellable* cancellable_;
+    GObjectPtr<GCancellable> cancellable_;
     std::shared_ptr<Handoff> handoff_;
     std::shared_ptr<ContentBlocker*> alive_;
 

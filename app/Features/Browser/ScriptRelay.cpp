@@ -11,9 +11,9 @@ void ScriptRelay::install(WebKitUserContentManager* contents) {
     // A manager that already has the handler belongs to another page (an
     // opener sharing its manager): that page keeps it.
     if (!webkit_user_content_manager_register_script_message_handler(contents, handlerName, worldName)) return;
-    contents_ = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(contents));
+    contents_.reset(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(contents)));
     std::string signal = std::string("script-message-received::") + handlerName;
-    handler_ = g_signal_connect(contents_, signal.c_str(),
+    handler_ = g_signal_connect(contents_.get(), signal.c_str(),
                                 G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, gpointer self) {
                                     static_cast<ScriptRelay*>(self)->received(message);
                                 }),
@@ -22,11 +22,10 @@ void ScriptRelay::install(WebKitUserContentManager* contents) {
 
 void ScriptRelay::remove() {
     if (!contents_) return;
-    g_signal_handler_disconnect(contents_, handler_);
+    g_signal_handler_disconnect(contents_.get(), handler_);
     handler_ = 0;
-    webkit_user_content_manager_unregister_script_message_handler(contents_, handlerName, worldName);
-    g_object_unref(contents_);
-    contents_ = nullptr;
+    webkit_user_content_manager_unregister_script_message_handler(contents_.get(), handlerName, worldName);
+    contents_.reset();
 }
 
 void ScriptRelay::received(JSCValue* message) const {

@@ -5,6 +5,8 @@
 // scripts. It forwards each message to its page, which it holds weakly: a
 // message that arrives after the page is gone is dropped. Main thread only.
 
+#include "Platform/GObjectPtr.hpp"
+
 #include <webkit/webkit.h>
 
 #include <memory>
@@ -39,7 +41,7 @@ public:
     void received(JSCValue* message) const;
 
 private:
-    WebKitUserContentManager* contents_ = nullptr;
+    GObjectPtr<WebKitUserContentManager> contents_;
     gulong handler_ = 0;
 };
 

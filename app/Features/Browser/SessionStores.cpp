@@ -1,6 +1,7 @@
 #include "Features/Browser/SessionStores.hpp"
 
 #include "Features/Browser/BrowserPage.hpp"
+#include "Platform/GObjectPtr.hpp"
 #include "Platform/Log.hpp"
 
 #include <glib.h>
@@ -19,7 +20,7 @@ constexpr const char* defaultStoreFolder = "Default";
 
 SessionStores::SessionRef adoptSession(WebKitNetworkSession* session) {
     SessionStores::followDownloads(session);
-    return SessionStores::SessionRef(session, [](WebKitNetworkSession* held) { g_object_unref(held); });
+    return SessionStores::SessionRef(session, GObjectUnref());
 }
 
 // A store's folder: a real directory whose name is a UUID in its text form.

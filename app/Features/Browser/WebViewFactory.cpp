@@ -1,6 +1,7 @@
 #include "Features/Browser/WebViewFactory.hpp"
 
 #include "Features/Browser/ContentBlocking.hpp"
+#include "Platform/GObjectPtr.hpp"
 
 namespace vellquin::WebViewFactory {
 
@@ -26,11 +27,13 @@ std::unique_ptr<BrowserWebView> make(WebKitNetworkSession* session, const std::s
 }
 
 std::unique_ptr<BrowserWebView> make(const Configuration& configuration, ContentBlocking* blocker, bool blocksAds) {
-    WebKitSettings* settings = webkit_settings_new();
+    GObjectPtr<WebKitSettings> ownedSettings(webkit_settings_new());
+    WebKitSettings* settings = ownedSettings.get();
     webkit_settings_set_enable_fullscreen(settings, TRUE);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
     setAgentApplicationName(settings, configuration.applicationName);
-    WebKitUserContentManager* contents = webkit_user_content_manager_new();
+    GObjectPtr<WebKitUserContentManager> ownedContents(webkit_user_content_manager_new());
+    WebKitUserContentManager* contents = ownedContents.get();
 
     GObject* object;
     if (configuration.relatedView) {
@@ -40,8 +43,6 @@ std::unique_ptr<BrowserWebView> make(const Configuration& configuration, Content
         object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", configuration.session, "settings",
                                        settings, "user-content-manager", contents, nullptr));
     }
-    g_object_unref(settings);
-    g_object_unref(contents);
     auto webView = std::make_unique<BrowserWebView>(WEBKIT_WEB_VIEW(object));
 
     // Swipes go back and forward only while the view is on screen: the

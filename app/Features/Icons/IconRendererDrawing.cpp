@@ -4,6 +4,7 @@
 #include "Features/Icons/IconRendererParts.hpp"
 #include "Features/Icons/MenuGlyph.hpp"
 #include "Features/Icons/SymbolRegistry.hpp"
+#include "Platform/GObjectPtr.hpp"
 
 #include "Support/Unicode.hpp"
 
@@ -75,19 +76,17 @@ Cairo::RefPtr<Cairo::Context> context(const IconRenderer::Image& image) {
 TextRun measure(std::string_view text, double size, bool bold, bool semibold) {
     auto scratch = IconRenderer::Image::blank(1, 1);
     auto cr = context(scratch);
-    PangoLayout* run = layout(cr->cobj(), text, size, bold, semibold);
+    GObjectPtr<PangoLayout> run(layout(cr->cobj(), text, size, bold, semibold));
     PangoRectangle logical;
-    pango_layout_get_extents(run, nullptr, &logical);
-    g_object_unref(run);
+    pango_layout_get_extents(run.get(), nullptr, &logical);
     return {double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
 }
 
 void drawText(const Cairo::RefPtr<Cairo::Context>& cr, std::string_view text, double size, bool bold, bool semibold,
               double x, double y) {
-    PangoLayout* run = layout(cr->cobj(), text, size, bold, semibold);
+    GObjectPtr<PangoLayout> run(layout(cr->cobj(), text, size, bold, semibold));
     cr->move_to(x, y);
-    pango_cairo_show_layout(cr->cobj(), run);
-    g_object_unref(run);
+    pango_cairo_show_layout(cr->cobj(), run.get());
 }
 
 std::optional<IconRenderer::Image> symbol(std::string_view name, double pointSize) {

@@ -1,5 +1,7 @@
 #include "Features/Library/PageTitleJob.hpp"
 
+#include "Platform/GObjectPtr.hpp"
+
 #include <gio/gio.h>
 
 namespace vellquin {
@@ -10,12 +12,11 @@ struct PageTitleJob::Run {
     URL url;
     std::function<void(std::string)> deliver;
     Scheduled wait;
-    GCancellable* cancellable = g_cancellable_new();
+    GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
 
-    ~Run() { g_object_unref(cancellable); }
     void cancel() {
         wait.cancel();
-        g_cancellable_cancel(cancellable);
+        g_cancellable_cancel(cancellable.get());
     }
 };
 
@@ -48,14 +49,14 @@ void PageTitleJob::follow(const std::optional<URL>& key, const std::function<boo
     std::weak_ptr<Run> weak = run;
     run->wait = executor_.postAfter(seconds(delay), [this, weak] {
         std::shared_ptr<Run> waiting = weak.lock();
-        if (!waiting || g_cancellable_is_cancelled(waiting->cancellable)) return;
+        if (!waiting || g_cancellable_is_cancelled(waiting->cancellable.get())) return;
         fetch_(waiting->url, executor_,
                [weak](std::optional<std::string> title) {
                    std::shared_ptr<Run> answered = weak.lock();
-                   if (!answered || g_cancellable_is_cancelled(answered->cancellable) || !title) return;
+                   if (!answered || g_cancellable_is_cancelled(answered->cancellable.get()) || !title) return;
                    answered->deliver(std::move(*title));
                },
-               waiting->cancellable);
+               waiting->cancellable.get());
     });
 }
 
