@@ -184,7 +184,8 @@ void AppDependencies::wire() {
         return module ? static_cast<Gtk::Widget*>(module->makeAboutPane()) : nullptr;
     });
 
-    manager_->useEditor({icons_->renderer(), opening_->appLinkResolver(), opening_->workspace(), opening_->bookmarks()});
+    manager_->useEditor({icons_->renderer(), opening_->appLinkResolver(), opening_->workspace(), opening_->bookmarks(),
+                         PageTitle::fetcher(opening_->pageTitles())});
     wirePanel();
     wireWindows();
 

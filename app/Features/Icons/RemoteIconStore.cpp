@@ -16,7 +16,7 @@ namespace vellquin {
 
 struct RemoteIconStore::State : std::enable_shared_from_this<RemoteIconStore::State> {
     State(Executor& clock, std::optional<std::filesystem::path> directory)
-        : clock(clock), directory(std::move(directory)) {
+        : clock(clock), directory(std::move(directory)), loader(std::make_shared<SiteIconLoader>(clock)) {
         // The wrappers need giomm set up; the app has done so, tests may not.
         Gio::init();
         cancellable = Gio::Cancellable::create();
@@ -24,6 +24,8 @@ struct RemoteIconStore::State : std::enable_shared_from_this<RemoteIconStore::St
 
     Executor& clock;
     std::optional<std::filesystem::path> directory;
+    // The store's HTTP session, with every load it starts.
+    std::shared_ptr<const SiteIconLoader> loader;
     Observable<int> generation{0};
     // Kept for the life of the store.
     std::map<std::string, Image, std::less<>> images;
@@ -70,13 +72,16 @@ RemoteIconStore::Image RemoteIconStore::favicon(const URL& page, Fetching fetchi
     const auto key = siteKey(page);
     if (!key) return {};
     auto cancellable = state_->cancellable;
-    return state_->answer(*key, fetching, [page, cancellable](Done done) { discover(page, cancellable, std::move(done)); });
+    return state_->answer(*key, fetching, [loader = state_->loader, page, cancellable](Done done) {
+        discover(loader, page, cancellable, std::move(done));
+    });
 }
 
 RemoteIconStore::Image RemoteIconStore::image(const URL& address, Fetching fetching) {
     auto cancellable = state_->cancellable;
-    return state_->answer(address.text(), fetching,
-                          [address, cancellable](Done done) { download(address, cancellable, std::move(done)); });
+    return state_->answer(address.text(), fetching, [loader = state_->loader, address, cancellable](Done done) {
+        download(loader, address, cancellable, std::move(done));
+    });
 }
 
 // Memory, then the failure memory, then the disk, then the running fetch,

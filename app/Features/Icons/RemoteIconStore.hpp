@@ -45,6 +45,8 @@
 
 namespace vellquin {
 
+class SiteIconLoader;
+
 class RemoteIconStore {
 public:
     // The Linux form of a decoded picture.
@@ -103,10 +105,12 @@ private:
     // neither touches the store.
     // One picture file: an http(s) answer with a 2xx status and a body of at
     // most largestPictureBody bytes that decodes as an image.
-    static void download(const URL& address, const Glib::RefPtr<Gio::Cancellable>& cancellable, Done done);
+    static void download(std::shared_ptr<const SiteIconLoader> loader, const URL& address,
+                         const Glib::RefPtr<Gio::Cancellable>& cancellable, Done done);
     // A site's icon: the page's icon links, best first, then "/favicon.ico"
     // of the site, each tried as download() does, one after the other.
-    static void discover(const URL& page, const Glib::RefPtr<Gio::Cancellable>& cancellable, Done done);
+    static void discover(std::shared_ptr<const SiteIconLoader> loader, const URL& page,
+                         const Glib::RefPtr<Gio::Cancellable>& cancellable, Done done);
 
     std::shared_ptr<State> state_;
 };

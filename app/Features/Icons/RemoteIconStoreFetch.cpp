@@ -44,6 +44,7 @@ std::optional<URL> resolved(std::string_view reference, const URL& base) {
 }
 
 struct CandidateRun {
+    std::shared_ptr<const SiteIconLoader> loader;
     std::vector<URL> candidates;
     std::size_t next = 0;
     Glib::RefPtr<Gio::Cancellable> cancellable;
@@ -57,14 +58,14 @@ void tryNext(std::shared_ptr<CandidateRun> run) {
         return;
     }
     const URL candidate = run->candidates[run->next++];
-    SiteIconLoader::load(candidate, RemoteIconStore::largestPictureBody, SiteIconLoader::Cut::refuse,
-                         run->cancellable, [run](std::optional<SiteIconLoader::Response> response) {
-                             if (auto image = accepted(response)) {
-                                 run->done(image);
-                                 return;
-                             }
-                             tryNext(run);
-                         });
+    run->loader->load(candidate, RemoteIconStore::largestPictureBody, SiteIconLoader::Cut::refuse, run->cancellable,
+                      [run](std::optional<SiteIconLoader::Response> response) {
+                          if (auto image = accepted(response)) {
+                              run->done(image);
+                              return;
+                          }
+                          tryNext(run);
+                      });
 }
 
 // GRegex reads UTF-8 only; other bytes become U+FFFD first.
@@ -78,25 +79,28 @@ std::string validUTF8(std::string_view text) {
 
 } // namespace
 
-void RemoteIconStore::download(const URL& address, const Glib::RefPtr<Gio::Cancellable>& cancellable, Done done) {
-    SiteIconLoader::load(address, largestPictureBody, SiteIconLoader::Cut::refuse, cancellable,
-                         [done = std::move(done)](std::optional<SiteIconLoader::Response> response) {
-                             done(accepted(response));
-                         });
+void RemoteIconStore::download(std::shared_ptr<const SiteIconLoader> loader, const URL& address,
+                               const Glib::RefPtr<Gio::Cancellable>& cancellable, Done done) {
+    loader->load(address, largestPictureBody, SiteIconLoader::Cut::refuse, cancellable,
+                 [done = std::move(done)](std::optional<SiteIconLoader::Response> response) {
+                     done(accepted(response));
+                 });
 }
 
-void RemoteIconStore::discover(const URL& page, const Glib::RefPtr<Gio::Cancellable>& cancellable, Done done) {
+void RemoteIconStore::discover(std::shared_ptr<const SiteIconLoader> loader, const URL& page,
+                               const Glib::RefPtr<Gio::Cancellable>& cancellable, Done done) {
     auto run = std::make_shared<CandidateRun>();
+    run->loader = std::move(loader);
     run->cancellable = cancellable;
     run->done = std::move(done);
     // The page's status is not looked at: an error page may still name the
     // site's icons.
-    SiteIconLoader::load(page, scannedPageBytes, SiteIconLoader::Cut::keepPrefix, cancellable,
-                         [run, page](std::optional<SiteIconLoader::Response> response) {
-                             if (response) run->candidates = iconLinks(pageText(response->body), page);
-                             if (auto last = resolved("/favicon.ico", page)) run->candidates.push_back(*last);
-                             tryNext(run);
-                         });
+    run->loader->load(page, scannedPageBytes, SiteIconLoader::Cut::keepPrefix, cancellable,
+                      [run, page](std::optional<SiteIconLoader::Response> response) {
+                          if (response) run->candidates = iconLinks(pageText(response->body), page);
+                          if (auto last = resolved("/favicon.ico", page)) run->candidates.push_back(*last);
+                          tryNext(run);
+                      });
 }
 
 std::vector<URL> RemoteIconStore::iconLinks(std::string_view original, const URL& page) {

@@ -25,51 +25,40 @@ struct Transfer {
     SiteIconLoader::Done done;
     // Our own cancellable, so that stopping this transfer leaves the
     // caller's alone; the caller's cancels it too.
-    GCancellable* cancellable = g_cancellable_new();
-    GCancellable* outer = nullptr;
+    GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+    GObjectPtr<GCancellable> outer;
     gulong outerHandler = 0;
-    SoupMessage* message = nullptr;
-    GInputStream* stream = nullptr;
+    GObjectPtr<SoupMessage> message;
+    GObjectPtr<GInputStream> stream;
     SiteIconLoader::Response response;
 
     ~Transfer() {
-        if (outer) {
-            g_cancellable_disconnect(outer, outerHandler);
-            g_object_unref(outer);
-        }
-        if (stream) g_object_unref(stream);
-        if (message) g_object_unref(message);
-        g_object_unref(cancellable);
+        if (outer) g_cancellable_disconnect(outer.get(), outerHandler);
     }
 
     // Calls back once and ends the transfer. A stream not read to its end
     // is cancelled first, so libsoup drops the connection rather than
     // reading the rest of the body to reuse it.
     static void finish(Transfer* transfer, std::optional<SiteIconLoader::Response> result, bool drained = false) {
-        if (transfer->stream && !drained) g_cancellable_cancel(transfer->cancellable);
+        if (transfer->stream && !drained) g_cancellable_cancel(transfer->cancellable.get());
         SiteIconLoader::Done done = std::move(transfer->done);
         delete transfer;
         done(std::move(result));
-    }
-
-    static gboolean failLater(gpointer data) {
-        finish(static_cast<Transfer*>(data), std::nullopt);
-        return G_SOURCE_REMOVE;
     }
 
     static void cancelInner(GCancellable*, gpointer data) { g_cancellable_cancel(static_cast<GCancellable*>(data)); }
 
     static void sent(GObject* source, GAsyncResult* result, gpointer data) {
         auto* transfer = static_cast<Transfer*>(data);
-        GError* error = nullptr;
-        transfer->stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+        GError* raw = nullptr;
+        transfer->stream.reset(soup_session_send_finish(SOUP_SESSION(source), result, &raw));
+        GErrorPtr error(raw);
         if (!transfer->stream) {
-            g_clear_error(&error);
             finish(transfer, std::nullopt);
             return;
         }
-        transfer->response.status = soup_message_get_status(transfer->message);
-        SoupMessageHeaders* headers = soup_message_get_response_headers(transfer->message);
+        transfer->response.status = soup_message_get_status(transfer->message.get());
+        SoupMessageHeaders* headers = soup_message_get_response_headers(transfer->message.get());
         if (transfer->cut == SiteIconLoader::Cut::refuse &&
             soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
             static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) > transfer->limit) {
@@ -84,16 +73,16 @@ struct Transfer {
         // One byte past the limit is enough to know a body is too long.
         const std::size_t wanted = transfer->limit + (transfer->cut == SiteIconLoader::Cut::refuse ? 1 : 0);
         const std::size_t count = std::min(chunkSize, wanted - transfer->response.body.size());
-        g_input_stream_read_bytes_async(transfer->stream, count, G_PRIORITY_DEFAULT, transfer->cancellable, read,
-                                        transfer);
+        g_input_stream_read_bytes_async(transfer->stream.get(), count, G_PRIORITY_DEFAULT, transfer->cancellable.get(),
+                                        read, transfer);
     }
 
     static void read(GObject* source, GAsyncResult* result, gpointer data) {
         auto* transfer = static_cast<Transfer*>(data);
-        GError* error = nullptr;
-        GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+        GError* raw = nullptr;
+        GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw);
+        GErrorPtr error(raw);
         if (!bytes) {
-            g_clear_error(&error);
             finish(transfer, std::nullopt);
             return;
         }
@@ -132,31 +121,33 @@ std::string SiteIconLoader::userAgent() {
            version;
 }
 
-SoupSession* SiteIconLoader::session() {
-    // Made once and kept for the life of the process, as the icon store is.
-    static SoupSession* const shared = soup_session_new_with_options(
-        "timeout", timeoutSeconds, "idle-timeout", timeoutSeconds, "user-agent", userAgent().c_str(), nullptr);
-    return shared;
-}
+SiteIconLoader::SiteIconLoader(Executor& executor)
+    : executor_(executor),
+      session_(soup_session_new_with_options("timeout", timeoutSeconds, "idle-timeout", timeoutSeconds, "user-agent",
+                                             userAgent().c_str(), nullptr)) {}
 
 void SiteIconLoader::load(const URL& address, std::size_t limit, Cut cut,
-                          const Glib::RefPtr<Gio::Cancellable>& cancellable, Done done) {
-    auto* transfer = new Transfer(limit, cut, std::move(done));
+                          const Glib::RefPtr<Gio::Cancellable>& cancellable, Done done) const {
+    auto transfer = std::make_unique<Transfer>(limit, cut, std::move(done));
     if (cancellable) {
-        transfer->outer = G_CANCELLABLE(g_object_ref(cancellable->gobj()));
-        transfer->outerHandler = g_cancellable_connect(transfer->outer, G_CALLBACK(Transfer::cancelInner),
-                                                       transfer->cancellable, nullptr);
+        transfer->outer.reset(G_CANCELLABLE(g_object_ref(cancellable->gobj())));
+        transfer->outerHandler = g_cancellable_connect(transfer->outer.get(), G_CALLBACK(Transfer::cancelInner),
+                                                       transfer->cancellable.get(), nullptr);
     }
     GUri* uri = isWebScheme(address) ? g_uri_parse(address.text().c_str(), GUriFlags(SOUP_HTTP_URI_FLAGS), nullptr) : nullptr;
-    transfer->message = uri && g_uri_get_host(uri) && *g_uri_get_host(uri) ? soup_message_new_from_uri("GET", uri)
-                                                                          : nullptr;
+    transfer->message.reset(uri && g_uri_get_host(uri) && *g_uri_get_host(uri) ? soup_message_new_from_uri("GET", uri)
+                                                                               : nullptr);
     if (uri) g_uri_unref(uri);
     if (!transfer->message) {
-        g_idle_add(Transfer::failLater, transfer);
+        // Never inside load(). Dropped unrun only with the executor, which
+        // frees the transfer.
+        auto failing = std::make_shared<std::unique_ptr<Transfer>>(std::move(transfer));
+        executor_.post([failing] { Transfer::finish(failing->release(), std::nullopt); });
         return;
     }
-    soup_session_send_async(session(), transfer->message, G_PRIORITY_DEFAULT, transfer->cancellable, Transfer::sent,
-                            transfer);
+    Transfer* started = transfer.release();
+    soup_session_send_async(session(), started->message.get(), G_PRIORITY_DEFAULT, started->cancellable.get(),
+                            Transfer::sent, started);
 }
 
 } // namespace vellquin

@@ -1,7 +1,8 @@
 #pragma once
-// One GET of a web-site icon or of the page that names it, through the one
-// libsoup session every icon load shares: no cookie jar and no disk cache
-// (nothing is kept), a 10 s time-out, and a desktop-browser "User-Agent".
+// One GET of a web-site icon or of the page that names it, through the
+// loader's libsoup session, which its loads share (the icon store owns the
+// loader): no cookie jar and no disk cache (nothing is kept), a 10 s
+// time-out, and a desktop-browser "User-Agent".
 //
 // Only http and https are loaded; any other scheme (file:, data:, ...)
 // ends as a failed load. The body is streamed and never read past its
@@ -12,8 +13,11 @@
 // connection instead of draining the rest.
 //
 // The callback runs exactly once, on the main context, never inside
-// load(): also when `cancellable` is cancelled (then as a failed load).
+// load(): also when `cancellable` is cancelled (then as a failed load). A
+// load that cannot start answers through the executor.
 
+#include "Platform/GObjectPtr.hpp"
+#include "Support/Executor.hpp"
 #include "Support/URL.hpp"
 
 #include <giomm/cancellable.h>
@@ -41,11 +45,16 @@ public:
     // cancellation).
     using Done = std::function<void(std::optional<Response>)>;
 
-    static void load(const URL& address, std::size_t limit, Cut cut, const Glib::RefPtr<Gio::Cancellable>& cancellable,
-                     Done done);
+    // Makes the session; the executor must outlive the loader.
+    explicit SiteIconLoader(Executor& executor);
+    SiteIconLoader(const SiteIconLoader&) = delete;
+    SiteIconLoader& operator=(const SiteIconLoader&) = delete;
 
-    // The shared session, made on first use (main thread).
-    static SoupSession* session();
+    void load(const URL& address, std::size_t limit, Cut cut, const Glib::RefPtr<Gio::Cancellable>& cancellable,
+              Done done) const;
+
+    // The session the loads share (main thread).
+    SoupSession* session() const { return session_.get(); }
 
     // "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15
     // (KHTML, like Gecko) Safari/605.1.15".
@@ -53,6 +62,10 @@ public:
 
     // Seconds a load may wait for the server.
     static constexpr unsigned timeoutSeconds = 10;
+
+private:
+    Executor& executor_;
+    GObjectPtr<SoupSession> session_;
 };
 
 } // namespace vellquin

@@ -40,7 +40,7 @@ void PageTitleJob::follow(const std::optional<URL>& key, const std::function<boo
     followed_ = true;
     key_ = key;
     cancel();
-    if (!key || !wanted()) return;
+    if (!key || !fetch_ || !wanted()) return;
 
     auto run = std::make_shared<Run>();
     run->url = *key;

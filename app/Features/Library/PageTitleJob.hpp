@@ -22,7 +22,8 @@ public:
     static constexpr double delay = 0.7;
     using Fetch = std::function<void(const URL&, Executor&, PageTitle::Completion, GCancellable*)>;
 
-    explicit PageTitleJob(Executor& executor, Fetch fetch = &PageTitle::fetch);
+    // `fetch` loads a title (PageTitle::fetcher); without one, none is looked up.
+    PageTitleJob(Executor& executor, Fetch fetch);
     ~PageTitleJob();
     PageTitleJob(const PageTitleJob&) = delete;
     PageTitleJob& operator=(const PageTitleJob&) = delete;

@@ -62,7 +62,7 @@ public:
         AppLinkResolver& resolver;
         Executor& executor;
         std::function<BrowsingDefaults()> browsing;
-        PageTitleJob::Fetch fetchTitle = &PageTitle::fetch;
+        PageTitleJob::Fetch fetchTitle;
         // Absent: the display's clipboard.
         Glib::RefPtr<Gdk::Clipboard> clipboard;
     };

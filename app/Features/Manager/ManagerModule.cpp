@@ -225,7 +225,7 @@ Gtk::Widget* ManagerModule::makeForm(ShortcutDraft& draft, ShortcutEditorView::I
     if (!editor_) return nullptr;
     ShortcutEditorView::Environment environment{editor_->icons, editor_->resolver, executor_,
                                                 [settings = &settings_] { return settings->browsing(); },
-                                                &PageTitle::fetch, {}};
+                                                editor_->fetchTitle, {}};
     WorkspaceApps& apps = editor_->apps;
     const BookmarkAccess& bookmarks = editor_->bookmarks;
     ShortcutEditorView::Parts parts;

@@ -89,6 +89,7 @@ public:
         AppLinkResolver& resolver;
         WorkspaceApps& apps;
         const BookmarkAccess& bookmarks;
+        PageTitle::Fetch fetchTitle;
     };
     void useEditor(Editor editor);
 

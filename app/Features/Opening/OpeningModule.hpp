@@ -18,6 +18,7 @@
 #include "Features/Opening/DropInbox.hpp"
 #include "Features/Opening/DropPanel.hpp"
 #include "Features/Opening/Opener.hpp"
+#include "Features/Opening/PageTitle.hpp"
 #include "Features/Opening/RootAccess.hpp"
 #include "Features/Opening/ServicesEntry.hpp"
 #include "Features/Opening/SlackWorkspaceStore.hpp"
@@ -70,6 +71,9 @@ public:
     SlackWorkspaceStore& slackWorkspaces() { return *slackWorkspaces_; }
     AppLinkResolver& appLinkResolver() { return *appLinkResolver_; }
     ServicesProvider& services() { return *services_; }
+    // The page-title loads (and their HTTP session) the editors name web
+    // shortcuts with.
+    std::shared_ptr<const PageTitle> pageTitles() const { return pageTitles_; }
     // A granted folder's bookmark for a path, holding the module weakly.
     Reach reach() const { return opener_->reach; }
 
@@ -104,6 +108,7 @@ private:
     // Over the preferences file.
     std::unique_ptr<SlackWorkspaceStore> slackWorkspaces_;
     std::unique_ptr<AppLinkResolver> appLinkResolver_;
+    std::shared_ptr<PageTitle> pageTitles_ = std::make_shared<PageTitle>();
     DropInbox dropInbox_;
     std::unique_ptr<ServicesProvider> services_;
     // Made on first use.

@@ -1,8 +1,8 @@
 #include "Features/Opening/PageTitle.hpp"
 
-#include "Platform/GObjectPtr.hpp"
 #include "Library/PageTitleReader.hpp"
 #include "Library/URLTarget.hpp"
+#include "Platform/GObjectPtr.hpp"
 
 #include <gio/gio.h>
 #include <libsoup/soup.h>
@@ -23,7 +23,7 @@ CancellablePtr newCancellable() { return CancellablePtr(g_cancellable_new(), GOb
 struct Load {
     PageTitle::Completion completion;
     CancellablePtr cancellable = newCancellable();
-    GCancellable* outside = nullptr;
+    GObjectPtr<GCancellable> outside;
     gulong outsideHandler = 0;
     Scheduled deadline;
     GInputStream* stream = nullptr;
@@ -32,10 +32,7 @@ struct Load {
 
     ~Load() {
         deadline.cancel();
-        if (outside) {
-            g_cancellable_disconnect(outside, outsideHandler);
-            g_object_unref(outside);
-        }
+        if (outside) g_cancellable_disconnect(outside.get(), outsideHandler);
     }
 
     void finish(std::optional<std::string> title) {
@@ -57,8 +54,9 @@ struct Load {
     }
 
     static void closed(GObject* source, GAsyncResult* result, gpointer) {
+        // The stream the load let go of when it closed it.
+        GObjectPtr<GObject> owned(source);
         g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
-        g_object_unref(source);
     }
 
     static void didSend(GObject* source, GAsyncResult* result, gpointer data) {
@@ -94,18 +92,23 @@ struct Load {
 
 } // namespace
 
-SoupSession* PageTitle::session() {
-    // No cookie jar, cache or sniffer is added, so nothing is kept or sniffed.
-    static SoupSession* shared = soup_session_new_with_options("timeout", sessionTimeoutSeconds, nullptr);
-    return shared;
+// No cookie jar, cache or sniffer is added, so nothing is kept or sniffed.
+PageTitle::PageTitle() : session_(soup_session_new_with_options("timeout", sessionTimeoutSeconds, nullptr)) {}
+
+PageTitle::Fetch PageTitle::fetcher(std::shared_ptr<const PageTitle> titles) {
+    return [titles = std::move(titles)](const URL& address, Executor& clock, Completion completion,
+                                        GCancellable* cancellable) {
+        titles->fetch(address, clock, std::move(completion), cancellable);
+    };
 }
 
-void PageTitle::fetch(const URL& address, Executor& clock, Completion completion, GCancellable* cancellable) {
+void PageTitle::fetch(const URL& address, Executor& clock, Completion completion, GCancellable* cancellable) const {
     if (!URLTarget::supportsPopover(address)) {
         completion(std::nullopt);
         return;
     }
-    SoupMessage* message = soup_message_new(SOUP_METHOD_GET, address.text().c_str());
+    GObjectPtr<SoupMessage> owned(soup_message_new(SOUP_METHOD_GET, address.text().c_str()));
+    SoupMessage* message = owned.get();
     if (!message) {
         completion(std::nullopt);
         return;
@@ -117,7 +120,7 @@ void PageTitle::fetch(const URL& address, Executor& clock, Completion completion
     auto* load = new Load{};
     load->completion = std::move(completion);
     if (cancellable) {
-        load->outside = G_CANCELLABLE(g_object_ref(cancellable));
+        load->outside.reset(G_CANCELLABLE(g_object_ref(cancellable)));
         // Called at once when it is cancelled already.
         load->outsideHandler =
             g_cancellable_connect(cancellable, G_CALLBACK(&Load::outsideCancelled), load->cancellable.get(), nullptr);
@@ -128,7 +131,6 @@ void PageTitle::fetch(const URL& address, Executor& clock, Completion completion
         g_cancellable_cancel(weakless.get());
     });
     soup_session_send_async(session(), message, G_PRIORITY_DEFAULT, load->cancellable.get(), &Load::didSend, load);
-    g_object_unref(message);
 }
 
 } // namespace vellquin

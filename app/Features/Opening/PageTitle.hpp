@@ -3,8 +3,9 @@
 // the page is loaded and its <title> read (PageTitleReader). Only http and
 // https addresses are loaded; anything else answers nothing at once.
 //
-// Loads go through one libsoup session of their own, made on first use:
-// nothing kept on disk and no cookie jar (no account's cookies are sent), no
+// Loads go through the libsoup session of their PageTitle (its owner, the
+// opening module, hands it to the editors that name shortcuts): nothing
+// kept on disk and no cookie jar (no account's cookies are sent), no
 // content sniffing, no user agent of its own, and an I/O time-out of 8 s.
 // Each request asks for "Accept: text/html" and "Range: bytes=0-65535". The
 // answer's status and type make no difference (an error page's title is a
@@ -17,6 +18,7 @@
 // nothing (a failed, timed-out or cancelled load, no title). Nothing is
 // logged. Main thread only.
 
+#include "Platform/GObjectPtr.hpp"
 #include "Support/Executor.hpp"
 #include "Support/URL.hpp"
 
@@ -24,25 +26,37 @@
 #include <optional>
 #include <string>
 
+#include <memory>
+
 typedef struct _GCancellable GCancellable;
 typedef struct _SoupSession SoupSession;
 
 namespace vellquin {
 
-struct PageTitle {
+class PageTitle {
+public:
     using Completion = std::function<void(std::optional<std::string>)>;
+    using Fetch = std::function<void(const URL&, Executor&, Completion, GCancellable*)>;
 
     static constexpr unsigned sessionTimeoutSeconds = 8;
     static constexpr double requestTimeout = 60;
     static constexpr const char* accept = "text/html";
     static constexpr const char* range = "bytes=0-65535";
 
-    // Cancelling `cancellable` (when given) ends the load with nothing.
-    static void fetch(const URL& address, Executor& clock, Completion completion,
-                      GCancellable* cancellable = nullptr);
+    PageTitle();
+    PageTitle(const PageTitle&) = delete;
+    PageTitle& operator=(const PageTitle&) = delete;
 
-    // The session every fetch uses.
-    static SoupSession* session();
+    // Cancelling `cancellable` (when given) ends the load with nothing.
+    void fetch(const URL& address, Executor& clock, Completion completion, GCancellable* cancellable = nullptr) const;
+    // fetch() as a function that holds `titles`.
+    static Fetch fetcher(std::shared_ptr<const PageTitle> titles);
+
+    // The session every fetch of this object uses.
+    SoupSession* session() const { return session_.get(); }
+
+private:
+    GObjectPtr<SoupSession> session_;
 };
 
 } // namespace vellquin

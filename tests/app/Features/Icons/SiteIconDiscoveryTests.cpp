@@ -4,6 +4,7 @@
 #include "Features/Icons/RemoteIconStore.hpp"
 #include "Features/Icons/SiteIconImage.hpp"
 #include "Features/Icons/SiteIconLoader.hpp"
+#include "Platform/MainLoopExecutor.hpp"
 #include "Support/ManualExecutor.hpp"
 #include "app/Features/Icons/LoopbackServer.hpp"
 #include "app/Features/Icons/SiteIconSamples.hpp"
@@ -136,11 +137,12 @@ struct LoadResult {
 
 LoadResult loadNow(const std::string& address, std::size_t limit, SiteIconLoader::Cut cut) {
     auto result = std::make_shared<LoadResult>();
-    SiteIconLoader::load(*URL::parse(address), limit, cut, {},
-                         [result](std::optional<SiteIconLoader::Response> response) {
-                             result->called = true;
-                             result->response = std::move(response);
-                         });
+    MainLoopExecutor executor;
+    SiteIconLoader loader(executor);
+    loader.load(*URL::parse(address), limit, cut, {}, [result](std::optional<SiteIconLoader::Response> response) {
+        result->called = true;
+        result->response = std::move(response);
+    });
     EXPECT_FALSE(result->called) << "answers on a later turn";
     EXPECT_TRUE(spinUntil([&] { return result->called; }));
     return *result;
@@ -205,11 +207,16 @@ TEST(SiteIconLoader, LoadsNothingButHttpAndHttps) {
 // The store's fetches, seen through its lookups.
 class SiteIconFetchTest : public ::testing::Test {
 protected:
-    // Asks, waits for the fetch to end, and asks again.
+    // Asks, waits for the fetch to end (the network's answers come through
+    // the loop, a load that cannot start answers through the clock), and
+    // asks again.
     RemoteIconStore::Image fetched(const std::function<RemoteIconStore::Image()>& ask) {
         const int before = store->generation();
         EXPECT_FALSE(ask()) << "a miss answers nothing for now";
-        EXPECT_TRUE(spinUntil([&] { return store->generation() > before; }));
+        EXPECT_TRUE(spinUntil([&] {
+            clock.runPending();
+            return store->generation() > before;
+        }));
         EXPECT_EQ(store->generation(), before + 1);
         return ask();
     }

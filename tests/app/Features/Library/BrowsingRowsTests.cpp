@@ -100,7 +100,7 @@ protected:
 
     BrowsingRows& show(ShortcutDraft& draft) {
         ShortcutEditorView::Environment environment{
-            icons, resolver, executor, [] { return BrowsingDefaults::standard(); }, &PageTitle::fetch, {}};
+            icons, resolver, executor, [] { return BrowsingDefaults::standard(); }, PageTitle::fetcher(std::make_shared<PageTitle>()), {}};
         ShortcutEditorView::Parts parts;
         parts.browsingRows = [this](ShortcutEditorView& form) {
             rows = Gtk::make_managed<BrowsingRows>(form);

@@ -118,7 +118,7 @@ protected:
 
     LinkSection& show(ShortcutDraft& draft, ShortcutEditorView::Inputs inputs = {}) {
         ShortcutEditorView::Environment environment{
-            icons, resolver, executor, [] { return BrowsingDefaults::standard(); }, &PageTitle::fetch, {}};
+            icons, resolver, executor, [] { return BrowsingDefaults::standard(); }, PageTitle::fetcher(std::make_shared<PageTitle>()), {}};
         ShortcutEditorView::Parts parts;
         parts.linkSection = [this](ShortcutEditorView& form) {
             section = Gtk::make_managed<LinkSection>(form, apps, [this](auto done) {

@@ -46,7 +46,7 @@ protected:
     ShortcutEditorView& show(ShortcutDraft& draft, ShortcutEditorView::Inputs inputs = {},
                              BrowsingDefaults defaults = BrowsingDefaults::standard()) {
         ShortcutEditorView::Environment environment{icons, resolver, executor, [defaults] { return defaults; },
-                                                    &PageTitle::fetch, {}};
+                                                    PageTitle::fetcher(std::make_shared<PageTitle>()), {}};
         view = std::make_unique<ShortcutEditorView>(draft, environment, std::move(inputs));
         window = std::make_unique<Gtk::Window>();
         window->set_default_size(460, 560);

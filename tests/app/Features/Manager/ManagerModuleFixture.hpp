@@ -47,7 +47,7 @@ public:
         store = makeStore();
         settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder / "settings.json", executor));
         module = ManagerModule::make(executor, *settings, *store, &inbox);
-        module->useEditor({icons, resolver, apps, bookmarks});
+        module->useEditor({icons, resolver, apps, bookmarks, PageTitle::fetcher(std::make_shared<PageTitle>())});
         module->request("");
         iterateUntil([&] { return module->window().window()->get_mapped(); });
         executor.runPending();

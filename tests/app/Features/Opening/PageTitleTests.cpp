@@ -92,8 +92,8 @@ protected:
     std::shared_ptr<std::optional<std::optional<std::string>>> start(const std::string& url,
                                                                      GCancellable* cancellable = nullptr) {
         auto answer = std::make_shared<std::optional<std::optional<std::string>>>();
-        PageTitle::fetch(*URL::parse(url), clock, [answer](std::optional<std::string> title) { *answer = title; },
-                         cancellable);
+        titles.fetch(*URL::parse(url), clock, [answer](std::optional<std::string> title) { *answer = title; },
+                     cancellable);
         return answer;
     }
     std::optional<std::string> fetch(const std::string& url) {
@@ -105,6 +105,7 @@ protected:
     SoupServer* server = nullptr;
     int port = 0;
     ManualExecutor clock;
+    PageTitle titles;
     std::map<std::string, Page> pages;
     std::map<std::string, std::string> headers;
     std::vector<SoupServerMessage*> stalled;
