@@ -39,6 +39,7 @@ AppDependencies::AppDependencies(Executor& executor)
         return module ? module->toolService().installedApps().all() : std::vector<InstalledApp>{};
     });
     browser_ = BrowserModule::make(executor, supportDirectory_);
+    browser_->useWorkspace(opening_->sharedWorkspace());
     browser_->makePanel(*libraryStore_);
     browser_->makeWindows(*libraryStore_);
     menuBar_ = MenuBarModule::make(executor, *settings_, *libraryStore_, *icons_, opening_->workspace(),

@@ -37,7 +37,10 @@ BrowserModule::~BrowserModule() = default;
 ContentBlocking* BrowserModule::blocker() { return blocker_.get(); }
 
 BrowserPopoverController& BrowserModule::makePanel(LibraryStore& store) {
-    if (!panel_) panel_ = std::make_unique<BrowserPopoverController>(store, *this, executor_);
+    if (!panel_) {
+        panel_ = std::make_unique<BrowserPopoverController>(store, *this, executor_);
+        panel_->workspace = workspace_;
+    }
     return *panel_;
 }
 
@@ -76,6 +79,7 @@ std::shared_ptr<BrowserPage> BrowserModule::makePage(ID<Shortcut> shortcutID, co
     if (!target.reloadsOnOpen && !target.isPrivate) resume = target.lastVisitedURL;
     auto page = BrowserPage::make(shortcutID, key(target), std::move(webView), resume, false, std::nullopt);
     page->siteTrust = siteTrust_;
+    page->workspace = workspace_;
     page->apply(options, safariVersion_, systemAppearance, blocker_.get());
     return page;
 }

@@ -72,6 +72,10 @@ public:
     // The memory of what the person told pages, shared by every page made
     // here until quit.
     const std::shared_ptr<SiteTrust>& siteTrust() const { return siteTrust_; }
+    // Where pages hand addresses to other apps (the opening module's
+    // workspace): given to the panel and every page made afterwards. Without
+    // one, nothing is handed on.
+    void useWorkspace(std::shared_ptr<WorkspaceOpening> workspace) { workspace_ = std::move(workspace); }
     // The application name at the end of every page's agent text.
     const std::string& applicationName() const { return applicationName_; }
     // The browser version the agent templates carry.
@@ -143,6 +147,7 @@ private:
     PlayingPages playingPages_;
     std::unique_ptr<SessionOperations> accounts_;
     std::shared_ptr<SiteTrust> siteTrust_ = std::make_shared<SiteTrust>();
+    std::shared_ptr<WorkspaceOpening> workspace_;
     std::string applicationName_;
     std::string safariVersion_;
     // Last: its pages use the stores and the blocker above.

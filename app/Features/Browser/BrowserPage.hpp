@@ -203,8 +203,8 @@ public:
     std::function<bool()> asksWhereToSaveDownloads = [] { return true; };
     // Set by the host: its memory of trusted sites.
     std::shared_ptr<SiteTrust> siteTrust;
-    // Where addresses go to other apps; empty for the desktop's own
-    // (Workspace::shared()). Children take their opener's.
+    // Where addresses go to other apps (the host's workspace); empty: they
+    // go nowhere. Children take their opener's.
     std::shared_ptr<WorkspaceOpening> workspace;
 
     // --- Children

@@ -68,14 +68,13 @@ void BrowserPage::addRows(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
     if (replacement && !ownPlace) webkit_context_menu_append(menu, replacement);
 
     std::shared_ptr<WorkspaceOpening> opener = workspace;
-    if (!opener) opener = Workspace::shared();
     webkit_context_menu_append(
         menu, menuRow(link ? "open-link-in-browser" : "open-page-in-browser",
                       link ? "Open Link in Browser" : "Open Page in Browser",
                       [opener, address = *target] {
-                          if (isWebAddress(address)) opener->open(address);
+                          if (opener && isWebAddress(address)) opener->open(address);
                       },
-                      isWebAddress(*target)));
+                      opener && isWebAddress(*target)));
     webkit_context_menu_append(menu, menuRow(link ? "copy-link" : "copy-page-address", link ? "Copy Link" : "Copy Page Address",
                                              [address = target->text()] {
                                                  GdkDisplay* display = gdk_display_get_default();

@@ -147,9 +147,11 @@ bool BrowserPage::handOff(const URL& url, bool userGesture) {
         Log::browser().info(line);
         return false;
     }
-    std::shared_ptr<WorkspaceOpening> target = workspace;
-    if (!target) target = Workspace::shared();
-    target->open(url);
+    if (!workspace) {
+        Log::browser().info("no workspace to hand the address to");
+        return false;
+    }
+    workspace->open(url);
     return true;
 }
 

@@ -12,7 +12,11 @@ void PageInBrowser::open(std::optional<URL> shown, const URLTarget& target, cons
         Log::browser().notice("not opening a page outside the web in a browser");
         return;
     }
-    std::shared_ptr<WorkspaceOpening> opening = workspace ? workspace : Workspace::shared();
+    if (!workspace) {
+        Log::browser().notice("no workspace to open the page in a browser");
+        return;
+    }
+    const std::shared_ptr<WorkspaceOpening>& opening = workspace;
     if (const std::optional<std::string> browser = target.resolved(defaults).browserBundleID) {
         if (std::optional<std::string> app = opening->urlForApplication(*browser)) {
             opening->open({address}, *app, {.activates = true}, [](const std::optional<std::string>& error) {

@@ -17,7 +17,7 @@ class WorkspaceOpening;
 
 namespace PageInBrowser {
 
-// A workspace of null is the desktop's own (Workspace::shared()).
+// Without a workspace nothing opens.
 void open(std::optional<URL> shown, const URLTarget& target, const BrowsingDefaults& defaults,
           std::shared_ptr<WorkspaceOpening> workspace);
 

@@ -64,6 +64,7 @@ public:
     std::function<std::optional<X11Placement::Point>()> anchor;
 
     Workspace& workspace() { return *workspace_; }
+    std::shared_ptr<Workspace> sharedWorkspace() const { return workspace_; }
     const BookmarkAccess& bookmarks() const { return bookmarks_; }
     RootAccess& rootAccess() { return *rootAccess_; }
     Opener& opener() { return *opener_; }

@@ -17,9 +17,6 @@ namespace vellquin {
 
 class Workspace : public WorkspaceOpening, public WorkspaceApps {
 public:
-    // One for the whole process, for code made without the opening module.
-    static std::shared_ptr<Workspace> shared();
-
     bool open(const URL& url) override;
     void open(const std::vector<URL>& urls, const std::string& appPath, const OpenConfiguration& configuration,
               WorkspaceCompletion completion) override;

@@ -128,6 +128,8 @@ public:
     void SetUp() override {
         startWebViews();
         browser = BrowserModule::make(executor, SupportDirectory(folder / "support", false), folder / "cache");
+        // The module hands it to every page it makes, and they to their children.
+        browser->useWorkspace(workspace);
         server.answer("/next", htmlPage("<body>next</body>"));
     }
     std::shared_ptr<BrowserPage> pageFor(const std::string& path, NewWindowLinks links) {
@@ -136,9 +138,7 @@ public:
         BrowsingDefaults defaults = BrowsingDefaults::standard();
         defaults.newWindowLinks = links;
         defaults.blocksAds = false;
-        auto page = browser->makePage(ID<Shortcut>::make(), target, defaults, PlainAppearance::light);
-        page->workspace = workspace;
-        return page;
+        return browser->makePage(ID<Shortcut>::make(), target, defaults, PlainAppearance::light);
     }
     // A script in the page as if the person's click ran it.
     void act(BrowserPage& page, const std::string& script) { runInPage(page.webView().view(), script); }
