@@ -188,9 +188,7 @@ void LibraryStore::save() {
 
 void LibraryStore::startSaveCheck(double delay) {
     if (saveCheck_) saveCheck_->cancel();
-    std::weak_ptr<char> alive = alive_;
-    saveCheck_ = executor_.postAfter(seconds(delay), [this, alive] {
-        if (!alive.lock()) return;
+    saveCheck_ = executor_.postAfter(alive_, seconds(delay), [this] {
         saveCheck_.reset();
         std::optional<std::string> error = store_ ? store_->lastSaveError() : std::nullopt;
         saveError_.set(error);

@@ -341,7 +341,7 @@ private:
     std::shared_ptr<const Library> sharedShown_;
     std::size_t sharedShownCount_ = 0;
     // Lets a save check that outlives the store do nothing.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    Lifetime alive_;
 
     Observable<Library> realLibrary_;
     Observable<LoadState> loadState_;

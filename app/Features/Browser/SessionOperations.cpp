@@ -24,9 +24,7 @@ void SessionOperations::deleteSession(ID<Session> id, std::function<void()> done
     if (dropPages) dropPages(id);
     store_.removeSession(id);
     store_.flush();
-    std::weak_ptr<char> alive = alive_;
-    executor_.post([this, alive, id, done = std::move(done)] {
-        if (alive.expired()) return;
+    executor_.post(alive_, [this, id, done = std::move(done)] {
         stores_.remove(id);
         Log::browser().notice("removed the data of session " + id.uuid.text());
         if (done) done();
@@ -39,9 +37,8 @@ void SessionOperations::clearSessionData(std::optional<ID<Session>> id, std::fun
         if (done) executor_.post(std::move(done));
         return;
     }
-    std::weak_ptr<char> alive = alive_;
-    stores_.clearData(id, [this, alive, id, done = std::move(done)] {
-        if (alive.expired()) return;
+    stores_.clearData(id, [this, alive = alive_.token(), id, done = std::move(done)] {
+        if (!alive) return;
         if (reloadPages) reloadPages(id);
         if (done) done();
     });
@@ -51,15 +48,13 @@ void SessionOperations::siteCount(std::optional<ID<Session>> id,
                                   std::function<void(std::optional<std::size_t>)> done) {
     if (!isKnown(id)) {
         // Counting would open, and so make, the store of an account that is gone.
-        std::weak_ptr<char> alive = alive_;
-        executor_.post([alive, done = std::move(done)] {
-            if (!alive.expired()) done(std::nullopt);
+        executor_.post(alive_, [done = std::move(done)] {
+            done(std::nullopt);
         });
         return;
     }
-    std::weak_ptr<char> alive = alive_;
-    stores_.siteCount(id, [alive, done = std::move(done)](std::size_t count) {
-        if (!alive.expired()) done(count);
+    stores_.siteCount(id, [alive = alive_.token(), done = std::move(done)](std::size_t count) {
+        if (alive) done(count);
     });
 }
 

@@ -61,7 +61,7 @@ private:
     SessionStores& stores_;
     Executor& executor_;
     // Answers that arrive after the operations are gone do nothing.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    Lifetime alive_;
 };
 
 } // namespace vellquin

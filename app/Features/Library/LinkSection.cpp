@@ -138,9 +138,8 @@ void BrowserPicker::refresh() {
 void BrowserPicker::picked(const std::string& value) {
     if (value == LinkSectionRows::otherValue) {
         if (!pickOther_) return;
-        std::weak_ptr<bool> alive = alive_;
-        pickOther_([this, alive](std::optional<OpenWithCatalog::Candidate> chosen) {
-            if (alive.expired() || !chosen) return;
+        pickOther_([this, alive = alive_.token()](std::optional<OpenWithCatalog::Candidate> chosen) {
+            if (!alive || !chosen) return;
             bool listed = false;
             for (const auto& candidate : candidates_) listed = listed || candidate == *chosen;
             if (!listed) candidates_.push_back(*chosen);
@@ -224,9 +223,8 @@ void LinkSection::chooseSession(const std::string& value) {
         // Nothing changes until the account exists: a host that makes none
         // leaves the link as it was.
         if (!view_.inputs().onNewSession) return;
-        std::weak_ptr<bool> alive = alive_;
-        view_.inputs().onNewSession([this, alive](ID<Session> made) {
-            if (alive.expired()) return;
+        view_.inputs().onNewSession([this, alive = alive_.token()](ID<Session> made) {
+            if (!alive) return;
             view_.draft().setIsPrivate(false);
             view_.draft().setSessionID(made);
         });

@@ -14,6 +14,7 @@
 #include "Features/Opening/WorkspaceApps.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/Session.hpp"
+#include "Support/Lifetime.hpp"
 
 #include <gtkmm/box.h>
 
@@ -80,7 +81,7 @@ private:
     std::optional<OpenWithCatalog::Candidate> systemDefault_;
     std::vector<OpenWithCatalog::Candidate> candidates_;
     std::string defaultTitle_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime alive_;
 };
 
 class LinkSection : public Gtk::Box {
@@ -112,7 +113,7 @@ private:
     Footnote footnote_{""};
     // The app-wide browser the default entry was named for.
     std::optional<std::optional<std::string>> defaultTitleFor_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime alive_;
     sigc::connection changed_;
 };
 

@@ -59,9 +59,8 @@ void OpenWithPicker::refresh() {
 void OpenWithPicker::picked(const std::string& value) {
     if (value == LinkSectionRows::otherValue) {
         if (!pickOther_) return;
-        std::weak_ptr<bool> alive = alive_;
-        pickOther_([this, alive](std::optional<OpenWithCatalog::Candidate> app) {
-            if (alive.expired() || !app) return;
+        pickOther_([this, alive = alive_.token()](std::optional<OpenWithCatalog::Candidate> app) {
+            if (!alive || !app) return;
             OpenWithRows::add(candidates_, *app);
             draft_.setOpenWith(app->id());
             refresh();

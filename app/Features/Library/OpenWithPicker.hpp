@@ -9,6 +9,7 @@
 #include "Features/Library/ChoicePicker.hpp"
 #include "Features/Library/LinkSection.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
+#include "Support/Lifetime.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
@@ -44,7 +45,7 @@ private:
     std::vector<OpenWithCatalog::Candidate> candidates_;
     Gtk::Label label_;
     ChoicePicker picker_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime alive_;
     sigc::connection changed_;
 };
 

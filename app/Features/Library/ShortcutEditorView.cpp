@@ -258,8 +258,8 @@ void ShortcutEditorView::buildAddressRows(Gtk::Box& into) {
         const std::string text = url->text();
         // The app link it may give is not used; the web link is pasted
         // either way, once any panel is closed.
-        environment_.resolver.resolving(*url, [this, alive = std::weak_ptr<bool>(alive_), text](std::optional<URL>) {
-            if (alive.expired()) return;
+        environment_.resolver.resolving(*url, [this, alive = alive_.token(), text](std::optional<URL>) {
+            if (!alive) return;
             edited([this, &text] { draft_.paste(text); });
         });
     });
@@ -267,8 +267,8 @@ void ShortcutEditorView::buildAddressRows(Gtk::Box& into) {
     pendingButton_.signal_clicked().connect([this] {
         std::optional<ShortcutEditorRows::PendingOffer> offer = ShortcutEditorRows::pendingOffer(draft_);
         if (!offer) return;
-        environment_.resolver.gather(offer->requirement, [this, alive = std::weak_ptr<bool>(alive_)](bool) {
-            if (!alive.expired()) draft_.adopt();
+        environment_.resolver.gather(offer->requirement, [this, alive = alive_.token()](bool) {
+            if (alive) draft_.adopt();
         });
     });
     appLinkRow_.set_spacing(12);

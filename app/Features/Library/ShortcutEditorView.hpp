@@ -185,7 +185,7 @@ private:
     Gtk::Widget* browsingRows_ = nullptr;
 
     // What late answers (panels, the resolver) look at before they act.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime alive_;
     sigc::connection draftChanged_;
     sigc::connection copiedChanged_;
 };

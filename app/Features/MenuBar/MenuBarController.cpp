@@ -29,10 +29,7 @@ void MenuBarController::start() {
 }
 
 void MenuBarController::later(std::function<void()> task) {
-    std::weak_ptr<char> alive = alive_;
-    executor_.post([alive, task = std::move(task)] {
-        if (alive.lock()) task();
-    });
+    executor_.post(alive_, std::move(task));
 }
 
 void MenuBarController::scheduleReconcile() {

@@ -125,7 +125,7 @@ private:
     bool started_ = false;
     bool reconcilePending_ = false;
     // Lets tasks posted to the executor outlive the controller harmlessly.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    Lifetime alive_;
 };
 
 } // namespace vellquin

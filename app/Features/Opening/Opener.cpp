@@ -23,7 +23,7 @@ Opener::Opener(LibraryStore& store, std::optional<PanelBrowser> browser, std::sh
       appleShortcuts_(std::move(appleShortcuts)),
       bookmarks_(std::move(bookmarks)) {}
 
-Opener::~Opener() { *alive_ = false; }
+Opener::~Opener() { alive_.end(); }
 
 Opener::Outcome Opener::open(const Shortcut& shortcut, Anchor from) {
     const Target& target = shortcut.target;
@@ -162,13 +162,12 @@ Opener::Outcome Opener::runAppleShortcut(const std::string& name, const URL& add
         }
         return Outcome::failed(result.sentence());
     };
-    appleShortcuts_->run(name, [run, settle, alive = std::weak_ptr<bool>(alive_), this, shortcut](AppleShortcutRun result) {
+    appleShortcuts_->run(name, [run, settle, alive = alive_.token(), this, shortcut](AppleShortcutRun result) {
         if (!run->returned) {
             run->early = settle(result);
             return;
         }
-        auto owner = alive.lock();
-        if (!owner || !*owner) return;
+        if (!alive) return;
         Outcome outcome = settle(result);
         if (outcome.kind() == Outcome::Kind::failed) report(outcome.sentence(), shortcut);
     });

@@ -26,6 +26,7 @@
 #include "Library/Shortcut.hpp"
 #include "Platform/X11Placement.hpp"
 #include "Support/Observable.hpp"
+#include "Support/Lifetime.hpp"
 
 #include <functional>
 #include <memory>
@@ -125,7 +126,7 @@ private:
     BookmarkAccess bookmarks_;
     Observable<std::optional<std::string>> lastFailure_;
     // Runs of Apple Shortcuts that answer later check it before they report.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime alive_;
 };
 
 } // namespace vellquin
