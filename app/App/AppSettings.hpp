@@ -29,8 +29,8 @@
 
 #include "App/AppAppearance.hpp"
 #include "Library/BrowsingDefaults.hpp"
-#include "Library/DigitKeys.hpp"
-#include "Library/HotKeyCombo.hpp"
+#include "Keys/DigitKeys.hpp"
+#include "Keys/HotKeyCombo.hpp"
 #include "Library/NewWindowLinks.hpp"
 #include "Storage/PreferencesFile.hpp"
 

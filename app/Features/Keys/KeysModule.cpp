@@ -2,7 +2,7 @@
 
 #include "App/AppSettings.hpp"
 #include "App/BarCycling.hpp"
-#include "Library/KeyCodes.hpp"
+#include "Keys/KeyCodes.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/X11ModifierState.hpp"
 #include "Storage/LibraryStore.hpp"

@@ -2,9 +2,9 @@
 
 #include "App/AppSettings.hpp"
 #include "Features/Icons/SymbolRegistry.hpp"
-#include "Features/Library/BrowsingRows.hpp"
-#include "Features/Library/LinkSection.hpp"
-#include "Features/Library/OpenWithPicker.hpp"
+#include "Features/Editor/BrowsingRows.hpp"
+#include "Features/Editor/LinkSection.hpp"
+#include "Features/Editor/OpenWithPicker.hpp"
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
 #include "Features/Manager/MenuBarStrip.hpp"

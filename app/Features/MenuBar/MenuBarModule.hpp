@@ -12,7 +12,7 @@
 // ownIconAnchor(), the shortcuts the number keys reach, the popups,
 // reveal(). Main thread only.
 
-#include "Features/Library/EditorOpening.hpp"
+#include "Features/Editor/EditorOpening.hpp"
 #include "Features/MenuBar/AppMenu.hpp"
 #include "Features/MenuBar/MenuBarController.hpp"
 #include "Features/MenuBar/MenuImages.hpp"

@@ -7,7 +7,7 @@
 
 #include "App/AppSettings.hpp"
 #include "Features/Keys/BarHotKeys.hpp"
-#include "Library/KeyCodes.hpp"
+#include "Keys/KeyCodes.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Platform/X11HotKeys.hpp"
 #include "Support/Log.hpp"
