@@ -17,9 +17,9 @@
 // the Manager window's frame still hold and closes the assistant socket.
 // Main thread only.
 
-#include "App/AppSettings.hpp"
-#include "App/OpenedItem.hpp"
-#include "App/WindowAppearance.hpp"
+#include "Core/AppSettings.hpp"
+#include "Core/OpenedItem.hpp"
+#include "Core/WindowAppearance.hpp"
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Icons/IconsModule.hpp"
 #include "Features/Keys/KeysModule.hpp"

@@ -1,6 +1,6 @@
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
@@ -111,6 +111,10 @@ void AssistantLinkModule::followAssistants() {
     } else {
         toolSocket_->stop();
     }
+}
+
+void AssistantLinkModule::presentDocument(Proposal proposal, const std::string& fileName) {
+    proposalInbox_->present(std::move(proposal), fileName, store_, {});
 }
 
 void AssistantLinkModule::close() {

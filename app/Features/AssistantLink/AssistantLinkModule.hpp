@@ -54,6 +54,10 @@ public:
     // None when the socket's folder cannot be found.
     ToolSocket* toolSocket() { return toolSocket_.get(); }
     ProposalInbox& proposalInbox() { return *proposalInbox_; }
+    // The installed apps as the tool service scanned them.
+    const std::vector<InstalledApp>& installedApps() { return toolService_->installedApps().all(); }
+    // A proposal document the person opened, for review in the Manager.
+    void presentDocument(Proposal proposal, const std::string& fileName);
 
 private:
     AssistantLinkModule(Executor& executor, AppSettings& settings, LibraryStore& store);

@@ -1,6 +1,6 @@
 #include "Features/Manager/ManagerModule.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Icons/SymbolRegistry.hpp"
 #include "Features/Editor/BrowsingRows.hpp"
 #include "Features/Editor/LinkSection.hpp"

@@ -3,7 +3,7 @@
 // apply has returned.
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Storage/PreferencesFile.hpp"
 
 #include "kit/Storage/LibraryStoreFixture.hpp"

@@ -7,7 +7,7 @@
 #include "Features/Settings/AdvancedPaneTexts.hpp"
 #include "Tools/Protocol/AssistantSetup.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Storage/RootGrantStore.hpp"

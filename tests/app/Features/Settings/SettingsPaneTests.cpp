@@ -5,7 +5,7 @@
 // another client holds shown as taken.
 #include "Features/Settings/GeneralPane.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Keys/BarHotKeys.hpp"
 #include "Keys/KeyCodes.hpp"
 #include "Platform/MainLoopExecutor.hpp"

@@ -1,6 +1,6 @@
-#include "App/OpenedItem.hpp"
+#include "Core/OpenedItem.hpp"
 
-#include "App/DocumentFile.hpp"
+#include "Core/DocumentFile.hpp"
 
 #include <glib.h>
 

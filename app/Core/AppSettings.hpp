@@ -27,7 +27,7 @@
 // decisions; other components keep keys of their own in the same file
 // through file(). Main thread only.
 
-#include "App/AppAppearance.hpp"
+#include "Core/AppAppearance.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Keys/DigitKeys.hpp"
 #include "Keys/HotKeyCombo.hpp"
@@ -123,6 +123,8 @@ public:
 
     // The file, for the keys other components keep there.
     PreferencesFile& file() { return *file_; }
+    // Writes a pending change now (at quit).
+    void flush() { file_->flush(); }
 
 private:
     static std::optional<HotKeyCombo> readHotKey(const PreferencesFile& file, std::string_view key,

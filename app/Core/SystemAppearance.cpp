@@ -1,4 +1,4 @@
-#include "App/SystemAppearance.hpp"
+#include "Core/SystemAppearance.hpp"
 
 #include "Platform/GObjectPtr.hpp"
 #include "Platform/Log.hpp"

@@ -1,4 +1,4 @@
-#include "App/DocumentFile.hpp"
+#include "Core/DocumentFile.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "App/AppAppearance.hpp"
+#include "Core/AppAppearance.hpp"
 
 namespace vellquin {
 

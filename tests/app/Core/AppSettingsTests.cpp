@@ -1,4 +1,4 @@
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Support/JSONWriter.hpp"
 #include "Support/Log.hpp"
 #include "Support/ManualExecutor.hpp"

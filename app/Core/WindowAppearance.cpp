@@ -1,6 +1,6 @@
-#include "App/WindowAppearance.hpp"
+#include "Core/WindowAppearance.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 
 #include <gtkmm/settings.h>
 

@@ -1,4 +1,4 @@
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 
 #include "Library/SurfaceLimits.hpp"
 #include "Support/JSONWriter.hpp"

@@ -3,7 +3,7 @@
 // GTK's dark-theme setting, "system" following the desktop; tray and menu
 // images follow the desktop alone, through onDesktopChange. Main thread.
 
-#include "App/SystemAppearance.hpp"
+#include "Core/SystemAppearance.hpp"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "App/BarCycling.hpp"
-#include "App/OpenedItem.hpp"
-#include "App/SystemAppearance.hpp"
+#include "Core/BarCycling.hpp"
+#include "Core/OpenedItem.hpp"
+#include "Core/SystemAppearance.hpp"
 
 #include <gtest/gtest.h>
 

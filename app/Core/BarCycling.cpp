@@ -1,4 +1,4 @@
-#include "App/BarCycling.hpp"
+#include "Core/BarCycling.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "App/DocumentFile.hpp"
+#include "Core/DocumentFile.hpp"
 
 #include "kit/Storage/TemporaryFolder.hpp"
 
