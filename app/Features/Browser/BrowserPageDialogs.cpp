@@ -5,7 +5,7 @@
 #include "Features/Browser/BrowserPage.hpp"
 
 #include "Features/Browser/SiteTrust.hpp"
-#include "Library/WebChallenge.hpp"
+#include "Browsing/WebChallenge.hpp"
 #include "Platform/Log.hpp"
 
 #include <giomm/file.h>
