@@ -149,7 +149,11 @@ void CompiledRulesCache::removeStaleTemporaries(std::chrono::system_clock::time_
 std::optional<std::string> CompiledRulesCache::failure(const Form& form) const {
     FileContents::Result read = FileContents::read(folder_ / failureFileName, maxFailureFileSize);
     if (!read.hasBytes()) return std::nullopt;
-    const nlohmann::json kept = nlohmann::json::parse(read.bytes, nullptr, false);
+    return failureIn(read.bytes, form);
+}
+
+std::optional<std::string> CompiledRulesCache::failureIn(std::string_view record, const Form& form) {
+    const nlohmann::json kept = nlohmann::json::parse(record, nullptr, false);
     if (!kept.is_object()) return std::nullopt;
     auto text = [&](const char* key) -> std::optional<std::string> {
         const auto found = kept.find(key);
@@ -160,9 +164,14 @@ std::optional<std::string> CompiledRulesCache::failure(const Form& form) const {
     return text("error").value_or("");
 }
 
-void CompiledRulesCache::rememberFailure(const Form& form, std::string_view error) {
+std::string CompiledRulesCache::record(const Form& form, std::string_view error) {
     const nlohmann::json kept = {{"rules", form.rulesDigest}, {"engine", form.engineVersion}, {"error", error}};
-    if (std::error_code failed = AtomicFile::write(folder_ / failureFileName, kept.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n")) {
+    // An engine's message that is not UTF-8 is kept with replacement characters.
+    return kept.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+void CompiledRulesCache::rememberFailure(const Form& form, std::string_view error) {
+    if (std::error_code failed = AtomicFile::write(folder_ / failureFileName, record(form, error))) {
         log_.error("the failed compilation of the blocking rules could not be remembered: " + failed.message());
     }
 }

@@ -59,6 +59,11 @@ public:
     };
     // The error of a remembered failure of the same form.
     std::optional<std::string> failure(const Form& form) const;
+    // The same, from the record's bytes: nothing unless they are an object
+    // whose "rules" and "engine" texts are the form's.
+    static std::optional<std::string> failureIn(std::string_view record, const Form& form);
+    // The record's bytes for a failure.
+    static std::string record(const Form& form, std::string_view error);
     // Keeps the failure; an earlier one is replaced.
     void rememberFailure(const Form& form, std::string_view error);
     // Drops a remembered failure, after a list compiled or loaded.
