@@ -11,7 +11,7 @@
 
 namespace vellquin {
 
-class BrowserPage;
+class PageScripts;
 
 class ScriptRelay {
 public:
@@ -25,7 +25,7 @@ public:
     ScriptRelay(const ScriptRelay&) = delete;
     ScriptRelay& operator=(const ScriptRelay&) = delete;
 
-    std::weak_ptr<BrowserPage> page;
+    std::weak_ptr<PageScripts> scripts;
 
     // Registers the handler in this manager and listens to it; a manager
     // that has one under the name already keeps it, and this relay hears
@@ -35,7 +35,7 @@ public:
     // did not register is left alone.
     void remove();
 
-    // Hands a message to the page, when it still exists.
+    // Hands a message to the page's scripts, when they still exist.
     void received(JSCValue* message) const;
 
 private:

@@ -53,7 +53,7 @@ TEST(BrowserDownloadNames, TakeTheFirstFreeNameInTheFolder) {
         {".profile", ".profile 2"},
     };
     for (const Case& row : cases) {
-        EXPECT_EQ(BrowserPage::freeDestination(folder.path(), row.suggested), folder.path() / row.lands)
+        EXPECT_EQ(PageDownloads::freeDestination(folder.path(), row.suggested), folder.path() / row.lands)
             << row.suggested;
     }
 }
@@ -165,7 +165,7 @@ TEST_F(BrowserDownloadsTest, AFileLandsInTheDownloadsFolderUnderItsBaseName) {
     char* reportPath = g_filename_from_uri(report->fileURL()->text().c_str(), nullptr, nullptr);
     EXPECT_STREQ(reportPath, (downloads / "report 2.pdf").c_str());
     g_free(reportPath);
-    EXPECT_EQ(page->item(nullptr), nullptr);
+    EXPECT_EQ(page->downloadList().item(nullptr), nullptr);
 
     FakeFileManager fileManager;
     ASSERT_TRUE(spinUntil([&] { return fileManager.owned; }));
@@ -209,11 +209,11 @@ TEST_F(BrowserDownloadsTest, AStoppedDownloadStaysStopped) {
     ASSERT_TRUE(entry);
     WebKitDownload* engineDownload = entry->download();
     ASSERT_NE(engineDownload, nullptr);
-    EXPECT_EQ(page->item(engineDownload), entry);
+    EXPECT_EQ(page->downloadList().item(engineDownload), entry);
     entry->cancel();
     EXPECT_EQ(entry->status(), "Stopped");
     // The engine's report of the stop comes as a failure.
-    EXPECT_TRUE(spinUntil([&] { return page->item(engineDownload) == nullptr; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(spinUntil([&] { return page->downloadList().item(engineDownload) == nullptr; }, std::chrono::seconds(20)));
     EXPECT_EQ(entry->status(), "Stopped");
     entry->cancel();
     EXPECT_EQ(entry->status(), "Stopped");
@@ -255,7 +255,7 @@ TEST_F(BrowserDownloadsTest, ADismissedSavePanelStopsTheDownloadAndEndsItsHold) 
     EXPECT_EQ(dismissed->status(), "Stopped");
 
     // The engine gives up a download that got no place.
-    EXPECT_TRUE(spinUntil([&] { return page->item(nullptr) == nullptr && page->inFlight().empty(); },
+    EXPECT_TRUE(spinUntil([&] { return page->downloadList().item(nullptr) == nullptr && page->downloadList().inFlight().empty(); },
                           std::chrono::seconds(20)));
     EXPECT_EQ(dismissed->status(), "Stopped");
     window.unset_child();
@@ -263,15 +263,15 @@ TEST_F(BrowserDownloadsTest, ADismissedSavePanelStopsTheDownloadAndEndsItsHold) 
 
 TEST_F(BrowserDownloadsTest, TheListKeepsTwentyAndTrimsTheOldestEnded) {
     std::vector<std::shared_ptr<BrowserDownload>> made;
-    for (int i = 0; i < 20; ++i) made.push_back(page->track(nullptr, "file " + std::to_string(i)));
+    for (int i = 0; i < 20; ++i) made.push_back(page->downloadList().track(nullptr, "file " + std::to_string(i)));
     // All running: nothing can go.
-    page->track(nullptr, "running extra");
+    page->downloadList().track(nullptr, "running extra");
     EXPECT_EQ(page->downloads().size(), 21u);
 
     made[0]->cancel();
     made[1]->finished(std::nullopt);
     made[5]->failed("lost");
-    page->track(nullptr, "twenty-second");
+    page->downloadList().track(nullptr, "twenty-second");
     ASSERT_EQ(page->downloads().size(), 21u);
     EXPECT_EQ(std::count(page->downloads().begin(), page->downloads().end(), made[0]), 0);
     EXPECT_EQ(std::count(page->downloads().begin(), page->downloads().end(), made[1]), 1);

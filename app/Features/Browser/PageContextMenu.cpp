@@ -1,13 +1,10 @@
-// The page's edit of its view's context menu: the view's "open link in new
-// window" row becomes the app's own (a child page of this shortcut), and
-// rows to open or copy the address and to print follow a separator. The
-// link is the one under the pointer as the engine reports it; a page's own
-// scripts cannot name another.
-#include "Features/Browser/BrowserPage.hpp"
+#include "Features/Browser/PageContextMenu.hpp"
 
 #include "Features/Opening/Workspace.hpp"
 
 #include <gdk/gdk.h>
+
+#include <string>
 
 namespace vellquin {
 
@@ -35,13 +32,13 @@ bool isWebAddress(const URL& url) {
 
 } // namespace
 
-void BrowserPage::addRows(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
+void PageContextMenu::addRows(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
     std::optional<URL> link;
     if (hit && webkit_hit_test_result_context_is_link(hit)) {
         const char* uri = webkit_hit_test_result_get_link_uri(hit);
         if (uri && *uri) link = URL::parse(uri);
     }
-    std::optional<URL> target = link ? link : url();
+    std::optional<URL> target = link ? link : port_.url();
     if (!target) return;
 
     std::optional<unsigned> ownPlace;
@@ -55,19 +52,18 @@ void BrowserPage::addRows(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
         }
     }
 
-    std::weak_ptr<BrowserPage> weak = weak_from_this();
+    bool opensTabs = port_.opensTabs();
     WebKitContextMenuItem* replacement = nullptr;
     if (link && isWebAddress(*link)) {
         replacement = menuRow(opensTabs ? "open-link-in-new-tab" : "open-link-in-new-window",
-                              opensTabs ? "Open Link in New Tab" : "Open Link in New Window", [weak, address = *link] {
-                                  if (auto page = weak.lock()) page->openTab(address);
-                              });
+                              opensTabs ? "Open Link in New Tab" : "Open Link in New Window",
+                              [openTab = port_.openTab, address = *link] { openTab(address); });
         if (ownPlace) webkit_context_menu_insert(menu, replacement, static_cast<gint>(*ownPlace));
     }
     webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
     if (replacement && !ownPlace) webkit_context_menu_append(menu, replacement);
 
-    std::shared_ptr<WorkspaceOpening> opener = workspace;
+    std::shared_ptr<WorkspaceOpening> opener = port_.workspace();
     if (!opener) opener = Workspace::shared();
     webkit_context_menu_append(
         menu, menuRow(link ? "open-link-in-browser" : "open-page-in-browser",
@@ -84,9 +80,7 @@ void BrowserPage::addRows(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
                                                                             address.c_str());
                                                  }
                                              }));
-    webkit_context_menu_append(menu, menuRow("print", "Print…", [weak] {
-                                   if (auto page = weak.lock()) page->printPage();
-                               }));
+    webkit_context_menu_append(menu, menuRow("print", "Print…", [print = port_.print] { print(); }));
 }
 
 } // namespace vellquin
