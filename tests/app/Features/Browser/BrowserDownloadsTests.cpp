@@ -1,5 +1,5 @@
-// Downloads: free names in the Downloads folder, the page's list, and real
-// downloads from a loopback server into a Downloads folder of the test's.
+// Real downloads from a loopback server into a Downloads folder of the
+// test's, and the chrome that follows them.
 #include "Features/Browser/BrowserChromeMarks.hpp"
 #include "Features/Browser/BrowserModule.hpp"
 
@@ -30,32 +30,6 @@ std::string fileText(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-TEST(BrowserDownloadNames, TakeTheFirstFreeNameInTheFolder) {
-    TemporaryFolder folder;
-    for (const char* existing : {"report.pdf", "report 2.pdf", "README", "archive.tar.gz", "download", ".profile"})
-        touchFile(folder.path() / existing);
-    struct Case {
-        const char* suggested;
-        const char* lands;
-    };
-    const Case cases[] = {
-        {"report.pdf", "report 3.pdf"},
-        {"README", "README 2"},
-        {"archive.tar.gz", "archive.tar 2.gz"},
-        {"", "download 2"},
-        {"fresh.txt", "fresh.txt"},
-        {"../x", "x"},
-        {"../../etc/passwd", "passwd"},
-        {"..", "download 2"},
-        {"folder/", "download 2"},
-        {".profile", ".profile 2"},
-    };
-    for (const Case& row : cases) {
-        EXPECT_EQ(PageDownloads::freeDestination(folder.path(), row.suggested), folder.path() / row.lands)
-            << row.suggested;
-    }
 }
 
 // The desktop's file manager on the test's session bus: records the items
@@ -259,30 +233,6 @@ TEST_F(BrowserDownloadsTest, ADismissedSavePanelStopsTheDownloadAndEndsItsHold) 
                           std::chrono::seconds(20)));
     EXPECT_EQ(dismissed->status(), "Stopped");
     window.unset_child();
-}
-
-TEST_F(BrowserDownloadsTest, TheListKeepsTwentyAndTrimsTheOldestEnded) {
-    std::vector<std::shared_ptr<BrowserDownload>> made;
-    for (int i = 0; i < 20; ++i) made.push_back(page->downloadList().track(nullptr, "file " + std::to_string(i)));
-    // All running: nothing can go.
-    page->downloadList().track(nullptr, "running extra");
-    EXPECT_EQ(page->downloads().size(), 21u);
-
-    made[0]->cancel();
-    made[1]->finished(std::nullopt);
-    made[5]->failed("lost");
-    page->downloadList().track(nullptr, "twenty-second");
-    ASSERT_EQ(page->downloads().size(), 21u);
-    EXPECT_EQ(std::count(page->downloads().begin(), page->downloads().end(), made[0]), 0);
-    EXPECT_EQ(std::count(page->downloads().begin(), page->downloads().end(), made[1]), 1);
-    EXPECT_EQ(page->downloads().front()->name(), "twenty-second");
-
-    page->clearFinishedDownloads();
-    ASSERT_EQ(page->downloads().size(), 19u);
-    EXPECT_EQ(page->downloads().front()->name(), "twenty-second");
-    EXPECT_EQ(page->downloads().back(), made[2]);
-    EXPECT_TRUE(std::all_of(page->downloads().begin(), page->downloads().end(),
-                            [](const auto& entry) { return entry->isRunning(); }));
 }
 
 } // namespace
