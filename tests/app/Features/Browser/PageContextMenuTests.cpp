@@ -14,12 +14,12 @@ TEST(PageContextMenuTest, NothingIsAddedWithoutAnAddressToActOn) {
     PageContextMenu rows({.opensTabs = [] { return true; },
                           .url = [] { return std::optional<URL>(); },
                           .workspace = [] { return std::shared_ptr<WorkspaceOpening>(); },
-                          .openTab = [&](const URL&) { ++opened; },
+                          .openTab = [&](const URL &) { ++opened; },
                           .print = [&] { ++opened; }});
-    WebKitContextMenu* menu = webkit_context_menu_new();
+    WebKitContextMenu *menu = webkit_context_menu_new();
     webkit_context_menu_append(menu, webkit_context_menu_item_new_from_stock_action(WEBKIT_CONTEXT_MENU_ACTION_RELOAD));
     rows.addRows(menu, nullptr);
-    auto* document = WEBKIT_HIT_TEST_RESULT(
+    auto *document = WEBKIT_HIT_TEST_RESULT(
         g_object_new(WEBKIT_TYPE_HIT_TEST_RESULT, "context", WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT, nullptr));
     rows.addRows(menu, document);
     EXPECT_EQ(webkit_context_menu_get_n_items(menu), 1u);

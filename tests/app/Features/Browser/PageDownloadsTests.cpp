@@ -13,7 +13,7 @@ using namespace vellquin::testing;
 
 namespace {
 
-void touchDownloadedFile(const std::filesystem::path& path) { std::ofstream(path) << "x"; }
+void touchDownloadedFile(const std::filesystem::path &path) { std::ofstream(path) << "x"; }
 
 PageDownloads bareDownloads() {
     return PageDownloads({.asksWhereToSave = [] { return false; }, .present = nullptr});
@@ -23,11 +23,11 @@ PageDownloads bareDownloads() {
 
 TEST(PageDownloadsTest, TakeTheFirstFreeNameInTheFolder) {
     TemporaryFolder folder;
-    for (const char* existing : {"report.pdf", "report 2.pdf", "README", "archive.tar.gz", "download", ".profile"})
+    for (const char *existing : {"report.pdf", "report 2.pdf", "README", "archive.tar.gz", "download", ".profile"})
         touchDownloadedFile(folder.path() / existing);
     struct Case {
-        const char* suggested;
-        const char* lands;
+        const char *suggested;
+        const char *lands;
     };
     const Case cases[] = {
         {"report.pdf", "report 3.pdf"},
@@ -41,7 +41,7 @@ TEST(PageDownloadsTest, TakeTheFirstFreeNameInTheFolder) {
         {"folder/", "download 2"},
         {".profile", ".profile 2"},
     };
-    for (const Case& row : cases) {
+    for (const Case &row : cases) {
         EXPECT_EQ(PageDownloads::freeDestination(folder.path(), row.suggested), folder.path() / row.lands)
             << row.suggested;
     }
@@ -50,7 +50,8 @@ TEST(PageDownloadsTest, TakeTheFirstFreeNameInTheFolder) {
 TEST(PageDownloadsTest, TheListKeepsTwentyAndTrimsTheOldestEnded) {
     PageDownloads list = bareDownloads();
     std::vector<std::shared_ptr<BrowserDownload>> made;
-    for (int i = 0; i < 20; ++i) made.push_back(list.track(nullptr, "file " + std::to_string(i)));
+    for (int i = 0; i < 20; ++i)
+        made.push_back(list.track(nullptr, "file " + std::to_string(i)));
     // All running: nothing can go.
     list.track(nullptr, "running extra");
     EXPECT_EQ(list.list().size(), 21u);
@@ -68,8 +69,8 @@ TEST(PageDownloadsTest, TheListKeepsTwentyAndTrimsTheOldestEnded) {
     ASSERT_EQ(list.list().size(), 19u);
     EXPECT_EQ(list.list().front()->name(), "twenty-second");
     EXPECT_EQ(list.list().back(), made[2]);
-    EXPECT_TRUE(std::all_of(list.list().begin(), list.list().end(),
-                            [](const auto& entry) { return entry->isRunning(); }));
+    EXPECT_TRUE(
+        std::all_of(list.list().begin(), list.list().end(), [](const auto &entry) { return entry->isRunning(); }));
 }
 
 TEST(PageDownloadsTest, EndingStopsWhatRunsAndEmptiesTheList) {

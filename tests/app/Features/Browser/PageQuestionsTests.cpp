@@ -16,12 +16,15 @@ struct QuestionAnswer {
 std::shared_ptr<PageQuestions> makeBareQuestions() {
     auto questions = std::make_shared<PageQuestions>(
         nullptr, std::nullopt,
-        PageQuestions::Port{.beginHold = nullptr, .endHold = nullptr, .siteTrust = [] { return static_cast<SiteTrust*>(nullptr); }, .ended = [] { return false; }});
+        PageQuestions::Port{.beginHold = nullptr,
+                            .endHold = nullptr,
+                            .siteTrust = [] { return static_cast<SiteTrust *>(nullptr); },
+                            .ended = [] { return false; }});
     questions->start(questions);
     return questions;
 }
 
-BrowserDialog::Finish recordAnswersInto(std::vector<QuestionAnswer>& answers) {
+BrowserDialog::Finish recordAnswersInto(std::vector<QuestionAnswer> &answers) {
     return [&answers](bool accepted, std::optional<std::string> text, std::optional<std::string>) {
         answers.push_back({accepted, std::move(text)});
     };

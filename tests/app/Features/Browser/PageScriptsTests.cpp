@@ -19,7 +19,7 @@ struct ScriptsPage {
                                        .ended = [] { return false; },
                                        .forcedDark = [this] { return forcedDark; },
                                        .themeColor = [this] { return color; },
-                                       .setThemeColor = [this](const CSSColor& value) { color = value; }});
+                                       .setThemeColor = [this](const CSSColor &value) { color = value; }});
         scripts->start(scripts);
     }
 };
@@ -29,7 +29,7 @@ struct ScriptsPage {
 TEST(PageScriptsTest, OnlyWebLinksAreHoveredAndAnyLinkIsTheMenus) {
     using Text = std::optional<std::string>;
     struct Row {
-        const char* name;
+        const char *name;
         Text kind;
         Text href;
         Text hovered;
@@ -47,7 +47,7 @@ TEST(PageScriptsTest, OnlyWebLinksAreHoveredAndAnyLinkIsTheMenus) {
         {"an unknown kind changes nothing", "press", "https://b.example/", web, earlier},
         {"no kind changes nothing", std::nullopt, "https://b.example/", web, earlier},
     };
-    for (const Row& row : rows) {
+    for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         ScriptsPage page;
         // What earlier messages left.
@@ -63,7 +63,7 @@ TEST(PageScriptsTest, ForcedDarkInvertsAPageUntilAColourSaysItIsDark) {
     const CSSColor white(1, 1, 1, 1);
     const CSSColor night(0.05, 0.05, 0.1, 1);
     struct Row {
-        const char* name;
+        const char *name;
         bool forcedDark;
         std::optional<CSSColor> color;
         bool inverted;
@@ -74,7 +74,7 @@ TEST(PageScriptsTest, ForcedDarkInvertsAPageUntilAColourSaysItIsDark) {
         {"forced dark on a dark page", true, night, false},
         {"no forced dark", false, white, false},
     };
-    for (const Row& row : rows) {
+    for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         ScriptsPage page;
         page.forcedDark = row.forcedDark;
