@@ -2,8 +2,9 @@
 // The "vellquin" script message handler of one page: registered in the
 // page's own user content manager for the isolated world its page script
 // runs in, so only that script can post to it, never the page's own
-// scripts. It forwards each message to its page, which it holds weakly: a
-// message that arrives after the page is gone is dropped. Main thread only.
+// scripts. It forwards each message to its page's scripts, which it holds
+// weakly: a message that arrives after the page is gone is dropped. Main
+// thread only.
 
 #include <webkit/webkit.h>
 
