@@ -3,6 +3,7 @@
 #include "Features/Browser/ContentBlocking.hpp"
 #include "Library/BrowserAgent.hpp"
 #include "Library/URLTarget.hpp"
+#include "Platform/GObjectPtr.hpp"
 #include "Platform/Log.hpp"
 #include "Support/Hashing.hpp"
 
@@ -432,16 +433,15 @@ void BrowserPage::findTextEdited() {
 void BrowserPage::printPage() {
     GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(webView_->view()));
     if (!root || !GTK_IS_WINDOW(root)) return;
-    WebKitPrintOperation* operation = webkit_print_operation_new(webView_->view());
+    GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(webView_->view()));
     if (beginHold) beginHold();
     std::weak_ptr<BrowserPage> weak = weak_from_this();
-    printing_ = std::make_unique<PrintWatcher>(operation, [weak] {
+    printing_ = std::make_unique<PrintWatcher>(operation.get(), [weak] {
         auto page = weak.lock();
         if (!page) return;
         if (page->endHold) page->endHold();
         page->printing_.reset();
     });
-    g_object_unref(operation);
     // The dialog is modal; a cancelled one prints nothing and says nothing.
     if (webkit_print_operation_run_dialog(printing_->operation(), GTK_WINDOW(root)) ==
         WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {

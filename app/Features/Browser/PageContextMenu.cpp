@@ -1,6 +1,7 @@
 #include "Features/Browser/PageContextMenu.hpp"
 
 #include "Features/Opening/Workspace.hpp"
+#include "Platform/GObjectPtr.hpp"
 
 #include <gdk/gdk.h>
 
@@ -13,16 +14,14 @@ namespace {
 // A row whose action runs `then`, which lives as long as the action. Each
 // row's action is named after its title.
 WebKitContextMenuItem* menuRow(const char* name, const char* title, std::function<void()> then, bool enabled = true) {
-    GSimpleAction* action = g_simple_action_new(name, nullptr);
-    g_simple_action_set_enabled(action, enabled);
+    GObjectPtr<GSimpleAction> action(g_simple_action_new(name, nullptr));
+    g_simple_action_set_enabled(action.get(), enabled);
     g_signal_connect_data(
-        action, "activate",
+        action.get(), "activate",
         G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }),
         new std::function<void()>(std::move(then)),
         +[](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags(0));
-    WebKitContextMenuItem* item = webkit_context_menu_item_new_from_gaction(G_ACTION(action), title, nullptr);
-    g_object_unref(action);
-    return item;
+    return webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), title, nullptr);
 }
 
 bool isWebAddress(const URL& url) {

@@ -1,5 +1,7 @@
 #include "Features/Browser/PageScripts.hpp"
 
+#include "Platform/GObjectPtr.hpp"
+
 #include <glibmm/main.h>
 
 #include <utility>
@@ -115,14 +117,13 @@ void PageScripts::end() {
 void PageScripts::received(JSCValue* message) {
     if (!message || !jsc_value_is_object(message) || jsc_value_is_array(message)) return;
     auto property = [message](const char* name) -> std::optional<std::string> {
-        JSCValue* value = jsc_value_object_get_property(message, name);
+        GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, name));
         std::optional<std::string> text;
-        if (value && jsc_value_is_string(value)) {
-            char* raw = jsc_value_to_string(value);
+        if (value && jsc_value_is_string(value.get())) {
+            char* raw = jsc_value_to_string(value.get());
             text = raw;
             g_free(raw);
         }
-        if (value) g_object_unref(value);
         return text;
     };
     std::optional<std::string> kind = property("kind");
@@ -165,13 +166,15 @@ void PageScripts::evaluate(const std::string& script, std::function<void(PageScr
         scripts_->gobj(),
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-            if (error) g_error_free(error);
+            GError* failure = nullptr;
+            GObjectPtr<JSCValue> value(
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &failure));
+            GErrorPtr error(failure);
+            bool cancelled = error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
             auto scripts = pending->scripts.lock();
-            if (scripts && !cancelled && !scripts->port_.ended() && pending->then) pending->then(*scripts, value);
-            if (value) g_object_unref(value);
+            if (scripts && !cancelled && !scripts->port_.ended() && pending->then) {
+                pending->then(*scripts, value.get());
+            }
         },
         pending);
 }
