@@ -30,7 +30,7 @@
 #include "Features/Browser/PageScripts.hpp"
 #include "Library/ContentSize.hpp"
 #include "Library/ID.hpp"
-#include "Library/NewPageRule.hpp"
+#include "Browsing/NewPageRule.hpp"
 #include "Library/PageAppearance.hpp"
 #include "Library/ResolvedBrowsing.hpp"
 #include "Library/Session.hpp"

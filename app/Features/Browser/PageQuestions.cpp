@@ -1,7 +1,7 @@
 #include "Features/Browser/PageQuestions.hpp"
 
 #include "Features/Browser/SiteTrust.hpp"
-#include "Library/WebChallenge.hpp"
+#include "Browsing/WebChallenge.hpp"
 #include "Platform/Log.hpp"
 
 #include <giomm/file.h>
