@@ -7,7 +7,7 @@
 // its Port.
 
 #include "Features/Browser/BrowserNavigation.hpp"
-#include "Library/NewPageRule.hpp"
+#include "Browsing/NewPageRule.hpp"
 #include "Support/URL.hpp"
 
 #include <webkit/webkit.h>
