@@ -58,9 +58,10 @@ Bytes BookmarkAccess::installKey(const SupportDirectory& directory) {
         return key;
     }
     if (read.kind != FileContents::Result::Kind::missing) {
-        const std::string found = read.hasBytes() ? std::to_string(read.bytes.size()) + " bytes long, not " +
-                                                        std::to_string(BookmarkCodec::keySize)
-                                                  : read.error.message();
+        const std::string size = std::to_string(BookmarkCodec::keySize);
+        const std::string found = read.hasBytes() ? "is " + std::to_string(read.bytes.size()) + " bytes long, not " + size
+                                  : read.error == std::errc::file_too_large ? "is larger than " + size + " bytes"
+                                                                            : read.error.message();
         auto aside = setKeyAside(file);
         if (!aside) {
             Log::app().error("the bookmark key " + file.string() + " " + found +
