@@ -190,6 +190,31 @@ TEST_F(AppProcessTest, ANamedPipeAtTheAutostartEntryNeitherHangsTheStartNorTheQu
     }
 }
 
+// Every file read at a start, a named pipe in its place on a later start:
+// the app starts and answers SIGTERM at once.
+TEST_F(AppProcessTest, ANamedPipeInPlaceOfAnyFileReadAtStartHangsNothing) {
+    const char* files[] = {"config/Vellquin/settings.json", "data/Vellquin/bars.json", "data/Vellquin/library.json",
+                           "data/Vellquin/sessions.json", "data/Vellquin/bookmark.key", "data/Vellquin/grants.json"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        TemporaryFolder own;
+        {
+            AppProcess setup(VELLQUIN_APP_PATH, own.path(), own / "setup.log");
+            ASSERT_TRUE(setup.waitForLog(started)) << setup.log();
+            setup.signal(SIGTERM);
+            ASSERT_EQ(setup.waitForExit(), 0) << setup.log();
+        }
+        const fs::path path = own / file;
+        fs::remove(path);
+        fs::create_directories(path.parent_path());
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        AppProcess app(VELLQUIN_APP_PATH, own.path(), own / "pipe.log");
+        ASSERT_TRUE(app.waitForLog(started, std::chrono::seconds(10))) << app.log();
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(std::chrono::seconds(5)), 0) << app.log();
+    }
+}
+
 TEST_F(AppProcessTest, QuittingOnASignalWritesAPendingEdit) {
     runOnce("setup");
     const fs::path library = home / "data" / "Vellquin" / "library.json";
