@@ -27,6 +27,10 @@ std::chrono::system_clock::time_point modified(const struct stat& info) {
         std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
 }
 
+std::string notRegularText(mode_t mode) {
+    return FileContents::notRegularError(mode).message();
+}
+
 bool isLetterOrDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -70,25 +74,22 @@ std::filesystem::path CompiledRulesCache::listFile(std::string_view identifier) 
     return folder_ / name;
 }
 
-bool CompiledRulesCache::setAside(const std::filesystem::path& path, std::string_view what) {
-    struct stat info {};
-    const std::error_code kind = ::stat(path.c_str(), &info) == 0 ? FileContents::notRegularError(info.st_mode)
-                                                                   : std::error_code();
-    const std::string found = kind ? kind.message() : "is not usable";
+bool CompiledRulesCache::setAside(const std::filesystem::path& path, std::string_view what, std::string_view found) {
     for (int number = 1; number <= 20; ++number) {
         std::string name(setAsidePrefix);
         if (number > 1) name += std::to_string(number) + "-";
         name += path.filename().string();
         const std::filesystem::path aside = path.parent_path() / name;
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-            log_.error(std::string(what) + " " + path.string() + " " + found + "; it was set aside as " +
+            log_.error(std::string(what) + " " + path.string() + " " + std::string(found) + "; it was set aside as " +
                        aside.string());
             return true;
         }
         if (errno != EEXIST) break;
     }
     const std::string why = std::error_code(errno, std::generic_category()).message();
-    log_.error(std::string(what) + " " + path.string() + " " + found + " and could not be set aside: " + why);
+    log_.error(std::string(what) + " " + path.string() + " " + std::string(found) +
+               " and could not be set aside: " + why);
     return false;
 }
 
@@ -96,11 +97,21 @@ std::optional<std::string> CompiledRulesCache::tidy(std::string_view identifier,
                                                     std::chrono::system_clock::time_point started,
                                                     std::chrono::system_clock::time_point now) {
     const std::string cannotKeep = "The compiled blocking rules could not be kept: ";
+    auto stuck = [&](const std::filesystem::path& path, const std::string& found) {
+        return cannotKeep + path.string() + " " + found + " and could not be moved.";
+    };
     struct stat info {};
-    if (::stat(folder_.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
-        !setAside(folder_, "the compiled blocking rules' folder")) {
-        return cannotKeep + folder_.string() + " " + FileContents::notRegularError(info.st_mode).message() +
-               " and could not be moved.";
+    struct stat link {};
+    std::optional<std::string> folderFound;
+    if (::stat(folder_.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode)) {
+            folderFound = S_ISREG(info.st_mode) ? "is a file, not a folder" : notRegularText(info.st_mode);
+        }
+    } else if (errno == ENOENT && ::lstat(folder_.c_str(), &link) == 0) {
+        folderFound = "is a link to nothing";
+    }
+    if (folderFound && !setAside(folder_, "the compiled blocking rules' folder", *folderFound)) {
+        return stuck(folder_, *folderFound);
     }
     if (std::error_code error = AtomicFile::createDirectories(folder_)) {
         log_.error("the compiled blocking rules' folder " + folder_.string() + " could not be made: " +
@@ -108,10 +119,9 @@ std::optional<std::string> CompiledRulesCache::tidy(std::string_view identifier,
     }
     const std::filesystem::path list = listFile(identifier);
     // Followed: a link to a regular file is the engine's to read.
-    if (::stat(list.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
-        !setAside(list, "the compiled blocking rules")) {
-        return cannotKeep + list.string() + " " + FileContents::notRegularError(info.st_mode).message() +
-               " and could not be moved.";
+    if (::stat(list.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        const std::string found = notRegularText(info.st_mode);
+        if (!setAside(list, "the compiled blocking rules", found)) return stuck(list, found);
     }
     removeStaleTemporaries(started, now);
     return std::nullopt;

@@ -6,9 +6,10 @@
 // in its place would stop blocking for the whole run without a word, and
 // a folder there makes it compile again on every start and fail to keep
 // the result. Before the engine looks, tidy() sets aside whatever is not a
-// regular file at the folder's or the list's place (renamed beside it to
-// "SetAside-<name>", "SetAside-2-<name>" when taken: a name the engine does
-// not take for one of its lists) and removes the temporaries of
+// regular file at the list's place, and whatever is not a folder at the
+// folder's (a file, a pipe, a link to nothing), renamed beside it to
+// "SetAside-<name>" ("SetAside-2-<name>" when taken: a name the engine
+// does not take for one of its lists), and removes the temporaries of
 // compilations cut short: "*.tmp" files in the folder from before this
 // start, and the engine's own "ContentRuleList-XXXXXX" and
 // "SerializedNFA-XXXXXX" files in the temporary folder, ours and untouched
@@ -70,7 +71,7 @@ public:
     void forgetFailure();
 
 private:
-    bool setAside(const std::filesystem::path& path, std::string_view what);
+    bool setAside(const std::filesystem::path& path, std::string_view what, std::string_view found);
     void removeStaleTemporaries(std::chrono::system_clock::time_point started,
                                 std::chrono::system_clock::time_point now);
 

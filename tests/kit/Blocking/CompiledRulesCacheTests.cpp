@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 using namespace vellquin;
@@ -136,25 +137,31 @@ TEST(CompiledRulesCacheTest, ASecondThingInTheWayIsSetAsideUnderANumberedName) {
     EXPECT_FALSE(isThere(list));
 }
 
-TEST(CompiledRulesCacheTest, AFileOrPipeInPlaceOfTheFolderIsSetAsideAndTheFolderMade) {
-    for (bool pipe : {false, true}) {
-        SCOPED_TRACE(pipe ? "a named pipe" : "a file");
+TEST(CompiledRulesCacheTest, WhatIsNoFolderInPlaceOfTheFolderIsSetAsideAndTheFolderMade) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* found;
+    };
+    const Row rows[] = {
+        {"a file", [](const fs::path& folder) { writeText(folder, "not a folder"); }, "is a file, not a folder"},
+        {"a named pipe", [](const fs::path& folder) { ASSERT_EQ(::mkfifo(folder.c_str(), 0600), 0); },
+         "is a named pipe, not a regular file"},
+        {"a link to nothing", [](const fs::path& folder) { fs::create_symlink("gone", folder); },
+         "is a link to nothing"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         TemporaryFolder home;
         const fs::path folder = home / "ContentFilters";
-        if (pipe) {
-            ASSERT_EQ(::mkfifo(folder.c_str(), 0600), 0);
-        } else {
-            writeText(folder, "not a folder");
-        }
+        row.make(folder);
         CacheLog log;
         CompiledRulesCache cache(folder, {}, log.logger);
         EXPECT_EQ(cache.tidy(cachedIdentifier, cacheStarted, cacheNow), std::nullopt);
-        EXPECT_TRUE(fs::is_directory(folder));
-        EXPECT_TRUE(isThere(home / "SetAside-ContentFilters"));
-        if (!pipe) {
-            EXPECT_EQ(readText(home / "SetAside-ContentFilters"), "not a folder");
-        }
-        EXPECT_TRUE(log.has("set aside"));
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(home / "SetAside-ContentFilters")));
+        EXPECT_TRUE(log.has("the compiled blocking rules' folder " + folder.string() + " " + row.found +
+                            "; it was set aside as " + (home / "SetAside-ContentFilters").string()));
     }
 }
 
