@@ -1,6 +1,6 @@
 #include "Features/Opening/PageTitle.hpp"
 
-#include "Library/PageTitleReader.hpp"
+#include "Browsing/PageTitleReader.hpp"
 #include "Library/URLTarget.hpp"
 #include "Platform/GObjectPtr.hpp"
 
