@@ -85,20 +85,22 @@ std::shared_ptr<BrowserPage> BrowserModule::makePage(ID<Shortcut> shortcutID, co
     auto webView = WebViewFactory::make(session.get(), applicationName_, blocker_.get(), options.blocksAds);
     std::optional<URL> resume;
     if (!target.reloadsOnOpen && !target.isPrivate) resume = target.lastVisitedURL;
-    auto page = BrowserPage::make(shortcutID, key(target), std::move(webView), resume, false, std::nullopt);
+    auto page = BrowserPage::make(executor_, shortcutID, key(target), std::move(webView), resume, false, std::nullopt);
     page->siteTrust = siteTrust_;
     page->workspace = workspace_;
     page->apply(options, safariVersion_, systemAppearance, blocker_.get());
     return page;
 }
 
-std::shared_ptr<BrowserPage> BrowserModule::makeStandalonePage(ID<Shortcut> shortcutID, const URLTarget& target) {
+std::shared_ptr<BrowserPage> BrowserModule::makeStandalonePage(Executor& executor, ID<Shortcut> shortcutID,
+                                                               const URLTarget& target) {
     BrowserPage::Key pageKey{target.url, target.sessionID, false};
     GObjectPtr<WebKitNetworkSession> session(webkit_network_session_new_ephemeral());
     webkit_network_session_set_persistent_credential_storage_enabled(session.get(), FALSE);
     SessionStores::followDownloads(session.get());
     auto webView = WebViewFactory::make(session.get(), SafariUserAgent::current(), nullptr, false);
-    return BrowserPage::make(shortcutID, std::move(pageKey), std::move(webView), std::nullopt, false, std::nullopt);
+    return BrowserPage::make(executor, shortcutID, std::move(pageKey), std::move(webView), std::nullopt, false,
+                             std::nullopt);
 }
 
 void BrowserModule::manageAccounts(LibraryStore& store) {

@@ -121,7 +121,8 @@ public:
 
     // A page made when there is no module to ask (the app is ending): in a
     // new ephemeral session, so nothing of it is kept, with no options.
-    static std::shared_ptr<BrowserPage> makeStandalonePage(ID<Shortcut> shortcutID, const URLTarget& target);
+    static std::shared_ptr<BrowserPage> makeStandalonePage(Executor& executor, ID<Shortcut> shortcutID,
+                                                           const URLTarget& target);
     // The key a target's page has.
     static BrowserPage::Key key(const URLTarget& target);
 

@@ -85,9 +85,10 @@ void BrowserPage::PrintWatcher::end() {
 
 // --- Making
 
-BrowserPage::BrowserPage(ID<Shortcut> shortcutID, Key key, std::unique_ptr<BrowserWebView> webView,
+BrowserPage::BrowserPage(Executor& executor, ID<Shortcut> shortcutID, Key key, std::unique_ptr<BrowserWebView> webView,
                          std::optional<URL> resumeURL, bool isPopup, std::optional<ContentSize> requestedSize)
-    : shortcutID_(shortcutID),
+    : executor_(executor),
+      shortcutID_(shortcutID),
       key_(std::move(key)),
       webView_(std::move(webView)),
       isPopup_(isPopup),
@@ -97,12 +98,12 @@ BrowserPage::BrowserPage(ID<Shortcut> shortcutID, Key key, std::unique_ptr<Brows
     baseUserAgent_ = agent ? agent : "";
 }
 
-std::shared_ptr<BrowserPage> BrowserPage::make(ID<Shortcut> shortcutID, Key key,
+std::shared_ptr<BrowserPage> BrowserPage::make(Executor& executor, ID<Shortcut> shortcutID, Key key,
                                                std::unique_ptr<BrowserWebView> webView,
                                                std::optional<URL> resumeURL, bool isPopup,
                                                std::optional<ContentSize> requestedSize) {
-    std::shared_ptr<BrowserPage> page(
-        new BrowserPage(shortcutID, std::move(key), std::move(webView), std::move(resumeURL), isPopup, requestedSize));
+    std::shared_ptr<BrowserPage> page(new BrowserPage(executor, shortcutID, std::move(key), std::move(webView),
+                                                      std::move(resumeURL), isPopup, requestedSize));
     page->makeParts();
     std::weak_ptr<BrowserPage> weak = page;
     page->webView_->onMenu = [weak](WebKitContextMenu* menu, WebKitHitTestResult* hit) {
@@ -122,7 +123,7 @@ void BrowserPage::makeParts() {
     // Each part lives as long as the page: a weak reference to it made on
     // the page's own count says whether it (and the page) still does.
     scripts_ = std::make_unique<PageScripts>(
-        view, PageScripts::Port{
+        view, executor_, PageScripts::Port{
                   .hasContent = [this] { return hasContent(); },
                   .ended = [this] { return tornDown_; },
                   .forcedDark = [this] { return applied() && applied()->pageAppearance == PageAppearance::forcedDark; },

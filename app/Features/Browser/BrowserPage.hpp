@@ -37,6 +37,7 @@
 #include "Library/Shortcut.hpp"
 #include "Support/CSSColor.hpp"
 #include "Support/Observable.hpp"
+#include "Support/Executor.hpp"
 #include "Support/URL.hpp"
 
 #include <sigc++/connection.h>
@@ -94,7 +95,9 @@ public:
 
     // Makes the page around its view: the relay, the page script, the menu
     // hook and the view's observation are in place; nothing loads.
-    static std::shared_ptr<BrowserPage> make(ID<Shortcut> shortcutID, Key key, std::unique_ptr<BrowserWebView> webView,
+    // Its parts' later work runs through `executor`, which must outlive it.
+    static std::shared_ptr<BrowserPage> make(Executor& executor, ID<Shortcut> shortcutID, Key key,
+                                             std::unique_ptr<BrowserWebView> webView,
                                              std::optional<URL> resumeURL, bool isPopup,
                                              std::optional<ContentSize> requestedSize);
     ~BrowserPage();
@@ -316,7 +319,7 @@ public:
     bool isTornDown() const { return tornDown_; }
 
 private:
-    BrowserPage(ID<Shortcut> shortcutID, Key key, std::unique_ptr<BrowserWebView> webView,
+    BrowserPage(Executor& executor, ID<Shortcut> shortcutID, Key key, std::unique_ptr<BrowserWebView> webView,
                 std::optional<URL> resumeURL, bool isPopup, std::optional<ContentSize> requestedSize);
     // Makes the parts by role, each with its port back to this page.
     void makeParts();
@@ -333,6 +336,7 @@ private:
     void setViewAppearance(PageAppearance asked, PlainAppearance systemAppearance);
     void load(const URL& url);
 
+    Executor& executor_;
     ID<Shortcut> shortcutID_;
     Key key_;
     std::unique_ptr<BrowserWebView> webView_;

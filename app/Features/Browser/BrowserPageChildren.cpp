@@ -24,7 +24,7 @@ std::shared_ptr<BrowserPage> BrowserPage::makeChild(WebKitWebView* related, std:
         WebViewFactory::make(configuration, lastBlocker_, applied() ? applied()->blocksAds : false);
     // The same agent text as this page before any option changes it.
     webkit_settings_set_user_agent(view->settings(), baseUserAgent_.c_str());
-    std::shared_ptr<BrowserPage> child = make(shortcutID_, key_, std::move(view), std::nullopt, true, requestedSize);
+    std::shared_ptr<BrowserPage> child = make(executor_, shortcutID_, key_, std::move(view), std::nullopt, true, requestedSize);
     child->setOpener(shared_from_this());
     child->beginHold = beginHold;
     child->endHold = endHold;

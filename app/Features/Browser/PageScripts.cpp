@@ -84,12 +84,12 @@ const std::string& PageScripts::pauseMediaScript() {
     return script;
 }
 
-PageScripts::PageScripts(WebKitWebView* view, Port port)
-    : view_(view), port_(std::move(port)), scripts_(Gio::Cancellable::create()) {}
+PageScripts::PageScripts(WebKitWebView* view, Executor& executor, Port port)
+    : view_(view), executor_(executor), port_(std::move(port)), scripts_(Gio::Cancellable::create()) {}
 
 PageScripts::~PageScripts() {
     scripts_->cancel();
-    themeProbe_.disconnect();
+    themeProbe_.cancel();
 }
 
 void PageScripts::start(std::weak_ptr<PageScripts> self) {
@@ -107,7 +107,7 @@ void PageScripts::start(std::weak_ptr<PageScripts> self) {
 
 void PageScripts::end() {
     relay_.remove();
-    themeProbe_.disconnect();
+    themeProbe_.cancel();
     ++probeGeneration_;
     scripts_->cancel();
 }
@@ -201,12 +201,11 @@ void PageScripts::setInverted(bool inverted) {
 }
 
 void PageScripts::probeBodyColor() {
-    themeProbe_.disconnect();
+    themeProbe_.cancel();
     unsigned generation = ++probeGeneration_;
     std::weak_ptr<PageScripts> weak = self_;
-    themeProbe_ = Glib::signal_idle().connect([weak, generation] {
+    themeProbe_ = executor_.postAfter(Duration::zero(), [weak, generation] {
         if (auto scripts = weak.lock()) scripts->probePass(generation, false);
-        return false;
     });
 }
 
@@ -226,12 +225,9 @@ void PageScripts::probePass(unsigned generation, bool last) {
         if (last) return;
         // A background the page sets late replaces the first answer.
         std::weak_ptr<PageScripts> weak = scripts.self_;
-        scripts.themeProbe_ = Glib::signal_timeout().connect(
-            [weak, generation] {
-                if (auto owner = weak.lock()) owner->probePass(generation, true);
-                return false;
-            },
-            1500);
+        scripts.themeProbe_ = scripts.executor_.postAfter(seconds(1.5), [weak, generation] {
+            if (auto owner = weak.lock()) owner->probePass(generation, true);
+        });
     });
 }
 

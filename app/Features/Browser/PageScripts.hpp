@@ -11,6 +11,7 @@
 
 #include "Features/Browser/ScriptRelay.hpp"
 #include "Support/CSSColor.hpp"
+#include "Support/Executor.hpp"
 #include "Support/Observable.hpp"
 #include "Support/URL.hpp"
 
@@ -49,7 +50,8 @@ public:
     static const std::string& pauseMediaScript();
 
     // `view` may be null for a page without a view: no script then runs.
-    PageScripts(WebKitWebView* view, Port port);
+    // The probe's later passes run through `executor`.
+    PageScripts(WebKitWebView* view, Executor& executor, Port port);
     ~PageScripts();
     PageScripts(const PageScripts&) = delete;
     PageScripts& operator=(const PageScripts&) = delete;
@@ -89,13 +91,14 @@ private:
     void evaluate(const std::string& script, std::function<void(PageScripts&, JSCValue*)> then);
 
     WebKitWebView* view_;
+    Executor& executor_;
     Port port_;
     std::weak_ptr<PageScripts> self_;
     ScriptRelay relay_;
     Observable<std::optional<std::string>> hoveredLink_;
     std::optional<URL> menuLink_;
     bool isInverted_ = false;
-    sigc::connection themeProbe_;
+    Scheduled themeProbe_;
     // Answers of an earlier probe carry an older number and are dropped.
     unsigned probeGeneration_ = 0;
     // Cancels the script answers still on their way when the page ends.

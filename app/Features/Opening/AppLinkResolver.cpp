@@ -54,20 +54,15 @@ void AppLinkResolver::resolving(const URL& url, std::function<void(std::optional
         done(*link);
         return;
     }
-    std::weak_ptr<AppLinkResolver*> weak = life_;
-    gather(*matched->match.requirement(), [weak, url, done = std::move(done)](bool gathered) {
-        auto life = weak.lock();
+    gather(*matched->match.requirement(), [this, life = life_.token(), url, done = std::move(done)](bool gathered) {
         // Read again with the workspaces just kept.
-        done(gathered && life ? (*life)->rewrite(url) : std::nullopt);
+        done(gathered && life ? rewrite(url) : std::nullopt);
     });
 }
 
 AppLinkResolver::ClaimFunction AppLinkResolver::claims() const {
-    std::weak_ptr<AppLinkResolver*> weak = life_;
-    return [weak](const URL& url) -> std::optional<AppClaim> {
-        auto life = weak.lock();
+    return [&resolver = *this, life = life_.token()](const URL& url) -> std::optional<AppClaim> {
         if (!life) return std::nullopt;
-        const AppLinkResolver& resolver = **life;
         auto matched = resolver.match(url);
         if (!matched) return std::nullopt;
         if (auto requirement = matched->match.requirement()) {

@@ -18,6 +18,7 @@
 #include "Features/Opening/SlackWorkspaceStore.hpp"
 #include "Features/Opening/WorkspaceApps.hpp"
 #include "Links/AppLinks.hpp"
+#include "Support/Lifetime.hpp"
 #include "Support/URL.hpp"
 
 #include <functional>
@@ -76,8 +77,8 @@ public:
 private:
     SlackWorkspaceStore& slack_;
     AppLinks::InstalledTest installed_;
-    // What claims() and pending answers hold weakly.
-    std::shared_ptr<AppLinkResolver*> life_ = std::make_shared<AppLinkResolver*>(this);
+    // What claims() and pending answers ask after.
+    Lifetime life_;
 };
 
 } // namespace vellquin

@@ -13,16 +13,14 @@ DropPanel::DropPanel(DropInbox& inbox, LibraryStore& store, Executor& executor)
     window_.set_hide_on_close(true);
     window_.set_child(*view_);
 
-    std::weak_ptr<DropPanel*> weak = life_;
-    view_->onAdd = [weak] {
-        if (auto life = weak.lock()) (*life)->add();
+    view_->onAdd = [this, life = life_.token()] {
+        if (life) add();
     };
-    view_->onCancel = [weak] {
-        if (auto life = weak.lock()) (*life)->cancel();
+    view_->onCancel = [this, life = life_.token()] {
+        if (life) cancel();
     };
-    view_->onDrop = [weak](const std::vector<std::string>& urls) {
-        auto life = weak.lock();
-        return life && (*life)->onDrop && (*life)->onDrop(urls);
+    view_->onDrop = [this, life = life_.token()](const std::vector<std::string>& urls) {
+        return life && onDrop && onDrop(urls);
     };
     // Return presses Add while the panel asks.
     auto takeDefault = [this] {
@@ -88,9 +86,8 @@ void DropPanel::close() { window_.hide(); }
 void DropPanel::add() {
     const int count = inbox_.add(store_);
     Log::app().notice("added " + std::to_string(count) + " from a drop");
-    std::weak_ptr<DropPanel*> weak = life_;
-    closing_ = executor_.postAfter(seconds(closeDelayAfterAdd), [weak] {
-        if (auto life = weak.lock()) (*life)->close();
+    closing_ = executor_.postAfter(life_, seconds(closeDelayAfterAdd), [this] {
+        close();
     });
 }
 

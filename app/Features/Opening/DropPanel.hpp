@@ -68,8 +68,8 @@ private:
     DropInboxView* view_;
     Scheduled closing_;
     bool wasActive_ = false;
-    // What the delayed close and the view's callbacks hold weakly.
-    std::shared_ptr<DropPanel*> life_ = std::make_shared<DropPanel*>(this);
+    // What the delayed close and the view's callbacks ask after.
+    Lifetime life_;
 };
 
 } // namespace vellquin

@@ -116,7 +116,7 @@ TEST_F(BrowserPageTest, APageMadeWithoutTheModuleKeepsNothing) {
     target.url = *URL::parse("https://mail.example/");
     target.sessionID = mail;
     target.lastVisitedURL = URL::parse("https://mail.example/inbox");
-    auto page = BrowserModule::makeStandalonePage(ID<Shortcut>::make(), target);
+    auto page = BrowserModule::makeStandalonePage(executor, ID<Shortcut>::make(), target);
     EXPECT_EQ(page->key(), (BrowserPage::Key{target.url, mail, false}));
     EXPECT_TRUE(webkit_network_session_is_ephemeral(page->webView().session()));
     EXPECT_EQ(page->resumeURL(), std::nullopt);
@@ -135,7 +135,11 @@ TEST_F(BrowserPageTest, ForcedDarkInvertsOnlyLightPages) {
     page->apply(options, browser->safariVersion(), PlainAppearance::light, nullptr);
 
     ASSERT_TRUE(loadAndWait(*page));
-    ASSERT_TRUE(spinUntil([&] { return page->themeColor().has_value(); }));
+    // The colour probe runs through the executor.
+    ASSERT_TRUE(spinUntil([&] {
+        executor.runPending();
+        return page->themeColor().has_value();
+    }));
     EXPECT_EQ(page->themeColor(), CSSColor(1, 1, 1, 1));
     EXPECT_TRUE(page->isInverted());
     EXPECT_EQ(runInPage(page->webView().view(), styleText),
@@ -156,7 +160,10 @@ TEST_F(BrowserPageTest, ForcedDarkInvertsOnlyLightPages) {
 
     // A dark page loses the style once its colour is known.
     ASSERT_TRUE(loadFinishes(*page, [&] { page->navigate(*URL::parse(server.url("/dark"))); }));
-    ASSERT_TRUE(spinUntil([&] { return page->themeColor() && page->themeColor()->isDark(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        executor.runPending();
+        return page->themeColor() && page->themeColor()->isDark();
+    }));
     EXPECT_FALSE(page->isInverted());
     EXPECT_TRUE(spinUntil([&] { return !runInPage(page->webView().view(), styleText).has_value(); }));
 

@@ -59,8 +59,9 @@ public:
         configuration.session = opener->webView().session();
         configuration.relatedView = opener->webView().view();
         BrowserPage::Key key{*URL::parse(server.url("/popup")), std::nullopt, false};
-        auto popup = BrowserPage::make(opener->shortcutID(), key, WebViewFactory::make(configuration, nullptr, false),
-                                       std::nullopt, true, std::nullopt);
+        auto popup = BrowserPage::make(executor, opener->shortcutID(), key,
+                                       WebViewFactory::make(configuration, nullptr, false), std::nullopt, true,
+                                       std::nullopt);
         popup->setOpener(opener);
         opener->setPopup(popup);
         return popup;
@@ -364,7 +365,12 @@ TEST_F(PageViewTest, TheThemeColourTintsTheChromeAndChoosesItsInk) {
         made.push_back(page);
         controller->setPage(page);
         ASSERT_TRUE(loadAndWait(*page));
-        ASSERT_TRUE(spinUntil([&] { return page->themeColor().has_value(); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                executor.runPending();
+                return page->themeColor().has_value();
+            },
+            std::chrono::seconds(5)));
         EXPECT_EQ(controller->chrome().isDarkBar(), row.dark);
         EXPECT_EQ(controller->chrome().has_css_class("dark-bar"), row.dark);
         EXPECT_EQ(controller->chrome().has_css_class("light-bar"), !row.dark);

@@ -2,6 +2,8 @@
 // dark inverts a page, without a view.
 #include "Features/Browser/PageScripts.hpp"
 
+#include "Support/ManualExecutor.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace vellquin;
@@ -11,11 +13,12 @@ namespace {
 struct ScriptsPage {
     bool forcedDark = false;
     std::optional<CSSColor> color;
+    ManualExecutor executor;
     std::shared_ptr<PageScripts> scripts;
 
     ScriptsPage() {
         scripts = std::make_shared<PageScripts>(
-            nullptr, PageScripts::Port{.hasContent = [] { return false; },
+            nullptr, executor, PageScripts::Port{.hasContent = [] { return false; },
                                        .ended = [] { return false; },
                                        .forcedDark = [this] { return forcedDark; },
                                        .themeColor = [this] { return color; },
