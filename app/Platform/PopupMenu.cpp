@@ -6,7 +6,6 @@
 
 #include <gdkmm/texture.h>
 #include <glibmm/bytes.h>
-#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventcontrollerkey.h>

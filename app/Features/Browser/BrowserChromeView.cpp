@@ -16,7 +16,6 @@
 #include <gtkmm/text.h>
 #include <gtkmm/window.h>
 #include <giomm/menu.h>
-#include <glibmm/main.h>
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>

@@ -5,7 +5,6 @@
 #include "Platform/GObjectPtr.hpp"
 #include "Support/PlainText.hpp"
 
-#include <glibmm/main.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/label.h>
 #include <gtkmm/root.h>

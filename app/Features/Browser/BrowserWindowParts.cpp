@@ -2,7 +2,6 @@
 
 #include "Library/SurfaceLimits.hpp"
 
-#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/overlay.h>

@@ -2,8 +2,6 @@
 
 #include "Platform/GObjectPtr.hpp"
 
-#include <glibmm/main.h>
-
 #include <utility>
 
 namespace vellquin {

@@ -6,7 +6,6 @@
 #include "Library/IconCatalog.hpp"
 #include "Platform/AppStyle.hpp"
 
-#include <glibmm/main.h>
 #include <gtkmm/image.h>
 #include <gtkmm/listitem.h>
 #include <gtkmm/noselection.h>

@@ -5,7 +5,6 @@
 
 #include "Features/Manager/SymbolImage.hpp"
 
-#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menubutton.h>

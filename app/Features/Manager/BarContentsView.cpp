@@ -6,7 +6,6 @@
 
 #include <gdkmm/contentformats.h>
 #include <giomm/file.h>
-#include <glibmm/main.h>
 #include <gtkmm/droptarget.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/signallistitemfactory.h>

@@ -6,7 +6,6 @@
 #include <gtkmm/centerbox.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/separator.h>
-#include <glibmm/main.h>
 
 namespace vellquin {
 

@@ -19,7 +19,6 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 #include <giomm/menu.h>
-#include <glibmm/main.h>
 
 #include <sstream>
 

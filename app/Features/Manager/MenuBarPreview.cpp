@@ -10,7 +10,6 @@
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/tooltip.h>
-#include <glibmm/main.h>
 #include <pangomm/layout.h>
 
 #include <cmath>

@@ -13,7 +13,6 @@
 
 #include <gdkmm/texture.h>
 #include <giomm/file.h>
-#include <glibmm/main.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/eventcontrollerkey.h>

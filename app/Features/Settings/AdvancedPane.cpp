@@ -10,7 +10,6 @@
 #include "Tools/Protocol/AssistantSetup.hpp"
 
 #include <gdkmm/clipboard.h>
-#include <glibmm/main.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/image.h>
 

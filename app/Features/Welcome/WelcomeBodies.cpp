@@ -13,8 +13,6 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 
-#include <glibmm/main.h>
-
 namespace vellquin {
 
 namespace {

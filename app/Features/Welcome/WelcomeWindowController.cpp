@@ -5,8 +5,6 @@
 
 #include <gtkmm/eventcontrollerkey.h>
 
-#include <glibmm/main.h>
-
 namespace vellquin {
 
 namespace {
