@@ -7,7 +7,7 @@
 // installed (the catalogues are asked once per opening). Run under
 // xvfb-run: the form is GTK widgets.
 #include "Features/Icons/IconRenderer.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "Features/Library/BrowsingRows.hpp"
 #include "Features/Library/LinkSection.hpp"
 #include "Features/Library/OpenWithPicker.hpp"

@@ -9,7 +9,7 @@
 // thread only.
 
 #include "Features/Library/ChoicePicker.hpp"
-#include "Features/Library/SettingRow.hpp"
+#include "UI/SettingRow.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/ContentSize.hpp"
 #include "Library/SizePreset.hpp"

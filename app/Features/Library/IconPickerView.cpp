@@ -1,8 +1,8 @@
 #include "Features/Library/IconPickerView.hpp"
 
 #include "Features/Library/ColourSwatches.hpp"
-#include "Features/Library/Footnote.hpp"
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/Footnote.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Library/IconCatalog.hpp"
 #include "Platform/AppStyle.hpp"
 

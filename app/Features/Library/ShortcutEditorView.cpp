@@ -1,9 +1,9 @@
 #include "Features/Library/ShortcutEditorView.hpp"
 
-#include "Features/Library/Footnote.hpp"
+#include "UI/Footnote.hpp"
 #include "Features/Library/IconPickerView.hpp"
-#include "Features/Library/SettingRow.hpp"
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SettingRow.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
 

@@ -1,6 +1,6 @@
 #include "Features/Manager/BarContentsRow.hpp"
 
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 

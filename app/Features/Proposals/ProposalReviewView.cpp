@@ -1,8 +1,8 @@
 #include "Features/Proposals/ProposalReviewView.hpp"
 
 #include "Features/Icons/IconRenderer.hpp"
-#include "Features/Manager/SessionBadge.hpp"
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SessionBadge.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Proposals/ReviewRules.hpp"

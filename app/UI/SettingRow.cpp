@@ -1,4 +1,4 @@
-#include "Features/Library/SettingRow.hpp"
+#include "UI/SettingRow.hpp"
 
 namespace vellquin {
 
