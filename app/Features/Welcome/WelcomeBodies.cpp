@@ -1,7 +1,7 @@
 // The bodies of the introduction's steps, side lists and finish.
 #include "Features/Welcome/WelcomeView.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "UI/SymbolImage.hpp"
 #include "UI/AppIcon.hpp"
 #include "Features/Welcome/KeyCap.hpp"
