@@ -3,8 +3,8 @@
 
 #include "Features/Icons/IconRendererParts.hpp"
 #include "Features/Icons/MenuGlyph.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
 #include "Platform/GObjectPtr.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include "Support/Unicode.hpp"
 

@@ -27,7 +27,8 @@
 #include "Features/Manager/BarOutline.hpp"
 #include "Features/Opening/TargetFactory.hpp"
 #include "Library/Bar.hpp"
-#include "Support/Executor.hpp"
+#include "Support/Lifetime.hpp"
+#include "UI/Dialogs.hpp"
 
 #include <giomm/liststore.h>
 #include <giomm/menu.h>
@@ -66,9 +67,8 @@ public:
         std::function<TargetFactory::Draft(const URL&)> draft;
     };
 
-    // The store, the executor (and the renderer, when given) must outlive
-    // the view.
-    BarContentsView(ID<Bar> barID, LibraryStore& store, Executor& executor, IconRenderer* icons, Drops drops);
+    // The store (and the renderer, when given) must outlive the view.
+    BarContentsView(ID<Bar> barID, LibraryStore& store, IconRenderer* icons, Drops drops);
     ~BarContentsView() override;
 
     // Set by the owner: opening a shortcut in the drawer, the shortcut open
@@ -164,9 +164,9 @@ private:
     Glib::RefPtr<Gio::ListStore<Item>> model_;
     Glib::RefPtr<Gtk::SingleSelection> selection_;
     Gtk::PopoverMenu menu_;
-    std::unique_ptr<Gtk::Window> question_;
+    // The delete question on screen; answers after the view is gone are dropped.
+    Dialogs::Shown question_;
     std::vector<sigc::connection> connections_;
-    Executor& executor_;
     Lifetime life_;
 };
 

@@ -1,14 +1,14 @@
 #include "Features/Manager/ManagerModule.hpp"
 
 #include "Core/AppSettings.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "Features/Editor/BrowsingRows.hpp"
 #include "Features/Editor/LinkSection.hpp"
 #include "Features/Editor/OpenWithPicker.hpp"
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
 #include "Features/Manager/MenuBarStrip.hpp"
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Storage/LibraryStore.hpp"
@@ -105,8 +105,7 @@ Gtk::Widget* ManagerModule::makeBarContents(ID<Bar> bar) {
         drops.hasApp = [&apps](const URL& url) { return apps.urlForApplication(url).has_value(); };
         drops.draft = [&bookmarks](const URL& url) { return TargetFactory::draft(url, bookmarks); };
     }
-    auto* view = Gtk::make_managed<BarContentsView>(bar, store_, executor_, editor_ ? &editor_->icons : nullptr,
-                                                    std::move(drops));
+    auto* view = Gtk::make_managed<BarContentsView>(bar, store_, editor_ ? &editor_->icons : nullptr, std::move(drops));
     DrawerController& drawer = *drawer_;
     view->onEdit = [&drawer](const Shortcut& shortcut, std::optional<ID<Shortcut>> parent,
                              const EditorOpening& opening) { drawer.edit(shortcut, parent, opening); };
