@@ -37,13 +37,16 @@ struct ContentBlocker::Prepared {
 namespace {
 
 // A WebKit call's way back: the blocker, unless it is gone.
-using BlockerToken = std::weak_ptr<ContentBlocker*>;
+struct BlockerToken {
+    ContentBlocker* blocker;
+    Lifetime::Token life;
+
+    ContentBlocker* get() const { return life ? blocker : nullptr; }
+};
 
 ContentBlocker* blockerFromToken(gpointer data) {
-    auto* token = static_cast<BlockerToken*>(data);
-    const auto alive = token->lock();
-    delete token;
-    return alive ? *alive : nullptr;
+    std::unique_ptr<BlockerToken> token(static_cast<BlockerToken*>(data));
+    return token->get();
 }
 
 std::string blockerErrorText(GError* error) {
@@ -93,7 +96,6 @@ ContentBlocker::ContentBlocker(WebKitUserContentFilterStore* store, std::filesys
       executor_(executor),
       cancellable_(g_cancellable_new()),
       handoff_(std::make_shared<Handoff>()),
-      alive_(std::make_shared<ContentBlocker*>(this)),
       cache_(webkit_user_content_filter_store_get_path(store_.get()), g_get_tmp_dir(), Log::browser()) {
     handoff_->executor = &executor_;
 }
@@ -103,7 +105,7 @@ ContentBlocker::~ContentBlocker() {
         std::lock_guard lock(handoff_->mutex);
         handoff_->executor = nullptr;
     }
-    alive_.reset();
+    alive_.end();
     g_cancellable_cancel(cancellable_.get());
     for (auto* view : watched_) g_object_weak_unref(G_OBJECT(view), viewGone, this);
     if (filter_) webkit_user_content_filter_unref(filter_);
@@ -144,14 +146,12 @@ std::variant<std::string, ContentBlocker::Failure> ContentBlocker::digest(const 
 
 template <class Result>
 void ContentBlocker::background(std::function<Result()> job, std::function<void(Result)> done) {
-    std::thread([job = std::move(job), done = std::move(done), handoff = handoff_, alive = BlockerToken(alive_)] {
+    std::thread([job = std::move(job), done = std::move(done), handoff = handoff_, alive = alive_.token()] {
         lowerBlockerThreadPriority();
         auto result = std::make_shared<Result>(job());
         std::lock_guard lock(handoff->mutex);
         if (!handoff->executor) return;
-        handoff->executor->post([done, alive, result] {
-            if (alive.lock()) done(std::move(*result));
-        });
+        handoff->executor->post(alive, [done, result] { done(std::move(*result)); });
     }).detach();
 }
 
@@ -209,7 +209,7 @@ void ContentBlocker::digested(std::shared_ptr<Prepared> prepared) {
             }
             if (filter) webkit_user_content_filter_unref(filter);
         },
-        new BlockerToken(alive_));
+        new BlockerToken{this, alive_.token()});
 }
 
 void ContentBlocker::looked(WebKitUserContentFilter* filter) {
@@ -254,7 +254,7 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
             }
             if (filter) webkit_user_content_filter_unref(filter);
         },
-        new BlockerToken(alive_));
+        new BlockerToken{this, alive_.token()});
     g_bytes_unref(bytes);
 }
 
@@ -289,7 +289,7 @@ void ContentBlocker::compiled(WebKitUserContentFilter* filter, GError* error) {
             g_strfreev(names);
             if (auto* self = blockerFromToken(data)) self->prune(std::move(identifiers));
         },
-        new BlockerToken(alive_));
+        new BlockerToken{this, alive_.token()});
 }
 
 void ContentBlocker::prune(std::vector<std::string> identifiers) {
@@ -310,9 +310,9 @@ void ContentBlocker::prune(std::vector<std::string> identifiers) {
         [](GObject* store, GAsyncResult* result, gpointer data) {
             webkit_user_content_filter_store_remove_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr);
             std::unique_ptr<Removal> removal(static_cast<Removal*>(data));
-            if (auto alive = removal->blocker.lock()) (*alive)->prune(std::move(removal->rest));
+            if (auto* self = removal->blocker.get()) self->prune(std::move(removal->rest));
         },
-        new Removal{alive_, std::move(identifiers)});
+        new Removal{{this, alive_.token()}, std::move(identifiers)});
 }
 
 void ContentBlocker::adopt(WebKitUserContentFilter* filter) {

@@ -115,7 +115,7 @@ private:
     Executor& executor_;
     GObjectPtr<GCancellable> cancellable_;
     std::shared_ptr<Handoff> handoff_;
-    std::shared_ptr<ContentBlocker*> alive_;
+    Lifetime alive_;
 
     Observable<bool> isReady_{false};
     Observable<std::optional<std::string>> lastError_;
