@@ -77,9 +77,8 @@ void RootAccess::grantChosen(const std::vector<std::string>& folders) {
     for (const auto& folder : folders) (RootGrantRule::isBroad(folder, home_) ? broad : plain).push_back(folder);
     grant(plain);
     if (broad.empty()) return;
-    std::weak_ptr<bool> alive = alive_;
-    auto answer = [this, alive, broad](bool yes) {
-        if (yes && !alive.expired()) grant(broad);
+    auto answer = [this, alive = alive_.token(), broad](bool yes) {
+        if (yes && alive) grant(broad);
     };
     if (confirmBroad) confirmBroad(broad, answer);
     else askAboutBroadFolders(broad, answer);
@@ -93,9 +92,8 @@ void RootAccess::pickFolder() {
         "Choose folders Vellquin may reach. A document or an assistant can then add anything inside them without asking.";
     request.acceptLabel = "_Grant";
     request.multiple = true;
-    std::weak_ptr<bool> alive = alive_;
-    Dialogs::chooseFiles(nullptr, request, [this, alive](std::vector<Glib::RefPtr<Gio::File>> files) {
-        if (alive.expired()) return;
+    Dialogs::chooseFiles(nullptr, request, [this, alive = alive_.token()](std::vector<Glib::RefPtr<Gio::File>> files) {
+        if (!alive) return;
         std::vector<std::string> folders;
         for (const auto& file : files) {
             if (std::string path = file->get_path(); !path.empty()) folders.push_back(std::move(path));

@@ -11,6 +11,7 @@
 
 #include "Features/Opening/BookmarkAccess.hpp"
 #include "Storage/RootGrantStore.hpp"
+#include "Support/Lifetime.hpp"
 
 #include <functional>
 #include <memory>
@@ -50,7 +51,7 @@ public:
 
 private:
     // Answers that come after this object is gone are dropped.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime alive_;
     RootGrantStore& grants_;
     BookmarkAccess bookmarks_;
     std::string home_;

@@ -562,10 +562,9 @@ void ProposalReviewView::choose(const ItemReview& item, const std::string& path)
     } else if (shown.has_parent_path()) {
         request.startFolder = shown.parent_path().string();
     }
-    std::weak_ptr<bool> alive = alive_;
     Dialogs::chooseFiles(dynamic_cast<Gtk::Window*>(get_root()), request,
-                         [this, alive, id = item.id](std::vector<Glib::RefPtr<Gio::File>> files) {
-                             if (alive.expired() || files.empty()) return;
+                         [this, alive = life_.token(), id = item.id](std::vector<Glib::RefPtr<Gio::File>> files) {
+                             if (!alive || files.empty()) return;
                              const std::string picked = files.front()->get_path();
                              if (picked.empty() || !mint) return;
                              try {

@@ -68,8 +68,6 @@ public:
     Gtk::ListBox* list() const { return list_; }
 
 private:
-    // Answers of a chooser that come after the view is gone are dropped.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     struct Section {
         std::string caption;
         std::string symbol;
@@ -114,6 +112,7 @@ private:
     bool redrawPending_ = false;
     std::vector<sigc::connection> connections_;
     Executor& executor_;
+    // Also drops a chooser's answers that come after the view is gone.
     Lifetime life_;
 };
 
