@@ -318,12 +318,11 @@ public:
     // The free place in the Downloads folder for a suggested name; none
     // without a writable Downloads folder.
     static std::optional<std::filesystem::path> downloadsDestination(const std::string& suggested);
-    // The first free name in the folder: the name, else the stem, a space,
-    // a counter from 2 and the extension. A name a running download was
-    // given counts as taken.
+    // The first free name in the folder for the suggested name's last
+    // component (DownloadName): the name, else the stem, a space, a counter
+    // from 2 and the extension. A name a running download was given counts
+    // as taken.
     static std::filesystem::path freeDestination(const std::filesystem::path& folder, const std::string& suggested);
-    // The suggested name's last component ("download" when nothing is left).
-    static std::string baseName(const std::string& suggested);
 
     // --- Context menu
     // Called with the view's menu just before it opens.
