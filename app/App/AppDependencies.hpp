@@ -18,7 +18,7 @@
 // Main thread only.
 
 #include "App/AppSettings.hpp"
-#include "App/OpenedItem.hpp"
+#include "Links/OpenedItem.hpp"
 #include "App/WindowAppearance.hpp"
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Icons/IconsModule.hpp"

@@ -12,7 +12,7 @@
 // showManager, presentDocument and anchor. Out: the accessors below, reach() and open().
 // Main thread only.
 
-#include "App/OpenedItem.hpp"
+#include "Links/OpenedItem.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Features/Opening/BookmarkAccess.hpp"
 #include "Features/Opening/DropInbox.hpp"
