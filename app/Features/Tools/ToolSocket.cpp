@@ -177,14 +177,14 @@ void serve(std::shared_ptr<ToolSocket::Shared> shared, int fd) {
                          ? ToolProtocol::error(nullptr, ToolProtocol::parseErrorCode, ToolProtocol::parseErrorMessage)
                          : ToolProtocol::busy());
     }
+    // Counted out and given back before the peer can see the end, so what
+    // it sees next (another connection, the counts) follows from it.
     buffer.release();
-    {
-        std::lock_guard guard(connection->lock);
-        connection->deadline.cancel();
-        ::close(fd);
-        connection->fd = -1;
-    }
     shared->open.fetch_sub(1);
+    std::lock_guard guard(connection->lock);
+    connection->deadline.cancel();
+    ::close(fd);
+    connection->fd = -1;
 }
 
 } // namespace
