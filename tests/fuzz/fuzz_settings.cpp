@@ -2,7 +2,7 @@
 // understood or reads to a value that is stored and reads back the same;
 // data entries are read as the hot keys kept there, which either hold no
 // combo or one that is named and written back to itself.
-#include "Library/HotKeyCombo.hpp"
+#include "Keys/HotKeyCombo.hpp"
 #include "Storage/PreferencesFile.hpp"
 #include "Support/JSONReader.hpp"
 #include "Support/JSONWriter.hpp"
