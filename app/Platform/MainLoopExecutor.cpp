@@ -56,7 +56,7 @@ void MainLoopExecutor::State::runDue(const std::shared_ptr<State>& state) {
     // executor; the destructor empties the list, which ends the pass.
     for (;;) {
         std::function<void()> task;
-        std::optional<Lifetime::Token> owner;
+        TaskOwner owner;
         {
             std::lock_guard lock(state->mutex);
             std::erase_if(state->entries, [](const TimedTask& e) { return e.handle.isCancelled(); });
@@ -66,7 +66,7 @@ void MainLoopExecutor::State::runDue(const std::shared_ptr<State>& state) {
             owner = std::move(next->owner);
             state->entries.erase(next);
         }
-        if (!owner || owner->alive()) task();
+        if (owner.alive()) task();
     }
 }
 
@@ -107,7 +107,7 @@ MainLoopExecutor::~MainLoopExecutor() {
     state_->timer.disconnect();
 }
 
-Scheduled MainLoopExecutor::schedule(Duration delay, std::optional<Lifetime::Token> owner, std::function<void()> task) {
+Scheduled MainLoopExecutor::schedule(Duration delay, TaskOwner owner, std::function<void()> task) {
     Scheduled handle;
     bool wake = false;
     {

@@ -42,7 +42,7 @@ public:
     struct State;
 
 protected:
-    Scheduled schedule(Duration delay, std::optional<Lifetime::Token> owner, std::function<void()> task) override;
+    Scheduled schedule(Duration delay, TaskOwner owner, std::function<void()> task) override;
 
 private:
     std::shared_ptr<State> state_;

@@ -39,6 +39,14 @@ private:
     std::shared_ptr<std::atomic<bool>> cancelled_;
 };
 
+// Whose life a task needs: none, or an owner's.
+struct TaskOwner {
+    Lifetime::Token life;
+    bool owned = false;
+
+    bool alive() const { return !owned || life.alive(); }
+};
+
 // A task waiting in an executor's list, for the executors' own bookkeeping.
 struct TimedTask {
     Clock::time_point due;
@@ -46,10 +54,10 @@ struct TimedTask {
     std::function<void()> task;
     Scheduled handle;
     // The owner whose life the task needs, if any.
-    std::optional<Lifetime::Token> owner;
+    TaskOwner owner;
 
     // Called off, or its owner is gone: it will not run.
-    bool dropped() const { return handle.isCancelled() || (owner && !owner->alive()); }
+    bool dropped() const { return handle.isCancelled() || !owner.alive(); }
 
     // Earlier due time first; equal due times in posting order.
     friend bool operator<(const TimedTask& a, const TimedTask& b) {
@@ -61,24 +69,24 @@ class Executor {
 public:
     virtual ~Executor() = default;
     // Runs the task soon, on the executor's thread. Safe from any thread.
-    void post(std::function<void()> task) { schedule(Duration::zero(), std::nullopt, std::move(task)); }
+    void post(std::function<void()> task) { schedule(Duration::zero(), TaskOwner{}, std::move(task)); }
     // Runs the task once the delay has passed. Safe from any thread.
     Scheduled postAfter(Duration delay, std::function<void()> task) {
-        return schedule(delay, std::nullopt, std::move(task));
+        return schedule(delay, TaskOwner{}, std::move(task));
     }
     // As above, for work that uses its owner: it runs only if the owner still
     // lives when it is due.
     Scheduled post(const Lifetime& owner, std::function<void()> task) {
-        return schedule(Duration::zero(), owner.token(), std::move(task));
+        return schedule(Duration::zero(), TaskOwner{owner.token(), true}, std::move(task));
     }
     Scheduled post(Lifetime::Token owner, std::function<void()> task) {
-        return schedule(Duration::zero(), std::move(owner), std::move(task));
+        return schedule(Duration::zero(), TaskOwner{std::move(owner), true}, std::move(task));
     }
     Scheduled postAfter(const Lifetime& owner, Duration delay, std::function<void()> task) {
-        return schedule(delay, owner.token(), std::move(task));
+        return schedule(delay, TaskOwner{owner.token(), true}, std::move(task));
     }
     Scheduled postAfter(Lifetime::Token owner, Duration delay, std::function<void()> task) {
-        return schedule(delay, std::move(owner), std::move(task));
+        return schedule(delay, TaskOwner{std::move(owner), true}, std::move(task));
     }
     // The executor's clock.
     virtual Clock::time_point now() const = 0;
@@ -86,7 +94,7 @@ public:
 protected:
     // Queues the task; a task whose owner is gone when it is due is dropped
     // unrun.
-    virtual Scheduled schedule(Duration delay, std::optional<Lifetime::Token> owner, std::function<void()> task) = 0;
+    virtual Scheduled schedule(Duration delay, TaskOwner owner, std::function<void()> task) = 0;
 };
 
 // Seconds as the kit's durations, for the delays the system gives in seconds.

@@ -16,6 +16,8 @@ class Lifetime {
 public:
     class Token {
     public:
+        // Names no owner: never alive.
+        Token() = default;
         // True while the owner lives.
         bool alive() const { return !life_.expired(); }
         explicit operator bool() const { return alive(); }

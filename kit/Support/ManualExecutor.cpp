@@ -4,7 +4,7 @@
 
 namespace vellquin {
 
-Scheduled ManualExecutor::schedule(Duration delay, std::optional<Lifetime::Token> owner, std::function<void()> task) {
+Scheduled ManualExecutor::schedule(Duration delay, TaskOwner owner, std::function<void()> task) {
     std::lock_guard lock(mutex_);
     Scheduled handle;
     entries_.push_back(
@@ -19,7 +19,7 @@ Clock::time_point ManualExecutor::now() const {
 
 ManualExecutor::Step ManualExecutor::runNextDue() {
     std::function<void()> task;
-    std::optional<Lifetime::Token> owner;
+    TaskOwner owner;
     {
         std::lock_guard lock(mutex_);
         std::erase_if(entries_, [](const TimedTask& e) { return e.handle.isCancelled(); });
@@ -30,7 +30,7 @@ ManualExecutor::Step ManualExecutor::runNextDue() {
         entries_.erase(next);
     }
     // The task and what it holds go outside the lock, run or not.
-    if (owner && !owner->alive()) return Step::dropped;
+    if (!owner.alive()) return Step::dropped;
     task();
     return Step::ran;
 }

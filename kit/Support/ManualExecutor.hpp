@@ -25,7 +25,7 @@ public:
     std::size_t pendingCount() const;
 
 protected:
-    Scheduled schedule(Duration delay, std::optional<Lifetime::Token> owner, std::function<void()> task) override;
+    Scheduled schedule(Duration delay, TaskOwner owner, std::function<void()> task) override;
 
 private:
     enum class Step { none, ran, dropped };

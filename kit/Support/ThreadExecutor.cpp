@@ -17,7 +17,7 @@ ThreadExecutor::~ThreadExecutor() {
     thread_.join();
 }
 
-Scheduled ThreadExecutor::schedule(Duration delay, std::optional<Lifetime::Token> owner, std::function<void()> task) {
+Scheduled ThreadExecutor::schedule(Duration delay, TaskOwner owner, std::function<void()> task) {
     Scheduled handle;
     {
         std::lock_guard lock(mutex_);
@@ -43,10 +43,10 @@ void ThreadExecutor::run() {
             continue;
         }
         std::function<void()> task = std::move(next->task);
-        std::optional<Lifetime::Token> owner = std::move(next->owner);
+        TaskOwner owner = std::move(next->owner);
         entries_.erase(next);
         lock.unlock();
-        if (!owner || owner->alive()) task();
+        if (owner.alive()) task();
         task = nullptr;
         lock.lock();
     }

@@ -27,7 +27,7 @@ public:
     Clock::time_point now() const override { return Clock::now(); }
 
 protected:
-    Scheduled schedule(Duration delay, std::optional<Lifetime::Token> owner, std::function<void()> task) override;
+    Scheduled schedule(Duration delay, TaskOwner owner, std::function<void()> task) override;
 
 private:
     void run();
