@@ -191,6 +191,19 @@ TEST_F(AppProcessTest, QuittingOnASignalWritesAPendingEdit) {
     }
 }
 
+TEST_F(AppProcessTest, AFileInThePlaceOfTheDataFolderIsSetAsideAndSaid) {
+    fs::create_directories(home / "data");
+    writeText(home / "data" / "Vellquin", "a file in the way");
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), log("blocked"));
+    ASSERT_TRUE(app.waitForLog(started)) << app.log();
+    EXPECT_NE(app.log().find("support folder: Something that was not a folder"), std::string::npos) << app.log();
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << app.log();
+    EXPECT_EQ(readText(home / "data" / "Vellquin.corrupt"), "a file in the way");
+    EXPECT_TRUE(fs::is_regular_file(home / "data" / "Vellquin" / "bars.json"));
+    EXPECT_EQ(modeOf(home / "data" / "Vellquin"), 0700);
+}
+
 // One request line to the app's assistant socket; its reply line.
 std::string askTheApp(const fs::path& socketPath, const std::string& line) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
