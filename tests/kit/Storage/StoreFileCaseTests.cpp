@@ -254,15 +254,16 @@ TEST_F(StoreFileCaseTest, EveryKeptFileInEveryShapeLosesNothing) {
 }
 
 TEST_F(StoreFileCaseTest, AFileThatMayNotBeReadIsNeitherCopiedNorWritten) {
-    // Permissions do not stop root: run as a user for this case.
+    // Permissions do not stop root: this case runs as a user only.
     if (::geteuid() == 0) GTEST_SKIP() << "running as root, which reads any file";
     for (const Kept& kept : keptFiles()) {
         SCOPED_TRACE(kept.name);
         fillFolder();
+        const std::string before = *readText(kept.path);
         fs::permissions(kept.path, fs::perms::none);
         kept.change();
         fs::permissions(kept.path, fs::perms::owner_read | fs::perms::owner_write);
-        EXPECT_EQ(readText(kept.path), kept.readable);
+        EXPECT_EQ(readText(kept.path), before);
         EXPECT_FALSE(fs::exists(kept.path.string() + ".corrupt"));
     }
 }
