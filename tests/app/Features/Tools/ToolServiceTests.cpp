@@ -236,6 +236,7 @@ TEST_F(ToolServiceTest, EveryCallSeesTheOtherBarsAsTheirFilesAreNow) {
 
 TEST_F(ToolServiceTest, TheShowingBarHeldAfterADamagedFileIsMarkedAndRefused) {
     writeText(file("library.json"), "{ damaged");
+    service.reset();
     store = makeStore();
     service = std::make_unique<ToolService>(*store, [] { return BrowsingDefaults::standard(); });
     service->onProposal = [this](Proposal proposal, ToolService::Decide decide) {
