@@ -8,7 +8,9 @@
 #include "Storage/PreferencesFile.hpp"
 #include "Storage/RootGrantStore.hpp"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -254,18 +256,40 @@ TEST_F(StoreFileCaseTest, EveryKeptFileInEveryShapeLosesNothing) {
 }
 
 TEST_F(StoreFileCaseTest, AFileThatMayNotBeReadIsNeitherCopiedNorWritten) {
-    // Permissions do not stop root: this case runs as a user only.
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root, which reads any file";
-    for (const Kept& kept : keptFiles()) {
-        SCOPED_TRACE(kept.name);
-        fillFolder();
-        const std::string before = *readText(kept.path);
-        fs::permissions(kept.path, fs::perms::none);
-        kept.change();
-        fs::permissions(kept.path, fs::perms::owner_read | fs::perms::owner_write);
-        EXPECT_EQ(readText(kept.path), before);
-        EXPECT_FALSE(fs::exists(kept.path.string() + ".corrupt"));
+    auto check = [this] {
+        for (const Kept& kept : keptFiles()) {
+            SCOPED_TRACE(kept.name);
+            fillFolder();
+            const std::string before = *readText(kept.path);
+            fs::permissions(kept.path, fs::perms::none);
+            kept.change();
+            fs::permissions(kept.path, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(readText(kept.path), before);
+            EXPECT_FALSE(fs::exists(kept.path.string() + ".corrupt"));
+        }
+    };
+    if (::geteuid() != 0) {
+        check();
+        return;
     }
+    // Permissions do not stop root: the case runs in a child that has given
+    // up root for an unprivileged user, who owns the test's folder.
+    constexpr uid_t nobody = 65534;
+    ASSERT_EQ(::lchown(folder.path().c_str(), nobody, nobody), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+        check();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's failures are printed above";
 }
 
 TEST_F(StoreFileCaseTest, LinksAmongTheStoreFilesStayLinksAndEveryWriteReachesTheirTargets) {
