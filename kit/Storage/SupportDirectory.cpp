@@ -44,6 +44,13 @@ std::optional<std::filesystem::path> stateHome(const SupportDirectory::Environme
     return std::nullopt;
 }
 
+// Whether a bar index (under its name now or its earlier one) is in the
+// folder.
+bool holdsLibrary(const std::filesystem::path& folder) {
+    struct stat info {};
+    return ::lstat((folder / "bars.json").c_str(), &info) == 0 || ::lstat((folder / "presets.json").c_str(), &info) == 0;
+}
+
 // Moves what is in the folder's place to the first free damaged copy's
 // name beside it and makes the folder; gives the copy's path, or nothing
 // when either step failed (a copy made stays where it is).
@@ -83,9 +90,23 @@ SupportDirectory::SupportDirectory(std::filesystem::path path, bool isTemporary,
 
 SupportDirectory SupportDirectory::application(std::string_view name, const Environment& environment) {
     std::optional<std::filesystem::path> candidate;
+    std::optional<std::filesystem::path> state;
+    if (auto base = stateHome(environment)) state = *base / std::string(name);
     if (auto base = dataHome(environment)) {
         candidate = *base / std::string(name);
-        if (!AtomicFile::createDirectories(*candidate)) return SupportDirectory(*candidate, false);
+        if (!AtomicFile::createDirectories(*candidate)) {
+            // A library kept in the state folder while the data folder could
+            // not be made stays in use until the person moves it: a fresh,
+            // empty data folder would otherwise hide it behind new bars.
+            if (state && state != candidate && !holdsLibrary(*candidate) && holdsLibrary(*state)) {
+                return SupportDirectory(*state, false,
+                                        "Your shortcuts are still kept in " + state->string() +
+                                            ", where Vellquin kept them while its data folder (" + candidate->string() +
+                                            ") could not be made. To keep them in the data folder instead, quit "
+                                            "Vellquin and move that folder\u2019s files into it.");
+            }
+            return SupportDirectory(*candidate, false);
+        }
         if (auto aside = setAsideAndMake(*candidate)) {
             return SupportDirectory(*candidate, false,
                                     "Something that was not a folder was where Vellquin keeps its data (" +
@@ -96,13 +117,10 @@ SupportDirectory SupportDirectory::application(std::string_view name, const Envi
     const std::string wanted = candidate ? candidate->string() : std::string("the data folder");
 
     // A folder that a restart keeps, before any in the temporary folder.
-    if (auto base = stateHome(environment)) {
-        std::filesystem::path state = *base / std::string(name);
-        if (state != candidate && !AtomicFile::createDirectories(state)) {
-            return SupportDirectory(state, false,
-                                    "Vellquin\u2019s data folder (" + wanted + ") could not be made, so your "
-                                    "shortcuts are kept in " + state.string() + " instead.");
-        }
+    if (state && state != candidate && !AtomicFile::createDirectories(*state)) {
+        return SupportDirectory(*state, false,
+                                "Vellquin\u2019s data folder (" + wanted + ") could not be made, so your "
+                                "shortcuts are kept in " + state->string() + " instead.");
     }
 
     std::filesystem::path temporary(environment.temporaryFolder.empty() ? "/tmp" : environment.temporaryFolder);

@@ -27,7 +27,9 @@
 // under a damaged copy's name ("Vellquin.corrupt", "Vellquin.corrupt-2",
 // ...) and the folder is made. When the data folder still cannot be made,
 // the same name under the state folder ($XDG_STATE_HOME, else
-// ~/.local/state) takes its place, which a restart keeps; only when that
+// ~/.local/state) takes its place, which a restart keeps (and it stays in
+// use, with a notice, while it holds a bar index and the data folder holds
+// none, so a library kept there is never hidden behind new bars); only when that
 // fails too, a per-user folder in the temporary folder ("Vellquin-<uid>",
 // 0700), and only when it is a real folder (not a link) that belongs to the
 // user and is closed to everybody else; a folder of that name that fails the

@@ -144,6 +144,28 @@ TEST(SupportDirectory, AFolderThatCannotBeMadeFallsBackToTheStateFolderWhichARes
     }
 }
 
+TEST(SupportDirectory, ALibraryKeptInTheStateFolderStaysInUseUntilItIsMoved) {
+    Folders folders;
+    writeText(folders.root / "data", "in the way");
+    const fs::path state = folders.root / "home" / ".local" / "state" / "Vellquin";
+    ASSERT_EQ(SupportDirectory::application("Vellquin", folders.environment()).path(), state);
+    writeText(state / "bars.json", "{}");
+
+    // The data folder can be made again, and is, but the library is where
+    // it was kept, and the person is told where.
+    fs::remove(folders.root / "data");
+    SupportDirectory directory = SupportDirectory::application("Vellquin", folders.environment());
+    EXPECT_EQ(directory.path(), state);
+    EXPECT_FALSE(directory.isTemporary());
+    ASSERT_TRUE(directory.notice());
+    EXPECT_NE(directory.notice()->find("still kept in " + state.string()), std::string::npos);
+
+    // Moved by the person: the data folder from then on.
+    fs::rename(state / "bars.json", folders.root / "data" / "Vellquin" / "bars.json");
+    EXPECT_EQ(SupportDirectory::application("Vellquin", folders.environment()),
+              SupportDirectory(folders.root / "data" / "Vellquin", false));
+}
+
 TEST(SupportDirectory, FallsBackToAPrivatePerUserFolderInTheTemporaryFolderAndSaysSo) {
     Folders folders;
     fs::create_directories(folders.root / "tmp");
