@@ -1,6 +1,6 @@
 #include "Features/Icons/SymbolicIconFolder.hpp"
 
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/AtomicFile.hpp"
 #include "Support/FileContents.hpp"
