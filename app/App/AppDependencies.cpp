@@ -72,6 +72,7 @@ void AppDependencies::wire() {
 
     // The platform layer has logged a missing tray; the app must not stay invisible.
     manager_->followTray(menuBar_->noWatcher(), menuBar_->watcherAppeared());
+
     menuBar_->open = [opening](const Shortcut& shortcut, MenuBarModule::Anchor anchor) {
         if (auto module = opening.lock()) module->openShortcut(shortcut, anchor);
     };
@@ -306,6 +307,12 @@ void AppDependencies::start() {
     menuBar_->startItems();
     // The introduction waits for the own icon, then shows once.
     if (!settings_->hasSeenWelcome()) welcome_->showWelcomeIfTheIconIsThere(0);
+    // Data kept anywhere but the data folder is said at once, in the log and
+    // in the Manager.
+    if (const std::optional<std::string>& notice = supportDirectory_.notice()) {
+        Log::store().error("support folder: " + *notice);
+        manager_->showFolderNotice(*notice);
+    }
     Log::app().notice("Vellquin started");
     TestEditHook::apply(*libraryStore_);
     browser_->removeOrphanSessionData(*libraryStore_);

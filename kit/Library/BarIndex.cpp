@@ -2,6 +2,7 @@
 
 #include "Support/Hashing.hpp"
 #include "Support/Log.hpp"
+#include "Support/UnknownKeys.hpp"
 
 #include <algorithm>
 #include <system_error>
@@ -48,11 +49,24 @@ BarIndex BarIndex::fromJSON(const JSONReader& reader) {
     BarIndex index;
     index.bars = reader.get<std::vector<Bar>>("bars");
     index.activeID = reader.get<ID<Bar>>("activeID");
+    index.unknownKeys = UnknownKeys::of(reader, {"bars", "activeID"});
+    reader.member("bars").forEachElement([&](const JSONReader& element) {
+        Json kept = UnknownKeys::of(element, {"id", "name", "file"});
+        if (!kept.is_null()) index.unknownBarKeys.try_emplace(element.get<ID<Bar>>("id"), std::move(kept));
+    });
     return index;
 }
 
 Json BarIndex::toJSON() const {
-    return Json{{"bars", vellquin::toJSON(bars)}, {"activeID", activeID.toJSON()}};
+    Json list = Json::array();
+    for (const Bar& bar : bars) {
+        Json entry = bar.toJSON();
+        if (auto kept = unknownBarKeys.find(bar.id); kept != unknownBarKeys.end()) UnknownKeys::addTo(entry, kept->second);
+        list.push_back(std::move(entry));
+    }
+    Json out{{"bars", std::move(list)}, {"activeID", activeID.toJSON()}};
+    UnknownKeys::addTo(out, unknownKeys);
+    return out;
 }
 
 } // namespace vellquin

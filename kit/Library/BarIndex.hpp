@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vellquin {
@@ -15,6 +16,11 @@ namespace vellquin {
 struct BarIndex {
     std::vector<Bar> bars;
     ID<Bar> activeID;
+    // What a newer version wrote that this build does not read, written
+    // back as it was: the index's own other keys (an object, or null) and
+    // each bar's, by its id.
+    Json unknownKeys;
+    std::unordered_map<ID<Bar>, Json> unknownBarKeys;
 
     static constexpr std::string_view fileName = "bars.json";
     // The index's file name in earlier versions.

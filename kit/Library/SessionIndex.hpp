@@ -7,12 +7,18 @@
 
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vellquin {
 
 struct SessionIndex {
     std::vector<Session> sessions;
+    // What a newer version wrote that this build does not read, written
+    // back as it was: the file's own other keys (an object, or null) and
+    // each account's, by its id.
+    Json unknownKeys;
+    std::unordered_map<ID<Session>, Json> unknownSessionKeys;
 
     static constexpr std::string_view fileName = "sessions.json";
 

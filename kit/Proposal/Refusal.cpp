@@ -5,6 +5,8 @@ namespace vellquin {
 std::string_view description(Refusal refusal) {
     switch (refusal) {
     case Refusal::unknownBar: return "The bar it names is not here.";
+    case Refusal::unreadableBar:
+        return "The bar\u2019s file could not be read, so nothing is written to it; Vellquin\u2019s Manager says what to do.";
     case Refusal::unknownGroup: return "The group it should go in is not on this bar.";
     case Refusal::notAGroup: return "What it should go in is not a group.";
     case Refusal::groupInsideItself: return "A group cannot go inside itself.";

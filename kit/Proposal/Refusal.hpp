@@ -8,6 +8,9 @@ namespace vellquin {
 
 enum class Refusal {
     unknownBar,
+    // The bar is there but its file could not be read: nothing is written
+    // to it.
+    unreadableBar,
     unknownGroup,
     notAGroup,
     groupInsideItself,

@@ -13,7 +13,10 @@ struct Destination {
 
 // Like an edit of a bar, a move needs the destination's library: a bar that
 // could not be read is no place to write into.
-std::optional<Destination> findDestination(const BarDestination& to, const LibrarySnapshot& snapshot) {
+// Absent with the refusal when there is none.
+std::optional<Destination> findDestination(const BarDestination& to, const LibrarySnapshot& snapshot,
+                                           Refusal& refusal) {
+    refusal = Refusal::unknownBar;
     switch (to.kind()) {
     case BarDestination::Kind::newBar: return Destination{std::nullopt, to.name()};
     case BarDestination::Kind::existing:
@@ -21,7 +24,11 @@ std::optional<Destination> findDestination(const BarDestination& to, const Libra
         std::optional<ID<Bar>> id = to.kind() == BarDestination::Kind::existing ? to.barID() : snapshot.activeBarID;
         if (!id) return std::nullopt;
         const Bar* bar = snapshot.bar(*id);
-        if (!bar || !snapshot.library(*id)) return std::nullopt;
+        if (!bar) return std::nullopt;
+        if (!snapshot.library(*id)) {
+            refusal = Refusal::unreadableBar;
+            return std::nullopt;
+        }
         return Destination{*id, bar->name};
     }
     }
@@ -55,11 +62,12 @@ std::vector<MoveReview> reviewMoves(const Proposal& proposal, const LibrarySnaps
 
         MoveReview review{move.id, found->name, found->target.kind(), source->id, source->name, move.to, "",
                           Verdict::moved()};
-        if (auto destination = findDestination(move.to, snapshot)) {
+        Refusal refusal = Refusal::unknownBar;
+        if (auto destination = findDestination(move.to, snapshot, refusal)) {
             review.toName = destination->name;
             if (destination->barID == source->id) review.verdict = Verdict::unchanged();
         } else {
-            review.verdict = Verdict::refused(Refusal::unknownBar);
+            review.verdict = Verdict::refused(refusal);
         }
         out.push_back(std::move(review));
     }

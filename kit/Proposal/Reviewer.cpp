@@ -66,6 +66,7 @@ BarReview Reviewer::review(const ProposedBar& bar) const {
     BarReview out;
     out.destination = bar.destination;
     const Library* library = nullptr;
+    bool unreadable = false;
     static const Library empty = Library::empty();
 
     switch (bar.destination.kind()) {
@@ -74,6 +75,7 @@ BarReview Reviewer::review(const ProposedBar& bar) const {
         const Bar* found = snapshot_.bar(*out.barID);
         library = found ? snapshot_.library(*out.barID) : nullptr;
         if (library) out.name = found->name;
+        if (found && !library) unreadable = true;
         break;
     }
     case BarDestination::Kind::newBar:
@@ -87,11 +89,13 @@ BarReview Reviewer::review(const ProposedBar& bar) const {
             out.barID = snapshot_.activeBarID;
             const Bar* found = snapshot_.bar(*snapshot_.activeBarID);
             out.name = found ? found->name : "";
+        } else if (snapshot_.activeBarID && snapshot_.bar(*snapshot_.activeBarID)) {
+            unreadable = true;
         }
         break;
     }
     if (!library) {
-        out.refusal = Refusal::unknownBar;
+        out.refusal = unreadable ? Refusal::unreadableBar : Refusal::unknownBar;
         return out;
     }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <string>
 
 namespace vellquin::AtomicFile {
 
@@ -97,12 +99,36 @@ std::error_code createDirectories(const std::filesystem::path& folder) {
     return {};
 }
 
+std::error_code writtenPath(const std::filesystem::path& file, std::filesystem::path& out) {
+    constexpr int maxLinks = 40;
+    std::filesystem::path current = file;
+    for (int hops = 0; hops <= maxLinks; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            out = current;
+            return {};
+        }
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX), '\0');
+        ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) return lastError();
+        target.resize(static_cast<std::size_t>(length));
+        std::filesystem::path next(target);
+        current = next.is_absolute() ? next : folderOf(current) / next;
+    }
+    return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+}
+
 std::error_code write(const std::filesystem::path& file, std::string_view bytes) {
-    std::filesystem::path folder = folderOf(file);
-    if (std::error_code error = createDirectories(folder)) return error;
+    std::filesystem::path target;
+    if (std::error_code error = writtenPath(file, target)) return error;
+    std::filesystem::path folder = folderOf(target);
+    // Only the path's own folder is made; a link's target folder must exist.
+    if (target == file) {
+        if (std::error_code error = createDirectories(folder)) return error;
+    }
 
     std::string name = ".";
-    name += file.filename().string();
+    name += target.filename().string();
     name += ".XXXXXX";
     std::string temporary = (folder / name).string();
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -110,7 +136,7 @@ std::error_code write(const std::filesystem::path& file, std::string_view bytes)
     std::error_code error = writeAll(fd.get(), bytes);
     if (!error && ::fsync(fd.get()) != 0) error = lastError();
     if (std::error_code closeError = fd.close(); !error) error = closeError;
-    if (!error && ::rename(temporary.c_str(), file.c_str()) != 0) error = lastError();
+    if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = lastError();
     if (error) {
         ::unlink(temporary.c_str());
         return error;

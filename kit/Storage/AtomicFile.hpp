@@ -6,6 +6,12 @@
 // flushed too, so a reader (or the next start, after a crash) sees the old
 // file or the new one, never a mixture. Folders it has to make are made with
 // mode 0700.
+//
+// A file that is a symbolic link (a dotfile manager's, say) stays one: the
+// write goes to the file the link leads to, wherever that is, with its
+// temporary beside that file, so the link and whatever else shares its
+// target keep seeing every change. A link that leads nowhere yet is
+// followed too, but no folder is made for its target.
 
 #include "Support/FileContents.hpp"
 
@@ -36,6 +42,11 @@ std::error_code createDirectories(const std::filesystem::path& folder);
 
 // Replaces the file with the bytes atomically, making its folder when needed.
 std::error_code write(const std::filesystem::path& file, std::string_view bytes);
+
+// Where a write of the file lands: the path itself, or, through any number
+// of symbolic links (at most 40), the path the last one names. Fails with
+// ELOOP for more links than that.
+std::error_code writtenPath(const std::filesystem::path& file, std::filesystem::path& out);
 
 // When this process started, less a margin for the file system's coarse
 // clock: set as the program loads.

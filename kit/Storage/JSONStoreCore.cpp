@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <unordered_map>
 
 namespace vellquin {
 
@@ -51,6 +52,51 @@ std::string writeFailure(const std::string& name, std::error_code error) {
     }
     return "The file " + inQuotes(name) + " couldn\u2019t be saved.";
 }
+
+// What a damaged or unreadable file was when it was last logged, by path:
+// a file looked at again and again (another bar's, asked for by every menu
+// and tool call) is logged once per change of the file, not at every look.
+class DamageLog {
+public:
+    struct Mark {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        std::int64_t modifiedSeconds = 0;
+        long modifiedNanoseconds = 0;
+        std::size_t content = 0;
+        std::string error;
+        friend bool operator==(const Mark&, const Mark&) = default;
+    };
+
+    // Whether this is news: true the first time a path is met with this
+    // mark, false while the file stays as it was.
+    static bool isNew(const std::filesystem::path& path, Mark mark) {
+        static std::mutex mutex;
+        static std::unordered_map<std::string, Mark> logged;
+        std::lock_guard lock(mutex);
+        auto [entry, inserted] = logged.try_emplace(path.string(), mark);
+        if (inserted) return true;
+        if (entry->second == mark) return false;
+        entry->second = std::move(mark);
+        return true;
+    }
+
+    static Mark markOf(const std::filesystem::path& path, std::size_t content, std::string error) {
+        Mark mark;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            mark.device = info.st_dev;
+            mark.inode = info.st_ino;
+            mark.size = info.st_size;
+            mark.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+            mark.modifiedNanoseconds = info.st_mtim.tv_nsec;
+        }
+        mark.content = content;
+        mark.error = std::move(error);
+        return mark;
+    }
+};
 
 } // namespace
 
@@ -202,7 +248,9 @@ JSONStoreCore::Read JSONStoreCore::read() {
             std::lock_guard lock(state_->mutex);
             state_->readFailed = true;
         }
-        Log::store().error(state_->name + " is unreadable: " + result.error);
+        if (DamageLog::isNew(state_->path, DamageLog::markOf(state_->path, 0, result.error))) {
+            Log::store().error(state_->name + " is unreadable: " + result.error);
+        }
         break;
     }
     return result;
@@ -223,7 +271,11 @@ std::optional<std::filesystem::path> JSONStoreCore::setAside(const std::string& 
         if (copy.kind == AtomicFile::ReadResult::Kind::bytes && copy.bytes == bytes) backup = candidate;
     }
     if (!backup && free && !AtomicFile::writeNew(*free, bytes)) backup = free;
-    Log::store().error(state_->name + " is unreadable: " + error);
+    // The bytes count too: a file rewritten in place within the clock's
+    // tick keeps its time and may keep its size.
+    if (DamageLog::isNew(state_->path, DamageLog::markOf(state_->path, std::hash<std::string>{}(bytes), error))) {
+        Log::store().error(state_->name + " is unreadable: " + error);
+    }
     return backup;
 }
 

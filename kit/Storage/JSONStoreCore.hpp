@@ -54,6 +54,10 @@ public:
     Read read();
     // For bytes that did not decode: copies them aside, logs, and gives the
     // copy's path (absent when no copy could be made).
+    //
+    // Both log a file's damage once per change of the file (its identity,
+    // time, size, bytes and failure), across every store of the process: a
+    // file read again as it was says nothing new.
     std::optional<std::filesystem::path> setAside(const std::string& bytes, const std::string& error);
 
     void save(Encode encode);

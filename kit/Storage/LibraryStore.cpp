@@ -110,6 +110,8 @@ LibraryStore::LibraryStore(std::unique_ptr<JSONStore<Library>> store, bool isTem
         firstLaunch_ = index->firstLaunch;
         barStore_ = std::move(index->store);
         indexWritable_ = index->writable;
+        indexKeys_.unknownKeys = index->index.unknownKeys;
+        indexKeys_.unknownBarKeys = index->index.unknownBarKeys;
         if (index->needsWrite) barStore_->save(index->index);
         const Bar& active = index->index.active();
         if (!store_) shownFile = active.file;
@@ -132,6 +134,8 @@ void LibraryStore::loadSessions() {
     bool changed = false;
     if (result.kind == Kind::value) {
         accounts = std::move(result.value->sessions);
+        sessionKeys_.unknownKeys = std::move(result.value->unknownKeys);
+        sessionKeys_.unknownSessionKeys = std::move(result.value->unknownSessionKeys);
     } else {
         // Never an empty list over accounts that the bars still use.
         accounts = LibraryFiles::gatherSessions(bars(), directory_->path());
@@ -198,7 +202,10 @@ void LibraryStore::startSaveCheck(double delay) {
 
 void LibraryStore::saveIndex() {
     if (!barStore_ || !indexWritable_ || !activeBarID()) return;
-    barStore_->save(BarIndex(bars(), *activeBarID()));
+    BarIndex index(bars(), *activeBarID());
+    index.unknownKeys = indexKeys_.unknownKeys;
+    index.unknownBarKeys = indexKeys_.unknownBarKeys;
+    barStore_->save(std::move(index));
 }
 
 void LibraryStore::flush() {

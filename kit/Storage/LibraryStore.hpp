@@ -333,6 +333,10 @@ private:
     // False when the file could not be read at all: it is then never written.
     bool indexWritable_ = false;
     bool sessionsWritable_ = false;
+    // The keys a newer version wrote into "bars.json" and "sessions.json"
+    // that this build does not read, written back with every save.
+    BarIndex indexKeys_;
+    SessionIndex sessionKeys_;
     bool released_ = false;
     std::optional<Scheduled> saveCheck_;
     // The other bars' libraries, by file name.

@@ -14,7 +14,11 @@ std::unordered_set<ID<Session>> LibraryStore::knownSessionIDs() const {
 }
 
 void LibraryStore::saveSessions() {
-    if (sessionStore_ && sessionsWritable_) sessionStore_->save(SessionIndex(sessions()));
+    if (!sessionStore_ || !sessionsWritable_) return;
+    SessionIndex index(sessions());
+    index.unknownKeys = sessionKeys_.unknownKeys;
+    index.unknownSessionKeys = sessionKeys_.unknownSessionKeys;
+    sessionStore_->save(std::move(index));
 }
 
 std::optional<std::unordered_set<ID<Session>>> LibraryStore::sessionIDsAcrossBars() {

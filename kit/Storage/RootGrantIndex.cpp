@@ -1,13 +1,19 @@
 #include "Storage/RootGrantIndex.hpp"
 
+#include "Support/UnknownKeys.hpp"
+
 namespace vellquin {
 
 RootGrantIndex RootGrantIndex::fromJSON(const JSONReader& reader) {
-    return RootGrantIndex(reader.get<std::vector<Bookmark>>("roots"));
+    RootGrantIndex index(reader.get<std::vector<Bookmark>>("roots"));
+    index.unknownKeys = UnknownKeys::of(reader, {"roots"});
+    return index;
 }
 
 Json RootGrantIndex::toJSON() const {
-    return Json{{"roots", vellquin::toJSON(roots)}};
+    Json out{{"roots", vellquin::toJSON(roots)}};
+    UnknownKeys::addTo(out, unknownKeys);
+    return out;
 }
 
 } // namespace vellquin

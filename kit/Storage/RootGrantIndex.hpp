@@ -17,6 +17,9 @@ struct RootGrantIndex {
     static constexpr const char* fileName = "grants.json";
 
     std::vector<Bookmark> roots;
+    // The file's other keys, from a newer version (an object, or null),
+    // written back as they were.
+    Json unknownKeys;
 
     RootGrantIndex() = default;
     explicit RootGrantIndex(std::vector<Bookmark> roots) : roots(std::move(roots)) {}

@@ -26,7 +26,10 @@ RootGrantStore::RootGrantStore(const std::optional<SupportDirectory>& directory,
     AtomicFile::removeLeftovers(directory->path(), [](std::string_view name) { return name == RootGrantIndex::fileName; });
     store_ = std::make_unique<JSONStore<RootGrantIndex>>(directory->file(RootGrantIndex::fileName), interval, executor);
     auto result = store_->load();
-    if (result.kind == JSONStore<RootGrantIndex>::LoadResult::Kind::value) roots_.set(std::move(result.value->roots));
+    if (result.kind == JSONStore<RootGrantIndex>::LoadResult::Kind::value) {
+        roots_.set(std::move(result.value->roots));
+        unknownKeys_ = std::move(result.value->unknownKeys);
+    }
 }
 
 void RootGrantStore::add(Bookmark bookmark) {
@@ -59,7 +62,10 @@ void RootGrantStore::flush() {
 }
 
 void RootGrantStore::save() {
-    if (store_) store_->save(RootGrantIndex(roots()));
+    if (!store_) return;
+    RootGrantIndex index(roots());
+    index.unknownKeys = unknownKeys_;
+    store_->save(std::move(index));
 }
 
 } // namespace vellquin

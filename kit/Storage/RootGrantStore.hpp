@@ -45,6 +45,8 @@ private:
 
     Observable<std::vector<Bookmark>> roots_;
     std::unique_ptr<JSONStore<RootGrantIndex>> store_;
+    // What a newer version wrote beside the roots, written back with them.
+    Json unknownKeys_;
 };
 
 } // namespace vellquin

@@ -22,12 +22,21 @@
 // when the account is removed, or, 3 s after start, when no account and no
 // bar names it any more (never through a symbolic link).
 //
-// Files in it are written with mode 0600. When the data folder cannot be
-// made, a per-user folder in the temporary folder takes its place
-// ("Vellquin-<uid>", 0700), and only when it is a real folder (not a link)
-// that belongs to the user and is closed to everybody else; a folder of that
-// name that fails the test is never used, and a fresh private folder is made
-// instead. isTemporary() records the fallback.
+// Files in it are written with mode 0600. Something other than a folder in
+// the data folder's place (a file, a pipe, a link to no folder) is set aside
+// under a damaged copy's name ("Vellquin.corrupt", "Vellquin.corrupt-2",
+// ...) and the folder is made. When the data folder still cannot be made,
+// the same name under the state folder ($XDG_STATE_HOME, else
+// ~/.local/state) takes its place, which a restart keeps (and it stays in
+// use, with a notice, while it holds a bar index and the data folder holds
+// none, so a library kept there is never hidden behind new bars); only when that
+// fails too, a per-user folder in the temporary folder ("Vellquin-<uid>",
+// 0700), and only when it is a real folder (not a link) that belongs to the
+// user and is closed to everybody else; a folder of that name that fails the
+// test is never used, and a fresh private folder is made instead.
+// isTemporary() records the last fallback, and notice() says in a sentence
+// for the person what was done, whenever it was anything but the plain
+// data folder.
 
 #include "Support/URL.hpp"
 
@@ -45,17 +54,18 @@ public:
     // Where the folders are looked for. Tests give temporary folders.
     struct Environment {
         std::optional<std::string> xdgDataHome;
+        std::optional<std::string> xdgStateHome;
         std::optional<std::string> home;
         std::string temporaryFolder;
         uid_t uid = 0;
 
-        // XDG_DATA_HOME, HOME (else the user database), the temporary folder
+        // XDG_DATA_HOME, XDG_STATE_HOME, HOME (else the user database), the temporary folder
         // GLib names (TMPDIR, else /tmp) and the real user id.
         static Environment current();
     };
 
-    // Keeps both as given; no disk access.
-    SupportDirectory(std::filesystem::path path, bool isTemporary);
+    // Keeps all as given; no disk access.
+    SupportDirectory(std::filesystem::path path, bool isTemporary, std::optional<std::string> notice = std::nullopt);
 
     // Finds and makes the folder. Never fails and never logs; a folder that
     // could not be made at all is still returned (as temporary), and the
@@ -67,6 +77,9 @@ public:
     // The folder as a file URL ending in a slash.
     URL url() const;
     bool isTemporary() const { return isTemporary_; }
+    // What was done because the data folder could not be used as it was,
+    // for the log and the Manager; absent when nothing was.
+    const std::optional<std::string>& notice() const { return notice_; }
     // The file of that name in the folder; the disk is not touched.
     std::filesystem::path file(std::string_view name) const { return path_ / std::string(name); }
 
@@ -75,6 +88,7 @@ public:
 private:
     std::filesystem::path path_;
     bool isTemporary_;
+    std::optional<std::string> notice_;
 };
 
 } // namespace vellquin

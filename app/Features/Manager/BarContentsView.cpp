@@ -42,17 +42,20 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
     append(toolbar_);
     append(strip_);
     buildPlaceholder();
+    buildDamage();
     buildOutline();
     content_.set_vexpand(true);
     content_.set_hexpand(true);
     content_.add(placeholder_, "empty");
     content_.add(scroller_, "outline");
+    content_.add(damage_, "damaged");
     append(content_);
     menu_.set_parent(*this);
     menu_.set_has_arrow(false);
 
     // The rows name accounts too.
-    for (sigc::signal<void()>* changed : {&store_.libraryChanged(), &store_.sessionsChanged()}) {
+    for (sigc::signal<void()>* changed :
+         {&store_.libraryChanged(), &store_.sessionsChanged(), &store_.heldChanged(), &store_.barsChanged()}) {
         connections_.push_back(changed->connect(sigc::mem_fun(*this, &BarContentsView::redraw)));
     }
     redraw();
@@ -110,6 +113,68 @@ void BarContentsView::buildPlaceholder() {
     actions->append(*caption);
     placeholder_.append(*actions);
     addDropTarget(placeholder_, [](double) { return std::nullopt; });
+}
+
+void BarContentsView::buildDamage() {
+    damage_.set_halign(Gtk::Align::CENTER);
+    damage_.set_valign(Gtk::Align::CENTER);
+    damage_.set_margin_start(24);
+    damage_.set_margin_end(24);
+    auto* image = Gtk::make_managed<SymbolImage>("exclamationmark.triangle", 40, 40);
+    image->set_halign(Gtk::Align::CENTER);
+    image->add_css_class("dim-label");
+    damage_.append(*image);
+    for (Gtk::Label* label : {&damageHeading_, &damageText_}) {
+        label->set_use_markup(false);
+        label->set_use_underline(false);
+        label->set_wrap(true);
+        label->set_max_width_chars(56);
+        label->set_justify(Gtk::Justification::CENTER);
+        // The copy's path can be picked and copied.
+        label->set_selectable(label == &damageText_);
+        damage_.append(*label);
+    }
+    damageHeading_.add_css_class("title-2");
+    damageText_.add_css_class("dim-label");
+    startAfresh_.set_label("Start Afresh");
+    startAfresh_.set_halign(Gtk::Align::CENTER);
+    startAfresh_.set_margin_top(6);
+    startAfresh_.add_css_class("destructive-action");
+    startAfresh_.signal_clicked().connect([this] {
+        if (isHeld()) store_.startFreshAfterCorruption();
+    });
+    damage_.append(startAfresh_);
+}
+
+bool BarContentsView::isHeld() const {
+    return store_.isHeldAfterCorruption() && !store_.isPreviewing() && store_.activeBarID() == barID_;
+}
+
+void BarContentsView::showDamage() {
+    std::string name = "This bar";
+    std::string file;
+    for (const Bar& bar : store_.bars()) {
+        if (bar.id != barID_) continue;
+        name = "\u201C" + bar.name + "\u201D";
+        file = bar.file;
+    }
+    const LibraryStore::LoadState& state = store_.loadState();
+    damageHeading_.set_text(PlainText::forDisplay(name + " could not be read"));
+    std::string text;
+    if (state.backup) {
+        text = "Its file, \u201C" + file +
+               "\u201D, is damaged or was written by a newer version of Vellquin. A copy of it was put at " +
+               state.backup->string() +
+               ". Nothing is saved to the file while it cannot be read, so the bar cannot be changed for now.\n\n"
+               "To get its shortcuts back, quit Vellquin, put a good copy of the file in its place and open "
+               "Vellquin again. Start Afresh empties the bar and saves over the file; the copy stays.";
+    } else {
+        text = state.error +
+               "\n\nThe file is left as it is and nothing is saved to it, so the bar cannot be changed for now. "
+               "Make the file readable again (or put a good copy in its place) and open Vellquin again.";
+    }
+    damageText_.set_text(PlainText::forDisplay(text));
+    startAfresh_.set_visible(state.backup.has_value());
 }
 
 void BarContentsView::buildOutline() {
@@ -203,6 +268,7 @@ bool BarContentsView::reorder(std::int64_t from, std::int64_t to) {
 }
 
 bool BarContentsView::accept(const std::vector<URL>& urls) {
+    if (isHeld()) return false;
     std::vector<Shortcut> made;
     for (const URL& url : urls) {
         if (!BarOutline::acceptsDrop(url, drops_.hasApp) || !drops_.draft) continue;
@@ -284,8 +350,11 @@ std::vector<Shortcut> BarContentsView::inMenuBar() const {
 void BarContentsView::redraw() {
     const Library& library = store_.library();
     const bool empty = library.shortcuts.empty();
-    strip_.set_visible(!empty);
-    content_.set_visible_child(empty ? "empty" : "outline");
+    const bool held = isHeld();
+    strip_.set_visible(!empty && !held);
+    toolbar_.set_sensitive(!held);
+    if (held) showDamage();
+    content_.set_visible_child(held ? "damaged" : empty ? "empty" : "outline");
     lines_ = BarOutline::lines(library, expanded_, search_);
     // A line whose shortcut was shown before keeps its item, so the list
     // keeps its row: GTK makes a new row for every new item it shows, which

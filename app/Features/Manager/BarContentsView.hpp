@@ -7,6 +7,12 @@
 // per redraw), or, for a bar without shortcuts, a placeholder with an "Add"
 // menu.
 //
+// The showing bar held after a damaged file (LibraryStore's hold) shows a
+// page of its own instead: the bar's name, that its file could not be read,
+// where the damaged copy was put and what to do, with "Start Afresh" when
+// the copy is in place. The toolbar and drops are off meanwhile, so no edit
+// is offered that would only be lost.
+//
 // It shows the library the store shows and keeps no copy: every change is
 // one LibraryStore::mutate (a drop of several items included), and it is
 // drawn again whenever the library or the bars change. The selection is the
@@ -33,6 +39,7 @@
 #include <giomm/liststore.h>
 #include <giomm/menu.h>
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listview.h>
 #include <gtkmm/menubutton.h>
@@ -116,6 +123,13 @@ public:
     Gtk::ListView& list() { return list_; }
     const std::vector<BarOutline::Line>& lines() const { return lines_; }
     bool showsPlaceholder() const { return content_.get_visible_child_name() == "empty"; }
+    // The page for a bar whose file could not be read, and its parts.
+    bool showsDamage() const { return content_.get_visible_child_name() == "damaged"; }
+    const Gtk::Label& damageHeading() const { return damageHeading_; }
+    const Gtk::Label& damageText() const { return damageText_; }
+    Gtk::Button& startAfreshButton() { return startAfresh_; }
+    // Whether the bar shown is held after a damaged file.
+    bool isHeld() const;
     // The row widget showing a line, when the list has made it.
     Gtk::Widget* rowFor(ID<Shortcut> id) const;
     // What a drop on a row (at the line's position, on its lower half or
@@ -129,6 +143,8 @@ private:
     class Item;
     void buildToolbar();
     void buildPlaceholder();
+    void buildDamage();
+    void showDamage();
     void buildOutline();
     void redraw();
     void askToDelete(const Shortcut& group);
@@ -159,6 +175,10 @@ private:
     Gtk::Stack content_;
     Gtk::Box placeholder_{Gtk::Orientation::VERTICAL, 12};
     Gtk::MenuButton emptyAdd_;
+    Gtk::Box damage_{Gtk::Orientation::VERTICAL, 12};
+    Gtk::Label damageHeading_;
+    Gtk::Label damageText_;
+    Gtk::Button startAfresh_;
     Gtk::ScrolledWindow scroller_;
     Gtk::ListView list_;
     Glib::RefPtr<Gio::ListStore<Item>> model_;

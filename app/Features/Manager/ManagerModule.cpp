@@ -50,6 +50,7 @@ void ManagerModule::wire() {
             if (auto module = weak.lock()) module->deleteFromSidebar(id);
         };
         view->setNoticeShown(module->noticeShown_);
+        view->setFolderNotice(module->folderNotice_);
         if (module->drawer_->isOpen()) view->openDrawer(*module->editorDrawer_);
         for (const auto& [kind, provider] : module->providers_) view->setPageProvider(kind, provider);
         view->titleChanged().connect([weak] {
@@ -350,6 +351,12 @@ void ManagerModule::followTray(sigc::signal<void()>& noWatcher, sigc::signal<voi
         module->noticeShown_ = false;
         if (module->view_) module->view_->setNoticeShown(false);
     }));
+}
+
+void ManagerModule::showFolderNotice(std::string text) {
+    folderNotice_ = std::move(text);
+    if (view_) view_->setFolderNotice(folderNotice_);
+    show();
 }
 
 } // namespace vellquin

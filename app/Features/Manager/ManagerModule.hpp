@@ -116,6 +116,10 @@ public:
     // the notice when `appeared` fires. The signals must outlive the module.
     void followTray(sigc::signal<void()>& noWatcher, sigc::signal<void()>& appeared);
     bool isNoticeShown() const { return noticeShown_; }
+    // Shows the window with the support folder's notice, which stays for
+    // the rest of the run.
+    void showFolderNotice(std::string text);
+    const std::optional<std::string>& folderNotice() const { return folderNotice_; }
 
     // At quit: the window's frame is written.
     void willTerminate() { window_->saveFrame(); }
@@ -162,6 +166,7 @@ private:
     std::unique_ptr<ManagerWindowController> window_;
     ManagerView* view_ = nullptr;
     bool noticeShown_ = false;
+    std::optional<std::string> folderNotice_;
     std::map<ManagerSelection::Kind, ManagerView::PageProvider> providers_;
     std::vector<sigc::connection> connections_;
     sigc::signal<void(BarContentsView&)> barContentsMade_;

@@ -65,6 +65,17 @@ ManagerView::ManagerView(ManagerRoute& route, LibraryStore& store, ProposalInbox
     notice_.add_css_class("dim-label");
     notice_.set_visible(false);
     middle_.append(notice_);
+    folderNotice_.set_use_markup(false);
+    folderNotice_.set_wrap(true);
+    folderNotice_.set_selectable(true);
+    folderNotice_.set_xalign(0);
+    folderNotice_.set_margin_start(14);
+    folderNotice_.set_margin_end(14);
+    folderNotice_.set_margin_top(8);
+    folderNotice_.set_margin_bottom(8);
+    folderNotice_.add_css_class("warning");
+    folderNotice_.set_visible(false);
+    middle_.append(folderNotice_);
     pageHost_.set_vexpand(true);
     pageHost_.set_hexpand(true);
     middle_.append(pageHost_);
@@ -195,6 +206,11 @@ std::string ManagerView::title() const {
 }
 
 void ManagerView::setNoticeShown(bool shown) { notice_.set_visible(shown); }
+
+void ManagerView::setFolderNotice(const std::optional<std::string>& text) {
+    folderNotice_.set_text(text ? PlainText::forDisplay(*text) : std::string());
+    folderNotice_.set_visible(text.has_value());
+}
 
 void ManagerView::openDrawer(Gtk::Widget& content) {
     while (Gtk::Widget* child = drawerContent_.get_first_child()) drawerContent_.remove(*child);

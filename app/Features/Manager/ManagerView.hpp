@@ -1,8 +1,9 @@
 #pragma once
 // The Manager window's content: a split view with the sidebar on the left
 // and, on the right, the middle pane for the route's selection with the
-// editor drawer laid over its right edge. A one-line notice can stand at the
-// top of the middle pane (no tray shows the app's icons).
+// editor drawer laid over its right edge. Notices can stand at the top of
+// the middle pane: one line when no tray shows the app's icons, and the
+// support folder's when the app could not keep its data where it should.
 //
 // The middle pane's page comes from the provider given for the selection's
 // kind; a kind without one, and no selection, show a plain page. The
@@ -60,6 +61,9 @@ public:
     // The one-line notice at the top of the middle pane.
     void setNoticeShown(bool shown);
     bool isNoticeShown() const { return notice_.get_visible(); }
+    // The support folder's notice (absent: none shown).
+    void setFolderNotice(const std::optional<std::string>& text);
+    const Gtk::Label& folderNotice() const { return folderNotice_; }
 
     // The drawer: shown with the content until closed.
     void openDrawer(Gtk::Widget& content);
@@ -86,6 +90,7 @@ private:
     Gtk::Overlay detail_;
     Gtk::Box middle_;
     Gtk::Label notice_;
+    Gtk::Label folderNotice_;
     Gtk::Box pageHost_;
     Gtk::Widget* page_ = nullptr;
     Gtk::Box drawer_;

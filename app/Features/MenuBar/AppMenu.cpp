@@ -57,8 +57,11 @@ std::vector<Row> AppMenu::barMenu(ID<Bar> id) {
     const std::vector<Bar> bars = store_.bars();
     auto bar = std::find_if(bars.begin(), bars.end(), [id](const Bar& each) { return each.id == id; });
     if (bar == bars.end()) return {};
-    std::shared_ptr<const Library> library = store_.sharedLibrary(id);
     const bool isActive = store_.activeBarID() == id;
+    // The showing bar held after a damaged file is only an empty stand-in
+    // in memory: it shows as a bar that could not be read.
+    std::shared_ptr<const Library> library =
+        isActive && store_.isHeldAfterCorruption() ? nullptr : store_.sharedLibrary(id);
     if (auto found = built_.find(id); found != built_.end()) {
         const Built& built = found->second;
         // The store hands the same value until the library changes; a file

@@ -36,6 +36,9 @@ void DropInbox::cancel() {
 
 int DropInbox::add(LibraryStore& store) {
     if (pending_.empty()) return 0;
+    // The showing bar held after a damaged file keeps nothing: the question
+    // stays, so another bar can still be picked.
+    if (store.isHeldAfterCorruption() && (!barID() || barID() == store.activeBarID())) return 0;
     std::vector<Shortcut> adding = pending_;
     for (Shortcut& shortcut : adding) shortcut.isInMenuBar = showsInMenuBar();
     store.mutate([&](Library& library) {

@@ -77,7 +77,8 @@ public:
     // Cancel: nothing waits any more.
     void cancel();
     // Add: the waiting shortcuts go into the library; how many (0 when
-    // nothing waited, and then nothing changes).
+    // nothing waited, or when they would go to the showing bar while it is
+    // held after a damaged file: then nothing changes and they still wait).
     int add(LibraryStore& store);
 
 private:

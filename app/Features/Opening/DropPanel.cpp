@@ -85,6 +85,10 @@ void DropPanel::close() { window_.hide(); }
 
 void DropPanel::add() {
     const int count = inbox_.add(store_);
+    if (count == 0 && inbox_.isAsking()) {
+        Log::app().notice("not adding a drop to a bar whose file could not be read");
+        return;
+    }
     Log::app().notice("added " + std::to_string(count) + " from a drop");
     closing_ = executor_.postAfter(life_, seconds(closeDelayAfterAdd), [this] {
         close();

@@ -29,7 +29,12 @@ ProposalInbox::Presentation ProposalInbox::present(Proposal proposal, std::optio
 LibrarySnapshot ProposalInbox::snapshot(LibraryStore& store) {
     LibrarySnapshot::SharedLibraries libraries;
     std::unordered_map<ID<Bar>, std::size_t> counts;
+    // The shown bar held after a damaged file stands in memory as an empty
+    // stand-in that is never written: it is left out as a bar that does not
+    // read, so no review or tool takes the stand-in for its contents.
+    const bool shownHeld = store.isHeldAfterCorruption();
     for (const Bar& bar : store.bars()) {
+        if (shownHeld && store.activeBarID() == bar.id) continue;
         LibraryStore::SharedBar shared = store.sharedBar(bar.id);
         if (!shared.library) continue;
         counts.emplace(bar.id, shared.shortcutCount);

@@ -300,6 +300,7 @@ std::string WelcomeView::tally() const {
 }
 
 void WelcomeView::make(Target target, std::string name, const EditorOpening& opening) {
+    if (showsHeldBar()) return;
     Shortcut shortcut = WelcomeContent::made(std::move(target), std::move(name), opening);
     const ID<Shortcut> id = shortcut.id;
     // The showing bar's own library: a preview's would be lost with it.
@@ -307,8 +308,16 @@ void WelcomeView::make(Target target, std::string name, const EditorOpening& ope
     if (onEdit) onEdit(id, opening);
 }
 
+bool WelcomeView::showsHeldBar() {
+    // A bar held after a damaged file keeps nothing added to it: the Manager
+    // says what happened to it instead.
+    if (!store_.isHeldAfterCorruption()) return false;
+    if (onManage) onManage();
+    return true;
+}
+
 void WelcomeView::pick(Pick choice) {
-    if (!pickItems) return;
+    if (!pickItems || showsHeldBar()) return;
     pickItems(choice, [this, alive = alive_.token()](std::vector<TargetFactory::Draft> drafts) {
         if (!alive || drafts.empty()) return;
         std::optional<ID<Shortcut>> last;

@@ -94,12 +94,16 @@ public:
     std::string tally() const;
 
     // Adds one shortcut at the end of the showing bar and opens the editor
-    // on it with `opening`.
+    // on it with `opening`. While the showing bar is held after a damaged
+    // file, this and pick() add nothing and hand over to the Manager
+    // (onManage), which says what became of the bar.
     void make(Target target, std::string name, const EditorOpening& opening);
     // Lets the person choose apps, or files and folders, adds one shortcut
     // per chosen item and opens the editor on the last; nothing when none
     // was chosen.
     void pick(Pick choice);
+    // The hand-over above; true when it happened.
+    bool showsHeldBar();
     // A plain button showing a symbol, a title with a note under it and a
     // chevron; the whole row is its hit area.
     static Gtk::Button* kindRow(const WelcomeContent::Row& row, std::function<void()> action);

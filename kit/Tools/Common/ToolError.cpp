@@ -9,6 +9,10 @@ std::string describe(ToolError::Kind kind, const std::string& text) {
     case ToolError::Kind::unknownTool: return "There is no tool called \u201C" + text + "\u201D.";
     case ToolError::Kind::badArguments: return "The arguments could not be read: " + text;
     case ToolError::Kind::unknownBar: return "There is no bar \u201C" + text + "\u201D. list_bars says which there are.";
+    case ToolError::Kind::unreadableBar:
+        return "The bar \u201C" + text +
+               "\u201D could not be read: its file is damaged or could not be opened, so nothing on it can be listed "
+               "or changed. Vellquin keeps the file as it is and its Manager shows the person what to do.";
     case ToolError::Kind::unknownShortcut: return "There is no shortcut with the id " + text + " on that bar.";
     case ToolError::Kind::unknownSession:
         return "There is no account \u201C" + text + "\u201D. list_sessions says which there are.";

@@ -9,11 +9,15 @@ namespace vellquin {
 
 class ToolError : public std::exception {
 public:
-    enum class Kind { unknownTool, badArguments, unknownBar, unknownShortcut, unknownSession, writesOff };
+    enum class Kind { unknownTool, badArguments, unknownBar, unreadableBar, unknownShortcut, unknownSession, writesOff };
 
     static ToolError unknownTool(std::string text) { return ToolError(Kind::unknownTool, std::move(text)); }
     static ToolError badArguments(std::string text) { return ToolError(Kind::badArguments, std::move(text)); }
     static ToolError unknownBar(std::string text) { return ToolError(Kind::unknownBar, std::move(text)); }
+    // A bar that exists but whose file could not be read: the text is its
+    // name. Nothing on it can be listed or changed until the person has
+    // dealt with the file.
+    static ToolError unreadableBar(std::string text) { return ToolError(Kind::unreadableBar, std::move(text)); }
     static ToolError unknownShortcut(std::string text) { return ToolError(Kind::unknownShortcut, std::move(text)); }
     static ToolError unknownSession(std::string text) { return ToolError(Kind::unknownSession, std::move(text)); }
     static ToolError writesOff() { return ToolError(Kind::writesOff, {}); }

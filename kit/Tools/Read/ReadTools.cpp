@@ -151,7 +151,8 @@ ResolvedBar resolve(const std::optional<std::string>& reference, const ToolConte
     if (trimmed.empty()) {
         const Bar* showing = snapshot.activeBarID ? snapshot.bar(*snapshot.activeBarID) : nullptr;
         const Library* library = showing ? snapshot.library(showing->id) : nullptr;
-        if (!library) throw ToolError::unknownBar(std::string(showingBarReference));
+        if (!showing) throw ToolError::unknownBar(std::string(showingBarReference));
+        if (!library) throw ToolError::unreadableBar(showing->name);
         return {*showing, *library};
     }
     const Bar* found = nullptr;
@@ -160,8 +161,9 @@ ResolvedBar resolve(const std::optional<std::string>& reference, const ToolConte
     } else {
         found = firstBar(snapshot, [&](const Bar& bar) { return Unicode::equalIgnoringCase(bar.name, trimmed); });
     }
-    const Library* library = found ? snapshot.library(found->id) : nullptr;
-    if (!library) throw ToolError::unknownBar(trimmed);
+    if (!found) throw ToolError::unknownBar(trimmed);
+    const Library* library = snapshot.library(found->id);
+    if (!library) throw ToolError::unreadableBar(found->name);
     return {*found, *library};
 }
 

@@ -51,7 +51,7 @@ const std::vector<std::string>& names();
 
 // Runs the read tool with this exact name; gives the answer's JSON bytes.
 // Throws ToolError: unknownTool (carrying the name as it came),
-// badArguments, unknownBar, unknownShortcut. list_bars, list_sessions and
+// badArguments, unknownBar, unreadableBar, unknownShortcut. list_bars, list_sessions and
 // get_settings never look at their arguments.
 std::string call(const std::string& name, const ToolProtocol::Arguments& arguments, const ToolContext& context);
 
@@ -64,8 +64,9 @@ struct ResolvedBar {
 // The bar a reference names. Absent or blank (once trimmed): the bar
 // showing, else ToolError::unknownBar("the one showing"). A UUID: the first
 // bar with that id (never tried as a name). Any other text: the first bar
-// whose name equals it, case folded. A bar whose library the snapshot does
-// not hold is not there. Failures carry the trimmed reference.
+// whose name equals it, case folded. No such bar: unknownBar with the
+// trimmed reference. A bar whose library the snapshot does not hold (its
+// file could not be read): unreadableBar with the bar's name.
 ResolvedBar resolve(const std::optional<std::string>& reference, const ToolContext& context);
 
 // A shortcut found by id, with its bar and library; all refer into the
@@ -80,7 +81,7 @@ struct Located {
 // bar the reference resolves to when one is given (even blank), else on
 // the first bar in bar order that holds it (bars without a library are
 // passed over). Throws badArguments(id + " is not an id"), resolve()'s
-// unknownBar, unknownShortcut(id as sent).
+// unknownBar and unreadableBar, unknownShortcut(id as sent).
 Located locate(const std::string& id, const std::optional<std::string>& bar, const ToolContext& context);
 
 // The texts the answers always carry.

@@ -57,7 +57,9 @@ Proposal moveToBar(const MoveToBarArguments& arguments, const ToolContext& conte
     std::optional<BarDestination> destination;
     try {
         destination = BarDestination::existing(ReadTools::resolve(arguments.to, context).bar.id);
-    } catch (const ToolError&) {
+    } catch (const ToolError& error) {
+        // A bar that is there but does not read is no name for a new one.
+        if (error.kind() != ToolError::Kind::unknownBar) throw;
         if (UUID::parse(arguments.to)) throw ToolError::unknownBar(arguments.to);
         destination = BarDestination::newBar(Unicode::trimWhitespace(arguments.to));
     }

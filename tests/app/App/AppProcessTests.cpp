@@ -9,10 +9,15 @@
 #include "kit/Storage/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <sys/stat.h>
 
 #include <map>
+#include <random>
 
 using namespace vellquin::testing;
 
@@ -235,6 +240,94 @@ TEST_F(AppProcessTest, QuittingOnASignalWritesAPendingEdit) {
         }
         EXPECT_TRUE(pendingWhenSignalled) << "the edit was always written before the signal arrived";
     }
+}
+
+TEST_F(AppProcessTest, AFileInThePlaceOfTheDataFolderIsSetAsideAndSaid) {
+    fs::create_directories(home / "data");
+    writeText(home / "data" / "Vellquin", "a file in the way");
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), log("blocked"));
+    ASSERT_TRUE(app.waitForLog(started)) << app.log();
+    EXPECT_NE(app.log().find("support folder: Something that was not a folder"), std::string::npos) << app.log();
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << app.log();
+    EXPECT_EQ(readText(home / "data" / "Vellquin.corrupt"), "a file in the way");
+    EXPECT_TRUE(fs::is_regular_file(home / "data" / "Vellquin" / "bars.json"));
+    EXPECT_EQ(modeOf(home / "data" / "Vellquin"), 0700);
+}
+
+// One request line to the app's assistant socket; its reply line.
+std::string askTheApp(const fs::path& socketPath, const std::string& line) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return "(no connection)";
+    }
+    const std::string request = line + "\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char buffer[4096];
+    while (reply.find('\n') == std::string::npos) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        reply.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return reply;
+}
+
+TEST_F(AppProcessTest, ADamagedBarIsHeldThroughAnAssistantsEditAndAQuit) {
+    const fs::path data = home / "data" / "Vellquin";
+    fs::create_directories(data);
+    const std::string id = "4A3C1E52-0D4B-4F0B-9C53-8E1F0A7B6D21";
+    writeText(data / "bars.json",
+              R"({ "activeID" : ")" + id + R"(", "bars" : [ { "file" : "library.json", "id" : ")" + id +
+                  R"(", "name" : "Damaged" } ] })");
+    std::mt19937 random(3000);
+    std::string damage(3000, '\0');
+    for (char& c : damage) c = static_cast<char>(random() & 0xff);
+    writeText(data / "library.json", damage);
+    fs::create_directories(home / "config" / "Vellquin");
+    writeText(home / "config" / "Vellquin" / "settings.json", R"({ "assistantsEnabled" : { "bool" : true } })");
+    // A runtime folder of its own, so the socket is this run's.
+    const fs::path runtime = home / "run";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), log("damaged"), {}, {"XDG_RUNTIME_DIR=" + runtime.string()});
+    ASSERT_TRUE(app.waitForLog(started)) << app.log();
+    ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
+
+    auto call = [&](const std::string& tool, const std::string& arguments) {
+        const std::string reply = askTheApp(
+            socketPath, R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + tool +
+                            R"(","arguments":)" + arguments + "}}");
+        return nlohmann::json::parse(reply, nullptr, false);
+    };
+    const nlohmann::json added =
+        call("add_shortcuts", R"({"shortcuts":[{"name":"Docs","target":{"kind":"url","url":"https://docs.example"}}]})");
+    ASSERT_TRUE(added.contains("result")) << added.dump();
+    EXPECT_EQ(added["result"]["isError"], true);
+    const std::string refusal = added["result"]["content"][0]["text"];
+    EXPECT_NE(refusal.find("\u201CDamaged\u201D could not be read"), std::string::npos) << refusal;
+    const nlohmann::json listed = call("list_bars", "{}");
+    const nlohmann::json bars = nlohmann::json::parse(std::string(listed["result"]["content"][0]["text"]))["bars"];
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0]["isReadable"], false);
+
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << app.log();
+    EXPECT_EQ(readText(data / "library.json"), damage);
+    EXPECT_EQ(readText(data / "library.json.corrupt"), damage);
+    // The damage was said once, not at every look at the bar.
+    const std::string lines = app.log();
+    const std::string said = "library.json is unreadable";
+    const std::size_t first = lines.find(said);
+    EXPECT_NE(first, std::string::npos) << lines;
+    EXPECT_EQ(lines.find(said, first + 1), std::string::npos) << lines;
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST_F(Review, Destinations) {
     const Row rows[] = {
         {"existing", BarDestination::existing(id<Bar>(2)), snapshot(), "Other", id<Bar>(2), false, std::nullopt},
         {"existing without a library", BarDestination::existing(id<Bar>(3)), snapshot(), "", id<Bar>(3), false,
-         Refusal::unknownBar},
+         Refusal::unreadableBar},
         {"existing not listed", BarDestination::existing(id<Bar>(1)), unlistedActive, "", id<Bar>(1), false,
          Refusal::unknownBar},
         {"active", BarDestination::active(), snapshot(), "Main", id<Bar>(1), false, std::nullopt},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -66,15 +67,118 @@ TEST(SupportDirectory, AnExistingFolderIsUsedAsItIs) {
     EXPECT_EQ(readText(directory.file("bars.json")), "{}");
 }
 
-TEST(SupportDirectory, FallsBackToAPrivatePerUserFolderInTheTemporaryFolder) {
+TEST(SupportDirectory, WhatIsInTheFoldersPlaceIsSetAsideAndTheFolderMade) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> block;
+    };
+    const Row rows[] = {
+        {"a plain file", [](const fs::path& p) { writeText(p, "a plain file in the way"); }},
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to a file",
+         [](const fs::path& p) {
+             writeText(p.parent_path() / "elsewhere", "kept");
+             fs::create_symlink(p.parent_path() / "elsewhere", p);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Folders folders;
+        const fs::path wanted = folders.root / "data" / "Vellquin";
+        fs::create_directories(folders.root / "data");
+        row.block(wanted);
+        const auto type = fs::symlink_status(wanted).type();
+
+        SupportDirectory directory = SupportDirectory::application("Vellquin", folders.environment());
+        EXPECT_EQ(directory.path(), wanted);
+        EXPECT_FALSE(directory.isTemporary());
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(wanted)));
+        EXPECT_EQ(modeOf(wanted), 0700);
+        // Nothing is lost: what was there is beside it, as it was.
+        EXPECT_EQ(fs::symlink_status(folders.root / "data" / "Vellquin.corrupt").type(), type);
+        ASSERT_TRUE(directory.notice());
+        EXPECT_NE(directory.notice()->find((folders.root / "data" / "Vellquin.corrupt").string()), std::string::npos);
+        EXPECT_FALSE(fs::exists(folders.root / "tmp"));
+
+        // The folder is used as it is from then on; a second blocking file
+        // gets a copy's name of its own.
+        EXPECT_EQ(SupportDirectory::application("Vellquin", folders.environment()), SupportDirectory(wanted, false));
+        fs::remove(wanted);
+        writeText(wanted, "again");
+        EXPECT_EQ(SupportDirectory::application("Vellquin", folders.environment()).path(), wanted);
+        EXPECT_EQ(readText(folders.root / "data" / "Vellquin.corrupt-2"), "again");
+    }
     Folders folders;
     fs::create_directories(folders.root / "data");
+    writeText(folders.root / "data" / "Vellquin", "the bytes");
+    SupportDirectory::application("Vellquin", folders.environment());
+    EXPECT_EQ(readText(folders.root / "data" / "Vellquin.corrupt"), "the bytes");
+}
+
+TEST(SupportDirectory, AFolderThatCannotBeMadeFallsBackToTheStateFolderWhichARestartKeeps) {
+    struct Row {
+        const char* name;
+        std::function<void(SupportDirectory::Environment&)> adjust;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"XDG_STATE_HOME", [](auto& e) { e.xdgStateHome = e.xdgDataHome.value() + "-state"; }, "data-state/Vellquin"},
+        {"HOME when XDG_STATE_HOME is unset", [](auto&) {}, "home/.local/state/Vellquin"},
+        {"relative XDG_STATE_HOME is ignored", [](auto& e) { e.xdgStateHome = "state"; },
+         "home/.local/state/Vellquin"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Folders folders;
+        // The data folder's parent is a file: nothing of ours to set aside.
+        writeText(folders.root / "data", "in the way");
+        auto environment = folders.environment();
+        row.adjust(environment);
+        SupportDirectory directory = SupportDirectory::application("Vellquin", environment);
+        EXPECT_EQ(directory.path(), folders.root / row.expected);
+        EXPECT_FALSE(directory.isTemporary());
+        ASSERT_TRUE(directory.notice());
+        EXPECT_NE(directory.notice()->find("could not be made"), std::string::npos);
+        EXPECT_EQ(readText(folders.root / "data"), "in the way");
+        EXPECT_FALSE(fs::exists(folders.root / "tmp"));
+    }
+}
+
+TEST(SupportDirectory, ALibraryKeptInTheStateFolderStaysInUseUntilItIsMoved) {
+    Folders folders;
+    writeText(folders.root / "data", "in the way");
+    const fs::path state = folders.root / "home" / ".local" / "state" / "Vellquin";
+    ASSERT_EQ(SupportDirectory::application("Vellquin", folders.environment()).path(), state);
+    writeText(state / "bars.json", "{}");
+
+    // The data folder can be made again, and is, but the library is where
+    // it was kept, and the person is told where.
+    fs::remove(folders.root / "data");
+    SupportDirectory directory = SupportDirectory::application("Vellquin", folders.environment());
+    EXPECT_EQ(directory.path(), state);
+    EXPECT_FALSE(directory.isTemporary());
+    ASSERT_TRUE(directory.notice());
+    EXPECT_NE(directory.notice()->find("still kept in " + state.string()), std::string::npos);
+
+    // Moved by the person: the data folder from then on.
+    fs::rename(state / "bars.json", folders.root / "data" / "Vellquin" / "bars.json");
+    EXPECT_EQ(SupportDirectory::application("Vellquin", folders.environment()),
+              SupportDirectory(folders.root / "data" / "Vellquin", false));
+}
+
+TEST(SupportDirectory, FallsBackToAPrivatePerUserFolderInTheTemporaryFolderAndSaysSo) {
+    Folders folders;
     fs::create_directories(folders.root / "tmp");
-    writeText(folders.root / "data" / "Vellquin", "a plain file in the way");
+    // Neither the data folder nor the state folder can be made.
+    writeText(folders.root / "data", "a plain file in the way");
+    writeText(folders.root / "home", "and another");
 
     SupportDirectory directory = SupportDirectory::application("Vellquin", folders.environment());
-    EXPECT_EQ(directory, SupportDirectory(folders.fallback(), true));
+    EXPECT_EQ(directory.path(), folders.fallback());
+    EXPECT_TRUE(directory.isTemporary());
     EXPECT_EQ(modeOf(folders.fallback()), 0700);
+    ASSERT_TRUE(directory.notice());
+    EXPECT_NE(directory.notice()->find("emptied when the computer restarts"), std::string::npos);
 
     // The same folder on the next start.
     EXPECT_EQ(SupportDirectory::application("Vellquin", folders.environment()), directory);
@@ -82,12 +186,13 @@ TEST(SupportDirectory, FallsBackToAPrivatePerUserFolderInTheTemporaryFolder) {
 
 TEST(SupportDirectory, WhenNothingCanBeMadeTheFallbackIsStillReturned) {
     Folders folders;
-    fs::create_directories(folders.root / "data");
-    writeText(folders.root / "data" / "Vellquin", "");
+    writeText(folders.root / "data", "");
+    writeText(folders.root / "home", "");
     writeText(folders.root / "tmp", "");
 
     SupportDirectory directory = SupportDirectory::application("Vellquin", folders.environment());
-    EXPECT_EQ(directory, SupportDirectory(folders.fallback(), true));
+    EXPECT_EQ(directory.path(), folders.fallback());
+    EXPECT_TRUE(directory.isTemporary());
     EXPECT_FALSE(fs::exists(folders.fallback()));
 }
 
@@ -121,9 +226,9 @@ TEST(SupportDirectory, AFallbackFolderThatIsNotPrivatelyOursIsNeverUsed) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Folders folders;
-        fs::create_directories(folders.root / "data");
         fs::create_directories(folders.root / "tmp");
-        writeText(folders.root / "data" / "Vellquin", "");
+        writeText(folders.root / "data", "");
+        writeText(folders.root / "home", "");
         auto environment = folders.environment();
         row.prepare(folders, environment);
 

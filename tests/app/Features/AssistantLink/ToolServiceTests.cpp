@@ -225,13 +225,52 @@ TEST_F(ToolServiceTest, EveryCallSeesTheOtherBarsAsTheirFilesAreNow) {
 
     // A file that turns unreadable: the bar is listed without its library.
     writeText(file("library-0000aaaa.json"), "{ damaged");
-    EXPECT_EQ(workNames(), std::vector<std::string>{"error: " + ToolError::unknownBar("Work").description()});
+    EXPECT_EQ(workNames(), std::vector<std::string>{"error: " + ToolError::unreadableBar("Work").description()});
     const nlohmann::json bars = nlohmann::json::parse(answers[call("list_bars")].at(0).text).at("bars");
     ASSERT_EQ(bars.size(), 2u);
     EXPECT_EQ(bars[1].at("isReadable"), false);
     EXPECT_EQ(bars[1].at("shortcutCount"), 0);
     EXPECT_EQ(bars[0].at("isReadable"), true);
     EXPECT_EQ(readText(file("library-0000aaaa.json.corrupt")), "{ damaged");
+}
+
+TEST_F(ToolServiceTest, TheShowingBarHeldAfterADamagedFileIsMarkedAndRefused) {
+    writeText(file("library.json"), "{ damaged");
+    service.reset();
+    store = makeStore();
+    service = std::make_unique<ToolService>(*store, [] { return BrowsingDefaults::standard(); });
+    service->onProposal = [this](Proposal proposal, ToolService::Decide decide) {
+        proposals.push_back(std::move(proposal));
+        decisions.push_back(std::move(decide));
+    };
+    ASSERT_TRUE(store->isHeldAfterCorruption());
+
+    const nlohmann::json bars = nlohmann::json::parse(answers[call("list_bars")].at(0).text).at("bars");
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0].at("name"), "Home");
+    EXPECT_EQ(bars[0].at("isShowing"), true);
+    EXPECT_EQ(bars[0].at("isReadable"), false);
+
+    // Reading it, writing to it (named or as the showing bar) and moving
+    // into it are refused with the sentence that says why.
+    const std::string refusal = ToolError::unreadableBar("Home").description();
+    const std::string mail = R"({"id":")" + id(20).uuid.text() + R"(","bar":"Work","to":"Home"})";
+    for (const auto& [tool, arguments] : std::vector<std::pair<std::string, std::string>>{
+             {"list_shortcuts", "{}"},
+             {"list_groups", R"({"bar":"home"})"},
+             {"add_shortcuts", R"({"shortcuts":[{"name":"Docs","target":{"kind":"url","url":"https://docs.example"}}]})"},
+             {"add_shortcuts",
+              R"({"bar":"Home","shortcuts":[{"name":"Docs","target":{"kind":"url","url":"https://docs.example"}}]})"},
+             {"move_to_bar", mail},
+         }) {
+        const Outcome outcome = answers[call(tool, arguments)].at(0);
+        EXPECT_TRUE(outcome.isError) << tool;
+        EXPECT_EQ(outcome.text, refusal) << tool << " " << arguments;
+    }
+    EXPECT_TRUE(proposals.empty());
+    EXPECT_EQ(store->bars().size(), 2u);
+    store->flush();
+    EXPECT_EQ(readText(file("library.json")), "{ damaged");
 }
 
 TEST(ToolServiceTable, ListsEveryToolOnce) {

@@ -320,6 +320,69 @@ TEST_F(BarContentsTest, AnEmptyBarShowsThePlaceholderUntilSomethingIsAdded) {
     EXPECT_FALSE(contents().showsPlaceholder());
 }
 
+TEST_F(BarContentsTest, ABarWhoseFileCouldNotBeReadSaysSoAndOffersNoEditThatWouldBeLost) {
+    writeText(file("library.json"), "\x01\x02 not a library");
+    store = makeStore();
+    settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder / "settings.json", executor));
+    module = ManagerModule::make(executor, *settings, *store, &inbox);
+    module->useEditor({icons, resolver, apps, bookmarks, PageTitle::fetcher(std::make_shared<PageTitle>())});
+    module->request("");
+    iterateUntil([&] { return module->window().window()->get_mapped(); });
+    executor.runPending();
+    ASSERT_TRUE(store->isHeldAfterCorruption());
+
+    EXPECT_TRUE(contents().showsDamage());
+    EXPECT_FALSE(contents().showsPlaceholder());
+    EXPECT_EQ(contents().damageHeading().get_text(), "\u201CWork\u201D could not be read");
+    const std::string text = contents().damageText().get_text();
+    EXPECT_NE(text.find("\u201Clibrary.json\u201D"), std::string::npos) << text;
+    EXPECT_NE(text.find(file("library.json.corrupt").string()), std::string::npos) << text;
+    EXPECT_NE(text.find("put a good copy of the file in its place"), std::string::npos) << text;
+    EXPECT_FALSE(contents().stripSlot().get_visible());
+    // The add menu and the search sit in the toolbar, which is off; a drop
+    // is refused.
+    EXPECT_FALSE(contents().toolbarStart().is_sensitive());
+    EXPECT_FALSE(contents().accept({URL::parse("https://example.com/").value()}));
+    EXPECT_EQ(store->library(), Library::empty());
+    shoot("damaged-bar");
+    store->flush();
+    EXPECT_EQ(readText(file("library.json")), "\x01\x02 not a library");
+
+    // Starting afresh releases the hold: the bar is empty and editable, the
+    // file is written over, and the copy stays.
+    ASSERT_TRUE(contents().startAfreshButton().get_visible());
+    contents().startAfreshButton().activate();
+    iterateUntil([&] { return !store->isHeldAfterCorruption(); });
+    EXPECT_FALSE(store->isHeldAfterCorruption());
+    EXPECT_FALSE(contents().showsDamage());
+    EXPECT_TRUE(contents().showsPlaceholder());
+    EXPECT_TRUE(contents().toolbarStart().is_sensitive());
+    EXPECT_TRUE(contents().accept({URL::parse("https://example.com/").value()}));
+    advance(*store, 1);
+    EXPECT_EQ(read<Library>("library.json").value_or(Library()).shortcuts.size(), 1u);
+    EXPECT_EQ(readText(file("library.json.corrupt")), "\x01\x02 not a library");
+}
+
+TEST_F(BarContentsTest, ABarWhoseFileCouldNotBeOpenedOffersNoFreshStart) {
+    // A folder in place of the file: nothing to copy aside, so nothing may
+    // ever be written over it.
+    std::filesystem::create_directory(file("library.json"));
+    store = makeStore();
+    settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder / "settings.json", executor));
+    module = ManagerModule::make(executor, *settings, *store, &inbox);
+    module->request("");
+    iterateUntil([&] { return module->window().window()->get_mapped(); });
+    ASSERT_TRUE(store->isHeldAfterCorruption());
+    EXPECT_TRUE(contents().showsDamage());
+    EXPECT_FALSE(contents().startAfreshButton().get_visible());
+    const std::string text = contents().damageText().get_text();
+    EXPECT_NE(text.find("\u201Clibrary.json\u201D couldn\u2019t be opened"), std::string::npos) << text;
+    // Another bar shown: its contents, editable.
+    store->activate(bar(1));
+    iterateUntil([&] { return module->barContents() && !module->barContents()->showsDamage(); });
+    EXPECT_TRUE(contents().toolbarStart().is_sensitive());
+}
+
 TEST_F(BarContentsTest, TheContextMenuOffersWhatTheRowCanDo) {
     const Shortcut member = appShortcut("Member");
     const Shortcut inner = groupShortcut("Inner", {});

@@ -290,6 +290,22 @@ TEST_F(ManagerWindowTest, TheNoticeFollowsTheTrayWatcher) {
     EXPECT_FALSE(module->view()->isNoticeShown());
 }
 
+TEST_F(ManagerWindowTest, TheSupportFoldersNoticeShowsTheWindowAndStays) {
+    const std::string text = "Vellquin\u2019s data folder (/x) could not be made, so your shortcuts are kept in /y "
+                             "instead.";
+    module->showFolderNotice(text);
+    ASSERT_NE(module->window().window(), nullptr);
+    EXPECT_TRUE(module->window().window()->get_visible());
+    EXPECT_TRUE(module->view()->folderNotice().get_visible());
+    EXPECT_EQ(module->view()->folderNotice().get_text().raw(), text);
+    // A window made again (closed and shown) has it still.
+    module->window().window()->close();
+    module->show();
+    ASSERT_NE(module->view(), nullptr);
+    EXPECT_TRUE(module->view()->folderNotice().get_visible());
+    EXPECT_EQ(module->view()->folderNotice().get_text().raw(), text);
+}
+
 TEST_F(ManagerWindowTest, TheReviewRowWhileAProposalWaits) {
     showAndSettle();
     auto reviewTexts = [&]() -> std::vector<std::string> {

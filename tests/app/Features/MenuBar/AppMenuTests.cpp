@@ -105,6 +105,16 @@ TEST_F(AppMenuTest, TheActiveBarAlone) {
               "Edit Home Bar…\n");
 }
 
+TEST_F(AppMenuTest, AShowingBarHeldAfterADamagedFileIsNotShownEmpty) {
+    const ID<Bar> side = store->bars()[2].id;
+    store->activate(side);
+    ASSERT_TRUE(store->isHeldAfterCorruption());
+    EXPECT_EQ(text(menu->buildActiveBar()), "Could not read this bar (disabled)\n—\nEdit Side Bar…\n");
+    // Started afresh: an empty bar like any other.
+    store->startFreshAfterCorruption();
+    EXPECT_EQ(text(menu->buildActiveBar()), "No shortcuts yet (disabled)\n—\nEdit Side Bar…\n");
+}
+
 TEST_F(AppMenuTest, RowsCallTheirCallbacks) {
     const std::vector<ShortcutMenu::Row> rows = menu->build();
     choose(rows, {"Home", "news"});

@@ -163,3 +163,21 @@ TEST_F(DropInboxTest, AddMovesThemToAnotherBarOrLeavesThemWhenItWillNotRead) {
     EXPECT_EQ(inbox.add(*store), 0);
     EXPECT_EQ(describe(inbox.state()), "added 1");
 }
+
+TEST_F(DropInboxTest, AShowingBarHeldAfterADamagedFileTakesNothingButAnotherBarStill) {
+    writeText(file("library.json"), "damaged");
+    store = makeStore();
+    ASSERT_TRUE(store->isHeldAfterCorruption());
+    inbox.ask(drafts({"m", "n"}), a());
+    // Nothing would be kept there: nothing is added, and the question waits.
+    EXPECT_EQ(inbox.add(*store), 0);
+    EXPECT_EQ(describe(inbox.state()), "asking m n");
+    EXPECT_TRUE(store->library().shortcuts.empty());
+
+    inbox.setBarID(b());
+    EXPECT_EQ(inbox.add(*store), 2);
+    EXPECT_EQ(names(libraryOnDisk("library-0000000b.json")->shortcuts), (std::vector<std::string>{"m", "n"}));
+    EXPECT_TRUE(store->library().shortcuts.empty());
+    store->flush();
+    EXPECT_EQ(readText(file("library.json")), "damaged");
+}

@@ -246,20 +246,42 @@ TEST_F(InboxTest, AMoveIntoABarThatHoldsTheIdIsSkipped) {
 }
 
 TEST_F(InboxTest, WhatTheStoreCouldNotWriteIsNamedInTheDecision) {
-    // The showing bar's file is damaged: the store shows an empty library
-    // and writes nothing to that file until the person starts afresh.
-    writeText(file("library.json"), "{ damaged");
-    store = makeStore();
-    ASSERT_TRUE(store->isHeldAfterCorruption());
     const auto shown = inbox.present(adding({proposed(web(30, "Docs"))}), std::nullopt, *store, recorder());
     ASSERT_TRUE(inbox.applying()->hasWork());
+    // The showing bar's file turns into a folder after the review: the
+    // write fails and the decision names what was not written.
+    std::filesystem::remove(file("library.json"));
+    std::filesystem::create_directory(file("library.json"));
 
     clearLog();
     ASSERT_TRUE(inbox.apply(shown, *store));
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].notWritten, std::vector<ID<Shortcut>>{id(30)});
-    EXPECT_EQ(log(), (std::vector<std::string>{
-                         "apply: not written: \u201CDocs\u201D on Home: the bar's file was not written"}));
+    EXPECT_EQ(log().back(), "apply: not written: \u201CDocs\u201D on Home: the bar's file was not written");
+}
+
+TEST_F(InboxTest, ABarHeldAfterADamagedFileIsRefusedAsUnreadable) {
+    // The showing bar's file is damaged: the store shows an empty stand-in
+    // and writes nothing to that file until the person starts afresh. A
+    // review never takes the stand-in for the bar.
+    writeText(file("library.json"), "{ damaged");
+    store = makeStore();
+    ASSERT_TRUE(store->isHeldAfterCorruption());
+    EXPECT_EQ(ProposalInbox::snapshot(*store).library(home.id), nullptr);
+    Proposal moving;
+    moving.moves = {ShortcutMove(id(20), work.id, BarDestination::existing(home.id))};
+    for (const Proposal& proposal : {adding({proposed(web(30, "Docs"))}), adding({proposed(web(31, "Wiki"))},
+                                                                                 BarDestination::existing(home.id)),
+                                     moving}) {
+        const auto shown = inbox.present(proposal, std::nullopt, *store, recorder());
+        const ProposalReview& review = *inbox.applying();
+        EXPECT_FALSE(review.hasWork());
+        for (const BarReview& bar : review.bars) EXPECT_EQ(bar.refusal, Refusal::unreadableBar);
+        for (const MoveReview& move : review.moves) EXPECT_EQ(move.verdict, Verdict::refused(Refusal::unreadableBar));
+        EXPECT_TRUE(inbox.dismiss(shown));
+    }
+    store->flush();
+    EXPECT_EQ(readText(file("library.json")), "{ damaged");
 }
 
 } // namespace

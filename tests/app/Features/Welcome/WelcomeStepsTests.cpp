@@ -405,6 +405,28 @@ TEST_F(WelcomeStepsTest, TheFinishTalliesTheShowingBarsOwnLibraryAndFollowsIt) {
     store->endPreview();
 }
 
+TEST_F(WelcomeStepsTest, AShowingBarHeldAfterADamagedFileHandsOverToTheManager) {
+    writeText(file("library.json"), "damaged");
+    module.reset();
+    store = makeStore();
+    module = WelcomeModule::make(executor, *settings, *store, apps);
+    module->showWelcome();
+    ASSERT_NE(module->view(), nullptr);
+    ASSERT_TRUE(store->isHeldAfterCorruption());
+    int managed = 0;
+    view().onManage = [&] { ++managed; };
+    int picked = 0;
+    view().pickItems = [&](WelcomeView::Pick, WelcomeView::PickDone) { ++picked; };
+    welcome().advance();
+    choose(Page::kinds, "A website");
+    view().pick(WelcomeView::Pick::apps);
+    EXPECT_EQ(managed, 2);
+    EXPECT_EQ(picked, 0);
+    EXPECT_TRUE(shortcuts().empty());
+    store->flush();
+    EXPECT_EQ(readText(file("library.json")), "damaged");
+}
+
 // The keys really held on the X server, through the keys module's watch on
 // a fake clock, as the root wires it.
 class WelcomeHeldKeysTest : public WelcomeStepsTest {

@@ -56,7 +56,7 @@ TEST(ActionTools, SwitchBar) {
         {"an empty object", "{}", notRead + "\u201Cbar\u201D is missing."},
         {"a number", R"({"bar":2})", notRead + "bar: Expected to decode String but found number instead."},
         {"an unreadable bar", R"({"bar":"Archive"})",
-         "There is no bar \u201CArchive\u201D. list_bars says which there are."},
+         "The bar \u201CArchive\u201D could not be read: its file is damaged or could not be opened, so nothing on it can be listed or changed. Vellquin keeps the file as it is and its Manager shows the person what to do."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -60,7 +60,7 @@ TEST(ReadToolsLibrary, ListShortcutsLeavesOutWhatIsBoundToThisComputer) {
                   {"id":"@21","name":"Music","target":{"kind":"folder","path":"/home/me/Music"},"isInMenuBar":true},
                   {"id":"@22","name":"Caf\u00E9","target":{"kind":"app","bundleID":"org.example.Bistro"},"isInMenuBar":true}]})"));
     EXPECT_EQ(refusal([] { call("list_shortcuts", R"({"bar":"Archive"})"); }),
-              "There is no bar \u201CArchive\u201D. list_bars says which there are.");
+              "The bar \u201CArchive\u201D could not be read: its file is damaged or could not be opened, so nothing on it can be listed or changed. Vellquin keeps the file as it is and its Manager shows the person what to do.");
 }
 
 TEST(ReadToolsLibrary, AnEmptyBarHasEmptyLists) {

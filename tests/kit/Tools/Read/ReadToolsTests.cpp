@@ -2,12 +2,19 @@
 #include "Tools/Read/ReadTools.hpp"
 
 #include "Support/JSONWriter.hpp"
+#include "Tools/Common/ToolError.hpp"
 #include "kit/Tools/Common/ToolFixtures.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace vellquin;
 using namespace vellquin::testing;
+
+namespace {
+std::string unreadable(const std::string& name) {
+    return ToolError::unreadableBar(name).description();
+}
+} // namespace
 
 TEST(ReadTools, TheTableListsTheTenToolsInOrder) {
     EXPECT_EQ(ReadTools::names(),
@@ -115,9 +122,8 @@ TEST(ReadTools, ResolveFindsBarsByIdOrName) {
         {"a line break is not trimmed", "Home\n",
          "There is no bar \u201CHome\n\u201D. list_bars says which there are."},
         {"an unknown name", " Garden ", "There is no bar \u201CGarden\u201D. list_bars says which there are."},
-        {"an unreadable bar by name", "archive", "There is no bar \u201Carchive\u201D. list_bars says which there are."},
-        {"an unreadable bar by id", uuid(3).text(),
-         "There is no bar \u201C" + uuid(3).text() + "\u201D. list_bars says which there are."},
+        {"an unreadable bar by name: its own name", "archive", unreadable("Archive")},
+        {"an unreadable bar by id", uuid(3).text(), unreadable("Archive")},
         {"an id of no bar", uuid(9).text(),
          "There is no bar \u201C" + uuid(9).text() + "\u201D. list_bars says which there are."},
     };
@@ -141,7 +147,7 @@ TEST(ReadTools, ResolveEdgesOfTheSnapshot) {
     const std::vector<Row> rows = {
         {"no bar showing", LibrarySnapshot({bar(1, "A")}, std::nullopt, {{id<Bar>(1), empty}}, {}), std::nullopt,
          noneShowing},
-        {"the bar showing did not load", LibrarySnapshot({bar(1, "A")}, id<Bar>(1), {}, {}), "  ", noneShowing},
+        {"the bar showing did not load", LibrarySnapshot({bar(1, "A")}, id<Bar>(1), {}, {}), "  ", unreadable("A")},
         {"the bar showing is no bar of the index", LibrarySnapshot({bar(1, "A")}, id<Bar>(2), {{id<Bar>(2), empty}}, {}),
          std::nullopt, noneShowing},
         {"names equal but for case: the first",

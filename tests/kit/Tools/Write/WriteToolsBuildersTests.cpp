@@ -81,7 +81,7 @@ TEST(WriteToolsBuilders, RefusalsOfAddingAndRenaming) {
          "The arguments could not be read: shortcuts is empty."},
         {"a group on a bar that did not load",
          [&] { WriteTools::addGroup(read<WriteTools::AddGroupArguments>(R"({"bar":"Archive","name":"G"})"), context); },
-         "There is no bar \u201CArchive\u201D. list_bars says which there are."},
+         "The bar \u201CArchive\u201D could not be read: its file is damaged or could not be opened, so nothing on it can be listed or changed. Vellquin keeps the file as it is and its Manager shows the person what to do."},
         {"an id that is not an id",
          [&] { WriteTools::rename(read<WriteTools::RenameArguments>(R"({"id":"mail","name":"M"})"), context); },
          "The arguments could not be read: mail is not an id"},
