@@ -18,13 +18,13 @@
 // it asks for `light` or `dark` unlike the app, carries a user style sheet
 // ":root{color-scheme:…}" in its own content manager.
 
+#include "Browsing/NewPageRule.hpp"
 #include "Features/Browser/BrowserDialog.hpp"
 #include "Features/Browser/BrowserDownload.hpp"
 #include "Features/Browser/BrowserWebView.hpp"
 #include "Features/Browser/ScriptRelay.hpp"
 #include "Library/ContentSize.hpp"
 #include "Library/ID.hpp"
-#include "Browsing/NewPageRule.hpp"
 #include "Library/PageAppearance.hpp"
 #include "Library/ResolvedBrowsing.hpp"
 #include "Library/Session.hpp"

@@ -4,8 +4,8 @@
 // page's dialog, and is answered exactly once.
 #include "Features/Browser/BrowserPage.hpp"
 
-#include "Features/Browser/SiteTrust.hpp"
 #include "Browsing/WebChallenge.hpp"
+#include "Features/Browser/SiteTrust.hpp"
 #include "Platform/Log.hpp"
 
 #include <giomm/file.h>

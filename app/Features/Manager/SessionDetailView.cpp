@@ -3,10 +3,10 @@
 #include "Features/Editor/Footnote.hpp"
 #include "Features/Editor/SettingRow.hpp"
 #include "Features/Manager/SessionBadge.hpp"
-#include "Features/Settings/PaneParts.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/PaneParts.hpp"
 
 #include <glibmm/main.h>
 

@@ -1,8 +1,8 @@
 #include "Features/Opening/PageTitle.hpp"
 
-#include "Platform/GObjectPtr.hpp"
 #include "Browsing/PageTitleReader.hpp"
 #include "Library/URLTarget.hpp"
+#include "Platform/GObjectPtr.hpp"
 
 #include <gio/gio.h>
 #include <libsoup/soup.h>
