@@ -4,8 +4,8 @@
 // times the built-in one. Run under xvfb-run: the picker is GTK widgets.
 #include "Features/Editor/IconPickerView.hpp"
 #include "Features/Icons/IconRenderer.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
 #include "Library/IconCatalog.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include "BenchDisplay.hpp"
 

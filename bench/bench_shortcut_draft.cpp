@@ -3,10 +3,10 @@
 // read against the full template catalogue; and one typed character, which
 // adopts the address anew.
 #include "Features/Editor/ShortcutDraft.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/ResolvedBrowsing.hpp"
 #include "Links/DeepLinkTemplates.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <benchmark/benchmark.h>
 

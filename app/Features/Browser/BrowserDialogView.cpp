@@ -1,8 +1,8 @@
 #include "Features/Browser/BrowserDialogView.hpp"
 
-#include "Features/Manager/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/eventcontrollerkey.h>

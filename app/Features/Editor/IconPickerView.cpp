@@ -1,10 +1,10 @@
 #include "Features/Editor/IconPickerView.hpp"
 
 #include "Features/Editor/ColourSwatches.hpp"
-#include "Features/Editor/Footnote.hpp"
-#include "Features/Manager/SymbolImage.hpp"
 #include "Library/IconCatalog.hpp"
 #include "Platform/AppStyle.hpp"
+#include "UI/Footnote.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/image.h>

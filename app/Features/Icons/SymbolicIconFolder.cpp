@@ -1,8 +1,8 @@
 #include "Features/Icons/SymbolicIconFolder.hpp"
 
-#include "Features/Icons/SymbolRegistry.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/AtomicFile.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <glib.h>
 

@@ -1,8 +1,8 @@
 #include "Features/Manager/BarContentsRow.hpp"
 
-#include "Features/Manager/SymbolImage.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gdkmm/contentformats.h>
 #include <giomm/file.h>

@@ -4,14 +4,14 @@
 #include "Features/Editor/BrowsingRows.hpp"
 #include "Features/Editor/LinkSection.hpp"
 #include "Features/Editor/OpenWithPicker.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
 #include "Features/Manager/MenuBarStrip.hpp"
-#include "Features/Manager/SymbolImage.hpp"
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Storage/LibraryStore.hpp"
+#include "UI/SymbolImage.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>

@@ -1,12 +1,12 @@
 #include "Features/Manager/SessionDetailView.hpp"
 
-#include "Features/Editor/Footnote.hpp"
-#include "Features/Editor/SettingRow.hpp"
-#include "Features/Manager/SessionBadge.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/Footnote.hpp"
 #include "UI/PaneParts.hpp"
+#include "UI/SessionBadge.hpp"
+#include "UI/SettingRow.hpp"
 
 #include <glibmm/main.h>
 

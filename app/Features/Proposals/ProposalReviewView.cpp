@@ -1,8 +1,6 @@
 #include "Features/Proposals/ProposalReviewView.hpp"
 
 #include "Features/Icons/IconRenderer.hpp"
-#include "Features/Manager/SessionBadge.hpp"
-#include "Features/Manager/SymbolImage.hpp"
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Proposals/ReviewRules.hpp"
@@ -10,6 +8,8 @@
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/SessionBadge.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gdkmm/texture.h>
 #include <giomm/file.h>

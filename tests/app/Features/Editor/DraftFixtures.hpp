@@ -3,9 +3,9 @@
 // draft's signals, for the draft's tests.
 
 #include "Features/Editor/ShortcutDraft.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
 #include "Links/DeepLinkTemplates.hpp"
 #include "Support/JSONWriter.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <map>
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "Features/Manager/DisclosureDot.hpp"
 #include "Features/Manager/MiniSwitch.hpp"
-#include "Features/Manager/SessionBadge.hpp"
+#include "UI/SessionBadge.hpp"
 #include "app/Features/Editor/DraftFixtures.hpp"
 
 #include <gtkmm/droptarget.h>

@@ -1,7 +1,7 @@
-#include "Features/Manager/SessionBadge.hpp"
+#include "UI/SessionBadge.hpp"
 
-#include "Features/Icons/SymbolRegistry.hpp"
 #include "Support/Unicode.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <gtkmm/button.h>
 #include <gtkmm/overlay.h>
