@@ -21,7 +21,6 @@
 
 #include "BenchDisplay.hpp"
 #include "BenchFolder.hpp"
-#include "BenchDisplay.hpp"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm/init.h>

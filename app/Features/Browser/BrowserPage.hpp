@@ -34,7 +34,7 @@
 #include "Support/URL.hpp"
 
 #include <giomm/cancellable.h>
-#include <gtkmm/filechoosernative.h>
+#include <gtkmm/window.h>
 #include <sigc++/connection.h>
 
 #include <cstddef>
@@ -295,10 +295,14 @@ public:
     // Asks one question; a pending one is cancelled first.
     void ask(BrowserDialog::Kind kind, std::string message, std::optional<std::string> detail,
              BrowserDialog::Finish then);
-    // Shows a system file panel for the page: on the page's window between
-    // beginHold and endHold, else modal without a hold. `then` gets the
-    // response, also when the page is gone by then.
-    void present(const Glib::RefPtr<Gtk::FileChooserNative>& panel, std::function<void(int)> then);
+    // The window a file panel of the page opens over: the page's own,
+    // held (beginHold) until `release` runs, the first call only; none when
+    // the page is in no window, and then nothing is held.
+    struct PanelParent {
+        Gtk::Window* window = nullptr;
+        std::function<void()> release;
+    };
+    PanelParent panelParent();
     // Whether the page reads and adds to the host's memory of sites, under
     // its account; a private page never does.
     bool usesSiteTrust() const { return siteTrust && !key_.isPrivate; }
@@ -318,6 +322,9 @@ public:
     // The free place in the Downloads folder for a suggested name; none
     // without a writable Downloads folder.
     static std::optional<std::filesystem::path> downloadsDestination(const std::string& suggested);
+    // Where the save panel of a download opens: the Downloads folder when
+    // it exists, else the home folder.
+    static std::string saveFolder();
     // The first free name in the folder: the name, else the stem, a space,
     // a counter from 2 and the extension. A name a running download was
     // given counts as taken.

@@ -7,11 +7,11 @@
 #include "Browsing/WebChallenge.hpp"
 #include "Features/Browser/SiteTrust.hpp"
 #include "Platform/Log.hpp"
+#include "UI/Dialogs.hpp"
 
 #include <giomm/file.h>
 #include <giomm/listmodel.h>
 #include <glibmm/main.h>
-#include <gtkmm/dialog.h>
 #include <gtkmm/window.h>
 
 #include <memory>
@@ -140,26 +140,16 @@ void BrowserPage::connectQuestions() {
 
 // --- Panels
 
-void BrowserPage::present(const Glib::RefPtr<Gtk::FileChooserNative>& panel, std::function<void(int)> then) {
+BrowserPage::PanelParent BrowserPage::panelParent() {
     GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(webView_->view()));
-    bool held = root && GTK_IS_WINDOW(root);
-    if (held) {
-        if (beginHold) beginHold();
-        panel->set_transient_for(*Glib::wrap(GTK_WINDOW(root)));
-    }
-    panel->set_modal(true);
-    // The panel keeps itself until it answers; it is let go after the
-    // answer's emission is over.
-    auto self = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(panel);
+    if (!root || !GTK_IS_WINDOW(root)) return {};
+    if (beginHold) beginHold();
     std::weak_ptr<BrowserPage> weak = weak_from_this();
-    auto answered = std::make_shared<bool>(false);
-    panel->signal_response().connect([self, weak, held, answered, then = std::move(then)](int response) {
-        if (std::exchange(*answered, true)) return;
-        if (auto page = weak.lock(); page && held && page->endHold) page->endHold();
-        if (then) then(response);
-        Glib::signal_idle().connect_once([self] { self->reset(); });
-    });
-    panel->show();
+    auto released = std::make_shared<bool>(false);
+    return {Glib::wrap(GTK_WINDOW(root)), [weak, released] {
+                if (std::exchange(*released, true)) return;
+                if (auto page = weak.lock(); page && page->endHold) page->endHold();
+            }};
 }
 
 // --- Script dialogs
@@ -323,27 +313,26 @@ bool BrowserPage::permissionRequested(WebKitPermissionRequest* request) {
 
 bool BrowserPage::chooseFiles(WebKitFileChooserRequest* request) {
     auto held = heldObject(request);
-    auto panel = Gtk::FileChooserNative::create("", Gtk::FileChooser::Action::OPEN);
-    panel->set_select_multiple(webkit_file_chooser_request_get_select_multiple(request));
-    // The panel lives through its answer (present() keeps it); a reference
-    // here would keep it for good.
-    Gtk::FileChooserNative* chooser = panel.get();
-    present(panel, [held, chooser](int response) {
-        if (response != Gtk::ResponseType::ACCEPT) {
-            webkit_file_chooser_request_cancel(held.get());
-            return;
-        }
-        std::vector<std::string> paths;
-        auto files = chooser->get_files();
-        for (guint i = 0; i < files->get_n_items(); ++i) {
-            auto file = std::dynamic_pointer_cast<Gio::File>(files->get_object(i));
-            if (file && !file->get_path().empty()) paths.push_back(file->get_path());
-        }
-        std::vector<const char*> list;
-        for (const auto& path : paths) list.push_back(path.c_str());
-        list.push_back(nullptr);
-        webkit_file_chooser_request_select_files(held.get(), list.data());
-    });
+    Dialogs::Choose ask;
+    ask.multiple = webkit_file_chooser_request_get_select_multiple(request);
+    ask.title = ask.multiple ? "Choose Files" : "Choose a File";
+    PanelParent parent = panelParent();
+    Dialogs::chooseFiles(parent.window, ask,
+                         [held, release = parent.release](std::vector<Glib::RefPtr<Gio::File>> files) {
+                             if (release) release();
+                             std::vector<std::string> paths;
+                             for (const auto& file : files) {
+                                 if (std::string path = file->get_path(); !path.empty()) paths.push_back(std::move(path));
+                             }
+                             if (paths.empty()) {
+                                 webkit_file_chooser_request_cancel(held.get());
+                                 return;
+                             }
+                             std::vector<const char*> list;
+                             for (const auto& path : paths) list.push_back(path.c_str());
+                             list.push_back(nullptr);
+                             webkit_file_chooser_request_select_files(held.get(), list.data());
+                         });
     return TRUE;
 }
 

@@ -8,10 +8,10 @@
 #include "Features/Browser/BrowserPage.hpp"
 
 #include "Platform/Log.hpp"
+#include "UI/Dialogs.hpp"
 
 #include <giomm/file.h>
 #include <glib/gstdio.h>
-#include <gtkmm/dialog.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +102,13 @@ std::optional<fs::path> BrowserPage::downloadsDestination(const std::string& sug
     return freeDestination(folder, suggested);
 }
 
+std::string BrowserPage::saveFolder() {
+    std::error_code error;
+    const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    if (folder && fs::is_directory(folder, error)) return folder;
+    return g_get_home_dir();
+}
+
 // --- Routing
 
 void BrowserPage::downloadStarted(WebKitDownload* download) {
@@ -175,25 +182,27 @@ bool BrowserPage::decideDestination(WebKitDownload* download, const char* sugges
             return TRUE;
         }
     }
-    auto panel = Gtk::FileChooserNative::create("", Gtk::FileChooser::Action::SAVE);
-    panel->set_current_name(name);
-    panel->set_create_folders(true);
     g_object_ref(download);
     std::shared_ptr<WebKitDownload> held(download, [](WebKitDownload* d) { g_object_unref(d); });
-    // The panel lives through its answer (present() keeps it).
-    Gtk::FileChooserNative* chooser = panel.get();
-    present(panel, [held, entry, chooser](int response) {
-        Glib::RefPtr<Gio::File> file = response == Gtk::ResponseType::ACCEPT ? chooser->get_file() : nullptr;
-        if (!file || file->get_path().empty() || !entry->isRunning()) {
-            // The engine gives up a download that gets no destination.
-            entry->cancel();
-            return;
-        }
-        entry->rename(fs::path(file->get_path()).filename().string());
-        // The person chose this place, and the panel asked before replacing.
-        webkit_download_set_allow_overwrite(held.get(), TRUE);
-        webkit_download_set_destination(held.get(), file->get_path().c_str());
-    });
+    Dialogs::Save ask;
+    ask.title = "Save Download";
+    ask.suggestedName = name;
+    ask.startFolder = saveFolder();
+    PanelParent parent = panelParent();
+    Dialogs::saveFile(parent.window, ask,
+                      [held, entry, release = parent.release](std::optional<Dialogs::Saved> saved) {
+                          if (release) release();
+                          std::string path = saved && saved->file ? saved->file->get_path() : std::string();
+                          if (path.empty() || !entry->isRunning()) {
+                              // The engine gives up a download that gets no destination.
+                              entry->cancel();
+                              return;
+                          }
+                          entry->rename(fs::path(path).filename().string());
+                          // The person chose this place, and the panel asked before replacing.
+                          webkit_download_set_allow_overwrite(held.get(), TRUE);
+                          webkit_download_set_destination(held.get(), path.c_str());
+                      });
     return TRUE;
 }
 

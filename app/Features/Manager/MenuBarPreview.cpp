@@ -1,7 +1,7 @@
 #include "Features/Manager/MenuBarPreview.hpp"
 
 #include "Features/Icons/IconRendererParts.hpp"
-#include "Features/MenuBar/StatusItemController.hpp"
+#include "UI/AppIcon.hpp"
 #include "UI/SymbolRegistry.hpp"
 
 #include <gdkmm/contentprovider.h>
@@ -261,7 +261,7 @@ void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, i
     cr->save();
     cr->translate(layout.ownIcon.x + (layout.ownIcon.width - Rules::glyphSize) / 2,
                   top + (rowHeight - Rules::glyphSize) / 2);
-    StatusItemController::paintIcon(cr->cobj(), Rules::glyphSize);
+    AppIcon::paint(cr->cobj(), Rules::glyphSize);
     cr->restore();
 
     drawSymbol("magnifyingglass", layout.search, Rules::systemGlyphSize, systemOpacity);

@@ -3,10 +3,9 @@
 #include "Links/SlackWorkspaces.hpp"
 #include "Platform/Log.hpp"
 #include "Support/JSONWriter.hpp"
+#include "UI/Dialogs.hpp"
 
 #include <giomm/file.h>
-#include <gtkmm/dialog.h>
-#include <gtkmm/filechoosernative.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,27 +87,17 @@ bool SlackWorkspaceStore::read(const std::filesystem::path& file) {
 
 void SlackWorkspaceStore::chooseWithGTK(const OpenPanel& panel,
                                         std::function<void(std::optional<std::filesystem::path>)> done) {
-    auto dialog = Gtk::FileChooserNative::create(panel.message, Gtk::FileChooser::Action::OPEN, panel.prompt, "Cancel");
-    dialog->set_modal(true);
-    dialog->set_select_multiple(false);
-    auto preselected = Gio::File::create_for_path((panel.startFolder / panel.fileName).string());
-    if (preselected->query_exists()) {
-        dialog->set_file(preselected);
-    } else if (std::filesystem::is_directory(panel.startFolder)) {
-        dialog->set_current_folder(Gio::File::create_for_path(panel.startFolder.string()));
-    }
-    // The dialog keeps itself alive until the person answers.
-    auto keep = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(dialog);
-    dialog->signal_response().connect([keep, done = std::move(done)](int response) mutable {
+    Dialogs::Choose request;
+    request.title = "Find Workspaces";
+    request.message = panel.message;
+    request.acceptLabel = panel.prompt;
+    request.startFolder = panel.startFolder.string();
+    request.selected = (panel.startFolder / panel.fileName).string();
+    Dialogs::chooseFiles(nullptr, request, [done = std::move(done)](std::vector<Glib::RefPtr<Gio::File>> files) {
         std::optional<std::filesystem::path> chosen;
-        if (response == static_cast<int>(Gtk::ResponseType::ACCEPT)) {
-            if (auto file = (*keep)->get_file(); file && !file->get_path().empty()) chosen = file->get_path();
-        }
-        (*keep)->hide();
-        auto self = std::move(*keep);
+        if (!files.empty() && !files.front()->get_path().empty()) chosen = files.front()->get_path();
         if (done) done(chosen);
     });
-    dialog->show();
 }
 
 } // namespace vellquin

@@ -9,6 +9,7 @@
 #include "WindowShot.hpp"
 #include "app/Features/Opening/OpeningFakes.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "app/UI/ChooserDriving.hpp"
 
 #include <giomm/themedicon.h>
 #include <gtkmm/image.h>
@@ -105,6 +106,30 @@ TEST_F(AddShortcutFlowTest, DraftsInTheChoosersOrderWithoutTheUnreadable) {
     EXPECT_EQ(panels[0].choice, AddShortcutFlow::Choice::filesOrFolders);
     std::lock_guard lock(mutex);
     EXPECT_EQ(logged, (std::vector<std::string>{"cannot add Gone.txt: Gone.txt cannot be read."}));
+}
+
+// GTK's own chooser, driven as a person would: every file chosen in its
+// list becomes a draft, in the list's order.
+TEST_F(AddShortcutFlowTest, TheChooserOnScreenGivesEveryFileChosenInIt) {
+    ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
+    for (const char* name : {"Report.pdf", "Notes.txt", "Other.txt"}) writeText(folder / name, "x");
+    flow.chooser = &AddShortcutFlow::chooseWithGTK;
+    std::optional<AddShortcutFlow::Drafts> result;
+    flow.pick(AddShortcutFlow::Choice::filesOrFolders, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
+    Gtk::FileChooserDialog* chooser = shownChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->get_title(), "Add Files");
+    EXPECT_TRUE(chooser->get_select_multiple());
+    // Where the person goes, as typing the folder's path does.
+    chooser->set_current_folder(Gio::File::create_for_path(folder.path().string()));
+    ASSERT_TRUE(selectInList(*chooser, {"Report.pdf", "Notes.txt"}));
+    ASSERT_TRUE(press(*chooser, Gtk::ResponseType::ACCEPT));
+    ASSERT_TRUE(iterateUntil([&] { return result.has_value(); }));
+    std::vector<std::string> names;
+    for (const auto& draft : *result) names.push_back(draft.suggestedName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Notes", "Report"}));
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(logged.empty());
 }
 
 TEST_F(AddShortcutFlowTest, ThreeAppsInOrder) {

@@ -4,6 +4,7 @@
 #include "Support/ManualExecutor.hpp"
 
 #include "OpeningFakes.hpp"
+#include "app/UI/ChooserDriving.hpp"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,25 @@ TEST_F(RootAccessTest, ReachesItemsInsideGrantedFoldersByTheirRealPaths) {
         EXPECT_EQ(reached(row.given), row.reached);
     }
     EXPECT_TRUE(log.errors.empty());
+}
+
+// GTK's own folder chooser, driven as a person would: every folder chosen in
+// its list is granted.
+TEST_F(RootAccessTest, TheChooserOnScreenGrantsEveryFolderChosenInIt) {
+    ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
+    std::filesystem::create_directories(folder / "home/Third");
+    access.pickFolder();
+    Gtk::FileChooserDialog* chooser = shownChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->get_title(), "Grant Access to Folders");
+    chooser->set_current_folder(Gio::File::create_for_path(path("home")));
+    ASSERT_TRUE(selectInList(*chooser, {"Other", "Third"}));
+    ASSERT_TRUE(press(*chooser, Gtk::ResponseType::ACCEPT));
+    ASSERT_TRUE(iterateUntil([&] { return grants.roots().size() == 3; }));
+    std::vector<std::string> granted;
+    for (const auto& root : grants.roots()) granted.push_back(root.displayPath);
+    EXPECT_EQ(granted, (std::vector<std::string>{path("home/Granted"), path("home/Other"), path("home/Third")}));
+    EXPECT_EQ(reached(path("home/Other/c.txt")), path("home/Other/c.txt"));
 }
 
 TEST_F(RootAccessTest, AGrantWhoseBookmarkIsNotOursReachesNothing) {
