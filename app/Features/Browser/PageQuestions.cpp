@@ -1,8 +1,4 @@
-// The page's questions: script dialogs, sign-ins, untrusted certificates,
-// camera and microphone use, and file inputs. Each engine request is held
-// (a reference taken, the signal handled) until the person answers the
-// page's dialog, and is answered exactly once.
-#include "Features/Browser/BrowserPage.hpp"
+#include "Features/Browser/PageQuestions.hpp"
 
 #include "Browsing/WebChallenge.hpp"
 #include "Features/Browser/SiteTrust.hpp"
@@ -20,8 +16,6 @@
 namespace vellquin {
 
 namespace {
-
-constexpr const char* pageDataKey = "vellquin-page";
 
 // Dialog texts come from pages; the chrome shows them as plain text, and
 // they must be valid UTF-8 to be shown at all.
@@ -102,59 +96,80 @@ std::optional<MediaPermission> mediaAsked(WebKitUserMediaPermissionRequest* requ
 
 } // namespace
 
-std::shared_ptr<BrowserPage> BrowserPage::pageOf(WebKitWebView* view) {
-    if (!view) return nullptr;
-    auto* weak = static_cast<std::weak_ptr<BrowserPage>*>(g_object_get_data(G_OBJECT(view), pageDataKey));
-    auto page = weak ? weak->lock() : nullptr;
-    return page && !page->isTornDown() ? page : nullptr;
-}
+PageQuestions::PageQuestions(WebKitWebView* view, std::optional<ID<Session>> account, Port port)
+    : view_(view), account_(std::move(account)), port_(std::move(port)) {}
 
-void BrowserPage::connectQuestions() {
-    WebKitWebView* view = webView_->view();
-    g_object_set_data_full(G_OBJECT(view), pageDataKey, new std::weak_ptr<BrowserPage>(weak_from_this()),
-                           +[](gpointer weak) { delete static_cast<std::weak_ptr<BrowserPage>*>(weak); });
-    auto keep = [this, view](const char* signal, GCallback callback) {
-        observations_.emplace_back(G_OBJECT(view), g_signal_connect(view, signal, callback, this));
+PageQuestions::~PageQuestions() { stop(); }
+
+void PageQuestions::start(std::weak_ptr<PageQuestions> self) {
+    self_ = std::move(self);
+    if (!view_) return;
+    auto keep = [this](const char* signal, GCallback callback) {
+        handlers_.push_back(g_signal_connect(view_, signal, callback, this));
     };
     keep("script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) -> gboolean {
-             return static_cast<BrowserPage*>(self)->scriptDialog(dialog);
+             return static_cast<PageQuestions*>(self)->scriptDialog(dialog);
          }));
     keep("authenticate",
          G_CALLBACK(+[](WebKitWebView*, WebKitAuthenticationRequest* request, gpointer self) -> gboolean {
-             return static_cast<BrowserPage*>(self)->authenticate(request);
+             return static_cast<PageQuestions*>(self)->authenticate(request);
          }));
     keep("load-failed-with-tls-errors",
          G_CALLBACK(+[](WebKitWebView*, const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags,
                         gpointer self) -> gboolean {
-             return static_cast<BrowserPage*>(self)->certificateFailed(uri, certificate);
+             return static_cast<PageQuestions*>(self)->certificateFailed(uri, certificate);
          }));
     keep("permission-request",
          G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* request, gpointer self) -> gboolean {
-             return static_cast<BrowserPage*>(self)->permissionRequested(request);
+             return static_cast<PageQuestions*>(self)->permissionRequested(request);
          }));
     keep("run-file-chooser",
          G_CALLBACK(+[](WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) -> gboolean {
-             return static_cast<BrowserPage*>(self)->chooseFiles(request);
+             return static_cast<PageQuestions*>(self)->chooseFiles(request);
          }));
+}
+
+void PageQuestions::stop() {
+    for (gulong handler : handlers_) g_signal_handler_disconnect(view_, handler);
+    handlers_.clear();
+}
+
+void PageQuestions::end() {
+    if (std::shared_ptr<BrowserDialog> pending = dialog()) {
+        pending->cancel();
+        setDialog(nullptr);
+    }
+}
+
+void PageQuestions::ask(BrowserDialog::Kind kind, std::string message, std::optional<std::string> detail,
+                        BrowserDialog::Finish then) {
+    if (dialog()) dialog()->cancel();
+    std::weak_ptr<PageQuestions> weak = self_;
+    auto finish = [weak, then = std::move(then)](bool accepted, std::optional<std::string> text,
+                                                 std::optional<std::string> secondary) {
+        if (auto questions = weak.lock()) questions->setDialog(nullptr);
+        if (then) then(accepted, std::move(text), std::move(secondary));
+    };
+    setDialog(std::make_shared<BrowserDialog>(std::move(kind), std::move(message), std::move(detail), finish));
 }
 
 // --- Panels
 
-BrowserPage::PanelParent BrowserPage::panelParent() {
-    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(webView_->view()));
+PanelParent PageQuestions::panelParent() {
+    GtkRoot* root = view_ ? gtk_widget_get_root(GTK_WIDGET(view_)) : nullptr;
     if (!root || !GTK_IS_WINDOW(root)) return {};
-    if (beginHold) beginHold();
-    std::weak_ptr<BrowserPage> weak = weak_from_this();
+    if (port_.beginHold) port_.beginHold();
+    std::weak_ptr<PageQuestions> weak = self_;
     auto released = std::make_shared<bool>(false);
     return {Glib::wrap(GTK_WINDOW(root)), [weak, released] {
                 if (std::exchange(*released, true)) return;
-                if (auto page = weak.lock(); page && page->endHold) page->endHold();
+                if (auto questions = weak.lock(); questions && questions->port_.endHold) questions->port_.endHold();
             }};
 }
 
 // --- Script dialogs
 
-bool BrowserPage::scriptDialog(WebKitScriptDialog* dialog) {
+bool PageQuestions::scriptDialog(WebKitScriptDialog* dialog) {
     auto held = std::shared_ptr<WebKitScriptDialog>(webkit_script_dialog_ref(dialog), [](WebKitScriptDialog* d) {
         webkit_script_dialog_close(d);
         webkit_script_dialog_unref(d);
@@ -186,7 +201,7 @@ bool BrowserPage::scriptDialog(WebKitScriptDialog* dialog) {
 
 // --- Sign-in
 
-bool BrowserPage::authenticate(WebKitAuthenticationRequest* request) {
+bool PageQuestions::authenticate(WebKitAuthenticationRequest* request) {
     WebChallenge challenge = webChallenge(schemeOf(webkit_authentication_request_get_scheme(request)));
     // Certificates come through the load's TLS failure; anything else is
     // the engine's.
@@ -197,15 +212,15 @@ bool BrowserPage::authenticate(WebKitAuthenticationRequest* request) {
     int& failures = signInFailures_[counted];
     failures = webkit_authentication_request_is_retry(request) ? failures + 1 : 0;
 
-    const SiteTrust::Account account = key_.sessionID;
-    if (usesSiteTrust()) {
+    const SiteTrust::Account account = account_;
+    if (SiteTrust* trust = port_.siteTrust()) {
         if (failures == 0) {
-            if (const WebKitCredential* kept = siteTrust->credential(account, place)) {
+            if (const WebKitCredential* kept = trust->credential(account, place)) {
                 webkit_authentication_request_authenticate(request, const_cast<WebKitCredential*>(kept));
                 return TRUE;
             }
         }
-        siteTrust->forget(account, place);
+        trust->forget(account, place);
     }
     if (failures >= webChallengePasswordAttempts) {
         webkit_authentication_request_cancel(request);
@@ -217,7 +232,7 @@ bool BrowserPage::authenticate(WebKitAuthenticationRequest* request) {
                                         : std::string("That name or password was not accepted");
     std::optional<std::string> detail;
     if (!place.realm.empty()) detail = plainText(place.realm.c_str());
-    std::weak_ptr<BrowserPage> weak = weak_from_this();
+    std::weak_ptr<PageQuestions> weak = self_;
     ask(BrowserDialog::Credentials{}, std::move(message), std::move(detail),
         [held, weak, account, place](bool accepted, std::optional<std::string> user,
                                      std::optional<std::string> password) {
@@ -229,8 +244,9 @@ bool BrowserPage::authenticate(WebKitAuthenticationRequest* request) {
             WebKitCredential* credential = webkit_credential_new(user->c_str(), password ? password->c_str() : "",
                                                                  WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
             wipe(password);
-            auto page = weak.lock();
-            if (page && page->usesSiteTrust()) page->siteTrust->remember(account, place, credential);
+            auto questions = weak.lock();
+            SiteTrust* trust = questions ? questions->port_.siteTrust() : nullptr;
+            if (trust) trust->remember(account, place, credential);
             webkit_authentication_request_authenticate(held.get(), credential);
             webkit_credential_free(credential);
         });
@@ -239,47 +255,47 @@ bool BrowserPage::authenticate(WebKitAuthenticationRequest* request) {
 
 // --- Certificates
 
-bool BrowserPage::certificateFailed(const char* uri, GTlsCertificate* certificate) {
+bool PageQuestions::certificateFailed(const char* uri, GTlsCertificate* certificate) {
     std::string host = hostOf(uri);
     if (!certificate || host.empty()) return FALSE;
     auto held = heldObject(certificate);
     std::string failing = uri;
-    const SiteTrust::Account account = key_.sessionID;
+    const SiteTrust::Account account = account_;
     // The allowance lives in the page's own session: the account's, or a
     // private page's ephemeral one, which ends with it.
-    auto allow = [held, host, failing](BrowserPage& page) {
-        WebKitNetworkSession* session = webkit_web_view_get_network_session(page.webView_->view());
+    auto allow = [held, host, failing](PageQuestions& questions) {
+        WebKitNetworkSession* session = webkit_web_view_get_network_session(questions.view_);
         webkit_network_session_allow_tls_certificate_for_host(session, held.get(), host.c_str());
-        webkit_web_view_load_uri(page.webView_->view(), failing.c_str());
+        webkit_web_view_load_uri(questions.view_, failing.c_str());
     };
-    if (usesSiteTrust() && siteTrust->isTrusted(account, certificate, host)) {
+    if (SiteTrust* trust = port_.siteTrust(); trust && trust->isTrusted(account, certificate, host)) {
         allow(*this);
         return TRUE;
     }
     std::string detail = plainText(host.c_str());
     detail += " may not be who it says it is. Continue only if you know why, as you would on a router or a site "
               "of your own.";
-    std::weak_ptr<BrowserPage> weak = weak_from_this();
+    std::weak_ptr<PageQuestions> weak = self_;
     ask(BrowserDialog::Certificate{}, "This site's certificate cannot be checked", std::move(detail),
         [weak, held, host, account, allow](bool accepted, std::optional<std::string>, std::optional<std::string>) {
-            auto page = weak.lock();
-            if (!accepted || !page || page->isTornDown()) return;
-            if (page->usesSiteTrust()) page->siteTrust->trust(account, held.get(), host);
-            allow(*page);
+            auto questions = weak.lock();
+            if (!accepted || !questions || questions->port_.ended()) return;
+            if (SiteTrust* trust = questions->port_.siteTrust()) trust->trust(account, held.get(), host);
+            allow(*questions);
         });
     return TRUE;
 }
 
 // --- Camera and microphone
 
-bool BrowserPage::permissionRequested(WebKitPermissionRequest* request) {
+bool PageQuestions::permissionRequested(WebKitPermissionRequest* request) {
     if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;
     std::optional<MediaPermission> asked = mediaAsked(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
     if (!asked) return FALSE;
-    std::string host = hostOf(webkit_web_view_get_uri(webView_->view()));
-    const SiteTrust::Account account = key_.sessionID;
-    if (usesSiteTrust()) {
-        if (std::optional<bool> answer = siteTrust->mediaAnswer(account, host, *asked)) {
+    std::string host = hostOf(webkit_web_view_get_uri(view_));
+    const SiteTrust::Account account = account_;
+    if (SiteTrust* trust = port_.siteTrust()) {
+        if (std::optional<bool> answer = trust->mediaAnswer(account, host, *asked)) {
             if (*answer) {
                 webkit_permission_request_allow(request);
             } else {
@@ -292,14 +308,14 @@ bool BrowserPage::permissionRequested(WebKitPermissionRequest* request) {
     std::string message = plainText(host.c_str());
     message += " wants to use ";
     message += what(*asked);
-    std::weak_ptr<BrowserPage> weak = weak_from_this();
+    std::weak_ptr<PageQuestions> weak = self_;
     MediaPermission permission = *asked;
     ask(BrowserDialog::Permission{}, std::move(message), "Allowing counts for this site until Vellquin quits.",
         [weak, held, host, account, permission](bool accepted, std::optional<std::string>,
                                                 std::optional<std::string>) {
-            auto page = weak.lock();
-            if (page && !page->isTornDown() && page->usesSiteTrust())
-                page->siteTrust->rememberMedia(account, host, permission, accepted);
+            auto questions = weak.lock();
+            SiteTrust* trust = questions && !questions->port_.ended() ? questions->port_.siteTrust() : nullptr;
+            if (trust) trust->rememberMedia(account, host, permission, accepted);
             if (accepted) {
                 webkit_permission_request_allow(held.get());
             } else {
@@ -311,7 +327,7 @@ bool BrowserPage::permissionRequested(WebKitPermissionRequest* request) {
 
 // --- File inputs
 
-bool BrowserPage::chooseFiles(WebKitFileChooserRequest* request) {
+bool PageQuestions::chooseFiles(WebKitFileChooserRequest* request) {
     auto held = heldObject(request);
     Dialogs::Choose ask;
     ask.multiple = webkit_file_chooser_request_get_select_multiple(request);

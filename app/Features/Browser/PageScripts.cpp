@@ -1,8 +1,6 @@
-// The page's scripts: the one injected into every frame (link under the
-// mouse, link under a secondary click), the forced dark style, the body
-// colour probe and pausing media. All of them run in the page script's
-// isolated world, where the page's own scripts cannot reach them.
-#include "Features/Browser/BrowserPage.hpp"
+#include "Features/Browser/PageScripts.hpp"
+
+#include "Platform/GObjectPtr.hpp"
 
 #include <glibmm/main.h>
 
@@ -10,7 +8,7 @@
 
 namespace vellquin {
 
-const std::string& BrowserPage::pageScript() {
+const std::string& PageScripts::pageScript() {
     static const std::string script = R"JS((function () {
   if (window.__vellquinWatching) return;
   window.__vellquinWatching = true;
@@ -47,7 +45,7 @@ const std::string& BrowserPage::pageScript() {
     return script;
 }
 
-const std::string& BrowserPage::forcedDarkStyle() {
+const std::string& PageScripts::forcedDarkStyle() {
     static const std::string style =
         "html{filter:invert(1) hue-rotate(180deg);background:#111}"
         "img,video,iframe,canvas,svg,embed,object,picture,[style*=\"background-image\"]"
@@ -55,7 +53,7 @@ const std::string& BrowserPage::forcedDarkStyle() {
     return style;
 }
 
-const std::string& BrowserPage::addDarkStyleScript() {
+const std::string& PageScripts::addDarkStyleScript() {
     static const std::string script = [] {
         std::string text = "(function () { if (document.getElementById('vellquin-dark')) return; "
                            "var style = document.createElement('style'); style.id = 'vellquin-dark'; "
@@ -67,47 +65,65 @@ const std::string& BrowserPage::addDarkStyleScript() {
     return script;
 }
 
-const std::string& BrowserPage::removeDarkStyleScript() {
+const std::string& PageScripts::removeDarkStyleScript() {
     static const std::string script =
         "(function () { var style = document.getElementById('vellquin-dark'); if (style) style.remove(); })()";
     return script;
 }
 
-const std::string& BrowserPage::bodyColorProbe() {
+const std::string& PageScripts::bodyColorProbe() {
     static const std::string script =
         "(function () { var c = getComputedStyle(document.body).backgroundColor; "
         "return c && c !== 'rgba(0, 0, 0, 0)' && c !== 'transparent' ? c : null })()";
     return script;
 }
 
-const std::string& BrowserPage::pauseMediaScript() {
+const std::string& PageScripts::pauseMediaScript() {
     static const std::string script =
         "document.querySelectorAll('video, audio').forEach(function (el) { el.pause() })";
     return script;
 }
 
-void BrowserPage::installPageScript() {
-    relay_.install(webView_->contents());
+PageScripts::PageScripts(WebKitWebView* view, Port port)
+    : view_(view), port_(std::move(port)), scripts_(Gio::Cancellable::create()) {}
+
+PageScripts::~PageScripts() {
+    scripts_->cancel();
+    themeProbe_.disconnect();
+}
+
+void PageScripts::start(std::weak_ptr<PageScripts> self) {
+    self_ = std::move(self);
+    relay_.scripts = self_;
+    if (!view_) return;
+    WebKitUserContentManager* contents = webkit_web_view_get_user_content_manager(view_);
+    relay_.install(contents);
     WebKitUserScript* script = webkit_user_script_new_for_world(
         pageScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
         ScriptRelay::worldName, nullptr, nullptr);
-    webkit_user_content_manager_add_script(webView_->contents(), script);
+    webkit_user_content_manager_add_script(contents, script);
     webkit_user_script_unref(script);
+}
+
+void PageScripts::end() {
+    relay_.remove();
+    themeProbe_.disconnect();
+    ++probeGeneration_;
+    scripts_->cancel();
 }
 
 // --- Messages
 
-void BrowserPage::received(JSCValue* message) {
+void PageScripts::received(JSCValue* message) {
     if (!message || !jsc_value_is_object(message) || jsc_value_is_array(message)) return;
     auto property = [message](const char* name) -> std::optional<std::string> {
-        JSCValue* value = jsc_value_object_get_property(message, name);
+        GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, name));
         std::optional<std::string> text;
-        if (value && jsc_value_is_string(value)) {
-            char* raw = jsc_value_to_string(value);
+        if (value && jsc_value_is_string(value.get())) {
+            char* raw = jsc_value_to_string(value.get());
             text = raw;
             g_free(raw);
         }
-        if (value) g_object_unref(value);
         return text;
     };
     std::optional<std::string> kind = property("kind");
@@ -115,7 +131,7 @@ void BrowserPage::received(JSCValue* message) {
     received(kind, property("href"));
 }
 
-void BrowserPage::received(const std::optional<std::string>& kind, const std::optional<std::string>& href) {
+void PageScripts::received(const std::optional<std::string>& kind, const std::optional<std::string>& href) {
     if (!kind) return;
     std::optional<URL> address = href ? URL::parse(*href) : std::nullopt;
     if (*kind == "hover") {
@@ -133,88 +149,84 @@ void BrowserPage::received(const std::optional<std::string>& kind, const std::op
 
 // --- Running scripts
 
-void BrowserPage::evaluate(const std::string& script, std::function<void(BrowserPage&, JSCValue*)> then) {
+void PageScripts::evaluate(const std::string& script, std::function<void(PageScripts&, JSCValue*)> then) {
     struct Pending {
-        std::weak_ptr<BrowserPage> page;
-        std::function<void(BrowserPage&, JSCValue*)> then;
+        std::weak_ptr<PageScripts> scripts;
+        std::function<void(PageScripts&, JSCValue*)> then;
     };
     // A view that never loaded has no document (and may have no web
     // process yet) to run anything in.
-    if (!hasContent()) {
+    if (!view_ || !port_.hasContent()) {
         if (then) then(*this, nullptr);
         return;
     }
-    auto* pending = new Pending{weak_from_this(), std::move(then)};
+    auto* pending = new Pending{self_, std::move(then)};
     webkit_web_view_evaluate_javascript(
-        webView_->view(), script.c_str(), static_cast<gssize>(script.size()), ScriptRelay::worldName, nullptr,
+        view_, script.c_str(), static_cast<gssize>(script.size()), ScriptRelay::worldName, nullptr,
         scripts_->gobj(),
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-            if (error) g_error_free(error);
-            auto page = pending->page.lock();
-            if (page && !cancelled && !page->tornDown_ && pending->then) pending->then(*page, value);
-            if (value) g_object_unref(value);
+            GError* failure = nullptr;
+            GObjectPtr<JSCValue> value(
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &failure));
+            GErrorPtr error(failure);
+            bool cancelled = error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            auto scripts = pending->scripts.lock();
+            if (scripts && !cancelled && !scripts->port_.ended() && pending->then) {
+                pending->then(*scripts, value.get());
+            }
         },
         pending);
 }
 
-void BrowserPage::runScript(const std::string& script) { evaluate(script, nullptr); }
+void PageScripts::runScript(const std::string& script) { evaluate(script, nullptr); }
 
 // --- Forced dark
 
-void BrowserPage::setTheme(const CSSColor& color) {
-    themeColor_.set(color);
-    updateForcedDark();
-}
-
-void BrowserPage::updateForcedDark() {
-    if (applied() && applied()->pageAppearance == PageAppearance::forcedDark) {
+void PageScripts::updateForcedDark() {
+    if (port_.forcedDark()) {
         // A page counts as light until a colour says otherwise.
-        bool light = !themeColor() || !themeColor()->isDark();
+        std::optional<CSSColor> color = port_.themeColor();
+        bool light = !color || !color->isDark();
         setInverted(light);
     } else if (isInverted_) {
         setInverted(false);
     }
 }
 
-void BrowserPage::setInverted(bool inverted) {
+void PageScripts::setInverted(bool inverted) {
     if (inverted == isInverted_) return;
     isInverted_ = inverted;
     runScript(inverted ? addDarkStyleScript() : removeDarkStyleScript());
 }
 
-void BrowserPage::forgetInvertedStyle() { isInverted_ = false; }
-
-void BrowserPage::probeBodyColor() {
+void PageScripts::probeBodyColor() {
     themeProbe_.disconnect();
     unsigned generation = ++probeGeneration_;
-    std::weak_ptr<BrowserPage> weak = weak_from_this();
+    std::weak_ptr<PageScripts> weak = self_;
     themeProbe_ = Glib::signal_idle().connect([weak, generation] {
-        if (auto page = weak.lock()) page->probePass(generation, false);
+        if (auto scripts = weak.lock()) scripts->probePass(generation, false);
         return false;
     });
 }
 
-void BrowserPage::probePass(unsigned generation, bool last) {
-    if (generation != probeGeneration_ || tornDown_) return;
+void PageScripts::probePass(unsigned generation, bool last) {
+    if (generation != probeGeneration_ || port_.ended()) return;
     // A page that declares its colour is followed through the view.
     GdkRGBA declared;
-    if (webkit_web_view_get_theme_color(webView_->view(), &declared) && declared.alpha != 0) return;
-    evaluate(bodyColorProbe(), [generation, last](BrowserPage& page, JSCValue* answer) {
-        if (generation != page.probeGeneration_) return;
+    if (view_ && webkit_web_view_get_theme_color(view_, &declared) && declared.alpha != 0) return;
+    evaluate(bodyColorProbe(), [generation, last](PageScripts& scripts, JSCValue* answer) {
+        if (generation != scripts.probeGeneration_) return;
         if (answer && jsc_value_is_string(answer)) {
             char* raw = jsc_value_to_string(answer);
             std::optional<CSSColor> parsed = CSSColor::parse(raw);
             g_free(raw);
-            if (parsed) page.setTheme(CSSColor(parsed->red, parsed->green, parsed->blue, 1));
+            if (parsed) scripts.port_.setThemeColor(CSSColor(parsed->red, parsed->green, parsed->blue, 1));
         }
         if (last) return;
         // A background the page sets late replaces the first answer.
-        std::weak_ptr<BrowserPage> weak = page.weak_from_this();
-        page.themeProbe_ = Glib::signal_timeout().connect(
+        std::weak_ptr<PageScripts> weak = scripts.self_;
+        scripts.themeProbe_ = Glib::signal_timeout().connect(
             [weak, generation] {
                 if (auto owner = weak.lock()) owner->probePass(generation, true);
                 return false;
@@ -225,10 +237,6 @@ void BrowserPage::probePass(unsigned generation, bool last) {
 
 // --- Media
 
-void BrowserPage::refreshPlaybackState() {
-    isPlayingMedia_.set(webkit_web_view_is_playing_audio(webView_->view()));
-}
-
-void BrowserPage::pauseMedia() { runScript(pauseMediaScript()); }
+void PageScripts::pauseMedia() { runScript(pauseMediaScript()); }
 
 } // namespace vellquin

@@ -1,13 +1,11 @@
-// The page's edit of its view's context menu: the view's "open link in new
-// window" row becomes the app's own (a child page of this shortcut), and
-// rows to open or copy the address and to print follow a separator. The
-// link is the one under the pointer as the engine reports it; a page's own
-// scripts cannot name another.
-#include "Features/Browser/BrowserPage.hpp"
+#include "Features/Browser/PageContextMenu.hpp"
 
 #include "Features/Opening/Workspace.hpp"
+#include "Platform/GObjectPtr.hpp"
 
 #include <gdk/gdk.h>
+
+#include <string>
 
 namespace vellquin {
 
@@ -16,16 +14,14 @@ namespace {
 // A row whose action runs `then`, which lives as long as the action. Each
 // row's action is named after its title.
 WebKitContextMenuItem* menuRow(const char* name, const char* title, std::function<void()> then, bool enabled = true) {
-    GSimpleAction* action = g_simple_action_new(name, nullptr);
-    g_simple_action_set_enabled(action, enabled);
+    GObjectPtr<GSimpleAction> action(g_simple_action_new(name, nullptr));
+    g_simple_action_set_enabled(action.get(), enabled);
     g_signal_connect_data(
-        action, "activate",
+        action.get(), "activate",
         G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }),
         new std::function<void()>(std::move(then)),
         +[](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags(0));
-    WebKitContextMenuItem* item = webkit_context_menu_item_new_from_gaction(G_ACTION(action), title, nullptr);
-    g_object_unref(action);
-    return item;
+    return webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), title, nullptr);
 }
 
 bool isWebAddress(const URL& url) {
@@ -35,13 +31,13 @@ bool isWebAddress(const URL& url) {
 
 } // namespace
 
-void BrowserPage::addRows(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
+void PageContextMenu::addRows(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
     std::optional<URL> link;
     if (hit && webkit_hit_test_result_context_is_link(hit)) {
         const char* uri = webkit_hit_test_result_get_link_uri(hit);
         if (uri && *uri) link = URL::parse(uri);
     }
-    std::optional<URL> target = link ? link : url();
+    std::optional<URL> target = link ? link : port_.url();
     if (!target) return;
 
     std::optional<unsigned> ownPlace;
@@ -55,19 +51,18 @@ void BrowserPage::addRows(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
         }
     }
 
-    std::weak_ptr<BrowserPage> weak = weak_from_this();
+    bool opensTabs = port_.opensTabs();
     WebKitContextMenuItem* replacement = nullptr;
     if (link && isWebAddress(*link)) {
         replacement = menuRow(opensTabs ? "open-link-in-new-tab" : "open-link-in-new-window",
-                              opensTabs ? "Open Link in New Tab" : "Open Link in New Window", [weak, address = *link] {
-                                  if (auto page = weak.lock()) page->openTab(address);
-                              });
+                              opensTabs ? "Open Link in New Tab" : "Open Link in New Window",
+                              [openTab = port_.openTab, address = *link] { openTab(address); });
         if (ownPlace) webkit_context_menu_insert(menu, replacement, static_cast<gint>(*ownPlace));
     }
     webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
     if (replacement && !ownPlace) webkit_context_menu_append(menu, replacement);
 
-    std::shared_ptr<WorkspaceOpening> opener = workspace;
+    std::shared_ptr<WorkspaceOpening> opener = port_.workspace();
     if (!opener) opener = Workspace::shared();
     webkit_context_menu_append(
         menu, menuRow(link ? "open-link-in-browser" : "open-page-in-browser",
@@ -84,9 +79,7 @@ void BrowserPage::addRows(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
                                                                             address.c_str());
                                                  }
                                              }));
-    webkit_context_menu_append(menu, menuRow("print", "Print…", [weak] {
-                                   if (auto page = weak.lock()) page->printPage();
-                               }));
+    webkit_context_menu_append(menu, menuRow("print", "Print…", [print = port_.print] { print(); }));
 }
 
 } // namespace vellquin

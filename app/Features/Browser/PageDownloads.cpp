@@ -1,11 +1,4 @@
-// The page's downloads: each session hands its downloads to the page of
-// their view, which decides the destination (later, when it asks), keeps a
-// BrowserDownload per download and marks it finished, failed or stopped.
-// Files go to the Downloads folder under the suggested name's last
-// component and never replace a file there; a name handed to a running
-// download counts as taken until it ends. A place the person confirms in
-// the save panel may replace what lies there.
-#include "Features/Browser/BrowserPage.hpp"
+#include "Features/Browser/PageDownloads.hpp"
 
 #include "Platform/Log.hpp"
 #include "UI/Dialogs.hpp"
@@ -39,12 +32,12 @@ bool isReserved(const fs::path& path) {
 
 void release(WebKitDownload* download) { reservedNames().erase(download); }
 
-// The page the download's handlers answer for, held weakly.
-using PageRef = std::weak_ptr<BrowserPage>;
+// The list the download's handlers answer to, held weakly.
+using ListRef = std::weak_ptr<PageDownloads>;
 
-void connectDownload(WebKitDownload* download, const char* signal, GCallback callback, const PageRef& page) {
-    g_signal_connect_data(download, signal, callback, new PageRef(page),
-                          +[](gpointer data, GClosure*) { delete static_cast<PageRef*>(data); }, GConnectFlags(0));
+void connectDownload(WebKitDownload* download, const char* signal, GCallback callback, const ListRef& list) {
+    g_signal_connect_data(download, signal, callback, new ListRef(list),
+                          +[](gpointer data, GClosure*) { delete static_cast<ListRef*>(data); }, GConnectFlags(0));
 }
 
 std::optional<URL> fileURL(const char* path) {
@@ -63,7 +56,7 @@ std::string lastComponent(const char* path) {
 
 } // namespace
 
-std::string BrowserPage::baseName(const std::string& suggested) {
+std::string PageDownloads::baseName(const std::string& suggested) {
     std::string name = suggested.substr(suggested.find_last_of('/') == std::string::npos
                                             ? 0
                                             : suggested.find_last_of('/') + 1);
@@ -71,7 +64,7 @@ std::string BrowserPage::baseName(const std::string& suggested) {
     return name.empty() ? std::string("download") : name;
 }
 
-fs::path BrowserPage::freeDestination(const fs::path& folder, const std::string& suggested) {
+fs::path PageDownloads::freeDestination(const fs::path& folder, const std::string& suggested) {
     std::string name = baseName(suggested);
     // Only the part after the last dot is the extension; a leading dot
     // starts a name, not an extension.
@@ -96,58 +89,56 @@ fs::path BrowserPage::freeDestination(const fs::path& folder, const std::string&
     return candidate;
 }
 
-std::optional<fs::path> BrowserPage::downloadsDestination(const std::string& suggested) {
+std::optional<fs::path> PageDownloads::downloadsDestination(const std::string& suggested) {
     const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
     if (!folder || ::access(folder, W_OK) != 0) return std::nullopt;
     return freeDestination(folder, suggested);
 }
 
-std::string BrowserPage::saveFolder() {
+std::string PageDownloads::saveFolder() {
     std::error_code error;
     const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
     if (folder && fs::is_directory(folder, error)) return folder;
     return g_get_home_dir();
 }
 
-// --- Routing
+// --- Following
 
-void BrowserPage::downloadStarted(WebKitDownload* download) {
-    std::shared_ptr<BrowserPage> page = pageOf(webkit_download_get_web_view(download));
-    if (!page) {
-        Log::browser().notice("a download without a page was stopped");
-        webkit_download_cancel(download);
-        return;
-    }
-    page->adopt(download);
-}
-
-void BrowserPage::adopt(WebKitDownload* download) {
-    PageRef weak = weak_from_this();
+void PageDownloads::adopt(WebKitDownload* download) {
+    ListRef weak = self_;
     connectDownload(download, "decide-destination",
                     G_CALLBACK(+[](WebKitDownload* download, const char* suggested, gpointer data) -> gboolean {
-                        if (auto page = static_cast<PageRef*>(data)->lock())
-                            return page->decideDestination(download, suggested);
+                        if (auto list = static_cast<ListRef*>(data)->lock())
+                            return list->decideDestination(download, suggested);
                         webkit_download_cancel(download);
                         return TRUE;
                     }),
                     weak);
     connectDownload(download, "failed", G_CALLBACK(+[](WebKitDownload* download, GError* error, gpointer data) {
                         release(download);
-                        if (auto page = static_cast<PageRef*>(data)->lock()) page->downloadEnded(download, error);
+                        if (auto list = static_cast<ListRef*>(data)->lock()) list->ended(download, error);
                     }),
                     weak);
     connectDownload(download, "finished", G_CALLBACK(+[](WebKitDownload* download, gpointer data) {
                         release(download);
-                        if (auto page = static_cast<PageRef*>(data)->lock()) page->downloadEnded(download, nullptr);
+                        if (auto list = static_cast<ListRef*>(data)->lock()) list->ended(download, nullptr);
                     }),
                     weak);
 }
 
+void PageDownloads::end() {
+    for (const auto& download : list()) {
+        if (download->isRunning()) download->cancel();
+    }
+    setList({});
+    inFlight_.clear();
+}
+
 // --- The list
 
-std::shared_ptr<BrowserDownload> BrowserPage::track(WebKitDownload* download, std::string name) {
+std::shared_ptr<BrowserDownload> PageDownloads::track(WebKitDownload* download, std::string name) {
     auto entry = std::make_shared<BrowserDownload>(download, std::move(name));
-    downloads_.update([&](auto& list) {
+    list_.update([&](auto& list) {
         list.insert(list.begin(), entry);
         if (list.size() <= keptDownloads) return;
         auto oldestEnded = std::find_if(list.rbegin(), list.rend(), [](const auto& item) { return !item->isRunning(); });
@@ -157,23 +148,23 @@ std::shared_ptr<BrowserDownload> BrowserPage::track(WebKitDownload* download, st
     return entry;
 }
 
-std::shared_ptr<BrowserDownload> BrowserPage::item(WebKitDownload* download) const {
+std::shared_ptr<BrowserDownload> PageDownloads::item(WebKitDownload* download) const {
     auto found = inFlight_.find(download);
     return found == inFlight_.end() ? nullptr : found->second;
 }
 
-void BrowserPage::clearFinishedDownloads() {
-    downloads_.update([](auto& list) {
+void PageDownloads::clearFinished() {
+    list_.update([](auto& list) {
         std::erase_if(list, [](const auto& item) { return !item->isRunning(); });
     });
 }
 
 // --- The engine's reports
 
-bool BrowserPage::decideDestination(WebKitDownload* download, const char* suggested) {
+bool PageDownloads::decideDestination(WebKitDownload* download, const char* suggested) {
     std::string name = baseName(suggested ? suggested : "");
     std::shared_ptr<BrowserDownload> entry = track(download, name);
-    if (!asksWhereToSaveDownloads()) {
+    if (!port_.asksWhereToSave()) {
         if (std::optional<fs::path> destination = downloadsDestination(name)) {
             entry->rename(destination->filename().string());
             reservedNames()[download] = destination->string();
@@ -188,7 +179,7 @@ bool BrowserPage::decideDestination(WebKitDownload* download, const char* sugges
     ask.title = "Save Download";
     ask.suggestedName = name;
     ask.startFolder = saveFolder();
-    PanelParent parent = panelParent();
+    PanelParent parent = port_.panelParent ? port_.panelParent() : PanelParent{};
     Dialogs::saveFile(parent.window, ask,
                       [held, entry, release = parent.release](std::optional<Dialogs::Saved> saved) {
                           if (release) release();
@@ -206,7 +197,7 @@ bool BrowserPage::decideDestination(WebKitDownload* download, const char* sugges
     return TRUE;
 }
 
-void BrowserPage::downloadEnded(WebKitDownload* download, const GError* error) {
+void PageDownloads::ended(WebKitDownload* download, const GError* error) {
     std::shared_ptr<BrowserDownload> entry = item(download);
     if (error) {
         Log::browser().error(std::string("download failed: ") + error->message);
@@ -225,7 +216,7 @@ void BrowserPage::downloadEnded(WebKitDownload* download, const GError* error) {
         Log::browser().info("download finished: " + lastComponent(destination));
         entry->finished(fileURL(destination));
     }
-    forget(download);
+    inFlight_.erase(download);
 }
 
 } // namespace vellquin
