@@ -8,8 +8,10 @@ app/main.cpp belongs to App). Every `#include "..."` that names a file of
 the tree is an edge from the including file's room to the included file's.
 Fails on an edge the list does not give, on a listed edge that no longer
 exists, on a room the list does not know and on a cycle between rooms.
+Given the build's record of which room links which (LINKS, one
+"Room: Linked Rooms" a line), also on a link the list does not give.
 
-  room_edges.py SOURCE_ROOT           check
+  room_edges.py SOURCE_ROOT [LINKS]   check
   room_edges.py SOURCE_ROOT --print   print the edges found, in the list's form
 """
 
@@ -130,6 +132,11 @@ def main():
             faults.append(f"{room} -> {target} is not allowed: {found[target]}")
         for target in sorted(listed[room] - found.keys()):
             faults.append(f"{room} -> {target} is listed but no longer exists")
+    for links in sys.argv[2:3]:
+        for line in pathlib.Path(links).read_text(encoding="utf-8").splitlines():
+            room, _, linked = line.partition(":")
+            for target in sorted(set(linked.split()) - listed.get(room.strip(), set())):
+                faults.append(f"{room.strip()} links {target}, which the list does not give")
     cycle = cycle_in({room: set(targets) for room, targets in edges.items()})
     if cycle:
         faults.append("a cycle between rooms: " + " -> ".join(cycle))

@@ -37,13 +37,17 @@ def architecture(listing):
 
 
 class RoomEdgesTest(unittest.TestCase):
-    def check(self, tree, listing):
+    def check(self, tree, listing, links=None):
         with tempfile.TemporaryDirectory() as folder:
             root = pathlib.Path(folder)
             for name, text in {**tree, "docs/ARCHITECTURE.md": architecture(listing)}.items():
                 (root / name).parent.mkdir(parents=True, exist_ok=True)
                 (root / name).write_text(text)
-            run = subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True, text=True)
+            arguments = [sys.executable, str(CHECK), str(root)]
+            if links is not None:
+                (root / "links.txt").write_text(links)
+                arguments.append(str(root / "links.txt"))
+            run = subprocess.run(arguments, capture_output=True, text=True)
             return run.returncode, run.stdout.splitlines()
 
     def test_cases(self):
@@ -70,6 +74,18 @@ class RoomEdgesTest(unittest.TestCase):
         for name, tree, listing, faults in cases:
             with self.subTest(name):
                 code, lines = self.check(tree, listing)
+                self.assertEqual(lines, faults)
+                self.assertEqual(code, 1 if faults else 0)
+
+    def test_links(self):
+        cases = [
+            ("links that the list gives", "App: Icons\nIcons: Platform\nPlatform: kit\n", []),
+            ("a link to a room the list does not give", "App: Icons\nIcons: Platform App\n",
+             ["Icons links App, which the list does not give"]),
+        ]
+        for name, links, faults in cases:
+            with self.subTest(name):
+                code, lines = self.check(TREE, LIST, links)
                 self.assertEqual(lines, faults)
                 self.assertEqual(code, 1 if faults else 0)
 
