@@ -252,6 +252,19 @@ std::optional<Size> workArea(Gtk::Window* window) {
     return Size{geometry.get_width(), geometry.get_height()};
 }
 
+Shown present(Gtk::Window* parent, std::unique_ptr<Gtk::Window> window,
+              const std::function<void(std::function<void()> release)>& bind) {
+    parent = parentFor(parent);
+    auto held = std::make_shared<Held>();
+    Gtk::Window& shown = *window;
+    held->window = std::move(window);
+    attach(shown, parent);
+    fitDefaultSize(shown, parent);
+    if (bind) bind([held] { finish(held, {}); });
+    shown.present();
+    return Shown(held);
+}
+
 Shown alert(Gtk::Window* parent, const Alert& alert, std::function<void()> closed) {
     Question question;
     question.heading = alert.heading;

@@ -77,6 +77,13 @@ struct Alert {
 // A warning with one OK button; `closed` runs once it is dismissed.
 Shown alert(Gtk::Window* parent, const Alert& alert, std::function<void()> closed = {});
 
+// Shows a window of the caller's own as the dialogs here are shown
+// (transient, modal, inside the work area) and keeps it until the release
+// handed to `bind` runs, which the window's answer calls once; then it is
+// hidden and destroyed after the signal emission that answered.
+Shown present(Gtk::Window* parent, std::unique_ptr<Gtk::Window> window,
+              const std::function<void(std::function<void()> release)>& bind);
+
 struct Question {
     std::string heading;
     std::string text;

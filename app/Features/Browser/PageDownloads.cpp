@@ -1,10 +1,10 @@
 #include "Features/Browser/PageDownloads.hpp"
 
 #include "Platform/Log.hpp"
-#include "UI/Dialogs.hpp"
 
 #include <giomm/file.h>
 #include <glib/gstdio.h>
+#include <gtkmm/dialog.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -179,21 +179,18 @@ bool PageDownloads::decideDestination(WebKitDownload* download, const char* sugg
     ask.title = "Save Download";
     ask.suggestedName = name;
     ask.startFolder = saveFolder();
-    PanelParent parent = port_.panelParent ? port_.panelParent() : PanelParent{};
-    Dialogs::saveFile(parent.window, ask,
-                      [held, entry, release = parent.release](std::optional<Dialogs::Saved> saved) {
-                          if (release) release();
-                          std::string path = saved && saved->file ? saved->file->get_path() : std::string();
-                          if (path.empty() || !entry->isRunning()) {
-                              // The engine gives up a download that gets no destination.
-                              entry->cancel();
-                              return;
-                          }
-                          entry->rename(fs::path(path).filename().string());
-                          // The person chose this place, and the panel asked before replacing.
-                          webkit_download_set_allow_overwrite(held.get(), TRUE);
-                          webkit_download_set_destination(held.get(), path.c_str());
-                      });
+    port_.saveFile(ask, [held, entry](std::optional<Dialogs::Saved> saved) {
+        std::string path = saved && saved->file ? saved->file->get_path() : std::string();
+        if (path.empty() || !entry->isRunning()) {
+            // The engine gives up a download that gets no destination.
+            entry->cancel();
+            return;
+        }
+        entry->rename(fs::path(path).filename().string());
+        // The person chose this place, and the panel asked before replacing.
+        webkit_download_set_allow_overwrite(held.get(), TRUE);
+        webkit_download_set_destination(held.get(), path.c_str());
+    });
     return TRUE;
 }
 

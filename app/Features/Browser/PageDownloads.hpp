@@ -11,8 +11,8 @@
 // download hold the list weakly. `list` notifies on every write.
 
 #include "Features/Browser/BrowserDownload.hpp"
-#include "Features/Browser/PanelParent.hpp"
 #include "Support/Observable.hpp"
+#include "UI/Dialogs.hpp"
 
 #include <webkit/webkit.h>
 
@@ -31,8 +31,8 @@ public:
     struct Port {
         // Whether a download asks where to save.
         std::function<bool()> asksWhereToSave;
-        // The window the save panel opens over (see PanelParent).
-        std::function<PanelParent()> panelParent;
+        // Shows the save panel for the page; `saved` gets the answer.
+        std::function<void(const Dialogs::Save&, std::function<void(std::optional<Dialogs::Saved>)>)> saveFile;
     };
 
     explicit PageDownloads(Port port) : port_(std::move(port)) {}
@@ -65,8 +65,8 @@ public:
     // The free place in the Downloads folder for a suggested name; none
     // without a writable Downloads folder.
     static std::optional<std::filesystem::path> downloadsDestination(const std::string& suggested);
-    // Where the save panel of a download opens: the Downloads folder when
-    // it exists, else the home folder.
+    // Where the save panel opens: the Downloads folder when it exists, else
+    // the home folder.
     static std::string saveFolder();
     // The first free name in the folder: the name, else the stem, a space,
     // a counter from 2 and the extension. A name a running download was

@@ -1,12 +1,10 @@
 #include "Features/Browser/PageQuestions.hpp"
 
-#include "Browsing/WebChallenge.hpp"
 #include "Features/Browser/SiteTrust.hpp"
+#include "Browsing/WebChallenge.hpp"
 #include "Platform/Log.hpp"
-#include "UI/Dialogs.hpp"
 
 #include <giomm/file.h>
-#include <giomm/listmodel.h>
 #include <glibmm/main.h>
 #include <gtkmm/window.h>
 
@@ -155,7 +153,7 @@ void PageQuestions::ask(BrowserDialog::Kind kind, std::string message, std::opti
 
 // --- Panels
 
-PanelParent PageQuestions::panelParent() {
+PageQuestions::PanelParent PageQuestions::panelParent() {
     GtkRoot* root = view_ ? gtk_widget_get_root(GTK_WIDGET(view_)) : nullptr;
     if (!root || !GTK_IS_WINDOW(root)) return {};
     if (port_.beginHold) port_.beginHold();
@@ -165,6 +163,15 @@ PanelParent PageQuestions::panelParent() {
                 if (std::exchange(*released, true)) return;
                 if (auto questions = weak.lock(); questions && questions->port_.endHold) questions->port_.endHold();
             }};
+}
+
+void PageQuestions::saveFile(const Dialogs::Save& request, std::function<void(std::optional<Dialogs::Saved>)> saved) {
+    PanelParent parent = panelParent();
+    Dialogs::saveFile(parent.window, request,
+                      [release = parent.release, saved = std::move(saved)](std::optional<Dialogs::Saved> answer) {
+                          if (release) release();
+                          if (saved) saved(std::move(answer));
+                      });
 }
 
 // --- Script dialogs

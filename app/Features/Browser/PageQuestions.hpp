@@ -11,11 +11,12 @@
 // kept in the page goes with it.
 
 #include "Features/Browser/BrowserDialog.hpp"
-#include "Features/Browser/PanelParent.hpp"
 #include "Library/ID.hpp"
 #include "Library/Session.hpp"
 #include "Support/Observable.hpp"
+#include "UI/Dialogs.hpp"
 
+#include <gtkmm/window.h>
 #include <webkit/webkit.h>
 
 #include <functional>
@@ -67,8 +68,10 @@ public:
     // Asks one question; a pending one is cancelled first.
     void ask(BrowserDialog::Kind kind, std::string message, std::optional<std::string> detail,
              BrowserDialog::Finish then);
-    // The window a file panel of the page opens over (see PanelParent).
-    PanelParent panelParent();
+    // The save panel for the page: over the page's window between
+    // beginHold and endHold, else over the window in front without a hold.
+    // `saved` gets the answer, also when the page is gone by then.
+    void saveFile(const Dialogs::Save& request, std::function<void(std::optional<Dialogs::Saved>)> saved);
 
 private:
     bool scriptDialog(WebKitScriptDialog* dialog);
@@ -76,6 +79,14 @@ private:
     bool certificateFailed(const char* uri, GTlsCertificate* certificate);
     bool permissionRequested(WebKitPermissionRequest* request);
     bool chooseFiles(WebKitFileChooserRequest* request);
+    // The window a panel of the page opens over, held (beginHold) until
+    // `release` runs, the first call only; none when the page is in no
+    // window, and then nothing is held.
+    struct PanelParent {
+        Gtk::Window* window = nullptr;
+        std::function<void()> release;
+    };
+    PanelParent panelParent();
 
     WebKitWebView* view_;
     std::optional<ID<Session>> account_;

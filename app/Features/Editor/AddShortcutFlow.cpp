@@ -8,7 +8,6 @@
 #include "UI/Dialogs.hpp"
 
 #include <giomm/file.h>
-#include <glibmm/main.h>
 #include <gtkmm/window.h>
 #include <glib.h>
 
@@ -45,21 +44,21 @@ void chooseFiles(const AddShortcutFlow::Panel& panel, std::function<void(std::ve
 }
 
 void chooseApps(const AddShortcutFlow::Panel& panel, std::function<void(std::vector<URL>)> done) {
-    // Deleted on an idle turn after its answer, outside its own handler.
-    auto* window = new AppListWindow(panel.message, panel.apps);
-    if (Gtk::Window* parent = Dialogs::windowInFront()) window->set_transient_for(*parent);
-    window->onAnswer = [window, done = std::move(done)](std::vector<std::string> ids) {
-        std::vector<URL> chosen;
-        for (const std::string& id : ids) {
-            std::optional<std::string> file = AppInfo::fileForID(id);
-            std::optional<URL> url = file ? Workspace::fileURL(*file) : std::nullopt;
-            if (url) chosen.push_back(std::move(*url));
-            else Log::app().error("cannot add " + id + ": it is no longer installed");
-        }
-        Glib::signal_idle().connect_once([window] { delete window; });
-        if (done) done(std::move(chosen));
-    };
-    window->present();
+    auto window = std::make_unique<AppListWindow>(panel.message, panel.apps);
+    AppListWindow* list = window.get();
+    Dialogs::present(nullptr, std::move(window), [list, &done](std::function<void()> release) {
+        list->onAnswer = [release, done = std::move(done)](std::vector<std::string> ids) {
+            release();
+            std::vector<URL> chosen;
+            for (const std::string& id : ids) {
+                std::optional<std::string> file = AppInfo::fileForID(id);
+                std::optional<URL> url = file ? Workspace::fileURL(*file) : std::nullopt;
+                if (url) chosen.push_back(std::move(*url));
+                else Log::app().error("cannot add " + id + ": it is no longer installed");
+            }
+            if (done) done(std::move(chosen));
+        };
+    });
 }
 
 } // namespace

@@ -21,7 +21,7 @@ OpeningModule::OpeningModule(Executor& executor, AppSettings& settings, const Su
       store_(store),
       icons_(icons),
       workspace_(std::make_shared<Workspace>()),
-      bookmarks_(BookmarkAccess::installKey(supportDirectory)),
+      bookmarks_(BookmarkAccess::forInstall(supportDirectory)),
       rootAccess_(std::make_unique<RootAccess>(grants, bookmarks_)),
       // Pages open in the system's browser: there is no browser of the app's own.
       opener_(std::make_unique<Opener>(store, std::nullopt, workspace_, std::make_shared<ShortcutsEvents>(),

@@ -20,8 +20,13 @@ std::optional<Bookmark> RootAccess::reach(const std::string& path) const {
     BookmarkAccess::Resolved folder;
     try {
         folder = bookmarks_.resolve(*root);
-    } catch (const BookmarkAccess::Failure&) {
-        Log::app().error("the granted folder " + root->displayPath + " could not be resolved");
+    } catch (const BookmarkAccess::Failure& failure) {
+        const bool keyReplaced =
+            failure.kind() == BookmarkAccess::Failure::Kind::invalid && bookmarks_.keyReplaced();
+        Log::app().error("the granted folder " + root->displayPath + " could not be resolved" +
+                         (keyReplaced ? ": it was granted under a bookmark key that was damaged and replaced, "
+                                        "so it must be granted again"
+                                      : ""));
         return std::nullopt;
     }
     return BookmarkAccess::withAccess(folder.path, [&](const std::string& granted) -> std::optional<Bookmark> {

@@ -2,40 +2,23 @@
 
 #include "Links/SlackWorkspaces.hpp"
 #include "Platform/Log.hpp"
+#include "Support/FileContents.hpp"
 #include "Support/JSONWriter.hpp"
 #include "UI/Dialogs.hpp"
 
 #include <giomm/file.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vellquin {
 
 namespace {
 
 // The file's bytes, when it is a regular file within the state file's size
-// limit. Opened without blocking, so a FIFO picked by mistake cannot hang the
-// main thread.
+// limit; a FIFO picked by mistake cannot hang the main thread.
 std::optional<std::string> readStateFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uintmax_t>(info.st_size) <= SlackWorkspaces::stateFileSizeLimit) {
-        std::string data;
-        char buffer[65536];
-        ssize_t count = 0;
-        while ((count = ::read(fd, buffer, sizeof buffer)) > 0) {
-            data.append(buffer, static_cast<std::size_t>(count));
-            if (data.size() > SlackWorkspaces::stateFileSizeLimit) break;
-        }
-        if (count == 0) bytes = std::move(data);
-    }
-    ::close(fd);
-    return bytes;
+    FileContents::Result read = FileContents::read(file, SlackWorkspaces::stateFileSizeLimit);
+    if (!read.hasBytes()) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "app/UI/DialogTesting.hpp"
 
 #include <glibmm/main.h>
+#include <gtkmm/appchooserdialog.h>
+#include <gtkmm/appchooserwidget.h>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,37 @@ TEST_F(DialogTest, ACancelledChooserAnswersNothingOnce) {
     drain();
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(files, 0u);
+}
+
+// "Other…" is GTK's app chooser over every installed app, never a file
+// chooser over desktop files.
+TEST_F(DialogTest, OtherAppsAreChosenInGTKsAppChooser) {
+    Dialogs::AppChoice request;
+    request.title = "Choose an App";
+    request.heading = "Choose a browser to open links in.";
+    request.contentType = Dialogs::schemeType("https");
+    int answers = 0;
+    Glib::RefPtr<Gio::AppInfo> app;
+    Dialogs::chooseApp(nullptr, request, [&](Glib::RefPtr<Gio::AppInfo> chosen) {
+        ++answers;
+        app = chosen;
+    });
+    Gtk::AppChooserDialog* chooser = nullptr;
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        if (window->get_visible()) chooser = chooser ? chooser : dynamic_cast<Gtk::AppChooserDialog*>(window);
+    }
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->get_title(), "Choose an App");
+    EXPECT_EQ(chooser->get_heading(), "Choose a browser to open links in.");
+    EXPECT_EQ(chooser->get_content_type(), "x-scheme-handler/https");
+    auto* widget = dynamic_cast<Gtk::AppChooserWidget*>(chooser->get_widget());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->get_show_all());
+    chooser->close();
+    chooser->close();
+    drain();
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(app);
 }
 
 } // namespace

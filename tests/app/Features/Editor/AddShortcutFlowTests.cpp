@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace vellquin::testing {
@@ -202,6 +203,34 @@ TEST(AppListWindowTest, OffersNamesAndIconsAndAnswersTheChosenInOrder) {
     ASSERT_TRUE(answered.has_value());
     EXPECT_EQ(*answered, (std::vector<std::string>{"org.gnome.Calculator", "maps"}));
     EXPECT_FALSE(window.get_visible());
+}
+
+// The app list as the flow shows it: the flow keeps it until it answers,
+// then it is gone.
+TEST_F(AddShortcutFlowTest, TheAppListOnScreenAnswersAndGoes) {
+    ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
+    flow.chooser = &AddShortcutFlow::chooseWithGTK;
+    std::optional<AddShortcutFlow::Drafts> result;
+    flow.pick(AddShortcutFlow::Choice::apps, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
+    auto shownList = [] {
+        AppListWindow* found = nullptr;
+        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+            if (auto* list = dynamic_cast<AppListWindow*>(window); list && list->get_visible()) found = list;
+        }
+        return found;
+    };
+    AppListWindow* list = shownList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->get_modal());
+    EXPECT_EQ(list->apps(), installed);
+    g_signal_emit_by_name(list->cancelButton().gobj(), "clicked");
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->empty());
+    EXPECT_TRUE(iterateUntil([&] {
+        std::vector<Gtk::Window*> windows = Gtk::Window::list_toplevels();
+        return std::none_of(windows.begin(), windows.end(),
+                            [](Gtk::Window* window) { return dynamic_cast<AppListWindow*>(window) != nullptr; });
+    }));
 }
 
 TEST(AppListWindowTest, ClosingOrCancelAnswersNothingOnce) {

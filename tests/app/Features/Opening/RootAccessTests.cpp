@@ -95,6 +95,16 @@ TEST_F(RootAccessTest, AGrantWhoseBookmarkIsNotOursReachesNothing) {
     EXPECT_EQ(log.errors, std::vector<std::string>{"the granted folder " + path("home/Other") + " could not be resolved"});
 }
 
+TEST_F(RootAccessTest, AGrantMadeUnderAReplacedKeySaysItMustBeGrantedAgain) {
+    RootGrantStore earlier(std::nullopt, 0.4, executor);
+    earlier.add(BookmarkAccess(keyOf(6)).mint(path("home/Other")));
+    RootAccess other(earlier, BookmarkAccess(bookmarks.key(), true), path("home"));
+    EXPECT_EQ(other.reach(path("home/Other/c.txt")), std::nullopt);
+    EXPECT_EQ(log.errors, std::vector<std::string>{"the granted folder " + path("home/Other") +
+                                                   " could not be resolved: it was granted under a bookmark key "
+                                                   "that was damaged and replaced, so it must be granted again"});
+}
+
 TEST_F(RootAccessTest, AGrantIsHeldToTheFolderItsSignedBookmarkNames) {
     // "grants.json" edited by hand: a real grant of Granted shown as the
     // whole home folder.
