@@ -18,7 +18,6 @@
 // Main thread only.
 
 #include "Core/AppSettings.hpp"
-#include "Core/OpenedItem.hpp"
 #include "Core/WindowAppearance.hpp"
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
 #include "Features/Browser/BrowserModule.hpp"
@@ -30,6 +29,7 @@
 #include "Features/Opening/OpeningModule.hpp"
 #include "Features/Settings/SettingsModule.hpp"
 #include "Features/Welcome/WelcomeModule.hpp"
+#include "Links/OpenedItem.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Storage/RootGrantStore.hpp"
 #include "Storage/SupportDirectory.hpp"
