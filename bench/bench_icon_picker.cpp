@@ -2,10 +2,10 @@
 // to its first painted frame, the grid over all 1,213 emoji; and one
 // keystroke of the symbol search over a catalogue of 7,000 names, some fifty
 // times the built-in one. Run under xvfb-run: the picker is GTK widgets.
-#include "Features/Icons/IconRenderer.hpp"
-#include "UI/SymbolRegistry.hpp"
 #include "Features/Editor/IconPickerView.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 #include "Library/IconCatalog.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include "BenchDisplay.hpp"
 

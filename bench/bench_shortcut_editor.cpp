@@ -6,22 +6,21 @@
 // browsing rows, 12 browsers, 20 accounts and 15 apps that open files
 // installed (the catalogues are asked once per opening). Run under
 // xvfb-run: the form is GTK widgets.
-#include "Features/Icons/IconRenderer.hpp"
-#include "UI/SymbolRegistry.hpp"
 #include "Features/Editor/BrowsingRows.hpp"
 #include "Features/Editor/LinkSection.hpp"
 #include "Features/Editor/OpenWithPicker.hpp"
 #include "Features/Editor/ShortcutEditorView.hpp"
-#include "Features/Opening/BrowserCatalog.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
+#include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/SlackWorkspaceStore.hpp"
 #include "Links/DeepLinkTemplates.hpp"
 #include "Storage/PreferencesFile.hpp"
 #include "Support/ManualExecutor.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include "BenchDisplay.hpp"
 #include "BenchFolder.hpp"
-#include "BenchDisplay.hpp"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm/init.h>

@@ -17,8 +17,9 @@ packages=(
   fonts-noto-color-emoji shared-mime-info desktop-file-utils
   webext-ublock-origin-firefox
 )
-# locales: the charmaps and sources that the tests' localedef builds from.
-[ "$tests" -eq 1 ] && packages+=(nodejs locales)
+# locales: the charmaps and sources that the tests' localedef builds from;
+# python3: the structure test, which reads the includes.
+[ "$tests" -eq 1 ] && packages+=(nodejs locales python3)
 
 missing=()
 for p in "${packages[@]}"; do

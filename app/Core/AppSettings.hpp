@@ -28,9 +28,9 @@
 // through file(). Main thread only.
 
 #include "Core/AppAppearance.hpp"
-#include "Library/BrowsingDefaults.hpp"
 #include "Keys/DigitKeys.hpp"
 #include "Keys/HotKeyCombo.hpp"
+#include "Library/BrowsingDefaults.hpp"
 #include "Library/NewWindowLinks.hpp"
 #include "Storage/PreferencesFile.hpp"
 

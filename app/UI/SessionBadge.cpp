@@ -1,7 +1,7 @@
 #include "UI/SessionBadge.hpp"
 
-#include "UI/SymbolRegistry.hpp"
 #include "Support/Unicode.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <gtkmm/button.h>
 #include <gtkmm/overlay.h>

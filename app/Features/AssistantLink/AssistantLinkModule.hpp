@@ -10,9 +10,9 @@
 // openShortcut (as a click would), showManager and deleteSession. Out: the tool service,
 // the socket and the inbox. Main thread only.
 
-#include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/AssistantLink/ToolService.hpp"
 #include "Features/AssistantLink/ToolSocket.hpp"
+#include "Features/Proposals/ProposalInbox.hpp"
 #include "Support/Executor.hpp"
 
 #include <functional>

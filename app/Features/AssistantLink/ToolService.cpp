@@ -3,9 +3,9 @@
 #include "Features/AssistantLink/BootTimer.hpp"
 #include "Library/IconCatalog.hpp"
 #include "Storage/LibraryStore.hpp"
-#include "Tools/Read/ReadTools.hpp"
 #include "Tools/Common/ToolError.hpp"
 #include "Tools/Protocol/ToolTable.hpp"
+#include "Tools/Read/ReadTools.hpp"
 #include "Tools/Write/WriteTools.hpp"
 
 #include <algorithm>

@@ -15,8 +15,8 @@
 //
 // The hooks are the assistant link's to fill, once. Main thread only.
 
-#include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/AssistantLink/InstalledApps.hpp"
+#include "Features/Proposals/ProposalInbox.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Support/Executor.hpp"
 #include "Tools/Action/ActionTools.hpp"

@@ -2,10 +2,10 @@
 
 #include "Features/Browser/BrowserDownload.hpp"
 #include "Features/Browser/BrowserPage.hpp"
-#include "UI/SessionBadge.hpp"
-#include "UI/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/SessionBadge.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <giomm/menuitem.h>
 

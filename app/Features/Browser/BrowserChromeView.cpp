@@ -1,11 +1,11 @@
 #include "Features/Browser/BrowserChromeView.hpp"
 
 #include "Features/Browser/BrowserPage.hpp"
-#include "UI/SymbolImage.hpp"
 #include "Links/WebAddress.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Platform/MenuModel.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/eventcontrollerkey.h>

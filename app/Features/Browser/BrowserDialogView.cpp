@@ -1,9 +1,9 @@
 #include "Features/Browser/BrowserDialogView.hpp"
 
-#include "UI/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Platform/GObjectPtr.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/label.h>

@@ -2,8 +2,8 @@
 
 #include "Features/Browser/BrowserChromeView.hpp"
 #include "Features/Browser/BrowserPage.hpp"
-#include "UI/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>
 #include <gdk/gdkkeysyms.h>

@@ -20,6 +20,7 @@
 // it asks for `light` or `dark` unlike the app, carries a user style sheet
 // ":root{color-scheme:…}" in its own content manager.
 
+#include "Browsing/NewPageRule.hpp"
 #include "Features/Browser/BrowserDialog.hpp"
 #include "Features/Browser/BrowserDownload.hpp"
 #include "Features/Browser/BrowserWebView.hpp"
@@ -30,7 +31,6 @@
 #include "Features/Browser/PageScripts.hpp"
 #include "Library/ContentSize.hpp"
 #include "Library/ID.hpp"
-#include "Browsing/NewPageRule.hpp"
 #include "Library/PageAppearance.hpp"
 #include "Library/ResolvedBrowsing.hpp"
 #include "Library/Session.hpp"

@@ -14,8 +14,8 @@
 // only inside the engine's credential object, never as text of ours, and
 // never logged. Main thread only.
 
-#include "Library/ID.hpp"
 #include "Browsing/MediaPermission.hpp"
+#include "Library/ID.hpp"
 #include "Library/Session.hpp"
 
 #include <webkit/webkit.h>

@@ -9,10 +9,10 @@
 // thread only.
 
 #include "Features/Editor/ChoicePicker.hpp"
-#include "UI/SettingRow.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/ContentSize.hpp"
 #include "Library/SizePreset.hpp"
+#include "UI/SettingRow.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>

@@ -1,8 +1,8 @@
 #include "Features/Editor/ColourSwatches.hpp"
 
 #include "Features/Icons/IconColour.hpp"
-#include "UI/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>

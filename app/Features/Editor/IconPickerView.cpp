@@ -1,10 +1,10 @@
 #include "Features/Editor/IconPickerView.hpp"
 
 #include "Features/Editor/ColourSwatches.hpp"
-#include "UI/Footnote.hpp"
-#include "UI/SymbolImage.hpp"
 #include "Library/IconCatalog.hpp"
 #include "Platform/AppStyle.hpp"
+#include "UI/Footnote.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gtkmm/image.h>
 #include <gtkmm/listitem.h>

@@ -13,10 +13,10 @@
 // list models: only the cells in view are made. What it shows and writes
 // is worked out by IconPickerRules. Main thread only.
 
-#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Editor/IconPickerRules.hpp"
 #include "Features/Editor/ShortcutDraft.hpp"
 #include "Support/Executor.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>

@@ -8,13 +8,13 @@
 // when the section is made. Main thread only.
 
 #include "Features/Editor/ChoicePicker.hpp"
-#include "UI/Footnote.hpp"
-#include "UI/SettingRow.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
 #include "Features/Opening/WorkspaceApps.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/Session.hpp"
 #include "Support/Lifetime.hpp"
+#include "UI/Footnote.hpp"
+#include "UI/SettingRow.hpp"
 
 #include <gtkmm/box.h>
 

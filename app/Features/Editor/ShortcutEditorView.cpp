@@ -1,11 +1,11 @@
 #include "Features/Editor/ShortcutEditorView.hpp"
 
-#include "UI/Footnote.hpp"
 #include "Features/Editor/IconPickerView.hpp"
-#include "UI/SettingRow.hpp"
-#include "UI/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/Footnote.hpp"
+#include "UI/SettingRow.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gdkmm/display.h>
 #include <gdkmm/texture.h>

@@ -16,12 +16,12 @@
 // pasted here, and the copied text (CopiedText) for the paste row. Main
 // thread only.
 
-#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Editor/ColourSwatches.hpp"
 #include "Features/Editor/CopiedText.hpp"
 #include "Features/Editor/PageTitleJob.hpp"
 #include "Features/Editor/ShortcutDraft.hpp"
 #include "Features/Editor/ShortcutEditorRows.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/Session.hpp"

@@ -1,9 +1,9 @@
 #include "Features/Icons/SymbolicIconFolder.hpp"
 
-#include "UI/SymbolRegistry.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/AtomicFile.hpp"
 #include "Support/FileContents.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <glib.h>
 

@@ -3,11 +3,11 @@
 
 #include "Features/Icons/GlyphWidget.hpp"
 #include "Features/Icons/IconRenderer.hpp"
-#include "UI/SessionBadge.hpp"
-#include "UI/SymbolImage.hpp"
 #include "Platform/MenuModel.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/SessionBadge.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gdkmm/contentprovider.h>
 #include <gtkmm/button.h>

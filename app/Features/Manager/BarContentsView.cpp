@@ -1,9 +1,9 @@
 #include "Features/Manager/BarContentsRow.hpp"
 
-#include "UI/SymbolImage.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/Dialogs.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gdkmm/contentformats.h>
 #include <giomm/file.h>

@@ -1,7 +1,7 @@
 #include "Features/Manager/DisclosureDot.hpp"
 
-#include "UI/SymbolRegistry.hpp"
 #include "Platform/AppStyle.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <gtkmm/eventcontrollermotion.h>
 

@@ -1,17 +1,17 @@
 #include "Features/Manager/ManagerModule.hpp"
 
 #include "Core/AppSettings.hpp"
-#include "UI/SymbolRegistry.hpp"
 #include "Features/Editor/BrowsingRows.hpp"
 #include "Features/Editor/LinkSection.hpp"
 #include "Features/Editor/OpenWithPicker.hpp"
+#include "Features/Manager/MenuBarStrip.hpp"
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
-#include "Features/Manager/MenuBarStrip.hpp"
-#include "UI/SymbolImage.hpp"
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Storage/LibraryStore.hpp"
+#include "UI/SymbolImage.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>

@@ -1,12 +1,12 @@
 #include "Features/Manager/ManagerSidebar.hpp"
 
-#include "UI/SessionBadge.hpp"
-#include "UI/SymbolImage.hpp"
-#include "UI/AppIcon.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AppIcon.hpp"
+#include "UI/SessionBadge.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gdkmm/contentprovider.h>
 #include <gtkmm/drawingarea.h>

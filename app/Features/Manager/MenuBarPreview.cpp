@@ -1,8 +1,8 @@
 #include "Features/Manager/MenuBarPreview.hpp"
 
 #include "Features/Icons/IconRendererParts.hpp"
-#include "UI/SymbolRegistry.hpp"
 #include "UI/AppIcon.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <gdkmm/contentprovider.h>
 #include <gtkmm/dragsource.h>

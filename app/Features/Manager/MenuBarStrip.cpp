@@ -1,8 +1,8 @@
 #include "Features/Manager/MenuBarStrip.hpp"
 
-#include "UI/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
+#include "UI/SymbolImage.hpp"
 
 namespace vellquin {
 

@@ -1,7 +1,7 @@
 #include "Features/Manager/PlaceholderPage.hpp"
 
-#include "UI/SymbolImage.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gtkmm/label.h>
 

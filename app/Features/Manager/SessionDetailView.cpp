@@ -1,12 +1,12 @@
 #include "Features/Manager/SessionDetailView.hpp"
 
-#include "UI/Footnote.hpp"
-#include "UI/SettingRow.hpp"
-#include "UI/SessionBadge.hpp"
-#include "Features/Settings/PaneParts.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/Footnote.hpp"
+#include "UI/PaneParts.hpp"
+#include "UI/SessionBadge.hpp"
+#include "UI/SettingRow.hpp"
 
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "Features/MenuBar/MenuBarModule.hpp"
 
 #include "Core/AppSettings.hpp"
-#include "Features/MenuBar/MenuApps.hpp"
 #include "Features/Icons/IconsModule.hpp"
+#include "Features/MenuBar/MenuApps.hpp"
 #include "Storage/LibraryStore.hpp"
 
 namespace vellquin {

@@ -1,16 +1,16 @@
 #include "Features/MenuBar/ShortcutMenu.hpp"
 
 #include "Features/Icons/IconRenderer.hpp"
-#include "UI/SymbolRegistry.hpp"
 #include "Library/BrowserAgent.hpp"
-#include "Links/FolderOpenerCatalog.hpp"
 #include "Library/NewWindowLinks.hpp"
 #include "Library/PageAppearance.hpp"
 #include "Library/PageZoom.hpp"
 #include "Library/SizePreset.hpp"
 #include "Library/URLTarget.hpp"
+#include "Links/FolderOpenerCatalog.hpp"
 #include "Support/MenuTitle.hpp"
 #include "Support/RawValue.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -1,8 +1,6 @@
 #include "Features/Proposals/ProposalReviewView.hpp"
 
 #include "Features/Icons/IconRenderer.hpp"
-#include "UI/SessionBadge.hpp"
-#include "UI/SymbolImage.hpp"
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Proposals/ReviewRules.hpp"
@@ -11,6 +9,8 @@
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/Dialogs.hpp"
+#include "UI/SessionBadge.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gdkmm/texture.h>
 #include <giomm/file.h>

@@ -1,11 +1,11 @@
 #include "Features/Settings/AboutPane.hpp"
 
-#include "UI/AppIcon.hpp"
-#include "Features/Settings/PaneParts.hpp"
 #include "Platform/AppInfo.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/FeedbackForm.hpp"
 #include "Support/URL.hpp"
+#include "UI/AppIcon.hpp"
+#include "UI/PaneParts.hpp"
 
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/frame.h>

@@ -5,8 +5,8 @@
 // documentation, the support mailbox). Addresses open through the
 // desktop's handler. Main thread only.
 
-#include "UI/Footnote.hpp"
 #include "Features/Settings/BuildInfo.hpp"
+#include "UI/Footnote.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>

@@ -2,12 +2,12 @@
 
 #include "Core/AppSettings.hpp"
 #include "Features/Settings/AdvancedPaneTexts.hpp"
-#include "Features/Settings/PaneParts.hpp"
 #include "Platform/AppInfo.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/RootGrantRule.hpp"
 #include "Storage/RootGrantStore.hpp"
 #include "Tools/Protocol/AssistantSetup.hpp"
+#include "UI/PaneParts.hpp"
 
 #include <gdkmm/clipboard.h>
 #include <gtkmm/frame.h>

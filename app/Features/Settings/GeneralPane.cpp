@@ -2,8 +2,8 @@
 
 #include "Core/AppSettings.hpp"
 #include "Features/Settings/GeneralPaneTexts.hpp"
-#include "Features/Settings/PaneParts.hpp"
 #include "Platform/AppStyle.hpp"
+#include "UI/PaneParts.hpp"
 
 #include <gtkmm/frame.h>
 #include <gtkmm/stringlist.h>

@@ -10,11 +10,11 @@
 // beside its recorder. While a recorder records, `recording` is told, so
 // the app lets go of its own grabs. Main thread only.
 
-#include "UI/SettingRow.hpp"
 #include "Features/Settings/LoginItemController.hpp"
 #include "Features/Settings/RecorderFields.hpp"
 #include "Features/Settings/UpdateController.hpp"
 #include "Support/Observable.hpp"
+#include "UI/SettingRow.hpp"
 
 #include <gtkmm/dropdown.h>
 #include <gtkmm/listbox.h>

@@ -2,12 +2,12 @@
 #include "Features/Welcome/WelcomeView.hpp"
 
 #include "Core/AppSettings.hpp"
-#include "UI/SymbolImage.hpp"
-#include "UI/AppIcon.hpp"
 #include "Features/Welcome/KeyCap.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AppIcon.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/scrolledwindow.h>

@@ -7,8 +7,8 @@
 
 #include "Features/Editor/EditorOpening.hpp"
 #include "Features/Opening/DeepLinkCatalog.hpp"
-#include "Library/Library.hpp"
 #include "Keys/NumberKeys.hpp"
+#include "Library/Library.hpp"
 #include "Library/Shortcut.hpp"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // Every symbol name the system uses has a bundled picture.
-#include "UI/SymbolRegistry.hpp"
-#include "Links/DeepLinkTemplates.hpp"
 #include "Library/IconCatalog.hpp"
+#include "Links/DeepLinkTemplates.hpp"
 #include "Links/StarterBar.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // preferences.
 #include "Features/Browser/BrowserModule.hpp"
 
-#include "Core/AppSettings.hpp"
 #include "Blocking/FilterListConverter.hpp"
 #include "BrowserTesting.hpp"
+#include "Core/AppSettings.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Storage/PreferencesFile.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"

@@ -1,8 +1,8 @@
 // The browsing rows: their entries and chosen values as tables, and the rows
 // bound to a draft in a plain window.
-#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Editor/BrowsingRows.hpp"
 #include "Features/Editor/ShortcutEditorView.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Features/Opening/SlackWorkspaceStore.hpp"
 

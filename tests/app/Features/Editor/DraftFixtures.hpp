@@ -2,10 +2,10 @@
 // Shortcuts to open in a draft, the draft's saved JSON, and a counter of a
 // draft's signals, for the draft's tests.
 
-#include "UI/SymbolRegistry.hpp"
 #include "Features/Editor/ShortcutDraft.hpp"
 #include "Links/DeepLinkTemplates.hpp"
 #include "Support/JSONWriter.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <map>
 #include <memory>

@@ -3,8 +3,8 @@
 // typed emoji.
 #include "Features/Editor/IconPickerRules.hpp"
 
-#include "UI/SymbolRegistry.hpp"
 #include "Library/IconCatalog.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // VELLQUIN_EDITOR_SHOT to a folder to keep a screenshot of each tab.
 #include "Features/Editor/IconPickerView.hpp"
 
-#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Editor/ColourSwatches.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 #include "Library/IconCatalog.hpp"
 #include "Support/ManualExecutor.hpp"
 

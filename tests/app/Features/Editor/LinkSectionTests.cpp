@@ -1,8 +1,8 @@
 // The link section: its picker entries as tables, and the section bound to
 // a draft in a plain window with a recording browser catalogue.
-#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Editor/LinkSection.hpp"
 #include "Features/Editor/ShortcutEditorView.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/SlackWorkspaceStore.hpp"

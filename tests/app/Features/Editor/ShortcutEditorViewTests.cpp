@@ -3,8 +3,8 @@
 // row, dividers as lines or headings, the swatches, the opacity slider and
 // the icon button. Set VELLQUIN_EDITOR_SHOT to a folder to keep a
 // screenshot of each form shown in a window.
-#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Editor/ShortcutEditorView.hpp"
+#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Features/Opening/SlackWorkspaceStore.hpp"
 

@@ -3,8 +3,8 @@
 #include "Features/Icons/IconColour.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Icons/MenuGlyph.hpp"
-#include "UI/SymbolRegistry.hpp"
 #include "Platform/AppInfo.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "Features/Manager/ManagerRoute.hpp"
 #include "Features/Manager/ManagerView.hpp"
 #include "Features/Manager/ManagerWindowController.hpp"
-#include "UI/SessionBadge.hpp"
 #include "Features/Manager/SidebarRules.hpp"
+#include "UI/SessionBadge.hpp"
 
 #include <gtest/gtest.h>
 

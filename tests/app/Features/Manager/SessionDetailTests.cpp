@@ -4,8 +4,8 @@
 // the sidebar's accounts section (new, rename, delete with or without a
 // question).
 #include "Features/Manager/ManagerModule.hpp"
-#include "UI/SessionBadge.hpp"
 #include "Features/Manager/SessionDetailView.hpp"
+#include "UI/SessionBadge.hpp"
 
 #include "Core/AppSettings.hpp"
 #include "Storage/PreferencesFile.hpp"

@@ -1,7 +1,8 @@
 #pragma once
 
-// The pieces every Settings page is built of: plain wrapping text, a
-// framed list of rows, and a row around its content. Main thread only.
+// The pieces Settings pages and the Manager's panes are built of: plain
+// wrapping text, a framed list of rows, and a row around its content. Main
+// thread only.
 
 #include <glibmm/ustring.h>
 #include <gtkmm/box.h>

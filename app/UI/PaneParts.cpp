@@ -1,4 +1,4 @@
-#include "Features/Settings/PaneParts.hpp"
+#include "UI/PaneParts.hpp"
 
 #include <gtkmm/frame.h>
 

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Checks the include edges between the source rooms against the list in
+docs/ARCHITECTURE.md ("Rooms and the edges between them").
+
+A room is a folder of kit/ (seen from outside the kit, the kit is one room
+"kit"), server/, or a folder of app/ (app/Features/<X> is the room <X>;
+app/main.cpp belongs to App). Every `#include "..."` that names a file of
+the tree is an edge from the including file's room to the included file's.
+Fails on an edge the list does not give, on a listed edge that no longer
+exists, on a room the list does not know and on a cycle between rooms.
+Given the build's record of which room links which (LINKS, one
+"Room: Linked Rooms" a line), also on a link the list does not give.
+
+  room_edges.py SOURCE_ROOT [LINKS]   check
+  room_edges.py SOURCE_ROOT --print   print the edges found, in the list's form
+"""
+
+import pathlib
+import re
+import sys
+
+SECTION = "## Rooms and the edges between them"
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+SOURCE_SUFFIXES = {".cpp", ".hpp", ".h", ".c"}
+
+
+def room_of(root, path):
+    parts = path.relative_to(root).parts
+    if parts[0] == "kit":
+        return "kit/" + parts[1] if len(parts) > 2 else "kit"
+    if parts[0] == "server":
+        return "server"
+    if parts[0] == "app":
+        if len(parts) == 2:
+            return "App"
+        if parts[1] == "Features":
+            return parts[2]
+        return parts[1]
+    return None
+
+
+def resolve(root, including, name):
+    for base in (including.parent, root / "app", root / "kit"):
+        candidate = base / name
+        if candidate.is_file():
+            return candidate.resolve()
+    return None
+
+
+def found_edges(root):
+    edges = {}
+    rooms = set()
+    for top in ("app", "kit", "server"):
+        for path in sorted((root / top).rglob("*")):
+            if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
+                continue
+            source = room_of(root, path)
+            rooms.add(source)
+            for name in INCLUDE.findall(path.read_text(encoding="utf-8")):
+                target_path = resolve(root, path, name)
+                if target_path is None:
+                    continue
+                target = room_of(root, target_path)
+                # Outside the kit, the kit is one room.
+                if target.startswith("kit/") and not source.startswith("kit/"):
+                    target = "kit"
+                if target != source:
+                    edges.setdefault(source, {}).setdefault(target, f"{path.relative_to(root)} includes \"{name}\"")
+    return rooms, edges
+
+
+def listed_edges(architecture):
+    text = architecture.read_text(encoding="utf-8")
+    start = text.find(SECTION)
+    if start < 0:
+        sys.exit(f"{architecture}: no section \"{SECTION}\"")
+    block = re.search(r"```\n(.*?)```", text[start:], re.DOTALL)
+    if not block:
+        sys.exit(f"{architecture}: the section \"{SECTION}\" has no list")
+    listed = {}
+    for line in block.group(1).splitlines():
+        line = line.split("#", 1)[0].strip()
+        if not line:
+            continue
+        room, _, targets = line.partition(":")
+        listed[room.strip()] = set(targets.split())
+    return listed
+
+
+def cycle_in(edges):
+    state = {}
+
+    def visit(room, trail):
+        state[room] = "open"
+        for target in sorted(edges.get(room, ())):
+            if state.get(target) == "open":
+                return trail[trail.index(target):] + [target] if target in trail else trail + [target]
+            if target not in state:
+                found = visit(target, trail + [target])
+                if found:
+                    return found
+        state[room] = "done"
+        return None
+
+    for room in sorted(edges):
+        if room not in state:
+            found = visit(room, [room])
+            if found:
+                return found
+    return None
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    root = pathlib.Path(sys.argv[1]).resolve()
+    rooms, edges = found_edges(root)
+    if "--print" in sys.argv[2:]:
+        for room in sorted(rooms):
+            print(f"{room + ':':<18} {' '.join(sorted(edges.get(room, {})))}".rstrip())
+        return 0
+
+    listed = listed_edges(root / "docs" / "ARCHITECTURE.md")
+    faults = []
+    for room in sorted(rooms - listed.keys()):
+        faults.append(f"room {room} is not in the list")
+    for room in sorted(listed.keys() - rooms):
+        faults.append(f"the list names room {room}, which has no sources")
+    for room in sorted(rooms & listed.keys()):
+        found = edges.get(room, {})
+        for target in sorted(found.keys() - listed[room]):
+            faults.append(f"{room} -> {target} is not allowed: {found[target]}")
+        for target in sorted(listed[room] - found.keys()):
+            faults.append(f"{room} -> {target} is listed but no longer exists")
+    for links in sys.argv[2:3]:
+        for line in pathlib.Path(links).read_text(encoding="utf-8").splitlines():
+            room, _, linked = line.partition(":")
+            for target in sorted(set(linked.split()) - listed.get(room.strip(), set())):
+                faults.append(f"{room.strip()} links {target}, which the list does not give")
+    cycle = cycle_in({room: set(targets) for room, targets in edges.items()})
+    if cycle:
+        faults.append("a cycle between rooms: " + " -> ".join(cycle))
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""The room check on small trees: each case a tree, a list, and the faults
+the check must report (none for a tree that keeps to its list)."""
+
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = pathlib.Path(__file__).with_name("room_edges.py")
+
+# A kit folder, the platform, a feature and the root, as a tree keeps them.
+TREE = {
+    "kit/Support/Text.hpp": "",
+    "kit/Library/Bar.hpp": '#include "Support/Text.hpp"\n',
+    "app/Platform/Log.hpp": '#include "Support/Text.hpp"\n',
+    "app/Features/Icons/Renderer.hpp": '#include "Platform/Log.hpp"\n#include "Library/Bar.hpp"\n',
+    "app/Features/Icons/Renderer.cpp": '#include "Features/Icons/Renderer.hpp"\n#include <string>\n',
+    "app/App/Root.cpp": '#include "Features/Icons/Renderer.hpp"\n#include "generated-glue.h"\n',
+    "app/main.cpp": '#include "Platform/Log.hpp"\n',
+    "server/main.cpp": '#include "Local.hpp"\n#include "Library/Bar.hpp"\n',
+    "server/Local.hpp": "",
+}
+LIST = """\
+App:           Icons Platform
+Icons:         Platform kit
+Platform:      kit
+kit/Library:   kit/Support
+kit/Support:
+server:        kit
+"""
+
+
+def architecture(listing):
+    return f"# Map\n\n## Rooms and the edges between them\n\nText.\n\n```\n{listing}```\n\n## Next\n"
+
+
+class RoomEdgesTest(unittest.TestCase):
+    def check(self, tree, listing, links=None):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            for name, text in {**tree, "docs/ARCHITECTURE.md": architecture(listing)}.items():
+                (root / name).parent.mkdir(parents=True, exist_ok=True)
+                (root / name).write_text(text)
+            arguments = [sys.executable, str(CHECK), str(root)]
+            if links is not None:
+                (root / "links.txt").write_text(links)
+                arguments.append(str(root / "links.txt"))
+            run = subprocess.run(arguments, capture_output=True, text=True)
+            return run.returncode, run.stdout.splitlines()
+
+    def test_cases(self):
+        cases = [
+            ("a tree that keeps to its list", TREE, LIST, []),
+            ("an include across an undeclared wall",
+             {**TREE, "app/Platform/Log.hpp": '#include "Features/Icons/Renderer.hpp"\n'},
+             LIST.replace("Platform:      kit", "Platform:"),
+             ["Platform -> Icons is not allowed: app/Platform/Log.hpp includes \"Features/Icons/Renderer.hpp\"",
+              "a cycle between rooms: Icons -> Platform -> Icons"]),
+            ("a listed edge that no longer exists", TREE, LIST.replace("App:           Icons Platform",
+                                                                      "App:           Icons Platform kit"),
+             ["App -> kit is listed but no longer exists"]),
+            ("a room the list does not know",
+             {**TREE, "app/Core/Settings.hpp": '#include "Platform/Log.hpp"\n'}, LIST,
+             ["room Core is not in the list"]),
+            ("a room listed without sources", TREE, LIST + "Welcome:       Icons\n",
+             ["the list names room Welcome, which has no sources"]),
+            ("a kit folder reaching another undeclared",
+             {**TREE, "kit/Support/Text.hpp": '#include "Library/Bar.hpp"\n'}, LIST,
+             ["kit/Support -> kit/Library is not allowed: kit/Support/Text.hpp includes \"Library/Bar.hpp\"",
+              "a cycle between rooms: kit/Library -> kit/Support -> kit/Library"]),
+        ]
+        for name, tree, listing, faults in cases:
+            with self.subTest(name):
+                code, lines = self.check(tree, listing)
+                self.assertEqual(lines, faults)
+                self.assertEqual(code, 1 if faults else 0)
+
+    def test_links(self):
+        cases = [
+            ("links that the list gives", "App: Icons\nIcons: Platform\nPlatform: kit\n", []),
+            ("a link to a room the list does not give", "App: Icons\nIcons: Platform App\n",
+             ["Icons links App, which the list does not give"]),
+        ]
+        for name, links, faults in cases:
+            with self.subTest(name):
+                code, lines = self.check(TREE, LIST, links)
+                self.assertEqual(lines, faults)
+                self.assertEqual(code, 1 if faults else 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
