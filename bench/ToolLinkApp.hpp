@@ -2,8 +2,8 @@
 // The app's end of the assistant link in process: a temporary runtime and
 // support folder, the app's store, tool service and socket on a thread of
 // their own, for the real vellquin-mcp to forward calls to.
-#include "Features/Tools/ToolService.hpp"
-#include "Features/Tools/ToolSocket.hpp"
+#include "Features/AssistantLink/ToolService.hpp"
+#include "Features/AssistantLink/ToolSocket.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/ThreadExecutor.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"

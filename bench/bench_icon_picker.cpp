@@ -4,7 +4,7 @@
 // times the built-in one. Run under xvfb-run: the picker is GTK widgets.
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Icons/SymbolRegistry.hpp"
-#include "Features/Library/IconPickerView.hpp"
+#include "Features/Editor/IconPickerView.hpp"
 #include "Library/IconCatalog.hpp"
 
 #include "BenchDisplay.hpp"

@@ -3,7 +3,7 @@
 // the figure is the time of ten, and "writes per toggle" counts the files
 // put in place (each atomic write gives the file a new inode).
 // Run under xvfb-run: the page is a real widget.
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Settings/GeneralPane.hpp"
 #include "Support/Log.hpp"
 #include "Support/ManualExecutor.hpp"

@@ -3,7 +3,7 @@
 // read against the full template catalogue; and one typed character, which
 // adopts the address anew.
 #include "Features/Icons/SymbolRegistry.hpp"
-#include "Features/Library/ShortcutDraft.hpp"
+#include "Features/Editor/ShortcutDraft.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/ResolvedBrowsing.hpp"
 #include "Links/DeepLinkTemplates.hpp"

@@ -12,7 +12,7 @@
 //   process start is not counted) and warm, and the list drawn in the
 //   shown panel each time it comes up.
 // Run under xvfb-run: the panel is a real window.
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Features/Opening/DeepLinkCatalog.hpp"
 #include "Features/Opening/Workspace.hpp"

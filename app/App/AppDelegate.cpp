@@ -2,7 +2,7 @@
 
 #include "App/AppDependencies.hpp"
 #include "App/MainMenu.hpp"
-#include "App/OpenedItem.hpp"
+#include "Core/OpenedItem.hpp"
 #include "Features/Opening/ServicesEntry.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"

@@ -36,7 +36,7 @@ AppDependencies::AppDependencies(Executor& executor)
     std::weak_ptr<AssistantLinkModule> link = assistantLink_;
     addShortcutFlow_ = std::make_shared<AddShortcutFlow>(opening_->bookmarks(), [link] {
         auto module = link.lock();
-        return module ? module->toolService().installedApps().all() : std::vector<InstalledApp>{};
+        return module ? module->installedApps() : std::vector<InstalledApp>{};
     });
     browser_ = BrowserModule::make(executor, supportDirectory_);
     browser_->makePanel(*libraryStore_);
@@ -72,7 +72,7 @@ void AppDependencies::wire() {
     // The platform layer has logged a missing tray; the app must not stay invisible.
     manager_->followTray(menuBar_->noWatcher(), menuBar_->watcherAppeared());
     menuBar_->open = [opening](const Shortcut& shortcut, MenuBarModule::Anchor anchor) {
-        if (auto module = opening.lock()) module->opener().open(shortcut, anchor);
+        if (auto module = opening.lock()) module->openShortcut(shortcut, anchor);
     };
     menuBar_->showManager = showManager;
     auto editShortcut = [weak](ID<Shortcut> id, const EditorOpening& opening) {
@@ -85,12 +85,12 @@ void AppDependencies::wire() {
     menuBar_->onScroll = [keys](int delta, bool horizontal) {
         if (auto module = keys.lock()) module->scrolled(delta, horizontal);
     };
-    menuBar_->menuBar().playing = [browser] {
+    menuBar_->setPlaying([browser] {
         auto module = browser.lock();
-        return module ? module->playingPages().ids() : std::unordered_set<ID<Shortcut>>{};
-    };
-    browser_->playingPages().changed().connect([menuBar] {
-        if (auto module = menuBar.lock()) module->menuBar().playingChanged();
+        return module ? module->playingIDs() : std::unordered_set<ID<Shortcut>>{};
+    });
+    browser_->playingChanged().connect([menuBar] {
+        if (auto module = menuBar.lock()) module->playingChanged();
     });
 
     opening_->showManager = showManager;
@@ -106,7 +106,7 @@ void AppDependencies::wire() {
     };
     assistantLink_->openShortcut = [opening](const Shortcut& shortcut) {
         auto module = opening.lock();
-        return module && module->opener().open(shortcut).kind() == Opener::Outcome::Kind::opened;
+        return module && module->openShortcut(shortcut).kind() == Opener::Outcome::Kind::opened;
     };
     assistantLink_->showManager = showManager;
 
@@ -169,7 +169,7 @@ void AppDependencies::wire() {
         return root ? root->grants_.get() : nullptr;
     };
     settingsModule_->pickFolder = [opening] {
-        if (auto module = opening.lock()) module->rootAccess().pickFolder();
+        if (auto module = opening.lock()) module->pickFolder();
     };
     manager_->setPageProvider(ManagerSelection::Kind::settings, [settingsModule](const ManagerSelection&) {
         auto module = settingsModule.lock();
@@ -199,10 +199,10 @@ void AppDependencies::wire() {
 }
 
 void AppDependencies::wirePanel() {
-    BrowserPopoverController& panel = *browser_->panel();
     std::weak_ptr<AppDependencies> weak = weak_from_this();
     std::weak_ptr<BrowserModule> browser = browser_;
     std::weak_ptr<MenuBarModule> menuBar = menuBar_;
+    BrowserModule::PanelHooks panel;
     panel.defaults = [weak] {
         auto root = weak.lock();
         return root ? root->settings_->browsing() : BrowsingDefaults::standard();
@@ -220,27 +220,20 @@ void AppDependencies::wirePanel() {
         auto module = menuBar.lock();
         return module ? module->apps() : nullptr;
     };
+    browser_->connectPanel(std::move(panel));
     Opener::PanelBrowser shown;
     shown.show = [browser](const Shortcut& shortcut, X11Placement::Point at) {
-        if (auto module = browser.lock(); module && module->panel()) module->panel()->show(shortcut, at);
+        if (auto module = browser.lock()) module->showInPanel(shortcut, at);
     };
     // The shortcut's tray item, else the own icon, else the pointer.
     shown.anchorFallback = [menuBar](const Shortcut& shortcut) -> Opener::Anchor {
         auto module = menuBar.lock();
         if (!module) return X11Placement::pointer();
-        if (Opener::Anchor item = module->menuBar().anchor(shortcut.id)) return item;
+        if (Opener::Anchor item = module->anchor(shortcut.id)) return item;
         if (Opener::Anchor own = module->ownIconAnchor()) return own;
         return X11Placement::pointer();
     };
-    opening_->opener().setPanelBrowser(std::move(shown));
-    // Edits of the showing bar's shortcuts from the tray menus go through the panel.
-    ShortcutMenuContextBuilder& contexts = menuBar_->menuContexts();
-    contexts.record = [browser](const ShortcutChange& change, ID<Shortcut> id) {
-        if (auto module = browser.lock(); module && module->panel()) module->panel()->record(change, id);
-    };
-    contexts.persistPending = [browser] {
-        if (auto module = browser.lock(); module && module->panel()) module->panel()->persistPending(true);
-    };
+    opening_->setPanelBrowser(std::move(shown));
 }
 
 void AppDependencies::wireWindows() {
@@ -248,28 +241,35 @@ void AppDependencies::wireWindows() {
     std::weak_ptr<MenuBarModule> menuBar = menuBar_;
     browser_->panelAnchor = [menuBar](ID<Shortcut> id) -> std::optional<X11Placement::Point> {
         auto module = menuBar.lock();
-        return module ? module->menuBar().anchor(id) : std::nullopt;
+        return module ? module->anchor(id) : std::nullopt;
     };
     // The context rows say whether a window shows the shortcut.
     browser_->onWindowsChanged = [menuBar] {
-        if (auto module = menuBar.lock()) module->menuBar().refreshMenus();
+        if (auto module = menuBar.lock()) module->refreshMenus();
     };
     Opener::WindowBrowser windows;
     windows.isOpen = [browser](const ID<Shortcut>& id) {
         auto module = browser.lock();
-        return module && module->windows() && module->windows()->isOpen(id);
+        return module && module->isInWindow(id);
     };
     windows.front = [browser](const ID<Shortcut>& id) {
-        if (auto module = browser.lock(); module && module->windows()) module->windows()->front(id);
+        if (auto module = browser.lock()) module->frontWindow(id);
     };
     windows.show = [browser](const Shortcut& shortcut, const URLTarget& target) {
-        if (auto module = browser.lock(); module && module->windows()) module->windows()->show(shortcut, target);
+        if (auto module = browser.lock()) module->showInWindow(shortcut, target);
     };
-    opening_->opener().windows = std::move(windows);
-    ShortcutMenuContextBuilder& contexts = menuBar_->menuContexts();
+    opening_->setWindowBrowser(std::move(windows));
+    // Edits of the showing bar's shortcuts from the tray menus go through the panel.
+    MenuBarModule::PageHooks contexts;
+    contexts.record = [browser](const ShortcutChange& change, ID<Shortcut> id) {
+        if (auto module = browser.lock()) module->recordInPanel(change, id);
+    };
+    contexts.persistPending = [browser] {
+        if (auto module = browser.lock()) module->persistPanelEdits();
+    };
     contexts.isWindow = [browser](ID<Shortcut> id) {
         auto module = browser.lock();
-        return module && module->windows() && module->windows()->isOpen(id);
+        return module && module->isInWindow(id);
     };
     contexts.moveToPanel = [browser](ID<Shortcut> id) {
         if (auto module = browser.lock()) module->moveToPanel(id);
@@ -277,6 +277,7 @@ void AppDependencies::wireWindows() {
     contexts.moveToWindow = [browser](ID<Shortcut> id) {
         if (auto module = browser.lock()) module->moveToWindow(id);
     };
+    menuBar_->connectPages(std::move(contexts));
 }
 
 void AppDependencies::start() {
@@ -292,10 +293,10 @@ void AppDependencies::start() {
     if (auto gtk = Gtk::Settings::get_default()) {
         std::weak_ptr<BrowserModule> browser = browser_;
         gtk->property_gtk_application_prefer_dark_theme().signal_changed().connect([browser] {
-            if (auto module = browser.lock(); module && module->panel()) module->panel()->systemAppearanceChanged();
+            if (auto module = browser.lock()) module->systemAppearanceChanged();
         });
     }
-    browser_->panel()->start();
+    browser_->startPanel();
     observeBrowsingDefaults();
     assistantLink_->start();
     menuBar_->install();
@@ -316,12 +317,11 @@ void AppDependencies::willTerminate() {
     // The windows' sizes, the panel's pending edits and the visit of a page
     // it shows go into the library before the stores write.
     // The window sizes first, then the panel's edits.
-    browser_->windows()->persistPending();
-    browser_->panel()->persistPending(true);
+    browser_->persistPending();
     libraryStore_->flush();
     grants_->flush();
     manager_->willTerminate();
-    settings_->file().flush();
+    settings_->flush();
     // Then the assistant socket closes.
     assistantLink_->close();
 }

@@ -17,18 +17,18 @@
 // the Manager window's frame still hold and closes the assistant socket.
 // Main thread only.
 
-#include "App/AppSettings.hpp"
-#include "App/OpenedItem.hpp"
-#include "App/WindowAppearance.hpp"
+#include "Core/AppSettings.hpp"
+#include "Core/OpenedItem.hpp"
+#include "Core/WindowAppearance.hpp"
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Icons/IconsModule.hpp"
 #include "Features/Keys/KeysModule.hpp"
-#include "Features/Library/AddShortcutFlow.hpp"
+#include "Features/Editor/AddShortcutFlow.hpp"
 #include "Features/Manager/ManagerModule.hpp"
 #include "Features/MenuBar/MenuBarModule.hpp"
 #include "Features/Opening/OpeningModule.hpp"
 #include "Features/Settings/SettingsModule.hpp"
-#include "Features/Tools/AssistantLinkModule.hpp"
+#include "Features/AssistantLink/AssistantLinkModule.hpp"
 #include "Features/Welcome/WelcomeModule.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Storage/RootGrantStore.hpp"

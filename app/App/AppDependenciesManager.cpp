@@ -1,6 +1,5 @@
 #include "App/AppDependencies.hpp"
 
-#include "Features/Icons/RemoteIconStore.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Features/Opening/DeepLinkCatalog.hpp"
 
@@ -10,16 +9,13 @@ void AppDependencies::wireManagerPorts() {
     browser_->manageAccounts(*libraryStore_);
     std::weak_ptr<BrowserModule> browser = browser_;
     auto deleteSession = [browser](ID<Session> id) {
-        auto module = browser.lock();
-        if (module && module->accounts()) module->accounts()->deleteSession(id);
+        if (auto module = browser.lock()) module->deleteSession(id);
     };
     manager_->accounts.siteCount = [browser](ID<Session> id, std::function<void(std::optional<std::size_t>)> done) {
-        auto module = browser.lock();
-        if (module && module->accounts()) module->accounts()->siteCount(id, std::move(done));
+        if (auto module = browser.lock()) module->siteCount(id, std::move(done));
     };
     manager_->accounts.clearData = [browser](ID<Session> id, std::function<void()> done) {
-        auto module = browser.lock();
-        if (module && module->accounts()) module->accounts()->clearSessionData(id, std::move(done));
+        if (auto module = browser.lock()) module->clearSessionData(id, std::move(done));
     };
     manager_->accounts.deleteSession = deleteSession;
     // An applied proposal's account removal runs the same steps.
@@ -41,7 +37,7 @@ void AppDependencies::wireManagerPorts() {
     manager_->openDocument = [opening](const std::filesystem::path& file) {
         if (auto module = opening.lock()) module->openDocument(file);
     };
-    manager_->iconsArrived = &icons_->remoteIcons().generationChanged();
+    manager_->iconsArrived = &icons_->iconsArrived();
 }
 
 } // namespace vellquin

@@ -13,7 +13,7 @@ void AppDependencies::wireProposals() {
     opening_->presentDocument = [weak](Proposal proposal, const std::string& fileName) {
         auto root = weak.lock();
         if (!root) return;
-        root->assistantLink_->proposalInbox().present(std::move(proposal), fileName, *root->libraryStore_, {});
+        root->assistantLink_->presentDocument(std::move(proposal), fileName);
         root->showManager("proposal");
     };
     manager_->exportBar = [weak](ID<Bar> id) {
@@ -37,7 +37,7 @@ void AppDependencies::wireProposals() {
         view->mint = [weak](const std::string& path) {
             auto root = weak.lock();
             if (!root) throw std::runtime_error("the app is closing");
-            return root->opening_->bookmarks().mint(path);
+            return root->opening_->mintBookmark(path);
         };
         return view;
     });

@@ -1,7 +1,7 @@
 // A fetched page body over arbitrary bytes: decoding never crashes and
 // always gives UTF-8, and a title is never empty, never longer than the
 // limit and its ellipsis, and always UTF-8.
-#include "Library/PageTitleReader.hpp"
+#include "Browsing/PageTitleReader.hpp"
 #include "Support/Unicode.hpp"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Features/Browser/BrowserModule.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Browser/ContentBlockerRules.hpp"
 #include "Features/Browser/WebViewFactory.hpp"
 #include "Library/ResolvedBrowsing.hpp"
@@ -39,6 +39,14 @@ ContentBlocking* BrowserModule::blocker() { return blocker_.get(); }
 BrowserPopoverController& BrowserModule::makePanel(LibraryStore& store) {
     if (!panel_) panel_ = std::make_unique<BrowserPopoverController>(store, *this, executor_);
     return *panel_;
+}
+
+void BrowserModule::connectPanel(PanelHooks hooks) {
+    if (!panel_) return;
+    if (hooks.defaults) panel_->defaults = std::move(hooks.defaults);
+    if (hooks.appearance) panel_->appearance = std::move(hooks.appearance);
+    panel_->onEditShortcut = std::move(hooks.onEditShortcut);
+    panel_->apps = std::move(hooks.apps);
 }
 
 std::shared_ptr<BrowserModule> BrowserModule::make(Executor& executor, const SupportDirectory& supportDirectory,

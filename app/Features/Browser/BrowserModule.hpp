@@ -132,6 +132,55 @@ public:
     // Null before manageAccounts().
     SessionOperations* accounts() { return accounts_.get(); }
 
+    // The ports the app's root uses, so it never reaches into the panel,
+    // the windows or the account operations; each does nothing (or says
+    // no) while its part is not made yet.
+    struct PanelHooks {
+        std::function<BrowsingDefaults()> defaults;
+        std::function<PlainAppearance()> appearance;
+        std::function<void(ID<Shortcut>)> onEditShortcut;
+        std::function<std::shared_ptr<const ShortcutMenu::Apps>()> apps;
+    };
+    void connectPanel(PanelHooks hooks);
+    void startPanel() {
+        if (panel_) panel_->start();
+    }
+    void showInPanel(const Shortcut& shortcut, X11Placement::Point at) {
+        if (panel_) panel_->show(shortcut, at);
+    }
+    void recordInPanel(const ShortcutChange& change, ID<Shortcut> id) {
+        if (panel_) panel_->record(change, id);
+    }
+    void systemAppearanceChanged() {
+        if (panel_) panel_->systemAppearanceChanged();
+    }
+    // Writes the windows' sizes, then the panel's pending edits.
+    void persistPending() {
+        if (windows_) windows_->persistPending();
+        if (panel_) panel_->persistPending(true);
+    }
+    void persistPanelEdits() {
+        if (panel_) panel_->persistPending(true);
+    }
+    bool isInWindow(ID<Shortcut> id) const { return windows_ && windows_->isOpen(id); }
+    void frontWindow(ID<Shortcut> id) {
+        if (windows_) windows_->front(id);
+    }
+    void showInWindow(const Shortcut& shortcut, const URLTarget& target) {
+        if (windows_) windows_->show(shortcut, target);
+    }
+    void deleteSession(ID<Session> id) {
+        if (accounts_) accounts_->deleteSession(id);
+    }
+    void siteCount(ID<Session> id, std::function<void(std::optional<std::size_t>)> done) {
+        if (accounts_) accounts_->siteCount(id, std::move(done));
+    }
+    void clearSessionData(ID<Session> id, std::function<void()> done) {
+        if (accounts_) accounts_->clearSessionData(id, std::move(done));
+    }
+    const std::unordered_set<ID<Shortcut>>& playingIDs() const { return playingPages_.ids(); }
+    sigc::signal<void()>& playingChanged() { return playingPages_.changed(); }
+
 private:
     BrowserModule(Executor& executor, const SupportDirectory& supportDirectory, std::filesystem::path cacheRoot,
                   BlockerFolders blockerFolders);

@@ -3,7 +3,7 @@
 // itself, how an engine navigation action reads as a NewPageRequest, when an
 // address may go to another app, and what makes a response an attachment.
 
-#include "Library/NewPageRequest.hpp"
+#include "Browsing/NewPageRequest.hpp"
 #include "Support/URL.hpp"
 
 #include <webkit/webkit.h>

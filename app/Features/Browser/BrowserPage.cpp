@@ -3,6 +3,8 @@
 #include "Features/Browser/ContentBlocking.hpp"
 #include "Library/BrowserAgent.hpp"
 #include "Library/URLTarget.hpp"
+#include "Platform/GObjectPtr.hpp"
+#include "Platform/Log.hpp"
 #include "Support/Hashing.hpp"
 
 #include <algorithm>
@@ -12,6 +14,9 @@
 namespace vellquin {
 
 namespace {
+
+constexpr const char* pageDataKey = "vellquin-page";
+constexpr guint findMatchCap = 100;
 
 std::optional<URL> viewAddress(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
@@ -87,8 +92,7 @@ BrowserPage::BrowserPage(ID<Shortcut> shortcutID, Key key, std::unique_ptr<Brows
       webView_(std::move(webView)),
       isPopup_(isPopup),
       requestedSize_(requestedSize),
-      resumeURL_(std::move(resumeURL)),
-      scripts_(Gio::Cancellable::create()) {
+      resumeURL_(std::move(resumeURL)) {
     const char* agent = webkit_settings_get_user_agent(webView_->settings());
     baseUserAgent_ = agent ? agent : "";
 }
@@ -99,21 +103,88 @@ std::shared_ptr<BrowserPage> BrowserPage::make(ID<Shortcut> shortcutID, Key key,
                                                std::optional<ContentSize> requestedSize) {
     std::shared_ptr<BrowserPage> page(
         new BrowserPage(shortcutID, std::move(key), std::move(webView), std::move(resumeURL), isPopup, requestedSize));
-    page->relay_.page = page;
-    page->installPageScript();
+    page->makeParts();
     std::weak_ptr<BrowserPage> weak = page;
     page->webView_->onMenu = [weak](WebKitContextMenu* menu, WebKitHitTestResult* hit) {
         if (auto owner = weak.lock()) owner->addRows(menu, hit);
     };
     page->observe();
-    page->answerNavigation();
-    page->connectQuestions();
+    WebKitWebView* view = page->webView_->view();
+    g_object_set_data_full(G_OBJECT(view), pageDataKey, new std::weak_ptr<BrowserPage>(weak),
+                           +[](gpointer data) { delete static_cast<std::weak_ptr<BrowserPage>*>(data); });
     return page;
 }
 
+void BrowserPage::makeParts() {
+    std::shared_ptr<BrowserPage> self = shared_from_this();
+    std::weak_ptr<BrowserPage> weak = self;
+    WebKitWebView* view = webView_->view();
+    // Each part lives as long as the page: a weak reference to it made on
+    // the page's own count says whether it (and the page) still does.
+    scripts_ = std::make_unique<PageScripts>(
+        view, PageScripts::Port{
+                  .hasContent = [this] { return hasContent(); },
+                  .ended = [this] { return tornDown_; },
+                  .forcedDark = [this] { return applied() && applied()->pageAppearance == PageAppearance::forcedDark; },
+                  .themeColor = [this] { return themeColor(); },
+                  .setThemeColor = [this](const CSSColor& color) { setTheme(color); },
+              });
+    scripts_->start(std::shared_ptr<PageScripts>(self, scripts_.get()));
+    navigation_ = std::make_unique<PageNavigationPolicy>(
+        view, PageNavigationPolicy::Port{
+                  .newWindowLinks = [this] { return newWindowLinks(); },
+                  .openPopup = [this](WebKitWebView* related) { return openPopup(related); },
+                  .workspace = [this] { return workspace; },
+              });
+    questions_ = std::make_unique<PageQuestions>(view, key_.sessionID,
+                                                 PageQuestions::Port{
+                                                     .beginHold = [this] { if (beginHold) beginHold(); },
+                                                     .endHold = [this] { if (endHold) endHold(); },
+                                                     .siteTrust = [this] {
+                                                         return usesSiteTrust() ? siteTrust.get() : nullptr;
+                                                     },
+                                                     .ended = [this] { return tornDown_; },
+                                                 });
+    questions_->start(std::shared_ptr<PageQuestions>(self, questions_.get()));
+    downloads_ = std::make_unique<PageDownloads>(PageDownloads::Port{
+        .asksWhereToSave = [this] { return asksWhereToSaveDownloads(); },
+        .present = [this](const Glib::RefPtr<Gtk::FileChooserNative>& panel,
+                          std::function<void(int)> then) { questions_->present(panel, std::move(then)); },
+    });
+    downloads_->start(std::shared_ptr<PageDownloads>(self, downloads_.get()));
+    menu_ = std::make_unique<PageContextMenu>(PageContextMenu::Port{
+        .opensTabs = [this] { return opensTabs; },
+        .url = [this] { return url(); },
+        .workspace = [this] { return workspace; },
+        .openTab =
+            [weak](const URL& address) {
+                if (auto page = weak.lock()) page->openTab(address);
+            },
+        .print =
+            [weak] {
+                if (auto page = weak.lock()) page->printPage();
+            },
+    });
+}
+
+std::shared_ptr<BrowserPage> BrowserPage::pageOf(WebKitWebView* view) {
+    if (!view) return nullptr;
+    auto* weak = static_cast<std::weak_ptr<BrowserPage>*>(g_object_get_data(G_OBJECT(view), pageDataKey));
+    auto page = weak ? weak->lock() : nullptr;
+    return page && !page->isTornDown() ? page : nullptr;
+}
+
+void BrowserPage::downloadStarted(WebKitDownload* download) {
+    std::shared_ptr<BrowserPage> page = pageOf(webkit_download_get_web_view(download));
+    if (!page) {
+        Log::browser().notice("a download without a page was stopped");
+        webkit_download_cancel(download);
+        return;
+    }
+    page->downloads_->adopt(download);
+}
+
 BrowserPage::~BrowserPage() {
-    scripts_->cancel();
-    themeProbe_.disconnect();
     for (auto& [object, handler] : observations_) g_signal_handler_disconnect(object, handler);
     observations_.clear();
     if (schemeStyleSheet_) webkit_user_style_sheet_unref(schemeStyleSheet_);
@@ -145,12 +216,17 @@ void BrowserPage::observe() {
         G_OBJECT(view), g_signal_connect(view, "load-changed",
                                          G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                                              if (event != WEBKIT_LOAD_FINISHED) return;
-                                             auto* page = static_cast<BrowserPage*>(self);
-                                             page->forgetInvertedStyle();
-                                             page->updateForcedDark();
-                                             page->probeBodyColor();
+                                             PageScripts& scripts = *static_cast<BrowserPage*>(self)->scripts_;
+                                             scripts.forgetInvertedStyle();
+                                             scripts.updateForcedDark();
+                                             scripts.probeBodyColor();
                                          }),
                                          this));
+    connect(view, "ready-to-show", G_CALLBACK(+[](BrowserPage* page) { page->windowPropertiesArrived(); }));
+    connect(view, "close", G_CALLBACK(+[](BrowserPage* page) { page->closePopup(); }));
+    WebKitFindController* finder = webkit_web_view_get_find_controller(view);
+    connect(finder, "found-text", G_CALLBACK(+[](BrowserPage* page) { page->setFindMissed(false); }));
+    connect(finder, "failed-to-find-text", G_CALLBACK(+[](BrowserPage* page) { page->setFindMissed(true); }));
     readURL();
     readTitle();
     readHistory();
@@ -186,6 +262,15 @@ void BrowserPage::readThemeColor() {
     // An unset theme colour reads as fully transparent black.
     if (rgba.alpha == 0) return;
     setTheme(CSSColor(rgba.red, rgba.green, rgba.blue, rgba.alpha));
+}
+
+void BrowserPage::setTheme(const CSSColor& color) {
+    themeColor_.set(color);
+    scripts_->updateForcedDark();
+}
+
+void BrowserPage::refreshPlaybackState() {
+    isPlayingMedia_.set(webkit_web_view_is_playing_audio(webView_->view()));
 }
 
 // --- Loading and navigation
@@ -280,7 +365,7 @@ void BrowserPage::apply(const ResolvedBrowsing& options, const std::string& safa
     webkit_web_view_set_zoom_level(webView_->view(), options.pageZoom);
     bool rulesChanged = blocker && blocker->apply(webView_->view(), options.blocksAds);
     applied_.set(options);
-    updateForcedDark();
+    scripts_->updateForcedDark();
     if ((agentChanged || rulesChanged) && hasContent()) webkit_web_view_reload(webView_->view());
 }
 
@@ -310,18 +395,37 @@ void BrowserPage::setViewAppearance(PageAppearance asked, PlainAppearance system
     webkit_user_content_manager_add_style_sheet(contents, schemeStyleSheet_);
 }
 
-// --- Dialogs
+// --- Find
 
-void BrowserPage::ask(BrowserDialog::Kind kind, std::string message, std::optional<std::string> detail,
-                      BrowserDialog::Finish then) {
-    if (dialog()) dialog()->cancel();
-    std::weak_ptr<BrowserPage> weak = weak_from_this();
-    auto finish = [weak, then = std::move(then)](bool accepted, std::optional<std::string> text,
-                                                 std::optional<std::string> secondary) {
-        if (auto page = weak.lock()) page->setDialog(nullptr);
-        if (then) then(accepted, std::move(text), std::move(secondary));
-    };
-    setDialog(std::make_shared<BrowserDialog>(std::move(kind), std::move(message), std::move(detail), finish));
+void BrowserPage::showFind() {
+    setFinding(true);
+    setFindMissed(false);
+    setFindFocusRequest(findFocusRequest() + 1);
+}
+
+void BrowserPage::hideFind() {
+    if (!isFinding()) return;
+    setFinding(false);
+    setFindMissed(false);
+    runScript("window.getSelection().removeAllRanges()");
+}
+
+void BrowserPage::find(bool backwards) {
+    if (findText().empty()) {
+        setFindMissed(false);
+        return;
+    }
+    guint32 options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+    if (backwards) options |= WEBKIT_FIND_OPTIONS_BACKWARDS;
+    // Only found or not matters; counting every match of one letter in a
+    // large page takes the engine longer than the person types.
+    webkit_find_controller_search(webkit_web_view_get_find_controller(webView_->view()), findText().c_str(), options,
+                                  findMatchCap);
+}
+
+void BrowserPage::findTextEdited() {
+    setFindMissed(false);
+    find(false);
 }
 
 // --- Printing
@@ -329,16 +433,15 @@ void BrowserPage::ask(BrowserDialog::Kind kind, std::string message, std::option
 void BrowserPage::printPage() {
     GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(webView_->view()));
     if (!root || !GTK_IS_WINDOW(root)) return;
-    WebKitPrintOperation* operation = webkit_print_operation_new(webView_->view());
+    GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(webView_->view()));
     if (beginHold) beginHold();
     std::weak_ptr<BrowserPage> weak = weak_from_this();
-    printing_ = std::make_unique<PrintWatcher>(operation, [weak] {
+    printing_ = std::make_unique<PrintWatcher>(operation.get(), [weak] {
         auto page = weak.lock();
         if (!page) return;
         if (page->endHold) page->endHold();
         page->printing_.reset();
     });
-    g_object_unref(operation);
     // The dialog is modal; a cancelled one prints nothing and says nothing.
     if (webkit_print_operation_run_dialog(printing_->operation(), GTK_WINDOW(root)) ==
         WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
@@ -353,23 +456,15 @@ void BrowserPage::tearDown() {
         setPopup(nullptr);
         child->tearDown();
     }
-    for (const auto& download : downloads()) {
-        if (download->isRunning()) download->cancel();
-    }
-    setDownloads({});
-    inFlight_.clear();
-    relay_.remove();
+    downloads_->end();
     webView_->onMenu = nullptr;
-    themeProbe_.disconnect();
-    ++probeGeneration_;
+    scripts_->end();
     for (auto& [object, handler] : observations_) g_signal_handler_disconnect(object, handler);
     observations_.clear();
-    scripts_->cancel();
+    navigation_->stop();
+    questions_->stop();
     stop();
-    if (std::shared_ptr<BrowserDialog> pending = dialog()) {
-        pending->cancel();
-        setDialog(nullptr);
-    }
+    questions_->end();
     detachViewFromParent(GTK_WIDGET(webView_->view()));
     tornDown_ = true;
 }

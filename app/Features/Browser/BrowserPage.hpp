@@ -6,11 +6,13 @@
 // a real change (pages by identity; a NaN progress always counts as one),
 // except `downloads` and `dialog`, which notify on every write.
 //
-// The host owns its pages; a page owns its view, its relay, its popup and
-// its downloads and holds its opener weakly. The relay, the menu hook and
-// every pending script answer hold the page weakly, so nothing keeps a page
-// alive behind its host's back. Made by make() on the main thread, used and
-// destroyed there.
+// The host owns its pages; a page owns its view, its popup and the parts
+// that answer for it by role: its navigation policy, its questions, its
+// downloads, its scripts and its context menu, each knowing the page only
+// through a small port. It holds its opener weakly. The relay, the menu
+// hook and every pending answer hold the page (or a part of it, which lives
+// as long as the page) weakly, so nothing keeps a page alive behind its
+// host's back. Made by make() on the main thread, used and destroyed there.
 //
 // Appearance: the engine has no per-view colour scheme; `prefers-color-
 // scheme` follows the app-wide dark-theme setting. A page follows the app
@@ -21,10 +23,14 @@
 #include "Features/Browser/BrowserDialog.hpp"
 #include "Features/Browser/BrowserDownload.hpp"
 #include "Features/Browser/BrowserWebView.hpp"
-#include "Features/Browser/ScriptRelay.hpp"
+#include "Features/Browser/PageContextMenu.hpp"
+#include "Features/Browser/PageDownloads.hpp"
+#include "Features/Browser/PageNavigationPolicy.hpp"
+#include "Features/Browser/PageQuestions.hpp"
+#include "Features/Browser/PageScripts.hpp"
 #include "Library/ContentSize.hpp"
 #include "Library/ID.hpp"
-#include "Library/NewPageRule.hpp"
+#include "Browsing/NewPageRule.hpp"
 #include "Library/PageAppearance.hpp"
 #include "Library/ResolvedBrowsing.hpp"
 #include "Library/Session.hpp"
@@ -33,19 +39,13 @@
 #include "Support/Observable.hpp"
 #include "Support/URL.hpp"
 
-#include <giomm/cancellable.h>
-#include <gtkmm/filechoosernative.h>
 #include <sigc++/connection.h>
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
-#include <unordered_map>
 #include <vector>
 
 namespace vellquin {
@@ -91,14 +91,6 @@ public:
         gulong finishedHandler_ = 0;
         gulong failedHandler_ = 0;
     };
-
-    // The page's scripts, run in the page script's isolated world.
-    static const std::string& pageScript();
-    static const std::string& forcedDarkStyle();
-    static const std::string& addDarkStyleScript();
-    static const std::string& removeDarkStyleScript();
-    static const std::string& bodyColorProbe();
-    static const std::string& pauseMediaScript();
 
     // Makes the page around its view: the relay, the page script, the menu
     // hook and the view's observation are in place; nothing loads.
@@ -159,39 +151,38 @@ public:
     void setFindFocusRequest(int value) { findFocusRequest_.set(value); }
     sigc::signal<void()>& findFocusRequestChanged() { return findFocusRequest_.changed(); }
 
-    const std::optional<std::string>& hoveredLink() const { return hoveredLink_.value(); }
-    sigc::signal<void()>& hoveredLinkChanged() { return hoveredLink_.changed(); }
+    const std::optional<std::string>& hoveredLink() const { return scripts_->hoveredLink(); }
+    sigc::signal<void()>& hoveredLinkChanged() { return scripts_->hoveredLinkChanged(); }
     // Not observed: the link the page script last reported under a
     // secondary click. The context menu takes its link from the engine's
     // hit test instead, which a page cannot post.
-    const std::optional<URL>& menuLink() const { return menuLink_; }
+    const std::optional<URL>& menuLink() const { return scripts_->menuLink(); }
 
     // Newest first; notifies on every write.
-    const std::vector<std::shared_ptr<BrowserDownload>>& downloads() const { return downloads_.value(); }
-    void setDownloads(std::vector<std::shared_ptr<BrowserDownload>> list) {
-        downloads_.update([&](auto& value) { value = std::move(list); });
-    }
-    sigc::signal<void()>& downloadsChanged() { return downloads_.changed(); }
-    // The running downloads by their engine download.
-    std::unordered_map<WebKitDownload*, std::shared_ptr<BrowserDownload>>& inFlight() { return inFlight_; }
+    const std::vector<std::shared_ptr<BrowserDownload>>& downloads() const { return downloads_->list(); }
+    void setDownloads(std::vector<std::shared_ptr<BrowserDownload>> list) { downloads_->setList(std::move(list)); }
+    sigc::signal<void()>& downloadsChanged() { return downloads_->listChanged(); }
 
     // The question the page waits on; notifies on every write.
-    const std::shared_ptr<BrowserDialog>& dialog() const { return dialog_.value(); }
-    void setDialog(std::shared_ptr<BrowserDialog> value) {
-        dialog_.update([&](auto& current) { current = std::move(value); });
-    }
-    sigc::signal<void()>& dialogChanged() { return dialog_.changed(); }
+    const std::shared_ptr<BrowserDialog>& dialog() const { return questions_->dialog(); }
+    void setDialog(std::shared_ptr<BrowserDialog> value) { questions_->setDialog(std::move(value)); }
+    sigc::signal<void()>& dialogChanged() { return questions_->dialogChanged(); }
 
     const std::optional<ResolvedBrowsing>& applied() const { return applied_.value(); }
     sigc::signal<void()>& appliedChanged() { return applied_.changed(); }
     bool isPlayingMedia() const { return isPlayingMedia_.value(); }
     sigc::signal<void()>& isPlayingMediaChanged() { return isPlayingMedia_.changed(); }
 
+    // --- Parts by role
+    PageNavigationPolicy& navigationPolicy() { return *navigation_; }
+    PageQuestions& questions() { return *questions_; }
+    PageDownloads& downloadList() { return *downloads_; }
+    PageScripts& scripts() { return *scripts_; }
+
     // --- Not observed
-    ScriptRelay& relay() { return relay_; }
     const std::string& lastSafariVersion() const { return lastSafariVersion_; }
     ContentBlocking* lastBlocker() const { return lastBlocker_; }
-    bool isInverted() const { return isInverted_; }
+    bool isInverted() const { return scripts_->isInverted(); }
     bool isPrinting() const { return static_cast<bool>(printing_); }
     // Child pages show in place (the panel) or in windows of their own.
     bool opensTabs = true;
@@ -231,10 +222,12 @@ public:
 
     // --- Navigation
     // The page's answer to what a new page request gets.
-    NewPageOutcome newPageOutcome(const NewPageRequest& request) const;
+    NewPageOutcome newPageOutcome(const NewPageRequest& request) const {
+        return navigation_->newPageOutcome(request);
+    }
     // Hands an address to another app through the workspace; false when
     // refused (see BrowserNavigation::handOff).
-    bool handOff(const URL& url, bool userGesture);
+    bool handOff(const URL& url, bool userGesture) { return navigation_->handOff(url, userGesture); }
 
     // --- Find
     void showFind();
@@ -277,28 +270,25 @@ public:
     const std::optional<PlainAppearance>& schemeSheet() const { return schemeSheet_; }
 
     // --- Scripts and forced dark
-    void received(JSCValue* message);
+    void received(JSCValue* message) { scripts_->received(message); }
     // For messages read from elsewhere: the kind and address as posted.
-    void received(const std::optional<std::string>& kind, const std::optional<std::string>& href);
-    void updateForcedDark();
-    void setInverted(bool inverted);
-    void forgetInvertedStyle();
+    void received(const std::optional<std::string>& kind, const std::optional<std::string>& href) {
+        scripts_->received(kind, href);
+    }
+    // A colour for the page; forced dark follows it.
     void setTheme(const CSSColor& color);
-    void probeBodyColor();
     // Whether the view plays audio; never waits on the page.
     void refreshPlaybackState();
-    void pauseMedia();
+    void pauseMedia() { scripts_->pauseMedia(); }
     // Runs a script in the page script's world, its answer ignored.
-    void runScript(const std::string& script);
+    void runScript(const std::string& script) { scripts_->runScript(script); }
 
     // --- Dialogs
     // Asks one question; a pending one is cancelled first.
     void ask(BrowserDialog::Kind kind, std::string message, std::optional<std::string> detail,
-             BrowserDialog::Finish then);
-    // Shows a system file panel for the page: on the page's window between
-    // beginHold and endHold, else modal without a hold. `then` gets the
-    // response, also when the page is gone by then.
-    void present(const Glib::RefPtr<Gtk::FileChooserNative>& panel, std::function<void(int)> then);
+             BrowserDialog::Finish then) {
+        questions_->ask(std::move(kind), std::move(message), std::move(detail), std::move(then));
+    }
     // Whether the page reads and adds to the host's memory of sites, under
     // its account; a private page never does.
     bool usesSiteTrust() const { return siteTrust && !key_.isPrivate; }
@@ -309,25 +299,12 @@ public:
     static void downloadStarted(WebKitDownload* download);
     // The page whose view this is, if it lives.
     static std::shared_ptr<BrowserPage> pageOf(WebKitWebView* view);
-    // Follows an engine download under a name, newest first; past 20
-    // entries the oldest one that has ended goes.
-    std::shared_ptr<BrowserDownload> track(WebKitDownload* download, std::string name);
-    std::shared_ptr<BrowserDownload> item(WebKitDownload* download) const;
     // Keeps only the running entries, in their order.
-    void clearFinishedDownloads();
-    // The free place in the Downloads folder for a suggested name; none
-    // without a writable Downloads folder.
-    static std::optional<std::filesystem::path> downloadsDestination(const std::string& suggested);
-    // The first free name in the folder: the name, else the stem, a space,
-    // a counter from 2 and the extension. A name a running download was
-    // given counts as taken.
-    static std::filesystem::path freeDestination(const std::filesystem::path& folder, const std::string& suggested);
-    // The suggested name's last component ("download" when nothing is left).
-    static std::string baseName(const std::string& suggested);
+    void clearFinishedDownloads() { downloads_->clearFinished(); }
 
     // --- Context menu
     // Called with the view's menu just before it opens.
-    void addRows(WebKitContextMenu* menu, WebKitHitTestResult* hit);
+    void addRows(WebKitContextMenu* menu, WebKitHitTestResult* hit) { menu_->addRows(menu, hit); }
 
     // --- Printing
     // The print dialog on the page's window, between beginHold and endHold;
@@ -341,11 +318,9 @@ public:
 private:
     BrowserPage(ID<Shortcut> shortcutID, Key key, std::unique_ptr<BrowserWebView> webView,
                 std::optional<URL> resumeURL, bool isPopup, std::optional<ContentSize> requestedSize);
-    void installPageScript();
+    // Makes the parts by role, each with its port back to this page.
+    void makeParts();
     void observe();
-    // The engine's questions about navigation, new windows, closing and
-    // finding, answered by this page.
-    void answerNavigation();
     std::shared_ptr<BrowserPage> makeChild(WebKitWebView* related, std::optional<ContentSize> requestedSize);
     void dismissPopup();
     void windowPropertiesArrived();
@@ -357,22 +332,6 @@ private:
     void readThemeColor();
     void setViewAppearance(PageAppearance asked, PlainAppearance systemAppearance);
     void load(const URL& url);
-    void probePass(unsigned generation, bool last);
-    // Runs a script in the page script's world; `then` gets the answer
-    // (nullptr on failure) while the page lives and has not ended.
-    void evaluate(const std::string& script, std::function<void(BrowserPage&, JSCValue*)> then);
-    // The view's questions: script dialogs, sign-ins, certificates,
-    // permissions and file inputs; also marks the view as this page's.
-    void connectQuestions();
-    bool scriptDialog(WebKitScriptDialog* dialog);
-    bool authenticate(WebKitAuthenticationRequest* request);
-    bool certificateFailed(const char* uri, GTlsCertificate* certificate);
-    bool permissionRequested(WebKitPermissionRequest* request);
-    bool chooseFiles(WebKitFileChooserRequest* request);
-    void adopt(WebKitDownload* download);
-    bool decideDestination(WebKitDownload* download, const char* suggested);
-    void downloadEnded(WebKitDownload* download, const GError* error);
-    void forget(WebKitDownload* download) { inFlight_.erase(download); }
 
     ID<Shortcut> shortcutID_;
     Key key_;
@@ -398,23 +357,13 @@ private:
     Observable<std::string> findText_;
     Observable<bool> findMissed_{false};
     Observable<int> findFocusRequest_{0};
-    Observable<std::optional<std::string>> hoveredLink_;
-    std::optional<URL> menuLink_;
-    ScriptRelay relay_;
-    Observable<std::vector<std::shared_ptr<BrowserDownload>>> downloads_;
-    std::unordered_map<WebKitDownload*, std::shared_ptr<BrowserDownload>> inFlight_;
-    Observable<std::shared_ptr<BrowserDialog>> dialog_;
     Observable<std::optional<ResolvedBrowsing>> applied_;
     // Signal handlers on the view and its history, dropped by tearDown().
     std::vector<std::pair<GObject*, gulong>> observations_;
     std::optional<URL> resumeURL_;
-    sigc::connection themeProbe_;
-    // Answers of an earlier probe carry an older number and are dropped.
-    unsigned probeGeneration_ = 0;
     std::string lastSafariVersion_;
     ContentBlocking* lastBlocker_ = nullptr;
     std::unique_ptr<PrintWatcher> printing_;
-    bool isInverted_ = false;
     Observable<bool> isPlayingMedia_{false};
 
     std::optional<std::string> customUserAgent_;
@@ -422,11 +371,13 @@ private:
     std::string baseUserAgent_;
     std::optional<PlainAppearance> schemeSheet_;
     WebKitUserStyleSheet* schemeStyleSheet_ = nullptr;
-    // Cancels the script answers still on their way when the page ends.
-    Glib::RefPtr<Gio::Cancellable> scripts_;
     bool tornDown_ = false;
-    // Password answers refused so far, by where they were asked for.
-    std::map<std::tuple<std::string, std::string, unsigned, std::string>, int> signInFailures_;
+    // Last, so they go before the view and the state their ports read.
+    std::unique_ptr<PageNavigationPolicy> navigation_;
+    std::unique_ptr<PageQuestions> questions_;
+    std::unique_ptr<PageDownloads> downloads_;
+    std::unique_ptr<PageScripts> scripts_;
+    std::unique_ptr<PageContextMenu> menu_;
 };
 
 } // namespace vellquin

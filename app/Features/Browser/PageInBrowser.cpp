@@ -1,6 +1,7 @@
 #include "Features/Browser/PageInBrowser.hpp"
 
 #include "Features/Opening/Workspace.hpp"
+#include "Library/ResolvedBrowsing.hpp"
 #include "Platform/Log.hpp"
 
 namespace vellquin {

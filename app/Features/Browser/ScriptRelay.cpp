@@ -1,6 +1,6 @@
 #include "Features/Browser/ScriptRelay.hpp"
 
-#include "Features/Browser/BrowserPage.hpp"
+#include "Features/Browser/PageScripts.hpp"
 
 #include <string>
 
@@ -30,7 +30,7 @@ void ScriptRelay::remove() {
 }
 
 void ScriptRelay::received(JSCValue* message) const {
-    if (auto owner = page.lock()) owner->received(message);
+    if (auto owner = scripts.lock()) owner->received(message);
 }
 
 } // namespace vellquin

@@ -2,8 +2,9 @@
 // The "vellquin" script message handler of one page: registered in the
 // page's own user content manager for the isolated world its page script
 // runs in, so only that script can post to it, never the page's own
-// scripts. It forwards each message to its page, which it holds weakly: a
-// message that arrives after the page is gone is dropped. Main thread only.
+// scripts. It forwards each message to its page's scripts, which it holds
+// weakly: a message that arrives after the page is gone is dropped. Main
+// thread only.
 
 #include <webkit/webkit.h>
 
@@ -11,7 +12,7 @@
 
 namespace vellquin {
 
-class BrowserPage;
+class PageScripts;
 
 class ScriptRelay {
 public:
@@ -25,7 +26,7 @@ public:
     ScriptRelay(const ScriptRelay&) = delete;
     ScriptRelay& operator=(const ScriptRelay&) = delete;
 
-    std::weak_ptr<BrowserPage> page;
+    std::weak_ptr<PageScripts> scripts;
 
     // Registers the handler in this manager and listens to it; a manager
     // that has one under the name already keeps it, and this relay hears
@@ -35,7 +36,7 @@ public:
     // did not register is left alone.
     void remove();
 
-    // Hands a message to the page, when it still exists.
+    // Hands a message to the page's scripts, when they still exist.
     void received(JSCValue* message) const;
 
 private:

@@ -15,7 +15,7 @@
 // never logged. Main thread only.
 
 #include "Library/ID.hpp"
-#include "Library/MediaPermission.hpp"
+#include "Browsing/MediaPermission.hpp"
 #include "Library/Session.hpp"
 
 #include <webkit/webkit.h>

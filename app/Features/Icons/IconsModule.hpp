@@ -21,6 +21,8 @@ public:
 
     RemoteIconStore& remoteIcons() { return *remoteIcons_; }
     IconRenderer& renderer() { return *renderer_; }
+    // Web-site icons arrived: whoever drew them asks again.
+    sigc::signal<void()>& iconsArrived() { return remoteIcons_->generationChanged(); }
 
     // Tray and menu images follow the desktop, not the app's own choice.
     void followDesktop(bool dark) { renderer_->setDarkAppearance(dark); }

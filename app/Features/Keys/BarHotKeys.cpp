@@ -1,6 +1,6 @@
 #include "Features/Keys/BarHotKeys.hpp"
 
-#include "Library/KeyCodes.hpp"
+#include "Keys/KeyCodes.hpp"
 #include "Platform/Log.hpp"
 
 #include <algorithm>

@@ -14,8 +14,8 @@
 // While a recorder records, hold() releases every grab, so the keys reach
 // the recorder's window; registrations meanwhile wait for release().
 
-#include "Library/HotKeyCombo.hpp"
-#include "Library/NumberKeys.hpp"
+#include "Keys/HotKeyCombo.hpp"
+#include "Keys/NumberKeys.hpp"
 #include "Support/Executor.hpp"
 #include "Support/Observable.hpp"
 

@@ -1,8 +1,8 @@
 #include "Features/Keys/KeysModule.hpp"
 
-#include "App/AppSettings.hpp"
-#include "App/BarCycling.hpp"
-#include "Library/KeyCodes.hpp"
+#include "Core/AppSettings.hpp"
+#include "Core/BarCycling.hpp"
+#include "Keys/KeyCodes.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/X11ModifierState.hpp"
 #include "Storage/LibraryStore.hpp"

@@ -4,7 +4,7 @@
 // 0.25 s while nothing is held, every 0.08 s while the modifiers are held,
 // and reports a tier once they have been held for 0.35 s. Main thread only.
 
-#include "Library/NumberKeys.hpp"
+#include "Keys/NumberKeys.hpp"
 #include "Support/Executor.hpp"
 
 #include <cstdint>

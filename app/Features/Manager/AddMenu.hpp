@@ -19,7 +19,7 @@
 //
 // Main thread only.
 
-#include "Features/Library/EditorOpening.hpp"
+#include "Features/Editor/EditorOpening.hpp"
 #include "Features/Opening/DeepLinkCatalog.hpp"
 #include "Features/Opening/TargetFactory.hpp"
 #include "Library/Shortcut.hpp"

@@ -23,7 +23,7 @@
 // member count, menu-bar switch, edit and delete buttons, context menu.
 // Main thread only.
 
-#include "Features/Library/EditorOpening.hpp"
+#include "Features/Editor/EditorOpening.hpp"
 #include "Features/Manager/BarOutline.hpp"
 #include "Features/Opening/TargetFactory.hpp"
 #include "Library/Bar.hpp"

@@ -22,8 +22,8 @@
 //
 // Free of GTK; main thread only.
 
-#include "Features/Library/EditorOpening.hpp"
-#include "Features/Library/ShortcutDraft.hpp"
+#include "Features/Editor/EditorOpening.hpp"
+#include "Features/Editor/ShortcutDraft.hpp"
 #include "Library/Session.hpp"
 #include "Library/Shortcut.hpp"
 

@@ -6,7 +6,7 @@
 // controller takes another draft. Everything it does goes through the
 // DrawerController. Main thread only.
 
-#include "Features/Library/ShortcutEditorView.hpp"
+#include "Features/Editor/ShortcutEditorView.hpp"
 #include "Features/Manager/DrawerController.hpp"
 
 #include <gtkmm/box.h>

@@ -1,7 +1,7 @@
 #include "Features/Manager/SessionDetailView.hpp"
 
-#include "Features/Library/Footnote.hpp"
-#include "Features/Library/SettingRow.hpp"
+#include "Features/Editor/Footnote.hpp"
+#include "Features/Editor/SettingRow.hpp"
 #include "Features/Manager/SessionBadge.hpp"
 #include "Features/Settings/PaneParts.hpp"
 #include "Platform/AppStyle.hpp"

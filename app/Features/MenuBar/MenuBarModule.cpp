@@ -1,6 +1,6 @@
 #include "Features/MenuBar/MenuBarModule.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/MenuBar/MenuApps.hpp"
 #include "Features/Icons/IconsModule.hpp"
 #include "Storage/LibraryStore.hpp"

@@ -9,10 +9,11 @@
 //
 // Ports in (assigned once by the root, holding their owner weakly): open,
 // showManager, editShortcut, quit and onScroll. Out: noWatcher(), watcherAppeared(),
-// ownIconAnchor(), the shortcuts the number keys reach, the popups,
-// reveal(). Main thread only.
+// ownIconAnchor(), anchor(), the shortcuts the number keys reach, the
+// popups, reveal(); the browser's side through setPlaying() and
+// connectPages(). Main thread only.
 
-#include "Features/Library/EditorOpening.hpp"
+#include "Features/Editor/EditorOpening.hpp"
 #include "Features/MenuBar/AppMenu.hpp"
 #include "Features/MenuBar/MenuBarController.hpp"
 #include "Features/MenuBar/MenuImages.hpp"
@@ -91,6 +92,31 @@ public:
     // for them: tray hosts show an item's menu only on a click).
     void popUpAppMenu();
     void popUpActiveBar();
+
+    // Where a shortcut's tray item hangs a panel (none: no item shows it).
+    Anchor anchor(ID<Shortcut> id) const { return menuBar_->anchor(id); }
+    // The menus depend on something outside the library (the windows).
+    void refreshMenus() { menuBar_->refreshMenus(); }
+    // The shortcuts whose pages keep playing, and news that they changed.
+    void setPlaying(std::function<std::unordered_set<ID<Shortcut>>()> playing) {
+        menuBar_->playing = std::move(playing);
+    }
+    void playingChanged() { menuBar_->playingChanged(); }
+    // What the context rows ask of the browser (see ShortcutMenuContextBuilder).
+    struct PageHooks {
+        std::function<void(const ShortcutChange&, ID<Shortcut>)> record;
+        std::function<void()> persistPending;
+        std::function<bool(ID<Shortcut>)> isWindow;
+        std::function<void(ID<Shortcut>)> moveToPanel;
+        std::function<void(ID<Shortcut>)> moveToWindow;
+    };
+    void connectPages(PageHooks hooks) {
+        menuContexts_->record = std::move(hooks.record);
+        menuContexts_->persistPending = std::move(hooks.persistPending);
+        menuContexts_->isWindow = std::move(hooks.isWindow);
+        menuContexts_->moveToPanel = std::move(hooks.moveToPanel);
+        menuContexts_->moveToWindow = std::move(hooks.moveToWindow);
+    }
 
     MenuBarController& menuBar() { return *menuBar_; }
     StatusItemController& statusItem() { return *statusItem_; }

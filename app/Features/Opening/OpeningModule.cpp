@@ -1,6 +1,6 @@
 #include "Features/Opening/OpeningModule.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/TargetFactory.hpp"
 #include "Features/Opening/Workspace.hpp"

@@ -9,10 +9,12 @@
 // in front, else for the drop panel's window: never parentless.
 //
 // Ports in (assigned once by the root, holding their owner weakly):
-// showManager, presentDocument and anchor. Out: the accessors below, reach() and open().
+// showManager, presentDocument and anchor. Out: the accessors below, reach(),
+// open(), openShortcut(), pickFolder(), and the browser's side through
+// setPanelBrowser() and setWindowBrowser().
 // Main thread only.
 
-#include "App/OpenedItem.hpp"
+#include "Core/OpenedItem.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Features/Opening/BookmarkAccess.hpp"
 #include "Features/Opening/DropInbox.hpp"
@@ -72,6 +74,16 @@ public:
     ServicesProvider& services() { return *services_; }
     // A granted folder's bookmark for a path, holding the module weakly.
     Reach reach() const { return opener_->reach; }
+    // Opens a shortcut as a click on it would, at the anchor when given.
+    Opener::Outcome openShortcut(const Shortcut& shortcut, Opener::Anchor from = std::nullopt) {
+        return opener_->open(shortcut, from);
+    }
+    // The browser's panel and windows, once the root has made them.
+    void setPanelBrowser(Opener::PanelBrowser browser) { opener_->setPanelBrowser(std::move(browser)); }
+    void setWindowBrowser(Opener::WindowBrowser windows) { opener_->windows = std::move(windows); }
+    // Asks the person for a folder to grant.
+    void pickFolder() { rootAccess_->pickFolder(); }
+    Bookmark mintBookmark(const std::string& path) const { return bookmarks_.mint(path); }
 
     // Routes what the app was asked to open, in order: `vellquin:` addresses
     // show the Manager, everything else is sent as through the Services

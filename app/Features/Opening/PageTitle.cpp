@@ -1,7 +1,7 @@
 #include "Features/Opening/PageTitle.hpp"
 
 #include "Platform/GObjectPtr.hpp"
-#include "Library/PageTitleReader.hpp"
+#include "Browsing/PageTitleReader.hpp"
 #include "Library/URLTarget.hpp"
 
 #include <gio/gio.h>

@@ -1,6 +1,6 @@
 #include "Features/Proposals/ProposalFiles.hpp"
 
-#include "App/DocumentFile.hpp"
+#include "Core/DocumentFile.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/AtomicFile.hpp"
 #include "Storage/LibraryStore.hpp"

@@ -1,6 +1,6 @@
 #include "Features/Settings/AdvancedPane.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Settings/AdvancedPaneTexts.hpp"
 #include "Features/Settings/PaneParts.hpp"
 #include "Platform/AppInfo.hpp"

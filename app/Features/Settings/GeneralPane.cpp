@@ -1,6 +1,6 @@
 #include "Features/Settings/GeneralPane.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Settings/GeneralPaneTexts.hpp"
 #include "Features/Settings/PaneParts.hpp"
 #include "Platform/AppStyle.hpp"

@@ -1,6 +1,6 @@
 #include "Features/Settings/GeneralPaneTexts.hpp"
 
-#include "Library/NumberKeys.hpp"
+#include "Keys/NumberKeys.hpp"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 // The texts of the General page that follow from the preferences, with the
 // modifiers named as Linux names them ("Ctrl+Super", not symbols).
 
-#include "Library/DigitKeys.hpp"
-#include "Library/HotKeyCombo.hpp"
+#include "Keys/DigitKeys.hpp"
+#include "Keys/HotKeyCombo.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -11,7 +11,7 @@
 // The recorder writes nothing but its binding. Main thread only.
 
 #include "Features/Settings/RecorderKeys.hpp"
-#include "Library/HotKeyCombo.hpp"
+#include "Keys/HotKeyCombo.hpp"
 
 #include <sigc++/signal.h>
 

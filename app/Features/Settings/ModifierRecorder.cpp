@@ -1,7 +1,7 @@
 #include "Features/Settings/ModifierRecorder.hpp"
 
-#include "Library/HotKeyCombo.hpp"
-#include "Library/NumberKeys.hpp"
+#include "Keys/HotKeyCombo.hpp"
+#include "Keys/NumberKeys.hpp"
 
 namespace vellquin {
 

@@ -1,7 +1,7 @@
 #include "Features/Settings/RecorderKeys.hpp"
 
-#include "Library/HotKeyCombo.hpp"
-#include "Library/KeyCodes.hpp"
+#include "Keys/HotKeyCombo.hpp"
+#include "Keys/KeyCodes.hpp"
 
 #include <gdk/gdk.h>
 

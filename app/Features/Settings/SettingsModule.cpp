@@ -1,6 +1,6 @@
 #include "Features/Settings/SettingsModule.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 
 namespace vellquin {
 

@@ -1,7 +1,7 @@
 // The bodies of the introduction's steps, side lists and finish.
 #include "Features/Welcome/WelcomeView.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Manager/SymbolImage.hpp"
 #include "Features/MenuBar/StatusItemController.hpp"
 #include "Features/Welcome/KeyCap.hpp"

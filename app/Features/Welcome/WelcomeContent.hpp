@@ -5,10 +5,10 @@
 // shortcut a row makes. Texts name Linux things ("Files", "this computer",
 // "Ctrl+Super+1"). Pure; any thread.
 
-#include "Features/Library/EditorOpening.hpp"
+#include "Features/Editor/EditorOpening.hpp"
 #include "Features/Opening/DeepLinkCatalog.hpp"
 #include "Library/Library.hpp"
-#include "Library/NumberKeys.hpp"
+#include "Keys/NumberKeys.hpp"
 #include "Library/Shortcut.hpp"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "Features/Welcome/WelcomeModule.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/X11ModifierState.hpp"

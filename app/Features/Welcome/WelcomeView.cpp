@@ -1,6 +1,6 @@
 #include "Features/Welcome/WelcomeView.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Storage/LibraryStore.hpp"
 
 #include <gtkmm/stylecontext.h>

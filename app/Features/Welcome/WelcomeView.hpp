@@ -21,8 +21,8 @@
 // and the finish with its tally and the way into the Manager. Main thread
 // only.
 
-#include "Features/Library/AddShortcutFlow.hpp"
-#include "Features/Library/EditorOpening.hpp"
+#include "Features/Editor/AddShortcutFlow.hpp"
+#include "Features/Editor/EditorOpening.hpp"
 #include "Features/Opening/DeepLinkCatalog.hpp"
 #include "Features/Opening/TargetFactory.hpp"
 #include "Features/Welcome/ConfettiView.hpp"

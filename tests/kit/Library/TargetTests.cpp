@@ -11,11 +11,11 @@ using namespace vellquin::testing;
 
 namespace {
 
-const char* const shortcutID = "6BA7B810-9DAD-11D1-80B4-00C04FD430C8";
+const char* const memberUUID = "6BA7B810-9DAD-11D1-80B4-00C04FD430C8";
 const Bookmark notes({1, 2, 3}, "/home/a/notes.txt");
 
 Shortcut member(const char* name) {
-    return Shortcut(ID<Shortcut>(*UUID::parse(shortcutID)), name, Target::app(AppTarget("org.gnome.Calculator")));
+    return Shortcut(ID<Shortcut>(*UUID::parse(memberUUID)), name, Target::app(AppTarget("org.gnome.Calculator")));
 }
 
 } // namespace

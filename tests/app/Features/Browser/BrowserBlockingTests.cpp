@@ -3,7 +3,7 @@
 // preferences.
 #include "Features/Browser/BrowserModule.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Blocking/FilterListConverter.hpp"
 #include "BrowserTesting.hpp"
 #include "Platform/MainLoopExecutor.hpp"

@@ -1,5 +1,5 @@
-// Downloads: free names in the Downloads folder, the page's list, and real
-// downloads from a loopback server into a Downloads folder of the test's.
+// Real downloads from a loopback server into a Downloads folder of the
+// test's, and the chrome that follows them.
 #include "Features/Browser/BrowserChromeMarks.hpp"
 #include "Features/Browser/BrowserModule.hpp"
 
@@ -30,32 +30,6 @@ std::string fileText(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-TEST(BrowserDownloadNames, TakeTheFirstFreeNameInTheFolder) {
-    TemporaryFolder folder;
-    for (const char* existing : {"report.pdf", "report 2.pdf", "README", "archive.tar.gz", "download", ".profile"})
-        touchFile(folder.path() / existing);
-    struct Case {
-        const char* suggested;
-        const char* lands;
-    };
-    const Case cases[] = {
-        {"report.pdf", "report 3.pdf"},
-        {"README", "README 2"},
-        {"archive.tar.gz", "archive.tar 2.gz"},
-        {"", "download 2"},
-        {"fresh.txt", "fresh.txt"},
-        {"../x", "x"},
-        {"../../etc/passwd", "passwd"},
-        {"..", "download 2"},
-        {"folder/", "download 2"},
-        {".profile", ".profile 2"},
-    };
-    for (const Case& row : cases) {
-        EXPECT_EQ(BrowserPage::freeDestination(folder.path(), row.suggested), folder.path() / row.lands)
-            << row.suggested;
-    }
 }
 
 // The desktop's file manager on the test's session bus: records the items
@@ -165,7 +139,7 @@ TEST_F(BrowserDownloadsTest, AFileLandsInTheDownloadsFolderUnderItsBaseName) {
     char* reportPath = g_filename_from_uri(report->fileURL()->text().c_str(), nullptr, nullptr);
     EXPECT_STREQ(reportPath, (downloads / "report 2.pdf").c_str());
     g_free(reportPath);
-    EXPECT_EQ(page->item(nullptr), nullptr);
+    EXPECT_EQ(page->downloadList().item(nullptr), nullptr);
 
     FakeFileManager fileManager;
     ASSERT_TRUE(spinUntil([&] { return fileManager.owned; }));
@@ -209,11 +183,11 @@ TEST_F(BrowserDownloadsTest, AStoppedDownloadStaysStopped) {
     ASSERT_TRUE(entry);
     WebKitDownload* engineDownload = entry->download();
     ASSERT_NE(engineDownload, nullptr);
-    EXPECT_EQ(page->item(engineDownload), entry);
+    EXPECT_EQ(page->downloadList().item(engineDownload), entry);
     entry->cancel();
     EXPECT_EQ(entry->status(), "Stopped");
     // The engine's report of the stop comes as a failure.
-    EXPECT_TRUE(spinUntil([&] { return page->item(engineDownload) == nullptr; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(spinUntil([&] { return page->downloadList().item(engineDownload) == nullptr; }, std::chrono::seconds(20)));
     EXPECT_EQ(entry->status(), "Stopped");
     entry->cancel();
     EXPECT_EQ(entry->status(), "Stopped");
@@ -255,34 +229,10 @@ TEST_F(BrowserDownloadsTest, ADismissedSavePanelStopsTheDownloadAndEndsItsHold) 
     EXPECT_EQ(dismissed->status(), "Stopped");
 
     // The engine gives up a download that got no place.
-    EXPECT_TRUE(spinUntil([&] { return page->item(nullptr) == nullptr && page->inFlight().empty(); },
+    EXPECT_TRUE(spinUntil([&] { return page->downloadList().item(nullptr) == nullptr && page->downloadList().inFlight().empty(); },
                           std::chrono::seconds(20)));
     EXPECT_EQ(dismissed->status(), "Stopped");
     window.unset_child();
-}
-
-TEST_F(BrowserDownloadsTest, TheListKeepsTwentyAndTrimsTheOldestEnded) {
-    std::vector<std::shared_ptr<BrowserDownload>> made;
-    for (int i = 0; i < 20; ++i) made.push_back(page->track(nullptr, "file " + std::to_string(i)));
-    // All running: nothing can go.
-    page->track(nullptr, "running extra");
-    EXPECT_EQ(page->downloads().size(), 21u);
-
-    made[0]->cancel();
-    made[1]->finished(std::nullopt);
-    made[5]->failed("lost");
-    page->track(nullptr, "twenty-second");
-    ASSERT_EQ(page->downloads().size(), 21u);
-    EXPECT_EQ(std::count(page->downloads().begin(), page->downloads().end(), made[0]), 0);
-    EXPECT_EQ(std::count(page->downloads().begin(), page->downloads().end(), made[1]), 1);
-    EXPECT_EQ(page->downloads().front()->name(), "twenty-second");
-
-    page->clearFinishedDownloads();
-    ASSERT_EQ(page->downloads().size(), 19u);
-    EXPECT_EQ(page->downloads().front()->name(), "twenty-second");
-    EXPECT_EQ(page->downloads().back(), made[2]);
-    EXPECT_TRUE(std::all_of(page->downloads().begin(), page->downloads().end(),
-                            [](const auto& entry) { return entry->isRunning(); }));
 }
 
 } // namespace

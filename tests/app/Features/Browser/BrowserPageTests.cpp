@@ -343,9 +343,9 @@ TEST_F(BrowserPageTest, APageGoneBeforeItsScriptsAnswerIsNotTouched) {
     auto page = pageFor("/page");
     ASSERT_TRUE(loadAndWait(*page));
     std::weak_ptr<BrowserPage> weak = page;
-    page->probeBodyColor();
+    page->scripts().probeBodyColor();
     page->pauseMedia();
-    page->relay().page.reset();
+    page->scripts().relay().scripts.reset();
     page.reset();
     EXPECT_TRUE(weak.expired());
     spinPending();

@@ -147,6 +147,9 @@ TEST_F(PageViewTest, APopupOpensATabAndClosingItShowsTheRootPageAgain) {
     EXPECT_FALSE(controller->chrome().homeButton().get_visible());
 
     // Page text is plain: no markup, no mnemonic, no direction override.
+    // The engine tells the title in its own message, which may come after
+    // the load has finished.
+    ASSERT_TRUE(spinUntil([&] { return !popup->title().empty(); }));
     std::vector<Gtk::Button*> tabs = controller->chrome().tabButtons();
     ASSERT_EQ(tabs.size(), 2u);
     auto* title = dynamic_cast<Gtk::Label*>(tabs[1]->get_child()->get_first_child());

@@ -1,7 +1,7 @@
 #include "Features/Keys/BarHotKeys.hpp"
 #include "Features/Keys/BarWheel.hpp"
 #include "Features/Keys/ModifierWatch.hpp"
-#include "Library/KeyCodes.hpp"
+#include "Keys/KeyCodes.hpp"
 #include "Support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>

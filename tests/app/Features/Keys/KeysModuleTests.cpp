@@ -3,7 +3,7 @@
 // closing the introduction hands it back to the bar as it is.
 #include "Features/Keys/KeysModule.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 
 #include "kit/Storage/LibraryStoreFixture.hpp"
 

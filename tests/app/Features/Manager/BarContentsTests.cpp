@@ -6,7 +6,7 @@
 #include "Features/Manager/DisclosureDot.hpp"
 #include "Features/Manager/MiniSwitch.hpp"
 #include "Features/Manager/SessionBadge.hpp"
-#include "app/Features/Library/DraftFixtures.hpp"
+#include "app/Features/Editor/DraftFixtures.hpp"
 
 #include <gtkmm/droptarget.h>
 #include <gtkmm/label.h>

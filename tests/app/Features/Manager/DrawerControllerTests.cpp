@@ -3,7 +3,7 @@
 // address), and taking the store's edit requests. No display needed.
 #include "Features/Manager/DrawerController.hpp"
 
-#include "app/Features/Library/DraftFixtures.hpp"
+#include "app/Features/Editor/DraftFixtures.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
 using namespace vellquin;

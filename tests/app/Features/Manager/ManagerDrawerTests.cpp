@@ -1,11 +1,11 @@
 // The editor drawer in the Manager window: opened by an edit request from
 // the own icon's menu on a later turn, its header's buttons, the form's
 // remove button, and what a new link left blank leaves in the bar's file.
-#include "Features/Library/ShortcutEditorView.hpp"
+#include "Features/Editor/ShortcutEditorView.hpp"
 #include "Features/MenuBar/AppMenu.hpp"
 
 #include "ManagerModuleFixture.hpp"
-#include "app/Features/Library/DraftFixtures.hpp"
+#include "app/Features/Editor/DraftFixtures.hpp"
 #include "app/Features/MenuBar/MenuRowsText.hpp"
 
 #include <gtkmm/button.h>

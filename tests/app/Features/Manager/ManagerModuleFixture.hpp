@@ -6,7 +6,7 @@
 
 #include "Features/Manager/ManagerModule.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Features/Opening/BookmarkAccess.hpp"

@@ -5,7 +5,7 @@
 #include "Features/Manager/ManagerModule.hpp"
 #include "Features/Manager/SessionBadge.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Storage/PreferencesFile.hpp"

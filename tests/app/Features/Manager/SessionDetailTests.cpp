@@ -7,7 +7,7 @@
 #include "Features/Manager/SessionBadge.hpp"
 #include "Features/Manager/SessionDetailView.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Storage/PreferencesFile.hpp"
 
 #include "ManagerShot.hpp"

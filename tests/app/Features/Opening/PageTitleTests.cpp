@@ -3,7 +3,7 @@
 // cancelled load ends.
 #include "Features/Opening/PageTitle.hpp"
 
-#include "Library/PageTitleReader.hpp"
+#include "Browsing/PageTitleReader.hpp"
 #include "Support/ManualExecutor.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 

@@ -7,8 +7,8 @@
 #include "Features/Settings/AdvancedPaneTexts.hpp"
 #include "Tools/Protocol/AssistantSetup.hpp"
 
-#include "App/AppSettings.hpp"
-#include "Features/Tools/AssistantLinkModule.hpp"
+#include "Core/AppSettings.hpp"
+#include "Features/AssistantLink/AssistantLinkModule.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Storage/RootGrantStore.hpp"
 #include "Support/Log.hpp"

@@ -5,9 +5,9 @@
 // another client holds shown as taken.
 #include "Features/Settings/GeneralPane.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Keys/BarHotKeys.hpp"
-#include "Library/KeyCodes.hpp"
+#include "Keys/KeyCodes.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Platform/X11HotKeys.hpp"
 #include "Support/Log.hpp"

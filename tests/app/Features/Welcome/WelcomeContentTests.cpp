@@ -4,8 +4,8 @@
 // and the shortcuts those rows make.
 #include "Features/Welcome/WelcomeContent.hpp"
 
-#include "Library/HotKeyCombo.hpp"
-#include "Library/KeyCodes.hpp"
+#include "Keys/HotKeyCombo.hpp"
+#include "Keys/KeyCodes.hpp"
 #include "Links/WebAddress.hpp"
 
 #include "kit/Library/TreeHelpers.hpp"

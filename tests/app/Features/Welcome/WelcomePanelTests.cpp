@@ -4,7 +4,7 @@
 // "Manage" hand back to the root.
 #include "Features/Welcome/WelcomeModule.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Welcome/WelcomePlacement.hpp"
 
 #include "app/Features/Opening/OpeningFakes.hpp"

@@ -5,7 +5,7 @@
 // tier, and from keys really held on the X server), and the finish's tally.
 #include "Features/Welcome/WelcomeModule.hpp"
 
-#include "App/AppSettings.hpp"
+#include "Core/AppSettings.hpp"
 #include "Features/Keys/KeysModule.hpp"
 #include "Platform/X11HotKeys.hpp"
 

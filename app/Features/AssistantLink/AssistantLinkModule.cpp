@@ -1,0 +1,124 @@
+#include "Features/AssistantLink/AssistantLinkModule.hpp"
+
+#include "Core/AppSettings.hpp"
+#include "Platform/Log.hpp"
+#include "Storage/LibraryStore.hpp"
+#include "Tools/Protocol/ToolSocketPath.hpp"
+
+namespace vellquin {
+
+AssistantLinkModule::AssistantLinkModule(Executor& executor, AppSettings& settings, LibraryStore& store)
+    : executor_(executor),
+      settings_(settings),
+      store_(store),
+      proposalInbox_(std::make_unique<ProposalInbox>()),
+      toolService_(std::make_unique<ToolService>(store, [settings = &settings] { return settings->browsing(); })) {}
+
+AssistantLinkModule::~AssistantLinkModule() = default;
+
+std::shared_ptr<AssistantLinkModule> AssistantLinkModule::make(Executor& executor, AppSettings& settings,
+                                                               LibraryStore& store) {
+    std::shared_ptr<AssistantLinkModule> module(new AssistantLinkModule(executor, settings, store));
+    module->wire();
+    return module;
+}
+
+void AssistantLinkModule::wire() {
+    std::weak_ptr<AssistantLinkModule> weak = weak_from_this();
+    if (std::optional<std::string> path = ToolSocketPath::path(ToolSocketPath::Environment::current())) {
+        // Once the module is gone the socket is gone and calls nothing.
+        toolSocket_ = std::make_unique<ToolSocket>(
+            *path,
+            [weak](const std::string& line, ToolSocket::Completion completion) {
+                if (auto module = weak.lock()) module->respond(line, std::move(completion));
+            },
+            executor_);
+    } else {
+        Log::app().error("tool socket: no private runtime folder; assistants cannot reach the app");
+    }
+    // A bookmark a document carries counts only when it is one of ours.
+    proposalInbox_->verify = [weak](const Bookmark& bookmark) {
+        auto module = weak.lock();
+        return module && module->verify && module->verify(bookmark);
+    };
+    Proposal::Reach reaching = [weak](const std::string& path) -> std::optional<Bookmark> {
+        auto module = weak.lock();
+        return module && module->reach ? module->reach(path) : std::nullopt;
+    };
+    toolService_->reach = reaching;
+    proposalInbox_->reachPath = reaching;
+    toolService_->allowsWrites = [weak] {
+        auto module = weak.lock();
+        return module && module->settings_.assistantWritesEnabled();
+    };
+    toolService_->onProposal = [weak](Proposal proposal, ToolService::Decide decide) {
+        auto module = weak.lock();
+        if (!module) return;
+        module->proposalInbox_->present(std::move(proposal), std::nullopt, module->store_, std::move(decide));
+        if (module->showManager) module->showManager("proposal");
+    };
+    // Accounts go after the apply has returned, each written at once.
+    proposalInbox_->removeSession = [weak](ID<Session> id) {
+        auto module = weak.lock();
+        if (!module) return;
+        module->executor_.post([weak, id] {
+            auto module = weak.lock();
+            if (!module) return;
+            if (module->deleteSession) {
+                module->deleteSession(id);
+                return;
+            }
+            module->store_.removeSession(id);
+            module->store_.flush();
+        });
+    };
+    // A failure is the opener's to show.
+    toolService_->openShortcut = [weak](const Shortcut& shortcut, ID<Bar>) {
+        auto module = weak.lock();
+        return module && module->openShortcut && module->openShortcut(shortcut);
+    };
+}
+
+void AssistantLinkModule::respond(const std::string& line, ToolSocket::Completion completion) {
+    std::weak_ptr<AssistantLinkModule> weak = weak_from_this();
+    ToolProtocol::ToolRunner runner = [weak](const std::string& name, const ToolProtocol::Arguments& arguments,
+                                             ToolProtocol::Done done) {
+        auto module = weak.lock();
+        if (!module) {
+            done(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
+            return;
+        }
+        module->toolService_->call(name, arguments, "An assistant", std::move(done));
+    };
+    ToolProtocol::respond(line, toolService_->appVersion, &ToolService::descriptions, runner, std::move(completion));
+}
+
+void AssistantLinkModule::start() {
+    if (started_) return;
+    started_ = true;
+    std::weak_ptr<AssistantLinkModule> weak = weak_from_this();
+    settings_.changed().connect([weak](AppSettings::Key key) {
+        if (key != AppSettings::Key::assistantsEnabled) return;
+        if (auto module = weak.lock()) module->followAssistants();
+    });
+    followAssistants();
+}
+
+void AssistantLinkModule::followAssistants() {
+    if (!toolSocket_) return;
+    if (settings_.assistantsEnabled()) {
+        toolSocket_->start();
+    } else {
+        toolSocket_->stop();
+    }
+}
+
+void AssistantLinkModule::presentDocument(Proposal proposal, const std::string& fileName) {
+    proposalInbox_->present(std::move(proposal), fileName, store_, {});
+}
+
+void AssistantLinkModule::close() {
+    if (toolSocket_) toolSocket_->stop();
+}
+
+} // namespace vellquin

@@ -1,0 +1,78 @@
+#pragma once
+// The assistant link: the tool service over the library, the local socket
+// assistants reach it through (none when the socket's folder cannot be
+// found), and the proposal inbox that holds what they propose for review.
+// The socket follows the assistants preference from start() on and closes
+// at close(); writes follow the "changes from assistants" preference.
+//
+// Ports in (assigned once by the root, holding their owner weakly): reach
+// and verify (the granted folders and the install key's bookmarks),
+// openShortcut (as a click would), showManager and deleteSession. Out: the tool service,
+// the socket and the inbox. Main thread only.
+
+#include "Features/Proposals/ProposalInbox.hpp"
+#include "Features/AssistantLink/ToolService.hpp"
+#include "Features/AssistantLink/ToolSocket.hpp"
+#include "Support/Executor.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vellquin {
+
+class AppSettings;
+class LibraryStore;
+
+class AssistantLinkModule : public std::enable_shared_from_this<AssistantLinkModule> {
+public:
+    // Made and wired; the stores must outlive it.
+    static std::shared_ptr<AssistantLinkModule> make(Executor& executor, AppSettings& settings, LibraryStore& store);
+    ~AssistantLinkModule();
+    AssistantLinkModule(const AssistantLinkModule&) = delete;
+    AssistantLinkModule& operator=(const AssistantLinkModule&) = delete;
+
+    // A granted folder's bookmark for a path (unset: none).
+    Proposal::Reach reach;
+    // Whether a bookmark a document carries is one of ours (unset: none is).
+    Proposal::BookmarkVerifier verify;
+    // Opens a shortcut as a click on its icon would; true when it opened.
+    std::function<bool(const Shortcut&)> openShortcut;
+    // The Manager window, on a selection.
+    std::function<void(std::string_view selection)> showManager;
+    // Deletes an account an applied proposal removes, its pages and data
+    // with it; unset, only the store forgets it.
+    std::function<void(ID<Session>)> deleteSession;
+
+    // The socket follows the assistants preference from now on.
+    void start();
+    // At quit: the socket closes.
+    void close();
+
+    ToolService& toolService() { return *toolService_; }
+    // None when the socket's folder cannot be found.
+    ToolSocket* toolSocket() { return toolSocket_.get(); }
+    ProposalInbox& proposalInbox() { return *proposalInbox_; }
+    // The installed apps as the tool service scanned them.
+    const std::vector<InstalledApp>& installedApps() { return toolService_->installedApps().all(); }
+    // A proposal document the person opened, for review in the Manager.
+    void presentDocument(Proposal proposal, const std::string& fileName);
+
+private:
+    AssistantLinkModule(Executor& executor, AppSettings& settings, LibraryStore& store);
+    void wire();
+    // One request line from the socket, answered through the responder.
+    void respond(const std::string& line, ToolSocket::Completion completion);
+    void followAssistants();
+
+    Executor& executor_;
+    AppSettings& settings_;
+    LibraryStore& store_;
+    std::unique_ptr<ProposalInbox> proposalInbox_;
+    std::unique_ptr<ToolService> toolService_;
+    std::unique_ptr<ToolSocket> toolSocket_;
+    bool started_ = false;
+};
+
+} // namespace vellquin

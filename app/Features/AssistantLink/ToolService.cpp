@@ -1,0 +1,154 @@
+#include "Features/AssistantLink/ToolService.hpp"
+
+#include "Features/AssistantLink/BootTimer.hpp"
+#include "Library/IconCatalog.hpp"
+#include "Storage/LibraryStore.hpp"
+#include "Tools/Read/ReadTools.hpp"
+#include "Tools/Common/ToolError.hpp"
+#include "Tools/Protocol/ToolTable.hpp"
+#include "Tools/Write/WriteTools.hpp"
+
+#include <algorithm>
+#include <memory>
+
+namespace vellquin {
+
+namespace {
+
+bool isOneOf(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string quotedName(const std::string& name) {
+    return "\u201C" + name + "\u201D";
+}
+
+} // namespace
+
+ToolService::ToolService(LibraryStore& store, std::function<BrowsingDefaults()> browsing)
+    : timer([](Duration delay, std::function<void()> task) { BootTimer::after(delay, std::move(task)); }),
+      appVersion(VELLQUIN_VERSION), store_(store), browsing_(std::move(browsing)) {}
+
+std::vector<ToolDescription> ToolService::descriptions() {
+    return ToolTable::allTools();
+}
+
+const std::vector<IconEntry>& ToolService::icons() {
+    if (!iconEntries_) {
+        // Each symbol of each catalogue group, under the group's name; a
+        // name in two groups is listed twice.
+        iconEntries_.emplace();
+        for (const IconCatalog::Group& group : IconCatalog::groups()) {
+            for (const std::string& name : group.names) iconEntries_->emplace_back(name, group.name);
+        }
+    }
+    return *iconEntries_;
+}
+
+ToolContext ToolService::context() {
+    // The context keeps the hook as it is now.
+    auto box = std::make_shared<Proposal::Reach>(reach);
+    LibrarySnapshot snapshot = ProposalInbox::snapshot(store_);
+    BrowsingDefaults browsing = browsing_();
+    std::vector<InstalledApp> apps = installed_.all();
+    return ToolContext(std::move(snapshot), std::move(browsing), std::move(apps), icons(), appVersion,
+                       [box](const std::string& path) { return (*box)(path); }, installed_.defaultHandlers());
+}
+
+ActionTools::Answer ToolService::perform(const ActionTools::Action& action) {
+    switch (action.kind()) {
+    case ActionTools::Action::Kind::switchBar:
+        store_.activate(action.bar().id);
+        return {true, "The menu bar is showing " + quotedName(action.bar().name) + "."};
+    case ActionTools::Action::Kind::open: {
+        const Shortcut& shortcut = *action.shortcut();
+        if (openShortcut(shortcut, action.bar().id)) return {true, "Opened " + quotedName(shortcut.name) + "."};
+        return {false, quotedName(shortcut.name) + " could not be opened; what it points at may be missing."};
+    }
+    }
+    return {false, {}};
+}
+
+void ToolService::call(const std::string& name, const ToolProtocol::Arguments& arguments, const std::string& source,
+                       Completion completion) {
+    if (isOneOf(ReadTools::names(), name)) {
+        try {
+            completion(ToolProtocol::ToolOutcome::success(ReadTools::call(name, arguments, context())));
+        } catch (...) {
+            completion(ToolProtocol::ToolOutcome::failure(std::current_exception()));
+        }
+        return;
+    }
+    if (!allowsWrites()) {
+        completion(ToolProtocol::ToolOutcome::failure(ToolError::writesOff().description()));
+        return;
+    }
+    if (isOneOf(ActionTools::names(), name)) {
+        try {
+            const ActionTools::Action action = ActionTools::parse(name, arguments, context());
+            completion(ToolProtocol::ToolOutcome::success(perform(action).encoded()));
+        } catch (...) {
+            completion(ToolProtocol::ToolOutcome::failure(std::current_exception()));
+        }
+        return;
+    }
+    callWrite(name, arguments, source, std::move(completion));
+}
+
+void ToolService::callWrite(const std::string& name, const ToolProtocol::Arguments& arguments,
+                            const std::string& source, Completion completion) {
+    std::optional<WriteTools::Called> called;
+    try {
+        called = WriteTools::call(name, arguments, context(), source);
+    } catch (...) {
+        completion(ToolProtocol::ToolOutcome::failure(std::current_exception()));
+        return;
+    }
+    if (!called->review.hasWork()) {
+        try {
+            completion(ToolProtocol::ToolOutcome::success(called->answer.encoded()));
+        } catch (...) {
+            completion(ToolProtocol::ToolOutcome::failure(std::current_exception()));
+        }
+        return;
+    }
+
+    // The first of the person's decision and the time-out answers; the
+    // other finds the flag set and does nothing.
+    struct Waiting {
+        Proposal proposal;
+        ProposalReview review;
+        Completion completion;
+        bool answered = false;
+    };
+    auto waiting = std::make_shared<Waiting>(Waiting{called->proposal, called->review, std::move(completion)});
+    auto answer = [waiting](WriteTools::Outcome outcome, const ProposalReview& review,
+                            const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten) {
+        if (waiting->answered) return;
+        waiting->answered = true;
+        Completion done = std::move(waiting->completion);
+        try {
+            done(ToolProtocol::ToolOutcome::success(
+                WriteTools::answer(waiting->proposal, review, outcome, leftOut, notWritten).encoded()));
+        } catch (...) {
+            done(ToolProtocol::ToolOutcome::failure(std::current_exception()));
+        }
+    };
+    Decide decide = [waiting, answer](ProposalInbox::Decision decision) {
+        switch (decision.kind) {
+        case ProposalInbox::Decision::Kind::applied:
+            answer(WriteTools::Outcome::applied, decision.review, decision.leftOut, decision.notWritten);
+            break;
+        case ProposalInbox::Decision::Kind::declined:
+            answer(WriteTools::Outcome::declined, waiting->review, {}, {});
+            break;
+        case ProposalInbox::Decision::Kind::replaced:
+            answer(WriteTools::Outcome::replaced, waiting->review, {}, {});
+            break;
+        }
+    };
+    onProposal(called->proposal, decide);
+    timer(decisionTimeout, [waiting, answer] { answer(WriteTools::Outcome::waiting, waiting->review, {}, {}); });
+}
+
+} // namespace vellquin

@@ -1,0 +1,90 @@
+#pragma once
+// The single entry point of an assistant's tool call in the app. The
+// responder hands it a tool's name and argument bytes on the main thread:
+//   - read tools are answered at once, from a fresh context, and never
+//     refused;
+//   - with assistant changes off (allowsWrites false) every other call is
+//     refused with ToolError::writesOff, before its name is even looked at;
+//   - the action tools act at once (showing a bar, opening a shortcut);
+//   - a write tool's proposal without work is answered at once ("nothing");
+//     one with work goes to onProposal with a decide callback and the call
+//     waits for the person: "applied", "declined" or "replaced", or
+//     "waiting" once decisionTimeout has passed on the boot clock (time
+//     asleep counts). Whichever comes first answers; the rest is dropped,
+//     so every call is answered exactly once.
+//
+// The hooks are the assistant link's to fill, once. Main thread only.
+
+#include "Features/Proposals/ProposalInbox.hpp"
+#include "Features/AssistantLink/InstalledApps.hpp"
+#include "Library/BrowsingDefaults.hpp"
+#include "Support/Executor.hpp"
+#include "Tools/Action/ActionTools.hpp"
+#include "Tools/Common/IconEntry.hpp"
+#include "Tools/Common/ToolContext.hpp"
+#include "Tools/Common/ToolDescription.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellquin {
+
+class LibraryStore;
+
+class ToolService {
+public:
+    using Completion = std::function<void(ToolProtocol::ToolOutcome)>;
+    using Decide = std::function<void(ProposalInbox::Decision)>;
+    // Runs the task once the delay has passed; never cancelled.
+    using Timer = std::function<void(Duration delay, std::function<void()> task)>;
+
+    static constexpr Duration standardDecisionTimeout = std::chrono::seconds(120);
+
+    ToolService(LibraryStore& store, std::function<BrowsingDefaults()> browsing);
+    ToolService(const ToolService&) = delete;
+    ToolService& operator=(const ToolService&) = delete;
+
+    // Hands a proposal with work to the person; the call waits on decide.
+    std::function<void(Proposal, Decide)> onProposal = [](Proposal, Decide) {};
+    Proposal::Reach reach = [](const std::string&) { return std::optional<Bookmark>(); };
+    std::function<bool()> allowsWrites = [] { return true; };
+    // Opens a shortcut as a click on its icon would; true when it opened.
+    std::function<bool(const Shortcut&, ID<Bar>)> openShortcut = [](const Shortcut&, ID<Bar>) { return false; };
+    // How long a write call waits for the person, and the clock it waits
+    // on. Only tests change them.
+    Duration decisionTimeout = standardDecisionTimeout;
+    Timer timer;
+    // The app's version as the tools report it.
+    std::string appVersion;
+
+    // Serves one call; the completion runs exactly once, on the main thread.
+    void call(const std::string& name, const ToolProtocol::Arguments& arguments, const std::string& source,
+              Completion completion);
+
+    // The tool table for "tools/list": read, write, action, then the
+    // server's own tools; the same rows vellquin-mcp lists.
+    static std::vector<ToolDescription> descriptions();
+
+    // What a tool may read at this moment.
+    ToolContext context();
+    // The symbol catalogue as tool entries; built once.
+    const std::vector<IconEntry>& icons();
+    // Carries out an action tool.
+    ActionTools::Answer perform(const ActionTools::Action& action);
+
+    InstalledApps& installedApps() { return installed_; }
+
+private:
+    void callWrite(const std::string& name, const ToolProtocol::Arguments& arguments, const std::string& source,
+                   Completion completion);
+
+    LibraryStore& store_;
+    std::function<BrowsingDefaults()> browsing_;
+    InstalledApps installed_;
+    std::optional<std::vector<IconEntry>> iconEntries_;
+};
+
+} // namespace vellquin

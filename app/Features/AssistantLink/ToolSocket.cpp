@@ -1,0 +1,326 @@
+#include "Features/AssistantLink/ToolSocket.hpp"
+
+#include "Platform/Log.hpp"
+#include "Support/PrivateFolder.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
+#include "Tools/Protocol/ToolSocketPath.hpp"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+namespace vellquin {
+
+struct ToolSocket::Shared {
+    Respond respond;
+    ToolSocket::Limits limits;
+    std::atomic<std::size_t> open{0};
+
+    // Cleared when the socket goes, so no thread posts to an executor that
+    // may be gone and no late task calls `respond`.
+    std::mutex lock;
+    Executor* executor = nullptr;
+
+    bool post(std::function<void()> task) {
+        std::lock_guard guard(lock);
+        if (!executor) return false;
+        executor->post(std::move(task));
+        return true;
+    }
+    bool isAlive() {
+        std::lock_guard guard(lock);
+        return executor != nullptr;
+    }
+};
+
+namespace {
+
+std::string errnoText(int error) {
+    return std::strerror(error);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// One request's reply crossing from the main thread to its connection.
+struct Box {
+    std::mutex lock;
+    std::condition_variable filled;
+    bool done = false;
+    ToolSocket::Reply reply;
+};
+
+// The reply the connection waits for, or none when the socket went away
+// before the line could be answered.
+std::optional<ToolSocket::Reply> answer(const std::shared_ptr<ToolSocket::Shared>& shared, std::string line) {
+    auto box = std::make_shared<Box>();
+    auto complete = [box](ToolSocket::Reply reply) {
+        std::lock_guard guard(box->lock);
+        if (box->done) return;
+        box->reply = std::move(reply);
+        box->done = true;
+        box->filled.notify_one();
+    };
+    const bool posted = shared->post([shared, line = std::move(line), complete] {
+        if (!shared->isAlive()) {
+            complete(std::nullopt);
+            return;
+        }
+        shared->respond(line, complete);
+    });
+    if (!posted) return std::nullopt;
+    std::unique_lock guard(box->lock);
+    box->filled.wait(guard, [&] { return box->done; });
+    return std::move(box->reply);
+}
+
+// One connection, on its own thread, until the peer closes, a read or write
+// fails, or a line goes over the cap (told with a parse error first).
+void serve(std::shared_ptr<ToolSocket::Shared> shared, int fd) {
+    const std::size_t maxLine = shared->limits.maxLineBytes;
+    std::string buffer;
+    std::string chunk(ToolSocket::readChunk, '\0');
+    // Bytes before this hold no line end; a long line is scanned once.
+    std::size_t scanned = 0;
+    bool tooLong = false;
+    bool open = true;
+    while (open) {
+        ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        buffer.append(chunk.data(), static_cast<std::size_t>(n));
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t end = buffer.find('\n', std::max(start, scanned));
+            if (end == std::string::npos) break;
+            const std::size_t length = end - start;
+            if (length > maxLine) {
+                tooLong = true;
+                open = false;
+                break;
+            }
+            std::string line = buffer.substr(start, length);
+            start = end + 1;
+            if (line.empty()) continue;
+            std::optional<ToolSocket::Reply> reply = answer(shared, std::move(line));
+            if (!reply || (*reply && !writeAll(fd, **reply))) {
+                open = false;
+                break;
+            }
+        }
+        if (!open) break;
+        buffer.erase(0, start);
+        scanned = buffer.size();
+        if (buffer.size() > maxLine) {
+            tooLong = true;
+            break;
+        }
+    }
+    if (tooLong) {
+        writeAll(fd, ToolProtocol::error(nullptr, ToolProtocol::parseErrorCode, ToolProtocol::parseErrorMessage));
+    }
+    ::close(fd);
+    shared->open.fetch_sub(1);
+}
+
+} // namespace
+
+ToolSocket::Limits ToolSocket::Limits::standard() {
+    return {ToolProtocol::maxRequestBytes, 128, ::geteuid()};
+}
+
+ToolSocket::ToolSocket(std::string path, Respond respond, Executor& executor, Limits limits)
+    : path_(std::move(path)), shared_(std::make_shared<Shared>()), limits_(limits) {
+    shared_->respond = std::move(respond);
+    shared_->limits = limits;
+    shared_->executor = &executor;
+}
+
+ToolSocket::~ToolSocket() {
+    stop();
+    std::lock_guard guard(shared_->lock);
+    shared_->executor = nullptr;
+}
+
+bool ToolSocket::isListening() {
+    std::lock_guard guard(lock_);
+    return fd_ >= 0;
+}
+
+std::size_t ToolSocket::openConnections() const {
+    return shared_->open.load();
+}
+
+bool ToolSocket::preparePath() {
+    const std::string folder = std::filesystem::path(path_).parent_path().string();
+    if (!PrivateFolder::ensure(folder, ::geteuid())) {
+        Log::app().error("tool socket: folder is not private: " + folder);
+        return false;
+    }
+    struct stat status {};
+    if (::lstat(path_.c_str(), &status) != 0) return errno == ENOENT;
+    if (!S_ISSOCK(status.st_mode)) {
+        Log::app().error("tool socket: not a socket, left alone: " + path_);
+        return false;
+    }
+    // A socket somebody still answers on belongs to another instance.
+    std::optional<ToolSocketPath::Address> address = ToolSocketPath::address(path_);
+    if (!address) return true;
+    int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return false;
+    int result;
+    do {
+        result = ::connect(probe, reinterpret_cast<const sockaddr*>(&address->address), address->length);
+    } while (result != 0 && errno == EINTR);
+    const int error = errno;
+    ::close(probe);
+    if (result == 0 || error != ECONNREFUSED) {
+        Log::app().error("tool socket: another Vellquin serves " + path_);
+        return false;
+    }
+    ::unlink(path_.c_str());
+    return true;
+}
+
+bool ToolSocket::start() {
+    std::lock_guard guard(lock_);
+    if (fd_ >= 0) return true;
+    // An accept thread that ended after a failure has let go of the lock for
+    // good; joining it here cannot wait on us.
+    if (acceptThread_.joinable()) acceptThread_.join();
+
+    std::optional<ToolSocketPath::Address> address = ToolSocketPath::address(path_);
+    if (!address) {
+        Log::app().error("tool socket: path too long: " + path_);
+        return false;
+    }
+    if (!preparePath()) return false;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        Log::app().error("tool socket: socket() failed: " + errnoText(errno));
+        return false;
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
+        Log::app().error("tool socket: bind failed: " + errnoText(errno));
+        ::close(fd);
+        return false;
+    }
+    // The folder is closed to others, so the moment before chmod exposes
+    // nothing.
+    ::chmod(path_.c_str(), 0600);
+    if (::listen(fd, backlog) != 0) {
+        Log::app().error("tool socket: listen failed: " + errnoText(errno));
+        ::close(fd);
+        ::unlink(path_.c_str());
+        return false;
+    }
+    fd_ = fd;
+    stopping_ = false;
+    acceptThread_ = std::thread([this, fd] {
+        pthread_setname_np(pthread_self(), "vellquin.tools");
+        acceptLoop(fd);
+    });
+    Log::app().notice("tool socket listening at " + path_);
+    return true;
+}
+
+void ToolSocket::stop() {
+    std::thread thread;
+    {
+        std::lock_guard guard(lock_);
+        if (fd_ < 0 && !acceptThread_.joinable()) return;
+        stopping_ = true;
+        // Wakes a thread blocked in accept.
+        if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+        thread = std::move(acceptThread_);
+    }
+    {
+        std::lock_guard guard(pauseLock_);
+        pause_.notify_all();
+    }
+    if (thread.joinable()) thread.join();
+    std::lock_guard guard(lock_);
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        ::unlink(path_.c_str());
+    }
+}
+
+void ToolSocket::closeAfterFailure(int fd, int error) {
+    {
+        std::lock_guard guard(lock_);
+        if (stopping_ || fd_ != fd) return;
+        ::close(fd_);
+        fd_ = -1;
+        ::unlink(path_.c_str());
+    }
+    Log::app().error("tool socket: accept failed, closed: " + errnoText(error));
+}
+
+void ToolSocket::acceptLoop(int fd) {
+    using namespace std::chrono_literals;
+    std::chrono::milliseconds pause{0};
+    for (;;) {
+        int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) {
+            const int error = errno;
+            if (stopping_) return;
+            if (error == EINTR || error == ECONNABORTED || error == EPROTO || error == EAGAIN) continue;
+            if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+                if (pause == 0ms) Log::app().error("tool socket: accept paused: " + errnoText(error));
+                pause = std::min<std::chrono::milliseconds>(std::max(pause * 2, 10ms), 1000ms);
+                std::unique_lock guard(pauseLock_);
+                pause_.wait_for(guard, pause, [this] { return stopping_.load(); });
+                continue;
+            }
+            closeAfterFailure(fd, error);
+            return;
+        }
+        pause = 0ms;
+
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != limits_.ownerUID) {
+            Log::app().error("tool socket: refused a connection from uid " + std::to_string(peer.uid));
+            ::close(connection);
+            continue;
+        }
+        if (shared_->open.load() >= limits_.maxConnections) {
+            // Told, so the caller can say the app is busy rather than gone.
+            // A fresh connection's send buffer takes the line whole.
+            const std::string busy = ToolProtocol::busy();
+            (void)!::send(connection, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::close(connection);
+            continue;
+        }
+        shared_->open.fetch_add(1);
+        try {
+            std::thread([shared = shared_, connection] {
+                pthread_setname_np(pthread_self(), "vellquin.client");
+                serve(shared, connection);
+            }).detach();
+        } catch (const std::system_error&) {
+            shared_->open.fetch_sub(1);
+            ::close(connection);
+        }
+    }
+}
+
+} // namespace vellquin

@@ -1,0 +1,213 @@
+#include "Features/Browser/PageDownloads.hpp"
+
+#include "Platform/Log.hpp"
+
+#include <giomm/file.h>
+#include <glib/gstdio.h>
+#include <gtkmm/dialog.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+namespace fs = std::filesystem;
+
+namespace vellquin {
+
+namespace {
+
+constexpr std::size_t keptDownloads = 20;
+
+// Destinations given to running downloads of any page, by download.
+std::unordered_map<WebKitDownload*, std::string>& reservedNames() {
+    static std::unordered_map<WebKitDownload*, std::string> names;
+    return names;
+}
+
+bool isReserved(const fs::path& path) {
+    const auto& names = reservedNames();
+    return std::any_of(names.begin(), names.end(), [&](const auto& entry) { return entry.second == path.string(); });
+}
+
+void release(WebKitDownload* download) { reservedNames().erase(download); }
+
+// The list the download's handlers answer to, held weakly.
+using ListRef = std::weak_ptr<PageDownloads>;
+
+void connectDownload(WebKitDownload* download, const char* signal, GCallback callback, const ListRef& list) {
+    g_signal_connect_data(download, signal, callback, new ListRef(list),
+                          +[](gpointer data, GClosure*) { delete static_cast<ListRef*>(data); }, GConnectFlags(0));
+}
+
+std::optional<URL> fileURL(const char* path) {
+    if (!path) return std::nullopt;
+    char* uri = g_filename_to_uri(path, nullptr, nullptr);
+    if (!uri) return std::nullopt;
+    std::optional<URL> url = URL::parse(uri);
+    g_free(uri);
+    return url;
+}
+
+std::string lastComponent(const char* path) {
+    if (!path) return "?";
+    return fs::path(path).filename().string();
+}
+
+} // namespace
+
+std::string PageDownloads::baseName(const std::string& suggested) {
+    std::string name = suggested.substr(suggested.find_last_of('/') == std::string::npos
+                                            ? 0
+                                            : suggested.find_last_of('/') + 1);
+    if (name == "." || name == "..") name.clear();
+    return name.empty() ? std::string("download") : name;
+}
+
+fs::path PageDownloads::freeDestination(const fs::path& folder, const std::string& suggested) {
+    std::string name = baseName(suggested);
+    // Only the part after the last dot is the extension; a leading dot
+    // starts a name, not an extension.
+    std::string stem = name;
+    std::string extension;
+    if (auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) {
+        stem = name.substr(0, dot);
+        extension = name.substr(dot + 1);
+    }
+    fs::path candidate = folder / name;
+    std::error_code error;
+    for (int counter = 2; fs::exists(fs::symlink_status(candidate, error)) || isReserved(candidate); ++counter) {
+        std::string numbered = stem;
+        numbered += ' ';
+        numbered += std::to_string(counter);
+        if (!extension.empty()) {
+            numbered += '.';
+            numbered += extension;
+        }
+        candidate = folder / numbered;
+    }
+    return candidate;
+}
+
+std::optional<fs::path> PageDownloads::downloadsDestination(const std::string& suggested) {
+    const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    if (!folder || ::access(folder, W_OK) != 0) return std::nullopt;
+    return freeDestination(folder, suggested);
+}
+
+// --- Following
+
+void PageDownloads::adopt(WebKitDownload* download) {
+    ListRef weak = self_;
+    connectDownload(download, "decide-destination",
+                    G_CALLBACK(+[](WebKitDownload* download, const char* suggested, gpointer data) -> gboolean {
+                        if (auto list = static_cast<ListRef*>(data)->lock())
+                            return list->decideDestination(download, suggested);
+                        webkit_download_cancel(download);
+                        return TRUE;
+                    }),
+                    weak);
+    connectDownload(download, "failed", G_CALLBACK(+[](WebKitDownload* download, GError* error, gpointer data) {
+                        release(download);
+                        if (auto list = static_cast<ListRef*>(data)->lock()) list->ended(download, error);
+                    }),
+                    weak);
+    connectDownload(download, "finished", G_CALLBACK(+[](WebKitDownload* download, gpointer data) {
+                        release(download);
+                        if (auto list = static_cast<ListRef*>(data)->lock()) list->ended(download, nullptr);
+                    }),
+                    weak);
+}
+
+void PageDownloads::end() {
+    for (const auto& download : list()) {
+        if (download->isRunning()) download->cancel();
+    }
+    setList({});
+    inFlight_.clear();
+}
+
+// --- The list
+
+std::shared_ptr<BrowserDownload> PageDownloads::track(WebKitDownload* download, std::string name) {
+    auto entry = std::make_shared<BrowserDownload>(download, std::move(name));
+    list_.update([&](auto& list) {
+        list.insert(list.begin(), entry);
+        if (list.size() <= keptDownloads) return;
+        auto oldestEnded = std::find_if(list.rbegin(), list.rend(), [](const auto& item) { return !item->isRunning(); });
+        if (oldestEnded != list.rend()) list.erase(std::next(oldestEnded).base());
+    });
+    if (download) inFlight_[download] = entry;
+    return entry;
+}
+
+std::shared_ptr<BrowserDownload> PageDownloads::item(WebKitDownload* download) const {
+    auto found = inFlight_.find(download);
+    return found == inFlight_.end() ? nullptr : found->second;
+}
+
+void PageDownloads::clearFinished() {
+    list_.update([](auto& list) {
+        std::erase_if(list, [](const auto& item) { return !item->isRunning(); });
+    });
+}
+
+// --- The engine's reports
+
+bool PageDownloads::decideDestination(WebKitDownload* download, const char* suggested) {
+    std::string name = baseName(suggested ? suggested : "");
+    std::shared_ptr<BrowserDownload> entry = track(download, name);
+    if (!port_.asksWhereToSave()) {
+        if (std::optional<fs::path> destination = downloadsDestination(name)) {
+            entry->rename(destination->filename().string());
+            reservedNames()[download] = destination->string();
+            webkit_download_set_allow_overwrite(download, FALSE);
+            webkit_download_set_destination(download, destination->c_str());
+            return TRUE;
+        }
+    }
+    auto panel = Gtk::FileChooserNative::create("", Gtk::FileChooser::Action::SAVE);
+    panel->set_current_name(name);
+    panel->set_create_folders(true);
+    g_object_ref(download);
+    std::shared_ptr<WebKitDownload> held(download, [](WebKitDownload* d) { g_object_unref(d); });
+    // The panel lives through its answer (present() keeps it).
+    Gtk::FileChooserNative* chooser = panel.get();
+    port_.present(panel, [held, entry, chooser](int response) {
+        Glib::RefPtr<Gio::File> file = response == Gtk::ResponseType::ACCEPT ? chooser->get_file() : nullptr;
+        if (!file || file->get_path().empty() || !entry->isRunning()) {
+            // The engine gives up a download that gets no destination.
+            entry->cancel();
+            return;
+        }
+        entry->rename(fs::path(file->get_path()).filename().string());
+        // The person chose this place, and the panel asked before replacing.
+        webkit_download_set_allow_overwrite(held.get(), TRUE);
+        webkit_download_set_destination(held.get(), file->get_path().c_str());
+    });
+    return TRUE;
+}
+
+void PageDownloads::ended(WebKitDownload* download, const GError* error) {
+    std::shared_ptr<BrowserDownload> entry = item(download);
+    if (error) {
+        Log::browser().error(std::string("download failed: ") + error->message);
+        if (entry) {
+            if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+                entry->stopped();
+            } else {
+                entry->failed(error->message);
+            }
+        }
+    } else {
+        // The engine reports "finished" after a failure too; by then the
+        // entry is no longer in flight.
+        if (!entry) return;
+        const char* destination = webkit_download_get_destination(download);
+        Log::browser().info("download finished: " + lastComponent(destination));
+        entry->finished(fileURL(destination));
+    }
+    inFlight_.erase(download);
+}
+
+} // namespace vellquin

@@ -1,0 +1,52 @@
+#include "Features/Editor/ChoicePicker.hpp"
+
+namespace vellquin {
+
+namespace {
+// No entry's value: the radio marks none.
+const Glib::ustring choicePickerNone = "\x01";
+} // namespace
+
+ChoicePicker::ChoicePicker(std::function<void(const std::string&)> onChoose) : onChoose_(std::move(onChoose)) {
+    actions_ = Gio::SimpleActionGroup::create();
+    action_ = Gio::SimpleAction::create_radio_string("choose", choicePickerNone);
+    action_->signal_activate().connect([this](const Glib::VariantBase& target) {
+        auto value = Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(target).get();
+        choose(value.raw());
+    });
+    actions_->add_action(action_);
+    insert_action_group("picker", actions_);
+    set_always_show_arrow(true);
+}
+
+void ChoicePicker::setEntries(const MenuSections& sections) {
+    if (built_ && sections == sections_) return;
+    sections_ = sections;
+    built_ = true;
+    set_menu_model(sectionedMenu(sections_, "picker.choose"));
+    setChosen(chosen_);
+}
+
+void ChoicePicker::setChosen(const std::optional<std::string>& value, const std::string& unchosenTitle) {
+    chosen_ = value;
+    bool listed = false;
+    for (const auto& section : sections_)
+        for (const MenuEntry& entry : section) listed = listed || (value && entry.value == *value);
+    action_->set_state(Glib::Variant<Glib::ustring>::create(listed ? Glib::ustring(*value) : choicePickerNone));
+    std::string title = listed ? shownTitle() : unchosenTitle;
+    if (get_label().raw() != title) set_label(title);
+}
+
+std::string ChoicePicker::shownTitle() const {
+    if (!chosen_) return {};
+    for (const auto& section : sections_)
+        for (const MenuEntry& entry : section)
+            if (entry.value == *chosen_) return entry.title;
+    return {};
+}
+
+void ChoicePicker::choose(const std::string& value) {
+    if (onChoose_) onChoose_(value);
+}
+
+} // namespace vellquin

@@ -1,0 +1,27 @@
+#include "Features/Editor/SettingRow.hpp"
+
+namespace vellquin {
+
+SettingRow::SettingRow(const Glib::ustring& title, const Glib::ustring& description, Gtk::Widget& control)
+    : Gtk::Box(Gtk::Orientation::HORIZONTAL, 12), label_(Gtk::Orientation::VERTICAL, 2), description_(description),
+      control_(control) {
+    title_.set_use_markup(false);
+    title_.set_use_underline(false);
+    title_.set_text(title);
+    title_.set_xalign(0);
+
+    label_.set_margin_top(3);
+    label_.set_margin_bottom(3);
+    label_.set_hexpand(true);
+    label_.set_valign(Gtk::Align::CENTER);
+    label_.append(title_);
+    label_.append(description_);
+    append(label_);
+
+    control_.set_halign(Gtk::Align::END);
+    control_.set_valign(Gtk::Align::CENTER);
+    control_.set_hexpand(false);
+    append(control_);
+}
+
+} // namespace vellquin

@@ -1,0 +1,35 @@
+#pragma once
+// The one labelled row of every grouped form in the app (the shortcut
+// editor, its browsing rows, the Settings panes, the Manager's account
+// detail): the setting's title over a smaller, dimmed description that
+// wraps onto as many lines as it needs, on the leading side, and the
+// control that changes the setting on the trailing side.
+//
+// The caller builds the control (a switch, a picker, a field or a small
+// box of them, made with Gtk::make_managed) with its own label hidden, and
+// owns what it is bound to; the row only places it. Title and description
+// are plain text: nothing in them is markup or a mnemonic.
+
+#include "Features/Editor/Footnote.hpp"
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
+namespace vellquin {
+
+class SettingRow : public Gtk::Box {
+public:
+    SettingRow(const Glib::ustring& title, const Glib::ustring& description, Gtk::Widget& control);
+
+    Gtk::Label& titleLabel() { return title_; }
+    Footnote& descriptionLabel() { return description_; }
+    Gtk::Widget& control() { return control_; }
+
+private:
+    Gtk::Box label_;
+    Gtk::Label title_;
+    Footnote description_;
+    Gtk::Widget& control_;
+};
+
+} // namespace vellquin

@@ -1,0 +1,82 @@
+#include "Core/BarCycling.hpp"
+#include "Core/OpenedItem.hpp"
+#include "Core/SystemAppearance.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vellquin;
+
+namespace {
+using Kind = OpenedItem::Kind;
+
+TEST(OpenedItemTest, ArgumentsAreRoutedByScheme) {
+    struct Row {
+        const char* name;
+        const char* argument;
+        OpenedItem expected;
+    };
+    const Row rows[] = {
+        {"the app's scheme with a path", "vellquin:settings", {Kind::managerAddress, "vellquin:settings"}},
+        {"the app's scheme with a host", "vellquin://bar/1?x=2", {Kind::managerAddress, "vellquin://bar/1?x=2"}},
+        {"the scheme in capitals is another scheme", "VELLQUIN:x", {Kind::dropItem, "VELLQUIN:x"}},
+        {"a web address", "https://example.com/a.vellquin", {Kind::dropItem, "https://example.com/a.vellquin"}},
+        {"a relative document", "doc.vellquin", {Kind::proposalDocument, "/work/doc.vellquin"}},
+        {"a document in capitals", "../Doc.VELLQUIN", {Kind::proposalDocument, "/Doc.VELLQUIN"}},
+        {"an absolute file", "/tmp/notes.json", {Kind::dropItem, "file:///tmp/notes.json"}},
+        {"a file URL of a document", "file:///tmp/a%20b.vellquin", {Kind::proposalDocument, "/tmp/a b.vellquin"}},
+        {"a file URL of a folder", "file:///tmp/folder", {Kind::dropItem, "file:///tmp/folder"}},
+        {"a name with a colon after one letter", "C:x.vellquin", {Kind::proposalDocument, "/work/C:x.vellquin"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(OpenedItem::fromArgument(row.argument, "/work"), row.expected);
+    }
+}
+
+TEST(BarCyclingTest, StepsWrapAroundBothEnds) {
+    std::vector<Bar> bars;
+    for (const char* name : {"A", "B", "C", "D"}) bars.push_back(Bar(ID<Bar>(), name, "library.json"));
+    auto ids = [&](std::size_t count) { return std::vector<Bar>(bars.begin(), bars.begin() + count); };
+    struct Row {
+        const char* name;
+        std::size_t count;
+        std::size_t showing;
+        long step;
+        std::optional<std::size_t> expected;
+    };
+    const Row rows[] = {
+        {"one bar", 1, 0, 1, std::nullopt},
+        {"last to first", 3, 2, 1, 0},
+        {"first to last", 3, 0, -1, 2},
+        {"two bars forwards", 2, 0, 1, 1},
+        {"two bars backwards", 2, 0, -1, 1},
+        {"two steps of four", 4, 2, 2, 0},
+        {"more steps than bars", 3, 0, -7, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<Bar> list = ids(row.count);
+        auto target = BarCycling::target(list, list[row.showing].id, row.step);
+        if (row.expected) {
+            EXPECT_EQ(target, list[*row.expected].id);
+        } else {
+            EXPECT_EQ(target, std::nullopt);
+        }
+    }
+    EXPECT_EQ(BarCycling::target(bars, std::nullopt, 1), std::nullopt);
+    EXPECT_EQ(BarCycling::target(bars, ID<Bar>(), 1), std::nullopt) << "an active id that names no bar";
+}
+
+TEST(SystemAppearanceTest, ColourSchemeAndThemeNames) {
+    EXPECT_EQ(SystemAppearance::fromColorScheme(0), std::nullopt);
+    EXPECT_EQ(SystemAppearance::fromColorScheme(1), true);
+    EXPECT_EQ(SystemAppearance::fromColorScheme(2), false);
+    EXPECT_EQ(SystemAppearance::fromColorScheme(3), std::nullopt);
+    EXPECT_TRUE(SystemAppearance::themeLooksDark("Adwaita-dark"));
+    EXPECT_TRUE(SystemAppearance::themeLooksDark("Adwaita:dark"));
+    EXPECT_TRUE(SystemAppearance::themeLooksDark("Yaru-Dark"));
+    EXPECT_FALSE(SystemAppearance::themeLooksDark("Adwaita"));
+    EXPECT_FALSE(SystemAppearance::themeLooksDark("Darkness"));
+}
+
+} // namespace

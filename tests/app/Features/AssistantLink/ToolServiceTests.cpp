@@ -1,0 +1,258 @@
+// The tool service: which calls it refuses, the action tools, and a write
+// call's wait for the person, answered exactly once (the decision time-out
+// runs on the fake clock).
+#include "Features/AssistantLink/ToolService.hpp"
+
+#include "Tools/Read/ReadTools.hpp"
+#include "Tools/Common/ToolError.hpp"
+
+#include "app/Features/Proposals/TwoBarStore.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vellquin::testing {
+namespace {
+
+using Outcome = ToolProtocol::ToolOutcome;
+
+class ToolServiceTest : public TwoBarStoreTest {
+public:
+    void SetUp() override {
+        TwoBarStoreTest::SetUp();
+        service = std::make_unique<ToolService>(*store, [] { return BrowsingDefaults::standard(); });
+        service->timer = [this](Duration delay, std::function<void()> task) { executor.postAfter(delay, task); };
+        service->installedApps() = InstalledApps([this] {
+            ++scans;
+            return InstalledApps::Scan{{InstalledApp("Calculator", "org.gnome.Calculator")}, {}};
+        });
+        service->onProposal = [this](Proposal proposal, ToolService::Decide decide) {
+            proposals.push_back(std::move(proposal));
+            decisions.push_back(std::move(decide));
+        };
+    }
+
+    // Calls the tool; the outcomes it was answered with so far are in
+    // `answers` under the returned index.
+    std::size_t call(const std::string& name, std::optional<std::string> arguments = std::nullopt) {
+        const std::size_t index = answers.size();
+        answers.emplace_back();
+        service->call(name, arguments, "An assistant",
+                      [this, index](Outcome outcome) { answers[index].push_back(std::move(outcome)); });
+        return index;
+    }
+    static std::string answer(bool done, std::string message) {
+        ActionTools::Answer value;
+        value.done = done;
+        value.message = std::move(message);
+        return value.encoded();
+    }
+    static std::string status(const Outcome& outcome) {
+        return nlohmann::json::parse(outcome.text).at("status").get<std::string>();
+    }
+
+    std::unique_ptr<ToolService> service;
+    int scans = 0;
+    std::vector<Proposal> proposals;
+    std::vector<ToolService::Decide> decisions;
+    std::vector<std::vector<Outcome>> answers;
+};
+
+TEST_F(ToolServiceTest, WhatIsRefusedWhileChangesAreOff) {
+    const std::string writesOff = ToolError::writesOff().description();
+    struct Row {
+        const char* name;
+        bool allowsWrites;
+        std::string tool;
+        std::optional<std::string> arguments;
+        bool isError;
+        std::string text;
+    };
+    const std::vector<Row> rows = {
+        {"a read tool is never refused", false, "list_bars", std::nullopt, false, ""},
+        {"an action tool is refused", false, "switch_bar", R"({"bar":"Work"})", true, writesOff},
+        {"a write tool is refused", false, "rename_bar", R"({"bar":"Work","name":"Office"})", true, writesOff},
+        {"a name no table holds: writes-off first", false, "no_such_tool", std::nullopt, true, writesOff},
+        {"a name no table holds, changes on", true, "no_such_tool", std::nullopt, true,
+         "There is no tool called \u201Cno_such_tool\u201D."},
+        {"a read tool's own refusal", true, "list_shortcuts", R"({"bar":"Garden"})", true,
+         ToolError::unknownBar("Garden").description()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        service->allowsWrites = [&] { return row.allowsWrites; };
+        const std::size_t index = call(row.tool, row.arguments);
+        ASSERT_EQ(answers[index].size(), 1u);
+        EXPECT_EQ(answers[index][0].isError, row.isError);
+        if (!row.text.empty()) {
+            EXPECT_EQ(answers[index][0].text, row.text);
+        }
+    }
+    EXPECT_TRUE(proposals.empty());
+    EXPECT_EQ(store->activeBarID(), home.id);
+}
+
+TEST_F(ToolServiceTest, ActionTools) {
+    const std::string showingWork = answer(true, "The menu bar is showing \u201CWork\u201D.");
+    const std::size_t shown = call("switch_bar", R"({"bar":"work"})");
+    ASSERT_EQ(answers[shown].size(), 1u);
+    EXPECT_EQ(answers[shown][0].text, showingWork);
+    EXPECT_EQ(store->activeBarID(), work.id);
+    // The bar already showing is a switch all the same.
+    EXPECT_EQ(answers[call("switch_bar", R"({"bar":"Work"})")][0].text, showingWork);
+
+    std::vector<std::pair<std::string, ID<Bar>>> opened;
+    bool opens = false;
+    service->openShortcut = [&](const Shortcut& shortcut, ID<Bar> bar) {
+        opened.emplace_back(shortcut.name, bar);
+        return opens;
+    };
+    const std::string news = R"({"id":")" + id(10).uuid.text() + R"(","bar":"Home"})";
+    EXPECT_EQ(answers[call("open_shortcut", news)][0].text,
+              answer(false, "\u201CNews\u201D could not be opened; what it points at may be missing."));
+    opens = true;
+    EXPECT_EQ(answers[call("open_shortcut", news)][0].text, answer(true, "Opened \u201CNews\u201D."));
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], std::make_pair(std::string("News"), home.id));
+}
+
+TEST_F(ToolServiceTest, AWriteWithoutWorkIsAnsweredAtOnce) {
+    const std::size_t index = call("rename_bar", R"({"bar":"Work","name":"Work"})");
+    ASSERT_EQ(answers[index].size(), 1u);
+    EXPECT_FALSE(answers[index][0].isError);
+    EXPECT_EQ(status(answers[index][0]), "nothing");
+    EXPECT_TRUE(proposals.empty());
+    // No time-out waits on it.
+    executor.advance(seconds(200));
+    EXPECT_EQ(answers[index].size(), 1u);
+}
+
+TEST_F(ToolServiceTest, AWriteWaitsForTheFirstOfDecisionAndTimeOut) {
+    struct Row {
+        const char* name;
+        // When the person decides (none: never), and what.
+        std::optional<Duration> decideAfter;
+        ProposalInbox::Decision decision;
+        std::string answered;
+    };
+    const std::vector<Row> rows = {
+        {"applied", seconds(30), ProposalInbox::Decision::applied({}, {}), "applied"},
+        {"declined", seconds(30), ProposalInbox::Decision::declined(), "declined"},
+        {"replaced", seconds(0), ProposalInbox::Decision::replaced(), "replaced"},
+        {"nobody decides", std::nullopt, ProposalInbox::Decision::declined(), "waiting"},
+        {"a decision after the time-out is not heard", seconds(130), ProposalInbox::Decision::declined(), "waiting"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        proposals.clear();
+        decisions.clear();
+        const std::size_t index = call("rename_bar", R"({"bar":"Work","name":"Office"})");
+        ASSERT_EQ(proposals.size(), 1u);
+        EXPECT_EQ(proposals[0].source, "An assistant");
+        EXPECT_TRUE(answers[index].empty());
+
+        if (row.decideAfter && *row.decideAfter < service->decisionTimeout) {
+            executor.advance(*row.decideAfter);
+            decisions[0](row.decision);
+            // A second decision is dropped.
+            decisions[0](ProposalInbox::Decision::declined());
+        } else {
+            executor.advance(service->decisionTimeout - std::chrono::milliseconds(1));
+            EXPECT_TRUE(answers[index].empty());
+            executor.advance(std::chrono::milliseconds(1));
+            if (row.decideAfter) decisions[0](row.decision);
+        }
+        executor.advance(service->decisionTimeout);
+        ASSERT_EQ(answers[index].size(), 1u);
+        EXPECT_EQ(status(answers[index][0]), row.answered);
+    }
+    EXPECT_EQ(service->decisionTimeout, std::chrono::seconds(120));
+}
+
+TEST_F(ToolServiceTest, TheContextIsFreshButAppsAreScannedOnce) {
+    EXPECT_EQ(scans, 0);
+    call("list_bars");
+    call("list_bars");
+    EXPECT_EQ(scans, 1);
+
+    ToolContext context = service->context();
+    EXPECT_EQ(context.installedApps, std::vector<InstalledApp>{InstalledApp("Calculator", "org.gnome.Calculator")});
+    EXPECT_EQ(context.appVersion, VELLQUIN_VERSION);
+    EXPECT_EQ(context.snapshot.bars.size(), 2u);
+    // The reach hook is read when the context is made.
+    service->reach = [](const std::string& path) { return std::optional<Bookmark>(bookmark(path)); };
+    EXPECT_FALSE(context.reach("/granted/a"));
+    EXPECT_TRUE(service->context().reach("/granted/a"));
+
+    store->renameBar(work.id, "Office");
+    EXPECT_EQ(service->context().snapshot.bars.at(1).name, "Office");
+}
+
+TEST_F(ToolServiceTest, EveryCallSeesTheOtherBarsAsTheirFilesAreNow) {
+    auto workNames = [&] {
+        std::vector<std::string> out;
+        const Outcome outcome = answers[call("list_shortcuts", R"({"bar":"Work"})")].at(0);
+        if (outcome.isError) return std::vector<std::string>{"error: " + outcome.text};
+        // Held whole: a range over a member of a temporary would outlive it.
+        const nlohmann::json answer = nlohmann::json::parse(outcome.text);
+        for (const auto& shortcut : answer.at("shortcuts")) out.push_back(shortcut.at("name"));
+        return out;
+    };
+    // list_bars' counts (Home, showing, then Work): kept with each library,
+    // so they must follow it.
+    auto counts = [&] {
+        std::vector<int> out;
+        const nlohmann::json answer = nlohmann::json::parse(answers[call("list_bars")].at(0).text);
+        for (const auto& bar : answer.at("bars")) out.push_back(bar.at("shortcutCount"));
+        return out;
+    };
+    EXPECT_EQ(workNames(), std::vector<std::string>{"Mail"});
+    const std::vector<int> before = counts();
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[1], 1);
+
+    // Edited by hand: the next call sees it.
+    write("library-0000aaaa.json", Library(1, {web(21, "Post"), web(22, "Calendar")}));
+    EXPECT_EQ(workNames(), (std::vector<std::string>{"Post", "Calendar"}));
+    EXPECT_EQ(counts(), (std::vector<int>{before[0], 2}));
+
+    // Written through the store: seen, and every call shares one value.
+    ASSERT_TRUE(store->mutate(work.id, [](Library& library) { library.add(web(23, "Notes")); }));
+    EXPECT_EQ(workNames(), (std::vector<std::string>{"Post", "Calendar", "Notes"}));
+    store->mutate([](Library& library) { library.add(web(24, "Shown")); });
+    EXPECT_EQ(counts(), (std::vector<int>{before[0] + 1, 3}));
+    EXPECT_EQ(service->context().snapshot.libraries.at(work.id), service->context().snapshot.libraries.at(work.id));
+    EXPECT_EQ(service->context().snapshot.libraries.at(home.id), service->context().snapshot.libraries.at(home.id));
+
+    // A file that turns unreadable: the bar is listed without its library.
+    writeText(file("library-0000aaaa.json"), "{ damaged");
+    EXPECT_EQ(workNames(), std::vector<std::string>{"error: " + ToolError::unknownBar("Work").description()});
+    const nlohmann::json bars = nlohmann::json::parse(answers[call("list_bars")].at(0).text).at("bars");
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[1].at("isReadable"), false);
+    EXPECT_EQ(bars[1].at("shortcutCount"), 0);
+    EXPECT_EQ(bars[0].at("isReadable"), true);
+    EXPECT_EQ(readText(file("library-0000aaaa.json.corrupt")), "{ damaged");
+}
+
+TEST(ToolServiceTable, ListsEveryToolOnce) {
+    const std::vector<ToolDescription> table = ToolService::descriptions();
+    EXPECT_EQ(table.size(), 32u);
+    EXPECT_EQ(table.front().name, ReadTools::names().front());
+    EXPECT_EQ(table.back().name, "create_apple_shortcut");
+}
+
+TEST(InstalledAppsArrange, OnePerIdSortedByNameCaseIgnored) {
+    const std::vector<InstalledApp> arranged = InstalledApps::arrange({
+        InstalledApp("zed", "dev.zed.Zed"),
+        InstalledApp("Archive", "org.gnome.FileRoller"),
+        InstalledApp("Another copy", "dev.zed.Zed"),
+        InstalledApp("builder", "org.gnome.Builder"),
+        InstalledApp("Calculator", "org.gnome.Calculator"),
+    });
+    std::vector<std::string> names;
+    for (const InstalledApp& app : arranged) names.push_back(app.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Archive", "builder", "Calculator", "zed"}));
+}
+
+} // namespace
+} // namespace vellquin::testing

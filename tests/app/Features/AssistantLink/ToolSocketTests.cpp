@@ -1,0 +1,429 @@
+// The assistant socket: where and how it is made, what it refuses, how it
+// frames lines and keeps their order, and starting and stopping. Requests
+// are answered by the test thread, which runs the fake main queue while it
+// waits for the socket.
+#include "Features/AssistantLink/ToolSocket.hpp"
+
+#include "Support/Log.hpp"
+#include "Support/ManualExecutor.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
+#include "Tools/Protocol/ToolSocketPath.hpp"
+
+#include "kit/Storage/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <mutex>
+
+namespace vellquin::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ToolSocketTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        Log::setSink([this](const Log::Line& line) {
+            std::lock_guard guard(logLock);
+            logged.push_back(line.message);
+        });
+    }
+    void TearDown() override {
+        socket.reset();
+        Log::setSink(nullptr);
+    }
+
+    std::string socketPath() const { return (folder / "vellquin" / "vellquin.sock").string(); }
+
+    // Answers "reply:" + the line, or keeps the completion when told to.
+    ToolSocket& make(ToolSocket::Limits limits = ToolSocket::Limits::standard(), std::string path = {}) {
+        socket = std::make_unique<ToolSocket>(
+            path.empty() ? socketPath() : path,
+            [this](const std::string& line, ToolSocket::Completion completion) {
+                requests.push_back(line);
+                if (line == "hold") {
+                    held.push_back(std::move(completion));
+                } else if (line.rfind("note", 0) == 0) {
+                    completion(std::nullopt);
+                } else {
+                    completion("reply:" + line + "\n");
+                }
+            },
+            executor, limits);
+        return *socket;
+    }
+
+    int connect(const std::string& path) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        auto address = ToolSocketPath::address(path);
+        if (!address || ::connect(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    int connect() { return connect(socket->path()); }
+
+    static void send(int fd, const std::string& bytes) {
+        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // What the socket wrote until it closed the connection or went quiet
+    // for `quiet`, serving the main queue meanwhile.
+    std::string receive(int fd, std::size_t until = std::string::npos, std::chrono::milliseconds quiet = 2000ms) {
+        std::string got;
+        auto last = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - last < quiet) {
+            executor.runPending();
+            pollfd wait{fd, POLLIN, 0};
+            if (::poll(&wait, 1, 5) <= 0) continue;
+            char chunk[4096];
+            ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n <= 0) {
+                closed = true;
+                break;
+            }
+            got.append(chunk, static_cast<std::size_t>(n));
+            last = std::chrono::steady_clock::now();
+            if (until != std::string::npos && got.size() >= until) break;
+        }
+        return got;
+    }
+    std::string receiveLines(int fd, std::size_t count) {
+        std::string got;
+        while (std::count(got.begin(), got.end(), '\n') < static_cast<long>(count)) {
+            closed = false;
+            std::string more = receive(fd, 1);
+            if (more.empty()) break;
+            got += more;
+        }
+        return got;
+    }
+
+    bool serveUntil(const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            executor.runPending();
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    std::vector<std::string> log() {
+        std::lock_guard guard(logLock);
+        return logged;
+    }
+
+    TemporaryFolder folder;
+    ManualExecutor executor;
+    std::unique_ptr<ToolSocket> socket;
+    std::vector<std::string> requests;
+    std::vector<ToolSocket::Completion> held;
+    bool closed = false;
+    std::mutex logLock;
+    std::vector<std::string> logged;
+};
+
+TEST_F(ToolSocketTest, MakesAPrivateFolderAndAnOwnerOnlySocket) {
+    ToolSocket& server = make();
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(modeOf(folder / "vellquin"), 0700);
+    EXPECT_EQ(modeOf(socketPath()), 0600);
+    EXPECT_EQ(log(), std::vector<std::string>{"tool socket listening at " + socketPath()});
+
+    // Already listening: nothing new, nothing logged.
+    EXPECT_TRUE(server.start());
+    EXPECT_EQ(log().size(), 1u);
+
+    server.stop();
+    EXPECT_EQ(modeOf(socketPath()), -1);
+    EXPECT_EQ(connect(), -1);
+    server.stop();
+
+    ASSERT_TRUE(server.start());
+    int fd = connect();
+    ASSERT_GE(fd, 0);
+    send(fd, "again\n");
+    EXPECT_EQ(receive(fd, 12), "reply:again\n");
+    ::close(fd);
+}
+
+TEST_F(ToolSocketTest, RefusesAFolderOthersCanEnter) {
+    std::filesystem::create_directory(folder / "vellquin");
+    std::filesystem::permissions(folder / "vellquin", std::filesystem::perms::all);
+    EXPECT_FALSE(make().start());
+    EXPECT_EQ(log(), std::vector<std::string>{"tool socket: folder is not private: " + (folder / "vellquin").string()});
+}
+
+TEST_F(ToolSocketTest, PathLengthFitsTheAddress) {
+    // sun_path holds 108 bytes with the terminating zero.
+    const std::string base = (folder / "vellquin").string() + "/";
+    const std::string longest = base + std::string(107 - base.size(), 's');
+    ASSERT_TRUE(make(ToolSocket::Limits::standard(), longest).start());
+    socket.reset();
+
+    const std::string tooLong = longest + "s";
+    logged.clear();
+    EXPECT_FALSE(make(ToolSocket::Limits::standard(), tooLong).start());
+    EXPECT_EQ(log(), std::vector<std::string>{"tool socket: path too long: " + tooLong});
+}
+
+TEST_F(ToolSocketTest, TheRuntimeFolderFallbackIsTheServers) {
+    // With XDG_RUNTIME_DIR unset and no private /run/user/<uid>, the socket
+    // lies where vellquin-mcp looks for it.
+    ToolSocketPath::Environment environment;
+    environment.runtimeDirectory = std::nullopt;
+    environment.temporaryDirectory = folder.path().string();
+    environment.uid = ::geteuid();
+    environment.userRuntimeRoot = (folder / "no-run-user").string();
+    const std::optional<std::string> path = ToolSocketPath::path(environment);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, (folder / ("Vellquin-" + std::to_string(::geteuid())) / "vellquin" / "vellquin.sock").string());
+
+    ASSERT_TRUE(make(ToolSocket::Limits::standard(), *path).start());
+    int fd = connect();
+    ASSERT_GE(fd, 0);
+    send(fd, "x\n");
+    EXPECT_EQ(receive(fd, 8), "reply:x\n");
+    ::close(fd);
+}
+
+TEST_F(ToolSocketTest, WhatLiesAtThePathBeforeStart) {
+    // A socket file nobody answers on (a run that ended without stop) is
+    // cleared; a live one belongs to another instance and is left alone;
+    // anything that is no socket is never removed.
+    std::filesystem::create_directory(folder / "vellquin", folder.path());
+    std::filesystem::permissions(folder / "vellquin", std::filesystem::perms::owner_all);
+    {
+        int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        auto address = ToolSocketPath::address(socketPath());
+        ASSERT_EQ(::bind(dead, reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+        ::close(dead);
+    }
+    ToolSocket& first = make();
+    ASSERT_TRUE(first.start());
+
+    ManualExecutor otherQueue;
+    ToolSocket second(socketPath(), [](const std::string&, ToolSocket::Completion c) { c("other\n"); }, otherQueue);
+    logged.clear();
+    EXPECT_FALSE(second.start());
+    EXPECT_EQ(log(), std::vector<std::string>{"tool socket: another Vellquin serves " + socketPath()});
+    int fd = connect();
+    ASSERT_GE(fd, 0);
+    send(fd, "first\n");
+    EXPECT_EQ(receive(fd, 13), "reply:first\n");
+    ::close(fd);
+
+    first.stop();
+    writeText(socketPath(), "not a socket");
+    logged.clear();
+    EXPECT_FALSE(first.start());
+    EXPECT_EQ(readText(socketPath()), "not a socket");
+    EXPECT_EQ(log(), std::vector<std::string>{"tool socket: not a socket, left alone: " + socketPath()});
+}
+
+TEST_F(ToolSocketTest, FramesLinesAndAnswersThemInOrder) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> pieces;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"two requests in one write", {"A\nB\n"}, "reply:A\nreply:B\n"},
+        {"a request split over writes", {"sp", "li", "t\n"}, "reply:split\n"},
+        {"empty lines are skipped", {"\n\nC\n\n"}, "reply:C\n"},
+        {"a carriage return stays", {"D\r\n"}, "reply:D\r\n"},
+        {"a notification gets nothing and the next line is served", {"note\nE\n"}, "reply:E\n"},
+    };
+    ASSERT_TRUE(make().start());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int fd = connect();
+        ASSERT_GE(fd, 0);
+        for (const std::string& piece : row.pieces) {
+            send(fd, piece);
+            executor.runPending();
+        }
+        EXPECT_EQ(receiveLines(fd, std::count(row.expected.begin(), row.expected.end(), '\n')), row.expected);
+        ::close(fd);
+    }
+}
+
+TEST_F(ToolSocketTest, OneRequestInFlightPerConnection) {
+    ASSERT_TRUE(make().start());
+    int fd = connect();
+    ASSERT_GE(fd, 0);
+    send(fd, "hold\nafter\n");
+    ASSERT_TRUE(serveUntil([&] { return held.size() == 1; }));
+    // The second line waits for the first reply.
+    receive(fd, 1, 100ms);
+    EXPECT_EQ(requests, std::vector<std::string>{"hold"});
+
+    held[0]("first\n");
+    EXPECT_EQ(receiveLines(fd, 2), "first\nreply:after\n");
+    ::close(fd);
+}
+
+TEST_F(ToolSocketTest, AnUnfinishedLineIsNeverAnswered) {
+    ASSERT_TRUE(make().start());
+    int fd = connect();
+    ASSERT_GE(fd, 0);
+    send(fd, "no end");
+    ::shutdown(fd, SHUT_WR);
+    EXPECT_EQ(receive(fd), "");
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(requests.empty());
+    ::close(fd);
+}
+
+TEST_F(ToolSocketTest, AnOversizeLineIsToldAndItsConnectionCloses) {
+    ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    limits.maxLineBytes = 16;
+    ASSERT_TRUE(make(limits).start());
+    const std::string refusal =
+        ToolProtocol::error(nullptr, ToolProtocol::parseErrorCode, ToolProtocol::parseErrorMessage);
+
+    struct Row {
+        const char* name;
+        std::string sent;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"a whole line over the cap", std::string(17, 'x') + "\n", refusal},
+        {"a line that never ends", std::string(100, 'y'), refusal},
+        {"a line at the cap is served", std::string(16, 'z') + "\n", "reply:" + std::string(16, 'z') + "\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int fd = connect();
+        ASSERT_GE(fd, 0);
+        send(fd, row.sent);
+        EXPECT_EQ(receive(fd, row.expected.size()), row.expected);
+        ::close(fd);
+    }
+}
+
+TEST_F(ToolSocketTest, ConnectionsAreCappedAndTheOnesOverTheCapAreToldTheAppIsBusy) {
+    ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    limits.maxConnections = 2;
+    ASSERT_TRUE(make(limits).start());
+    int a = connect(), b = connect();
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 2; }));
+
+    // Whether the request went out before the refusal or not, the busy line
+    // arrives and the request is never answered.
+    for (bool sendsFirst : {false, true}) {
+        SCOPED_TRACE(sendsFirst ? "request sent first" : "nothing sent");
+        int c = connect();
+        ASSERT_GE(c, 0);
+        if (sendsFirst) ::send(c, "c\n", 2, MSG_NOSIGNAL);
+        const std::string got = receive(c);
+        EXPECT_EQ(got, ToolProtocol::busy());
+        EXPECT_TRUE(ToolProtocol::isBusy(got));
+        EXPECT_TRUE(closed);
+        ::close(c);
+    }
+    EXPECT_TRUE(requests.empty());
+
+    ::close(a);
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 1; }));
+    int d = connect();
+    send(d, "d\n");
+    EXPECT_EQ(receive(d, 8), "reply:d\n");
+    ::close(b);
+    ::close(d);
+    EXPECT_GE(ToolSocket::Limits::standard().maxConnections, 100u);
+}
+
+TEST_F(ToolSocketTest, AnotherUsersConnectionIsRefused) {
+    // The peer check compares SO_PEERCRED's uid with the owner's; here the
+    // owner is someone else, so this process is the stranger.
+    ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    limits.ownerUID = ::geteuid() + 1;
+    ASSERT_TRUE(make(limits).start());
+    int fd = connect();
+    ASSERT_GE(fd, 0);
+    send(fd, "hello\n");
+    EXPECT_EQ(receive(fd), "");
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(requests.empty());
+    ::close(fd);
+    const std::vector<std::string> lines = log();
+    EXPECT_EQ(lines.back(), "tool socket: refused a connection from uid " + std::to_string(::geteuid()));
+}
+
+TEST_F(ToolSocketTest, StopLeavesAWaitingCallItsReply) {
+    ASSERT_TRUE(make().start());
+    int fd = connect();
+    ASSERT_GE(fd, 0);
+    send(fd, "hold\n");
+    ASSERT_TRUE(serveUntil([&] { return held.size() == 1; }));
+    socket->stop();
+    EXPECT_EQ(connect(socketPath()), -1);
+    held[0]("late\n");
+    EXPECT_EQ(receive(fd, 5), "late\n");
+    ::close(fd);
+}
+
+TEST_F(ToolSocketTest, APeerThatLeavesBeforeItsReplyEndsOnlyItsConnection) {
+    ASSERT_TRUE(make().start());
+    int fd = connect();
+    send(fd, "hold\n");
+    ASSERT_TRUE(serveUntil([&] { return held.size() == 1; }));
+    ::close(fd);
+    // Writing to the closed peer must not raise SIGPIPE.
+    held[0](std::string(1 << 20, 'r') + "\n");
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 0; }));
+
+    int next = connect();
+    send(next, "next\n");
+    EXPECT_EQ(receive(next, 11), "reply:next\n");
+    ::close(next);
+}
+
+TEST_F(ToolSocketTest, AcceptWaitsOutRunningOutOfDescriptors) {
+#if defined(__SANITIZE_ADDRESS__)
+    // UBSan checks a pointer's dynamic type through a pipe of its own, which
+    // cannot open while this test holds every descriptor, and then reports a
+    // bad type that is not there. The main tree runs this case.
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
+    ASSERT_TRUE(make().start());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+
+    // Use up every descriptor the process may open, then connect: the
+    // accept thread cannot take the connection until some are given back.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit low = before;
+    low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 4096);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> filler;
+    for (int dup; (dup = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(dup);
+    auto address = ToolSocketPath::address(socketPath());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+    send(fd, "late\n");
+    const bool paused = serveUntil([&] {
+        const auto lines = log();
+        return std::find(lines.begin(), lines.end(), "tool socket: accept paused: Too many open files") != lines.end();
+    });
+    for (int dup : filler) ::close(dup);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_TRUE(paused);
+
+    EXPECT_EQ(receive(fd, 11), "reply:late\n");
+    EXPECT_TRUE(socket->isListening());
+    ::close(fd);
+}
+
+} // namespace
+} // namespace vellquin::testing

@@ -1,0 +1,206 @@
+// The add-shortcut flow with a recording chooser: the panel it asks for,
+// the drafts of what was chosen, an unreadable item left out and logged,
+// cancel; and the app list on the display.
+#include "Features/Editor/AddShortcutFlow.hpp"
+#include "Features/Editor/AppListWindow.hpp"
+
+#include "Features/Opening/Workspace.hpp"
+#include "Platform/Log.hpp"
+#include "WindowShot.hpp"
+#include "app/Features/Opening/OpeningFakes.hpp"
+#include "app/Platform/PlatformTestSupport.hpp"
+
+#include <giomm/themedicon.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace vellquin::testing {
+namespace {
+
+class AddShortcutFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::setSink([this](const Log::Line& line) {
+            std::lock_guard lock(mutex);
+            logged.push_back(line.message);
+        });
+        flow.chooser = [this](const AddShortcutFlow::Panel& panel, std::function<void(std::vector<URL>)> done) {
+            panels.push_back(panel);
+            done(answer);
+        };
+    }
+    void TearDown() override { Log::setSink(nullptr); }
+
+    URL item(const std::string& name) { return *Workspace::fileURL((folder / name).string()); }
+    AddShortcutFlow::Drafts pick(AddShortcutFlow::Choice choice) {
+        std::optional<AddShortcutFlow::Drafts> result;
+        flow.pick(choice, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
+        EXPECT_TRUE(result.has_value());
+        return result.value_or(AddShortcutFlow::Drafts{});
+    }
+
+    TemporaryFolder folder;
+    BookmarkAccess bookmarks{keyOf(3)};
+    std::vector<InstalledApp> installed{{"Calculator", "org.gnome.Calculator"}, {"Text Editor", "org.gnome.TextEditor"}};
+    AddShortcutFlow flow{bookmarks, [this] { return installed; }};
+    std::vector<AddShortcutFlow::Panel> panels;
+    std::vector<URL> answer;
+    std::mutex mutex;
+    std::vector<std::string> logged;
+};
+
+TEST_F(AddShortcutFlowTest, PanelsOfEachChoice) {
+    AddShortcutFlow::Panel apps = flow.panel(AddShortcutFlow::Choice::apps);
+    EXPECT_EQ(apps.message, "Choose apps to add to the menu bar.");
+    EXPECT_EQ(apps.apps, installed);
+    EXPECT_FALSE(apps.startFolder.has_value());
+
+    AddShortcutFlow::Panel files = flow.panel(AddShortcutFlow::Choice::filesOrFolders);
+    EXPECT_EQ(files.message, "Choose files to add to the menu bar.");
+    EXPECT_TRUE(files.apps.empty());
+    EXPECT_EQ(files.startFolder, AddShortcutFlow::documentsFolder());
+}
+
+TEST(AddShortcutFlowDocuments, DesktopFolderElseHomeDocumentsElseNone) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> desktop;
+        std::optional<std::string> home;
+        std::optional<std::string> expected;
+    };
+    const Row rows[] = {
+        {"the desktop's own folder", "/home/ann/Dokumente", "/home/ann", "/home/ann/Dokumente"},
+        {"home and Documents", std::nullopt, "/home/ann", "/home/ann/Documents"},
+        {"home ending in a slash", std::nullopt, "/home/ann/", "/home/ann/Documents"},
+        {"an empty desktop folder counts as none", "", "/home/ann", "/home/ann/Documents"},
+        {"nothing known", std::nullopt, std::nullopt, std::nullopt},
+        {"an empty home", std::nullopt, "", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(AddShortcutFlow::documentsFolder(row.desktop, row.home), row.expected);
+    }
+}
+
+TEST_F(AddShortcutFlowTest, DraftsInTheChoosersOrderWithoutTheUnreadable) {
+    writeText(folder / "Report.pdf", "x");
+    std::filesystem::create_directory(folder / "Photos");
+    writeText(folder / "org.example.Editor.desktop", "[Desktop Entry]\nType=Application\nName=Example Editor\nExec=true\n");
+    answer = {item("Report.pdf"), item("Gone.txt"), item("Photos"), item("org.example.Editor.desktop")};
+
+    AddShortcutFlow::Drafts drafts = pick(AddShortcutFlow::Choice::filesOrFolders);
+
+    ASSERT_EQ(drafts.size(), 3u);
+    EXPECT_EQ(drafts[0].target.kind(), Target::Kind::file);
+    EXPECT_EQ(drafts[0].suggestedName, "Report");
+    EXPECT_EQ(drafts[1].target.kind(), Target::Kind::folder);
+    EXPECT_EQ(drafts[1].suggestedName, "Photos");
+    EXPECT_EQ(drafts[2].target.kind(), Target::Kind::app);
+    EXPECT_EQ(drafts[2].suggestedName, "Example Editor");
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].choice, AddShortcutFlow::Choice::filesOrFolders);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(logged, (std::vector<std::string>{"cannot add Gone.txt: Gone.txt cannot be read."}));
+}
+
+TEST_F(AddShortcutFlowTest, ThreeAppsInOrder) {
+    for (const char* name : {"c.desktop", "a.desktop", "b.desktop"}) {
+        writeText(folder / name, std::string("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=true\n");
+    }
+    answer = {item("c.desktop"), item("a.desktop"), item("b.desktop")};
+
+    AddShortcutFlow::Drafts drafts = pick(AddShortcutFlow::Choice::apps);
+
+    std::vector<std::string> ids;
+    for (const auto& draft : drafts) ids.push_back(draft.target.appTarget()->bundleID);
+    EXPECT_EQ(ids, (std::vector<std::string>{"c", "a", "b"}));
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].apps, installed);
+}
+
+TEST_F(AddShortcutFlowTest, CancelAndEveryItemFailingGiveNothing) {
+    answer = {};
+    EXPECT_TRUE(pick(AddShortcutFlow::Choice::filesOrFolders).empty());
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(logged.empty());
+    }
+
+    answer = {item("One.txt"), item("Two.txt")};
+    EXPECT_TRUE(pick(AddShortcutFlow::Choice::filesOrFolders).empty());
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(logged.size(), 2u);
+}
+
+// The labels a list shows now, in order.
+std::vector<std::string> appListNames(Gtk::Widget& root, int& withIcons) {
+    std::vector<std::string> names;
+    std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& widget) {
+        if (auto* image = dynamic_cast<Gtk::Image*>(&widget); image && image->get_gicon()) ++withIcons;
+        if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) names.push_back(label->get_text());
+        for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) walk(*child);
+    };
+    walk(root);
+    return names;
+}
+
+TEST(AppListWindowTest, OffersNamesAndIconsAndAnswersTheChosenInOrder) {
+    ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
+    std::vector<std::string> asked;
+    AppListWindow window("Choose apps to add to the menu bar.",
+                         {{"Calculator", "org.gnome.Calculator"}, {"Files", "org.gnome.Nautilus"}, {"Maps", "maps"}},
+                         [&](const std::string& id) {
+                             asked.push_back(id);
+                             return Gio::ThemedIcon::create("folder");
+                         });
+    std::optional<std::vector<std::string>> answered;
+    window.onAnswer = [&](std::vector<std::string> ids) { answered = std::move(ids); };
+    window.present();
+    ASSERT_TRUE(iterateUntil([&] { return window.get_mapped() && asked.size() == 3; }));
+
+    int withIcons = 0;
+    std::vector<std::string> names = appListNames(window.list(), withIcons);
+    EXPECT_EQ(names, (std::vector<std::string>{"Calculator", "Files", "Maps"}));
+    EXPECT_EQ(withIcons, 3);
+    EXPECT_FALSE(window.addButton().get_sensitive());
+    drawnOnce(window);
+    EXPECT_TRUE(shootWindow(window, "app-list"));
+
+    window.selection()->select_item(2, false);
+    window.selection()->select_item(0, false);
+    EXPECT_TRUE(window.addButton().get_sensitive());
+    g_signal_emit_by_name(window.addButton().gobj(), "clicked");
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_EQ(*answered, (std::vector<std::string>{"org.gnome.Calculator", "maps"}));
+    EXPECT_FALSE(window.get_visible());
+}
+
+TEST(AppListWindowTest, ClosingOrCancelAnswersNothingOnce) {
+    ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
+    for (bool close : {true, false}) {
+        SCOPED_TRACE(close ? "closed" : "cancelled");
+        AppListWindow window("Choose apps to add to the menu bar.", {{"Calculator", "org.gnome.Calculator"}},
+                             [](const std::string&) { return Glib::RefPtr<Gio::Icon>(); });
+        int answers = 0;
+        std::vector<std::string> last{"unset"};
+        window.onAnswer = [&](std::vector<std::string> ids) {
+            ++answers;
+            last = std::move(ids);
+        };
+        window.present();
+        ASSERT_TRUE(iterateUntil([&] { return window.get_mapped(); }));
+        window.selection()->select_item(0, true);
+        if (close) window.close();
+        else g_signal_emit_by_name(window.cancelButton().gobj(), "clicked");
+        g_signal_emit_by_name(window.cancelButton().gobj(), "clicked");
+        EXPECT_EQ(answers, 1);
+        EXPECT_TRUE(last.empty());
+    }
+}
+
+} // namespace
+} // namespace vellquin::testing

@@ -1,0 +1,94 @@
+// The labelled row of the app's forms and the footnote under a section, on
+// a real display: texts shown verbatim, a description that wraps rather
+// than being cut, and any control on the trailing side.
+#include "Features/Editor/Footnote.hpp"
+#include "Features/Editor/SettingRow.hpp"
+
+#include "app/Platform/PlatformTestSupport.hpp"
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/dropdown.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/stringlist.h>
+#include <gtkmm/switch.h>
+
+#include <gtest/gtest.h>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+class SettingRowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run"; }
+};
+
+int heightAt(Gtk::Widget& widget, int width) {
+    int minimum = 0, natural = 0, minimumBaseline = 0, naturalBaseline = 0;
+    widget.measure(Gtk::Orientation::VERTICAL, width, minimum, natural, minimumBaseline, naturalBaseline);
+    return natural;
+}
+
+void expectPlain(Gtk::Label& label, const Glib::ustring& text) {
+    EXPECT_EQ(label.get_text(), text);
+    EXPECT_EQ(label.get_label(), text);
+    EXPECT_FALSE(label.get_use_markup());
+    EXPECT_FALSE(label.get_use_underline());
+}
+
+} // namespace
+
+TEST_F(SettingRowTest, TitleAndDescriptionAreShownVerbatim) {
+    const Glib::ustring title = "Keep <b>playing</b> & _go_";
+    const Glib::ustring description = "Sound goes on when the panel closes: &amp; <i>not</i> a key_to_translate.";
+    SettingRow row(title, description, *Gtk::make_managed<Gtk::Switch>());
+    expectPlain(row.titleLabel(), title);
+    expectPlain(row.descriptionLabel(), description);
+
+    Footnote footnote("Links open in <u>your</u> browser & nowhere else.");
+    expectPlain(footnote, "Links open in <u>your</u> browser & nowhere else.");
+    EXPECT_TRUE(footnote.has_css_class("dim-label"));
+    EXPECT_TRUE(footnote.get_wrap());
+}
+
+TEST_F(SettingRowTest, ALongDescriptionWrapsOntoMoreLinesAndIsNeverCut) {
+    const Glib::ustring shortText = "One line.";
+    Glib::ustring longText;
+    for (int i = 0; i < 12; ++i) longText += "A sentence about what this setting does to the page. ";
+    SettingRow shortRow("Zoom", shortText, *Gtk::make_managed<Gtk::Switch>());
+    SettingRow longRow("Zoom", longText, *Gtk::make_managed<Gtk::Switch>());
+
+    Gtk::Label& description = longRow.descriptionLabel();
+    EXPECT_TRUE(description.get_wrap());
+    EXPECT_EQ(description.get_ellipsize(), Pango::EllipsizeMode::NONE);
+    EXPECT_EQ(description.get_lines(), -1);
+    EXPECT_TRUE(description.has_css_class("dim-label"));
+    EXPECT_EQ(longRow.titleLabel().get_ellipsize(), Pango::EllipsizeMode::NONE);
+
+    EXPECT_GT(heightAt(longRow, 360), heightAt(shortRow, 360) * 3);
+    // Narrower, it wraps onto more lines still.
+    EXPECT_GT(heightAt(longRow, 240), heightAt(longRow, 360));
+}
+
+TEST_F(SettingRowTest, AnyControlSitsOnTheTrailingSide) {
+    auto* toggle = Gtk::make_managed<Gtk::Switch>();
+    auto* picker = Gtk::make_managed<Gtk::DropDown>(Gtk::StringList::create({"Default (In a panel)", "In a window"}));
+    auto* field = Gtk::make_managed<Gtk::Entry>();
+    auto* group = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+    group->append(*Gtk::make_managed<Gtk::Entry>());
+    group->append(*Gtk::make_managed<Gtk::Button>("Reset"));
+
+    for (Gtk::Widget* control : std::initializer_list<Gtk::Widget*>{toggle, picker, field, group}) {
+        SettingRow row("Title", "What it does.", *control);
+        EXPECT_EQ(&row.control(), control);
+        EXPECT_EQ(control->get_parent(), &row);
+        // The label side first, the control last and at the end.
+        EXPECT_EQ(row.get_last_child(), control);
+        EXPECT_EQ(control->get_halign(), Gtk::Align::END);
+        EXPECT_EQ(row.titleLabel().get_text(), "Title");
+        EXPECT_EQ(row.descriptionLabel().get_text(), "What it does.");
+        EXPECT_TRUE(row.get_first_child()->get_hexpand());
+    }
+}
