@@ -3,7 +3,7 @@
 // keystroke of the symbol search over a catalogue of 7,000 names, some fifty
 // times the built-in one. Run under xvfb-run: the picker is GTK widgets.
 #include "Features/Icons/IconRenderer.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "Features/Editor/IconPickerView.hpp"
 #include "Library/IconCatalog.hpp"
 

@@ -2,7 +2,7 @@
 // would be saved, the app's claim on the link and the open mode in force,
 // read against the full template catalogue; and one typed character, which
 // adopts the address anew.
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "Features/Editor/ShortcutDraft.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/ResolvedBrowsing.hpp"

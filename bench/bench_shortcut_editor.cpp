@@ -7,7 +7,7 @@
 // installed (the catalogues are asked once per opening). Run under
 // xvfb-run: the form is GTK widgets.
 #include "Features/Icons/IconRenderer.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "Features/Editor/BrowsingRows.hpp"
 #include "Features/Editor/LinkSection.hpp"
 #include "Features/Editor/OpenWithPicker.hpp"

@@ -3,11 +3,11 @@
 // and prints how many rules it wrote and how many lines it skipped, by reason.
 
 #include "Blocking/FilterListConverter.hpp"
+#include "Support/FileContents.hpp"
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -16,14 +16,13 @@ int main(int argc, char** argv) {
     }
     vellquin::FilterListConverter converter;
     for (int i = 2; i < argc; ++i) {
-        std::ifstream in(argv[i], std::ios::binary);
-        if (!in) {
-            std::cerr << "convert_filter_lists: cannot read " << argv[i] << "\n";
+        vellquin::FileContents::Result list = vellquin::FileContents::read(argv[i]);
+        if (!list.hasBytes()) {
+            std::cerr << "convert_filter_lists: cannot read " << argv[i]
+                      << (list.error ? ": " + list.error.message() : std::string()) << "\n";
             return 1;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        converter.add(text.str());
+        converter.add(list.bytes);
     }
     const auto rules = converter.rules();
 

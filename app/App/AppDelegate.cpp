@@ -67,6 +67,10 @@ int AppDelegate::run(int argc, char** argv, Started started) {
 
     // Only the first instance starts up; later launches only forward.
     application->signal_startup().connect([&] {
+        // First, so a signal that comes while the app starts still quits it
+        // cleanly once the main loop runs.
+        g_unix_signal_add(SIGTERM, &quitOnSignal, application->gobj());
+        g_unix_signal_add(SIGINT, &quitOnSignal, application->gobj());
         if (withoutGL) Rendering::finish();
         application->hold();
         executor = std::make_unique<MainLoopExecutor>();
@@ -85,8 +89,6 @@ int AppDelegate::run(int argc, char** argv, Started started) {
         });
         MainMenu::install(*application);
 
-        g_unix_signal_add(SIGTERM, &quitOnSignal, application->gobj());
-        g_unix_signal_add(SIGINT, &quitOnSignal, application->gobj());
         root->start();
         if (started) started(root);
     });

@@ -1,74 +1,18 @@
 #include "Core/DocumentFile.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "Support/FileContents.hpp"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace vellquin::DocumentFile {
 
-namespace {
-
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-std::error_code lastError() {
-    return {errno, std::generic_category()};
-}
-
-} // namespace
-
 Result read(const std::filesystem::path& file, std::size_t cap) {
+    FileContents::Result read = FileContents::read(file, cap);
     Result result;
-    // O_NONBLOCK: opening a FIFO for reading returns at once instead of
-    // waiting for a writer; O_NOCTTY: a terminal never becomes ours.
-    Descriptor descriptor{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    if (descriptor.fd < 0) {
-        result.error = lastError();
-        return result;
-    }
-    struct stat info {};
-    if (::fstat(descriptor.fd, &info) != 0) {
-        result.error = lastError();
-        return result;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        result.error = std::make_error_code(std::errc::is_a_directory);
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        result.error = std::make_error_code(std::errc::invalid_argument);
-        return result;
-    }
-    if (static_cast<std::uintmax_t>(info.st_size) > cap) {
-        result.error = std::make_error_code(std::errc::file_too_large);
-        return result;
-    }
-    // A regular file never blocks, but it may grow while being read: read at
-    // most one byte past the cap to notice.
-    result.bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    while (true) {
-        ssize_t count = ::read(descriptor.fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            result.error = lastError();
-            result.bytes.clear();
-            return result;
-        }
-        if (count == 0) break;
-        result.bytes.append(buffer, static_cast<std::size_t>(count));
-        if (result.bytes.size() > cap) {
-            result.error = std::make_error_code(std::errc::file_too_large);
-            result.bytes.clear();
-            return result;
-        }
+    switch (read.kind) {
+    case FileContents::Result::Kind::bytes: result.bytes = std::move(read.bytes); break;
+    case FileContents::Result::Kind::missing: result.error = std::make_error_code(std::errc::no_such_file_or_directory); break;
+    case FileContents::Result::Kind::failed: result.error = read.error; break;
     }
     return result;
 }
@@ -91,7 +35,7 @@ std::string explain(const std::string& fileName, std::error_code error) {
     if (error == std::errc::file_too_large) {
         return "The file " + name + " couldn\u2019t be opened because it is too large.";
     }
-    if (error == std::errc::is_a_directory || error == std::errc::invalid_argument) {
+    if (FileContents::isNotRegular(error)) {
         return "The file " + name + " couldn\u2019t be opened because it isn\u2019t a regular file.";
     }
     return "The file " + name + " couldn\u2019t be opened.";

@@ -1,10 +1,9 @@
 #pragma once
 // Reading a document the person opens (a proposal document handed over by
 // the desktop or the command line) on the main thread without letting the
-// file block it: the path is opened non-blocking, and only a regular file
-// under the size cap is read, judged on the opened file itself (fstat), so
-// a FIFO, a device or a file swapped in after a check is never read.
-// Symbolic links are followed: the person picked the path.
+// file block it: through FileContents, so only a regular file under the
+// size cap is read and a FIFO or a device never is. Symbolic links are
+// followed: the person picked the path.
 
 #include <cstddef>
 #include <filesystem>

@@ -1,6 +1,8 @@
 #include "Platform/AppInfo.hpp"
 
 #include "Platform/GObjectPtr.hpp"
+#include "Support/FileContents.hpp"
+
 #include <gdk/gdk.h>
 #include <gio/gdesktopappinfo.h>
 
@@ -12,6 +14,9 @@ namespace {
 
 
 constexpr std::string_view suffix = ".desktop";
+
+// Desktop entries are a few kilobytes, with every translation.
+constexpr std::size_t maxDesktopEntrySize = 4u << 20;
 
 std::string idOf(GAppInfo* info) {
     const char* raw = g_app_info_get_id(info);
@@ -62,8 +67,16 @@ std::optional<std::string> ownedEntryFileOf(GAppInfo* info) {
     return entryFileOf(info);
 }
 
+// A desktop entry is read here and its bytes handed to GIO, which would
+// otherwise open a named pipe at the path and wait for ever.
 GObjectPtr<GAppInfo> appAtPath(const std::string& path) {
-    return GObjectPtr<GAppInfo>(G_APP_INFO(g_desktop_app_info_new_from_filename(path.c_str())));
+    FileContents::Result read = FileContents::read(path, maxDesktopEntrySize);
+    if (!read.hasBytes()) return GObjectPtr<GAppInfo>(nullptr);
+    std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> keys(g_key_file_new(), g_key_file_free);
+    if (!g_key_file_load_from_data(keys.get(), read.bytes.data(), read.bytes.size(), G_KEY_FILE_NONE, nullptr)) {
+        return GObjectPtr<GAppInfo>(nullptr);
+    }
+    return GObjectPtr<GAppInfo>(G_APP_INFO(g_desktop_app_info_new_from_keyfile(keys.get())));
 }
 
 bool launchApp(GAppInfo* info, const std::vector<std::string>& uris, bool withDisplay, std::string* error) {

@@ -1,6 +1,8 @@
 #include "Platform/Autostart.hpp"
 
+#include "Platform/Log.hpp"
 #include "Storage/AtomicFile.hpp"
+#include "Support/FileContents.hpp"
 
 #include <glib.h>
 
@@ -9,6 +11,9 @@
 namespace vellquin {
 
 namespace {
+
+// An entry is a few lines; one far larger is not ours to read.
+constexpr std::size_t maxAutostartEntrySize = 1u << 20;
 
 // One argument of an Exec line: quoted when it holds a reserved character,
 // with ", `, $ and \ escaped inside the quotes; then the string escapes of
@@ -66,8 +71,16 @@ std::string Autostart::entry(const std::string& program) {
 }
 
 bool Autostart::isEnabled() const {
+    // Read here rather than by GLib, which would wait on a named pipe for ever.
+    FileContents::Result read = FileContents::read(file(), maxAutostartEntrySize);
+    if (read.kind == FileContents::Result::Kind::failed) {
+        Log::app().error("the autostart entry " + file().string() + " could not be read: " + read.error.message());
+    }
+    if (!read.hasBytes()) return false;
     std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> keys(g_key_file_new(), g_key_file_free);
-    if (!g_key_file_load_from_file(keys.get(), file().c_str(), G_KEY_FILE_NONE, nullptr)) return false;
+    if (!g_key_file_load_from_data(keys.get(), read.bytes.data(), read.bytes.size(), G_KEY_FILE_NONE, nullptr)) {
+        return false;
+    }
     const char* group = G_KEY_FILE_DESKTOP_GROUP;
     if (!g_key_file_has_group(keys.get(), group)) return false;
     GError* error = nullptr;

@@ -82,66 +82,6 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 
 } // namespace
 
-ReadResult read(const std::filesystem::path& file, std::size_t maxSize) {
-    ReadResult result;
-    // Without O_NONBLOCK, opening a named pipe waits for a writer that may
-    // never come; the type is known only once the file is open.
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd) {
-        if (errno == ENOENT || errno == ENOTDIR) return result;
-        result.kind = ReadResult::Kind::failed;
-        result.error = lastError();
-        return result;
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        result.kind = ReadResult::Kind::failed;
-        result.error = lastError();
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        result.kind = ReadResult::Kind::failed;
-        result.error = std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory
-                                                                   : std::errc::invalid_argument);
-        return result;
-    }
-    int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        result.kind = ReadResult::Kind::failed;
-        result.error = lastError();
-        return result;
-    }
-    if (static_cast<std::uintmax_t>(info.st_size) > maxSize) {
-        result.kind = ReadResult::Kind::failed;
-        result.error = std::make_error_code(std::errc::file_too_large);
-        return result;
-    }
-    std::string bytes;
-    // The size it has now, so a large file is not copied as it grows; one
-    // that grows meanwhile is still read to its end.
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            result.kind = ReadResult::Kind::failed;
-            result.error = lastError();
-            return result;
-        }
-        if (n == 0) break;
-        if (bytes.size() + static_cast<std::size_t>(n) > maxSize) {
-            result.kind = ReadResult::Kind::failed;
-            result.error = std::make_error_code(std::errc::file_too_large);
-            return result;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    result.kind = ReadResult::Kind::bytes;
-    result.bytes = std::move(bytes);
-    return result;
-}
-
 std::error_code createDirectories(const std::filesystem::path& folder) {
     if (folder.empty()) return {};
     struct stat info {};

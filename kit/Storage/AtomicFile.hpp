@@ -7,6 +7,8 @@
 // file or the new one, never a mixture. Folders it has to make are made with
 // mode 0700.
 
+#include "Support/FileContents.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -18,20 +20,15 @@
 namespace vellquin::AtomicFile {
 
 // Files larger than this are not read: they did not come from the stores.
-inline constexpr std::size_t maxReadSize = 64u << 20;
+inline constexpr std::size_t maxReadSize = FileContents::defaultMaxSize;
 
-struct ReadResult {
-    enum class Kind { bytes, missing, failed };
-    Kind kind = Kind::missing;
-    std::string bytes;
-    // Why the read failed (EFBIG for a file above the size limit).
-    std::error_code error;
-};
+using ReadResult = FileContents::Result;
 
-// Reads the whole file. Nothing at the path (or a path through a plain file)
-// is missing; anything else that stops the read is failed, and so is
-// anything that is not a regular file (a named pipe, a device, a folder).
-ReadResult read(const std::filesystem::path& file, std::size_t maxSize = maxReadSize);
+// Reads the whole file through FileContents: nothing at the path is
+// missing; a named pipe, a device or a folder is refused without blocking.
+inline ReadResult read(const std::filesystem::path& file, std::size_t maxSize = maxReadSize) {
+    return FileContents::read(file, maxSize);
+}
 
 // Makes the folder and its missing parents, each with mode 0700. An existing
 // folder is fine.

@@ -1,11 +1,16 @@
 #include "Support/FeedbackForm.hpp"
 
-#include <fstream>
+#include "Support/FileContents.hpp"
+
 #include <optional>
+#include <sstream>
 
 namespace vellquin::FeedbackForm {
 
 namespace {
+
+// os-release is a few lines.
+constexpr std::size_t osReleaseMaxSize = 64 * 1024;
 
 // Unreserved characters and the sub-delimiters that mean nothing inside a
 // query value stay; everything else is percent-encoded byte by byte.
@@ -67,7 +72,8 @@ std::string macOSVersion(std::int64_t major, std::int64_t minor, std::int64_t pa
 }
 
 std::string systemVersion(const std::string& osReleasePath) {
-    std::ifstream file(osReleasePath);
+    FileContents::Result read = FileContents::read(osReleasePath, osReleaseMaxSize);
+    std::istringstream file(read.bytes);
     std::optional<std::string> versionID;
     std::optional<std::string> prettyName;
     std::string line;

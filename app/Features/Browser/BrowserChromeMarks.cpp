@@ -2,8 +2,8 @@
 
 #include "Features/Browser/BrowserDownload.hpp"
 #include "Features/Browser/BrowserPage.hpp"
-#include "Features/Manager/SessionBadge.hpp"
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SessionBadge.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
 

@@ -1,7 +1,7 @@
 #include "Features/Browser/BrowserChromeView.hpp"
 
 #include "Features/Browser/BrowserPage.hpp"
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Links/WebAddress.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Platform/MenuModel.hpp"

@@ -1,6 +1,6 @@
 #include "Features/Browser/BrowserDialogView.hpp"
 
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "Features/Browser/BrowserChromeView.hpp"
 #include "Features/Browser/BrowserPage.hpp"
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>

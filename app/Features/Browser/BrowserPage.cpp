@@ -148,8 +148,10 @@ void BrowserPage::makeParts() {
     questions_->start(std::shared_ptr<PageQuestions>(self, questions_.get()));
     downloads_ = std::make_unique<PageDownloads>(PageDownloads::Port{
         .asksWhereToSave = [this] { return asksWhereToSaveDownloads(); },
-        .present = [this](const Glib::RefPtr<Gtk::FileChooserNative>& panel,
-                          std::function<void(int)> then) { questions_->present(panel, std::move(then)); },
+        .saveFile = [this](const Dialogs::Save& request,
+                           std::function<void(std::optional<Dialogs::Saved>)> saved) {
+            questions_->saveFile(request, std::move(saved));
+        },
     });
     downloads_->start(std::shared_ptr<PageDownloads>(self, downloads_.get()));
     menu_ = std::make_unique<PageContextMenu>(PageContextMenu::Port{

@@ -2,6 +2,8 @@
 
 #include "Features/Browser/ContentBlockerRules.hpp"
 #include "Platform/Log.hpp"
+#include "Storage/AtomicFile.hpp"
+#include "Support/FileContents.hpp"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -21,6 +23,17 @@ struct ContentBlocker::Handoff {
     Executor* executor;
 };
 
+// What the background read found: the rules, their digest, and what the
+// cache knows of them.
+struct ContentBlocker::Prepared {
+    std::optional<std::string> failure;
+    std::string digest;
+    std::string rules;
+    bool isUTF8 = false;
+    // The error of an earlier compilation of these rules in this engine.
+    std::optional<std::string> remembered;
+};
+
 namespace {
 
 // A WebKit call's way back: the blocker, unless it is gone.
@@ -35,6 +48,34 @@ ContentBlocker* blockerFromToken(gpointer data) {
 
 std::string blockerErrorText(GError* error) {
     return error && error->message ? error->message : "The file could not be read.";
+}
+
+std::string rulesReadFailure(const std::filesystem::path& file, std::error_code error) {
+    std::string text = "The file “";
+    text += file.filename().string();
+    text += "” ";
+    if (FileContents::isNotRegular(error)) {
+        text += error.message();
+    } else if (error == std::errc::file_too_large) {
+        text += "is too large";
+    } else {
+        text += "could not be read (" + error.message() + ")";
+    }
+    text += ".";
+    return text;
+}
+
+std::string rulesDigestOf(std::string_view bytes) {
+    gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()),
+                                             bytes.size());
+    std::string text = hex;  // lower-case, two digits a byte
+    g_free(hex);
+    return text;
+}
+
+std::string webEngineVersion() {
+    return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
+           std::to_string(webkit_get_micro_version());
 }
 
 // Hashing and reading are slow for a large file and never urgent.
@@ -52,7 +93,8 @@ ContentBlocker::ContentBlocker(WebKitUserContentFilterStore* store, std::filesys
       executor_(executor),
       cancellable_(g_cancellable_new()),
       handoff_(std::make_shared<Handoff>()),
-      alive_(std::make_shared<ContentBlocker*>(this)) {
+      alive_(std::make_shared<ContentBlocker*>(this)),
+      cache_(webkit_user_content_filter_store_get_path(store_), g_get_tmp_dir(), Log::browser()) {
     handoff_->executor = &executor_;
 }
 
@@ -94,36 +136,12 @@ std::string ContentBlocker::identifier(std::string_view digest, const std::optio
 }
 
 std::variant<std::string, ContentBlocker::Failure> ContentBlocker::digest(const std::filesystem::path& file) {
-    GFile* handle = g_file_new_for_path(file.c_str());
-    GError* error = nullptr;
-    GFileInputStream* stream = g_file_read(handle, nullptr, &error);
-    g_object_unref(handle);
-    if (!stream) {
-        Failure failure{blockerErrorText(error)};
-        g_clear_error(&error);
-        return failure;
+    FileContents::Result read = FileContents::read(file, maxRulesSize);
+    if (read.kind == FileContents::Result::Kind::missing) {
+        return Failure{rulesReadFailure(file, std::make_error_code(std::errc::no_such_file_or_directory))};
     }
-    GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-    std::vector<guchar> chunk(1048576);
-    std::optional<Failure> failure;
-    while (true) {
-        gsize count = 0;
-        if (!g_input_stream_read_all(G_INPUT_STREAM(stream), chunk.data(), chunk.size(), &count, nullptr, &error)) {
-            failure = Failure{blockerErrorText(error)};
-            g_clear_error(&error);
-            break;
-        }
-        if (count == 0) break;
-        g_checksum_update(checksum, chunk.data(), static_cast<gssize>(count));
-        if (count < chunk.size()) break;
-    }
-    // A failed close loses nothing that was read.
-    g_input_stream_close(G_INPUT_STREAM(stream), nullptr, nullptr);
-    g_object_unref(stream);
-    std::string hex = g_checksum_get_string(checksum);  // lower-case, two digits a byte
-    g_checksum_free(checksum);
-    if (failure) return *failure;
-    return hex;
+    if (!read.hasBytes()) return Failure{rulesReadFailure(file, read.error)};
+    return rulesDigestOf(read.bytes);
 }
 
 template <class Result>
@@ -140,26 +158,48 @@ void ContentBlocker::background(std::function<Result()> job, std::function<void(
 }
 
 void ContentBlocker::prepare() {
-    if (prepared_) return;
-    prepared_ = true;
+    if (preparing_) return;
+    preparing_ = true;
     const auto file = ContentBlockerRules::rulesFile(dataFolder_);
     if (!file) {
         fail(std::string(missingMessage));
         return;
     }
     rulesFile_ = *file;
-    background<std::variant<std::string, Failure>>([file = *file] { return digest(file); },
-                                                   [this](auto result) { digested(std::move(result)); });
+    background<std::shared_ptr<Prepared>>(
+        [file = *file, cache = cache_, bundleID = bundleID_]() mutable {
+            auto prepared = std::make_shared<Prepared>();
+            FileContents::Result read = FileContents::read(file, maxRulesSize);
+            if (!read.hasBytes()) {
+                const std::error_code error = read.kind == FileContents::Result::Kind::missing
+                                                  ? std::make_error_code(std::errc::no_such_file_or_directory)
+                                                  : read.error;
+                prepared->failure = std::string(readMessage) + rulesReadFailure(file, error);
+                return prepared;
+            }
+            prepared->digest = rulesDigestOf(read.bytes);
+            prepared->isUTF8 = g_utf8_validate(read.bytes.data(), static_cast<gssize>(read.bytes.size()), nullptr);
+            prepared->rules = std::move(read.bytes);
+            // The store must never be asked to open a named pipe: it would wait for ever.
+            if (auto stuck = cache.tidy(identifier(prepared->digest, bundleID), AtomicFile::processStart(),
+                                        std::chrono::system_clock::now())) {
+                prepared->failure = std::move(stuck);
+                return prepared;
+            }
+            prepared->remembered = cache.failure({prepared->digest, webEngineVersion()});
+            return prepared;
+        },
+        [this](std::shared_ptr<Prepared> prepared) { digested(std::move(prepared)); });
 }
 
-void ContentBlocker::digested(std::variant<std::string, Failure> result) {
-    if (const auto* failure = std::get_if<Failure>(&result)) {
-        std::string message(readMessage);
-        message += failure->description;
-        fail(std::move(message));
+void ContentBlocker::digested(std::shared_ptr<Prepared> prepared) {
+    if (prepared->failure) {
+        fail(*prepared->failure);
         return;
     }
-    identifier_ = identifier(std::get<std::string>(result), bundleID_);
+    identifier_ = identifier(prepared->digest, bundleID_);
+    form_ = {prepared->digest, webEngineVersion()};
+    prepared_ = std::move(prepared);
     webkit_user_content_filter_store_load(
         store_, identifier_.c_str(), cancellable_,
         [](GObject* store, GAsyncResult* result, gpointer data) {
@@ -175,43 +215,34 @@ void ContentBlocker::digested(std::variant<std::string, Failure> result) {
 }
 
 void ContentBlocker::looked(WebKitUserContentFilter* filter) {
+    auto prepared = std::move(prepared_);
     if (filter) {
+        if (prepared && prepared->remembered) cache_.forgetFailure();
         adopt(filter);
         return;
     }
-    background<std::variant<GBytes*, Failure>>(
-        [file = rulesFile_]() -> std::variant<GBytes*, Failure> {
-            GFile* handle = g_file_new_for_path(file.c_str());
-            char* contents = nullptr;
-            gsize length = 0;
-            GError* error = nullptr;
-            const bool loaded = g_file_load_contents(handle, nullptr, &contents, &length, nullptr, &error);
-            g_object_unref(handle);
-            if (!loaded) {
-                Failure failure{blockerErrorText(error)};
-                g_clear_error(&error);
-                return failure;
-            }
-            if (!g_utf8_validate(contents, static_cast<gssize>(length), nullptr)) {
-                g_free(contents);
-                std::string description = "The file “";
-                description += file.filename().string();
-                description += "” is not UTF-8 text.";
-                return Failure{std::move(description)};
-            }
-            return g_bytes_new_take(contents, length);
-        },
-        [this](std::variant<GBytes*, Failure> text) { read(std::move(text)); });
-}
-
-void ContentBlocker::read(std::variant<GBytes*, Failure> text) {
-    if (const auto* failure = std::get_if<Failure>(&text)) {
+    if (!prepared) return;
+    if (prepared->remembered) {
+        Log::browser().notice("the blocking rules are not compiled again: they failed to compile before");
         std::string message(compileMessage);
-        message += failure->description;
+        message += *prepared->remembered;
+        message += notRetriedNote;
         fail(std::move(message));
         return;
     }
-    GBytes* bytes = std::get<GBytes*>(text);
+    if (!prepared->isUTF8) {
+        std::string message(compileMessage);
+        message += "The file “";
+        message += rulesFile_.filename().string();
+        message += "” is not UTF-8 text.";
+        fail(std::move(message));
+        return;
+    }
+    // The bytes go to the engine without a copy; the string goes with them.
+    auto* rules = new std::string(std::move(prepared->rules));
+    prepared.reset();
+    GBytes* bytes = g_bytes_new_with_free_func(rules->data(), rules->size(),
+                                               [](gpointer text) { delete static_cast<std::string*>(text); }, rules);
     compileStart_ = executor_.now();
     webkit_user_content_filter_store_save(
         store_, identifier_.c_str(), bytes, cancellable_,
@@ -231,11 +262,19 @@ void ContentBlocker::read(std::variant<GBytes*, Failure> text) {
 
 void ContentBlocker::compiled(WebKitUserContentFilter* filter, GError* error) {
     if (!filter) {
-        std::string message(compileMessage);
-        message += blockerErrorText(error);
-        fail(std::move(message));
+        const std::string why = blockerErrorText(error);
+        // Kept off the main thread: the record is written and flushed to disk.
+        background<bool>(
+            [cache = cache_, form = form_, why] {
+                auto kept = cache;
+                kept.rememberFailure(form, why);
+                return true;
+            },
+            [](bool) {});
+        fail(std::string(compileMessage) + why);
         return;
     }
+    cache_.forgetFailure();
     const double seconds = std::chrono::duration<double>(executor_.now() - compileStart_).count();
     char line[64];
     std::snprintf(line, sizeof line, "compiled blocking rules in %.*f s", 1, seconds);

@@ -11,10 +11,17 @@
 // rule file's SHA-256, so a changed file compiles once under a new name and
 // the old names of the same prefix are removed after that compile.
 //
-// Main thread only. Hashing and reading the rule file run on a thread of
-// their own and hand their result back through the executor. Web views are
-// held weakly: one that is destroyed drops out by itself.
+// Before the store looks, the cache folder is tidied (CompiledRulesCache:
+// what is not a regular file is set aside, stale temporaries removed), and
+// rules whose compilation failed in this engine are not compiled again
+// until the rule file changes.
+//
+// Main thread only. Reading and hashing the rule file and tidying the cache
+// run on a thread of their own and hand their result back through the
+// executor. Web views are held weakly: one that is destroyed drops out by
+// itself.
 
+#include "Blocking/CompiledRulesCache.hpp"
 #include "Features/Browser/ContentBlocking.hpp"
 #include "Support/Executor.hpp"
 #include "Support/Observable.hpp"
@@ -67,23 +74,28 @@ public:
     static std::string prefix(const std::optional<std::string>& bundleID);
     // The prefix + the digest's first 16 characters.
     static std::string identifier(std::string_view digest, const std::optional<std::string>& bundleID);
-    // The file's SHA-256 as 64 lower-case hex digits, read in 1 MiB chunks;
-    // a failure's description when it cannot be opened or read.
+    // The file's SHA-256 as 64 lower-case hex digits; a failure's
+    // description when it cannot be read (not a regular file, too large).
     struct Failure {
         std::string description;
     };
     static std::variant<std::string, Failure> digest(const std::filesystem::path& file);
+    // The largest rule file read.
+    static constexpr std::size_t maxRulesSize = 256u << 20;
 
     static constexpr std::string_view missingMessage = "The blocking rules are missing from this build.";
     static constexpr std::string_view readMessage = "The blocking rules could not be read: ";
     static constexpr std::string_view compileMessage = "The blocking rules could not be compiled: ";
+    static constexpr std::string_view notRetriedNote =
+        " They are not compiled again until the rules change.";
 
 private:
     struct Handoff;
+    struct Prepared;
 
-    void digested(std::variant<std::string, Failure> result);
+    void digested(std::shared_ptr<Prepared> prepared);
     void looked(WebKitUserContentFilter* filter);
-    void read(std::variant<GBytes*, Failure> text);
+    void compile();
     void compiled(WebKitUserContentFilter* filter, GError* error);
     void adopt(WebKitUserContentFilter* filter);
     void fail(std::string message);
@@ -111,10 +123,14 @@ private:
     std::vector<WebKitWebView*> waiting_;
     std::unordered_map<WebKitWebView*, bool> applied_;
     std::vector<WebKitWebView*> watched_;
-    bool prepared_ = false;
+    bool preparing_ = false;
 
     std::filesystem::path rulesFile_;
+    CompiledRulesCache cache_;
     std::string identifier_;
+    CompiledRulesCache::Form form_;
+    // Held from the read until the store has a list or compiled one.
+    std::shared_ptr<Prepared> prepared_;
     Clock::time_point compileStart_;
 };
 

@@ -95,6 +95,13 @@ std::optional<fs::path> PageDownloads::downloadsDestination(const std::string& s
     return freeDestination(folder, suggested);
 }
 
+std::string PageDownloads::saveFolder() {
+    std::error_code error;
+    const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    if (folder && fs::is_directory(folder, error)) return folder;
+    return g_get_home_dir();
+}
+
 // --- Following
 
 void PageDownloads::adopt(WebKitDownload* download) {
@@ -166,24 +173,23 @@ bool PageDownloads::decideDestination(WebKitDownload* download, const char* sugg
             return TRUE;
         }
     }
-    auto panel = Gtk::FileChooserNative::create("", Gtk::FileChooser::Action::SAVE);
-    panel->set_current_name(name);
-    panel->set_create_folders(true);
     g_object_ref(download);
     std::shared_ptr<WebKitDownload> held(download, [](WebKitDownload* d) { g_object_unref(d); });
-    // The panel lives through its answer (present() keeps it).
-    Gtk::FileChooserNative* chooser = panel.get();
-    port_.present(panel, [held, entry, chooser](int response) {
-        Glib::RefPtr<Gio::File> file = response == Gtk::ResponseType::ACCEPT ? chooser->get_file() : nullptr;
-        if (!file || file->get_path().empty() || !entry->isRunning()) {
+    Dialogs::Save ask;
+    ask.title = "Save Download";
+    ask.suggestedName = name;
+    ask.startFolder = saveFolder();
+    port_.saveFile(ask, [held, entry](std::optional<Dialogs::Saved> saved) {
+        std::string path = saved && saved->file ? saved->file->get_path() : std::string();
+        if (path.empty() || !entry->isRunning()) {
             // The engine gives up a download that gets no destination.
             entry->cancel();
             return;
         }
-        entry->rename(fs::path(file->get_path()).filename().string());
+        entry->rename(fs::path(path).filename().string());
         // The person chose this place, and the panel asked before replacing.
         webkit_download_set_allow_overwrite(held.get(), TRUE);
-        webkit_download_set_destination(held.get(), file->get_path().c_str());
+        webkit_download_set_destination(held.get(), path.c_str());
     });
     return TRUE;
 }

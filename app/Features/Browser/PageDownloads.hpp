@@ -12,8 +12,8 @@
 
 #include "Features/Browser/BrowserDownload.hpp"
 #include "Support/Observable.hpp"
+#include "UI/Dialogs.hpp"
 
-#include <gtkmm/filechoosernative.h>
 #include <webkit/webkit.h>
 
 #include <filesystem>
@@ -31,8 +31,8 @@ public:
     struct Port {
         // Whether a download asks where to save.
         std::function<bool()> asksWhereToSave;
-        // Shows a system file panel for the page; `then` gets the response.
-        std::function<void(const Glib::RefPtr<Gtk::FileChooserNative>&, std::function<void(int)>)> present;
+        // Shows the save panel for the page; `saved` gets the answer.
+        std::function<void(const Dialogs::Save&, std::function<void(std::optional<Dialogs::Saved>)>)> saveFile;
     };
 
     explicit PageDownloads(Port port) : port_(std::move(port)) {}
@@ -65,6 +65,9 @@ public:
     // The free place in the Downloads folder for a suggested name; none
     // without a writable Downloads folder.
     static std::optional<std::filesystem::path> downloadsDestination(const std::string& suggested);
+    // Where the save panel opens: the Downloads folder when it exists, else
+    // the home folder.
+    static std::string saveFolder();
     // The first free name in the folder: the name, else the stem, a space,
     // a counter from 2 and the extension. A name a running download was
     // given counts as taken.

@@ -5,9 +5,7 @@
 #include "Platform/Log.hpp"
 
 #include <giomm/file.h>
-#include <giomm/listmodel.h>
 #include <glibmm/main.h>
-#include <gtkmm/dialog.h>
 #include <gtkmm/window.h>
 
 #include <memory>
@@ -155,26 +153,25 @@ void PageQuestions::ask(BrowserDialog::Kind kind, std::string message, std::opti
 
 // --- Panels
 
-void PageQuestions::present(const Glib::RefPtr<Gtk::FileChooserNative>& panel, std::function<void(int)> then) {
+PageQuestions::PanelParent PageQuestions::panelParent() {
     GtkRoot* root = view_ ? gtk_widget_get_root(GTK_WIDGET(view_)) : nullptr;
-    bool held = root && GTK_IS_WINDOW(root);
-    if (held) {
-        if (port_.beginHold) port_.beginHold();
-        panel->set_transient_for(*Glib::wrap(GTK_WINDOW(root)));
-    }
-    panel->set_modal(true);
-    // The panel keeps itself until it answers; it is let go after the
-    // answer's emission is over.
-    auto self = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(panel);
+    if (!root || !GTK_IS_WINDOW(root)) return {};
+    if (port_.beginHold) port_.beginHold();
     std::weak_ptr<PageQuestions> weak = self_;
-    auto answered = std::make_shared<bool>(false);
-    panel->signal_response().connect([self, weak, held, answered, then = std::move(then)](int response) {
-        if (std::exchange(*answered, true)) return;
-        if (auto questions = weak.lock(); questions && held && questions->port_.endHold) questions->port_.endHold();
-        if (then) then(response);
-        Glib::signal_idle().connect_once([self] { self->reset(); });
-    });
-    panel->show();
+    auto released = std::make_shared<bool>(false);
+    return {Glib::wrap(GTK_WINDOW(root)), [weak, released] {
+                if (std::exchange(*released, true)) return;
+                if (auto questions = weak.lock(); questions && questions->port_.endHold) questions->port_.endHold();
+            }};
+}
+
+void PageQuestions::saveFile(const Dialogs::Save& request, std::function<void(std::optional<Dialogs::Saved>)> saved) {
+    PanelParent parent = panelParent();
+    Dialogs::saveFile(parent.window, request,
+                      [release = parent.release, saved = std::move(saved)](std::optional<Dialogs::Saved> answer) {
+                          if (release) release();
+                          if (saved) saved(std::move(answer));
+                      });
 }
 
 // --- Script dialogs
@@ -339,27 +336,26 @@ bool PageQuestions::permissionRequested(WebKitPermissionRequest* request) {
 
 bool PageQuestions::chooseFiles(WebKitFileChooserRequest* request) {
     auto held = heldObject(request);
-    auto panel = Gtk::FileChooserNative::create("", Gtk::FileChooser::Action::OPEN);
-    panel->set_select_multiple(webkit_file_chooser_request_get_select_multiple(request));
-    // The panel lives through its answer (present() keeps it); a reference
-    // here would keep it for good.
-    Gtk::FileChooserNative* chooser = panel.get();
-    present(panel, [held, chooser](int response) {
-        if (response != Gtk::ResponseType::ACCEPT) {
-            webkit_file_chooser_request_cancel(held.get());
-            return;
-        }
-        std::vector<std::string> paths;
-        auto files = chooser->get_files();
-        for (guint i = 0; i < files->get_n_items(); ++i) {
-            auto file = std::dynamic_pointer_cast<Gio::File>(files->get_object(i));
-            if (file && !file->get_path().empty()) paths.push_back(file->get_path());
-        }
-        std::vector<const char*> list;
-        for (const auto& path : paths) list.push_back(path.c_str());
-        list.push_back(nullptr);
-        webkit_file_chooser_request_select_files(held.get(), list.data());
-    });
+    Dialogs::Choose ask;
+    ask.multiple = webkit_file_chooser_request_get_select_multiple(request);
+    ask.title = ask.multiple ? "Choose Files" : "Choose a File";
+    PanelParent parent = panelParent();
+    Dialogs::chooseFiles(parent.window, ask,
+                         [held, release = parent.release](std::vector<Glib::RefPtr<Gio::File>> files) {
+                             if (release) release();
+                             std::vector<std::string> paths;
+                             for (const auto& file : files) {
+                                 if (std::string path = file->get_path(); !path.empty()) paths.push_back(std::move(path));
+                             }
+                             if (paths.empty()) {
+                                 webkit_file_chooser_request_cancel(held.get());
+                                 return;
+                             }
+                             std::vector<const char*> list;
+                             for (const auto& path : paths) list.push_back(path.c_str());
+                             list.push_back(nullptr);
+                             webkit_file_chooser_request_select_files(held.get(), list.data());
+                         });
     return TRUE;
 }
 

@@ -14,8 +14,9 @@
 #include "Library/ID.hpp"
 #include "Library/Session.hpp"
 #include "Support/Observable.hpp"
+#include "UI/Dialogs.hpp"
 
-#include <gtkmm/filechoosernative.h>
+#include <gtkmm/window.h>
 #include <webkit/webkit.h>
 
 #include <functional>
@@ -67,10 +68,10 @@ public:
     // Asks one question; a pending one is cancelled first.
     void ask(BrowserDialog::Kind kind, std::string message, std::optional<std::string> detail,
              BrowserDialog::Finish then);
-    // Shows a system file panel for the page: on the page's window between
-    // beginHold and endHold, else modal without a hold. `then` gets the
-    // response, also when the page is gone by then.
-    void present(const Glib::RefPtr<Gtk::FileChooserNative>& panel, std::function<void(int)> then);
+    // The save panel for the page: over the page's window between
+    // beginHold and endHold, else over the window in front without a hold.
+    // `saved` gets the answer, also when the page is gone by then.
+    void saveFile(const Dialogs::Save& request, std::function<void(std::optional<Dialogs::Saved>)> saved);
 
 private:
     bool scriptDialog(WebKitScriptDialog* dialog);
@@ -78,6 +79,14 @@ private:
     bool certificateFailed(const char* uri, GTlsCertificate* certificate);
     bool permissionRequested(WebKitPermissionRequest* request);
     bool chooseFiles(WebKitFileChooserRequest* request);
+    // The window a panel of the page opens over, held (beginHold) until
+    // `release` runs, the first call only; none when the page is in no
+    // window, and then nothing is held.
+    struct PanelParent {
+        Gtk::Window* window = nullptr;
+        std::function<void()> release;
+    };
+    PanelParent panelParent();
 
     WebKitWebView* view_;
     std::optional<ID<Session>> account_;

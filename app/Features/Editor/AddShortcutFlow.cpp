@@ -5,12 +5,10 @@
 #include "Platform/AppInfo.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/RootGrantRule.hpp"
+#include "UI/Dialogs.hpp"
 
 #include <giomm/file.h>
-#include <glibmm/main.h>
-#include <gtkmm/application.h>
-#include <gtkmm/dialog.h>
-#include <gtkmm/filechoosernative.h>
+#include <gtkmm/window.h>
 #include <glib.h>
 
 #include <exception>
@@ -29,54 +27,38 @@ std::string chosenItemName(const URL& url) {
     return slash == std::string::npos || path.size() == 1 ? path : path.substr(slash + 1);
 }
 
-Gtk::Window* addFlowParent() {
-    auto gtk = std::dynamic_pointer_cast<Gtk::Application>(Gtk::Application::get_default());
-    return gtk ? gtk->get_active_window() : nullptr;
-}
-
 void chooseFiles(const AddShortcutFlow::Panel& panel, std::function<void(std::vector<URL>)> done) {
-    auto dialog = Gtk::FileChooserNative::create(panel.message, Gtk::FileChooser::Action::OPEN, "Add", "Cancel");
-    if (Gtk::Window* parent = addFlowParent()) dialog->set_transient_for(*parent);
-    dialog->set_modal(true);
-    dialog->set_select_multiple(true);
-    if (panel.startFolder && std::filesystem::is_directory(*panel.startFolder)) {
-        dialog->set_current_folder(Gio::File::create_for_path(*panel.startFolder));
-    }
-    // The dialog keeps itself alive until the person answers.
-    auto keep = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(dialog);
-    dialog->signal_response().connect([keep, done = std::move(done)](int response) mutable {
+    Dialogs::Choose request;
+    request.title = "Add Files";
+    request.message = panel.message;
+    request.acceptLabel = "_Add";
+    request.multiple = true;
+    request.startFolder = panel.startFolder;
+    Dialogs::chooseFiles(nullptr, request, [done = std::move(done)](std::vector<Glib::RefPtr<Gio::File>> files) {
         std::vector<URL> chosen;
-        if (response == Gtk::ResponseType::ACCEPT) {
-            auto files = (*keep)->get_files();
-            for (guint i = 0; i < files->get_n_items(); ++i) {
-                auto file = std::dynamic_pointer_cast<Gio::File>(files->get_object(i));
-                if (!file) continue;
-                if (auto url = URL::parse(file->get_uri())) chosen.push_back(std::move(*url));
-            }
+        for (const auto& file : files) {
+            if (auto url = URL::parse(file->get_uri())) chosen.push_back(std::move(*url));
         }
-        (*keep)->hide();
-        auto self = std::move(*keep);
         if (done) done(std::move(chosen));
     });
-    dialog->show();
 }
 
 void chooseApps(const AddShortcutFlow::Panel& panel, std::function<void(std::vector<URL>)> done) {
-    // Deleted on an idle turn after its answer, outside its own handler.
-    auto* window = new AppListWindow(panel.message, panel.apps);
-    if (Gtk::Window* parent = addFlowParent()) window->set_transient_for(*parent);
-    window->onAnswer = [window, done = std::move(done)](std::vector<std::string> ids) {
-        std::vector<URL> chosen;
-        for (const std::string& id : ids) {
-            std::optional<std::string> file = AppInfo::fileForID(id);
-            std::optional<URL> url = file ? Workspace::fileURL(*file) : std::nullopt;
-            if (url) chosen.push_back(std::move(*url));
-            else Log::app().error("cannot add " + id + ": it is no longer installed");
-        }
-        Glib::signal_idle().connect_once([window] { delete window; });
-        if (done) done(std::move(chosen));
-    };
-    window->present();
+    auto window = std::make_unique<AppListWindow>(panel.message, panel.apps);
+    AppListWindow* list = window.get();
+    Dialogs::present(nullptr, std::move(window), [list, &done](std::function<void()> release) {
+        list->onAnswer = [release, done = std::move(done)](std::vector<std::string> ids) {
+            release();
+            std::vector<URL> chosen;
+            for (const std::string& id : ids) {
+                std::optional<std::string> file = AppInfo::fileForID(id);
+                std::optional<URL> url = file ? Workspace::fileURL(*file) : std::nullopt;
+                if (url) chosen.push_back(std::move(*url));
+                else Log::app().error("cannot add " + id + ": it is no longer installed");
+            }
+            if (done) done(std::move(chosen));
+        };
+    });
 }
 
 } // namespace

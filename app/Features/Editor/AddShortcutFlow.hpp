@@ -7,7 +7,7 @@
 //   apps             the app list (AppListWindow) over the installed
 //                    desktop entries; each chosen app becomes a draft of
 //                    its desktop file, several at once
-//   filesOrFolders   the desktop's file chooser (portal-backed), several
+//   filesOrFolders   GTK's file chooser (Dialogs::chooseFiles), several
 //                    files at once, starting in the Documents folder
 //
 // GTK 4 runs no dialog modally, so pick() answers through a callback once

@@ -9,7 +9,7 @@
 // thread only.
 
 #include "Features/Editor/ChoicePicker.hpp"
-#include "Features/Editor/SettingRow.hpp"
+#include "UI/SettingRow.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/ContentSize.hpp"
 #include "Library/SizePreset.hpp"

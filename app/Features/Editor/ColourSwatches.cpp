@@ -1,7 +1,7 @@
 #include "Features/Editor/ColourSwatches.hpp"
 
 #include "Features/Icons/IconColour.hpp"
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
 
 #include <gtkmm/drawingarea.h>

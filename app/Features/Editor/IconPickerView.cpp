@@ -1,8 +1,8 @@
 #include "Features/Editor/IconPickerView.hpp"
 
 #include "Features/Editor/ColourSwatches.hpp"
-#include "Features/Editor/Footnote.hpp"
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/Footnote.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Library/IconCatalog.hpp"
 #include "Platform/AppStyle.hpp"
 

@@ -8,8 +8,8 @@
 // when the section is made. Main thread only.
 
 #include "Features/Editor/ChoicePicker.hpp"
-#include "Features/Editor/Footnote.hpp"
-#include "Features/Editor/SettingRow.hpp"
+#include "UI/Footnote.hpp"
+#include "UI/SettingRow.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
 #include "Features/Opening/WorkspaceApps.hpp"
 #include "Library/BrowsingDefaults.hpp"

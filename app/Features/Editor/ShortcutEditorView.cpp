@@ -1,9 +1,9 @@
 #include "Features/Editor/ShortcutEditorView.hpp"
 
-#include "Features/Editor/Footnote.hpp"
+#include "UI/Footnote.hpp"
 #include "Features/Editor/IconPickerView.hpp"
-#include "Features/Editor/SettingRow.hpp"
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SettingRow.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
 

@@ -3,7 +3,7 @@
 
 #include "Features/Icons/IconRendererParts.hpp"
 #include "Features/Icons/MenuGlyph.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include "Support/Unicode.hpp"
 

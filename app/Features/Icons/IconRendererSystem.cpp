@@ -6,6 +6,7 @@
 #include "Platform/GObjectPtr.hpp"
 #include "Links/AppAliases.hpp"
 #include "Platform/AppInfo.hpp"
+#include "Support/FileContents.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
@@ -21,16 +22,32 @@ namespace vellquin::IconParts {
 
 namespace {
 
+// Icon files are small; a larger one is not drawn.
+constexpr std::size_t maxIconFileSize = 16u << 20;
+
 bool endsWith(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // An icon file (SVG or any format gdk-pixbuf reads) drawn side × side.
 std::optional<IconRenderer::Image> picture(GFile* file, double side) {
-    char* contents = nullptr;
-    gsize length = 0;
-    if (!g_file_load_contents(file, nullptr, &contents, &length, nullptr, nullptr)) return std::nullopt;
-    std::unique_ptr<char, decltype(&g_free)> owned(contents, g_free);
+    // A file on disk is read without blocking (an icon path may name a
+    // named pipe); GTK's own resources are in memory already.
+    std::string bytes;
+    if (char* path = g_file_get_path(file)) {
+        FileContents::Result read = FileContents::read(path, maxIconFileSize);
+        g_free(path);
+        if (!read.hasBytes()) return std::nullopt;
+        bytes = std::move(read.bytes);
+    } else {
+        char* loaded = nullptr;
+        gsize size = 0;
+        if (!g_file_load_contents(file, nullptr, &loaded, &size, nullptr, nullptr)) return std::nullopt;
+        bytes.assign(loaded, size);
+        g_free(loaded);
+    }
+    const char* contents = bytes.data();
+    const gsize length = bytes.size();
     auto image = IconRenderer::Image::blank(side, side);
     auto cr = context(image);
     char* name = g_file_get_basename(file);

@@ -1,22 +1,24 @@
 #include "Features/Icons/SymbolicIconFolder.hpp"
 
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/AtomicFile.hpp"
+#include "Support/FileContents.hpp"
 
 #include <glib.h>
 
-#include <fstream>
-#include <iterator>
 
 namespace vellquin {
 
 namespace {
 
+// The registry's pictures are a few kilobytes.
+constexpr std::size_t maxSymbolicIconSize = 1u << 20;
+
 std::optional<std::string> contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    FileContents::Result read = FileContents::read(file, maxSymbolicIconSize);
+    if (!read.hasBytes()) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "Links/WebAddress.hpp"
 #include "Storage/LibraryStore.hpp"
 
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>

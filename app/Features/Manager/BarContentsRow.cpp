@@ -3,8 +3,8 @@
 
 #include "Features/Icons/GlyphWidget.hpp"
 #include "Features/Icons/IconRenderer.hpp"
-#include "Features/Manager/SessionBadge.hpp"
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SessionBadge.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Platform/MenuModel.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"

@@ -1,15 +1,16 @@
 #include "Features/Manager/BarContentsRow.hpp"
 
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/Dialogs.hpp"
 
 #include <gdkmm/contentformats.h>
 #include <giomm/file.h>
 #include <glibmm/main.h>
 #include <gtkmm/droptarget.h>
-#include <gtkmm/messagedialog.h>
 #include <gtkmm/signallistitemfactory.h>
+#include <gtkmm/window.h>
 
 namespace vellquin {
 
@@ -61,7 +62,7 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
 BarContentsView::~BarContentsView() {
     for (auto& connection : connections_) connection.disconnect();
     menu_.unparent();
-    if (question_) question_->hide();
+    question_.dismiss();
 }
 
 void BarContentsView::buildToolbar() {
@@ -234,29 +235,22 @@ void BarContentsView::askToDelete(const Shortcut& group) {
     // The count as the library stands when the question is drawn.
     std::optional<Shortcut> current = store_.library().find(group.id);
     const std::size_t inside = BarOutline::countInside(current ? *current : group);
-    auto* window = dynamic_cast<Gtk::Window*>(get_root());
-    auto dialog = std::make_unique<Gtk::MessageDialog>(PlainText::forDisplay(BarOutline::deleteTitle(group)), false,
-                                                       Gtk::MessageType::WARNING, Gtk::ButtonsType::NONE, true);
-    if (window) dialog->set_transient_for(*window);
-    dialog->set_secondary_text(BarOutline::deleteMessage(inside));
-    dialog->add_button("Cancel", Gtk::ResponseType::CANCEL);
-    Gtk::Widget* deleteButton = dialog->add_button("Delete", Gtk::ResponseType::ACCEPT);
-    deleteButton->add_css_class("destructive-action");
-    dialog->signal_response().connect([this](int response) {
-        // Answered after the dialog's own handling, which it may not outlive.
-        Glib::signal_idle().connect_once([this, response] { answerDeletion(response == Gtk::ResponseType::ACCEPT); });
+    question_.dismiss();
+    Dialogs::Question question;
+    question.heading = PlainText::forDisplay(BarOutline::deleteTitle(group));
+    question.text = BarOutline::deleteMessage(inside);
+    question.buttons = {"Cancel", "Delete"};
+    question.destructiveButton = 1;
+    std::weak_ptr<bool> alive = alive_;
+    question_ = Dialogs::ask(dynamic_cast<Gtk::Window*>(get_root()), question, [this, alive](std::size_t pressed) {
+        if (!alive.expired()) answerDeletion(pressed == 1);
     });
-    dialog->present();
-    question_ = std::move(dialog);
 }
 
 void BarContentsView::answerDeletion(bool confirmed) {
     std::optional<Shortcut> group = std::move(pendingDeletion_);
     pendingDeletion_.reset();
-    if (question_) {
-        question_->hide();
-        question_.reset();
-    }
+    question_.dismiss();
     if (confirmed && group) store_.mutate([id = group->id](Library& library) { library.remove(id); });
 }
 

@@ -27,6 +27,7 @@
 #include "Features/Manager/BarOutline.hpp"
 #include "Features/Opening/TargetFactory.hpp"
 #include "Library/Bar.hpp"
+#include "UI/Dialogs.hpp"
 
 #include <giomm/liststore.h>
 #include <giomm/menu.h>
@@ -162,7 +163,9 @@ private:
     Glib::RefPtr<Gio::ListStore<Item>> model_;
     Glib::RefPtr<Gtk::SingleSelection> selection_;
     Gtk::PopoverMenu menu_;
-    std::unique_ptr<Gtk::Window> question_;
+    // The delete question on screen; answers after the view is gone are dropped.
+    Dialogs::Shown question_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::vector<sigc::connection> connections_;
 };
 

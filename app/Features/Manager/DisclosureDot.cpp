@@ -1,6 +1,6 @@
 #include "Features/Manager/DisclosureDot.hpp"
 
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "Platform/AppStyle.hpp"
 
 #include <gtkmm/eventcontrollermotion.h>

@@ -1,8 +1,8 @@
 #include "Features/Manager/ManagerSidebar.hpp"
 
-#include "Features/Manager/SessionBadge.hpp"
-#include "Features/Manager/SymbolImage.hpp"
-#include "Features/MenuBar/StatusItemController.hpp"
+#include "UI/SessionBadge.hpp"
+#include "UI/SymbolImage.hpp"
+#include "UI/AppIcon.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
@@ -394,8 +394,8 @@ void ManagerSidebar::openNameField(Gtk::Box& content, const ManagerSelection& va
 Gtk::Widget& ManagerSidebar::footer() {
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 7);
     line->add_css_class("manager-footer");
-    line->append(*StatusItemController::iconArea(16));
-    auto* name = plainLabel(StatusItemController::appName);
+    line->append(*AppIcon::area(16));
+    auto* name = plainLabel(AppIcon::appName);
     name->add_css_class("dim-label");
     name->set_hexpand(true);
     name->set_margin_end(8);

@@ -1,8 +1,8 @@
 #include "Features/Manager/MenuBarPreview.hpp"
 
 #include "Features/Icons/IconRendererParts.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
-#include "Features/MenuBar/StatusItemController.hpp"
+#include "UI/SymbolRegistry.hpp"
+#include "UI/AppIcon.hpp"
 
 #include <gdkmm/contentprovider.h>
 #include <gtkmm/dragsource.h>
@@ -261,7 +261,7 @@ void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, i
     cr->save();
     cr->translate(layout.ownIcon.x + (layout.ownIcon.width - Rules::glyphSize) / 2,
                   top + (rowHeight - Rules::glyphSize) / 2);
-    StatusItemController::paintIcon(cr->cobj(), Rules::glyphSize);
+    AppIcon::paint(cr->cobj(), Rules::glyphSize);
     cr->restore();
 
     drawSymbol("magnifyingglass", layout.search, Rules::systemGlyphSize, systemOpacity);

@@ -1,6 +1,6 @@
 #include "Features/Manager/PlaceholderPage.hpp"
 
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Support/PlainText.hpp"
 
 #include <gtkmm/label.h>

@@ -1,8 +1,8 @@
 #include "Features/Manager/SessionDetailView.hpp"
 
-#include "Features/Editor/Footnote.hpp"
-#include "Features/Editor/SettingRow.hpp"
-#include "Features/Manager/SessionBadge.hpp"
+#include "UI/Footnote.hpp"
+#include "UI/SettingRow.hpp"
+#include "UI/SessionBadge.hpp"
 #include "Features/Settings/PaneParts.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"

@@ -1,9 +1,8 @@
 #include "Features/Manager/SessionQuestion.hpp"
 
 #include "Support/PlainText.hpp"
+#include "UI/Dialogs.hpp"
 
-#include <glibmm/main.h>
-#include <gtkmm/messagedialog.h>
 #include <gtkmm/window.h>
 
 namespace vellquin {
@@ -26,23 +25,13 @@ bool SessionQuestion::asksBeforeDeleting(std::optional<std::int64_t> usage, std:
 
 AskSessionQuestion askInDialog(Gtk::Widget& from) {
     return [&from](const SessionQuestion& question, std::function<void(bool)> answer) {
-        auto* parent = dynamic_cast<Gtk::Window*>(from.get_root());
-        // Deleted on an idle turn after its answer, outside its own handler.
-        auto* dialog =
-            new Gtk::MessageDialog(question.title, false, Gtk::MessageType::WARNING, Gtk::ButtonsType::NONE, true);
-        dialog->set_secondary_text(question.message);
-        dialog->add_button("Cancel", Gtk::ResponseType::CANCEL);
-        if (Gtk::Widget* button = dialog->add_button(question.button, Gtk::ResponseType::ACCEPT)) {
-            button->add_css_class("destructive-action");
-        }
-        dialog->set_default_response(Gtk::ResponseType::CANCEL);
-        if (parent) dialog->set_transient_for(*parent);
-        dialog->signal_response().connect([dialog, answer = std::move(answer)](int response) {
-            dialog->hide();
-            answer(response == Gtk::ResponseType::ACCEPT);
-            Glib::signal_idle().connect_once([dialog] { delete dialog; });
-        });
-        dialog->show();
+        Dialogs::Question asked;
+        asked.heading = question.title;
+        asked.text = question.message;
+        asked.buttons = {"Cancel", question.button};
+        asked.destructiveButton = 1;
+        Dialogs::ask(dynamic_cast<Gtk::Window*>(from.get_root()), asked,
+                     [answer = std::move(answer)](std::size_t pressed) { answer(pressed == 1); });
     };
 }
 

@@ -33,8 +33,8 @@ struct SessionQuestion {
 // Asks a question; `answer` runs once, with true for the question's button.
 using AskSessionQuestion = std::function<void(const SessionQuestion&, std::function<void(bool)> answer)>;
 
-// The app's own way to ask: a modal message dialog over the window that
-// holds `from` (none: a dialog of its own).
+// The app's own way to ask: a modal question (Dialogs::ask) over the
+// window that holds `from`, else the window in front.
 AskSessionQuestion askInDialog(Gtk::Widget& from);
 
 } // namespace vellquin

@@ -1,7 +1,7 @@
 #include "Features/MenuBar/MenuImages.hpp"
 
 #include "Features/Icons/IconRendererParts.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "Features/MenuBar/ShortcutMenu.hpp"
 
 #include "Features/Icons/IconRenderer.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "Library/BrowserAgent.hpp"
 #include "Links/FolderOpenerCatalog.hpp"
 #include "Library/NewWindowLinks.hpp"

@@ -16,18 +16,13 @@
 #include "Platform/StatusNotifierItem.hpp"
 #include "Platform/TrayMenuItem.hpp"
 #include "Platform/X11Placement.hpp"
-
-#include <cairo.h>
+#include "UI/AppIcon.hpp"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace Gtk {
-class DrawingArea;
-}
 
 namespace vellquin {
 
@@ -36,7 +31,7 @@ class StatusNotifierWatcherClient;
 class StatusItemController {
 public:
     // The icon's tool tip and title.
-    static constexpr const char* appName = "Vellquin";
+    static constexpr const char* appName = AppIcon::appName;
     // The item's Id, which hosts remember it by.
     static constexpr const char* itemID = "com.tessaloven.Vellquin";
 
@@ -59,10 +54,6 @@ public:
 
     // The icon in the sizes hosts ask for most, drawn here.
     static std::vector<TrayPixmap> icon();
-    // The app icon's drawing into the square (0, 0, size, size).
-    static void paintIcon(cairo_t* cr, double size);
-    // The app icon as a managed widget `size` pixels square.
-    static Gtk::DrawingArea* iconArea(int size);
 
 private:
     StatusNotifierItem item_;

@@ -15,6 +15,8 @@
 #include "Storage/SupportDirectory.hpp"
 #include "Support/Base64.hpp"
 
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -58,13 +60,21 @@ public:
         std::string path_;
     };
 
-    explicit BookmarkAccess(Bytes key) : key_(std::move(key)) {}
+    explicit BookmarkAccess(Bytes key, bool keyReplaced = false) : key_(std::move(key)), keyReplaced_(keyReplaced) {}
 
     // The install's key from "bookmark.key" in the folder, made (0600) when
-    // missing or not 32 bytes long. A key that cannot be written is still
-    // used for this run; bookmarks made with it go stale-by-signature later
-    // and then go through the granted folders.
+    // missing. One of the wrong size (read no further than one byte past
+    // it) or a named pipe, a folder or the like in its place is first set
+    // aside as "bookmark.key.corrupt" (numbered when taken) and logged: the
+    // bookmarks it signed can no longer verify, and its copy is kept. A key
+    // that cannot be read for another reason, or set aside, or written, is
+    // still made and used for this run only; bookmarks made with it go
+    // stale-by-signature later and then go through the granted folders.
     static Bytes installKey(const SupportDirectory& directory);
+    // Whether a key was ever set aside there.
+    static bool keyWasReplaced(const SupportDirectory& directory);
+    // The access with the install's key, knowing whether it was replaced.
+    static BookmarkAccess forInstall(const SupportDirectory& directory);
 
     // What the bookmark names now; throws Failure.
     Resolved resolve(const Bookmark& bookmark) const;
@@ -81,9 +91,13 @@ public:
     }
 
     const Bytes& key() const { return key_; }
+    // A damaged key was replaced once: bookmarks that do not verify were
+    // most likely signed with it.
+    bool keyReplaced() const { return keyReplaced_; }
 
 private:
     Bytes key_;
+    bool keyReplaced_ = false;
 };
 
 } // namespace vellquin

@@ -1,5 +1,7 @@
 #include "Features/Opening/BrowserCatalog.hpp"
 
+#include "UI/Dialogs.hpp"
+
 namespace vellquin {
 
 const URL& BrowserCatalog::probe() {
@@ -33,7 +35,7 @@ std::vector<OpenWithCatalog::Candidate> BrowserCatalog::candidates(int limit, Wo
 }
 
 void BrowserCatalog::pickOther(WorkspaceApps& apps, std::function<void(std::optional<OpenWithCatalog::Candidate>)> done) {
-    OpenWithCatalog::pickApp(apps, "Choose a browser to open links in.",
+    OpenWithCatalog::pickApp(apps, "Choose a browser to open links in.", Dialogs::schemeType("https"),
                              [done = std::move(done)](std::optional<OpenWithCatalog::Candidate> chosen) {
                                  if (chosen) chosen->section.reset();
                                  done(std::move(chosen));

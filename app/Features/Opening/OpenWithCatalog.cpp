@@ -4,10 +4,8 @@
 
 #include "Links/AppAliases.hpp"
 #include "Links/FolderOpenerCatalog.hpp"
+#include "UI/Dialogs.hpp"
 
-#include <gtkmm/dialog.h>
-#include <gtkmm/filechoosernative.h>
-#include <gtkmm/filefilter.h>
 
 #include <algorithm>
 
@@ -80,29 +78,20 @@ std::vector<std::string> OpenWithCatalog::locations(const URL& toOpen, int limit
 }
 
 void OpenWithCatalog::pickOther(WorkspaceApps& apps, std::function<void(std::optional<Candidate>)> done) {
-    pickApp(apps, "Choose an app to open this with.", std::move(done));
+    pickApp(apps, "Choose an app to open this with.", "application/octet-stream", std::move(done));
 }
 
-void OpenWithCatalog::pickApp(WorkspaceApps& apps, const std::string& message,
+void OpenWithCatalog::pickApp(WorkspaceApps& apps, const std::string& heading, const std::string& contentType,
                               std::function<void(std::optional<Candidate>)> done) {
-    // The dialog owns itself until it answers.
-    auto dialog = Gtk::FileChooserNative::create(message, Gtk::FileChooser::Action::OPEN, "Choose", "Cancel");
-    auto filter = Gtk::FileFilter::create();
-    filter->set_name("Apps");
-    filter->add_pattern("*.desktop");
-    dialog->add_filter(filter);
-    dialog->set_select_multiple(false);
-    dialog->set_modal(true);
-    dialog->set_current_folder(Gio::File::create_for_path("/usr/share/applications"));
-    auto keep = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(dialog);
-    dialog->signal_response().connect([keep, &apps, done = std::move(done)](int response) mutable {
+    Dialogs::AppChoice request;
+    request.title = "Choose an App";
+    request.heading = heading;
+    request.contentType = contentType;
+    Dialogs::chooseApp(nullptr, request, [&apps, done = std::move(done)](Glib::RefPtr<Gio::AppInfo> app) {
         std::optional<Candidate> chosen;
-        auto file = (*keep)->get_file();
-        if (response == Gtk::ResponseType::ACCEPT && file) chosen = candidateAt(file->get_path(), apps);
-        keep->reset();
+        if (std::optional<std::string> file = Dialogs::desktopFile(app)) chosen = candidateAt(*file, apps);
         done(std::move(chosen));
     });
-    dialog->show();
 }
 
 } // namespace vellquin

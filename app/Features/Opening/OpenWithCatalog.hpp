@@ -57,13 +57,13 @@ struct OpenWithCatalog {
     // the first limit (a negative limit counts as 0).
     static std::vector<std::string> locations(const URL& toOpen, int limit, WorkspaceApps& apps);
 
-    // Lets the person choose an app's desktop entry in a file dialog; done
-    // gets the candidate, or nothing when the dialog was cancelled or the
-    // file is no app.
-    // `apps` must outlive the dialog.
+    // Lets the person choose any installed app in GTK's app chooser; done
+    // gets the candidate, or nothing when the chooser was cancelled or the
+    // app has no desktop entry. `apps` must outlive the chooser.
     static void pickOther(WorkspaceApps& apps, std::function<void(std::optional<Candidate>)> done);
-    // The dialog behind both catalogues' pickOther, with its message.
-    static void pickApp(WorkspaceApps& apps, const std::string& message,
+    // The chooser behind both catalogues' pickOther, with its heading and
+    // the content type whose apps it suggests first.
+    static void pickApp(WorkspaceApps& apps, const std::string& heading, const std::string& contentType,
                         std::function<void(std::optional<Candidate>)> done);
 };
 

@@ -99,9 +99,16 @@ void Opener::launch(const std::string& appPath, std::shared_ptr<BookmarkAccess::
 }
 
 Opener::Outcome Opener::openFile(const FileTarget& file, const Shortcut& shortcut) {
-    auto path = locate(file.bookmark, shortcut);
+    bool unverified = false;
+    auto path = locate(file.bookmark, shortcut, &unverified);
     std::optional<URL> item = path ? Workspace::fileURL(*path) : std::nullopt;
     if (!item) {
+        if (unverified && bookmarks_.keyReplaced()) {
+            const bool folder = shortcut.target.kind() == Target::Kind::folder;
+            return Outcome::failed(shortcut.name + " can’t be opened because Vellquin’s key for files and "
+                                                   "folders was damaged and has been replaced. Choose the " +
+                                   (folder ? "folder" : "file") + " again.");
+        }
         return Outcome::failed(shortcut.name +
                                " cannot be found. It may have been deleted, or be on a disk that is not connected.");
     }
@@ -176,13 +183,15 @@ Opener::Outcome Opener::runAppleShortcut(const std::string& name, const URL& add
     return run->early.value_or(Outcome::opened());
 }
 
-std::optional<std::string> Opener::locate(const Bookmark& bookmark, const Shortcut& shortcut) {
+std::optional<std::string> Opener::locate(const Bookmark& bookmark, const Shortcut& shortcut, bool* unverified) {
     try {
         auto resolved = bookmarks_.resolve(bookmark);
         if (resolved.isStale) refresh(shortcut, resolved.path);
         return resolved.path;
     } catch (const BookmarkAccess::Failure& failure) {
-        if (failure.kind() != BookmarkAccess::Failure::Kind::invalid || !reach) return std::nullopt;
+        if (failure.kind() != BookmarkAccess::Failure::Kind::invalid) return std::nullopt;
+        if (unverified) *unverified = true;
+        if (!reach) return std::nullopt;
     }
     // Not one of ours: the path the person sees counts only inside a
     // granted folder, and the bookmark made there takes this one's place.

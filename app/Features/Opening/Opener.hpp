@@ -112,7 +112,8 @@ private:
     // The bookmark's location: resolved, or reached through the granted
     // folders when its signature fails; a stale or reached bookmark is
     // written back. Nothing when it names nothing usable.
-    std::optional<std::string> locate(const Bookmark& bookmark, const Shortcut& shortcut);
+    // `unverified` is set when the bookmark is not one of this install's.
+    std::optional<std::string> locate(const Bookmark& bookmark, const Shortcut& shortcut, bool* unverified = nullptr);
     void refresh(const Shortcut& shortcut, const std::string& path);
     void writeBack(const Shortcut& shortcut, Bookmark bookmark);
     void report(const std::string& sentence, const Shortcut& shortcut);

@@ -9,28 +9,10 @@
 #include "Storage/LibraryStore.hpp"
 #include "Storage/RootGrantStore.hpp"
 #include "Storage/SupportDirectory.hpp"
+#include "UI/Dialogs.hpp"
 
-#include <glibmm/main.h>
-#include <gtkmm/messagedialog.h>
 
 namespace vellquin {
-
-namespace {
-
-// A warning with one button over its parent, owned by itself until
-// dismissed.
-void showOwnedAlert(Gtk::Window& parent, const std::string& title, const std::string& text) {
-    auto* dialog = new Gtk::MessageDialog(parent, title, false, Gtk::MessageType::WARNING, Gtk::ButtonsType::OK, true);
-    dialog->set_secondary_text(text);
-    dialog->set_hide_on_close(true);
-    dialog->signal_response().connect([dialog](int) {
-        dialog->hide();
-        Glib::signal_idle().connect_once([dialog] { delete dialog; });
-    });
-    dialog->show();
-}
-
-} // namespace
 
 OpeningModule::OpeningModule(Executor& executor, AppSettings& settings, const SupportDirectory& supportDirectory,
                              LibraryStore& store, RootGrantStore& grants, IconRenderer& icons)
@@ -39,7 +21,7 @@ OpeningModule::OpeningModule(Executor& executor, AppSettings& settings, const Su
       store_(store),
       icons_(icons),
       workspace_(std::make_shared<Workspace>()),
-      bookmarks_(BookmarkAccess::installKey(supportDirectory)),
+      bookmarks_(BookmarkAccess::forInstall(supportDirectory)),
       rootAccess_(std::make_unique<RootAccess>(grants, bookmarks_)),
       // Pages open in the system's browser: there is no browser of the app's own.
       opener_(std::make_unique<Opener>(store, std::nullopt, workspace_, std::make_shared<ShortcutsEvents>(),
@@ -161,14 +143,12 @@ void OpeningModule::showDropPanel(bool show) {
 Gtk::Window& OpeningModule::alertParent() {
     // The app's window in front, when it has one (a menu's window is gone by
     // the time a chosen row runs).
-    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-        if (window->get_visible() && window->is_active() && !dynamic_cast<Gtk::Dialog*>(window)) return *window;
-    }
+    if (Gtk::Window* front = Dialogs::windowInFront()) return *front;
     return dropPanel().window();
 }
 
 void OpeningModule::alert(const std::string& title, const std::string& text) {
-    showOwnedAlert(alertParent(), title, text);
+    Dialogs::alert(&alertParent(), {title, text, {}});
 }
 
 } // namespace vellquin

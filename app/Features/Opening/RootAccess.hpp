@@ -13,6 +13,7 @@
 #include "Storage/RootGrantStore.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ public:
     const BookmarkAccess& bookmarks() const { return bookmarks_; }
 
 private:
+    // Answers that come after this object is gone are dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     RootGrantStore& grants_;
     BookmarkAccess bookmarks_;
     std::string home_;

@@ -2,41 +2,23 @@
 
 #include "Links/SlackWorkspaces.hpp"
 #include "Platform/Log.hpp"
+#include "Support/FileContents.hpp"
 #include "Support/JSONWriter.hpp"
+#include "UI/Dialogs.hpp"
 
 #include <giomm/file.h>
-#include <gtkmm/dialog.h>
-#include <gtkmm/filechoosernative.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vellquin {
 
 namespace {
 
 // The file's bytes, when it is a regular file within the state file's size
-// limit. Opened without blocking, so a FIFO picked by mistake cannot hang the
-// main thread.
+// limit; a FIFO picked by mistake cannot hang the main thread.
 std::optional<std::string> readStateFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uintmax_t>(info.st_size) <= SlackWorkspaces::stateFileSizeLimit) {
-        std::string data;
-        char buffer[65536];
-        ssize_t count = 0;
-        while ((count = ::read(fd, buffer, sizeof buffer)) > 0) {
-            data.append(buffer, static_cast<std::size_t>(count));
-            if (data.size() > SlackWorkspaces::stateFileSizeLimit) break;
-        }
-        if (count == 0) bytes = std::move(data);
-    }
-    ::close(fd);
-    return bytes;
+    FileContents::Result read = FileContents::read(file, SlackWorkspaces::stateFileSizeLimit);
+    if (!read.hasBytes()) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 } // namespace
@@ -88,27 +70,17 @@ bool SlackWorkspaceStore::read(const std::filesystem::path& file) {
 
 void SlackWorkspaceStore::chooseWithGTK(const OpenPanel& panel,
                                         std::function<void(std::optional<std::filesystem::path>)> done) {
-    auto dialog = Gtk::FileChooserNative::create(panel.message, Gtk::FileChooser::Action::OPEN, panel.prompt, "Cancel");
-    dialog->set_modal(true);
-    dialog->set_select_multiple(false);
-    auto preselected = Gio::File::create_for_path((panel.startFolder / panel.fileName).string());
-    if (preselected->query_exists()) {
-        dialog->set_file(preselected);
-    } else if (std::filesystem::is_directory(panel.startFolder)) {
-        dialog->set_current_folder(Gio::File::create_for_path(panel.startFolder.string()));
-    }
-    // The dialog keeps itself alive until the person answers.
-    auto keep = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(dialog);
-    dialog->signal_response().connect([keep, done = std::move(done)](int response) mutable {
+    Dialogs::Choose request;
+    request.title = "Find Workspaces";
+    request.message = panel.message;
+    request.acceptLabel = panel.prompt;
+    request.startFolder = panel.startFolder.string();
+    request.selected = (panel.startFolder / panel.fileName).string();
+    Dialogs::chooseFiles(nullptr, request, [done = std::move(done)](std::vector<Glib::RefPtr<Gio::File>> files) {
         std::optional<std::filesystem::path> chosen;
-        if (response == static_cast<int>(Gtk::ResponseType::ACCEPT)) {
-            if (auto file = (*keep)->get_file(); file && !file->get_path().empty()) chosen = file->get_path();
-        }
-        (*keep)->hide();
-        auto self = std::move(*keep);
+        if (!files.empty() && !files.front()->get_path().empty()) chosen = files.front()->get_path();
         if (done) done(chosen);
     });
-    dialog->show();
 }
 
 } // namespace vellquin

@@ -5,15 +5,9 @@
 #include "Storage/AtomicFile.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/DecodingError.hpp"
+#include "UI/Dialogs.hpp"
 
 #include <giomm/file.h>
-#include <giomm/liststore.h>
-#include <gtkmm/application.h>
-#include <gtkmm/filechoosernative.h>
-#include <gtkmm/dialog.h>
-#include <gtkmm/filefilter.h>
-#include <gtkmm/messagedialog.h>
-#include <glibmm/main.h>
 #include <glibmm/uriutils.h>
 
 #include <algorithm>
@@ -24,78 +18,46 @@ namespace vellquin::ProposalFiles {
 
 namespace {
 
-constexpr const char* portableChoiceID = "portable";
-
-Glib::RefPtr<Gtk::FileFilter> documentFilter() {
-    auto filter = Gtk::FileFilter::create();
-    filter->set_name("Vellquin documents");
+Dialogs::FileFilter documentFilter() {
     std::string pattern = "*.";
     pattern += Proposal::fileExtension;
-    filter->add_pattern(pattern);
-    return filter;
-}
-
-Gtk::Window* windowInFront() {
-    auto application = Gtk::Application::get_default();
-    auto gtk = std::dynamic_pointer_cast<Gtk::Application>(application);
-    return gtk ? gtk->get_active_window() : nullptr;
+    return {"Vellquin documents", {pattern}};
 }
 
 void runSavePanel(const SaveRequest& request, SaveAnswer answer) {
-    auto dialog = Gtk::FileChooserNative::create(request.message, Gtk::FileChooser::Action::SAVE, "Save", "Cancel");
-    if (Gtk::Window* parent = windowInFront()) dialog->set_transient_for(*parent);
-    dialog->set_modal(true);
-    dialog->add_filter(documentFilter());
-    std::string name = request.fileName;
-    name += '.';
-    name += Proposal::fileExtension;
-    dialog->set_current_name(name);
-    dialog->add_choice(portableChoiceID, portableChoice);
-    dialog->set_choice(portableChoiceID, "false");
-    auto keep = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(dialog);
-    dialog->signal_response().connect([keep, answer](int response) {
+    Dialogs::Save save;
+    save.title = "Export";
+    save.message = request.message;
+    save.filters = {documentFilter()};
+    save.suggestedName = request.fileName;
+    save.suggestedName += '.';
+    save.suggestedName += Proposal::fileExtension;
+    save.option = portableChoice;
+    Dialogs::saveFile(nullptr, save, [answer](std::optional<Dialogs::Saved> saved) {
         std::optional<std::filesystem::path> file;
         bool portable = false;
-        if (response == Gtk::ResponseType::ACCEPT) {
-            if (auto chosen = (*keep)->get_file(); chosen && !chosen->get_path().empty()) file = chosen->get_path();
-            portable = (*keep)->get_choice(portableChoiceID) == "true";
+        if (saved && saved->file && !saved->file->get_path().empty()) {
+            file = saved->file->get_path();
+            portable = saved->option;
         }
-        keep->reset();
         answer(file, portable);
     });
-    dialog->show();
 }
 
 void runOpenPanel(OpenAnswer answer) {
-    auto dialog = Gtk::FileChooserNative::create(openMessage, Gtk::FileChooser::Action::OPEN, "Open", "Cancel");
-    if (Gtk::Window* parent = windowInFront()) dialog->set_transient_for(*parent);
-    dialog->set_modal(true);
-    dialog->set_select_multiple(false);
-    dialog->add_filter(documentFilter());
-    auto keep = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(dialog);
-    dialog->signal_response().connect([keep, answer](int response) {
+    Dialogs::Choose open;
+    open.title = "Import";
+    open.message = openMessage;
+    open.filters = {documentFilter()};
+    Dialogs::chooseFiles(nullptr, open, [answer](std::vector<Glib::RefPtr<Gio::File>> files) {
         std::optional<std::filesystem::path> file;
-        if (response == Gtk::ResponseType::ACCEPT) {
-            if (auto chosen = (*keep)->get_file(); chosen && !chosen->get_path().empty()) file = chosen->get_path();
-        }
-        keep->reset();
+        if (!files.empty() && !files.front()->get_path().empty()) file = files.front()->get_path();
         answer(file);
     });
-    dialog->show();
 }
 
 void showAlert(const std::string& title, const std::string& text) {
-    Gtk::Window* parent = windowInFront();
-    auto* dialog = parent ? new Gtk::MessageDialog(*parent, title, false, Gtk::MessageType::WARNING,
-                                                   Gtk::ButtonsType::OK, true)
-                          : new Gtk::MessageDialog(title, false, Gtk::MessageType::WARNING, Gtk::ButtonsType::OK, true);
-    dialog->set_secondary_text(text);
-    dialog->set_hide_on_close(true);
-    dialog->signal_response().connect([dialog](int) {
-        dialog->hide();
-        Glib::signal_idle().connect_once([dialog] { delete dialog; });
-    });
-    dialog->show();
+    Dialogs::alert(nullptr, {title, text, {}});
 }
 
 std::string quotedName(const std::string& name) {

@@ -1,8 +1,8 @@
 #include "Features/Proposals/ProposalReviewView.hpp"
 
 #include "Features/Icons/IconRenderer.hpp"
-#include "Features/Manager/SessionBadge.hpp"
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SessionBadge.hpp"
+#include "UI/SymbolImage.hpp"
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Proposals/ReviewRules.hpp"
@@ -10,14 +10,13 @@
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/Dialogs.hpp"
 
 #include <gdkmm/texture.h>
 #include <giomm/file.h>
 #include <glibmm/main.h>
 #include <gtkmm/checkbutton.h>
-#include <gtkmm/dialog.h>
 #include <gtkmm/eventcontrollerkey.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
@@ -553,41 +552,33 @@ Gtk::Widget* ProposalReviewView::sessionRow(const SessionReview& account) {
 
 void ProposalReviewView::choose(const ItemReview& item, const std::string& path) {
     const bool folder = item.kind == Target::Kind::folder;
-    auto dialog = Gtk::FileChooserNative::create(ReviewRules::chooseMessage(item.kind, item.name, path),
-                                                 folder ? Gtk::FileChooser::Action::SELECT_FOLDER
-                                                        : Gtk::FileChooser::Action::OPEN,
-                                                 "Choose", "Cancel");
-    if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) dialog->set_transient_for(*window);
-    dialog->set_modal(true);
-    dialog->set_select_multiple(false);
+    Dialogs::Choose request;
+    request.kind = folder ? Dialogs::Choose::Kind::folders : Dialogs::Choose::Kind::files;
+    request.title = folder ? "Choose a Folder" : "Choose a File";
+    request.message = ReviewRules::chooseMessage(item.kind, item.name, path);
+    request.acceptLabel = "Choose";
     std::error_code error;
     const std::filesystem::path shown(path);
     if (std::filesystem::exists(shown, error)) {
-        if (folder) {
-            dialog->set_current_folder(Gio::File::create_for_path(path));
-        } else {
-            dialog->set_file(Gio::File::create_for_path(path));
-        }
+        if (folder) request.startFolder = path;
+        else request.selected = path;
     } else if (shown.has_parent_path()) {
-        dialog->set_current_folder(Gio::File::create_for_path(shown.parent_path().string()));
+        request.startFolder = shown.parent_path().string();
     }
-    auto keep = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(dialog);
-    dialog->signal_response().connect([this, keep, id = item.id](int response) {
-        std::string picked;
-        if (response == Gtk::ResponseType::ACCEPT) {
-            if (auto file = (*keep)->get_file()) picked = file->get_path();
-        }
-        keep->reset();
-        if (picked.empty() || !mint) return;
-        try {
-            // The bookmark is of the item picked: the path shown becomes its path.
-            inbox_.reach(id, mint(picked), store_);
-        } catch (const std::exception& failure) {
-            Log::app().error("cannot bookmark " + std::filesystem::path(picked).filename().string() + ": " +
-                             failure.what());
-        }
-    });
-    dialog->show();
+    std::weak_ptr<bool> alive = alive_;
+    Dialogs::chooseFiles(dynamic_cast<Gtk::Window*>(get_root()), request,
+                         [this, alive, id = item.id](std::vector<Glib::RefPtr<Gio::File>> files) {
+                             if (alive.expired() || files.empty()) return;
+                             const std::string picked = files.front()->get_path();
+                             if (picked.empty() || !mint) return;
+                             try {
+                                 // The bookmark is of the item picked: the path shown becomes its path.
+                                 inbox_.reach(id, mint(picked), store_);
+                             } catch (const std::exception& failure) {
+                                 Log::app().error("cannot bookmark " + std::filesystem::path(picked).filename().string() +
+                                                  ": " + failure.what());
+                             }
+                         });
 }
 
 } // namespace vellquin

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,8 @@ public:
     Gtk::ListBox* list() const { return list_; }
 
 private:
+    // Answers of a chooser that come after the view is gone are dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     struct Section {
         std::string caption;
         std::string symbol;

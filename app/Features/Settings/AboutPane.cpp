@@ -1,6 +1,6 @@
 #include "Features/Settings/AboutPane.hpp"
 
-#include "Features/MenuBar/StatusItemController.hpp"
+#include "UI/AppIcon.hpp"
 #include "Features/Settings/PaneParts.hpp"
 #include "Platform/AppInfo.hpp"
 #include "Platform/AppStyle.hpp"
@@ -40,7 +40,7 @@ AboutPane::AboutPane(const BuildInfo& info, const std::string& website, OpenAddr
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 14);
     line->set_margin_top(4);
     line->set_margin_bottom(4);
-    line->append(*StatusItemController::iconArea(56));
+    line->append(*AppIcon::area(56));
     auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
     lines->set_valign(Gtk::Align::CENTER);
     for (Gtk::Label* label : {&name_, &version_}) {

@@ -5,7 +5,7 @@
 // documentation, the support mailbox). Addresses open through the
 // desktop's handler. Main thread only.
 
-#include "Features/Editor/Footnote.hpp"
+#include "UI/Footnote.hpp"
 #include "Features/Settings/BuildInfo.hpp"
 
 #include <gtkmm/box.h>

@@ -6,8 +6,8 @@
 // folder list follows the grant store. Everything but the first switch
 // shows only while assistants may connect. Main thread only.
 
-#include "Features/Editor/Footnote.hpp"
-#include "Features/Editor/SettingRow.hpp"
+#include "UI/Footnote.hpp"
+#include "UI/SettingRow.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>

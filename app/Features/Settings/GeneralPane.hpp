@@ -10,7 +10,7 @@
 // beside its recorder. While a recorder records, `recording` is told, so
 // the app lets go of its own grabs. Main thread only.
 
-#include "Features/Editor/SettingRow.hpp"
+#include "UI/SettingRow.hpp"
 #include "Features/Settings/LoginItemController.hpp"
 #include "Features/Settings/RecorderFields.hpp"
 #include "Features/Settings/UpdateController.hpp"

@@ -2,8 +2,8 @@
 #include "Features/Welcome/WelcomeView.hpp"
 
 #include "Core/AppSettings.hpp"
-#include "Features/Manager/SymbolImage.hpp"
-#include "Features/MenuBar/StatusItemController.hpp"
+#include "UI/SymbolImage.hpp"
+#include "UI/AppIcon.hpp"
 #include "Features/Welcome/KeyCap.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
@@ -156,7 +156,7 @@ void WelcomeView::buildHere() {
     content.box->append(*welcomeWrapped(lead, {"dim-label"}));
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     box->add_css_class("welcome-box");
-    Gtk::DrawingArea* icon = StatusItemController::iconArea(18);
+    Gtk::DrawingArea* icon = AppIcon::area(18);
     icon->set_margin_start(10);
     box->append(*icon);
     Gtk::Label* where = welcomeWrapped("This one, among the tray icons.", {"dim-label"});

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
 
 using namespace vellquin::testing;
@@ -161,6 +163,55 @@ TEST_F(AppProcessTest, HelpAndVersionAreAnsweredWithoutStartingOrTellingAnInstan
     EXPECT_EQ(first.log().substr(0, before.size()), before);
     for (const char* sign : {"dropped", "Manager", "not taken"}) {
         EXPECT_EQ(first.log().find(sign, before.size()), std::string::npos) << first.log();
+    }
+}
+
+// GLib's key-file reader would wait on the pipe for a writer, and the main
+// loop that answers SIGTERM would never run.
+TEST_F(AppProcessTest, ANamedPipeAtTheAutostartEntryNeitherHangsTheStartNorTheQuit) {
+    const fs::path entry = home / "config" / "autostart" / "com.tessaloven.Vellquin.desktop";
+    for (bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "the first start" : "a later start");
+        if (!firstStart) fs::remove(entry);
+        fs::create_directories(entry.parent_path());
+        ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0);
+        const std::string name = firstStart ? "pipe-first" : "pipe-later";
+        AppProcess app(VELLQUIN_APP_PATH, home.path(), log(name));
+        ASSERT_TRUE(app.waitForLog(started, std::chrono::seconds(10))) << app.log();
+        EXPECT_NE(app.log().find("the autostart entry " + entry.string() + " could not be read: is a named pipe"),
+                  std::string::npos)
+            << app.log();
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(std::chrono::seconds(5)), 0) << app.log();
+        // The first start registers the login item once, over the pipe;
+        // a later one leaves what is there.
+        EXPECT_EQ(fs::is_regular_file(fs::symlink_status(entry)), firstStart);
+        EXPECT_EQ(fs::is_fifo(fs::symlink_status(entry)), !firstStart);
+    }
+}
+
+// Every file read at a start, a named pipe in its place on a later start:
+// the app starts and answers SIGTERM at once.
+TEST_F(AppProcessTest, ANamedPipeInPlaceOfAnyFileReadAtStartHangsNothing) {
+    const char* files[] = {"config/Vellquin/settings.json", "data/Vellquin/bars.json", "data/Vellquin/library.json",
+                           "data/Vellquin/sessions.json", "data/Vellquin/bookmark.key", "data/Vellquin/grants.json"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        TemporaryFolder own;
+        {
+            AppProcess setup(VELLQUIN_APP_PATH, own.path(), own / "setup.log");
+            ASSERT_TRUE(setup.waitForLog(started)) << setup.log();
+            setup.signal(SIGTERM);
+            ASSERT_EQ(setup.waitForExit(), 0) << setup.log();
+        }
+        const fs::path path = own / file;
+        fs::remove(path);
+        fs::create_directories(path.parent_path());
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        AppProcess app(VELLQUIN_APP_PATH, own.path(), own / "pipe.log");
+        ASSERT_TRUE(app.waitForLog(started, std::chrono::seconds(10))) << app.log();
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(std::chrono::seconds(5)), 0) << app.log();
     }
 }
 

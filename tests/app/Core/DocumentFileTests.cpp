@@ -1,4 +1,5 @@
 #include "Core/DocumentFile.hpp"
+#include "Support/FileContents.hpp"
 
 #include "kit/Storage/TemporaryFolder.hpp"
 
@@ -34,9 +35,9 @@ TEST(DocumentFileTest, ReadsOnlyARegularFileUnderTheCap) {
         {"above the cap", "big.vellquin", "", std::make_error_code(std::errc::file_too_large),
          "The file \u201Cbig.vellquin\u201D couldn\u2019t be opened because it is too large."},
         {"a FIFO without a writer, which must not block", "fifo.vellquin", "",
-         std::make_error_code(std::errc::invalid_argument),
+         make_error_code(FileContents::NotRegular::namedPipe),
          "The file \u201Cfifo.vellquin\u201D couldn\u2019t be opened because it isn\u2019t a regular file."},
-        {"a folder", "dir.vellquin", "", std::make_error_code(std::errc::is_a_directory),
+        {"a folder", "dir.vellquin", "", make_error_code(FileContents::NotRegular::folder),
          "The file \u201Cdir.vellquin\u201D couldn\u2019t be opened because it isn\u2019t a regular file."},
         {"nothing there", "none.vellquin", "", std::make_error_code(std::errc::no_such_file_or_directory),
          "The file \u201Cnone.vellquin\u201D couldn\u2019t be opened because there is no such file."},

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <ostream>
@@ -163,6 +165,11 @@ TEST_F(AppInfoTest, FindsTheDesktopFilesOfApps) {
 }
 
 TEST_F(AppInfoTest, ReadsTheEntryAtAPath) {
+    const fs::path special = testRoot() / "special-entries";
+    fs::remove_all(special);
+    fs::create_directories(special / "folder.desktop");
+    ASSERT_EQ(::mkfifo((special / "pipe.desktop").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", special / "zero.desktop");
     struct Row {
         const char* name;
         fs::path path;
@@ -174,6 +181,10 @@ TEST_F(AppInfoTest, ReadsTheEntryAtAPath) {
         {"an entry not to list", applications() / "vellquin-test-helper.desktop", "Helper", false},
         {"no such file", applications() / "vellquin-test-absent.desktop", std::nullopt, std::nullopt},
         {"not an entry", testRoot() / "bin" / "record", std::nullopt, std::nullopt},
+        // Outside the folders GIO scans itself: GIO would wait on the pipe.
+        {"a named pipe, which must not block", special / "pipe.desktop", std::nullopt, std::nullopt},
+        {"a link to an endless device", special / "zero.desktop", std::nullopt, std::nullopt},
+        {"a folder", special / "folder.desktop", std::nullopt, std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 using namespace vellquin;
@@ -77,6 +78,33 @@ TEST_F(AutostartTest, EntriesSwitchedOffBySessionSettingsCountAsOff) {
         SCOPED_TRACE(row.name);
         writeEntry(row.text);
         EXPECT_EQ(Autostart(folder, "vellquin").isEnabled(), row.enabled);
+    }
+}
+
+// GLib would open a named pipe and wait for a writer; the app would hang at
+// start with SIGTERM unanswered.
+TEST_F(AutostartTest, AnEntryThatIsNoRegularFileIsOffWithoutWaitingAndEnablingReplacesIt) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool replacedOnEnable;
+    };
+    const Row rows[] = {
+        {"a named pipe", [](const fs::path& entry) { ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0); }, true},
+        {"a link to an endless device", [](const fs::path& entry) { fs::create_symlink("/dev/zero", entry); }, false},
+        {"a folder", [](const fs::path& entry) { fs::create_directory(entry); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        Autostart autostart(folder, "/usr/bin/vellquin");
+        row.make(autostart.file());
+        EXPECT_FALSE(autostart.isEnabled());
+        if (!row.replacedOnEnable) continue;
+        ASSERT_FALSE(autostart.enable());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(autostart.file())));
+        EXPECT_TRUE(autostart.isEnabled());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "BrowserTesting.hpp"
 #include "SiteServer.hpp"
 #include "app/Platform/MenuTesting.hpp"
+#include "app/UI/ChooserDriving.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 #include "Support/ManualExecutor.hpp"
 
@@ -153,6 +154,30 @@ TEST_F(BrowserDownloadsTest, AFileLandsInTheDownloadsFolderUnderItsBaseName) {
     EXPECT_EQ(escape->name(), "x");
     EXPECT_EQ(fileText(downloads / "x"), "escaped");
     EXPECT_FALSE(fs::exists(folder / "x"));
+}
+
+// The save panel, as the person sees and answers it: titled, in the
+// Downloads folder under the suggested name, and the place typed there is
+// where the file lands.
+TEST_F(BrowserDownloadsTest, AskingWhereToSaveStartsInTheDownloadsFolder) {
+    page->asksWhereToSaveDownloads = [] { return true; };
+    server.file("/report", "report.pdf", "the report");
+    auto report = download("/report");
+    ASSERT_TRUE(report);
+    Gtk::FileChooserDialog* panel = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (panel = shownChooser()) != nullptr; }));
+    EXPECT_EQ(panel->get_title(), "Save Download");
+    // The chooser knows its folder once it has listed it.
+    ASSERT_TRUE(spinUntil([&] { return panel->get_current_folder() != nullptr; }));
+    EXPECT_EQ(panel->get_current_folder()->get_path(), downloads.string());
+    EXPECT_EQ(panel->get_current_name(), "report.pdf");
+    panel->set_current_name("kept.pdf");
+    ASSERT_TRUE(press(*panel, Gtk::ResponseType::ACCEPT));
+    ASSERT_TRUE(ends(report));
+    EXPECT_EQ(report->status(), "Done");
+    EXPECT_EQ(report->name(), "kept.pdf");
+    EXPECT_EQ(fileText(downloads / "kept.pdf"), "the report");
+    EXPECT_FALSE(fs::exists(downloads / "report.pdf"));
 }
 
 TEST_F(BrowserDownloadsTest, TwoDownloadsAtOnceGetTwoNamesAndShowTheirProgress) {

@@ -5,6 +5,7 @@
 #include "Features/Browser/ContentBlocking.hpp"
 
 #include "BrowserTesting.hpp"
+#include "app/UI/ChooserDriving.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 #include "Support/ManualExecutor.hpp"
 
@@ -305,6 +306,39 @@ TEST_F(BrowserPageTest, ALightOrDarkPageUnlikeTheAppCarriesItsScheme) {
     ASSERT_TRUE(loadAndWait(*page));
     EXPECT_EQ(runInPage(page->webView().view(), "getComputedStyle(document.documentElement).colorScheme"), "light");
     page->tearDown();
+}
+
+// A page's file input, answered in GTK's own chooser as a person would:
+// every file chosen there reaches the page, held over the page's window.
+TEST_F(BrowserPageTest, AnUploadGetsEveryFileChosenInTheChooser) {
+    server.answer("/form", htmlPage("<input type=file multiple id=f>"));
+    std::filesystem::create_directory(folder / "up");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeText(folder / "up" / name, name);
+    auto page = pageFor("/form");
+    int begun = 0;
+    int ended = 0;
+    page->beginHold = [&] { ++begun; };
+    page->endHold = [&] { ++ended; };
+    Gtk::Window window;
+    window.set_default_size(480, 320);
+    window.set_child(page->webView().widget());
+    window.present();
+    ASSERT_TRUE(loadAndWait(*page));
+    runInPage(page->webView().view(), "document.getElementById('f').click(); true");
+    Gtk::FileChooserDialog* chooser = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (chooser = shownChooser()) != nullptr; }));
+    EXPECT_EQ(chooser->get_title(), "Choose Files");
+    EXPECT_EQ(chooser->get_transient_for(), &window);
+    EXPECT_EQ(begun, 1);
+    chooser->set_current_folder(Gio::File::create_for_path((folder / "up").string()));
+    ASSERT_TRUE(selectInList(*chooser, {"a.txt", "c.txt"}));
+    ASSERT_TRUE(press(*chooser, Gtk::ResponseType::ACCEPT));
+    EXPECT_EQ(ended, 1);
+    const std::string names = "Array.from(document.getElementById('f').files).map(f => f.name).join(',')";
+    EXPECT_TRUE(spinUntil([&] { return runInPage(page->webView().view(), names) == "a.txt,c.txt"; }))
+        << runInPage(page->webView().view(), names).value_or("(none)");
+    page->tearDown();
+    window.unset_child();
 }
 
 TEST_F(BrowserPageTest, TearingDownAnswersAPendingDialogOnce) {

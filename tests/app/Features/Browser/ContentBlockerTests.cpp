@@ -13,7 +13,10 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -363,6 +366,80 @@ TEST_F(ContentBlockerTest, ReportsEachFailureOnceWithoutAskingAgain) {
     }
 }
 
+// The store opens a compiled list with a blocking open: a named pipe there
+// would leave blocking off for the run without a word, and a folder there
+// cost a full compilation on every start that could never be kept.
+TEST_F(ContentBlockerTest, SetsAsideWhatIsNotAListInItsPlaceAndRemovesStaleTemporaries) {
+    const fs::path file = dataFolder() / "AdBlock" / "adblock-rules.json";
+    writeBlockerFile(file, rulesFromFilters("/ad.png\n"));
+    const std::string name = ContentBlocker::identifier(std::get<std::string>(ContentBlocker::digest(file)), std::nullopt);
+    const fs::path list = storeFolder() / ("ContentRuleList-" + name);
+    const fs::path aside = storeFolder() / ("SetAside-ContentRuleList-" + name);
+    struct Row {
+        const char* name;
+        std::function<void()> make;
+        const char* logged;
+    };
+    const Row rows[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0); }, "is a named pipe"},
+        {"a folder", [&] { fs::create_directory(list); }, "is a folder"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::error_code error;
+        fs::remove_all(storeFolder(), error);
+        fs::create_directories(storeFolder());
+        row.make();
+        // Left by a run killed while it wrote; older than this process.
+        const fs::path stale = storeFolder() / ("ContentRuleList-" + name + ".tmp");
+        writeBlockerFile(stale, "half a list");
+        fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+        BlockerLog log;
+        auto blocking = blocker();
+        ASSERT_TRUE(prepared(*blocking));
+        EXPECT_TRUE(*blocking->isReady()) << blocking->lastError()->value_or("");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(list)));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
+        EXPECT_TRUE(log.has("the compiled blocking rules " + list.string() + " " + row.logged));
+        EXPECT_FALSE(fs::exists(stale));
+        EXPECT_TRUE(log.has("removed the stale temporary file " + stale.string()));
+    }
+}
+
+TEST_F(ContentBlockerTest, RulesThatFailedToCompileAreNotCompiledAgainUntilTheyChange) {
+    const fs::path file = dataFolder() / "AdBlock" / "adblock-rules.json";
+    const fs::path record = storeFolder() / "compile-failed.json";
+    writeBlockerFile(file, R"([{"trigger":{},"action":{"type":"block"}}])");
+    std::string firstError;
+    {
+        BlockerLog log;
+        auto failing = blocker();
+        ASSERT_TRUE(prepared(*failing));
+        ASSERT_TRUE(failing->lastError()->has_value());
+        firstError = failing->lastError()->value();
+        EXPECT_TRUE(firstError.starts_with(ContentBlocker::compileMessage)) << firstError;
+        EXPECT_FALSE(log.has("the blocking rules are not compiled again"));
+    }
+    // The record is written off the main thread.
+    ASSERT_TRUE(iterateUntil([&] { return fs::exists(record); }));
+    {
+        BlockerLog log;
+        auto again = blocker();
+        ASSERT_TRUE(prepared(*again));
+        EXPECT_FALSE(*again->isReady());
+        EXPECT_EQ(again->lastError()->value_or(""), firstError + std::string(ContentBlocker::notRetriedNote));
+        EXPECT_TRUE(log.has("the blocking rules are not compiled again"));
+    }
+    writeBlockerFile(file, rulesFromFilters("/ad.png\n"));
+    BlockerLog log;
+    auto changed = blocker();
+    ASSERT_TRUE(prepared(*changed));
+    EXPECT_TRUE(*changed->isReady()) << changed->lastError()->value_or("");
+    EXPECT_TRUE(log.has("compiled blocking rules in "));
+    EXPECT_FALSE(fs::exists(record));
+}
+
 TEST(ContentBlockerRules, FindsTheRuleFileInAdBlockThenAtTheTop) {
     char* made = g_dir_make_tmp("vellquin-rules-XXXXXX", nullptr);
     const fs::path root = made;
@@ -382,7 +459,7 @@ TEST(ContentBlockerRules, FindsTheRuleFileInAdBlockThenAtTheTop) {
     fs::remove_all(root);
 }
 
-TEST(ContentBlockerDigest, HashesLargeFilesInChunksAndReportsUnreadableOnes) {
+TEST(ContentBlockerDigest, HashesLargeFilesAndReportsUnreadableOnes) {
     char* made = g_dir_make_tmp("vellquin-digest-XXXXXX", nullptr);
     const fs::path root = made;
     g_free(made);
@@ -398,5 +475,10 @@ TEST(ContentBlockerDigest, HashesLargeFilesInChunksAndReportsUnreadableOnes) {
     EXPECT_EQ(std::get<std::string>(ContentBlocker::digest(root / "abc")),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_TRUE(std::holds_alternative<ContentBlocker::Failure>(ContentBlocker::digest(root / "missing")));
+    // A named pipe is refused at once, not waited on.
+    ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
+    const auto pipe = ContentBlocker::digest(root / "pipe");
+    ASSERT_TRUE(std::holds_alternative<ContentBlocker::Failure>(pipe));
+    EXPECT_EQ(std::get<ContentBlocker::Failure>(pipe).description, "The file “pipe” is a named pipe, not a regular file.");
     fs::remove_all(root);
 }

@@ -16,7 +16,7 @@ namespace {
 void touchDownloadedFile(const std::filesystem::path &path) { std::ofstream(path) << "x"; }
 
 PageDownloads bareDownloads() {
-    return PageDownloads({.asksWhereToSave = [] { return false; }, .present = nullptr});
+    return PageDownloads({.asksWhereToSave = [] { return false; }, .saveFile = nullptr});
 }
 
 } // namespace

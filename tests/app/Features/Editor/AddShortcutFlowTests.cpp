@@ -9,6 +9,7 @@
 #include "WindowShot.hpp"
 #include "app/Features/Opening/OpeningFakes.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "app/UI/ChooserDriving.hpp"
 
 #include <giomm/themedicon.h>
 #include <gtkmm/image.h>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace vellquin::testing {
@@ -107,6 +109,30 @@ TEST_F(AddShortcutFlowTest, DraftsInTheChoosersOrderWithoutTheUnreadable) {
     EXPECT_EQ(logged, (std::vector<std::string>{"cannot add Gone.txt: Gone.txt cannot be read."}));
 }
 
+// GTK's own chooser, driven as a person would: every file chosen in its
+// list becomes a draft, in the list's order.
+TEST_F(AddShortcutFlowTest, TheChooserOnScreenGivesEveryFileChosenInIt) {
+    ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
+    for (const char* name : {"Report.pdf", "Notes.txt", "Other.txt"}) writeText(folder / name, "x");
+    flow.chooser = &AddShortcutFlow::chooseWithGTK;
+    std::optional<AddShortcutFlow::Drafts> result;
+    flow.pick(AddShortcutFlow::Choice::filesOrFolders, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
+    Gtk::FileChooserDialog* chooser = shownChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->get_title(), "Add Files");
+    EXPECT_TRUE(chooser->get_select_multiple());
+    // Where the person goes, as typing the folder's path does.
+    chooser->set_current_folder(Gio::File::create_for_path(folder.path().string()));
+    ASSERT_TRUE(selectInList(*chooser, {"Report.pdf", "Notes.txt"}));
+    ASSERT_TRUE(press(*chooser, Gtk::ResponseType::ACCEPT));
+    ASSERT_TRUE(iterateUntil([&] { return result.has_value(); }));
+    std::vector<std::string> names;
+    for (const auto& draft : *result) names.push_back(draft.suggestedName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Notes", "Report"}));
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(logged.empty());
+}
+
 TEST_F(AddShortcutFlowTest, ThreeAppsInOrder) {
     for (const char* name : {"c.desktop", "a.desktop", "b.desktop"}) {
         writeText(folder / name, std::string("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=true\n");
@@ -177,6 +203,34 @@ TEST(AppListWindowTest, OffersNamesAndIconsAndAnswersTheChosenInOrder) {
     ASSERT_TRUE(answered.has_value());
     EXPECT_EQ(*answered, (std::vector<std::string>{"org.gnome.Calculator", "maps"}));
     EXPECT_FALSE(window.get_visible());
+}
+
+// The app list as the flow shows it: the flow keeps it until it answers,
+// then it is gone.
+TEST_F(AddShortcutFlowTest, TheAppListOnScreenAnswersAndGoes) {
+    ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
+    flow.chooser = &AddShortcutFlow::chooseWithGTK;
+    std::optional<AddShortcutFlow::Drafts> result;
+    flow.pick(AddShortcutFlow::Choice::apps, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
+    auto shownList = [] {
+        AppListWindow* found = nullptr;
+        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+            if (auto* list = dynamic_cast<AppListWindow*>(window); list && list->get_visible()) found = list;
+        }
+        return found;
+    };
+    AppListWindow* list = shownList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->get_modal());
+    EXPECT_EQ(list->apps(), installed);
+    g_signal_emit_by_name(list->cancelButton().gobj(), "clicked");
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->empty());
+    EXPECT_TRUE(iterateUntil([&] {
+        std::vector<Gtk::Window*> windows = Gtk::Window::list_toplevels();
+        return std::none_of(windows.begin(), windows.end(),
+                            [](Gtk::Window* window) { return dynamic_cast<AppListWindow*>(window) != nullptr; });
+    }));
 }
 
 TEST(AppListWindowTest, ClosingOrCancelAnswersNothingOnce) {

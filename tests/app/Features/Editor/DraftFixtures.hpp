@@ -2,7 +2,7 @@
 // Shortcuts to open in a draft, the draft's saved JSON, and a counter of a
 // draft's signals, for the draft's tests.
 
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "Features/Editor/ShortcutDraft.hpp"
 #include "Links/DeepLinkTemplates.hpp"
 #include "Support/JSONWriter.hpp"

@@ -3,7 +3,7 @@
 // typed emoji.
 #include "Features/Editor/IconPickerRules.hpp"
 
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "Library/IconCatalog.hpp"
 
 #include <gtest/gtest.h>

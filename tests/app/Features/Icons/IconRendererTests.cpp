@@ -3,7 +3,7 @@
 #include "Features/Icons/IconColour.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Icons/MenuGlyph.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "Platform/AppInfo.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 

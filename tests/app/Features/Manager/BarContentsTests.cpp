@@ -5,12 +5,12 @@
 
 #include "Features/Manager/DisclosureDot.hpp"
 #include "Features/Manager/MiniSwitch.hpp"
-#include "Features/Manager/SessionBadge.hpp"
+#include "UI/SessionBadge.hpp"
 #include "app/Features/Editor/DraftFixtures.hpp"
+#include "app/UI/DialogTesting.hpp"
 
 #include <gtkmm/droptarget.h>
 #include <gtkmm/label.h>
-#include <gtkmm/messagedialog.h>
 
 #include <fstream>
 
@@ -210,19 +210,17 @@ TEST_F(BarContentsTest, AGroupWithMembersIsDeletedOnlyAfterTheQuestion) {
 
     contents().remove(work);
     ASSERT_EQ(contents().pendingDeletion(), work);
-    std::vector<std::string> asked;
-    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-        if (auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window)) {
-            asked.push_back(dialog->property_text().get_value());
-            asked.push_back(dialog->property_secondary_text().get_value());
-        }
-    }
-    EXPECT_EQ(asked, (std::vector<std::string>{"Delete \u201CWork\u201D?", "The 3 items inside it go too."}));
-    contents().answerDeletion(false);
+    std::vector<SeenQuestion> asked = shownQuestions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].labels, (std::vector<std::string>{"Delete \u201CWork\u201D?", "The 3 items inside it go too."}));
+    EXPECT_EQ(buttonLabels(asked[0]), (std::vector<std::string>{"Cancel", "Delete"}));
+    // Cancel, pressed as a person would, keeps the group.
+    click(*asked[0].buttons[0]);
     EXPECT_EQ(contents().pendingDeletion(), std::nullopt);
     EXPECT_EQ(shape(store->library().shortcuts), "Work[Inner[A B]]");
+    EXPECT_TRUE(shownQuestions().empty());
     contents().remove(work);
-    contents().answerDeletion(true);
+    click(*shownQuestions().at(0).buttons.at(1));
     EXPECT_TRUE(store->library().shortcuts.empty());
     EXPECT_TRUE(contents().showsPlaceholder());
     EXPECT_FALSE(contents().stripSlot().get_visible());

@@ -4,7 +4,7 @@
 #include "Features/Manager/ManagerRoute.hpp"
 #include "Features/Manager/ManagerView.hpp"
 #include "Features/Manager/ManagerWindowController.hpp"
-#include "Features/Manager/SessionBadge.hpp"
+#include "UI/SessionBadge.hpp"
 #include "Features/Manager/SidebarRules.hpp"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // selection following the showing bar, and the notice shown while no tray
 // watcher is on the session bus.
 #include "Features/Manager/ManagerModule.hpp"
-#include "Features/Manager/SessionBadge.hpp"
+#include "UI/SessionBadge.hpp"
 
 #include "Core/AppSettings.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"

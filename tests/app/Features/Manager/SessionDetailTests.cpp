@@ -4,7 +4,7 @@
 // the sidebar's accounts section (new, rename, delete with or without a
 // question).
 #include "Features/Manager/ManagerModule.hpp"
-#include "Features/Manager/SessionBadge.hpp"
+#include "UI/SessionBadge.hpp"
 #include "Features/Manager/SessionDetailView.hpp"
 
 #include "Core/AppSettings.hpp"

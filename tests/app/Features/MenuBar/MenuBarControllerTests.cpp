@@ -8,7 +8,7 @@
 #include "Features/Browser/PlayingPages.hpp"
 #include "Features/MenuBar/ShortcutMenuContextBuilder.hpp"
 #include "Features/MenuBar/ShortcutStatusItem.hpp"
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <gtk/gtk.h>
 

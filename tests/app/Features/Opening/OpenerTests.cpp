@@ -225,6 +225,44 @@ TEST_F(OpenerTest, ABookmarkWithABadSignatureGoesThroughTheGrantedFolders) {
     EXPECT_EQ(workspace->calls.size(), 1u);
 }
 
+TEST_F(OpenerTest, ABookmarkThatNoLongerVerifiesAfterTheKeyWasReplacedSaysSo) {
+    const std::string path = item("Budget.ods");
+    std::filesystem::create_directory(folder / "items" / "Photos");
+    const std::string photos = (folder / "items" / "Photos").string();
+    // Signed with the key that was set aside.
+    auto file = fileShortcut("Budget", bookmarkOfAnotherInstall(path));
+    Shortcut album(ID<Shortcut>(), "Photos", Target::folder(FileTarget(bookmarkOfAnotherInstall(photos))));
+
+    struct Row {
+        const char* name;
+        bool keyReplaced;
+        std::string budget;
+        std::string photos;
+    };
+    const Row rows[] = {
+        {"the key was replaced", true,
+         "Budget can\u2019t be opened because Vellquin\u2019s key for files and folders was damaged and has been "
+         "replaced. Choose the file again.",
+         "Photos can\u2019t be opened because Vellquin\u2019s key for files and folders was damaged and has been "
+         "replaced. Choose the folder again."},
+        {"the key was never replaced", false, std::string("Budget") + notFoundTail, std::string("Photos") + notFoundTail},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bookmarks = BookmarkAccess(keyOf(7), row.keyReplaced);
+        makeOpener(std::make_shared<ShortcutsEvents>());
+        EXPECT_EQ(opener->open(file), Opener::Outcome::failed(row.budget));
+        EXPECT_EQ(opener->open(album), Opener::Outcome::failed(row.photos));
+    }
+    // A missing item is missing whatever happened to the key.
+    auto gone = bookmarks.mint(item("Gone.txt"));
+    std::filesystem::remove(gone.displayPath);
+    bookmarks = BookmarkAccess(keyOf(7), true);
+    makeOpener(std::make_shared<ShortcutsEvents>());
+    EXPECT_EQ(opener->open(fileShortcut("Gone", gone)), Opener::Outcome::failed(std::string("Gone") + notFoundTail));
+    EXPECT_TRUE(workspace->calls.empty());
+}
+
 TEST_F(OpenerTest, ABadSignatureCountsOnlyForThePathThePersonSees) {
     // The signed-looking record names a file outside; the display path is
     // what the person chose and what the granted folders are asked about.

@@ -4,6 +4,7 @@
 #include "Support/ManualExecutor.hpp"
 
 #include "OpeningFakes.hpp"
+#include "app/UI/ChooserDriving.hpp"
 
 #include <gtest/gtest.h>
 
@@ -67,12 +68,41 @@ TEST_F(RootAccessTest, ReachesItemsInsideGrantedFoldersByTheirRealPaths) {
     EXPECT_TRUE(log.errors.empty());
 }
 
+// GTK's own folder chooser, driven as a person would: every folder chosen in
+// its list is granted.
+TEST_F(RootAccessTest, TheChooserOnScreenGrantsEveryFolderChosenInIt) {
+    ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
+    std::filesystem::create_directories(folder / "home/Third");
+    access.pickFolder();
+    Gtk::FileChooserDialog* chooser = shownChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->get_title(), "Grant Access to Folders");
+    chooser->set_current_folder(Gio::File::create_for_path(path("home")));
+    ASSERT_TRUE(selectInList(*chooser, {"Other", "Third"}));
+    ASSERT_TRUE(press(*chooser, Gtk::ResponseType::ACCEPT));
+    ASSERT_TRUE(iterateUntil([&] { return grants.roots().size() == 3; }));
+    std::vector<std::string> granted;
+    for (const auto& root : grants.roots()) granted.push_back(root.displayPath);
+    EXPECT_EQ(granted, (std::vector<std::string>{path("home/Granted"), path("home/Other"), path("home/Third")}));
+    EXPECT_EQ(reached(path("home/Other/c.txt")), path("home/Other/c.txt"));
+}
+
 TEST_F(RootAccessTest, AGrantWhoseBookmarkIsNotOursReachesNothing) {
     RootGrantStore forged(std::nullopt, 0.4, executor);
     forged.add(BookmarkAccess(keyOf(6)).mint(path("home/Other")));
     RootAccess other(forged, bookmarks, path("home"));
     EXPECT_EQ(other.reach(path("home/Other/c.txt")), std::nullopt);
     EXPECT_EQ(log.errors, std::vector<std::string>{"the granted folder " + path("home/Other") + " could not be resolved"});
+}
+
+TEST_F(RootAccessTest, AGrantMadeUnderAReplacedKeySaysItMustBeGrantedAgain) {
+    RootGrantStore earlier(std::nullopt, 0.4, executor);
+    earlier.add(BookmarkAccess(keyOf(6)).mint(path("home/Other")));
+    RootAccess other(earlier, BookmarkAccess(bookmarks.key(), true), path("home"));
+    EXPECT_EQ(other.reach(path("home/Other/c.txt")), std::nullopt);
+    EXPECT_EQ(log.errors, std::vector<std::string>{"the granted folder " + path("home/Other") +
+                                                   " could not be resolved: it was granted under a bookmark key "
+                                                   "that was damaged and replaced, so it must be granted again"});
 }
 
 TEST_F(RootAccessTest, AGrantIsHeldToTheFolderItsSignedBookmarkNames) {

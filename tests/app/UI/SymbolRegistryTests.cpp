@@ -1,5 +1,5 @@
 // Every symbol name the system uses has a bundled picture.
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "Links/DeepLinkTemplates.hpp"
 #include "Library/IconCatalog.hpp"
 #include "Links/StarterBar.hpp"

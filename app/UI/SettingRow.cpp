@@ -1,4 +1,4 @@
-#include "Features/Editor/SettingRow.hpp"
+#include "UI/SettingRow.hpp"
 
 namespace vellquin {
 

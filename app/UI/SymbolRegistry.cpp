@@ -1,4 +1,4 @@
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include "Platform/GObjectPtr.hpp"
 #include <gio/gio.h>

@@ -1,8 +1,8 @@
 // The labelled row of the app's forms and the footnote under a section, on
 // a real display: texts shown verbatim, a description that wraps rather
 // than being cut, and any control on the trailing side.
-#include "Features/Editor/Footnote.hpp"
-#include "Features/Editor/SettingRow.hpp"
+#include "UI/Footnote.hpp"
+#include "UI/SettingRow.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
 

@@ -1,6 +1,6 @@
-#include "Features/Manager/SymbolImage.hpp"
+#include "UI/SymbolImage.hpp"
 
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "Features/Manager/SessionBadge.hpp"
+#include "UI/SessionBadge.hpp"
 
-#include "Features/Icons/SymbolRegistry.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "Support/Unicode.hpp"
 
 #include <gtkmm/button.h>

@@ -10,7 +10,7 @@
 // owns what it is bound to; the row only places it. Title and description
 // are plain text: nothing in them is markup or a mnemonic.
 
-#include "Features/Editor/Footnote.hpp"
+#include "UI/Footnote.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>

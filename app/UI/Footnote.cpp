@@ -1,4 +1,4 @@
-#include "Features/Editor/Footnote.hpp"
+#include "UI/Footnote.hpp"
 
 #include <pangomm/attrlist.h>
 

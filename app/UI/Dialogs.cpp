@@ -1,0 +1,444 @@
+#include "UI/Dialogs.hpp"
+
+#include "Platform/X11Placement.hpp"
+#include "UI/AppIcon.hpp"
+
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
+#include <gdkmm/surface.h>
+#include <glibmm/main.h>
+#include <gtkmm/appchooserdialog.h>
+#include <gtkmm/appchooserwidget.h>
+#include <gtkmm/application.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/filechooserdialog.h>
+#include <gtkmm/filefilter.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+namespace vellquin::Dialogs {
+
+// A dialog and whether it has answered. Its handlers hold the handle, so
+// the dialog lives until it answers; then the handle lets it go.
+struct Held {
+    std::shared_ptr<Gtk::Window> window;
+    bool answered = false;
+};
+
+namespace {
+
+// The slack a dialog leaves around itself inside the work area, for the
+// window manager's frame.
+constexpr int frameSlack = 48;
+
+// Delivers the answer once: hides the window and destroys it on the next
+// idle turn, after the signal emission that answered is over.
+void finish(const std::shared_ptr<Held>& held, const std::function<void()>& deliver) {
+    if (held->answered) return;
+    held->answered = true;
+    std::shared_ptr<Gtk::Window> window = std::move(held->window);
+    if (window) window->hide();
+    Glib::signal_idle().connect_once([window] {});
+    if (deliver) deliver();
+}
+
+Gtk::Window* parentFor(Gtk::Window* parent) {
+    return parent ? parent : windowInFront();
+}
+
+void attach(Gtk::Window& window, Gtk::Window* parent) {
+    if (parent) window.set_transient_for(*parent);
+    window.set_modal(true);
+}
+
+// Keeps GTK's default size unless it runs past the work area.
+void fitDefaultSize(Gtk::Window& window, Gtk::Window* parent) {
+    std::optional<Size> area = workArea(parent);
+    if (!area) return;
+    int width = 0;
+    int height = 0;
+    window.get_default_size(width, height);
+    Size room{area->width - frameSlack, area->height - frameSlack};
+    Size fitted = clampTo({width, height}, room);
+    if (fitted != Size{width, height}) window.set_default_size(fitted.width, fitted.height);
+}
+
+Glib::RefPtr<Gtk::FileFilter> gtkFilter(const FileFilter& filter) {
+    auto gtk = Gtk::FileFilter::create();
+    gtk->set_name(filter.name);
+    for (const auto& pattern : filter.patterns) gtk->add_pattern(pattern);
+    return gtk;
+}
+
+void addFilters(Gtk::FileChooser& chooser, const std::vector<FileFilter>& filters) {
+    for (const auto& filter : filters) chooser.add_filter(gtkFilter(filter));
+}
+
+void startIn(Gtk::FileChooser& chooser, const std::optional<std::string>& folder) {
+    std::error_code error;
+    if (folder && std::filesystem::is_directory(*folder, error)) {
+        chooser.set_current_folder(Gio::File::create_for_path(*folder));
+    }
+}
+
+// The window of an alert or a question: the heading and text beside a
+// warning sign, and a row of buttons at the bottom right, padded as GTK's
+// own dialogs.
+class QuestionWindow : public Gtk::Window {
+public:
+    QuestionWindow(const std::string& title, const std::string& heading, const std::string& text,
+                   std::optional<Size> area) {
+        set_title(title.empty() ? AppIcon::appName : title);
+        set_resizable(false);
+        add_css_class("vellquin-question");
+
+        auto* outer = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 18);
+        outer->set_margin(24);
+        auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 18);
+        auto* sign = Gtk::make_managed<Gtk::Image>();
+        sign->set_from_icon_name("dialog-warning");
+        sign->set_pixel_size(48);
+        sign->set_valign(Gtk::Align::START);
+        body->append(*sign);
+
+        auto* words = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+        auto* headingLabel = Gtk::make_managed<Gtk::Label>(heading);
+        headingLabel->add_css_class("title-3");
+        headingLabel->set_wrap(true);
+        headingLabel->set_max_width_chars(44);
+        headingLabel->set_xalign(0);
+        headingLabel->set_selectable(false);
+        words->append(*headingLabel);
+        if (!text.empty()) {
+            auto* textLabel = Gtk::make_managed<Gtk::Label>(text);
+            textLabel->set_wrap(true);
+            textLabel->set_max_width_chars(44);
+            textLabel->set_xalign(0);
+            textLabel->set_yalign(0);
+            // A long text scrolls rather than growing past the screen.
+            auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+            scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+            scroller->set_propagate_natural_height(true);
+            if (area) scroller->set_max_content_height(std::max(80, area->height - 240));
+            scroller->set_child(*textLabel);
+            words->append(*scroller);
+        }
+        words->set_hexpand(true);
+        body->append(*words);
+        outer->append(*body);
+
+        buttons_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+        buttons_->set_halign(Gtk::Align::END);
+        buttons_->set_homogeneous(true);
+        outer->append(*buttons_);
+        set_child(*outer);
+
+        auto keys = Gtk::EventControllerKey::create();
+        keys->signal_key_pressed().connect(
+            [this](guint key, guint, Gdk::ModifierType) {
+                if (key != GDK_KEY_Escape) return false;
+                if (onCancel) onCancel();
+                return true;
+            },
+            false);
+        add_controller(keys);
+        signal_close_request().connect(
+            [this] {
+                if (onCancel) onCancel();
+                return true;
+            },
+            false);
+    }
+
+    Gtk::Button& addButton(const std::string& label) {
+        auto* button = Gtk::make_managed<Gtk::Button>(label);
+        button->set_use_underline(true);
+        button->set_size_request(88, -1);
+        buttons_->append(*button);
+        return *button;
+    }
+
+    std::function<void()> onCancel;
+
+private:
+    Gtk::Box* buttons_ = nullptr;
+};
+
+Shown runQuestion(Gtk::Window* parent, const Question& question, std::function<void(std::size_t)> answer) {
+    parent = parentFor(parent);
+    auto held = std::make_shared<Held>();
+    auto made = std::make_unique<QuestionWindow>(question.title, question.heading, question.text, workArea(parent));
+    QuestionWindow& window = *made;
+    held->window = std::move(made);
+    attach(window, parent);
+    auto deliver = std::make_shared<std::function<void(std::size_t)>>(std::move(answer));
+    auto respond = [held, deliver](std::size_t index) {
+        finish(held, [deliver, index] {
+            if (*deliver) (*deliver)(index);
+        });
+    };
+    for (std::size_t i = 0; i < question.buttons.size(); ++i) {
+        Gtk::Button& button = window.addButton(question.buttons[i]);
+        button.signal_clicked().connect([respond, i] { respond(i); });
+        if (question.destructiveButton == i) button.add_css_class("destructive-action");
+        if (i == question.defaultButton) {
+            if (question.destructiveButton != i) button.add_css_class("suggested-action");
+            window.set_default_widget(button);
+            button.grab_focus();
+        }
+    }
+    const std::size_t cancel = question.buttons.empty() ? 0 : std::min(question.cancelButton, question.buttons.size() - 1);
+    window.onCancel = [respond, cancel] { respond(cancel); };
+    window.present();
+    return Shown(held);
+}
+
+} // namespace
+
+bool Shown::isOpen() const {
+    auto held = held_.lock();
+    return held && !held->answered;
+}
+
+void Shown::dismiss() {
+    if (auto held = held_.lock()) finish(held, {});
+}
+
+Gtk::Window* windowInFront() {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        if (window->get_visible() && window->is_active()) return window;
+    }
+    auto gtk = std::dynamic_pointer_cast<Gtk::Application>(Gio::Application::get_default());
+    Gtk::Window* last = gtk ? gtk->get_active_window() : nullptr;
+    return last && last->get_visible() ? last : nullptr;
+}
+
+Size clampTo(Size wanted, Size area) {
+    Size fitted = wanted;
+    if (area.width > 0) fitted.width = std::min(fitted.width, area.width);
+    if (area.height > 0) fitted.height = std::min(fitted.height, area.height);
+    return fitted;
+}
+
+std::optional<Size> workArea(Gtk::Window* window) {
+    if (auto area = X11Placement::workArea(); area && area->width > 0 && area->height > 0) {
+        return Size{area->width, area->height};
+    }
+    auto display = Gdk::Display::get_default();
+    if (!display) return std::nullopt;
+    Glib::RefPtr<Gdk::Monitor> monitor;
+    if (window) {
+        if (auto surface = window->get_surface()) monitor = display->get_monitor_at_surface(surface);
+    }
+    if (!monitor) {
+        GListModel* monitors = gdk_display_get_monitors(display->gobj());
+        if (g_list_model_get_n_items(monitors) == 0) return std::nullopt;
+        monitor = Glib::wrap(GDK_MONITOR(g_list_model_get_item(monitors, 0)));
+    }
+    Gdk::Rectangle geometry;
+    monitor->get_geometry(geometry);
+    return Size{geometry.get_width(), geometry.get_height()};
+}
+
+Shown present(Gtk::Window* parent, std::unique_ptr<Gtk::Window> window,
+              const std::function<void(std::function<void()> release)>& bind) {
+    parent = parentFor(parent);
+    auto held = std::make_shared<Held>();
+    Gtk::Window& shown = *window;
+    held->window = std::move(window);
+    attach(shown, parent);
+    fitDefaultSize(shown, parent);
+    if (bind) bind([held] { finish(held, {}); });
+    shown.present();
+    return Shown(held);
+}
+
+Shown alert(Gtk::Window* parent, const Alert& alert, std::function<void()> closed) {
+    Question question;
+    question.heading = alert.heading;
+    question.text = alert.text;
+    question.title = alert.title;
+    question.buttons = {"OK"};
+    return runQuestion(parent, question, [closed = std::move(closed)](std::size_t) {
+        if (closed) closed();
+    });
+}
+
+Shown ask(Gtk::Window* parent, const Question& question, std::function<void(std::size_t)> answer) {
+    return runQuestion(parent, question, std::move(answer));
+}
+
+std::vector<Glib::RefPtr<Gio::File>> filesOf(const Glib::RefPtr<Gio::ListModel>& list) {
+    std::vector<Glib::RefPtr<Gio::File>> files;
+    if (!list) return files;
+    GListModel* model = list->gobj();
+    const guint count = g_list_model_get_n_items(model);
+    for (guint i = 0; i < count; ++i) {
+        gpointer item = g_list_model_get_item(model, i);
+        if (item && G_IS_FILE(item)) {
+            files.push_back(Glib::wrap(G_FILE(item)));
+        } else if (item) {
+            g_object_unref(item);
+        }
+    }
+    return files;
+}
+
+namespace {
+
+// GTK's own dialogs are made as GTK's types, not as types derived in C++:
+// GTK disposes their templates by the instance's type, which a derived
+// type has none of. Closing one only hides it; the handle's reference keeps
+// it (and its wrapper) until the handle destroys it.
+template <typename W, typename C>
+std::shared_ptr<W> gtkOwned(C* made) {
+    GtkWindow* raw = GTK_WINDOW(g_object_ref(made));
+    gtk_window_set_hide_on_close(raw, TRUE);
+    return std::shared_ptr<W>(Glib::wrap(made), [raw](W*) {
+        gtk_window_destroy(raw);
+        g_object_unref(raw);
+    });
+}
+
+// GTK's own file chooser over the parent, with its buttons and the message
+// above its list, at GTK's default size inside the work area.
+std::shared_ptr<Gtk::FileChooserDialog> fileDialog(Gtk::Window* parent, const std::string& title,
+                                                   const std::string& message, Gtk::FileChooser::Action action,
+                                                   const std::string& acceptLabel) {
+    auto dialog = gtkOwned<Gtk::FileChooserDialog>(GTK_FILE_CHOOSER_DIALOG(gtk_file_chooser_dialog_new(
+        title.c_str(), nullptr, static_cast<GtkFileChooserAction>(action), nullptr, nullptr)));
+    attach(*dialog, parent);
+    dialog->add_button("_Cancel", Gtk::ResponseType::CANCEL);
+    dialog->add_button(acceptLabel, Gtk::ResponseType::ACCEPT);
+    dialog->set_default_response(Gtk::ResponseType::ACCEPT);
+    if (!message.empty()) {
+        auto* line = Gtk::make_managed<Gtk::Label>(message);
+        line->set_wrap(true);
+        line->set_xalign(0);
+        line->set_margin_start(12);
+        line->set_margin_end(12);
+        line->set_margin_top(12);
+        line->set_margin_bottom(6);
+        dialog->get_content_area()->prepend(*line);
+    }
+    fitDefaultSize(*dialog, parent);
+    return dialog;
+}
+
+} // namespace
+
+Shown chooseFiles(Gtk::Window* parent, const Choose& request,
+                  std::function<void(std::vector<Glib::RefPtr<Gio::File>>)> chosen) {
+    parent = parentFor(parent);
+    auto action = request.kind == Choose::Kind::folders ? Gtk::FileChooser::Action::SELECT_FOLDER
+                                                        : Gtk::FileChooser::Action::OPEN;
+    auto held = std::make_shared<Held>();
+    auto dialog = fileDialog(parent, request.title, request.message, action, request.acceptLabel);
+    Gtk::FileChooserDialog* chooser = dialog.get();
+    held->window = std::move(dialog);
+    chooser->set_select_multiple(request.multiple);
+    addFilters(*chooser, request.filters);
+    startIn(*chooser, request.startFolder);
+    if (request.selected) {
+        auto item = Gio::File::create_for_path(*request.selected);
+        if (item->query_exists()) chooser->set_file(item);
+    }
+    auto deliver = std::make_shared<decltype(chosen)>(std::move(chosen));
+    chooser->signal_response().connect([held, deliver, chooser](int response) {
+        std::vector<Glib::RefPtr<Gio::File>> files;
+        if (!held->answered && response == Gtk::ResponseType::ACCEPT) files = filesOf(chooser->get_files());
+        finish(held, [deliver, files = std::move(files)] {
+            if (*deliver) (*deliver)(files);
+        });
+    });
+    chooser->present();
+    return Shown(held);
+}
+
+Shown saveFile(Gtk::Window* parent, const Save& request, std::function<void(std::optional<Saved>)> saved) {
+    constexpr const char* optionID = "option";
+    parent = parentFor(parent);
+    auto held = std::make_shared<Held>();
+    auto dialog = fileDialog(parent, request.title, request.message, Gtk::FileChooser::Action::SAVE,
+                             request.acceptLabel);
+    Gtk::FileChooserDialog* chooser = dialog.get();
+    held->window = std::move(dialog);
+    chooser->set_create_folders(true);
+    addFilters(*chooser, request.filters);
+    startIn(*chooser, request.startFolder);
+    if (!request.suggestedName.empty()) chooser->set_current_name(request.suggestedName);
+    if (request.option) {
+        chooser->add_choice(optionID, *request.option);
+        chooser->set_choice(optionID, "false");
+    }
+    auto deliver = std::make_shared<decltype(saved)>(std::move(saved));
+    const bool hasOption = request.option.has_value();
+    chooser->signal_response().connect([held, deliver, chooser, hasOption](int response) {
+        std::optional<Saved> answer;
+        if (!held->answered && response == Gtk::ResponseType::ACCEPT) {
+            if (auto file = chooser->get_file()) {
+                answer = Saved{file, hasOption && chooser->get_choice(optionID) == "true"};
+            }
+        }
+        finish(held, [deliver, answer = std::move(answer)] {
+            if (*deliver) (*deliver)(answer);
+        });
+    });
+    chooser->present();
+    return Shown(held);
+}
+
+std::string schemeType(const std::string& scheme) {
+    return "x-scheme-handler/" + scheme;
+}
+
+Shown chooseApp(Gtk::Window* parent, const AppChoice& request, std::function<void(Glib::RefPtr<Gio::AppInfo>)> chosen) {
+    parent = parentFor(parent);
+    auto held = std::make_shared<Held>();
+    auto made = gtkOwned<Gtk::AppChooserDialog>(GTK_APP_CHOOSER_DIALOG(
+        gtk_app_chooser_dialog_new_for_content_type(nullptr, GTK_DIALOG_MODAL, request.contentType.c_str())));
+    Gtk::AppChooserDialog& dialog = *made;
+    held->window = std::move(made);
+    attach(dialog, parent);
+    dialog.set_title(request.title.empty() ? AppIcon::appName : request.title);
+    if (!request.heading.empty()) dialog.set_heading(request.heading);
+    // Every app, not only those that say they handle the type: "Other…"
+    // is asked when the suggested ones are not wanted.
+    if (auto* widget = dynamic_cast<Gtk::AppChooserWidget*>(dialog.get_widget())) {
+        widget->set_show_all(true);
+        widget->set_show_default(true);
+    }
+    fitDefaultSize(dialog, parent);
+    auto deliver = std::make_shared<decltype(chosen)>(std::move(chosen));
+    Gtk::AppChooserDialog* chooser = &dialog;
+    dialog.signal_response().connect([held, deliver, chooser](int response) {
+        Glib::RefPtr<Gio::AppInfo> app;
+        if (!held->answered && response == Gtk::ResponseType::OK) app = chooser->get_app_info();
+        finish(held, [deliver, app] {
+            if (*deliver) (*deliver)(app);
+        });
+    });
+    dialog.present();
+    return Shown(held);
+}
+
+std::optional<std::string> desktopFile(const Glib::RefPtr<Gio::AppInfo>& app) {
+    if (!app || !G_IS_DESKTOP_APP_INFO(app->gobj())) return std::nullopt;
+    const char* file = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(app->gobj()));
+    if (!file) return std::nullopt;
+    return std::string(file);
+}
+
+} // namespace vellquin::Dialogs

@@ -1,0 +1,199 @@
+#include "Blocking/CompiledRulesCache.hpp"
+
+#include "Storage/AtomicFile.hpp"
+#include "Support/FileContents.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace vellquin {
+
+namespace {
+
+// The marker is a few lines; anything larger is not ours.
+constexpr std::size_t maxFailureFileSize = 64 * 1024;
+
+std::chrono::system_clock::time_point modified(const struct stat& info) {
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+}
+
+std::string notRegularText(mode_t mode) {
+    return FileContents::notRegularError(mode).message();
+}
+
+bool isLetterOrDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A temporary the engine makes while it compiles: a stem, "-", six letters or digits.
+bool isEngineTemporary(std::string_view name) {
+    for (std::string_view stem : {std::string_view("ContentRuleList-"), std::string_view("SerializedNFA-")}) {
+        if (name.size() == stem.size() + 6 && name.starts_with(stem) &&
+            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(), isLetterOrDigit)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+// The names in the folder; none when it cannot be listed.
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
+    if (!directory) return names;
+    while (const dirent* entry = ::readdir(directory.get())) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    return names;
+}
+
+} // namespace
+
+CompiledRulesCache::CompiledRulesCache(std::filesystem::path folder, std::filesystem::path temporaryFolder,
+                                       const Logger& log)
+    : folder_(std::move(folder)), temporaryFolder_(std::move(temporaryFolder)), log_(log) {}
+
+std::filesystem::path CompiledRulesCache::listFile(std::string_view identifier) const {
+    std::string name(listPrefix);
+    name += identifier;
+    return folder_ / name;
+}
+
+bool CompiledRulesCache::setAside(const std::filesystem::path& path, std::string_view what, std::string_view found) {
+    for (int number = 1; number <= 20; ++number) {
+        std::string name(setAsidePrefix);
+        if (number > 1) name += std::to_string(number) + "-";
+        name += path.filename().string();
+        const std::filesystem::path aside = path.parent_path() / name;
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            log_.error(std::string(what) + " " + path.string() + " " + std::string(found) + "; it was set aside as " +
+                       aside.string());
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    const std::string why = std::error_code(errno, std::generic_category()).message();
+    log_.error(std::string(what) + " " + path.string() + " " + std::string(found) +
+               " and could not be set aside: " + why);
+    return false;
+}
+
+std::optional<std::string> CompiledRulesCache::tidy(std::string_view identifier,
+                                                    std::chrono::system_clock::time_point started,
+                                                    std::chrono::system_clock::time_point now) {
+    const std::string cannotKeep = "The compiled blocking rules could not be kept: ";
+    auto stuck = [&](const std::filesystem::path& path, const std::string& found) {
+        return cannotKeep + path.string() + " " + found + " and could not be moved.";
+    };
+    struct stat info {};
+    struct stat link {};
+    std::optional<std::string> folderFound;
+    if (::stat(folder_.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode)) {
+            folderFound = S_ISREG(info.st_mode) ? "is a file, not a folder" : notRegularText(info.st_mode);
+        }
+    } else if (errno == ENOENT && ::lstat(folder_.c_str(), &link) == 0) {
+        folderFound = "is a link to nothing";
+    }
+    if (folderFound && !setAside(folder_, "the compiled blocking rules' folder", *folderFound)) {
+        return stuck(folder_, *folderFound);
+    }
+    if (std::error_code error = AtomicFile::createDirectories(folder_)) {
+        log_.error("the compiled blocking rules' folder " + folder_.string() + " could not be made: " +
+                   error.message());
+    }
+    const std::filesystem::path list = listFile(identifier);
+    // Followed: a link to a regular file is the engine's to read.
+    if (::stat(list.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        const std::string found = notRegularText(info.st_mode);
+        if (!setAside(list, "the compiled blocking rules", found)) return stuck(list, found);
+    }
+    removeStaleTemporaries(started, now);
+    return std::nullopt;
+}
+
+void CompiledRulesCache::removeStaleTemporaries(std::chrono::system_clock::time_point started,
+                                                std::chrono::system_clock::time_point now) {
+    auto remove = [&](const std::filesystem::path& file) {
+        if (::unlink(file.c_str()) == 0) {
+            log_.notice("removed the stale temporary file " + file.string());
+        } else {
+            log_.error("the stale temporary file " + file.string() + " could not be removed: " +
+                       std::error_code(errno, std::generic_category()).message());
+        }
+    };
+    for (const std::string& name : namesIn(folder_)) {
+        if (!name.ends_with(".tmp")) continue;
+        const std::filesystem::path file = folder_ / name;
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && modified(info) < started) remove(file);
+    }
+    AtomicFile::removeLeftovers(folder_, [](std::string_view name) { return name == failureFileName; }, started);
+    if (temporaryFolder_.empty()) return;
+    for (const std::string& name : namesIn(temporaryFolder_)) {
+        if (!isEngineTemporary(name)) continue;
+        const std::filesystem::path file = temporaryFolder_ / name;
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            modified(info) + staleAfter < now) {
+            remove(file);
+        }
+    }
+}
+
+std::optional<std::string> CompiledRulesCache::failure(const Form& form) const {
+    FileContents::Result read = FileContents::read(folder_ / failureFileName, maxFailureFileSize);
+    if (!read.hasBytes()) return std::nullopt;
+    return failureIn(read.bytes, form);
+}
+
+std::optional<std::string> CompiledRulesCache::failureIn(std::string_view record, const Form& form) {
+    const nlohmann::json kept = nlohmann::json::parse(record, nullptr, false);
+    if (!kept.is_object()) return std::nullopt;
+    auto text = [&](const char* key) -> std::optional<std::string> {
+        const auto found = kept.find(key);
+        if (found == kept.end() || !found->is_string()) return std::nullopt;
+        return found->get<std::string>();
+    };
+    if (text("rules") != form.rulesDigest || text("engine") != form.engineVersion) return std::nullopt;
+    return text("error").value_or("");
+}
+
+std::string CompiledRulesCache::record(const Form& form, std::string_view error) {
+    const nlohmann::json kept = {{"rules", form.rulesDigest}, {"engine", form.engineVersion}, {"error", error}};
+    // An engine's message that is not UTF-8 is kept with replacement characters.
+    return kept.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+void CompiledRulesCache::rememberFailure(const Form& form, std::string_view error) {
+    if (std::error_code failed = AtomicFile::write(folder_ / failureFileName, record(form, error))) {
+        log_.error("the failed compilation of the blocking rules could not be remembered: " + failed.message());
+    }
+}
+
+void CompiledRulesCache::forgetFailure() {
+    const std::filesystem::path file = folder_ / failureFileName;
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) return;
+    if (::unlink(file.c_str()) != 0) {
+        log_.error("the record of a failed compilation " + file.string() + " could not be removed: " +
+                   std::error_code(errno, std::generic_category()).message());
+    }
+}
+
+} // namespace vellquin

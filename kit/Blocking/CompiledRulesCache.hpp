@@ -1,0 +1,83 @@
+#pragma once
+// The folder where the web engine keeps compiled blocking lists (one file
+// "ContentRuleList-<identifier>" a list), kept fit for the engine to use.
+//
+// The engine opens a compiled list with a blocking open, so a named pipe
+// in its place would stop blocking for the whole run without a word, and
+// a folder there makes it compile again on every start and fail to keep
+// the result. Before the engine looks, tidy() sets aside whatever is not a
+// regular file at the list's place, and whatever is not a folder at the
+// folder's (a file, a pipe, a link to nothing), renamed beside it to
+// "SetAside-<name>" ("SetAside-2-<name>" when taken: a name the engine
+// does not take for one of its lists), and removes the temporaries of
+// compilations cut short: "*.tmp" files in the folder from before this
+// start, and the engine's own "ContentRuleList-XXXXXX" and
+// "SerializedNFA-XXXXXX" files in the temporary folder, ours and untouched
+// for ten minutes (another run may be compiling now). Links are never
+// followed when removing. Each step is logged.
+//
+// A compilation that failed is remembered in "compile-failed.json" by the
+// rule file's SHA-256 and the engine's version, so the same rules are not
+// compiled again (15 s or more of CPU) on every start; a changed rule file
+// or another engine tries again.
+
+#include "Support/Log.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vellquin {
+
+class CompiledRulesCache {
+public:
+    static constexpr std::string_view listPrefix = "ContentRuleList-";
+    static constexpr std::string_view failureFileName = "compile-failed.json";
+    static constexpr std::string_view setAsidePrefix = "SetAside-";
+    // A temporary this long untouched belongs to no running compilation.
+    static constexpr std::chrono::minutes staleAfter{10};
+
+    CompiledRulesCache(std::filesystem::path folder, std::filesystem::path temporaryFolder, const Logger& log);
+
+    const std::filesystem::path& folder() const { return folder_; }
+    // Where the engine keeps the list of that identifier.
+    std::filesystem::path listFile(std::string_view identifier) const;
+
+    // Makes the folder and the list's place usable, as described above; a
+    // sentence for the person when something in the way could not be moved
+    // (then the engine must not be asked to look). `started` is when this
+    // run started, `now` the time to judge the temporaries' age by.
+    std::optional<std::string> tidy(std::string_view identifier, std::chrono::system_clock::time_point started,
+                                    std::chrono::system_clock::time_point now);
+
+    // Which rules in which engine: a failed compilation's form.
+    struct Form {
+        std::string rulesDigest;
+        std::string engineVersion;
+        friend bool operator==(const Form&, const Form&) = default;
+    };
+    // The error of a remembered failure of the same form.
+    std::optional<std::string> failure(const Form& form) const;
+    // The same, from the record's bytes: nothing unless they are an object
+    // whose "rules" and "engine" texts are the form's.
+    static std::optional<std::string> failureIn(std::string_view record, const Form& form);
+    // The record's bytes for a failure.
+    static std::string record(const Form& form, std::string_view error);
+    // Keeps the failure; an earlier one is replaced.
+    void rememberFailure(const Form& form, std::string_view error);
+    // Drops a remembered failure, after a list compiled or loaded.
+    void forgetFailure();
+
+private:
+    bool setAside(const std::filesystem::path& path, std::string_view what, std::string_view found);
+    void removeStaleTemporaries(std::chrono::system_clock::time_point started,
+                                std::chrono::system_clock::time_point now);
+
+    std::filesystem::path folder_;
+    std::filesystem::path temporaryFolder_;
+    const Logger& log_;
+};
+
+} // namespace vellquin

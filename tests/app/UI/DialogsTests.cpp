@@ -1,0 +1,242 @@
+// The dialogs the app asks through: sizes kept inside the work area, each
+// answer delivered once whatever the person does, and GTK's own file chooser
+// read as it answers.
+#include "UI/Dialogs.hpp"
+
+#include "app/Platform/PlatformTestSupport.hpp"
+#include "app/UI/ChooserDriving.hpp"
+#include "app/UI/DialogTesting.hpp"
+
+#include <glibmm/main.h>
+#include <gtkmm/appchooserdialog.h>
+#include <gtkmm/appchooserwidget.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace vellquin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+    Folder() {
+        char pattern[] = "/tmp/vellquin-dialogs-XXXXXX";
+        path = g_mkdtemp(pattern);
+    }
+    ~Folder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run"; }
+};
+
+void drain() {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+TEST(DialogSizes, NeverPastTheWorkArea) {
+    struct Row {
+        const char* name;
+        Dialogs::Size wanted;
+        Dialogs::Size area;
+        Dialogs::Size fitted;
+    };
+    const Row rows[] = {
+        {"fits", {600, 400}, {1280, 1024}, {600, 400}},
+        {"too wide", {1280, 500}, {1024, 768}, {1024, 500}},
+        {"too tall", {700, 900}, {1024, 768}, {700, 768}},
+        {"both", {2000, 1500}, {1024, 768}, {1024, 768}},
+        {"exactly the area", {1024, 768}, {1024, 768}, {1024, 768}},
+        {"an unknown area", {1280, 900}, {0, 0}, {1280, 900}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Dialogs::clampTo(row.wanted, row.area), row.fitted);
+    }
+}
+
+// Ways a person ends a question, some of them twice over.
+TEST_F(DialogTest, EachQuestionIsAnsweredOnce) {
+    struct Row {
+        const char* name;
+        std::function<void(SeenQuestion&)> act;
+        std::size_t answer;
+    };
+    auto escape = [](SeenQuestion& seen) {
+        GListModel* controllers = gtk_widget_observe_controllers(GTK_WIDGET(seen.window->gobj()));
+        for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
+            auto* controller = static_cast<GObject*>(g_list_model_get_item(controllers, i));
+            if (GTK_IS_EVENT_CONTROLLER_KEY(controller)) {
+                gboolean handled = FALSE;
+                g_signal_emit_by_name(controller, "key-pressed", GDK_KEY_Escape, 0u, GdkModifierType(0), &handled);
+            }
+            g_object_unref(controller);
+        }
+        g_object_unref(controllers);
+    };
+    const Row rows[] = {
+        {"a click", [](SeenQuestion& seen) { click(*seen.buttons[2]); }, 2},
+        {"a double click", [](SeenQuestion& seen) {
+             click(*seen.buttons[2]);
+             click(*seen.buttons[2]);
+         }, 2},
+        {"a click, then the other button", [](SeenQuestion& seen) {
+             click(*seen.buttons[1]);
+             click(*seen.buttons[2]);
+         }, 1},
+        {"Escape", escape, 0},
+        {"a click, then Escape", [escape](SeenQuestion& seen) {
+             click(*seen.buttons[2]);
+             escape(seen);
+         }, 2},
+        {"closing the window", [](SeenQuestion& seen) { seen.window->close(); }, 0},
+        {"closing it twice", [](SeenQuestion& seen) {
+             seen.window->close();
+             seen.window->close();
+         }, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::size_t> answers;
+        Dialogs::Question question;
+        question.heading = "Replace the file?";
+        question.text = "The one there goes.";
+        question.buttons = {"Cancel", "Keep Both", "Replace"};
+        question.defaultButton = 2;
+        question.destructiveButton = 2;
+        Dialogs::ask(nullptr, question, [&](std::size_t pressed) { answers.push_back(pressed); });
+        std::vector<SeenQuestion> shown = shownQuestions();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].labels, (std::vector<std::string>{"Replace the file?", "The one there goes."}));
+        EXPECT_EQ(shown[0].window->get_title(), "Vellquin");
+        row.act(shown[0]);
+        drain();
+        EXPECT_EQ(answers, std::vector<std::size_t>{row.answer});
+        EXPECT_TRUE(shownQuestions().empty());
+    }
+}
+
+TEST_F(DialogTest, ADismissedQuestionNeverAnswers) {
+    int answers = 0;
+    Dialogs::Shown shown = Dialogs::alert(nullptr, {"Gone", "", {}}, [&] { ++answers; });
+    EXPECT_TRUE(shown.isOpen());
+    shown.dismiss();
+    EXPECT_FALSE(shown.isOpen());
+    drain();
+    EXPECT_EQ(answers, 0);
+    EXPECT_TRUE(shownQuestions().empty());
+    shown.dismiss();
+}
+
+// A save panel with a long option line, as the export has, stays on the
+// screen.
+TEST_F(DialogTest, TheSavePanelFitsTheWorkArea) {
+    std::optional<Dialogs::Size> area = Dialogs::workArea(nullptr);
+    ASSERT_TRUE(area.has_value());
+    Folder folder;
+    Dialogs::Save save;
+    save.title = "Export";
+    save.message = "Export the shortcuts on \u201CWork\u201D as a document.";
+    save.suggestedName = "Work.vellquin";
+    save.startFolder = folder.path.string();
+    save.option = "For another computer: leave out the access to files and folders, and what pages remembered";
+    std::optional<std::optional<Dialogs::Saved>> answer;
+    Dialogs::saveFile(nullptr, save, [&](std::optional<Dialogs::Saved> saved) { answer = saved; });
+    Gtk::FileChooserDialog* chooser = shownChooser();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(iterateUntil([&] { return chooser->get_mapped() && chooser->get_width() > 0; }));
+    EXPECT_EQ(chooser->get_title(), "Export");
+    EXPECT_LE(chooser->get_width(), area->width);
+    EXPECT_LE(chooser->get_height(), area->height);
+    EXPECT_TRUE(press(*chooser, Gtk::ResponseType::ACCEPT));
+    ASSERT_TRUE(iterateUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_EQ((*answer)->file->get_path(), (folder.path / "Work.vellquin").string());
+    EXPECT_FALSE((*answer)->option);
+}
+
+// What the chooser's list answers is read whole: every chosen item, in the
+// list's order. (GTK 4.8 answers nothing while a folder is among the chosen
+// items of a chooser for files: files or folders, never both.)
+TEST_F(DialogTest, TheChooserAnswersEveryItemChosenInItsList) {
+    Folder folder;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) std::ofstream(folder.path / name) << "x";
+    fs::create_directory(folder.path / "sub");
+    Dialogs::Choose request;
+    request.title = "Upload";
+    request.multiple = true;
+    request.startFolder = folder.path.string();
+    std::optional<std::vector<std::string>> chosen;
+    Dialogs::chooseFiles(nullptr, request, [&](std::vector<Glib::RefPtr<Gio::File>> files) {
+        chosen.emplace();
+        for (const auto& file : files) chosen->push_back(file->get_path());
+    });
+    Gtk::FileChooserDialog* chooser = shownChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->get_title(), "Upload");
+    ASSERT_TRUE(selectInList(*chooser, {"a.txt", "c.txt"}));
+    EXPECT_TRUE(press(*chooser, Gtk::ResponseType::ACCEPT));
+    ASSERT_TRUE(iterateUntil([&] { return chosen.has_value(); }));
+    EXPECT_EQ(*chosen, (std::vector<std::string>{(folder.path / "a.txt").string(), (folder.path / "c.txt").string()}));
+    drain();
+    EXPECT_EQ(shownChooser(), nullptr);
+}
+
+TEST_F(DialogTest, ACancelledChooserAnswersNothingOnce) {
+    int answers = 0;
+    std::size_t files = 1;
+    Dialogs::chooseFiles(nullptr, {}, [&](std::vector<Glib::RefPtr<Gio::File>> chosen) {
+        ++answers;
+        files = chosen.size();
+    });
+    Gtk::FileChooserDialog* chooser = shownChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(press(*chooser, Gtk::ResponseType::CANCEL));
+    chooser->close();
+    drain();
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(files, 0u);
+}
+
+// "Other…" is GTK's app chooser over every installed app, never a file
+// chooser over desktop files.
+TEST_F(DialogTest, OtherAppsAreChosenInGTKsAppChooser) {
+    Dialogs::AppChoice request;
+    request.title = "Choose an App";
+    request.heading = "Choose a browser to open links in.";
+    request.contentType = Dialogs::schemeType("https");
+    int answers = 0;
+    Glib::RefPtr<Gio::AppInfo> app;
+    Dialogs::chooseApp(nullptr, request, [&](Glib::RefPtr<Gio::AppInfo> chosen) {
+        ++answers;
+        app = chosen;
+    });
+    Gtk::AppChooserDialog* chooser = nullptr;
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        if (window->get_visible()) chooser = chooser ? chooser : dynamic_cast<Gtk::AppChooserDialog*>(window);
+    }
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->get_title(), "Choose an App");
+    EXPECT_EQ(chooser->get_heading(), "Choose a browser to open links in.");
+    EXPECT_EQ(chooser->get_content_type(), "x-scheme-handler/https");
+    auto* widget = dynamic_cast<Gtk::AppChooserWidget*>(chooser->get_widget());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->get_show_all());
+    chooser->close();
+    chooser->close();
+    drain();
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(app);
+}
+
+} // namespace
+} // namespace vellquin::testing
