@@ -49,7 +49,7 @@ struct ToolLinkApp {
             service->timer = [this](Duration delay, std::function<void()> task) { main.postAfter(delay, task); };
             socket = std::make_unique<ToolSocket>(
                 socketPath(),
-                [this](const std::string& line, ToolSocket::Completion completion) {
+                [this](std::string_view line, ToolSocket::Completion completion) {
                     ToolProtocol::ToolRunner runner = [this](const std::string& name,
                                                             const ToolProtocol::Arguments& arguments,
                                                             ToolProtocol::Done done) {

@@ -2,7 +2,7 @@
 
 #include "App/AppDependencies.hpp"
 #include "App/MainMenu.hpp"
-#include "Core/OpenedItem.hpp"
+#include "Links/OpenedItem.hpp"
 #include "Features/Opening/ServicesEntry.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"

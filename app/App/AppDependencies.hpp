@@ -18,8 +18,8 @@
 // Main thread only.
 
 #include "Core/AppSettings.hpp"
-#include "Core/OpenedItem.hpp"
 #include "Core/WindowAppearance.hpp"
+#include "Links/OpenedItem.hpp"
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Icons/IconsModule.hpp"
 #include "Features/Keys/KeysModule.hpp"

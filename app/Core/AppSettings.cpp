@@ -78,12 +78,7 @@ std::optional<HotKeyCombo> AppSettings::readHotKey(const PreferencesFile& file, 
     std::optional<Bytes> data = file.data(key);
     if (!data) return fallback;
     if (data->empty()) return std::nullopt;
-    try {
-        Json json = JSONReader::parse(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
-        return JSONReader(json).as<HotKeyCombo>();
-    } catch (const DecodingError&) {
-        return std::nullopt;
-    }
+    return HotKeyCombo::fromData(*data);
 }
 
 void AppSettings::storeHotKey(PreferencesFile& file, Key key, const std::optional<HotKeyCombo>& combo) {

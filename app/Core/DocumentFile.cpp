@@ -17,13 +17,6 @@ Result read(const std::filesystem::path& file, std::size_t cap) {
     return result;
 }
 
-bool hasProposalExtension(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    return extension == ".vellquin";
-}
-
 std::string explain(const std::string& fileName, std::error_code error) {
     const std::string name = "\u201C" + fileName + "\u201D";
     if (error == std::errc::no_such_file_or_directory) {

@@ -23,9 +23,6 @@ struct Result {
 
 Result read(const std::filesystem::path& file, std::size_t maxSize = DocumentFile::maxSize);
 
-// Whether the path's extension, in lower case, is the document extension
-// "vellquin". The file is not opened.
-bool hasProposalExtension(const std::filesystem::path& file);
 
 // The sentence that says why the file could not be read, for a person.
 std::string explain(const std::string& fileName, std::error_code error);

@@ -1,6 +1,7 @@
 #include "Platform/DBusMenu.hpp"
 
 #include "Platform/IdleCall.hpp"
+#include "Support/DBusMenuEvents.hpp"
 #include "Support/PlainText.hpp"
 #include "com.canonical.dbusmenu.h"
 
@@ -401,29 +402,17 @@ gboolean DBusMenu::Impl::handleEventGroup(VellquinDBusDbusmenu* object, GDBusMet
                                           GVariant* events, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
     impl->hostCalls();
-    GVariantBuilder errors;
-    g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-    std::vector<std::int32_t> clicked;
-    std::size_t unknown = 0;
-    GVariantIter iter;
-    g_variant_iter_init(&iter, events);
-    gint32 id = 0;
-    const gchar* eventId = nullptr;
-    while (g_variant_iter_loop(&iter, "(i&svu)", &id, &eventId, nullptr, nullptr)) {
-        if (impl->find(id) == nullptr) {
-            g_variant_builder_add(&errors, "i", id);
-            ++unknown;
-        } else if (g_strcmp0(eventId, "clicked") == 0) {
-            clicked.push_back(id);
-        }
-    }
-    if (unknown > 0 && unknown == g_variant_n_children(events)) {
-        g_variant_builder_clear(&errors);
+    const DBusMenuEvents::Group group =
+        DBusMenuEvents::read(events, [impl](std::int32_t id) { return impl->find(id) != nullptr; });
+    if (group.noneExist()) {
         g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
                                               "None of the menu items exists");
         return TRUE;
     }
-    for (std::int32_t target : clicked) impl->click(target);
+    GVariantBuilder errors;
+    g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
+    for (std::int32_t id : group.unknown) g_variant_builder_add(&errors, "i", id);
+    for (std::int32_t target : group.clicked) impl->click(target);
     vellquin_dbus_dbusmenu_complete_event_group(object, invocation, g_variant_builder_end(&errors));
     return TRUE;
 }

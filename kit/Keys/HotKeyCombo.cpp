@@ -19,6 +19,15 @@ HotKeyCombo HotKeyCombo::fromJSON(const JSONReader& reader) {
     return HotKeyCombo{static_cast<std::uint16_t>(keyCode), static_cast<std::uint64_t>(modifiers)};
 }
 
+std::optional<HotKeyCombo> HotKeyCombo::fromData(std::span<const std::uint8_t> bytes) {
+    try {
+        Json json = JSONReader::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return JSONReader(json).as<HotKeyCombo>();
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
 Json HotKeyCombo::toJSON() const {
     return Json{{"keyCode", keyCode}, {"modifiers", modifiers}};
 }

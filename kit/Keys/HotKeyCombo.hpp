@@ -6,6 +6,8 @@
 #include "Support/JSONReader.hpp"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace vellquin {
@@ -27,6 +29,9 @@ struct HotKeyCombo {
     // keys ignored.
     static HotKeyCombo fromJSON(const JSONReader& reader);
     Json toJSON() const;
+    // A combo as the preferences keep it: the bytes of its JSON. None for
+    // bytes that hold no combo.
+    static std::optional<HotKeyCombo> fromData(std::span<const std::uint8_t> bytes);
 
     // The modifiers as X grabs them (Command is Super, Option is Alt).
     unsigned x11Modifiers() const;

@@ -57,6 +57,11 @@ Reviewer::Reviewer(const LibrarySnapshot& snapshot, SessionMap sessionMap, std::
     : snapshot_(snapshot), sessionMap_(std::move(sessionMap)), sessions_(std::move(sessions)), reach_(reach),
       verify_(verify) {}
 
+bool Reviewer::knowsSession(ID<Session> id) const {
+    return sessionMap_.contains(id) ||
+           std::any_of(sessions_.begin(), sessions_.end(), [&](const Session& s) { return s.id == id; });
+}
+
 BarReview Reviewer::review(const ProposedBar& bar) const {
     BarReview out;
     out.destination = bar.destination;
@@ -118,6 +123,11 @@ std::vector<ItemReview> Reviewer::review(const ProposedShortcut& p, const Shortc
     // written into the group, it would stand on the bar twice.
     if (elsewhereOnBar) return refused(Refusal::duplicate);
     if (!p.isDivider() && Unicode::trimWhitespace(p.name).empty()) return refused(Refusal::emptyName);
+    // A page's account must be one the library has or the proposal adds:
+    // written with any other, the page would name no account.
+    if (const URLTarget* web = p.target.urlTarget(); web && web->sessionID && !knowsSession(*web->sessionID)) {
+        return refused(Refusal::unknownSession);
+    }
 
     std::optional<Placement> placement = depth == 0 ? p.placement : std::nullopt;
     if (placement && placement->groupID()) {

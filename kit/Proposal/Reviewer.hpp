@@ -62,6 +62,8 @@ private:
     ItemReview removal(ID<Shortcut> id, const Library& library, Seen& seen) const;
     // The document's own bookmark, when it is one of ours and names itself.
     bool trusted(const Bookmark& bookmark) const;
+    // An account of the library, or one the proposal adds or matches.
+    bool knowsSession(ID<Session> id) const;
 
     const LibrarySnapshot& snapshot_;
     SessionMap sessionMap_;

@@ -29,7 +29,7 @@ void AssistantLinkModule::wire() {
         // Once the module is gone the socket is gone and calls nothing.
         toolSocket_ = std::make_unique<ToolSocket>(
             *path,
-            [weak](const std::string& line, ToolSocket::Completion completion) {
+            [weak](std::string_view line, ToolSocket::Completion completion) {
                 if (auto module = weak.lock()) module->respond(line, std::move(completion));
             },
             executor_);
@@ -79,7 +79,7 @@ void AssistantLinkModule::wire() {
     };
 }
 
-void AssistantLinkModule::respond(const std::string& line, ToolSocket::Completion completion) {
+void AssistantLinkModule::respond(std::string_view line, ToolSocket::Completion completion) {
     std::weak_ptr<AssistantLinkModule> weak = weak_from_this();
     ToolProtocol::ToolRunner runner = [weak](const std::string& name, const ToolProtocol::Arguments& arguments,
                                              ToolProtocol::Done done) {

@@ -63,7 +63,7 @@ private:
     AssistantLinkModule(Executor& executor, AppSettings& settings, LibraryStore& store);
     void wire();
     // One request line from the socket, answered through the responder.
-    void respond(const std::string& line, ToolSocket::Completion completion);
+    void respond(std::string_view line, ToolSocket::Completion completion);
     void followAssistants();
 
     Executor& executor_;

@@ -2,6 +2,7 @@
 
 #include "Platform/Log.hpp"
 #include "Support/PrivateFolder.hpp"
+#include "Tools/Protocol/LineBuffer.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
 
@@ -14,15 +15,21 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 namespace vellquin {
 
 struct ToolSocket::Shared {
-    Respond respond;
-    ToolSocket::Limits limits;
+    explicit Shared(Respond respond, ToolSocket::Limits limits, Executor& executor)
+        : respond(std::move(respond)), limits(limits), held(limits.maxHeldBytes), executor(&executor) {}
+
+    const Respond respond;
+    const ToolSocket::Limits limits;
     std::atomic<std::size_t> open{0};
+    ByteBudget held;
 
     // Cleared when the socket goes, so no thread posts to an executor that
     // may be gone and no late task calls `respond`.
@@ -34,6 +41,11 @@ struct ToolSocket::Shared {
         if (!executor) return false;
         executor->post(std::move(task));
         return true;
+    }
+    std::optional<Scheduled> postAfter(Duration delay, std::function<void()> task) {
+        std::lock_guard guard(lock);
+        if (!executor) return std::nullopt;
+        return executor->postAfter(delay, std::move(task));
     }
     bool isAlive() {
         std::lock_guard guard(lock);
@@ -58,17 +70,20 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// One request's reply crossing from the main thread to its connection.
+// One request's reply crossing from the main thread to its connection. The
+// connection goes on only once the reply is in and `respond` has returned,
+// since the line it was given lies in the connection's buffer.
 struct Box {
     std::mutex lock;
     std::condition_variable filled;
     bool done = false;
+    bool returned = false;
     ToolSocket::Reply reply;
 };
 
 // The reply the connection waits for, or none when the socket went away
 // before the line could be answered.
-std::optional<ToolSocket::Reply> answer(const std::shared_ptr<ToolSocket::Shared>& shared, std::string line) {
+std::optional<ToolSocket::Reply> answer(const std::shared_ptr<ToolSocket::Shared>& shared, std::string_view line) {
     auto box = std::make_shared<Box>();
     auto complete = [box](ToolSocket::Reply reply) {
         std::lock_guard guard(box->lock);
@@ -77,80 +92,110 @@ std::optional<ToolSocket::Reply> answer(const std::shared_ptr<ToolSocket::Shared
         box->done = true;
         box->filled.notify_one();
     };
-    const bool posted = shared->post([shared, line = std::move(line), complete] {
+    const bool posted = shared->post([shared, line, box, complete] {
         if (!shared->isAlive()) {
             complete(std::nullopt);
-            return;
+        } else {
+            shared->respond(line, complete);
         }
-        shared->respond(line, complete);
+        std::lock_guard guard(box->lock);
+        box->returned = true;
+        box->filled.notify_one();
     });
     if (!posted) return std::nullopt;
     std::unique_lock guard(box->lock);
-    box->filled.wait(guard, [&] { return box->done; });
+    box->filled.wait(guard, [&] { return box->done && box->returned; });
     return std::move(box->reply);
 }
 
+// What a connection's deadline needs: its descriptor while it is open and
+// which wait for a line the deadline belongs to.
+struct Connection {
+    explicit Connection(int fd) : fd(fd) {}
+    std::mutex lock;
+    int fd;
+    std::uint64_t wait = 0;
+    bool waiting = false;
+    bool timedOut = false;
+    Scheduled deadline;
+};
+
+// Starts a wait for the next line: past the time-out the connection is shut
+// down, which ends its blocked read.
+void awaitLine(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_ptr<Connection>& connection) {
+    std::lock_guard guard(connection->lock);
+    const std::uint64_t wait = ++connection->wait;
+    connection->waiting = true;
+    std::weak_ptr<Connection> weak = connection;
+    std::optional<Scheduled> deadline = shared->postAfter(shared->limits.lineTimeout, [weak, wait] {
+        std::shared_ptr<Connection> connection = weak.lock();
+        if (!connection) return;
+        std::lock_guard guard(connection->lock);
+        if (connection->fd < 0 || !connection->waiting || connection->wait != wait) return;
+        connection->timedOut = true;
+        ::shutdown(connection->fd, SHUT_RDWR);
+    });
+    if (deadline) connection->deadline = *deadline;
+}
+
+// False when the deadline came first.
+bool lineArrived(Connection& connection) {
+    std::lock_guard guard(connection.lock);
+    if (connection.timedOut) return false;
+    connection.waiting = false;
+    connection.deadline.cancel();
+    return true;
+}
+
 // One connection, on its own thread, until the peer closes, a read or write
-// fails, or a line goes over the cap (told with a parse error first).
+// fails, its deadline passes, or its buffer fails (told first).
 void serve(std::shared_ptr<ToolSocket::Shared> shared, int fd) {
-    const std::size_t maxLine = shared->limits.maxLineBytes;
-    std::string buffer;
-    std::string chunk(ToolSocket::readChunk, '\0');
-    // Bytes before this hold no line end; a long line is scanned once.
-    std::size_t scanned = 0;
-    bool tooLong = false;
+    auto connection = std::make_shared<Connection>(fd);
+    LineBuffer buffer(shared->limits.maxLineBytes, shared->held);
+    awaitLine(shared, connection);
     bool open = true;
     while (open) {
-        ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        std::span<char> room = buffer.room();
+        if (room.empty()) break;
+        ssize_t n = ::read(fd, room.data(), room.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        buffer.append(chunk.data(), static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (;;) {
-            std::size_t end = buffer.find('\n', std::max(start, scanned));
-            if (end == std::string::npos) break;
-            const std::size_t length = end - start;
-            if (length > maxLine) {
-                tooLong = true;
-                open = false;
-                break;
-            }
-            std::string line = buffer.substr(start, length);
-            start = end + 1;
-            if (line.empty()) continue;
-            std::optional<ToolSocket::Reply> reply = answer(shared, std::move(line));
+        buffer.commit(static_cast<std::size_t>(n));
+        while (std::optional<std::string_view> line = buffer.nextLine()) {
+            std::optional<ToolSocket::Reply> reply;
+            if (lineArrived(*connection)) reply = answer(shared, *line);
             if (!reply || (*reply && !writeAll(fd, **reply))) {
                 open = false;
                 break;
             }
+            awaitLine(shared, connection);
         }
-        if (!open) break;
-        buffer.erase(0, start);
-        scanned = buffer.size();
-        if (buffer.size() > maxLine) {
-            tooLong = true;
-            break;
-        }
+        if (open) buffer.compact();
     }
-    if (tooLong) {
-        writeAll(fd, ToolProtocol::error(nullptr, ToolProtocol::parseErrorCode, ToolProtocol::parseErrorMessage));
+    if (std::optional<LineBuffer::Failure> failure = buffer.failure()) {
+        writeAll(fd, *failure == LineBuffer::Failure::lineTooLong
+                         ? ToolProtocol::error(nullptr, ToolProtocol::parseErrorCode, ToolProtocol::parseErrorMessage)
+                         : ToolProtocol::busy());
     }
-    ::close(fd);
+    // Counted out and given back before the peer can see the end, so what
+    // it sees next (another connection, the counts) follows from it.
+    buffer.release();
     shared->open.fetch_sub(1);
+    std::lock_guard guard(connection->lock);
+    connection->deadline.cancel();
+    ::close(fd);
+    connection->fd = -1;
 }
 
 } // namespace
 
 ToolSocket::Limits ToolSocket::Limits::standard() {
-    return {ToolProtocol::maxRequestBytes, 128, ::geteuid()};
+    return {ToolProtocol::maxRequestBytes, 128, ::geteuid(), 4 * ToolProtocol::maxRequestBytes, seconds(10)};
 }
 
 ToolSocket::ToolSocket(std::string path, Respond respond, Executor& executor, Limits limits)
-    : path_(std::move(path)), shared_(std::make_shared<Shared>()), limits_(limits) {
-    shared_->respond = std::move(respond);
-    shared_->limits = limits;
-    shared_->executor = &executor;
-}
+    : path_(std::move(path)), shared_(std::make_shared<Shared>(std::move(respond), limits, executor)),
+      limits_(limits) {}
 
 ToolSocket::~ToolSocket() {
     stop();
@@ -165,6 +210,10 @@ bool ToolSocket::isListening() {
 
 std::size_t ToolSocket::openConnections() const {
     return shared_->open.load();
+}
+
+std::size_t ToolSocket::heldBytes() const {
+    return shared_->held.held();
 }
 
 bool ToolSocket::preparePath() {

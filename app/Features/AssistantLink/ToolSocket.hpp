@@ -19,8 +19,15 @@
 //
 // Limits: a connection from another user (SO_PEERCRED) is closed at once;
 // at most maxConnections connections are served at once (the next ones get
-// ToolProtocol's busy line, unread, and are closed); a line longer than maxLineBytes gets a parse-error
-// reply and its connection closes. Writes never raise SIGPIPE.
+// ToolProtocol's busy line, unread, and are closed); a line longer than
+// maxLineBytes gets a parse-error reply and its connection closes. All
+// connections together hold at most maxHeldBytes of unanswered bytes: the
+// one whose next read would go over gets the busy line and closes, and the
+// others go on. A connection that has not finished a line lineTimeout after
+// it was accepted, or after its last reply, is closed; the time is the
+// executor's, and a request being answered is never timed out. What a
+// connection held goes back to the system when it closes (LineBuffer).
+// Writes never raise SIGPIPE.
 //
 // Transient accept failures (EINTR, aborted connections, EMFILE, ENFILE,
 // no memory) are waited out with a growing pause; any other failure closes
@@ -39,6 +46,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace vellquin {
@@ -49,20 +57,23 @@ public:
     using Completion = std::function<void(Reply)>;
     // Called on the executor's thread; calls the completion exactly once,
     // possibly later, with the reply or with none when no reply is due.
-    using Respond = std::function<void(const std::string& line, Completion completion)>;
+    // The line stays valid until the completion is called and the call
+    // has returned.
+    using Respond = std::function<void(std::string_view line, Completion completion)>;
 
     struct Limits {
         std::size_t maxLineBytes;
         std::size_t maxConnections;
         // The user whose connections are served.
         uid_t ownerUID;
+        std::size_t maxHeldBytes;
+        Duration lineTimeout;
         // The app's: the responder's request cap, 128 connections, this
-        // process's user.
+        // process's user, four requests of the longest kind at once, 10 s.
         static Limits standard();
     };
 
     static constexpr int backlog = 8;
-    static constexpr std::size_t readChunk = 65536;
 
     ToolSocket(std::string path, Respond respond, Executor& executor, Limits limits = Limits::standard());
     // Stops listening. Connections still open end on their own; their
@@ -80,6 +91,8 @@ public:
     bool isListening();
     // Connections being served now.
     std::size_t openConnections() const;
+    // Bytes the connections hold now, counted against maxHeldBytes.
+    std::size_t heldBytes() const;
 
     // What the connection threads share with the socket; outlives it while
     // a connection runs.

@@ -1,6 +1,7 @@
 #include "Features/Browser/PageDownloads.hpp"
 
 #include "Platform/Log.hpp"
+#include "Support/DownloadName.hpp"
 
 #include <giomm/file.h>
 #include <glib/gstdio.h>
@@ -56,35 +57,12 @@ std::string lastComponent(const char* path) {
 
 } // namespace
 
-std::string PageDownloads::baseName(const std::string& suggested) {
-    std::string name = suggested.substr(suggested.find_last_of('/') == std::string::npos
-                                            ? 0
-                                            : suggested.find_last_of('/') + 1);
-    if (name == "." || name == "..") name.clear();
-    return name.empty() ? std::string("download") : name;
-}
-
 fs::path PageDownloads::freeDestination(const fs::path& folder, const std::string& suggested) {
-    std::string name = baseName(suggested);
-    // Only the part after the last dot is the extension; a leading dot
-    // starts a name, not an extension.
-    std::string stem = name;
-    std::string extension;
-    if (auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) {
-        stem = name.substr(0, dot);
-        extension = name.substr(dot + 1);
-    }
+    const std::string name = DownloadName::base(suggested);
     fs::path candidate = folder / name;
     std::error_code error;
-    for (int counter = 2; fs::exists(fs::symlink_status(candidate, error)) || isReserved(candidate); ++counter) {
-        std::string numbered = stem;
-        numbered += ' ';
-        numbered += std::to_string(counter);
-        if (!extension.empty()) {
-            numbered += '.';
-            numbered += extension;
-        }
-        candidate = folder / numbered;
+    for (unsigned counter = 2; fs::exists(fs::symlink_status(candidate, error)) || isReserved(candidate); ++counter) {
+        candidate = folder / DownloadName::numbered(name, counter);
     }
     return candidate;
 }
@@ -162,7 +140,7 @@ void PageDownloads::clearFinished() {
 // --- The engine's reports
 
 bool PageDownloads::decideDestination(WebKitDownload* download, const char* suggested) {
-    std::string name = baseName(suggested ? suggested : "");
+    std::string name = DownloadName::base(suggested ? suggested : "");
     std::shared_ptr<BrowserDownload> entry = track(download, name);
     if (!port_.asksWhereToSave()) {
         if (std::optional<fs::path> destination = downloadsDestination(name)) {

@@ -68,12 +68,11 @@ public:
     // Where the save panel opens: the Downloads folder when it exists, else
     // the home folder.
     static std::string saveFolder();
-    // The first free name in the folder: the name, else the stem, a space,
-    // a counter from 2 and the extension. A name a running download was
-    // given counts as taken.
+    // The first free name in the folder for the suggested name's last
+    // component (DownloadName): the name, else the stem, a space, a counter
+    // from 2 and the extension. A name a running download was given counts
+    // as taken.
     static std::filesystem::path freeDestination(const std::filesystem::path& folder, const std::string& suggested);
-    // The suggested name's last component ("download" when nothing is left).
-    static std::string baseName(const std::string& suggested);
 
 private:
     bool decideDestination(WebKitDownload* download, const char* suggested);

@@ -88,12 +88,6 @@ public:
     // The key of a page's site, none when the address has no host.
     static std::optional<std::string> siteKey(const URL& page);
 
-    // The icon addresses a page declares, best first: "apple-touch-icon"
-    // links, then other icon links, then "shortcut" ones, each group in
-    // document order; only addresses whose scheme begins with "http".
-    static std::vector<URL> iconLinks(std::string_view text, const URL& page);
-    // The quoted value of one attribute of one tag, none without one.
-    static std::optional<std::string> attribute(std::string_view name, std::string_view tag);
 
 private:
     struct State;
@@ -104,7 +98,7 @@ private:
     // One picture file: an http(s) answer with a 2xx status and a body of at
     // most largestPictureBody bytes that decodes as an image.
     static void download(const URL& address, const Glib::RefPtr<Gio::Cancellable>& cancellable, Done done);
-    // A site's icon: the page's icon links, best first, then "/favicon.ico"
+    // A site's icon: the page's icon links (SiteIconLinks), best first, then "/favicon.ico"
     // of the site, each tried as download() does, one after the other.
     static void discover(const URL& page, const Glib::RefPtr<Gio::Cancellable>& cancellable, Done done);
 

@@ -14,7 +14,7 @@
 // setPanelBrowser() and setWindowBrowser().
 // Main thread only.
 
-#include "Core/OpenedItem.hpp"
+#include "Links/OpenedItem.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Features/Opening/BookmarkAccess.hpp"
 #include "Features/Opening/DropInbox.hpp"

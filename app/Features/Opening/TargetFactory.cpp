@@ -1,7 +1,7 @@
 #include "Features/Opening/TargetFactory.hpp"
 
 #include "Platform/AppInfo.hpp"
-#include "Features/Opening/Workspace.hpp"
+#include "Links/DroppedItem.hpp"
 #include "Links/WebAddress.hpp"
 
 #include <glib.h>
@@ -21,31 +21,6 @@ std::string lastComponent(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// "." and ".." resolved by the text alone, no trailing slash.
-std::string standardized(const std::string& path) {
-    std::string normal = std::filesystem::path(path).lexically_normal().string();
-    while (normal.size() > 1 && normal.ends_with('/')) normal.pop_back();
-    return normal;
-}
-
-// The desktop id of a file under a data folder's "applications" folder:
-// its path below that folder with "/" turned into "-".
-std::optional<std::string> idUnderDataFolders(const std::string& path) {
-    std::vector<std::string> folders{g_get_user_data_dir()};
-    for (const char* const* dir = g_get_system_data_dirs(); *dir != nullptr; ++dir) folders.emplace_back(*dir);
-    for (auto folder : folders) {
-        folder = standardized(folder) + "/applications/";
-        if (path.size() > folder.size() && path.starts_with(folder)) {
-            std::string id = path.substr(folder.size());
-            for (char& c : id) {
-                if (c == '/') c = '-';
-            }
-            return id;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<DesktopApp> entryAt(const std::string& path) {
     if (!path.ends_with(desktopFileSuffix)) return std::nullopt;
     return AppInfo::atPath(path);
@@ -60,9 +35,9 @@ TargetFactory::Draft TargetFactory::draft(const URL& url, const BookmarkAccess& 
     if (url.schemeLowercased() != "file") {
         return {Target::url(URLTarget{.url = url}), WebAddress::suggestedName(url)};
     }
-    auto given = Workspace::path(url);
+    const std::optional<std::string> given = DroppedItem::filePath(url);
     if (!given) throw Failure(url.text());
-    const std::string path = standardized(*given);
+    const std::string& path = *given;
 
     struct stat info {};
     const bool isDirectory = stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -102,7 +77,9 @@ std::string TargetFactory::appName(const std::string& path) {
 
 std::optional<std::string> TargetFactory::desktopID(const std::string& path) {
     if (!entryAt(path)) return std::nullopt;
-    std::string id = idUnderDataFolders(path).value_or(lastComponent(path));
+    std::vector<std::string> folders{g_get_user_data_dir()};
+    for (const char* const* dir = g_get_system_data_dirs(); *dir != nullptr; ++dir) folders.emplace_back(*dir);
+    std::string id = DroppedItem::idUnderDataFolders(path, folders).value_or(lastComponent(path));
     id.resize(id.size() - desktopFileSuffix.size());
     if (id.empty()) return std::nullopt;
     return id;

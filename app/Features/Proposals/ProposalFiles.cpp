@@ -1,6 +1,7 @@
 #include "Features/Proposals/ProposalFiles.hpp"
 
 #include "Core/DocumentFile.hpp"
+#include "Links/OpenedItem.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/AtomicFile.hpp"
 #include "Storage/LibraryStore.hpp"
@@ -100,7 +101,7 @@ bool isDocument(const std::string& pathOrURI) {
         path = Gio::File::create_for_uri(pathOrURI)->get_path();
         if (path.empty()) return false;
     }
-    return DocumentFile::hasProposalExtension(path);
+    return OpenedItem::isProposalDocument(path);
 }
 
 std::string explain(const std::exception& error) {

@@ -53,12 +53,4 @@ TEST(DocumentFileTest, ReadsOnlyARegularFileUnderTheCap) {
     }
 }
 
-TEST(DocumentFileTest, TheExtensionIsComparedInLowerCase) {
-    EXPECT_TRUE(DocumentFile::hasProposalExtension("/a/b.vellquin"));
-    EXPECT_TRUE(DocumentFile::hasProposalExtension("B.VellQuin"));
-    EXPECT_FALSE(DocumentFile::hasProposalExtension("/a/b.json"));
-    EXPECT_FALSE(DocumentFile::hasProposalExtension("/a/vellquin"));
-    EXPECT_FALSE(DocumentFile::hasProposalExtension("/a/b.vellquin.json"));
-}
-
 } // namespace

@@ -422,11 +422,14 @@ TEST_F(Review, ResolvingWebPages) {
     URLTarget portable = ProposedTarget::url(before).portable().urlTarget()[0];
     portable.sessionID = id<Session>(8);
     portable.popoverSize = ContentSize{300, 300};
-    URLTarget unknownAccount = page("https://b.example/");
-    unknownAccount.sessionID = id<Session>(9);
+    URLTarget addedAccount = page("https://b.example/");
+    addedAccount.sessionID = id<Session>(9);
+    URLTarget noAccount = page("https://c.example/");
+    noAccount.sessionID = id<Session>(7);
     p.bars = {ProposedBar(BarDestination::active(),
                           {ProposedShortcut(id(1), "Mail", ProposedTarget::url(portable)),
-                           ProposedShortcut(id(30), "B", ProposedTarget::url(unknownAccount))})};
+                           ProposedShortcut(id(30), "B", ProposedTarget::url(addedAccount)),
+                           ProposedShortcut(id(31), "C", ProposedTarget::url(noAccount))})};
     BarReview bar = review(p, snapshot({work})).bars[0];
 
     const URLTarget& written = *bar.items[0].shortcut->target.urlTarget();
@@ -440,6 +443,10 @@ TEST_F(Review, ResolvingWebPages) {
     EXPECT_EQ(bar.items[0].changes, (std::vector<FieldChange>{{"Account", "Default", "Work"}}));
     // An account the proposal adds keeps its id.
     EXPECT_EQ(bar.items[1].shortcut->target.urlTarget()->sessionID, id<Session>(9));
+    // One that neither the library nor the proposal has would leave the
+    // page naming no account.
+    EXPECT_EQ(bar.items[2].verdict, Verdict::refused(Refusal::unknownSession));
+    EXPECT_FALSE(bar.items[2].shortcut);
 }
 
 TEST_F(Review, DifferenceRowsNameTheProposalsAccounts) {

@@ -6,6 +6,7 @@
 
 #include "Support/Log.hpp"
 #include "Support/ManualExecutor.hpp"
+#include "Tools/Protocol/LineBuffer.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
 
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <mutex>
 
 namespace vellquin::testing {
@@ -46,14 +48,22 @@ public:
     ToolSocket& make(ToolSocket::Limits limits = ToolSocket::Limits::standard(), std::string path = {}) {
         socket = std::make_unique<ToolSocket>(
             path.empty() ? socketPath() : path,
-            [this](const std::string& line, ToolSocket::Completion completion) {
-                requests.push_back(line);
-                if (line == "hold") {
+            [this](std::string_view line, ToolSocket::Completion completion) {
+                requests.emplace_back(line);
+                if (line.starts_with("{")) {
+                    // An assistant's request, answered as the app answers it.
+                    ToolProtocol::respond(
+                        line, "test", [] { return std::vector<ToolDescription>{}; },
+                        [](const std::string&, const ToolProtocol::Arguments&, ToolProtocol::Done done) {
+                            done(ToolProtocol::ToolOutcome::success("{}"));
+                        },
+                        std::move(completion));
+                } else if (line == "hold") {
                     held.push_back(std::move(completion));
                 } else if (line.rfind("note", 0) == 0) {
                     completion(std::nullopt);
                 } else {
-                    completion("reply:" + line + "\n");
+                    completion("reply:" + std::string(line) + "\n");
                 }
             },
             executor, limits);
@@ -73,6 +83,17 @@ public:
 
     static void send(int fd, const std::string& bytes) {
         ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+    // As much as the socket takes before it closes the connection.
+    static std::size_t sendWhatIsTaken(int fd, std::string_view bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        return sent;
     }
 
     // What the socket wrote until it closed the connection or went quiet
@@ -212,7 +233,7 @@ TEST_F(ToolSocketTest, WhatLiesAtThePathBeforeStart) {
     ASSERT_TRUE(first.start());
 
     ManualExecutor otherQueue;
-    ToolSocket second(socketPath(), [](const std::string&, ToolSocket::Completion c) { c("other\n"); }, otherQueue);
+    ToolSocket second(socketPath(), [](std::string_view, ToolSocket::Completion c) { c("other\n"); }, otherQueue);
     logged.clear();
     EXPECT_FALSE(second.start());
     EXPECT_EQ(log(), std::vector<std::string>{"tool socket: another Vellquin serves " + socketPath()});
@@ -423,6 +444,155 @@ TEST_F(ToolSocketTest, AcceptWaitsOutRunningOutOfDescriptors) {
     EXPECT_EQ(receive(fd, 11), "reply:late\n");
     EXPECT_TRUE(socket->isListening());
     ::close(fd);
+}
+
+// The bytes of this process in memory now.
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(ToolSocketTest, AConnectionThatFinishesNoLineInTimeIsClosed) {
+    ASSERT_TRUE(make().start());
+    const Duration timeout = ToolSocket::Limits::standard().lineTimeout;
+    EXPECT_EQ(timeout, seconds(10));
+    int quiet = connect(), partial = connect(), answered = connect();
+    ASSERT_GE(answered, 0);
+    send(partial, "no end yet");
+    send(answered, "hold\n");
+    // The two waiting connections have their deadlines; the third's went
+    // when its line arrived.
+    ASSERT_TRUE(serveUntil([&] { return held.size() == 1 && executor.pendingCount() == 2; }));
+
+    executor.advance(timeout - 1ms);
+    EXPECT_EQ(socket->openConnections(), 3u);
+    executor.advance(1ms);
+    for (int fd : {quiet, partial}) {
+        closed = false;
+        EXPECT_EQ(receive(fd), "");
+        EXPECT_TRUE(closed);
+        ::close(fd);
+    }
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 1; }));
+
+    // A request being answered is never timed out, however long it takes;
+    // after its reply the wait for the next line starts afresh.
+    executor.advance(timeout * 6);
+    held[0]("late\n");
+    EXPECT_EQ(receive(answered, 5), "late\n");
+    ASSERT_TRUE(serveUntil([&] { return executor.pendingCount() == 1; }));
+    executor.advance(timeout / 2);
+    send(answered, "again\n");
+    EXPECT_EQ(receive(answered, 12), "reply:again\n");
+    ASSERT_TRUE(serveUntil([&] { return executor.pendingCount() == 1; }));
+    executor.advance(timeout);
+    closed = false;
+    EXPECT_EQ(receive(answered), "");
+    EXPECT_TRUE(closed);
+    ::close(answered);
+    EXPECT_TRUE(serveUntil([&] { return socket->openConnections() == 0; }));
+    EXPECT_EQ(requests, (std::vector<std::string>{"hold", "again"}));
+}
+
+TEST_F(ToolSocketTest, IdleConnectionsLockNobodyOutForLongerThanTheTimeOut) {
+    const ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    ASSERT_TRUE(make().start());
+    std::vector<int> idle;
+    for (std::size_t i = 0; i < limits.maxConnections; ++i) {
+        idle.push_back(connect());
+        ASSERT_GE(idle.back(), 0);
+    }
+    ASSERT_TRUE(serveUntil([&] { return executor.pendingCount() == limits.maxConnections; }));
+    const std::string ping = R"({"jsonrpc":"2.0","id":7,"method":"ping"})";
+    {
+        int turnedAway = connect();
+        EXPECT_EQ(receive(turnedAway), ToolProtocol::busy());
+        ::close(turnedAway);
+    }
+
+    executor.advance(limits.lineTimeout);
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 0; }));
+    int assistant = connect();
+    ASSERT_GE(assistant, 0);
+    send(assistant, ping + "\n");
+    const std::string expected = ToolProtocol::result(7, nlohmann::json::object());
+    EXPECT_EQ(receive(assistant, expected.size()), expected);
+    ::close(assistant);
+    for (int fd : idle) ::close(fd);
+}
+
+TEST_F(ToolSocketTest, UnfinishedLinesHoldNoMoreThanTheCapAndGiveItBackOnClosing) {
+    // The load of 128 connections each sending 15 MB with no line end.
+    const ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    ASSERT_TRUE(make().start());
+    const std::size_t before = residentBytes();
+    const std::string unfinished(15 << 20, 'x');
+    std::vector<int> fds;
+    std::size_t refused = 0;
+    std::size_t mostHeld = 0;
+    for (std::size_t i = 0; i < limits.maxConnections; ++i) {
+        int fd = connect();
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+        if (sendWhatIsTaken(fd, unfinished) < unfinished.size()) {
+            // Turned away once the cap is reached, and told so.
+            EXPECT_EQ(receive(fd), ToolProtocol::busy());
+            EXPECT_TRUE(closed);
+            ++refused;
+        }
+        mostHeld = std::max(mostHeld, socket->heldBytes());
+    }
+    EXPECT_LE(mostHeld, limits.maxHeldBytes);
+    EXPECT_GE(refused, limits.maxConnections - limits.maxHeldBytes / unfinished.size());
+
+    // The ones within the cap are still open.
+    EXPECT_EQ(socket->openConnections(), limits.maxConnections - refused);
+
+    for (int fd : fds) ::close(fd);
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 0; }));
+    EXPECT_EQ(socket->heldBytes(), 0u);
+    // Well under one connection's line: what they held went back.
+    const std::size_t after = residentBytes();
+    EXPECT_LT(after, before + (16 << 20)) << "before " << before << ", after " << after;
+
+    int next = connect();
+    send(next, "next\n");
+    EXPECT_EQ(receive(next, 11), "reply:next\n");
+    ::close(next);
+}
+
+TEST_F(ToolSocketTest, TheConnectionThatWouldGoOverTheCapIsToldAndTheOthersAreServed) {
+    ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    limits.maxLineBytes = 1 << 20;
+    limits.maxHeldBytes = 5 << 19;
+    ASSERT_TRUE(make(limits).start());
+    // Each buffer grows to a little over a line's cap, so two fit and the
+    // third does not, whichever comes first.
+    const std::string part(900 << 10, 'p');
+    int first = connect(), second = connect(), third = connect();
+    for (int fd : {first, second}) {
+        send(fd, part);
+        ASSERT_TRUE(serveUntil([&] { return socket->heldBytes() >= (fd == first ? 1u : 2u) << 20; }));
+    }
+    EXPECT_LT(sendWhatIsTaken(third, part), part.size());
+    EXPECT_EQ(receive(third), ToolProtocol::busy());
+    EXPECT_TRUE(closed);
+    EXPECT_LE(socket->heldBytes(), limits.maxHeldBytes);
+
+    for (int fd : {first, second}) {
+        send(fd, "\n");
+        EXPECT_EQ(receive(fd, part.size() + 7), "reply:" + part + "\n");
+    }
+    // Answered lines are given back but for one chunk each.
+    ASSERT_TRUE(serveUntil([&] { return socket->heldBytes() == 2 * LineBuffer::chunkBytes; }));
+    int fourth = connect();
+    send(fourth, part + "\n");
+    EXPECT_EQ(receive(fourth, part.size() + 7), "reply:" + part + "\n");
+    for (int fd : {first, second, third, fourth}) ::close(fd);
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 0; }));
+    EXPECT_EQ(socket->heldBytes(), 0u);
 }
 
 } // namespace

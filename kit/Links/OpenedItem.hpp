@@ -26,6 +26,9 @@ struct OpenedItem {
     static OpenedItem fromArgument(const std::string& argument, const std::filesystem::path& directory);
     // An address the desktop hands over ("file:///...", "vellquin:...").
     static OpenedItem fromURI(const std::string& uri);
+    // Whether the path's extension, in lower case, is the document
+    // extension "vellquin". The file is not opened.
+    static bool isProposalDocument(const std::filesystem::path& file);
 
     friend bool operator==(const OpenedItem&, const OpenedItem&) = default;
 };

@@ -1,9 +1,8 @@
-#include "Core/OpenedItem.hpp"
-
-#include "Core/DocumentFile.hpp"
+#include "Links/OpenedItem.hpp"
 
 #include <glib.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace vellquin {
@@ -24,12 +23,19 @@ std::string schemeOf(const std::string& text) {
 }
 
 OpenedItem fromPath(const std::filesystem::path& path) {
-    if (DocumentFile::hasProposalExtension(path)) return {OpenedItem::Kind::proposalDocument, path.string()};
+    if (OpenedItem::isProposalDocument(path)) return {OpenedItem::Kind::proposalDocument, path.string()};
     std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr), &g_free);
     return {OpenedItem::Kind::dropItem, uri ? uri.get() : path.string()};
 }
 
 } // namespace
+
+bool OpenedItem::isProposalDocument(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return extension == ".vellquin";
+}
 
 OpenedItem OpenedItem::fromURI(const std::string& uri) {
     std::string scheme = schemeOf(uri);
