@@ -524,6 +524,11 @@ TEST_F(ToolSocketTest, IdleConnectionsLockNobodyOutForLongerThanTheTimeOut) {
 }
 
 TEST_F(ToolSocketTest, UnfinishedLinesHoldNoMoreThanTheCapAndGiveItBackOnClosing) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory in its quarantine, so the resident
+    // size this case reads never falls back. The main tree runs it.
+    GTEST_SKIP() << "the sanitizers' quarantine keeps freed memory";
+#endif
     // The load of 128 connections each sending 15 MB with no line end.
     const ToolSocket::Limits limits = ToolSocket::Limits::standard();
     ASSERT_TRUE(make().start());
