@@ -8,6 +8,7 @@
 #include "app/Features/Proposals/TwoBarStore.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 
+#include <giomm/init.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,6 +21,8 @@ void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
 }
 
 TEST(ProposalDocumentNames, TheExtensionInAnyCaseOfAFileIsTheWholeTest) {
+    // File addresses are read through giomm, which the app has set up by then.
+    Gio::init();
     const std::pair<const char*, bool> cases[] = {
         {"/home/a/t.vellquin", true},
         {"t.VELLQUIN", true},
