@@ -1,4 +1,5 @@
 #include "Storage/AtomicFile.hpp"
+#include "Support/FileDescriptor.hpp"
 
 #include <cerrno>
 #include <dirent.h>
@@ -18,28 +19,7 @@ std::error_code lastError() {
     return std::error_code(errno, std::generic_category());
 }
 
-// Closes on every path out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    // Closes now and reports the error close gives (a late write error on
-    // some file systems).
-    std::error_code close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? std::error_code() : lastError();
-    }
-
-private:
-    int fd_;
-};
+using Descriptor = FileDescriptor;
 
 std::error_code writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

@@ -1,4 +1,5 @@
 #include "Support/FileContents.hpp"
+#include "Support/FileDescriptor.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,21 +14,7 @@ std::error_code lastError() {
     return std::error_code(errno, std::generic_category());
 }
 
-// Closes on every path out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
+using Descriptor = FileDescriptor;
 
 class NotRegularCategory : public std::error_category {
 public:
