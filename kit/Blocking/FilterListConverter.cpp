@@ -77,7 +77,11 @@ std::optional<Skip> readDomains(std::string_view list, char separator, std::vect
         // "example.*" (any suffix) and "/regex/" domains have no WebKit form.
         if (entry.ends_with(".*")) return Skip::wildcardDomain;
         if (entry.find_first_of("*/|^:") != std::string_view::npos) return Skip::unsupportedOption;
-        (negated ? excluded : included).push_back("*" + lowercasedASCII(entry));
+        // Built piece by piece: GCC 12 at -O3 takes `"*" + string` for an
+        // overflowing copy and warns.
+        std::string domain(1, '*');
+        domain += lowercasedASCII(entry);
+        (negated ? excluded : included).push_back(std::move(domain));
     }
     return std::nullopt;
 }

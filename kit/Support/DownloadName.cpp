@@ -51,7 +51,10 @@ std::string base(std::string_view suggested) {
 
 std::string numbered(std::string_view name, unsigned counter) {
     const auto [stem, extension] = stemAndExtension(name);
-    std::string tail = " " + std::to_string(counter);
+    // Appended piece by piece: GCC 12 at -O3 takes `" " + to_string(...)`
+    // for an overflowing copy and warns.
+    std::string tail(1, ' ');
+    tail += std::to_string(counter);
     tail += extension;
     return fitted(stem, tail);
 }
