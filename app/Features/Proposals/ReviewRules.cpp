@@ -109,7 +109,20 @@ std::string applyTitle(const ProposalReview& r) {
 bool applyEnabled(const std::optional<ProposalReview>& applying) { return applying && applying->hasWork(); }
 
 std::string hint(const ProposalReview& full, const std::optional<ProposalReview>& applying) {
-    if (!full.hasWork()) return "Everything here is already on your bars.";
+    if (!full.hasWork()) {
+        // Said only when true: a refused or out-of-reach entry is not there.
+        auto refusedEntry = [](const auto& x) { return x.verdict.kind() == Verdict::Kind::refused; };
+        std::size_t refused = full.count(Verdict::Kind::refused) + countWhere(full.moves, refusedEntry) +
+                              countWhere(full.barRenames, refusedEntry) + countWhere(full.barRemovals, refusedEntry) +
+                              countWhere(full.sessions, [](const SessionReview& s) {
+                                  return s.verdict.kind() == SessionReview::Verdict::Kind::refused;
+                              }) +
+                              countWhere(full.bars, [](const BarReview& b) { return b.refusal.has_value(); });
+        std::size_t outOfReach = full.count(Verdict::Kind::needsAccess);
+        if (refused == 0 && outOfReach > 0) return "What it names is out of reach: choose each one so Vellquin can open it.";
+        if (refused > 0) return "Nothing here can be applied; each row says why.";
+        return "Everything here is already on your bars.";
+    }
     if (!applyEnabled(applying)) return "Everything is unchecked; nothing would change.";
     return "Nothing changes until you apply. Uncheck a row to leave it out.";
 }

@@ -109,6 +109,12 @@ TEST(ReviewFooter, ApplyTitleEnablingAndHint) {
     ProposalReview memberAdded = withBar({reviewedItem(1, Verdict::added()), reviewedItem(2, Verdict::added(), 1),
                                           reviewedItem(3, Verdict::unchanged())});
     ProposalReview uncheckedAll = withBar({reviewedItem(1, Verdict::unchanged())});
+    ProposalReview staleOnly = withBar({reviewedItem(1, Verdict::refused(Refusal::gone))});
+    ProposalReview outOfReach = withBar({reviewedItem(1, Verdict::needsAccess("/srv/a")),
+                                         reviewedItem(2, Verdict::unchanged())});
+    ProposalReview staleMove;
+    staleMove.moves.push_back(MoveReview{id<Shortcut>(3), "Mail", Target::Kind::url, std::nullopt, "", BarDestination::active(),
+                                         "", Verdict::refused(Refusal::unknownShortcut)});
 
     const Case cases[] = {
         {"only adds", twoAdded, twoAdded, "Add 2", true, usual},
@@ -123,6 +129,12 @@ TEST(ReviewFooter, ApplyTitleEnablingAndHint) {
         {"an empty new bar", emptyNewBar, emptyNewBar, "Apply", true, usual},
         {"an account is never an Add", addAndAccount, addAndAccount, "Apply 2", true, usual},
         {"a matched account writes nothing", matchedOnly, matchedOnly, "Add 1", true, usual},
+        {"a stale change is not already there", staleOnly, staleOnly, "Apply", false,
+         "Nothing here can be applied; each row says why."},
+        {"a stale move is not already there", staleMove, staleMove, "Apply", false,
+         "Nothing here can be applied; each row says why."},
+        {"out of reach says so", outOfReach, outOfReach, "Apply", false,
+         "What it names is out of reach: choose each one so Vellquin can open it."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReviewRules::applyTitle(c.applying ? *c.applying : c.full), c.title) << c.what;
