@@ -436,6 +436,7 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
         edit->set_child(*symbol("gearshape"));
         edit->add_css_class("flat");
         edit->set_tooltip_text("See what it is, and change it before applying");
+        gtk_accessible_update_property(GTK_ACCESSIBLE(edit->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Edit", -1);
         edit->signal_clicked().connect([this, edited = *shortcut, member = item.depth > 0] {
             if (onEdit) onEdit(edited, member);
         });

@@ -50,7 +50,8 @@ public:
     ~ProposalReviewView() override;
 
     // The Manager's editor: a proposed shortcut to edit, and whether it is a
-    // group member. Without it rows have no edit button.
+    // group member. Without it rows have no edit button. Read when rows are
+    // drawn: set it, then redraw().
     std::function<void(const Shortcut&, bool member)> onEdit;
     // The empty screen's "Import…": a document to open.
     std::function<void(const std::filesystem::path&)> openDocument;
