@@ -37,6 +37,14 @@ void AppDependencies::wireProposals() {
         view->openDocument = [weak](const std::filesystem::path& file) {
             if (auto root = weak.lock()) root->opening_->openDocument(file);
         };
+        view->refusal = [weak](const URL& address) -> std::optional<std::string> {
+            auto root = weak.lock();
+            return root ? root->opening_->refusal(address) : std::nullopt;
+        };
+        view->appName = [weak](const std::string& id) -> std::optional<std::string> {
+            auto root = weak.lock();
+            return root ? root->opening_->appName(id) : std::nullopt;
+        };
         view->onEdit = [weak](const Shortcut& shortcut, bool member) {
             if (auto root = weak.lock()) root->manager_->editProposed(shortcut, member);
         };

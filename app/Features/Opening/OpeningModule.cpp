@@ -147,6 +147,14 @@ Gtk::Window& OpeningModule::alertParent() {
     return dropPanel().window();
 }
 
+std::optional<std::string> OpeningModule::appName(const std::string& id) {
+    std::optional<std::string> entry = workspace_->urlForApplication(id);
+    if (!entry) return std::nullopt;
+    std::string name = workspace_->appName(*entry);
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
 void OpeningModule::alert(const std::string& title, const std::string& text) {
     Dialogs::alert(&alertParent(), {title, text, {}});
 }

@@ -9,6 +9,7 @@
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/Dialogs.hpp"
+#include "UI/DisplayText.hpp"
 #include "UI/SessionBadge.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -52,9 +53,9 @@ const char* colourClass(ReviewRules::Colour colour) {
 }
 
 // Text from a document or an assistant: never markup, no mnemonic, no
-// direction overrides.
+// direction overrides, and clamped: the model keeps the whole text.
 Gtk::Label* plainLabel(const std::string& text, bool secondary = false, const char* style = nullptr) {
-    auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(text));
+    auto* label = Gtk::make_managed<Gtk::Label>(DisplayText::clamped(text));
     label->set_use_markup(false);
     label->set_use_underline(false);
     label->set_xalign(0);
@@ -63,10 +64,24 @@ Gtk::Label* plainLabel(const std::string& text, bool secondary = false, const ch
     return label;
 }
 
+// A line that asks for no more than 60 characters' width, so a long name
+// never widens the window; given more room it shows more.
 Gtk::Label* oneLine(const std::string& text, bool secondary = false, const char* style = nullptr) {
     Gtk::Label* label = plainLabel(text, secondary, style);
     label->set_ellipsize(Pango::EllipsizeMode::END);
     label->set_single_line_mode(true);
+    label->set_max_width_chars(60);
+    return label;
+}
+
+// What a shortcut points to: shortened in the middle, whole on hover.
+Gtk::Label* targetLine(const std::string& text) {
+    Gtk::Label* label = oneLine(text, true, "caption");
+    // Its end shows too: the middle goes, not the end.
+    const std::string whole = DisplayText::clamped(text, DisplayText::tooltipLimit);
+    label->set_text(whole);
+    label->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
+    label->set_tooltip_text(whole);
     return label;
 }
 
@@ -103,8 +118,8 @@ void frameRow(Gtk::Widget& row, bool dimmed) {
 }
 
 // The main line and the detail line under it (moves and bar removals).
-Gtk::Widget* twoLineRow(Gtk::Widget& check, const std::string& symbolName, const std::string& name,
-                        const Verdict& verdict, const std::string& detail) {
+Gtk::Widget* twoLineRow(Gtk::Widget& check, Gtk::Widget& icon, const std::string& name, const Verdict& verdict,
+                        const std::string& detail) {
     auto* row = hbox(8);
     row->set_valign(Gtk::Align::START);
     check.set_margin_top(3);
@@ -112,13 +127,14 @@ Gtk::Widget* twoLineRow(Gtk::Widget& check, const std::string& symbolName, const
     auto* lines = vbox(3);
     lines->set_hexpand(true);
     auto* main = hbox(8);
-    main->append(*symbol(symbolName));
+    main->append(icon);
     main->append(*oneLine(name));
     main->append(*flexibleSpace());
     main->append(*verdictBadge(verdict));
     lines->append(*main);
     Gtk::Label* line = plainLabel(detail, true, "caption");
     line->set_wrap(true);
+    line->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
     line->set_margin_start(30);
     lines->append(*line);
     row->append(*lines);
@@ -291,11 +307,12 @@ Gtk::Widget* ProposalReviewView::header(const ProposalReview& review) {
     Gtk::Label* title = oneLine(inbox_.title(), false, "title-3");
     box->append(*title);
     if (inbox_.proposal() && inbox_.proposal()->source && !inbox_.proposal()->source->empty()) {
-        box->append(*oneLine("From " + *inbox_.proposal()->source, true));
+        box->append(*oneLine(ReviewRules::sourceLine(*inbox_.proposal()->source), true));
     }
     const ProposalReview& applying = inbox_.applying() ? *inbox_.applying() : review;
     Gtk::Label* summary = plainLabel(ReviewRules::summary(applying, inbox_.leftOut()), true);
     summary->set_wrap(true);
+    summary->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
     box->append(*summary);
     return box;
 }
@@ -371,8 +388,15 @@ std::optional<Shortcut> ProposalReviewView::resolved(const ItemReview& item, con
     return library->find(item.id);
 }
 
-Gtk::Widget* ProposalReviewView::glyph(const ItemReview& item, const std::optional<Shortcut>& shortcut) {
-    if (!shortcut || !icons_) return symbol(ReviewRules::kindSymbol(item.kind));
+Gtk::Widget* ProposalReviewView::moveGlyph(const MoveReview& move) {
+    std::optional<Shortcut> shortcut;
+    if (move.fromBar)
+        if (std::optional<Library> library = store_.library(*move.fromBar)) shortcut = library->find(move.id);
+    return glyph(move.kind, shortcut);
+}
+
+Gtk::Widget* ProposalReviewView::glyph(Target::Kind kind, const std::optional<Shortcut>& shortcut) {
+    if (!shortcut || !icons_) return symbol(ReviewRules::kindSymbol(kind));
     IconRenderer::Glyph drawn = icons_->glyph(*shortcut, 15);
     if (const std::string* text = drawn.asText()) {
         auto* letters = Gtk::make_managed<Gtk::Label>(*text);
@@ -388,7 +412,7 @@ Gtk::Widget* ProposalReviewView::glyph(const ItemReview& item, const std::option
         picture->set_size_request(22, 22);
         return picture;
     } catch (const Glib::Error&) {
-        return symbol(ReviewRules::kindSymbol(item.kind));
+        return symbol(ReviewRules::kindSymbol(kind));
     }
 }
 
@@ -426,7 +450,7 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
     auto* lines = vbox(3);
     lines->set_hexpand(true);
     auto* main = hbox(8);
-    main->append(*glyph(item, shortcut));
+    main->append(*glyph(item.kind, shortcut));
     main->append(*oneLine(ReviewRules::entryName(item.name, item.kind)));
     main->append(*flexibleSpace());
     if (item.kind == Target::Kind::group) main->append(*oneLine(ReviewRules::groupCaption(shortcut), true, "caption"));
@@ -454,6 +478,23 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
         }
         return *details;
     };
+    const bool writesTarget = item.verdict.kind() == Verdict::Kind::added || item.verdict.kind() == Verdict::Kind::changed;
+    if (writesTarget && item.shortcut) {
+        if (std::optional<std::string> target = ReviewRules::targetDetail(item.shortcut->target, appName)) {
+            line().append(*targetLine(*target));
+            const URLTarget* link = item.shortcut->target.urlTarget();
+            if (std::optional<std::string> refused = link && refusal ? refusal(link->url) : std::nullopt) {
+                auto* mark = hbox(4);
+                mark->append(*symbol("exclamationmark.triangle"));
+                Gtk::Label* why = plainLabel(*refused, false, "caption");
+                why->add_css_class("verdict-red");
+                why->set_wrap(true);
+                why->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+                mark->append(*why);
+                line().append(*mark);
+            }
+        }
+    }
     switch (item.verdict.kind()) {
     case Verdict::Kind::changed:
     case Verdict::Kind::moved:
@@ -474,6 +515,8 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
         auto* access = hbox(8);
         Gtk::Label* text = plainLabel(ReviewRules::accessLine(path), true, "caption");
         text->set_wrap(true);
+        text->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+        text->set_tooltip_text(DisplayText::clamped(path, DisplayText::tooltipLimit));
         text->set_hexpand(true);
         access->append(*text);
         auto* choose = Gtk::make_managed<Gtk::Button>("Choose\u2026");
@@ -503,7 +546,7 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
 
 Gtk::Widget* ProposalReviewView::moveRow(const MoveReview& move) {
     const ProposalEntry entry = ProposalEntry::move(move.id);
-    Gtk::Widget* row = twoLineRow(*checkbox(entry, move.verdict.writes(), false), ReviewRules::kindSymbol(move.kind),
+    Gtk::Widget* row = twoLineRow(*checkbox(entry, move.verdict.writes(), false), *moveGlyph(move),
                                   move.name.empty() ? std::string("A shortcut") : move.name, move.verdict,
                                   ReviewRules::moveDetail(move));
     frameRow(*row, inbox_.isLeftOut(entry));
@@ -524,7 +567,7 @@ Gtk::Widget* ProposalReviewView::renameRow(const BarRenameReview& rename) {
 
 Gtk::Widget* ProposalReviewView::barRemovalRow(const BarRemovalReview& removal) {
     const ProposalEntry entry = ProposalEntry::barRemoval(removal.id);
-    Gtk::Widget* row = twoLineRow(*checkbox(entry, removal.verdict.writes(), false), "menubar.rectangle",
+    Gtk::Widget* row = twoLineRow(*checkbox(entry, removal.verdict.writes(), false), *symbol("menubar.rectangle"),
                                   removal.name.empty() ? std::string("A bar") : removal.name, removal.verdict,
                                   ReviewRules::barRemovalDetail(removal));
     frameRow(*row, inbox_.isLeftOut(entry));

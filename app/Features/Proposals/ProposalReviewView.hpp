@@ -53,6 +53,11 @@ public:
     // group member. Without it rows have no edit button. Read when rows are
     // drawn: set it, then redraw().
     std::function<void(const Shortcut&, bool member)> onEdit;
+    // Why a proposed address would not open (the opener's rule); unset:
+    // every address is taken to open.
+    std::function<std::optional<std::string>(const URL&)> refusal;
+    // The name of the installed app with the id; unset or none: the id.
+    std::function<std::optional<std::string>(const std::string& id)> appName;
     // The empty screen's "Import…": a document to open.
     std::function<void(const std::filesystem::path&)> openDocument;
     // The bookmark of a picked file or folder; throws when it cannot be made.
@@ -89,7 +94,9 @@ private:
     Gtk::Widget* barRemovalRow(const BarRemovalReview& removal);
     Gtk::Widget* sessionRow(const SessionReview& account);
     Gtk::Widget* checkbox(const ProposalEntry& entry, bool writes, bool shadowed);
-    Gtk::Widget* glyph(const ItemReview& item, const std::optional<Shortcut>& resolved);
+    Gtk::Widget* glyph(Target::Kind kind, const std::optional<Shortcut>& resolved);
+    // The moved shortcut's own icon, from the bar it leaves.
+    Gtk::Widget* moveGlyph(const MoveReview& move);
     std::optional<Shortcut> resolved(const ItemReview& item, const BarReview& bar);
     void choose(const ItemReview& item, const std::string& path);
     void setLeftOut(const ProposalEntry& entry, bool leave);

@@ -1,5 +1,6 @@
 #include "Features/Proposals/ReviewRules.hpp"
 
+#include <cctype>
 #include <filesystem>
 #include <tuple>
 #include <vector>
@@ -190,7 +191,7 @@ std::string entryName(const std::string& name, Target::Kind kind) {
 
 std::string kindSymbol(Target::Kind kind) {
     switch (kind) {
-    case Target::Kind::app: return "app";
+    case Target::Kind::app: return "app.dashed";
     case Target::Kind::file: return "doc";
     case Target::Kind::folder: return "folder";
     case Target::Kind::url: return "link";
@@ -198,6 +199,37 @@ std::string kindSymbol(Target::Kind kind) {
     case Target::Kind::divider: return "minus";
     }
     return "doc";
+}
+
+std::optional<std::string> targetDetail(const Target& target, const AppName& appName) {
+    switch (target.kind()) {
+    case Target::Kind::url: return target.urlTarget()->url.text();
+    case Target::Kind::app: {
+        const std::string& id = target.appTarget()->bundleID;
+        if (appName)
+            if (std::optional<std::string> name = appName(id); name && !name->empty()) return name;
+        return id;
+    }
+    case Target::Kind::file:
+    case Target::Kind::folder: return target.fileTarget()->bookmark.displayPath;
+    case Target::Kind::group:
+    case Target::Kind::divider: break;
+    }
+    return std::nullopt;
+}
+
+std::string sourceLine(const std::string& source) {
+    for (const char* article : {"A ", "An ", "The "}) {
+        const std::string_view word(article);
+        // Only before a common word: "An Example Ltd" keeps its capital.
+        if (source.size() > word.size() && source.compare(0, word.size(), word) == 0 &&
+            std::islower(static_cast<unsigned char>(source[word.size()]))) {
+            std::string line = "From " + source;
+            line[5] = static_cast<char>(line[5] - 'A' + 'a');
+            return line;
+        }
+    }
+    return "From " + source;
 }
 
 std::string moveDetail(const MoveReview& move) {

@@ -3,7 +3,11 @@
 // out, Apply deciding on the presentation the screen shows, and Cancel.
 #include "Features/Proposals/ProposalReviewView.hpp"
 
+#include "Features/Opening/Opener.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
+#include "Platform/GObjectPtr.hpp"
+
+#include "app/Features/Opening/OpeningFakes.hpp"
 
 #include "app/Features/Proposals/TwoBarStore.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
@@ -34,6 +38,14 @@ void collectChecks(Gtk::Widget& root, std::vector<Gtk::CheckButton*>& out) {
 
 // As a click does, without the press's animation delay.
 void click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+
+Gtk::Label* labelShowing(Gtk::Widget& root, const std::string& text) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&root); label && label->get_text().raw() == text) return label;
+    for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
+        if (Gtk::Label* found = labelShowing(*child, text)) return found;
+    }
+    return nullptr;
+}
 
 bool showsText(Gtk::Widget& root, const std::string& text) {
     auto texts = shownTexts(root);
@@ -87,7 +99,7 @@ TEST_F(ReviewViewTest, UncheckingAnEntryChangesTheSummaryAndApplyAppliesTheRest)
     inbox.present(adding({proposed(web(30, "Docs")), proposed(web(31, "Wiki"))}), std::nullopt, *store,
                   [this](ProposalInbox::Decision decision) { heard.push_back(std::move(decision)); });
     settle();
-    EXPECT_TRUE(showsText(*view, "From An assistant"));
+    EXPECT_TRUE(showsText(*view, "From an assistant"));
     EXPECT_TRUE(showsText(*view, "2 to add."));
     EXPECT_TRUE(showsText(*view, "On \u201CHome\u201D"));
     EXPECT_TRUE(showsText(*view, "Nothing changes until you apply. Uncheck a row to leave it out."));
@@ -148,6 +160,61 @@ TEST_F(ReviewViewTest, NamesFromADocumentLoseTheirDirectionOverrides) {
     settle();
     EXPECT_FALSE(showsText(*view, "Evil\u202Etxt.exe"));
     for (const std::string& text : shownTexts(*view)) EXPECT_EQ(text.find("\u202E"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace vellquin::testing
+
+namespace vellquin::testing {
+namespace {
+
+TEST_F(ReviewViewTest, EachAddedRowSaysWhatItPointsToAndMarksAnAddressThatWillNotOpen) {
+    auto workspace = std::make_shared<RecordingWorkspace>();
+    Opener opener(*store, std::nullopt, workspace, nullptr, BookmarkAccess(Bytes(32, 7)));
+    view->refusal = [&opener](const URL& address) { return opener.refusal(address); };
+    view->appName = [](const std::string& id) -> std::optional<std::string> {
+        if (id == "org.gnome.Calculator") return "Calculator";
+        return std::nullopt;
+    };
+    const std::string longAddress = "https://docs.example/" + std::string(400, 'a') + "/end";
+    inbox.present(adding({proposed(web(30, "Click me", "javascript:alert(1)")), proposed(web(31, "Docs")),
+                          proposed(app(32, "Sums")), proposed(app(33, "Other", "org.example.Gone")),
+                          ProposedShortcut(id(34), "Long", ProposedTarget::url(page(longAddress.c_str())))}),
+                  std::nullopt, *store, nullptr);
+    view->redraw();
+    EXPECT_TRUE(showsText(*view, "javascript:alert(1)"));
+    EXPECT_TRUE(showsText(*view, "Vellquin does not hand javascript:alert(1) to another app."));
+    EXPECT_TRUE(showsText(*view, "https://example.org/"));
+    EXPECT_TRUE(showsText(*view, "Calculator"));
+    EXPECT_TRUE(showsText(*view, "org.example.Gone"));
+    // Only the script address is marked.
+    auto texts = shownTexts(*view);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("Vellquin does not"); }), 1);
+    // A long address is shortened in the middle and whole on hover.
+    Gtk::Label* line = labelShowing(*view, longAddress);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->get_ellipsize(), Pango::EllipsizeMode::MIDDLE);
+    EXPECT_EQ(line->get_tooltip_text().raw(), longAddress);
+}
+
+TEST_F(ReviewViewTest, AHugeTitleAndNameAreClampedAndTheScreenStaysWithinTheMonitor) {
+    Proposal proposal = adding({proposed(web(30, std::string(400000, 'n')))});
+    proposal.title = std::string(400000, 'T');
+    inbox.present(proposal, std::nullopt, *store, nullptr);
+    settle();
+    EXPECT_EQ(inbox.proposal()->title->size(), 400000u) << "the model keeps the whole title";
+    for (const std::string& text : shownTexts(*view)) EXPECT_LE(g_utf8_strlen(text.c_str(), -1), 301) << text.substr(0, 20);
+    EXPECT_NE(labelShowing(*view, std::string(300, 'T') + "\u2026"), nullptr);
+
+    GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
+    ASSERT_GT(g_list_model_get_n_items(monitors), 0u);
+    GObjectPtr<GdkMonitor> monitor(GDK_MONITOR(g_list_model_get_item(monitors, 0)));
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor.get(), &area);
+    int minimum = 0, natural = 0, ignored = 0;
+    view->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+    EXPECT_LE(natural, area.width);
+    EXPECT_LE(window->get_width(), area.width);
 }
 
 } // namespace

@@ -269,3 +269,30 @@ TEST(ReviewAccess, ChoosingTextsByKind) {
 
 } // namespace
 } // namespace vellquin::testing
+
+TEST(ReviewRows, WhatAShortcutPointsToAndWhereAProposalComesFrom) {
+    const ReviewRules::AppName names = [](const std::string& id) -> std::optional<std::string> {
+        if (id == "org.gnome.Calculator") return "Calculator";
+        return std::nullopt;
+    };
+    const std::pair<Target, std::optional<std::string>> targets[] = {
+        {web(1, "A", "javascript:alert(1)").target, "javascript:alert(1)"},
+        {app(2, "B").target, "Calculator"},
+        {app(3, "C", "org.example.Gone").target, "org.example.Gone"},
+        {file(4, "D", "/home/a/notes.txt").target, "/home/a/notes.txt"},
+        {Target::folder(FileTarget(bookmark("/home/a/Music"))), "/home/a/Music"},
+        {group(5, "E", {}).target, std::nullopt},
+        {Target::divider(), std::nullopt},
+    };
+    for (const auto& [target, detail] : targets) EXPECT_EQ(ReviewRules::targetDetail(target, names), detail);
+    EXPECT_EQ(ReviewRules::targetDetail(app(2, "B").target, nullptr), "org.gnome.Calculator");
+
+    const std::pair<const char*, const char*> sources[] = {
+        {"An assistant", "From an assistant"},
+        {"A colleague", "From a colleague"},
+        {"Vellquin 1.4", "From Vellquin 1.4"},
+        {"An Example Ltd", "From An Example Ltd"},
+        {"An", "From An"},
+    };
+    for (const auto& [source, line] : sources) EXPECT_EQ(ReviewRules::sourceLine(source), line);
+}
