@@ -117,12 +117,18 @@ void frameRow(Gtk::Widget& row, bool dimmed) {
     row.set_opacity(dimmed ? 0.5 : 1);
 }
 
-// The main line and the detail line under it (moves and bar removals).
-Gtk::Widget* twoLineRow(Gtk::Widget& check, Gtk::Widget& icon, const std::string& name, const Verdict& verdict,
-                        const std::string& detail) {
+// The frame every row but a bar's own shares: the checkbox, then the main
+// line (icon and name) over any detail lines, so every row lines up.
+struct RowParts {
+    Gtk::Box* row;
+    Gtk::Box* main;
+    Gtk::Box* lines;
+};
+RowParts rowParts(Gtk::Widget& check, Gtk::Widget& icon, const std::string& name) {
     auto* row = hbox(8);
     row->set_valign(Gtk::Align::START);
     check.set_margin_top(3);
+    check.set_valign(Gtk::Align::START);
     row->append(check);
     auto* lines = vbox(3);
     lines->set_hexpand(true);
@@ -130,15 +136,22 @@ Gtk::Widget* twoLineRow(Gtk::Widget& check, Gtk::Widget& icon, const std::string
     main->append(icon);
     main->append(*oneLine(name));
     main->append(*flexibleSpace());
-    main->append(*verdictBadge(verdict));
     lines->append(*main);
+    row->append(*lines);
+    return {row, main, lines};
+}
+
+// The main line and the detail line under it (moves and bar removals).
+Gtk::Widget* twoLineRow(Gtk::Widget& check, Gtk::Widget& icon, const std::string& name, const Verdict& verdict,
+                        const std::string& detail) {
+    RowParts parts = rowParts(check, icon, name);
+    parts.main->append(*verdictBadge(verdict));
     Gtk::Label* line = plainLabel(detail, true, "caption");
     line->set_wrap(true);
     line->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
     line->set_margin_start(30);
-    lines->append(*line);
-    row->append(*lines);
-    return row;
+    parts.lines->append(*line);
+    return parts.row;
 }
 
 } // namespace
@@ -442,17 +455,11 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
     const bool dimmed = shadowed || inbox_.isLeftOut(entry);
     const std::optional<Shortcut> shortcut = resolved(item, bar);
 
-    auto* row = hbox(8);
-    row->set_valign(Gtk::Align::START);
-    Gtk::Widget* check = checkbox(entry, item.verdict.writes(), shadowed);
-    check->set_margin_top(3);
-    row->append(*check);
-    auto* lines = vbox(3);
-    lines->set_hexpand(true);
-    auto* main = hbox(8);
-    main->append(*glyph(item.kind, shortcut));
-    main->append(*oneLine(ReviewRules::entryName(item.name, item.kind)));
-    main->append(*flexibleSpace());
+    RowParts parts = rowParts(*checkbox(entry, item.verdict.writes(), shadowed), *glyph(item.kind, shortcut),
+                              ReviewRules::entryName(item.name, item.kind));
+    Gtk::Box* row = parts.row;
+    Gtk::Box* main = parts.main;
+    Gtk::Box* lines = parts.lines;
     if (item.kind == Target::Kind::group) main->append(*oneLine(ReviewRules::groupCaption(shortcut), true, "caption"));
     if (item.verdict.kind() != Verdict::Kind::added) main->append(*verdictBadge(item.verdict));
     if (shortcut && !dimmed && onEdit) {
@@ -466,7 +473,6 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
         });
         main->append(*edit);
     }
-    lines->append(*main);
 
     // Made only for a row with lines: a managed widget never added would
     // never be freed.
@@ -536,7 +542,6 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
     case Verdict::Kind::unchanged: break;
     }
     if (details) lines->append(*details);
-    row->append(*lines);
 
     frameRow(*row, dimmed);
     row->set_margin_start(item.depth * 18);
@@ -555,14 +560,11 @@ Gtk::Widget* ProposalReviewView::moveRow(const MoveReview& move) {
 
 Gtk::Widget* ProposalReviewView::renameRow(const BarRenameReview& rename) {
     const ProposalEntry entry = ProposalEntry::barRename(rename.id);
-    auto* row = hbox(8);
-    row->append(*checkbox(entry, rename.verdict.writes(), false));
-    row->append(*symbol("menubar.rectangle"));
-    row->append(*oneLine(ReviewRules::renameText(rename)));
-    row->append(*flexibleSpace());
-    row->append(*verdictBadge(rename.verdict));
-    frameRow(*row, inbox_.isLeftOut(entry));
-    return row;
+    RowParts parts = rowParts(*checkbox(entry, rename.verdict.writes(), false), *symbol("menubar.rectangle"),
+                              ReviewRules::renameText(rename));
+    parts.main->append(*verdictBadge(rename.verdict));
+    frameRow(*parts.row, inbox_.isLeftOut(entry));
+    return parts.row;
 }
 
 Gtk::Widget* ProposalReviewView::barRemovalRow(const BarRemovalReview& removal) {
@@ -576,19 +578,16 @@ Gtk::Widget* ProposalReviewView::barRemovalRow(const BarRemovalReview& removal) 
 
 Gtk::Widget* ProposalReviewView::sessionRow(const SessionReview& account) {
     const ProposalEntry entry = ProposalEntry::session(account.id);
-    auto* row = hbox(8);
-    row->append(*checkbox(entry, account.verdict.writes(), false));
     auto* mark = Gtk::make_managed<SessionBadge>(account.session, 15);
     mark->set_valign(Gtk::Align::CENTER);
-    row->append(*mark);
-    row->append(*oneLine(account.session.name));
-    row->append(*flexibleSpace());
+    mark->set_size_request(22, 22);
+    RowParts parts = rowParts(*checkbox(entry, account.verdict.writes(), false), *mark, account.session.name);
     if (std::string text = ReviewRules::sessionText(account.verdict); !text.empty()) {
-        row->append(*oneLine(text, true, "caption"));
+        parts.main->append(*oneLine(text, true, "caption"));
     }
-    if (std::optional<Verdict> badge = ReviewRules::sessionBadge(account.verdict)) row->append(*verdictBadge(*badge));
-    frameRow(*row, inbox_.isLeftOut(entry));
-    return row;
+    if (std::optional<Verdict> badge = ReviewRules::sessionBadge(account.verdict)) parts.main->append(*verdictBadge(*badge));
+    frameRow(*parts.row, inbox_.isLeftOut(entry));
+    return parts.row;
 }
 
 void ProposalReviewView::choose(const ItemReview& item, const std::string& path) {

@@ -155,6 +155,7 @@ TEST_F(ManagerDrawerTest, TheReviewsGearOpensAProposedShortcutAndApplyWritesTheE
     executor.runPending();
     settle();
     ASSERT_NE(review, nullptr);
+    EXPECT_EQ(module->window().window()->get_title(), "Review");
 
     Gtk::Button* gear = buttonWithTooltip(*review, "See what it is, and change it before applying");
     ASSERT_NE(gear, nullptr);

@@ -6,6 +6,8 @@
 #include "Features/Opening/Opener.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Platform/GObjectPtr.hpp"
+#include "UI/SymbolImage.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include "app/Features/Opening/OpeningFakes.hpp"
 
@@ -215,6 +217,41 @@ TEST_F(ReviewViewTest, AHugeTitleAndNameAreClampedAndTheScreenStaysWithinTheMoni
     view->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
     EXPECT_LE(natural, area.width);
     EXPECT_LE(window->get_width(), area.width);
+}
+
+} // namespace
+} // namespace vellquin::testing
+
+namespace vellquin::testing {
+namespace {
+
+TEST_F(ReviewViewTest, EveryKindOfRowLinesUpAndAMovedAppHasItsIcon) {
+    Proposal proposal = adding({proposed(web(30, "Docs"))});
+    proposal.sessions = {Session(id<Session>(5), "Team")};
+    proposal.renameBars = {BarRename(home.id, "House")};
+    proposal.moves = {ShortcutMove(id(12), home.id, BarDestination::existing(work.id))};
+    inbox.present(proposal, std::nullopt, *store, nullptr);
+    settle();
+    iterateUntil([&] { return labelShowing(*view, "Team") && labelShowing(*view, "Team")->get_width() > 0; });
+    const auto left = [&](const std::string& text) {
+        Gtk::Label* label = labelShowing(*view, text);
+        EXPECT_NE(label, nullptr) << text;
+        double x = -1, y = -1;
+        if (label) label->translate_coordinates(*view, 0, 0, x, y);
+        return x;
+    };
+    const double docs = left("Docs");
+    EXPECT_GT(docs, 0);
+    for (const char* name : {"Calc", "Home \u2192 House", "Team"}) EXPECT_DOUBLE_EQ(left(name), docs) << name;
+
+    // The moved app's row has an icon before its name, as every row does.
+    Gtk::Label* calc = labelShowing(*view, "Calc");
+    ASSERT_NE(calc, nullptr);
+    Gtk::Widget* icon = calc->get_prev_sibling();
+    ASSERT_NE(icon, nullptr);
+    auto* image = dynamic_cast<SymbolImage*>(icon);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(SymbolRegistry::contains(image->name())) << image->name();
 }
 
 } // namespace
