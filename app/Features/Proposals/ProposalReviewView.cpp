@@ -19,6 +19,9 @@
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/listitem.h>
+#include <gtkmm/noselection.h>
+#include <gtkmm/signallistitemfactory.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/window.h>
 
@@ -38,6 +41,8 @@ void installReviewStyle() {
                   ".verdict-yellow { color: #c88800; background-color: alpha(#e5a50a, 0.18); }"
                   ".verdict-secondary { color: alpha(currentColor, 0.55); background-color: alpha(currentColor, 0.1); }"
                   "row.review-editing { background-color: alpha(@accent_bg_color, 0.12); }"
+                  ".review-list, .review-list > row { background: none; }"
+                  ".review-list > row { padding: 2px 0; }"
                   ".review-bar { padding: 12px 16px; }");
 }
 
@@ -160,6 +165,7 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
                                        IconRenderer* icons)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0), inbox_(inbox), store_(store), icons_(icons), executor_(executor) {
     installReviewStyle();
+    makeList();
     set_hexpand(true);
     set_vexpand(true);
     for (sigc::signal<void()>* changed :
@@ -194,6 +200,7 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
 
 ProposalReviewView::~ProposalReviewView() {
     life_.end();
+    if (auto* parent = dynamic_cast<Gtk::Box*>(listScroller_.get_parent())) parent->remove(listScroller_);
     for (auto& connection : connections_) connection.disconnect();
 }
 
@@ -212,17 +219,26 @@ void ProposalReviewView::scheduleRedraw() {
 void ProposalReviewView::redraw() {
     pending_.cancel();
     redrawPending_ = false;
+    // The list stays from one drawing of a presentation to the next, and so
+    // does where it was scrolled to.
+    const bool samePresentation = drawn_ && shown_ == inbox_.presentation();
+    const double scrolled = listScroller_.get_vadjustment()->get_value();
+    if (auto* parent = dynamic_cast<Gtk::Box*>(listScroller_.get_parent())) parent->remove(listScroller_);
     if (face_) remove(*face_);
     face_ = nullptr;
-    list_ = nullptr;
     applyButton_ = nullptr;
     cancelButton_ = nullptr;
     sections_.clear();
-    rowSections_.clear();
+    lines_.clear();
+    shadowed_.clear();
     shown_ = inbox_.presentation();
     if (inbox_.review()) {
-        drawContent(*inbox_.review());
+        drawn_ = *inbox_.review();
+        drawContent(*drawn_);
+        if (samePresentation) listScroller_.get_vadjustment()->set_value(scrolled);
     } else {
+        drawn_.reset();
+        lineModel_->splice(0, lineModel_->get_n_items(), std::vector<Glib::ustring>());
         drawEmpty();
     }
 }
@@ -261,50 +277,19 @@ void ProposalReviewView::drawContent(const ProposalReview& review) {
     content->append(*header(review));
     content->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
 
-    list_ = Gtk::make_managed<Gtk::ListBox>();
-    list_->set_selection_mode(Gtk::SelectionMode::NONE);
-    list_->add_css_class("rich-list");
-    list_->set_header_func([this](Gtk::ListBoxRow* row, Gtk::ListBoxRow* before) {
-        const auto index = static_cast<std::size_t>(row->get_index());
-        if (index >= rowSections_.size()) return;
-        const std::size_t section = rowSections_[index];
-        if (before && static_cast<std::size_t>(before->get_index()) < rowSections_.size() &&
-            rowSections_[static_cast<std::size_t>(before->get_index())] == section) {
-            row->unset_header();
-            return;
-        }
-        auto* caption = hbox(6);
-        caption->set_margin_top(index == 0 ? 6 : 14);
-        caption->set_margin_bottom(4);
-        caption->set_margin_start(8);
-        if (!sections_[section].symbol.empty()) caption->append(*symbol(sections_[section].symbol));
-        caption->append(*oneLine(sections_[section].caption, true, "heading"));
-        row->set_header(*caption);
-    });
-
-    for (const BarReview& bar : review.bars) barSection(bar);
-    if (!review.moves.empty()) {
-        std::size_t section = beginSection({"Between bars", {}});
-        for (const MoveReview& move : review.moves) addRow(*moveRow(move), section);
-    }
-    if (!review.barRenames.empty()) {
-        std::size_t section = beginSection({"Bars renamed", {}});
-        for (const BarRenameReview& rename : review.barRenames) addRow(*renameRow(rename), section);
-    }
-    if (!review.barRemovals.empty()) {
-        std::size_t section = beginSection({"Bars to remove", {}});
-        for (const BarRemovalReview& removal : review.barRemovals) addRow(*barRemovalRow(removal), section);
-    }
-    if (!review.sessions.empty()) {
-        std::size_t section = beginSection({"Accounts", {}});
-        for (const SessionReview& account : review.sessions) addRow(*sessionRow(account), section);
-    }
-
-    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    scroller->set_vexpand(true);
-    scroller->set_child(*list_);
-    content->append(*scroller);
+    for (std::size_t bar = 0; bar < review.bars.size(); ++bar) barSection(review.bars[bar], bar);
+    auto section = [this](const char* caption, std::size_t count, Line::Kind kind) {
+        if (count == 0) return;
+        const std::size_t at = beginSection({caption, {}});
+        for (std::size_t i = 0; i < count; ++i) lines_.push_back({kind, at, 0, i});
+    };
+    section("Between bars", review.moves.size(), Line::Kind::move);
+    section("Bars renamed", review.barRenames.size(), Line::Kind::rename);
+    section("Bars to remove", review.barRemovals.size(), Line::Kind::removal);
+    section("Accounts", review.sessions.size(), Line::Kind::session);
+    // One string per line: the list view asks only for the lines it shows.
+    lineModel_->splice(0, lineModel_->get_n_items(), std::vector<Glib::ustring>(lines_.size()));
+    content->append(listScroller_);
     content->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
     content->append(*footer(review));
     face_ = content;
@@ -357,40 +342,101 @@ Gtk::Widget* ProposalReviewView::footer(const ProposalReview& review) {
 
 std::size_t ProposalReviewView::beginSection(Section section) {
     sections_.push_back(std::move(section));
-    return sections_.size() - 1;
+    const std::size_t at = sections_.size() - 1;
+    lines_.push_back({Line::Kind::caption, at, 0, 0});
+    return at;
 }
 
-void ProposalReviewView::addRow(Gtk::Widget& content, std::size_t section) {
-    auto* row = Gtk::make_managed<Gtk::ListBoxRow>();
-    row->set_activatable(false);
-    row->set_child(content);
-    if (content.has_css_class("review-editing")) {
-        content.remove_css_class("review-editing");
-        row->add_css_class("review-editing");
-    }
-    // The header function reads the row's section as the row is added.
-    rowSections_.push_back(section);
-    list_->append(*row);
-}
-
-void ProposalReviewView::barSection(const BarReview& bar) {
-    std::size_t section = beginSection({ReviewRules::barCaption(bar), ReviewRules::barSymbol(bar)});
+void ProposalReviewView::barSection(const BarReview& bar, std::size_t index) {
+    const std::size_t section = beginSection({ReviewRules::barCaption(bar), ReviewRules::barSymbol(bar)});
+    shadowed_.push_back(ReviewRules::shadowed(bar, inbox_.leftOut()));
     if (bar.refusal) {
-        auto* line = hbox(8);
-        line->set_margin_start(24);
-        line->append(*symbol("exclamationmark.triangle"));
-        line->append(*plainLabel(std::string(description(*bar.refusal)), true));
-        addRow(*line, section);
+        lines_.push_back({Line::Kind::barRefused, section, index, 0});
         return;
     }
     if (bar.items.empty()) {
-        Gtk::Label* nothing = plainLabel("Nothing on it yet.", true);
-        nothing->set_margin_start(24);
-        addRow(*nothing, section);
+        lines_.push_back({Line::Kind::barEmpty, section, index, 0});
         return;
     }
-    const std::unordered_set<ID<Shortcut>> shadowed = ReviewRules::shadowed(bar, inbox_.leftOut());
-    for (const ItemReview& item : bar.items) addRow(*itemRow(item, bar, shadowed.contains(item.id)), section);
+    for (std::size_t i = 0; i < bar.items.size(); ++i) lines_.push_back({Line::Kind::item, section, index, i});
+}
+
+Gtk::Widget* ProposalReviewView::lineWidget(std::size_t position) {
+    if (!drawn_ || position >= lines_.size()) return nullptr;
+    const Line& line = lines_[position];
+    const ProposalReview& review = *drawn_;
+    switch (line.kind) {
+    case Line::Kind::caption: {
+        auto* caption = hbox(6);
+        caption->set_margin_top(position == 0 ? 6 : 14);
+        caption->set_margin_bottom(4);
+        caption->set_margin_start(8);
+        if (!sections_[line.section].symbol.empty()) caption->append(*symbol(sections_[line.section].symbol));
+        caption->append(*oneLine(sections_[line.section].caption, true, "heading"));
+        return caption;
+    }
+    case Line::Kind::barRefused: {
+        auto* refused = hbox(8);
+        refused->set_margin_start(24);
+        refused->append(*symbol("exclamationmark.triangle"));
+        refused->append(*plainLabel(std::string(description(*review.bars[line.bar].refusal)), true));
+        return refused;
+    }
+    case Line::Kind::barEmpty: {
+        Gtk::Label* nothing = plainLabel("Nothing on it yet.", true);
+        nothing->set_margin_start(24);
+        return nothing;
+    }
+    case Line::Kind::item: {
+        const BarReview& bar = review.bars[line.bar];
+        const ItemReview& item = bar.items[line.index];
+        return itemRow(item, bar, shadowed_[line.bar].contains(item.id));
+    }
+    case Line::Kind::move: return moveRow(review.moves[line.index]);
+    case Line::Kind::rename: return renameRow(review.barRenames[line.index]);
+    case Line::Kind::removal: return barRemovalRow(review.barRemovals[line.index]);
+    case Line::Kind::session: return sessionRow(review.sessions[line.index]);
+    }
+    return nullptr;
+}
+
+void ProposalReviewView::makeList() {
+    lineModel_ = Gtk::StringList::create({});
+    auto factory = Gtk::SignalListItemFactory::create();
+    factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
+        item->set_activatable(false);
+        item->set_selectable(false);
+        auto* cell = Gtk::make_managed<Gtk::Box>();
+        cell->set_margin_start(6);
+        cell->set_margin_end(6);
+        item->set_child(*cell);
+    });
+    factory->signal_bind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
+        auto* cell = dynamic_cast<Gtk::Box*>(item->get_child());
+        if (!cell) return;
+        while (Gtk::Widget* child = cell->get_first_child()) cell->remove(*child);
+        if (Gtk::Widget* line = lineWidget(item->get_position())) {
+            line->set_hexpand(true);
+            cell->append(*line);
+            const bool editing = line->has_css_class("review-editing");
+            if (editing) line->remove_css_class("review-editing");
+            if (Gtk::Widget* row = cell->get_parent()) {
+                if (editing) row->add_css_class("review-editing");
+                else row->remove_css_class("review-editing");
+            }
+        }
+    });
+    factory->signal_unbind().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
+        auto* cell = dynamic_cast<Gtk::Box*>(item->get_child());
+        if (!cell) return;
+        while (Gtk::Widget* child = cell->get_first_child()) cell->remove(*child);
+    });
+    listView_.set_model(Gtk::NoSelection::create(lineModel_));
+    listView_.set_factory(factory);
+    listView_.add_css_class("review-list");
+    listScroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    listScroller_.set_vexpand(true);
+    listScroller_.set_child(listView_);
 }
 
 std::optional<Shortcut> ProposalReviewView::resolved(const ItemReview& item, const BarReview& bar) {

@@ -24,7 +24,8 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/listbox.h>
+#include <gtkmm/listview.h>
+#include <gtkmm/stringlist.h>
 #include <gtkmm/scrolledwindow.h>
 #include <sigc++/connection.h>
 
@@ -34,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace vellquin {
@@ -71,12 +73,21 @@ public:
     // For tests and the test driver.
     Gtk::Button* applyButton() const { return applyButton_; }
     Gtk::Button* cancelButton() const { return cancelButton_; }
-    Gtk::ListBox* list() const { return list_; }
+    Gtk::ListView& list() { return listView_; }
 
 private:
     struct Section {
         std::string caption;
         std::string symbol;
+    };
+    // One line of the list: a section's caption or an entry of the review
+    // drawn, by its place there.
+    struct Line {
+        enum class Kind { caption, barRefused, barEmpty, item, move, rename, removal, session };
+        Kind kind;
+        std::size_t section;
+        std::size_t bar;
+        std::size_t index;
     };
 
     void scheduleRedraw();
@@ -84,9 +95,11 @@ private:
     void drawContent(const ProposalReview& review);
     Gtk::Widget* header(const ProposalReview& review);
     Gtk::Widget* footer(const ProposalReview& review);
-    void barSection(const BarReview& bar);
-    void addRow(Gtk::Widget& content, std::size_t section);
+    void barSection(const BarReview& bar, std::size_t index);
     std::size_t beginSection(Section section);
+    void makeList();
+    // The widget of a line, made when the list shows it.
+    Gtk::Widget* lineWidget(std::size_t position);
 
     Gtk::Widget* itemRow(const ItemReview& item, const BarReview& bar, bool shadowed);
     Gtk::Widget* moveRow(const MoveReview& move);
@@ -111,11 +124,19 @@ private:
     // inbox reviews once more when it is done.
     bool applying_ = false;
     Gtk::Widget* face_ = nullptr;
-    Gtk::ListBox* list_ = nullptr;
+    // The list is virtual: only the lines in view have widgets. It and its
+    // scroller outlive each drawing.
+    Gtk::ListView listView_;
+    Gtk::ScrolledWindow listScroller_;
+    Glib::RefPtr<Gtk::StringList> lineModel_;
+    // The review drawn, the lines read from it, and each bar's entries inside
+    // a left-out group.
+    std::optional<ProposalReview> drawn_;
+    std::vector<Line> lines_;
+    std::vector<std::unordered_set<ID<Shortcut>>> shadowed_;
     Gtk::Button* applyButton_ = nullptr;
     Gtk::Button* cancelButton_ = nullptr;
     std::vector<Section> sections_;
-    std::vector<std::size_t> rowSections_;
     Scheduled pending_;
     bool redrawPending_ = false;
     std::vector<sigc::connection> connections_;

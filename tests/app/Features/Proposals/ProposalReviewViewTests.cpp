@@ -16,6 +16,7 @@
 
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <gtest/gtest.h>
@@ -252,6 +253,35 @@ TEST_F(ReviewViewTest, EveryKindOfRowLinesUpAndAMovedAppHasItsIcon) {
     auto* image = dynamic_cast<SymbolImage*>(icon);
     ASSERT_NE(image, nullptr);
     EXPECT_TRUE(SymbolRegistry::contains(image->name())) << image->name();
+}
+
+} // namespace
+} // namespace vellquin::testing
+
+namespace vellquin::testing {
+namespace {
+
+TEST_F(ReviewViewTest, ALargeProposalMakesWidgetsOnlyForTheLinesInViewAndKeepsItsPlace) {
+    std::vector<ProposedShortcut> many;
+    for (int i = 0; i < 10000; ++i) many.push_back(proposed(web(1000 + i, "Page " + std::to_string(i))));
+    inbox.present(adding(many), std::nullopt, *store, nullptr);
+    settle();
+    EXPECT_TRUE(showsText(*view, "10000 to add."));
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(view->list().get_model()->gobj())), 10001u) << "a caption and the entries";
+    EXPECT_LT(checks().size(), 500u);
+
+    // Scrolled down, a checkbox leaves its entry out and the list stays where it was.
+    Glib::RefPtr<Gtk::Adjustment> scroll = dynamic_cast<Gtk::ScrolledWindow*>(view->list().get_parent())->get_vadjustment();
+    iterateUntil([&] { return scroll->get_upper() > 5000; });
+    scroll->set_value(5000);
+    settle();
+    auto shown = checks();
+    ASSERT_FALSE(shown.empty());
+    shown.back()->set_active(false);
+    settle();
+    EXPECT_TRUE(showsText(*view, "9999 to add, 1 left out."));
+    EXPECT_NEAR(scroll->get_value(), 5000, 50);
+    EXPECT_LT(checks().size(), 500u);
 }
 
 } // namespace
