@@ -168,9 +168,17 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
     makeList();
     set_hexpand(true);
     set_vexpand(true);
-    for (sigc::signal<void()>* changed :
-         {&inbox_.reviewChanged(), &inbox_.applyingChanged(), &inbox_.leftOutChanged(), &inbox_.proposalChanged(),
-          &inbox_.fileNameChanged(), &inbox_.presentationChanged()}) {
+    // A new review, proposal or presentation is drawn anew; until then no
+    // line is made from the review drawn, which is gone.
+    for (sigc::signal<void()>* changed : {&inbox_.reviewChanged(), &inbox_.proposalChanged(),
+                                          &inbox_.fileNameChanged(), &inbox_.presentationChanged()}) {
+        connections_.push_back(changed->connect([this] {
+            reviewChanged_ = true;
+            scheduleRedraw();
+        }));
+    }
+    // A checkbox redraws the header, the footer and the lines whose state changed.
+    for (sigc::signal<void()>* changed : {&inbox_.applyingChanged(), &inbox_.leftOutChanged()}) {
         connections_.push_back(changed->connect([this] { scheduleRedraw(); }));
     }
     // The reviews must describe the present library.
@@ -213,12 +221,25 @@ void ProposalReviewView::setEditing(std::optional<ID<Shortcut>> id) {
 void ProposalReviewView::scheduleRedraw() {
     if (redrawPending_) return;
     redrawPending_ = true;
-    pending_ = executor_.post(life_, [this] { redraw(); });
+    pending_ = executor_.post(life_, [this] { update(); });
+}
+
+void ProposalReviewView::update() {
+    if (drawn_ && !reviewChanged_ && shown_ == inbox_.presentation() && inbox_.review() && headerSlot_) {
+        pending_.cancel();
+        redrawPending_ = false;
+        redrawStates();
+        return;
+    }
+    redraw();
 }
 
 void ProposalReviewView::redraw() {
     pending_.cancel();
     redrawPending_ = false;
+    reviewChanged_ = false;
+    headerSlot_ = nullptr;
+    footerSlot_ = nullptr;
     // The list stays from one drawing of a presentation to the next, and so
     // does where it was scrolled to.
     const bool samePresentation = drawn_ && shown_ == inbox_.presentation();
@@ -233,11 +254,11 @@ void ProposalReviewView::redraw() {
     shadowed_.clear();
     shown_ = inbox_.presentation();
     if (inbox_.review()) {
-        drawn_ = *inbox_.review();
+        drawn_ = &*inbox_.review();
         drawContent(*drawn_);
         if (samePresentation) listScroller_.get_vadjustment()->set_value(scrolled);
     } else {
-        drawn_.reset();
+        drawn_ = nullptr;
         lineModel_->splice(0, lineModel_->get_n_items(), std::vector<Glib::ustring>());
         drawEmpty();
     }
@@ -274,7 +295,9 @@ void ProposalReviewView::drawEmpty() {
 
 void ProposalReviewView::drawContent(const ProposalReview& review) {
     auto* content = vbox(0);
-    content->append(*header(review));
+    headerSlot_ = vbox(0);
+    headerSlot_->append(*header(review));
+    content->append(*headerSlot_);
     content->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
 
     for (std::size_t bar = 0; bar < review.bars.size(); ++bar) barSection(review.bars[bar], bar);
@@ -288,10 +311,14 @@ void ProposalReviewView::drawContent(const ProposalReview& review) {
     section("Bars to remove", review.barRemovals.size(), Line::Kind::removal);
     section("Accounts", review.sessions.size(), Line::Kind::session);
     // One string per line: the list view asks only for the lines it shows.
+    lineStates_.clear();
+    for (std::size_t i = 0; i < lines_.size(); ++i) lineStates_.push_back(lineState(i));
     lineModel_->splice(0, lineModel_->get_n_items(), std::vector<Glib::ustring>(lines_.size()));
     content->append(listScroller_);
     content->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
-    content->append(*footer(review));
+    footerSlot_ = vbox(0);
+    footerSlot_->append(*footer(review));
+    content->append(*footerSlot_);
     face_ = content;
     append(*content);
 }
@@ -361,8 +388,51 @@ void ProposalReviewView::barSection(const BarReview& bar, std::size_t index) {
     for (std::size_t i = 0; i < bar.items.size(); ++i) lines_.push_back({Line::Kind::item, section, index, i});
 }
 
+void ProposalReviewView::redrawStates() {
+    const ProposalReview& review = *drawn_;
+    while (Gtk::Widget* child = headerSlot_->get_first_child()) headerSlot_->remove(*child);
+    headerSlot_->append(*header(review));
+    while (Gtk::Widget* child = footerSlot_->get_first_child()) footerSlot_->remove(*child);
+    footerSlot_->append(*footer(review));
+    for (std::size_t bar = 0; bar < review.bars.size(); ++bar)
+        shadowed_[bar] = ReviewRules::shadowed(review.bars[bar], inbox_.leftOut());
+    // Only the lines whose state changed are made again.
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const unsigned state = lineState(i);
+        if (state == lineStates_[i]) continue;
+        lineStates_[i] = state;
+        lineModel_->splice(static_cast<guint>(i), 1, std::vector<Glib::ustring>(1));
+    }
+}
+
+unsigned ProposalReviewView::lineState(std::size_t position) const {
+    const Line& line = lines_[position];
+    const ProposalReview& review = *drawn_;
+    std::optional<ProposalEntry> entry;
+    unsigned state = 0;
+    switch (line.kind) {
+    case Line::Kind::caption:
+    case Line::Kind::barRefused:
+    case Line::Kind::barEmpty: return 0;
+    case Line::Kind::item: {
+        const ID<Shortcut> id = review.bars[line.bar].items[line.index].id;
+        entry = ProposalEntry::shortcut(id);
+        if (shadowed_[line.bar].contains(id)) state |= 2;
+        if (editing_ && *editing_ == id) state |= 4;
+        break;
+    }
+    case Line::Kind::move: entry = ProposalEntry::move(review.moves[line.index].id); break;
+    case Line::Kind::rename: entry = ProposalEntry::barRename(review.barRenames[line.index].id); break;
+    case Line::Kind::removal: entry = ProposalEntry::barRemoval(review.barRemovals[line.index].id); break;
+    case Line::Kind::session: entry = ProposalEntry::session(review.sessions[line.index].id); break;
+    }
+    if (entry && inbox_.isLeftOut(*entry)) state |= 1;
+    return state;
+}
+
 Gtk::Widget* ProposalReviewView::lineWidget(std::size_t position) {
-    if (!drawn_ || position >= lines_.size()) return nullptr;
+    // Between a new review and its drawing the lines name the old one.
+    if (!drawn_ || reviewChanged_ || position >= lines_.size()) return nullptr;
     const Line& line = lines_[position];
     const ProposalReview& review = *drawn_;
     switch (line.kind) {

@@ -91,6 +91,9 @@ private:
     };
 
     void scheduleRedraw();
+    // The scheduled redraw: of the changed states only when the review drawn
+    // is still the inbox's.
+    void update();
     void drawEmpty();
     void drawContent(const ProposalReview& review);
     Gtk::Widget* header(const ProposalReview& review);
@@ -98,6 +101,10 @@ private:
     void barSection(const BarReview& bar, std::size_t index);
     std::size_t beginSection(Section section);
     void makeList();
+    // The header, the footer and the lines whose state changed, for a
+    // change of the left-out set or the editing row alone.
+    void redrawStates();
+    unsigned lineState(std::size_t position) const;
     // The widget of a line, made when the list shows it.
     Gtk::Widget* lineWidget(std::size_t position);
 
@@ -129,10 +136,15 @@ private:
     Gtk::ListView listView_;
     Gtk::ScrolledWindow listScroller_;
     Glib::RefPtr<Gtk::StringList> lineModel_;
-    // The review drawn, the lines read from it, and each bar's entries inside
-    // a left-out group.
-    std::optional<ProposalReview> drawn_;
+    // The inbox's review drawn (valid until reviewChanged_), the lines read
+    // from it with the state each was drawn in (left out, shadowed,
+    // editing), and each bar's entries inside a left-out group.
+    const ProposalReview* drawn_ = nullptr;
+    bool reviewChanged_ = false;
     std::vector<Line> lines_;
+    std::vector<unsigned> lineStates_;
+    Gtk::Box* headerSlot_ = nullptr;
+    Gtk::Box* footerSlot_ = nullptr;
     std::vector<std::unordered_set<ID<Shortcut>>> shadowed_;
     Gtk::Button* applyButton_ = nullptr;
     Gtk::Button* cancelButton_ = nullptr;
