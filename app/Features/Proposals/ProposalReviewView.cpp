@@ -396,13 +396,18 @@ void ProposalReviewView::redrawStates() {
     footerSlot_->append(*footer(review));
     for (std::size_t bar = 0; bar < review.bars.size(); ++bar)
         shadowed_[bar] = ReviewRules::shadowed(review.bars[bar], inbox_.leftOut());
-    // Only the lines whose state changed are made again.
+    // Only the lines whose state changed are made again: those the list
+    // has bound, in their place; the others as they come into view.
+    // Telling the model would cost the list a pass over every line.
+    std::vector<bool> changed(lines_.size(), false);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const unsigned state = lineState(i);
         if (state == lineStates_[i]) continue;
         lineStates_[i] = state;
-        lineModel_->splice(static_cast<guint>(i), 1, std::vector<Glib::ustring>(1));
+        changed[i] = true;
     }
+    for (const auto& [cell, line] : boundCells_)
+        if (line < changed.size() && changed[line]) fillCell(*cell, line);
 }
 
 unsigned ProposalReviewView::lineState(std::size_t position) const {
@@ -470,6 +475,21 @@ Gtk::Widget* ProposalReviewView::lineWidget(std::size_t position) {
     return nullptr;
 }
 
+void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
+    while (Gtk::Widget* child = cell.get_first_child()) cell.remove(*child);
+    Gtk::Widget* line = lineWidget(position);
+    const bool editing = line && line->has_css_class("review-editing");
+    if (line) {
+        if (editing) line->remove_css_class("review-editing");
+        line->set_hexpand(true);
+        cell.append(*line);
+    }
+    if (Gtk::Widget* row = cell.get_parent()) {
+        if (editing) row->add_css_class("review-editing");
+        else row->remove_css_class("review-editing");
+    }
+}
+
 void ProposalReviewView::makeList() {
     lineModel_ = Gtk::StringList::create({});
     auto factory = Gtk::SignalListItemFactory::create();
@@ -484,21 +504,13 @@ void ProposalReviewView::makeList() {
     factory->signal_bind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
         auto* cell = dynamic_cast<Gtk::Box*>(item->get_child());
         if (!cell) return;
-        while (Gtk::Widget* child = cell->get_first_child()) cell->remove(*child);
-        if (Gtk::Widget* line = lineWidget(item->get_position())) {
-            line->set_hexpand(true);
-            cell->append(*line);
-            const bool editing = line->has_css_class("review-editing");
-            if (editing) line->remove_css_class("review-editing");
-            if (Gtk::Widget* row = cell->get_parent()) {
-                if (editing) row->add_css_class("review-editing");
-                else row->remove_css_class("review-editing");
-            }
-        }
+        boundCells_[cell] = item->get_position();
+        fillCell(*cell, item->get_position());
     });
-    factory->signal_unbind().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
+    factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
         auto* cell = dynamic_cast<Gtk::Box*>(item->get_child());
         if (!cell) return;
+        boundCells_.erase(cell);
         while (Gtk::Widget* child = cell->get_first_child()) cell->remove(*child);
     });
     listView_.set_model(Gtk::NoSelection::create(lineModel_));

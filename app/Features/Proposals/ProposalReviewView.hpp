@@ -35,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -105,8 +106,10 @@ private:
     // change of the left-out set or the editing row alone.
     void redrawStates();
     unsigned lineState(std::size_t position) const;
-    // The widget of a line, made when the list shows it.
+    // The widget of a line, made when the list shows it, and put in its
+    // cell.
     Gtk::Widget* lineWidget(std::size_t position);
+    void fillCell(Gtk::Box& cell, std::size_t position);
 
     Gtk::Widget* itemRow(const ItemReview& item, const BarReview& bar, bool shadowed);
     Gtk::Widget* moveRow(const MoveReview& move);
@@ -143,6 +146,8 @@ private:
     bool reviewChanged_ = false;
     std::vector<Line> lines_;
     std::vector<unsigned> lineStates_;
+    // The cells the list has bound, with the line each shows.
+    std::unordered_map<Gtk::Box*, std::size_t> boundCells_;
     Gtk::Box* headerSlot_ = nullptr;
     Gtk::Box* footerSlot_ = nullptr;
     std::vector<std::unordered_set<ID<Shortcut>>> shadowed_;
