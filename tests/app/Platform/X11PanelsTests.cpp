@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +21,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Xlib last: its macros (None, Status, Bool) break C++ headers.
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -163,13 +166,32 @@ public:
                                      "XDG_CONFIG_HOME=" + (folder / "config").string(),
                                      "XDG_CACHE_HOME=" + (folder / "cache").string(),
                                      "XDG_DATA_HOME=" + (folder / "data").string(), "XDG_CURRENT_DESKTOP=XFCE"});
-        // The panel sets its strut once it is mapped at its edge.
+        // The panel is there once the window manager lists it or changes
+        // the work area for its strut: both are changes of the root's
+        // properties, each of which asks again.
+        Display* watch = XOpenDisplay(display.c_str());
+        if (watch == nullptr) {
+            ADD_FAILURE() << "no connection to " << display;
+            return {};
+        }
+        XSelectInput(watch, DefaultRootWindow(watch), PropertyChangeMask);
+        XSync(watch, False);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        Panels panels;
+        Panels panels = X11Panels::onDisplay(display);
         while (panels.empty() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (XPending(watch) == 0) {
+                pollfd waiting{ConnectionNumber(watch), POLLIN, 0};
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                if (poll(&waiting, 1, static_cast<int>(std::max<long>(0, left.count()))) <= 0) continue;
+            }
+            while (XPending(watch) > 0) {
+                XEvent event;
+                XNextEvent(watch, &event);
+            }
             panels = X11Panels::onDisplay(display);
         }
+        XCloseDisplay(watch);
         return panels;
     }
 
