@@ -208,6 +208,8 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
 
 ProposalReviewView::~ProposalReviewView() {
     life_.end();
+    // The list lets go of its cells while the map of bound cells is alive.
+    listView_.set_model({});
     if (auto* parent = dynamic_cast<Gtk::Box*>(listScroller_.get_parent())) parent->remove(listScroller_);
     for (auto& connection : connections_) connection.disconnect();
 }
