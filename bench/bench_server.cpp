@@ -1,6 +1,7 @@
-// vellquin-mcp end to end: process start to the initialize answer, a
-// forwarded call's round trip through a stand-in app socket, and a 10 MB
-// reply passed through.
+// vellquin-mcp end to end: process start to the initialize answer beside
+// `cat` echoing the same line (the anchor: the least a program started for
+// a pipe can cost), each with its peak resident memory; a forwarded call's
+// round trip through a stand-in app socket, and a 10 MB reply passed through.
 #include "support/FakeAppSocket.hpp"
 #include "support/McpProcess.hpp"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,18 +56,39 @@ std::string replyOf(std::size_t textBytes) {
            "\n";
 }
 
-void BM_StartToInitializeAnswer(benchmark::State& state) {
+// The process's peak resident memory so far, in KiB.
+double peakResidentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6));
+    }
+    return 0;
+}
+
+void startToAnswer(benchmark::State& state, const std::string& program) {
+    double peak = 0;
     for (auto _ : state) {
-        McpProcess process(VELLQUIN_MCP_PATH, runtime().environment());
+        McpProcess process(program, runtime().environment());
         process.write(initializeLine);
         std::string answer = process.readLine();
         benchmark::DoNotOptimize(answer);
         state.PauseTiming();
+        peak = std::max(peak, peakResidentKiB(process.pid()));
         process.finish();
         state.ResumeTiming();
     }
+    state.counters["peak_rss_KiB"] = peak;
+}
+
+void BM_StartToInitializeAnswer(benchmark::State& state) {
+    startToAnswer(state, VELLQUIN_MCP_PATH);
 }
 BENCHMARK(BM_StartToInitializeAnswer)->Unit(benchmark::kMillisecond);
+
+void BM_CatPipeAnswer(benchmark::State& state) {
+    startToAnswer(state, "/bin/cat");
+}
+BENCHMARK(BM_CatPipeAnswer)->Unit(benchmark::kMillisecond);
 
 void BM_ForwardedCallRoundTrip(benchmark::State& state) {
     const std::string reply = replyOf(2000);
