@@ -65,30 +65,43 @@ double peakResidentKiB(pid_t pid) {
     return 0;
 }
 
-void startToAnswer(benchmark::State& state, const std::string& program) {
-    double peak = 0;
-    for (auto _ : state) {
-        McpProcess process(program, runtime().environment());
-        process.write(initializeLine);
-        std::string answer = process.readLine();
-        benchmark::DoNotOptimize(answer);
-        state.PauseTiming();
-        peak = std::max(peak, peakResidentKiB(process.pid()));
-        process.finish();
-        state.ResumeTiming();
-    }
-    state.counters["peak_rss_KiB"] = peak;
+// One start to its answer: milliseconds, and the peak resident memory.
+std::pair<double, double> startToAnswer(const std::string& program) {
+    const auto start = std::chrono::steady_clock::now();
+    McpProcess process(program, runtime().environment());
+    process.write(initializeLine);
+    std::string answer = process.readLine();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(answer);
+    const double peak = peakResidentKiB(process.pid());
+    process.finish();
+    return {ms, peak};
 }
 
+// vellquin-mcp and `cat` in turn, so a busy machine slows both alike; the
+// medians, their ratio and each program's peak memory are the counters.
 void BM_StartToInitializeAnswer(benchmark::State& state) {
-    startToAnswer(state, VELLQUIN_MCP_PATH);
+    std::vector<double> server, cat;
+    double serverPeak = 0, catPeak = 0;
+    for (auto _ : state) {
+        const auto [ms, peak] = startToAnswer(VELLQUIN_MCP_PATH);
+        const auto [catMs, catPeakNow] = startToAnswer("/bin/cat");
+        server.push_back(ms);
+        cat.push_back(catMs);
+        serverPeak = std::max(serverPeak, peak);
+        catPeak = std::max(catPeak, catPeakNow);
+    }
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0 : values[values.size() / 2];
+    };
+    state.counters["server_ms"] = median(server);
+    state.counters["cat_pipe_ms"] = median(cat);
+    state.counters["ratio"] = median(cat) > 0 ? median(server) / median(cat) : 0;
+    state.counters["server_peak_KiB"] = serverPeak;
+    state.counters["cat_peak_KiB"] = catPeak;
 }
-BENCHMARK(BM_StartToInitializeAnswer)->Unit(benchmark::kMillisecond);
-
-void BM_CatPipeAnswer(benchmark::State& state) {
-    startToAnswer(state, "/bin/cat");
-}
-BENCHMARK(BM_CatPipeAnswer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToInitializeAnswer)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_ForwardedCallRoundTrip(benchmark::State& state) {
     const std::string reply = replyOf(2000);

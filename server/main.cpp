@@ -28,7 +28,7 @@ int main() {
     ServerToolRunner serverTools(ShortcutCommandRunner::unavailable(), ServerLog::log,
                                  environment.temporaryDirectory, environment.uid,
                                  ServerTools::containsIgnoringASCIICase);
-    McpServer server(VELLQUIN_VERSION, ToolTable::allTools(), serverTools, app, STDIN_FILENO, STDOUT_FILENO);
+    McpServer server(VELLQUIN_VERSION, ToolTable::allTools, serverTools, app, STDIN_FILENO, STDOUT_FILENO);
     server.run();
     return 0;
 }
