@@ -183,7 +183,7 @@ private:
     std::optional<BrowserWindowPlacement::Frame> mainOverhead_;
     std::optional<BrowserWindowPlacement::Frame> popupOverhead_;
     // Held weakly by everything the controller hands out.
-    std::shared_ptr<BrowserWindowController*> self_;
+    Lifetime life_;
 };
 
 } // namespace vellquin
