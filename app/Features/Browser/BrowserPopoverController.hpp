@@ -33,7 +33,7 @@
 #include "Features/Browser/BrowserPageViewController.hpp"
 #include "Features/Browser/PanelPageCache.hpp"
 #include "Features/Browser/ResizeOverlayView.hpp"
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/ShortcutChange.hpp"
 #include "Library/URLTarget.hpp"

@@ -29,7 +29,7 @@
 #include "Features/Browser/BrowserAccount.hpp"
 #include "Features/Browser/BrowserKeyCommands.hpp"
 #include "Features/Browser/BrowserWindowPlacement.hpp"
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/ContentSize.hpp"
 #include "Library/ID.hpp"
