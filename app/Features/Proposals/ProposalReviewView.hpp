@@ -16,6 +16,7 @@
 // assistants are shown as plain text with direction controls neutralised.
 // Main thread only.
 
+#include "Features/Proposals/ProposalFiles.hpp"
 #include "Library/Bookmark.hpp"
 #include "Library/Shortcut.hpp"
 #include "Proposal/ProposalEntry.hpp"
@@ -61,7 +62,9 @@ public:
     std::function<std::optional<std::string>(const URL&)> refusal;
     // The name of the installed app with the id; unset or none: the id.
     std::function<std::optional<std::string>(const std::string& id)> appName;
-    // The empty screen's "Import…": a document to open.
+    // The empty screen's "Import…": the panels it asks through, and the
+    // document to open.
+    ProposalFiles::Panels documentPanels;
     std::function<void(const std::filesystem::path&)> openDocument;
     // The bookmark of a picked file or folder; throws when it cannot be made.
     std::function<Bookmark(const std::string& path)> mint;
