@@ -2,6 +2,7 @@
 
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/Dialogs.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -76,6 +77,7 @@ void BarContentsView::buildToolbar() {
     // GTK 4.8's search entry is no Gtk::Entry: its prompt is a property.
     g_object_set(searchField_.gobj(), "placeholder-text", "Search this bar", nullptr);
     searchField_.set_hexpand(true);
+    AccessibleNames::name(searchField_, "Search this bar");
     searchField_.signal_search_changed().connect([this] { setSearch(searchField_.get_text()); });
     toolbar_.append(searchField_);
     toolbar_.append(toolbarEnd_);

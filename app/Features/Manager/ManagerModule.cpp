@@ -10,6 +10,7 @@
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Storage/LibraryStore.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/SymbolImage.hpp"
 #include "UI/SymbolRegistry.hpp"
 
@@ -147,6 +148,7 @@ void ManagerModule::fillBarContents(BarContentsView& view) {
     face->append(*Gtk::make_managed<SymbolImage>("square.and.arrow.down", 14, 16));
     face->append(*Gtk::make_managed<Gtk::Label>("Import"));
     import->set_child(*face);
+    AccessibleNames::name(*import, "Import");
     import->set_tooltip_text("Open a .vellquin document and review what it would add");
     import->signal_clicked().connect([weak] {
         // Nothing changes until the review's Apply.

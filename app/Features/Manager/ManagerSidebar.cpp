@@ -4,6 +4,7 @@
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/AppIcon.hpp"
 #include "UI/SessionBadge.hpp"
 #include "UI/SymbolImage.hpp"
@@ -35,7 +36,9 @@ namespace {
 void installSidebarStyle() {
     AppStyle::add(".manager-review-badge { color: #e66100; background-color: alpha(#e66100, 0.2);"
                   " border-radius: 999px; padding: 1px 6px; font-size: smaller; font-weight: 600; }"
-                  " .manager-footer { padding: 9px 14px; }");
+                  " .manager-footer { padding: 9px 14px; }"
+                  " .navigation-sidebar > row.manager-heading:hover,"
+                  " .navigation-sidebar > row.manager-heading:active { background: none; }");
 }
 
 // A name as it is: no markup, no mnemonic, no direction overrides.
@@ -184,6 +187,9 @@ void ManagerSidebar::addNewButton(const std::string& title, void (ManagerSidebar
     line->append(*Gtk::make_managed<SymbolImage>("plus", 12, 15));
     line->append(*plainLabel(title));
     button->set_child(*line);
+    AccessibleNames::name(*button, title);
+    // The button takes the focus, not its row.
+    row.set_focusable(false);
     // After the click has been handled: the rows, this button's too, are
     // made again.
     button->signal_clicked().connect(
@@ -198,6 +204,11 @@ void ManagerSidebar::addHeader(const std::string& title) {
     label->add_css_class("dim-label");
     label->set_margin_top(10);
     row.set_child(*label);
+    // A heading is read, never stopped at or lit.
+    row.set_focusable(false);
+    row.set_can_focus(false);
+    row.set_can_target(false);
+    row.add_css_class("manager-heading");
 }
 
 ManagerSidebar::Row& ManagerSidebar::addRow(std::optional<ManagerSelection> value) {
@@ -217,12 +228,14 @@ void ManagerSidebar::addSettingsRow(const ManagerSelection& value, const std::st
     line->append(*Gtk::make_managed<SymbolImage>(symbol, 14, 15));
     line->append(*plainLabel(title));
     row.set_child(*line);
+    AccessibleNames::name(row, title);
 }
 
 void ManagerSidebar::addReviewRow() {
     Row& row = addRow(ManagerSelection::proposal());
     Gtk::Box* line = rowLine();
     line->append(*Gtk::make_managed<SymbolImage>("tray.and.arrow.down", 14, 15));
+    AccessibleNames::name(row, "Review");
     auto* title = plainLabel("Review");
     title->set_hexpand(true);
     line->append(*title);
@@ -244,10 +257,12 @@ void ManagerSidebar::addBarRow(const Bar& bar, bool isShowing) {
     row.set_child(*line);
     if (renaming) {
         openNameField(*line, value);
+        row.set_focusable(false);
     } else {
         line->append(*Gtk::make_managed<SymbolImage>("menubar.rectangle", 14, 15));
         auto* name = plainLabel(bar.name);
         name->set_hexpand(true);
+        AccessibleNames::name(row, isShowing ? PlainText::forDisplay(bar.name) + ", showing" : PlainText::forDisplay(bar.name));
         line->append(*name);
         if (isShowing) {
             auto* mark = Gtk::make_managed<SymbolImage>("checkmark", 10, 12);
@@ -302,11 +317,13 @@ void ManagerSidebar::addSessionRow(const Session& session) {
     row.set_child(*line);
     if (renaming) {
         openNameField(*line, value);
+        row.set_focusable(false);
     } else {
         auto* badge = Gtk::make_managed<SessionBadge>(session, 15);
         badge->set_valign(Gtk::Align::CENTER);
         line->append(*badge);
         line->append(*plainLabel(session.name));
+        AccessibleNames::name(row, PlainText::forDisplay(session.name));
     }
     const ID<Session> id = session.id;
     auto click = Gtk::GestureClick::create();
@@ -375,6 +392,7 @@ void ManagerSidebar::newSession() {
 void ManagerSidebar::openNameField(Gtk::Box& content, const ManagerSelection& value) {
     auto* entry = Gtk::make_managed<Gtk::Entry>();
     entry->set_placeholder_text("Name");
+    AccessibleNames::name(*entry, value.kind == ManagerSelection::Kind::bar ? "Bar name" : "Session name");
     entry->set_hexpand(true);
     entry->set_text(rename_.draftName());
     entry->signal_changed().connect([this, entry, value] {
