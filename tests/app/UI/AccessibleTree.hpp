@@ -118,21 +118,42 @@ inline std::vector<std::string> unnamedControls(Gtk::Widget& root) {
     return out;
 }
 
-// The first shown widget under the root with this role whose label is
-// this text, as a screen reader would find it.
-inline GtkWidget* findByRole(GtkWidget* root, GtkAccessibleRole role, const char* name) {
-    if (!gtk_widget_get_visible(root)) return nullptr;
-    if (gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(root)) == role &&
-        gtk_test_accessible_has_property(GTK_ACCESSIBLE(root), GTK_ACCESSIBLE_PROPERTY_LABEL)) {
-        char* wrong = gtk_test_accessible_check_property(GTK_ACCESSIBLE(root), GTK_ACCESSIBLE_PROPERTY_LABEL, name);
-        const bool matches = wrong == nullptr;
-        g_free(wrong);
-        if (matches) return root;
+inline bool labelIs(GtkWidget* widget, const char* name) {
+    if (!gtk_test_accessible_has_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL)) return false;
+    char* wrong = gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, name);
+    g_free(wrong);
+    return wrong == nullptr;
+}
+
+inline void labelsSaying(GtkWidget* root, const char* text, std::vector<GtkWidget*>& out) {
+    if (GTK_IS_LABEL(root) && std::string(gtk_label_get_text(GTK_LABEL(root))) == text) out.push_back(root);
+    for (GtkWidget* c = gtk_widget_get_first_child(root); c; c = gtk_widget_get_next_sibling(c)) labelsSaying(c, text, out);
+}
+
+inline GtkWidget* findByRole(GtkWidget* root, GtkAccessibleRole role, const char* name,
+                             const std::vector<GtkWidget*>& labels) {
+    if (!gtk_widget_get_visible(root) || !gtk_widget_get_child_visible(root)) return nullptr;
+    if (gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(root)) == role) {
+        if (labelIs(root, name)) return root;
+        for (GtkWidget* label : labels) {
+            char* wrong = gtk_test_accessible_check_relation(GTK_ACCESSIBLE(root), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
+                                                             label, nullptr);
+            g_free(wrong);
+            if (!wrong) return root;
+        }
     }
     for (GtkWidget* child = gtk_widget_get_first_child(root); child; child = gtk_widget_get_next_sibling(child)) {
-        if (GtkWidget* found = findByRole(child, role, name)) return found;
+        if (GtkWidget* found = findByRole(child, role, name, labels)) return found;
     }
     return nullptr;
+}
+
+// The first shown widget under the root with this role and this name, its
+// own or a label's it is labelled by, as a screen reader would find it.
+inline GtkWidget* findByRole(GtkWidget* root, GtkAccessibleRole role, const char* name) {
+    std::vector<GtkWidget*> labels;
+    labelsSaying(root, name, labels);
+    return findByRole(root, role, name, labels);
 }
 
 } // namespace vellquin::testing
