@@ -1,8 +1,6 @@
 #include "UI/AccessibleNames.hpp"
 
 #include <gtk/gtk.h>
-#include <gtkmm/dropdown.h>
-#include <gtkmm/menubutton.h>
 
 namespace vellquin::AccessibleNames {
 
@@ -24,6 +22,22 @@ void nameInnerButton(Gtk::Widget& control, const Glib::ustring& text) {
     }
 }
 
+// The picker's title and its shown choice.
+void followChoice(GtkWidget* widget, const Glib::ustring& title) {
+    const char* value = nullptr;
+    if (GTK_IS_MENU_BUTTON(widget)) {
+        value = gtk_menu_button_get_label(GTK_MENU_BUTTON(widget));
+    } else if (GObject* item = static_cast<GObject*>(gtk_drop_down_get_selected_item(GTK_DROP_DOWN(widget)));
+               item && GTK_IS_STRING_OBJECT(item)) {
+        value = gtk_string_object_get_string(GTK_STRING_OBJECT(item));
+    }
+    const Glib::ustring text = pickerText(title, value ? value : "");
+    setLabel(widget, text);
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_BUTTON(child)) setLabel(child, text);
+    }
+}
+
 } // namespace
 
 void name(Gtk::Widget& control, const Glib::ustring& text) {
@@ -38,23 +52,27 @@ void iconButton(Gtk::Widget& button, const Glib::ustring& text) {
 
 void labelledBy(Gtk::Widget& control, Gtk::Widget& label) {
     GtkWidget* widget = control.gobj();
-    const Glib::ustring title = GTK_IS_LABEL(label.gobj()) ? gtk_label_get_text(GTK_LABEL(label.gobj())) : "";
-    // A picker says its title and its choice, and follows the choice.
-    if (auto* menu = dynamic_cast<Gtk::MenuButton*>(&control)) {
-        auto follow = [menu, title] { picker(*menu, title, menu->get_label()); };
-        follow();
-        menu->property_label().signal_changed().connect(follow);
+    // A box of several controls: each is labelled by the title.
+    if (GTK_IS_BOX(widget)) {
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+            if (GTK_IS_BOX(child) || GTK_IS_BUTTON(child) || GTK_IS_MENU_BUTTON(child) || GTK_IS_DROP_DOWN(child) ||
+                GTK_IS_EDITABLE(child) || GTK_IS_SWITCH(child) || GTK_IS_RANGE(child) || GTK_IS_CHECK_BUTTON(child)) {
+                labelledBy(*Glib::wrap(child), label);
+            }
+        }
         return;
     }
-    if (auto* dropDown = dynamic_cast<Gtk::DropDown*>(&control)) {
-        auto follow = [dropDown, title] {
-            GObject* item = static_cast<GObject*>(gtk_drop_down_get_selected_item(dropDown->gobj()));
-            const char* value = item && GTK_IS_STRING_OBJECT(item) ? gtk_string_object_get_string(GTK_STRING_OBJECT(item))
-                                                                    : nullptr;
-            picker(*dropDown, title, value ? value : "");
-        };
-        follow();
-        dropDown->property_selected().signal_changed().connect(follow);
+    const Glib::ustring title = GTK_IS_LABEL(label.gobj()) ? gtk_label_get_text(GTK_LABEL(label.gobj())) : "";
+    // A picker says its title and its choice, and follows the choice.
+    if (GTK_IS_MENU_BUTTON(widget) || GTK_IS_DROP_DOWN(widget)) {
+        followChoice(widget, title);
+        g_signal_connect_data(widget, GTK_IS_MENU_BUTTON(widget) ? "notify::label" : "notify::selected",
+                              G_CALLBACK(+[](GtkWidget* picker, GParamSpec*, gpointer title) {
+                                  followChoice(picker, *static_cast<Glib::ustring*>(title));
+                              }),
+                              new Glib::ustring(title),
+                              +[](gpointer title, GClosure*) { delete static_cast<Glib::ustring*>(title); },
+                              GConnectFlags{});
         return;
     }
     // A button that says what it does keeps its name; the title explains it.

@@ -23,7 +23,8 @@ void name(Gtk::Widget& control, const Glib::ustring& text);
 // Named and explained by its tooltip, for buttons that show a picture only.
 void iconButton(Gtk::Widget& button, const Glib::ustring& text);
 // Named by what the label shows. A menu button or drop-down is a picker
-// named with the label's text, following its choice.
+// named with the label's text, following its choice; in a box, each
+// control is.
 void labelledBy(Gtk::Widget& control, Gtk::Widget& label);
 // "Title: value". A menu button's or drop-down's inner button is named too,
 // as that is where the focus lands.
