@@ -9,6 +9,7 @@
 
 #include "app/Features/Opening/OpeningFakes.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "app/UI/AccessibleTree.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
 #include <gdk/gdkkeysyms.h>
@@ -192,6 +193,10 @@ TEST_F(WelcomePanelTest, TheFrameFollowsTheState) {
         EXPECT_EQ(view().page(), row.page);
         EXPECT_EQ(view().marks(), row.marks);
         EXPECT_EQ(footer(), row.footer);
+        // A screen reader names every control of each state.
+        auto* panel = dynamic_cast<Gtk::Widget*>(view().get_root());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(unnamedControls(*panel), std::vector<std::string>{});
     }
     EXPECT_FALSE(welcome.aside->has_value()) << "Skip closed the list";
     EXPECT_TRUE(view().confetti().isRunning()) << "the finish plays the confetti";
