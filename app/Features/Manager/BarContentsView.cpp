@@ -1,5 +1,6 @@
 #include "Features/Manager/BarContentsRow.hpp"
 
+#include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
@@ -252,6 +253,10 @@ void BarContentsView::buildOutline() {
     list_.set_model(selection_);
     list_.add_css_class("navigation-sidebar");
     AccessibleNames::name(list_, "Shortcuts");
+    // The theme rings a focused row of a list box but not of a list view.
+    list_.add_css_class("vellquin-outline");
+    AppStyle::add("listview.vellquin-outline > row:focus-visible, listview.vellquin-outline > row:focus-within { outline: 2px solid alpha(@theme_selected_bg_color, 0.6);"
+                  " outline-offset: -2px; }");
     // Enter opens the line's editor, as picking it does.
     list_.signal_activate().connect([this](guint position) { openLine(position); });
     // Delete removes the selected line, asking first where a click on its

@@ -71,10 +71,12 @@ TEST_F(ManagerKeyboardTest, TabMovesBetweenTheAreasAndLeavesTheSelectionAsItIs) 
     // Sidebar → Add → search → Import → outline, and back.
     ASSERT_TRUE(keys("Tab"));
     EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_BUTTON, "Add"));
+    shoot("keyboard-add");
     ASSERT_TRUE(keys("Tab"));
     EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_SEARCH_BOX, "Search this bar"));
     ASSERT_TRUE(keys("shift+Tab shift+Tab"));
     EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Work, showing"));
+    shoot("keyboard-sidebar");
 
     // Nothing was picked on the way: the same bar shows and its file stays.
     EXPECT_EQ(store->activeBarID(), bar(0));
@@ -129,6 +131,7 @@ TEST_F(ManagerKeyboardTest, EnterOpensTheRowsEditorEscapeClosesItAndDeleteRemove
         return !view().isDrawerOpen();
     }));
     EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Mail"));
+    shoot("keyboard-outline");
 
     ASSERT_TRUE(keys("Delete"));
     EXPECT_TRUE(iterateUntil([&] { return !store->library().find(mail.id); }));
