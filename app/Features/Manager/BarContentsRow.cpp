@@ -117,7 +117,7 @@ void BarContentsView::RowView::show(const BarOutline::Line& line) {
         name_.set_text(name);
         AccessibleNames::iconButton(edit_, "Settings for " + name);
         AccessibleNames::iconButton(trash_, "Delete " + name);
-        AccessibleNames::name(inMenuBar_, "Show " + name + " in the menu bar");
+        AccessibleNames::name(inMenuBar_, "Show " + name + " in the panel");
     }
     // The list's own row takes the focus as the line is walked.
     if (Gtk::Widget* item = get_parent()) AccessibleNames::name(*item, name);
