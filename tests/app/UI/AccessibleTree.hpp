@@ -92,6 +92,9 @@ inline void collectUnnamed(GtkWidget* widget, std::vector<std::string>& out, boo
         (GTK_IS_NATIVE(widget) && !GTK_IS_WINDOW(widget) && !gtk_widget_get_mapped(widget))) {
         return;
     }
+    // A web view's page is the engine's own document to expose, with its
+    // own names; the widgets it keeps inside are none of the app's.
+    if (g_str_has_prefix(G_OBJECT_TYPE_NAME(widget), "WebKit")) return;
     // What a button, field or picker holds is read as part of it, but for
     // the popover it opens.
     if (insideControl && !GTK_IS_POPOVER(widget)) {
