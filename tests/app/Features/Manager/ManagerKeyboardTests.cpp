@@ -154,4 +154,17 @@ TEST_F(ManagerKeyboardTest, ANewLinkStartsInItsAddressField) {
         return view().isDrawerOpen();
     }));
     EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_TEXT_BOX, "Address"));
+
+    // Typed, and the drawer closed with Escape: the bar keeps the link.
+    ASSERT_TRUE(keys("n e w s period e x a m p l e period o r g"));
+    ASSERT_TRUE(keys("Escape"));
+    EXPECT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return !view().isDrawerOpen();
+    }));
+    std::vector<std::string> addresses;
+    for (const Shortcut& shortcut : store->library().shortcuts) {
+        if (const URLTarget* link = shortcut.target.urlTarget()) addresses.push_back(link->url.text());
+    }
+    EXPECT_EQ(addresses, (std::vector<std::string>{"https://mail.example/", "https://news.example.org"}));
 }
