@@ -264,6 +264,18 @@ void BarContentsView::buildOutline() {
     auto keys = Gtk::EventControllerKey::create();
     keys->signal_key_pressed().connect(
         [this](guint key, guint, Gdk::ModifierType state) {
+            // The selected line's context menu from the keyboard.
+            if (key == GDK_KEY_Menu || (key == GDK_KEY_F10 && (state & Gdk::ModifierType::SHIFT_MASK) ==
+                                                                  Gdk::ModifierType::SHIFT_MASK)) {
+                auto item = std::dynamic_pointer_cast<Item>(selection_->get_selected_item());
+                if (!item) return false;
+                std::optional<Shortcut> shortcut = store_.library().find(item->line.row.id);
+                auto row = rows_.find(item->line.row.id);
+                if (!shortcut || row == rows_.end() || !row->second) return false;
+                showContextMenu(*shortcut, item->line.row, *row->second, row->second->get_width() / 2.0,
+                                row->second->get_height() / 2.0);
+                return true;
+            }
             if ((key != GDK_KEY_Delete && key != GDK_KEY_KP_Delete) ||
                 (state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK)) != Gdk::ModifierType{} || isHeld()) {
                 return false;

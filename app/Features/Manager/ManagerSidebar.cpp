@@ -110,6 +110,11 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
             if (key == GDK_KEY_Up || key == GDK_KEY_Down || key == GDK_KEY_KP_Up || key == GDK_KEY_KP_Down) {
                 return step(key == GDK_KEY_Up || key == GDK_KEY_KP_Up ? -1 : 1);
             }
+            // The context menu from the keyboard, as GTK's own widgets take it.
+            if (key == GDK_KEY_Menu || (key == GDK_KEY_F10 && (state & Gdk::ModifierType::SHIFT_MASK) ==
+                                                                  Gdk::ModifierType::SHIFT_MASK)) {
+                return openMenuOfFocusedRow();
+            }
             if (key != GDK_KEY_Tab && key != GDK_KEY_ISO_Left_Tab && key != GDK_KEY_KP_Tab) return false;
             const auto modifiers = state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK);
             if ((modifiers & ~Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType{}) return false;
@@ -207,6 +212,25 @@ void ManagerSidebar::rebuild() {
     // A field whose row went away commits what it holds; the store ignores
     // a bar or account that is gone.
     if (rename_.renaming() && !nameField_) rename_.commit();
+}
+
+bool ManagerSidebar::openMenuOfFocusedRow() {
+    auto* window = dynamic_cast<Gtk::Window*>(get_root());
+    Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+    for (Row* row : rows_) {
+        if (!focus || focus != row || !row->value) continue;
+        const double x = row->get_width() / 2.0;
+        const double y = row->get_height() / 2.0;
+        if (std::optional<ID<Bar>> bar = row->value->barID()) {
+            showMenu(*bar, *row, x, y);
+            return true;
+        }
+        if (std::optional<ID<Session>> session = row->value->sessionID()) {
+            showSessionMenu(*session, *row, x, y);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ManagerSidebar::step(int by) {

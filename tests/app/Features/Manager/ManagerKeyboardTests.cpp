@@ -2,8 +2,9 @@
 // display: Tab and Shift+Tab move between the areas and leave the selection
 // as it is, the arrows move within a list (in the sidebar they show a bar,
 // as a click does), Ctrl+F goes to the search field, Enter opens the
-// selected row's editor, Escape closes it, Delete removes the row, and a
-// new link's editor starts in its Address field. Controls are found by
+// selected row's editor, Escape closes it, Delete removes the row, the
+// Menu key (Shift+F10) opens a row's context menu, and a new link's editor
+// starts in its Address field. Controls are found by
 // their role and name, as a screen reader finds them.
 
 #include "Features/Manager/ManagerSidebar.hpp"
@@ -167,4 +168,31 @@ TEST_F(ManagerKeyboardTest, ANewLinkStartsInItsAddressField) {
         if (const URLTarget* link = shortcut.target.urlTarget()) addresses.push_back(link->url.text());
     }
     EXPECT_EQ(addresses, (std::vector<std::string>{"https://mail.example/", "https://news.example.org"}));
+}
+
+TEST_F(ManagerKeyboardTest, TheMenuKeyOpensARowsContextMenu) {
+    // Whether a menu shows anywhere in the window.
+    std::function<bool(GtkWidget*)> menuShows = [&](GtkWidget* at) {
+        if (GTK_IS_POPOVER_MENU(at) && gtk_widget_get_mapped(at)) return true;
+        for (GtkWidget* child = gtk_widget_get_first_child(at); child; child = gtk_widget_get_next_sibling(child)) {
+            if (menuShows(child)) return true;
+        }
+        return false;
+    };
+    GtkWidget* root = GTK_WIDGET(window->gobj());
+    for (auto [role, name] : {std::pair{GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Work, showing"},
+                              std::pair{GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Mail"}}) {
+        SCOPED_TRACE(name);
+        GtkWidget* row = find(role, name);
+        ASSERT_NE(row, nullptr);
+        gtk_widget_grab_focus(row);
+        // A line of the outline is picked as it is reached.
+        if (std::string(name) == "Mail") {
+            ASSERT_TRUE(keys("Return"));
+        }
+        ASSERT_TRUE(keys("shift+F10"));
+        EXPECT_TRUE(iterateUntil([&] { return menuShows(root); }));
+        ASSERT_TRUE(keys("Escape"));
+        EXPECT_TRUE(iterateUntil([&] { return !menuShows(root); }));
+    }
 }
