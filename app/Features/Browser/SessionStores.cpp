@@ -85,7 +85,7 @@ bool makeStoreFolder(const fs::path& folder) {
     }
     if (std::optional<fs::path> aside = AtomicFile::setAsideAndMakeFolder(folder)) {
         Log::browser().error("website data folder " + folder.string() + " was not a folder; moved it to " +
-                               aside->string() + " and made a new one");
+                             aside->string() + " and made a new one");
         return true;
     }
     Log::browser().error("website data folder " + folder.string() + " is not a folder and could not be set aside");
