@@ -8,6 +8,7 @@
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/Dialogs.hpp"
 #include "UI/DisplayText.hpp"
 #include "UI/SessionBadge.hpp"
@@ -485,8 +486,20 @@ void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
         if (editing) line->remove_css_class("review-editing");
         line->set_hexpand(true);
         cell.append(*line);
+        // The checkbox is named by the line's first text.
+        Gtk::CheckButton* check = nullptr;
+        Gtk::Label* name = nullptr;
+        std::function<void(Gtk::Widget&)> find = [&](Gtk::Widget& at) {
+            if (!check) check = dynamic_cast<Gtk::CheckButton*>(&at);
+            if (auto* label = dynamic_cast<Gtk::Label*>(&at); label && !name && !label->get_text().empty()) name = label;
+            for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) find(*child);
+        };
+        find(*line);
+        if (check && name) AccessibleNames::labelledBy(*check, *name);
     }
     if (Gtk::Widget* row = cell.get_parent()) {
+        // The row does nothing of its own: the focus goes to its checkbox.
+        row->set_focusable(false);
         if (editing) row->add_css_class("review-editing");
         else row->remove_css_class("review-editing");
     }
@@ -597,7 +610,7 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
         edit->set_child(*symbol("gearshape"));
         edit->add_css_class("flat");
         edit->set_tooltip_text("See what it is, and change it before applying");
-        gtk_accessible_update_property(GTK_ACCESSIBLE(edit->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Edit", -1);
+        AccessibleNames::name(*edit, "Edit " + ReviewRules::entryName(item.name, item.kind));
         edit->signal_clicked().connect([this, edited = *shortcut, member = item.depth > 0] {
             if (onEdit) onEdit(edited, member);
         });

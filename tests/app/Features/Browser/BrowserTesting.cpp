@@ -20,7 +20,8 @@ void startWebViews() {
             ::setenv(name, folder.c_str(), 1);
         }
         ::setenv("GDK_BACKEND", "x11", 1);
-        ::setenv("GTK_A11Y", "none", 1);
+        // GTK's own test backend keeps every name without an accessibility bus.
+        ::setenv("GTK_A11Y", "test", 1);
         gtk_init();
         Gtk::init_gtkmm_internals();
         // The engine ends its network process when no session is left, and a

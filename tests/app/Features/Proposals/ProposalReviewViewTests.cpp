@@ -11,6 +11,7 @@
 
 #include "app/Features/Opening/OpeningFakes.hpp"
 
+#include "app/UI/AccessibleTree.hpp"
 #include "app/Features/Proposals/TwoBarStore.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 
@@ -146,6 +147,14 @@ TEST_F(ReviewViewTest, ApplyNeverAppliesAProposalTheScreenHasNotShown) {
     EXPECT_EQ(inbox.presentation(), newer);
     EXPECT_EQ(names(store->library().shortcuts), (std::vector<std::string>{"News", "Tools"}));
     EXPECT_TRUE(showsText(*view, "1 to add."));
+}
+
+TEST_F(ReviewViewTest, EveryControlHasANameWithAndWithoutAProposal) {
+    EXPECT_EQ(unnamedControls(*window), std::vector<std::string>{}) << "nothing pending";
+    inbox.present(adding({proposed(web(30, "Docs")), proposed(web(31, "Wiki"))}), std::nullopt, *store,
+                  [](ProposalInbox::Decision) {});
+    settle();
+    EXPECT_EQ(unnamedControls(*window), std::vector<std::string>{}) << "a proposal";
 }
 
 TEST_F(ReviewViewTest, CancelDeclines) {

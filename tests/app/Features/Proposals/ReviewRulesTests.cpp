@@ -270,6 +270,9 @@ TEST(ReviewAccess, ChoosingTextsByKind) {
 } // namespace
 } // namespace vellquin::testing
 
+namespace vellquin::testing {
+namespace {
+
 TEST(ReviewRows, WhatAShortcutPointsToAndWhereAProposalComesFrom) {
     const ReviewRules::AppName names = [](const std::string& id) -> std::optional<std::string> {
         if (id == "org.gnome.Calculator") return "Calculator";
@@ -296,3 +299,6 @@ TEST(ReviewRows, WhatAShortcutPointsToAndWhereAProposalComesFrom) {
     };
     for (const auto& [source, line] : sources) EXPECT_EQ(ReviewRules::sourceLine(source), line);
 }
+
+} // namespace
+} // namespace vellquin::testing
