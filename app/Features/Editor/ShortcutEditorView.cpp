@@ -176,6 +176,7 @@ void ShortcutEditorView::buildMain() {
         if (!updating_) draft_.setName(name_.get_text().raw());
     });
     nameRow->append(name_);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(name_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Name", -1);
     clear_.set_has_frame(false);
     clear_.add_css_class("flat");
     auto* xmark = Gtk::make_managed<SymbolImage>("xmark.circle.fill", 14, 16);
@@ -223,6 +224,9 @@ void ShortcutEditorView::buildAddressRows(Gtk::Box& into) {
         if (!updating_) edited([this] { draft_.setAddress(address_.get_text().raw()); });
     });
     addressRow->append(address_);
+    // Read as the row's title, which says "Link" for an app's link.
+    gtk_accessible_update_relation(GTK_ACCESSIBLE(address_.gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
+                                   addressLabel_.gobj(), nullptr, -1);
     addressRows_.append(*addressRow);
     addressRows_.append(blanks_);
 

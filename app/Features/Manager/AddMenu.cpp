@@ -101,6 +101,8 @@ void AddMenu::attach(const std::shared_ptr<AddMenu>& menu, Gtk::MenuButton& butt
     face->append(*Gtk::make_managed<SymbolImage>("plus", 14, 16));
     face->append(*Gtk::make_managed<Gtk::Label>("Add"));
     button.set_child(*face);
+    // GTK 4.8 names no button after a label inside a box.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Add", -1);
     Gtk::MenuButton* target = &button;
     button.set_create_popup_func([menu, target] {
         BuiltMenu built = buildMenu(menu->entries(), "add");

@@ -75,6 +75,8 @@ void BarContentsView::buildToolbar() {
     toolbar_.append(toolbarStart_);
     // GTK 4.8's search entry is no Gtk::Entry: its prompt is a property.
     g_object_set(searchField_.gobj(), "placeholder-text", "Search this bar", nullptr);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(searchField_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   "Search this bar", -1);
     searchField_.set_hexpand(true);
     searchField_.signal_search_changed().connect([this] { setSearch(searchField_.get_text()); });
     toolbar_.append(searchField_);
