@@ -22,6 +22,13 @@ SettingRow::SettingRow(const Glib::ustring& title, const Glib::ustring& descript
     control_.set_valign(Gtk::Align::CENTER);
     control_.set_hexpand(false);
     append(control_);
+
+    // A screen reader reads the control by its row's title and description.
+    gtk_accessible_update_relation(GTK_ACCESSIBLE(control_.gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
+                                   title_.gobj(), nullptr, -1);
+    if (!description.empty())
+        gtk_accessible_update_relation(GTK_ACCESSIBLE(control_.gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY,
+                                       description_.gobj(), nullptr, -1);
 }
 
 } // namespace vellquin
