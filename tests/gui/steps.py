@@ -1,0 +1,102 @@
+"""A person's steps, shared by the groups: open the Manager as from the
+desktop's launcher, move the keyboard focus, choose in a menu, and read what
+the tray holds."""
+
+import json
+import re
+import subprocess
+
+import atspi as A
+from session import DEFAULT_TIMEOUT, Failure, wait_until
+
+WORK = "5F1498A0-D862-42B4-AE85-F9BF802BCAA2"
+SEEN = {"welcomeShown": {"bool": True}, "loginItemOffered": {"bool": True}}
+
+
+def one_bar(name="Work", shortcuts=()):
+    """Stores holding one bar with these shortcuts, past the introduction."""
+    return {"bars.json": {"activeID": WORK, "bars": [{"file": "library.json", "id": WORK, "name": name}]},
+            "library.json": {"schemaVersion": 1, "shortcuts": list(shortcuts)}}
+
+
+def open_manager(app, title="Work"):
+    """Starts the program again, as its launcher does: the running one shows
+    the Manager, titled by the showing bar."""
+    subprocess.run([app.program], env=app.env, check=True, timeout=DEFAULT_TIMEOUT,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    root = A.app_root(app.process.pid)
+    window = A.window(root, title)
+    A.activate_window(A.x_window_for(window))
+    return root, window
+
+
+def describe(node):
+    return "%s %r" % (A.role_name(node), node.name) if node is not None else "nothing"
+
+
+def wait_for_focus(window, role, name, what=None):
+    return wait_until(lambda: (lambda f: f if f is not None and A.matches(f, role, name) else None)(A.focused(window)),
+                      what or "the focus on %s %r" % (role, name), 5)
+
+
+def tab_to(window, role, name, key="Tab", limit=40):
+    """Presses Tab (or key) until the focus is on that control, as a person
+    listening to each stop does; fails if it never gets there."""
+    stops = []
+    for _ in range(limit):
+        now = A.focused(window)
+        if now is not None and A.matches(now, role, name):
+            return now
+        stops.append(describe(now))
+        A.keys(key)
+        # The focus moves on the program's side; wait for it to leave.
+        wait_until(lambda: A.focused(window) is not now or now is None, "the focus to move", 2)
+    raise Failure("%s never reached %s %r; it stopped at: %s" % (key, role, name, ", ".join(stops)))
+
+
+def choose_in_menu(window, name, limit=20):
+    """In an open menu, moves down with the arrows to the item and presses
+    Return."""
+    A.find(window, "menu item", name)
+    for _ in range(limit):
+        now = A.focused(window)
+        if now is not None and A.matches(now, "menu item", name):
+            A.keys("Return")
+            return
+        A.keys("Down")
+        wait_until(lambda: A.focused(window) is not now, "the menu's focus to move", 2)
+    raise Failure("no menu item %r reached with the arrows" % name)
+
+
+def gdbus(*arguments):
+    out = subprocess.run(["gdbus", "call", "--session"] + list(arguments), capture_output=True, text=True,
+                         timeout=DEFAULT_TIMEOUT)
+    if out.returncode != 0:
+        raise Failure("gdbus %s: %s" % (" ".join(arguments), out.stderr.strip()))
+    return out.stdout
+
+
+def tray_titles():
+    """The titles of the items the tray host holds, from the host's own
+    watcher on the bus, as the panel reads them."""
+    answer = gdbus("--dest", "org.kde.StatusNotifierWatcher", "--object-path", "/StatusNotifierWatcher",
+                   "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                   "RegisteredStatusNotifierItems")
+    titles = []
+    for item in re.findall(r"'([^']+)'", answer):
+        service, _, path = item.partition("/")
+        path = "/" + path if path else "/StatusNotifierItem"
+        try:
+            value = gdbus("--dest", service, "--object-path", path, "--method",
+                          "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "ToolTip")
+        except Failure:
+            continue
+        match = re.search(r"'[^']*', \[[^\]]*\], '([^']*)'", value)
+        if match:
+            titles.append(match.group(1))
+    return titles
+
+
+def shortcuts_in(app, library_file="library.json"):
+    document = app.read_json(app.support + "/" + library_file) or {}
+    return document.get("shortcuts", [])
