@@ -10,7 +10,7 @@ import time
 
 import pyatspi
 
-from session import DEFAULT_TIMEOUT, Failure, wait_until
+from session import DEFAULT_TIMEOUT, Failure, wait_until  # noqa: F401 (wait_until for the cases)
 
 ROLE = {
     "frame": pyatspi.ROLE_FRAME,
@@ -52,22 +52,22 @@ def _alive(node):
         return False
 
 
-def is_visible(node):
-    """Shown on screen: GTK 4.8 marks the children of a stack's hidden pages
-    visible and no node showing, so a node counts when it has a size."""
+def is_visible(node, in_stack=True):
+    """Shown on screen. GTK 4.8 marks the content of a stack's hidden pages
+    visible and no node showing, so content under a stack page counts only
+    when it has a size; elsewhere the visible state is enough (each look is
+    a round trip on the bus, so the size is asked only where it tells)."""
     try:
         states = node.getState()
         if not states.contains(pyatspi.STATE_VISIBLE) or states.contains(pyatspi.STATE_DEFUNCT):
             return False
-    except Exception:
-        return False
-    try:
-        component = node.queryComponent()
+        if not in_stack:
+            return True
+        extents = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
     except NotImplementedError:
         return True
     except Exception:
         return False
-    extents = component.getExtents(pyatspi.WINDOW_COORDS)
     return extents.width > 0 and extents.height > 0
 
 
@@ -77,12 +77,13 @@ def walk(node, only_visible=True, depth=0):
         return
     try:
         children = list(node)
+        in_stack = node.name == "GtkStackPage" or node.getRole() == pyatspi.ROLE_SCROLL_PANE
     except Exception:
         return  # gone while being read: a closed window
     for child in children:
-        if child is None or not _alive(child):
+        if child is None:
             continue
-        if only_visible and not is_visible(child):
+        if only_visible and not is_visible(child, in_stack):
             continue
         yield child
         yield from walk(child, only_visible, depth + 1)
@@ -273,22 +274,22 @@ def screen_center(node):
 
 def scroll_into_view(node, limit=40):
     """Turns the wheel over the node's scrolled area until the node is
-    inside its window, as a person scrolls to a control below the fold."""
-    top = toplevel(node)
-    height = top.queryComponent().getExtents(pyatspi.WINDOW_COORDS).height
+    inside it, as a person scrolls to a control below the fold."""
     area = node.parent
-    while area is not None and area.getRole() != pyatspi.ROLE_SCROLL_PANE:
+    while area is not None and area.getRole() not in (pyatspi.ROLE_SCROLL_PANE, pyatspi.ROLE_APPLICATION):
         area = area.parent
+    if area is None or area.getRole() != pyatspi.ROLE_SCROLL_PANE:
+        return
     for _ in range(limit):
+        box = area.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
         extents = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-        if extents.y >= 0 and extents.y + extents.height <= height:
+        if extents.y >= box.y and extents.y + extents.height <= box.y + box.height:
             return
-        if area is None:
-            raise Failure("%s %r is outside its window and in no scrolled area" % (role_name(node), node.name))
         x, y = screen_center(area)
         xdotool("mousemove", "--sync", x, y)
-        xdotool("click", 5 if extents.y + extents.height > height else 4)
-        time.sleep(0.05)  # the wheel's step lands on the next frame
+        xdotool("click", 5 if extents.y + extents.height > box.y + box.height else 4)
+        wait_until(lambda: node.queryComponent().getExtents(pyatspi.WINDOW_COORDS).y != extents.y,
+                   "the area to scroll", 2)
     raise Failure("%s %r did not scroll into view" % (role_name(node), node.name))
 
 

@@ -15,6 +15,7 @@ name) with a bounded timeout; nothing sleeps for a fixed time.
 
 import json
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -106,14 +107,26 @@ class Session:
         with open(os.path.join(panel_dir, "xfce4-panel.xml"), "w") as f:
             f.write(PANEL_CONFIG)
 
-        # Xvfb names its display on the descriptor it is given once it listens.
-        read_end, write_end = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                     "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"],
-                    env, "xvfb.log", pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
+        # -noreset: the server would start afresh whenever its last client
+        # leaves (the accessibility bus launcher does early), failing whoever
+        # connects then.
+        # A number away from those xvfb-run (99 up) and -displayfd (0 up)
+        # take, so sessions side by side do not race for one.
+        number = ""
+        for attempt in range(10):
+            candidate = random.randrange(1000, 30000)
+            read_end, write_end = os.pipe()
+            xvfb = self._spawn(["Xvfb", ":%d" % candidate, "-displayfd", str(write_end), "-screen", "0",
+                                "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp",
+                                "-noreset"],
+                               env, "xvfb.log", pass_fds=(write_end,))
+            os.close(write_end)
+            with os.fdopen(read_end) as pipe:
+                number = pipe.readline().strip()  # empty when it could not take the number
+            if number:
+                break
+            xvfb.wait()
+            self.processes.remove(xvfb)
         if not number:
             raise Failure("Xvfb did not start")
         env["DISPLAY"] = ":" + number
@@ -273,5 +286,12 @@ class App:
     def wait_for_file(self, path, condition, what, timeout=DEFAULT_TIMEOUT):
         """Waits until the JSON file at path reads and condition(document)
         holds; the program writes its stores a moment after a change."""
-        return wait_until(lambda: (lambda d: d is not None and condition(d) and d)(self.read_json(path)),
-                          what + " in " + os.path.basename(path), timeout)
+        last = [None]
+
+        def read():
+            last[0] = self.read_json(path)
+            return last[0] is not None and condition(last[0]) and last[0]
+        try:
+            return wait_until(read, what + " in " + os.path.basename(path), timeout)
+        except Failure as failure:
+            raise Failure("%s; it reads: %s" % (failure, json.dumps(last[0])[:3000])) from None

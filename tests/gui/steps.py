@@ -100,3 +100,27 @@ def tray_titles():
 def shortcuts_in(app, library_file="library.json"):
     document = app.read_json(app.support + "/" + library_file) or {}
     return document.get("shortcuts", [])
+
+
+def labels_in(node):
+    return [n.name for n in A.walk(node) if A.matches(n, "label", None)]
+
+
+def choose_in_dropdown(window, picker, label, limit=12):
+    """Opens a picker with a click and walks its list with the arrows to the
+    entry that reads label; Return takes it."""
+    A.click(picker)
+    for key in ["Up"] * limit + ["Down"] * limit:
+        now = A.focused(window)
+        if now is not None and A.matches(now, "list item", None) and label in labels_in(now):
+            A.keys("Return")
+            wait_until(lambda: label in labels_in(picker), "the picker to read %r" % label, 5)
+            return
+        A.keys(key)
+        wait_until(lambda: A.focused(window) is not now, "the list's focus to move", 2) if key == "Down" else None
+    raise Failure("no entry %r in the picker" % label)
+
+
+def open_page(manager, name):
+    """A page of the Manager's sidebar, clicked by its label."""
+    A.click(A.find(manager, "label", name))
