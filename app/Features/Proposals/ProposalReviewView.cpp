@@ -427,7 +427,11 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
     lines->set_hexpand(true);
     auto* main = hbox(8);
     main->append(*glyph(item, shortcut));
-    main->append(*oneLine(ReviewRules::entryName(item.name, item.kind)));
+    Gtk::Widget* name = oneLine(ReviewRules::entryName(item.name, item.kind));
+    main->append(*name);
+    // The box is read as the entry it keeps or leaves out.
+    gtk_accessible_update_relation(GTK_ACCESSIBLE(check->gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY, name->gobj(),
+                                   nullptr, -1);
     main->append(*flexibleSpace());
     if (item.kind == Target::Kind::group) main->append(*oneLine(ReviewRules::groupCaption(shortcut), true, "caption"));
     if (item.verdict.kind() != Verdict::Kind::added) main->append(*verdictBadge(item.verdict));
