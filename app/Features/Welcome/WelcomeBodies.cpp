@@ -76,6 +76,10 @@ Gtk::Button* WelcomeView::kindRow(const WelcomeContent::Row& row, std::function<
     button->add_css_class("flat");
     button->add_css_class("welcome-row");
     button->set_child(*kindLabel(row));
+    // Read by its title, then its note, not by the box inside.
+    const std::string title = PlainText::forDisplay(row.title), note = PlainText::forDisplay(row.note);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, title.c_str(),
+                                   GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, note.c_str(), -1);
     button->signal_clicked().connect(std::move(action));
     return button;
 }
@@ -287,6 +291,8 @@ void WelcomeView::buildFinish() {
     label->append(*welcomeSymbol("slider.horizontal.below.rectangle", 14, 14, {}));
     label->append(*Gtk::make_managed<Gtk::Label>("Manage Shortcuts"));
     manage_.set_child(*label);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(manage_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Manage Shortcuts",
+                                   -1);
     manage_.set_name("manage");
     manage_.add_css_class("suggested-action");
     manage_.set_hexpand(true);
