@@ -19,7 +19,11 @@ packages=(
 )
 # locales: the charmaps and sources that the tests' localedef builds from;
 # python3: the structure test, which reads the includes.
-[ "$tests" -eq 1 ] && packages+=(nodejs locales python3)
+# xfwm4, xfce4-panel, python3-pyatspi, gir1.2-atspi-2.0, x11-utils and
+# imagemagick: the whole-program GUI cases' desktop, their AT-SPI client,
+# window geometry and screenshots.
+[ "$tests" -eq 1 ] && packages+=(nodejs locales python3 xfwm4 xfce4-panel python3-pyatspi gir1.2-atspi-2.0
+                                 x11-utils imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do

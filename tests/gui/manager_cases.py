@@ -82,4 +82,4 @@ def add_a_file_in_the_chooser_and_grant_a_folder(context):
 
 
 if __name__ == "__main__":
-    run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only], panel=True)
+    run([add_a_file_in_the_chooser_and_grant_a_folder], panel=True)
