@@ -240,6 +240,7 @@ BrowserChromeView::BrowserChromeView(Executor& executor)
     downloadsSlot_.append(downloadsMark_);
     accountSlot_.append(accountMark_);
     moreMenuSlot_.append(moreMenu_);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(moreMenu_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "More", -1);
     moreMenu_.rows = [this] {
         return menuRows ? ShortcutMenu::menuRows(menuRows()) : std::vector<MenuRow>{};
     };
@@ -353,6 +354,8 @@ void BrowserChromeView::buildTabs() {
             cross->set_can_focus(false);
             cross->set_valign(Gtk::Align::CENTER);
             cross->set_child(*Gtk::make_managed<SymbolImage>("xmark", 8, 12));
+            gtk_accessible_update_property(GTK_ACCESSIBLE(cross->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Close Tab",
+                                           -1);
             cross->signal_clicked().connect([weak] {
                 if (std::shared_ptr<BrowserPage> page = weak.lock()) page->closePopup();
             });
