@@ -76,15 +76,24 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
 }
 
 void BrowserPopoverController::place(X11Placement::Point at) {
+    placing_.disconnect();
     if (!X11Placement::isAvailable()) return;
-    if (X11Placement::place(window_, at)) return;
-    // Not laid out yet: once its size is known.
+    X11Placement::place(window_, at);
+    // Placed from the X window's size, which may still be the one before
+    // this showing (or none yet): placed again as it is laid out, until it
+    // has the size it was shown at. A resize by the person after that is
+    // left where they put it.
+    int width = 0;
+    int height = 0;
+    window_.get_default_size(width, height);
     if (auto surface = window_.get_surface()) {
-        auto connection = std::make_shared<sigc::connection>();
         std::weak_ptr<BrowserPopoverController*> weak = token();
-        *connection = surface->signal_layout().connect([weak, connection, at](int, int) {
-            connection->disconnect();
-            if (auto life = weak.lock(); life && (*life)->isShown()) X11Placement::place((*life)->window_, at);
+        placing_ = surface->signal_layout().connect([weak, at, width, height](int laidWidth, int laidHeight) {
+            auto life = weak.lock();
+            if (!life || !(*life)->isShown()) return;
+            BrowserPopoverController& self = **life;
+            X11Placement::place(self.window_, at);
+            if (laidWidth == width && laidHeight == height) self.placing_.disconnect();
         });
     }
 }
@@ -92,6 +101,7 @@ void BrowserPopoverController::place(X11Placement::Point at) {
 void BrowserPopoverController::close() {
     if (!isShown() || closing_) return;
     closing_ = true;
+    placing_.disconnect();
     // A drag the window manager still holds ends with the panel.
     overlay_.finishResize();
     window_.set_visible(false);
