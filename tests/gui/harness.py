@@ -22,6 +22,7 @@ class Context:
         self.vellquin = arguments.vellquin
         self.mcp = arguments.mcp
         self.apps = []
+        self.cleanups = []
 
     def app(self, **options):
         app = App(self.session, self.vellquin, **options)
@@ -35,6 +36,9 @@ class Context:
             except Failure:
                 pass
         self.apps = []
+        for cleanup in reversed(self.cleanups):
+            cleanup()
+        self.cleanups = []
 
 
 def run(cases, panel=False):

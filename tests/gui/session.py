@@ -295,3 +295,39 @@ class App:
             return wait_until(read, what + " in " + os.path.basename(path), timeout)
         except Failure as failure:
             raise Failure("%s; it reads: %s" % (failure, json.dumps(last[0])[:3000])) from None
+
+
+class Screen:
+    """A screenshot of the whole display as RGB pixels, for the cases whose
+    point is what is drawn."""
+
+    def __init__(self, session):
+        raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=session.env,
+                             capture_output=True, check=True).stdout
+        # P6, width, height, maximum, then the bytes.
+        fields, position = [], 0
+        while len(fields) < 4:
+            while raw[position:position + 1].isspace():
+                position += 1
+            end = position
+            while not raw[end:end + 1].isspace():
+                end += 1
+            fields.append(raw[position:end])
+            position = end
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.data = raw[position + 1:]
+
+    def pixel(self, x, y):
+        offset = (y * self.width + x) * 3
+        return tuple(self.data[offset:offset + 3])
+
+    def count(self, colour, box=None, tolerance=8):
+        """How many pixels in box (x, y, width, height) are colour."""
+        x0, y0, w, h = box or (0, 0, self.width, self.height)
+        found = 0
+        for y in range(max(0, y0), min(self.height, y0 + h)):
+            for x in range(max(0, x0), min(self.width, x0 + w)):
+                p = self.pixel(x, y)
+                if all(abs(p[i] - colour[i]) <= tolerance for i in range(3)):
+                    found += 1
+        return found

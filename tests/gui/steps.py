@@ -88,10 +88,10 @@ def tray_titles():
         path = "/" + path if path else "/StatusNotifierItem"
         try:
             value = gdbus("--dest", service, "--object-path", path, "--method",
-                          "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "ToolTip")
+                          "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "Title")
         except Failure:
-            continue
-        match = re.search(r"'[^']*', \[[^\]]*\], '([^']*)'", value)
+            continue  # gone between the two calls
+        match = re.search(r"<'(.*)'>", value)
         if match:
             titles.append(match.group(1))
     return titles
@@ -124,3 +124,26 @@ def choose_in_dropdown(window, picker, label, limit=12):
 def open_page(manager, name):
     """A page of the Manager's sidebar, clicked by its label."""
     A.click(A.find(manager, "label", name))
+
+
+def tray_icons(session, panel_height=28):
+    """The tray's icons on screen, left to right, as (x, y, is_own): runs of
+    drawn columns at the panel's right end, the app's own told by its blue."""
+    from session import Screen
+    screen = Screen(session)
+    background = screen.pixel(screen.width - 1, panel_height // 2)
+    columns = []
+    for x in range(screen.width - 300, screen.width):
+        inked = [screen.pixel(x, y) for y in range(3, panel_height - 3)
+                 if sum(abs(a - b) for a, b in zip(screen.pixel(x, y), background)) > 90]
+        columns.append((x, inked))
+    icons, run = [], []
+    for x, inked in columns + [(screen.width, [])]:
+        if inked:
+            run.append((x, inked))
+        elif run:
+            if len(run) >= 8:  # an icon, not the separator's line
+                blue = sum(1 for _, pixels in run for p in pixels if p[2] > p[0] + 80)
+                icons.append(((run[0][0] + run[-1][0]) // 2, panel_height // 2, blue > 10))
+            run = []
+    return icons
