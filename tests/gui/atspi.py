@@ -6,7 +6,6 @@ xdotool, so key presses and clicks reach the program as a person's do.
 """
 
 import subprocess
-import time
 
 import pyatspi
 

@@ -41,7 +41,9 @@ def set_switch(manager, title, on):
 
 def control(manager, title):
     """The control a row's title names (not the title's own label)."""
-    return A.wait_until(lambda: next((n for n in A.find_all(manager, None, title)
+    def named(name):  # a picker may be read with its choice: "Number keys: Ctrl+Super"
+        return name == title or name.startswith(title + ": ")
+    return A.wait_until(lambda: next((n for n in A.find_all(manager, None, named)
                                       if not A.matches(n, "label", None)), None), "the control %r" % title)
 
 

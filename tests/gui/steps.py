@@ -2,7 +2,6 @@
 desktop's launcher, move the keyboard focus, choose in a menu, and read what
 the tray holds."""
 
-import json
 import re
 import subprocess
 
