@@ -21,7 +21,7 @@ def walk_the_introduction_to_its_end(context):
         f.write("plan\n")
     root = A.app_root(app.process.pid)
     intro = A.window(root, "Vellquin")
-    A.find(intro, "label", "You are in the menu bar now")
+    A.find(intro, "button", "Skip")
     before = steps.shortcuts_in(app)
     A.click(A.find(intro, "button", "Continue"))
 

@@ -47,13 +47,22 @@ def control(manager, title):
                                       if not A.matches(n, "label", None)), None), "the control %r" % title)
 
 
+def row(manager, title):
+    """The row a setting's title heads, found as a person reads the page."""
+    node = A.find(manager, "label", title)
+    while node is not None and not A.matches(node, "list item", None):
+        node = node.parent
+    assert node is not None, "no row for %r" % title
+    return node
+
+
 def picker(manager, title):
     named = control(manager, title)
     return named if A.matches(named, "combo box", None) else A.find(named, "combo box")
 
 
 def recorder(manager, title):
-    return A.find(control(manager, title), "button", lambda name: name != "")
+    return A.find(row(manager, title), "button")  # the keys' button, before the one that clears them
 
 
 def every_setting_changed_and_kept_after_a_restart(context):
@@ -63,7 +72,7 @@ def every_setting_changed_and_kept_after_a_restart(context):
     steps.open_page(manager, "Settings")
     for title, on in SWITCHES.items():
         set_switch(manager, title, on)
-    dark = A.find(control(manager, "Theme"), "button", "Dark")
+    dark = A.find(row(manager, "Theme"), "button", "Dark")
     A.click(dark)
     wait_until(lambda: A.is_checked(dark), "the Dark theme chosen", 5)
     for title, label in PICKERS.items():
@@ -71,7 +80,7 @@ def every_setting_changed_and_kept_after_a_restart(context):
     for title, (keys, shown) in HOT_KEYS.items():
         A.click(recorder(manager, title))
         A.keys(keys)
-        wait_until(lambda: shown in steps.labels_in(control(manager, title)), "%r recorded" % shown, 5)
+        wait_until(lambda: shown in steps.labels_in(row(manager, title)), "%r recorded" % shown, 5)
 
     steps.open_page(manager, "Advanced")
     set_switch(manager, "Let an assistant connect", True)
@@ -92,8 +101,8 @@ def every_setting_changed_and_kept_after_a_restart(context):
     for title, label in PICKERS.items():
         assert label in steps.labels_in(picker(manager, title)), (title, steps.labels_in(picker(manager, title)))
     for title, (_, shown) in HOT_KEYS.items():
-        assert shown in steps.labels_in(control(manager, title)), title
-    dark = A.find(control(manager, "Theme"), "button", "Dark")
+        assert shown in steps.labels_in(row(manager, title)), title
+    dark = A.find(row(manager, "Theme"), "button", "Dark")
     assert A.is_checked(dark), "the Dark theme is not shown chosen"
     steps.open_page(manager, "Advanced")
     assert A.is_checked(switch(manager, "Let an assistant connect"))
