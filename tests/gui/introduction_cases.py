@@ -10,10 +10,6 @@ from manager_cases import choose_in_gtk_chooser
 from session import wait_until
 
 
-def kinds(app):
-    return [s.get("target", {}).get("kind") for s in steps.shortcuts_in(app)]
-
-
 def walk_the_introduction_to_its_end(context):
     app = context.app()  # a fresh home: the first launch
     plan = os.path.join(app.home, "Plan.txt")
@@ -22,7 +18,6 @@ def walk_the_introduction_to_its_end(context):
     root = A.app_root(app.process.pid)
     intro = A.window(root, "Vellquin")
     A.find(intro, "button", "Skip")
-    before = steps.shortcuts_in(app)
     A.click(A.find(intro, "button", "Continue"))
 
     # A website: a blank link on the bar, its editor open in the Manager.
@@ -52,8 +47,11 @@ def walk_the_introduction_to_its_end(context):
     A.activate_window(A.x_window_for(intro))
     A.click(A.find(intro, "button", "A group"))
     A.find(intro, "label", lambda name: name.startswith("Your group is empty"))
-    wait_until(lambda: kinds(app).count("group") == [s["target"]["kind"] for s in before].count("group") + 1,
-               "the group on the bar")
+    # The starter bar's own group has members; the new one has none. (The
+    # starter bar itself may still be on its way to the disk.)
+    app.wait_for_file(os.path.join(app.support, "library.json"),
+                      lambda d: any(s["target"].get("kind") == "group" and not s["target"].get("members")
+                                    for s in d.get("shortcuts", [])), "the empty group")
 
     # Into an app: the app, then one of its screens.
     count = len(steps.shortcuts_in(app))
