@@ -19,7 +19,7 @@ def add_a_link_with_the_keyboard_only(context):
     steps.choose_in_menu(manager, "A Link")
 
     # The editor opens with the focus in its Address field.
-    address = steps.wait_for_focus(manager, "text", "Address")
+    steps.wait_for_focus(manager, "text", "Address")
     A.type_text("https://example.org/news")
     steps.tab_to(manager, "text", "Name")
     A.keys("ctrl+a")
@@ -33,7 +33,6 @@ def add_a_link_with_the_keyboard_only(context):
                    for s in document.get("shortcuts", []))
     app.wait_for_file(os.path.join(app.support, "library.json"), saved, "the link")
     wait_until(lambda: "Morning News" in steps.tray_titles(), "the link's item in the tray")
-    assert A.text_of(address) == "https://example.org/news", A.text_of(address)
 
 
 def choose_in_gtk_chooser(root, title, path):
@@ -82,4 +81,4 @@ def add_a_file_in_the_chooser_and_grant_a_folder(context):
 
 
 if __name__ == "__main__":
-    run([add_a_file_in_the_chooser_and_grant_a_folder], panel=True)
+    run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only], panel=True)

@@ -28,7 +28,8 @@ def open_panel(context):
     A.click_at(x, y)
     root = A.app_root(app.process.pid)
     panel = A.window(root, None)
-    box = A.x_geometry(A.x_window_for(panel))
+    context.panel_window = A.x_window_for(panel)
+    box = A.x_geometry(context.panel_window)
     return app, root, panel, box, (x, y)
 
 
@@ -39,10 +40,9 @@ def painted(session, box, colour, share=0.5):
     return Screen(session).count(colour, area) > share * area[2] * area[3]
 
 
-def panel_shown(app):
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid), "."],
-                         capture_output=True, text=True)
-    return bool(out.stdout.split())
+def panel_shown(x_window):
+    out = subprocess.run(["xwininfo", "-id", x_window], capture_output=True, text=True)
+    return "IsViewable" in out.stdout
 
 
 def a_web_shortcut_clicked_in_the_tray_paints_its_page(context):
@@ -55,5 +55,32 @@ def a_web_shortcut_clicked_in_the_tray_paints_its_page(context):
     wait_until(lambda: painted(context.session, box, MAGENTA), "the page's magenta on screen", 30)
 
 
+def escape_in_the_more_menu_closes_the_menu_only(context):
+    _, _, panel, box, _ = open_panel(context)
+    wait_until(lambda: painted(context.session, box, MAGENTA), "the page's magenta on screen", 30)
+    A.click(A.find(panel, "button", "More"))
+    A.find(panel, "menu item", "Open in Your Browser")
+    A.keys("Escape")
+    wait_until(lambda: not A.find_all(panel, "menu item", "Open in Your Browser"), "the menu to close", 5)
+    # The panel is still there, still showing its page.
+    assert panel_shown(context.panel_window), "Escape in the menu closed the panel"
+    assert painted(context.session, box, MAGENTA), "the page is gone from the panel"
+
+
+def a_tabs_close_button_closes_its_tab(context):
+    _, _, panel, box, _ = open_panel(context)
+    wait_until(lambda: painted(context.session, box, MAGENTA), "the page's magenta on screen", 30)
+    # A right click on the page's link, and its menu's "Open Link in New Tab".
+    x, y, _, _ = box
+    A.click_at(x + 100, y + 80, button=3)
+    steps.choose_in_menu(panel, "Open Link in New Tab")
+    A.find(panel, "label", "Green")
+    wait_until(lambda: painted(context.session, box, GREEN), "the new tab's green page", 30)
+    A.click(A.find(panel, "button", "Close Tab"))
+    wait_until(lambda: not A.find_all(panel, "label", "Green"), "the tab to close", 5)
+    wait_until(lambda: painted(context.session, box, MAGENTA), "the first page shown again", 10)
+
+
 if __name__ == "__main__":
-    run([a_web_shortcut_clicked_in_the_tray_paints_its_page], panel=True)
+    run([a_web_shortcut_clicked_in_the_tray_paints_its_page, escape_in_the_more_menu_closes_the_menu_only,
+         a_tabs_close_button_closes_its_tab], panel=True)
