@@ -87,13 +87,11 @@ void BrowserPopoverController::place(X11Placement::Point at) {
     int height = 0;
     window_.get_default_size(width, height);
     if (auto surface = window_.get_surface()) {
-        std::weak_ptr<BrowserPopoverController*> weak = token();
-        placing_ = surface->signal_layout().connect([weak, at, width, height](int laidWidth, int laidHeight) {
-            auto life = weak.lock();
-            if (!life || !(*life)->isShown()) return;
-            BrowserPopoverController& self = **life;
-            X11Placement::place(self.window_, at);
-            if (laidWidth == width && laidHeight == height) self.placing_.disconnect();
+        Lifetime::Token alive = life_.token();
+        placing_ = surface->signal_layout().connect([this, alive, at, width, height](int laidWidth, int laidHeight) {
+            if (!alive || !isShown()) return;
+            X11Placement::place(window_, at);
+            if (laidWidth == width && laidHeight == height) placing_.disconnect();
         });
     }
 }

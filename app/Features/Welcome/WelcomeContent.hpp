@@ -5,7 +5,7 @@
 // shortcut a row makes. Texts name Linux things ("Files", "this computer",
 // "Ctrl+Super+1"). Pure; any thread.
 
-#include "Features/Editor/EditorOpening.hpp"
+#include "Core/EditorOpening.hpp"
 #include "Features/Opening/DeepLinkCatalog.hpp"
 #include "Keys/NumberKeys.hpp"
 #include "Library/Library.hpp"
@@ -74,7 +74,7 @@ struct WelcomeContent {
         std::optional<std::string> extraNote;
     };
     static Lessons lessons(const NumberKeys& keys);
-    static constexpr const char* keysIntro = "Every icon in the menu bar answers to a number, counting from the left.";
+    static constexpr const char* keysIntro = "Every icon in the panel answers to a number, counting from the left.";
     // Where nothing can tell which keys are held (Wayland).
     static constexpr const char* keysUnavailable =
         "The number keys are not available here: on Wayland, Vellquin cannot see keys held or pressed in other apps.";

@@ -4,6 +4,7 @@
 // tool's answer and the reading and building steps of the create tool. Both
 // programs list these rows; only vellquin-mcp runs them (ServerToolRunner).
 
+#include "Support/Unicode.hpp"
 #include "Tools/Common/ToolDescription.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
 
@@ -24,7 +25,7 @@ inline constexpr std::string_view emptyNote =
     "No Shortcuts here yet. The Shortcuts app makes one; an assistant can also write a .shortcut file and sign it "
     "with `shortcuts sign -m anyone`, after which the person adds it with one click.";
 inline constexpr std::string_view listedNote =
-    "A link with one of these addresses and openMode system runs the Shortcut from the menu bar.";
+    "A link with one of these addresses and openMode system runs the Shortcut from the panel.";
 
 // list_apple_shortcuts, then create_apple_shortcut.
 const std::vector<ToolDescription>& descriptions();
@@ -53,9 +54,18 @@ struct AppleShortcutsAnswer {
     nlohmann::json toJSON() const;
 };
 
+// Whether a Shortcut's name answers the query.
+using NameMatch = bool (*)(std::string_view name, std::string_view query);
+
+// What vellquin-mcp matches names with: it does not load ICU for a list that
+// only a Shortcuts command fills, and Linux has none. ASCII letters match in
+// either case; every other byte only itself.
+bool containsIgnoringASCIICase(std::string_view name, std::string_view query);
+
 // The list tool's answer from what the Shortcuts command printed (one name a
 // line) and the call's arguments. Arguments that do not read are ignored.
-std::string appleShortcuts(std::string_view listed, const ToolProtocol::Arguments& arguments);
+std::string appleShortcuts(std::string_view listed, const ToolProtocol::Arguments& arguments,
+                           NameMatch matches = Unicode::localizedContainsIgnoringCase);
 
 struct CreateArguments {
     std::string name;

@@ -3,17 +3,22 @@
 // tearing a page down.
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/ContentBlocking.hpp"
+#include "Features/Icons/RemoteIconStore.hpp"
+#include "Support/SafariUserAgent.hpp"
 
 #include "BrowserTesting.hpp"
+#include "app/Features/Icons/SiteIconSamples.hpp"
 #include "app/UI/ChooserDriving.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 #include "Support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
+#include <libsoup/soup.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -45,6 +50,26 @@ public:
         target.isPrivate = isPrivate;
         return browser->makePage(ID<Shortcut>::make(), target, BrowsingDefaults::standard(), PlainAppearance::light);
     }
+    // How many cookies the account's store holds for the address, as its
+    // network process answers.
+    std::size_t storedCookies(std::optional<ID<Session>> account, const std::string& address) {
+        auto session = browser->sessions().store(account);
+        std::optional<std::size_t> count;
+        struct Asked {
+            std::optional<std::size_t>* count;
+        };
+        webkit_cookie_manager_get_cookies(
+            webkit_network_session_get_cookie_manager(session.get()), address.c_str(), nullptr,
+            +[](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+                GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+                *asked->count = g_list_length(cookies);
+                g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+            },
+            new Asked{&count});
+        spinUntil([&] { return count.has_value(); });
+        return count.value_or(0);
+    }
     ResolvedBrowsing optionsOf(const BrowserPage& page) const { return *page.applied(); }
     std::size_t requestsFor(const std::string& path) const {
         return static_cast<std::size_t>(std::count(server.requests().begin(), server.requests().end(), path));
@@ -62,13 +87,18 @@ const char* cookieScript = "document.cookie";
 
 TEST_F(BrowserPageTest, ACookieStaysInItsAccount) {
     server.answer("/page", htmlPage("<body>cookies</body>"));
+    // Set by the site's answer, which the account's store (the network
+    // process) takes before the page has loaded. A script's write goes
+    // through the page's process and was seen now and then never to arrive.
+    server.answer("/sign-in", htmlPage("<body>signed in</body>"));
+    server.addHeader("/sign-in", "Set-Cookie", "kept=yes; Max-Age=3600; Path=/");
     ID<Session> a = ID<Session>::make();
     ID<Session> b = ID<Session>::make();
     {
-        auto pageA = pageFor("/page", a);
+        auto pageA = pageFor("/sign-in", a);
         ASSERT_TRUE(loadAndWait(*pageA));
-        runInPage(pageA->webView().view(), "document.cookie = 'kept=yes; max-age=3600; path=/'");
         ASSERT_EQ(runInPage(pageA->webView().view(), cookieScript), "kept=yes");
+        EXPECT_EQ(storedCookies(a, server.url("/page")), 1u);
 
         struct Row {
             const char* name;
@@ -90,6 +120,8 @@ TEST_F(BrowserPageTest, ACookieStaysInItsAccount) {
         pageA->tearDown();
     }
     // A new session of the account, as after a restart, finds it on disk.
+    // The old one ends first: a restart has only one store on the folder.
+    browser.reset();
     browser = BrowserModule::make(executor, SupportDirectory(folder / "support", false), folder / "cache");
     auto again = pageFor("/page", a);
     ASSERT_TRUE(loadAndWait(*again));
@@ -208,6 +240,36 @@ TEST_F(BrowserPageTest, OnlyThePageScriptPostsToTheHandler) {
     EXPECT_TRUE(spinUntil([&] { return !page->menuLink().has_value(); }));
     EXPECT_FALSE(page->hoveredLink().has_value());
     page->tearDown();
+}
+
+TEST_F(BrowserPageTest, PagesSiteIconsAndPicturesSendTheOneLinuxAgent) {
+    server.answer("/page", htmlPage("<head><link rel=\"icon\" href=\"/icon.png\"></head><body>agent</body>"));
+    server.answer("/icon.png", {200, "image/png", pngBytes(4, 4)});
+    server.answer("/picture.png", {200, "image/png", pngBytes(8, 8)});
+    auto page = pageFor("/page");
+    ASSERT_TRUE(loadAndWait(*page));
+    EXPECT_EQ(runInPage(page->webView().view(), "navigator.userAgent"), SafariUserAgent::defaultAgent());
+    page->tearDown();
+
+    // The site's icon (the page, then its icon link) and a picture, as the
+    // editor's Image tab asks for one.
+    RemoteIconStore icons(SupportDirectory(folder / "icons", false), executor);
+    const URL pageAddress = *URL::parse(server.url("/page"));
+    const URL picture = *URL::parse(server.url("/picture.png"));
+    EXPECT_FALSE(icons.favicon(pageAddress));
+    EXPECT_FALSE(icons.image(picture));
+    ASSERT_TRUE(spinUntil([&] { return icons.favicon(pageAddress) && icons.image(picture); }));
+
+    EXPECT_EQ(requestsFor("/page"), 2u);
+    EXPECT_GE(requestsFor("/icon.png"), 1u);
+    EXPECT_EQ(requestsFor("/picture.png"), 1u);
+    ASSERT_EQ(server.userAgents().size(), server.requests().size());
+    const std::string agent = "Mozilla/5.0 (X11; Linux " + SafariUserAgent::machine() +
+                              ") AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15";
+    for (std::size_t i = 0; i < server.requests().size(); ++i) {
+        SCOPED_TRACE(server.requests()[i]);
+        EXPECT_EQ(server.userAgents()[i], agent);
+    }
 }
 
 TEST_F(BrowserPageTest, ApplyingReloadsOnlyForANewAgentOrNewRules) {
