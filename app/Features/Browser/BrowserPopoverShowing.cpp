@@ -76,15 +76,22 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
 }
 
 void BrowserPopoverController::place(X11Placement::Point at) {
+    placing_.disconnect();
     if (!X11Placement::isAvailable()) return;
-    if (X11Placement::place(window_, at)) return;
-    // Not laid out yet: once its size is known.
+    X11Placement::place(window_, at);
+    // Placed from the X window's size, which may still be the one before
+    // this showing (or none yet): placed again as it is laid out, until it
+    // has the size it was shown at. A resize by the person after that is
+    // left where they put it.
+    int width = 0;
+    int height = 0;
+    window_.get_default_size(width, height);
     if (auto surface = window_.get_surface()) {
-        auto connection = std::make_shared<sigc::connection>();
         Lifetime::Token alive = life_.token();
-        *connection = surface->signal_layout().connect([this, alive, connection, at](int, int) {
-            connection->disconnect();
-            if (alive && isShown()) X11Placement::place(window_, at);
+        placing_ = surface->signal_layout().connect([this, alive, at, width, height](int laidWidth, int laidHeight) {
+            if (!alive || !isShown()) return;
+            X11Placement::place(window_, at);
+            if (laidWidth == width && laidHeight == height) placing_.disconnect();
         });
     }
 }
@@ -92,6 +99,7 @@ void BrowserPopoverController::place(X11Placement::Point at) {
 void BrowserPopoverController::close() {
     if (!isShown() || closing_) return;
     closing_ = true;
+    placing_.disconnect();
     // A drag the window manager still holds ends with the panel.
     overlay_.finishResize();
     window_.set_visible(false);
