@@ -193,6 +193,30 @@ TEST_F(PageViewTest, APopupOpensATabAndClosingItShowsTheRootPageAgain) {
     EXPECT_EQ(chromeHeightShown(), 38);
 }
 
+// A page that sets no background, after one of coloured blocks: only its
+// own background shows, before and after scrolling.
+TEST_F(PageViewTest, APlainPageAfterAColouredOneShowsOnlyItsOwnBackgroundAlsoAfterScrolling) {
+    server.answer("/blocks", htmlPage(colouredBlocksPage()));
+    server.answer("/plain", htmlPage(plainTextPage()));
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    ASSERT_TRUE(loadFinishes(*root, [&] { root->navigate(*URL::parse(server.url("/blocks"))); }));
+    // The blocks are drawn before the next page comes.
+    ASSERT_FALSE(showsOnlyPageBackground(root->webView().view(), false, std::chrono::milliseconds(500)));
+    ASSERT_TRUE(loadFinishes(*root, [&] { root->navigate(*URL::parse(server.url("/plain"))); }));
+    EXPECT_TRUE(showsOnlyPageBackground(root->webView().view()));
+    shoot("plain-after-blocks");
+    for (int notch = 0; notch < 3; ++notch) runInPage(root->webView().view(), "window.scrollBy(0, 53)");
+    EXPECT_TRUE(showsOnlyPageBackground(root->webView().view()));
+    shoot("plain-scrolled");
+    server.answer("/dark", htmlPage("<meta name=\"color-scheme\" content=\"dark\"><body><p>dark</p></body>"));
+    ASSERT_TRUE(loadFinishes(*root, [&] { root->navigate(*URL::parse(server.url("/dark"))); }));
+    // A page in the dark scheme gets that scheme's own background.
+    EXPECT_TRUE(showsOnlyPageBackground(root->webView().view(), true));
+    shoot("dark");
+}
+
 TEST_F(PageViewTest, APopupShownAloneHasTheCloseButtonAndNoTabs) {
     auto root = rootPage();
     auto popup = openPopup(root);
