@@ -15,6 +15,7 @@
 #include "Support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -215,6 +216,59 @@ TEST_F(PageViewTest, APlainPageAfterAColouredOneShowsOnlyItsOwnBackgroundAlsoAft
     // A page in the dark scheme gets that scheme's own background.
     EXPECT_TRUE(showsOnlyPageBackground(root->webView().view(), true));
     shoot("dark");
+}
+
+// Many tabs, used with the real pointer on a window at the display's top
+// left: titles stay readable, the chosen tab stays in view, the plain
+// wheel scrolls the strip and a tab's close button closes that tab.
+TEST_F(PageViewTest, ManyTabsKeepReadableTitlesTheChosenInViewAndCloseByTheirCross) {
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    constexpr std::size_t popups = 11;
+    for (std::size_t count = 0; count < popups; ++count) openPopup(root->frontmost());
+    ASSERT_TRUE(spinUntil([&] { return controller->tabs().size() == popups + 1; }));
+    BrowserChromeView& chrome = controller->chrome();
+    Glib::RefPtr<Gtk::Adjustment> strip = chrome.tabStrip().get_hadjustment();
+    auto inView = [&](Gtk::Button* title) {
+        graphene_rect_t bounds;
+        Gtk::Widget* tab = title->get_parent();
+        if (!gtk_widget_compute_bounds(tab->gobj(), GTK_WIDGET(chrome.tabStrip().gobj()), &bounds)) return false;
+        return bounds.origin.x >= 0 && bounds.origin.x + bounds.size.width <= chrome.tabStrip().get_width();
+    };
+    std::vector<Gtk::Button*> tabs = chrome.tabButtons();
+    ASSERT_EQ(tabs.size(), popups + 1);
+    ASSERT_TRUE(turnUntil([&] { return strip->get_upper() > strip->get_page_size() && inView(tabs.back()); }));
+    for (Gtk::Button* tab : tabs) EXPECT_GE(tab->get_child()->get_first_child()->get_width(), 50);
+    EXPECT_FALSE(inView(tabs.front()));
+    shoot("chrome-many-tabs");
+
+    click(*tabs.front());
+    EXPECT_TRUE(turnUntil([&] { return inView(tabs.front()); }));
+    EXPECT_EQ(strip->get_value(), 0);
+
+    // The window sits at the display's top left with nothing around it.
+    auto screenPoint = [&](Gtk::Widget& widget) {
+        graphene_rect_t bounds;
+        EXPECT_TRUE(gtk_widget_compute_bounds(widget.gobj(), GTK_WIDGET(window->gobj()), &bounds));
+        return std::to_string(static_cast<int>(bounds.origin.x + bounds.size.width / 2)) + " " +
+               std::to_string(static_cast<int>(bounds.origin.y + bounds.size.height / 2));
+    };
+    const std::string wheel = "xdotool mousemove " + screenPoint(*tabs[1]) + " click 5";
+    ASSERT_EQ(std::system(wheel.c_str()), 0);
+    EXPECT_TRUE(spinUntil([&] { return strip->get_value() > 0; }));
+
+    // The second tab's cross, clicked: that tab goes, the others stay.
+    click(*tabs[2]);
+    ASSERT_TRUE(turnUntil([&] { return inView(tabs[2]); }));
+    std::shared_ptr<BrowserPage> second = controller->tabs()[2];
+    Gtk::Widget* cross = tabs[2]->get_next_sibling();
+    ASSERT_NE(cross, nullptr);
+    spinUntil([] { return false; }, std::chrono::milliseconds(100));
+    const std::string press = "xdotool mousemove " + screenPoint(*cross) + " click 1";
+    ASSERT_EQ(std::system(press.c_str()), 0);
+    EXPECT_TRUE(spinUntil([&] { return second->isTornDown(); }));
+    EXPECT_EQ(controller->tabs().size(), 2u);
 }
 
 TEST_F(PageViewTest, APopupShownAloneHasTheCloseButtonAndNoTabs) {
