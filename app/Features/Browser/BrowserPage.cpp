@@ -134,7 +134,10 @@ void BrowserPage::makeParts() {
     navigation_ = std::make_unique<PageNavigationPolicy>(
         view, PageNavigationPolicy::Port{
                   .newWindowLinks = [this] { return newWindowLinks(); },
-                  .openPopup = [this](WebKitWebView* related) { return openPopup(related); },
+                  .openPopup = [this](WebKitWebView* related, const PageNavigationPolicy::Port::Popup& popup) {
+                      return openPopup(related, popup);
+                  },
+                  .now = [this] { return executor_.now(); },
                   .workspace = [this] { return workspace; },
               });
     questions_ = std::make_unique<PageQuestions>(view, key_.sessionID,

@@ -204,8 +204,9 @@ public:
     // --- Children
     // A new window asked for by the page: a child at the end of the chain
     // on a view related to `related`; returns the child's view (not yet
-    // shown) for the engine to load into.
-    WebKitWebView* openPopup(WebKitWebView* related);
+    // shown) for the engine to load into. One that asks for no size when
+    // it is ready to show is handed to the browser instead, when asked.
+    WebKitWebView* openPopup(WebKitWebView* related, const PageNavigationPolicy::Port::Popup& popup = {});
     // A child at the end of the chain, loading the address (the shortcut's
     // own when none).
     std::shared_ptr<BrowserPage> openTab(const std::optional<URL>& url = std::nullopt);
@@ -342,6 +343,8 @@ private:
     std::unique_ptr<BrowserWebView> webView_;
     bool isPopup_;
     std::optional<ContentSize> requestedSize_;
+    // What the opener asked this popup for.
+    PageNavigationPolicy::Port::Popup asked_;
     std::weak_ptr<BrowserPage> opener_;
     sigc::signal<void()> openerChanged_;
     Observable<bool> readyToShow_{false};

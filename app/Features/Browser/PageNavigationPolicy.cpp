@@ -38,6 +38,20 @@ bool PageNavigationPolicy::isDownload(const char* contentDisposition, bool typeS
 PageNavigationPolicy::PageNavigationPolicy(WebKitWebView* view, Port port) : port_(std::move(port)) {
     if (!view) return;
     auto keep = [this](gpointer object, gulong handler) { handlers_.emplace_back(G_OBJECT(object), handler); };
+    // The person's presses in the view, seen before the page gets them.
+    GtkEventController* presses = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(presses, GTK_PHASE_CAPTURE);
+    gtk_widget_add_controller(GTK_WIDGET(view), presses);
+    keep(presses, g_signal_connect(presses, "event", G_CALLBACK(+[](GtkEventControllerLegacy*, GdkEvent* event,
+                                                                    gpointer self) -> gboolean {
+                                       const GdkEventType type = gdk_event_get_event_type(event);
+                                       if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS ||
+                                           type == GDK_TOUCH_BEGIN) {
+                                           static_cast<PageNavigationPolicy*>(self)->pressedSinceNewPage_ = true;
+                                       }
+                                       return FALSE;
+                                   }),
+                                   this));
     keep(view, g_signal_connect(view, "decide-policy",
                                 G_CALLBACK(+[](WebKitWebView* view, WebKitPolicyDecision* decision,
                                                WebKitPolicyDecisionType type, gpointer self) -> gboolean {
@@ -109,22 +123,39 @@ gboolean PageNavigationPolicy::decide(WebKitWebView* view, WebKitPolicyDecision*
         webkit_policy_decision_ignore(decision);
         break;
     case Step::handOff:
-        handOff(*action.url, webkit_navigation_action_is_user_gesture(navigation));
+        if (!newWindow || takeNewPage()) handOff(*action.url, webkit_navigation_action_is_user_gesture(navigation));
         webkit_policy_decision_ignore(decision);
         break;
     }
     return TRUE;
 }
 
+bool PageNavigationPolicy::takeNewPage() {
+    const Clock::time_point now = port_.now ? port_.now() : Clock::now();
+    if (newPageAt_ && !pressedSinceNewPage_ && now - *newPageAt_ < newPagePause) {
+        Log::browser().info("refused another new page from one press");
+        return false;
+    }
+    newPageAt_ = now;
+    pressedSinceNewPage_ = false;
+    return true;
+}
+
 GtkWidget* PageNavigationPolicy::create(WebKitWebView* view, WebKitNavigationAction* navigation) {
     BrowserNavigation::Action action = BrowserNavigation::action(navigation, true);
-    switch (stepForNewView(action, port_.newWindowLinks())) {
-    case Step::loadHere: webkit_web_view_load_request(view, webkit_navigation_action_get_request(navigation)); break;
-    case Step::openChild: return GTK_WIDGET(port_.openPopup(view));
-    case Step::handOff: handOff(*action.url, webkit_navigation_action_is_user_gesture(navigation)); break;
-    case Step::use:
-    case Step::ignore: break;
+    const Step step = stepForNewView(action, port_.newWindowLinks());
+    if (step == Step::loadHere) {
+        webkit_web_view_load_request(view, webkit_navigation_action_get_request(navigation));
+        return nullptr;
     }
+    if ((step != Step::openChild && step != Step::handOff) || !takeNewPage()) return nullptr;
+    const bool byLink = action.type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    if (step == Step::openChild) return GTK_WIDGET(port_.openPopup(view, Port::Popup{.byLink = byLink, .handOffUnlessSized = std::nullopt}));
+    // A script's window may yet ask for a size; a link's never does.
+    if (!byLink && BrowserNavigation::isKeptScheme(action.url)) {
+        return GTK_WIDGET(port_.openPopup(view, Port::Popup{.byLink = false, .handOffUnlessSized = action.url}));
+    }
+    handOff(*action.url, webkit_navigation_action_is_user_gesture(navigation));
     return nullptr;
 }
 

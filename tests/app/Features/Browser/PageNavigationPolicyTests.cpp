@@ -113,7 +113,9 @@ TEST(PageNavigationPolicyTest, OnlyAllowedAddressesReachThePagesWorkspace) {
     auto workspace = std::make_shared<vellquin::testing::RecordingWorkspace>();
     NewWindowLinks links = NewWindowLinks::browser;
     PageNavigationPolicy policy(nullptr, {.newWindowLinks = [&] { return links; },
-                                          .openPopup = [](WebKitWebView *) -> WebKitWebView * { return nullptr; },
+                                          .openPopup = [](WebKitWebView *, const PageNavigationPolicy::Port::Popup &)
+                                              -> WebKitWebView * { return nullptr; },
+                                          .now = [] { return Clock::now(); },
                                           .workspace = [&] { return workspace; }});
     EXPECT_TRUE(policy.handOff(*URL::parse("https://a.example/"), false));
     EXPECT_TRUE(policy.handOff(*URL::parse("mailto:me@a.example"), true));
