@@ -378,6 +378,22 @@ TEST_F(BrowserWindowTest, ASitesPopupGetsAWindowOverTheMainOneThatClosesWithIt) 
     shoot(main, "main");
     shoot(popup, "popup");
 
+    // A link's new-window target, which the engine opens without an
+    // opener to measure, asks for no size either.
+    page->closePopup();
+    ASSERT_TRUE(until([&] { return windows->popupWindows().empty(); }));
+    executor.advance(seconds(1));
+    Shortcut linking = shortcut;
+    linking.target.urlTarget()->newWindowLinks = NewWindowLinks::newWindow;
+    store->mutate([&](Library& library) { library.update(linking); });
+    until([&] { return page->applied() && page->applied()->newWindowLinks == NewWindowLinks::newWindow; });
+    runInPage(page->webView().view(), "var a = document.createElement('a'); a.href = '/popup'; a.target = '_blank';"
+                                      "document.body.appendChild(a); a.click(); 'clicked'");
+    ASSERT_TRUE(until([&] { return windows->popupWindows().size() == 1; }));
+    Gtk::Window& linked = *windows->popupWindows().front();
+    EXPECT_TRUE(until([&] { return contentSize(linked) == ContentSize(520, 680); }))
+        << contentSize(linked).width << " x " << contentSize(linked).height;
+
     windows->close(shortcut.id);
     EXPECT_TRUE(until([&] { return !windows->isOpen(shortcut.id) && windows->popupWindows().empty(); }));
     EXPECT_TRUE(until([&] { return page->popup() == nullptr; }));
