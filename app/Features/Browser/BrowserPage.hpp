@@ -328,6 +328,7 @@ private:
     std::shared_ptr<BrowserPage> makeChild(WebKitWebView* related, std::optional<ContentSize> requestedSize);
     void dismissPopup();
     void windowPropertiesArrived();
+    void findAnswered(bool missed);
     void readURL();
     void readTitle();
     void readHistory();
@@ -345,6 +346,9 @@ private:
     std::optional<ContentSize> requestedSize_;
     // What the opener asked this popup for.
     PageNavigationPolicy::Port::Popup asked_;
+    // Searches sent to the engine and answers back, in order.
+    std::uint64_t findsAsked_ = 0;
+    std::uint64_t findsAnswered_ = 0;
     std::weak_ptr<BrowserPage> opener_;
     sigc::signal<void()> openerChanged_;
     Observable<bool> readyToShow_{false};

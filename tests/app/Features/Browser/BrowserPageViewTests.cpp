@@ -91,6 +91,39 @@ public:
         Gtk::Widget* focus = window->get_focus();
         return focus && (focus == &widget || focus->is_ancestor(widget));
     }
+    // The window's pixels inside a widget.
+    std::optional<Pixels> pixelsOf(Gtk::Widget& widget) {
+        graphene_rect_t bounds;
+        std::optional<Pixels> all = drawPixels(GTK_WIDGET(window->gobj()));
+        if (!all || !gtk_widget_compute_bounds(widget.gobj(), GTK_WIDGET(window->gobj()), &bounds)) return std::nullopt;
+        Pixels part;
+        part.width = static_cast<int>(bounds.size.width);
+        part.height = static_cast<int>(bounds.size.height);
+        for (int y = 0; y < part.height; ++y) {
+            for (int x = 0; x < part.width; ++x) {
+                const int sx = static_cast<int>(bounds.origin.x) + x;
+                const int sy = static_cast<int>(bounds.origin.y) + y;
+                if (sx >= all->width || sy >= all->height) return std::nullopt;
+                const std::size_t at = (static_cast<std::size_t>(sy) * static_cast<std::size_t>(all->width) +
+                                        static_cast<std::size_t>(sx)) * 4;
+                part.bytes.insert(part.bytes.end(), all->bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                  all->bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
+            }
+        }
+        return part;
+    }
+    std::optional<Pixels> webArea() { return pixelsOf(controller->webArea()); }
+    bool drawsRed(Gtk::Widget& widget) {
+        std::optional<Pixels> pixels = pixelsOf(widget);
+        if (!pixels) return false;
+        for (int y = 0; y < pixels->height; ++y) {
+            for (int x = 0; x < pixels->width; ++x) {
+                const Pixels::Colour colour = pixels->at(x, y);
+                if (colour.red > 180 && colour.green < 110 && colour.blue < 110) return true;
+            }
+        }
+        return false;
+    }
     BrowserDialogView* dialogCard() {
         return dynamic_cast<BrowserDialogView*>(controller->dialogHost().get_first_child());
     }
@@ -707,6 +740,8 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     ASSERT_TRUE(spinUntil([&] { return page->findMissed(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(row.notFound().get_visible());
     EXPECT_TRUE(row.field().has_css_class("missed"));
+    // The typed text itself is drawn in red.
+    EXPECT_TRUE(spinUntil([&] { return drawsRed(row.field()); }, std::chrono::seconds(2)));
     shoot("find-not-found");
     // One character less: the mark goes at once, and the new search finds.
     row.field().set_text("HELLO");
@@ -716,8 +751,25 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     row.field().set_text("");
     EXPECT_FALSE(row.notFound().get_visible());
 
+    // Typed past: the answer to the earlier query, which misses, is not shown.
+    bool everMissed = false;
+    sigc::connection watch = page->findMissedChanged().connect([&] { everMissed |= page->findMissed(); });
+    row.field().set_text("zebra");
     row.field().set_text("hello");
+    spinUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_FALSE(everMissed);
+    watch.disconnect();
+
+    // Ended, the search leaves no mark on the page: the web area is drawn
+    // as it was before.
+    page->hideFind();
+    ASSERT_TRUE(spinUntil([&] { return webArea().has_value(); }));
+    const Pixels unmarked = *webArea();
+    page->showFind();
+    row.field().set_text("hello");
+    ASSERT_TRUE(spinUntil([&] { return webArea() && webArea()->bytes != unmarked.bytes; }, std::chrono::seconds(3)));
     EXPECT_TRUE(pressKey(row.field(), GDK_KEY_Escape));
+    EXPECT_TRUE(spinUntil([&] { return webArea() && webArea()->bytes == unmarked.bytes; }, std::chrono::seconds(3)));
     EXPECT_FALSE(page->isFinding());
     EXPECT_FALSE(chrome.findRowSlot().get_visible());
     EXPECT_EQ(page->findText(), "hello");
