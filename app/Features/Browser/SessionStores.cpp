@@ -5,6 +5,10 @@
 #include "Platform/Log.hpp"
 
 #include <glib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <algorithm>
 #include <set>
@@ -15,6 +19,35 @@ namespace vellquin {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Makes an account's folder. Anything else in its place (a file, a pipe, a
+// link to no folder) is moved to the first free "<name>.corrupt" name
+// beside it first: the engine's sandbox cannot mount it, and the whole app
+// would stop at the account's first page.
+void makeStoreFolder(const fs::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+    if (::lstat(folder.c_str(), &info) == 0) {
+        constexpr int maxCopies = 100;
+        for (int number = 1; number <= maxCopies; ++number) {
+            fs::path aside = folder;
+            aside += number > 1 ? ".corrupt-" + std::to_string(number) : std::string(".corrupt");
+            struct stat taken {};
+            if (::lstat(aside.c_str(), &taken) == 0 || errno != ENOENT) continue;
+            if (std::rename(folder.c_str(), aside.c_str()) == 0) {
+                Log::browser().error("an account's data folder " + folder.string() +
+                                       " was not a folder; set aside as " + aside.filename().string());
+            } else {
+                Log::browser().error("an account's data folder " + folder.string() +
+                                     " is not a folder and could not be set aside");
+            }
+            break;
+        }
+    }
+    std::error_code error;
+    fs::create_directories(folder, error);
+    fs::permissions(folder, fs::perms::owner_all, error);
+}
 
 constexpr const char* defaultStoreFolder = "Default";
 
@@ -94,11 +127,7 @@ SessionStores::SessionRef SessionStores::makeSession(const std::string& folderNa
     fs::path data = dataRoot_ / folderName;
     fs::path cache = cacheRoot_ / folderName;
     // Both folders are the person's alone, as the support folder is.
-    std::error_code error;
-    for (const fs::path& folder : {data, cache}) {
-        fs::create_directories(folder, error);
-        fs::permissions(folder, fs::perms::owner_all, error);
-    }
+    for (const fs::path& folder : {data, cache}) makeStoreFolder(folder);
     WebKitNetworkSession* session = webkit_network_session_new(data.c_str(), cache.c_str());
     webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);
     webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),

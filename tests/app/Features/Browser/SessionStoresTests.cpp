@@ -3,11 +3,14 @@
 // no account and no bar uses.
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/SessionStores.hpp"
+#include "Features/Browser/WebViewFactory.hpp"
 
 #include "BrowserTesting.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -86,6 +89,52 @@ TEST_F(SessionStoresTest, AnAllZeroIdGetsTheDefaultSessionAndALogLineEachTime) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(),
                          "session 00000000-0000-0000-0000-000000000000 has an unusable id; using the default store"),
               2);
+}
+
+// Whatever is in an account's folder's place is set aside, the folder made
+// and a page loads in it: the engine's sandbox would stop the whole app.
+TEST_F(SessionStoresTest, AThingInPlaceOfAnAccountsFolderIsSetAsideForAFreshFolder) {
+    LoopbackServer server;
+    server.answer("/page", htmlPage("<title>Page</title><body>page</body>"));
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Row rows[] = {
+        {"a file", [&](const fs::path& place) { writeText(place, "kept"); }},
+        {"a pipe", [](const fs::path& place) { ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0); }},
+        {"a link to a file",
+         [&](const fs::path& place) {
+             writeText(folder / "elsewhere", "kept");
+             fs::create_symlink(folder / "elsewhere", place);
+         }},
+    };
+    fs::create_directories(dataRoot());
+    SessionStores stores(dataRoot(), cacheRoot());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ID<Session> account = ID<Session>::make();
+        const fs::path place = dataRoot() / account.uuid.text();
+        row.make(place);
+        const fs::file_type was = fs::symlink_status(place).type();
+        SessionStores::SessionRef session = stores.store(account);
+        EXPECT_EQ(fs::symlink_status(place).type(), fs::file_type::directory);
+        fs::path aside = place;
+        aside += ".corrupt";
+        EXPECT_EQ(fs::symlink_status(aside).type(), was);
+        const std::vector<std::string> lines = log();
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "an account's data folder " + place.string() + " was not a folder; set aside as " +
+                                aside.filename().string()),
+                  lines.end());
+        if (was == fs::file_type::regular) {
+            auto view = WebViewFactory::make(session.get(), "Version/17.0 Safari/605.1.15", nullptr, false);
+            webkit_web_view_load_uri(view->view(), server.url("/page").c_str());
+            EXPECT_TRUE(spinUntil([&] { return !webkit_web_view_is_loading(view->view()) &&
+                                               webkit_web_view_get_title(view->view()) &&
+                                               std::string(webkit_web_view_get_title(view->view())) == "Page"; }));
+        }
+    }
 }
 
 TEST_F(SessionStoresTest, RemovingAnAccountDropsItsSessionThenItsFolders) {
