@@ -139,6 +139,11 @@ void BrowserPage::makeParts() {
                   },
                   .now = [this] { return executor_.now(); },
                   .workspace = [this] { return workspace; },
+                  .tell =
+                      [this](const std::string& message) {
+                          ask(BrowserDialog::Alert{}, message, std::nullopt,
+                              [](bool, std::optional<std::string>, std::optional<std::string>) {});
+                      },
               });
     questions_ = std::make_unique<PageQuestions>(view, key_.sessionID,
                                                  PageQuestions::Port{

@@ -1,7 +1,8 @@
 #pragma once
 // A page's answers to its view's navigation questions: where a navigation
 // goes, what a response becomes, what a request for a new window gets, and
-// failed loads. Addresses of other schemes go to other apps through the
+// failed loads, which show a page of their own with the address, the
+// reason and Try Again. Addresses of other schemes go to other apps through the
 // workspace, on the person's gesture where the scheme asks for one. Owned
 // by its page and made on the main thread; it knows the page only through
 // its Port.
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,6 +56,8 @@ public:
         std::function<Clock::time_point()> now;
         // Where addresses go to other apps.
         std::function<std::shared_ptr<WorkspaceOpening>()> workspace;
+        // Tells the person something on the page, as a card.
+        std::function<void(const std::string& message)> tell;
     };
 
     // What becomes of one navigation or one request for a new view.
@@ -78,6 +82,11 @@ public:
     // Whether a response is saved rather than shown: an attachment, or a
     // type the engine cannot show.
     static bool isDownload(const char* contentDisposition, bool typeSupported);
+    // The reason a load failed, in one sentence for the person.
+    static std::string failureReason(const GError* error);
+    // The page shown in place of one that failed to load: its address, the
+    // reason and Try Again, as plain text.
+    static std::string failurePage(const std::string& address, const std::string& reason);
 
     // Answers the view's questions until stop() or the end; a null view
     // asks none.

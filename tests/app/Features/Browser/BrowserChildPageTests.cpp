@@ -270,6 +270,54 @@ TEST_F(BrowserChildPageTest, OnePressOpensAtMostOnePopupOrHandOff) {
     handOffs->tearDown();
 }
 
+// A load that fails shows a page of its own: the address, the reason in a
+// sentence and Try Again, which loads the address again. A hand-off that
+// nothing on the computer takes says so on the page.
+TEST_F(BrowserChildPageTest, AFailedLoadSaysWhyAndAHandOffNothingTakesSaysSo) {
+    server.answer("/start", htmlPage(startBody));
+    BrowserLogLines log;
+    auto page = pageFor("/start", NewWindowLinks::browser);
+    ASSERT_TRUE(loadAndWait(*page));
+    struct Row {
+        const char* name;
+        std::string address;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"a port nothing listens on", std::make_unique<LoopbackServer>()->url("/gone"),
+         "The server refused the connection."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(loadFinishes(*page, [&] { page->navigate(*URL::parse(row.address)); }));
+        // The failure page comes after the failed load has finished.
+        EXPECT_TRUE(spinUntil([&] {
+            return runInPage(page->webView().view(), "document.getElementById('address')?.textContent") == row.address;
+        }));
+        EXPECT_EQ(runInPage(page->webView().view(), "document.title"), "Cannot Open Page");
+        EXPECT_EQ(runInPage(page->webView().view(), "document.getElementById('reason').textContent"), row.reason);
+        auto failures = [&] {
+            auto lines = log.lines();
+            return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.starts_with("load of " + row.address + " failed: ");
+            });
+        };
+        EXPECT_EQ(failures(), 1);
+        act(*page, "document.getElementById('again').click(); 'again'");
+        EXPECT_TRUE(spinUntil([&] { return failures() == 2; }));
+    }
+
+    page->navigate(*URL::parse(server.url("/start")));
+    ASSERT_TRUE(spinUntil([&] { return runInPage(page->webView().view(), "document.getElementById('blank') ? 1 : 0") == "1"; }));
+    workspace->opens = false;
+    executor.advance(seconds(1));
+    act(*page, clickScript("blank", ""));
+    ASSERT_TRUE(spinUntil([&] { return page->dialog() != nullptr; }));
+    EXPECT_EQ(page->dialog()->message(), "Nothing on this computer can open " + server.url("/next") + ".");
+    EXPECT_EQ(workspace->calls, std::vector<std::string>{"open " + server.url("/next")});
+    page->tearDown();
+}
+
 // Real pointer clicks (the engine reads buttons and keys from the person's
 // events only), on a page shown at the top left of the display.
 TEST_F(BrowserChildPageTest, ACtrlOrMiddleClickOpensTheBrowserWhateverTheLockKeys) {
@@ -376,7 +424,7 @@ TEST_F(BrowserChildPageTest, OtherAppsGetTheirLinksOnlyFromThePersonAndNeverAFil
     auto failures = [&] {
         std::vector<std::string> found;
         for (const std::string& line : log.lines()) {
-            if (line.starts_with("load failed: ")) found.push_back(line);
+            if (line.starts_with("load of ")) found.push_back(line);
         }
         return found;
     };
