@@ -144,6 +144,7 @@ void BrowserPage::makeParts() {
                           ask(BrowserDialog::Alert{}, message, std::nullopt,
                               [](bool, std::optional<std::string>, std::optional<std::string>) {});
                       },
+                  .processEnded = [] {},
               });
     questions_ = std::make_unique<PageQuestions>(view, key_.sessionID,
                                                  PageQuestions::Port{

@@ -144,7 +144,8 @@ TEST(PageNavigationPolicyTest, OnlyAllowedAddressesReachThePagesWorkspace) {
                                               -> WebKitWebView * { return nullptr; },
                                           .now = [] { return Clock::now(); },
                                           .workspace = [&] { return workspace; },
-                                          .tell = [](const std::string &) {}});
+                                          .tell = [](const std::string &) {},
+                                          .processEnded = [] {}});
     EXPECT_TRUE(policy.handOff(*URL::parse("https://a.example/"), false));
     EXPECT_TRUE(policy.handOff(*URL::parse("mailto:me@a.example"), true));
     EXPECT_FALSE(policy.handOff(*URL::parse("mailto:me@a.example"), false));
