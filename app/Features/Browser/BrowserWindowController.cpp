@@ -193,6 +193,7 @@ void BrowserWindowController::refresh(const Shortcut& shortcut, const URLTarget&
     const ContentSize size = target.resolved(defaults()).windowSize;
     if (size != entry.lastAppliedSize && !pending_.count(shortcut.id)) {
         entry.lastAppliedSize = size;
+        entry.awaitsAnswer = true;
         entry.parts.setContentSize(size);
     }
 }
@@ -209,7 +210,7 @@ void BrowserWindowController::allocated(ID<Shortcut> id, ContentSize size) {
     Entry& entry = *found->second;
     entry.allocated = size;
     entry.settle.cancel();
-    if (size == entry.lastAppliedSize) return;
+    if (size == entry.lastAppliedSize && !entry.awaitsAnswer) return;
     std::weak_ptr<BrowserWindowController*> weak = self_;
     entry.settle = executor_.postAfter(resizeSettleDelay, [weak, id] {
         if (auto self = weak.lock()) (*self)->settled(id);
@@ -221,7 +222,14 @@ void BrowserWindowController::settled(ID<Shortcut> id) {
     if (found == entries_.end()) return;
     Entry& entry = *found->second;
     entry.settle.cancel();
-    if (!entry.allocated || *entry.allocated == entry.lastAppliedSize) return;
+    if (!entry.allocated) return;
+    if (entry.awaitsAnswer) {
+        // Only a person's resize writes a size.
+        entry.awaitsAnswer = false;
+        entry.lastAppliedSize = *entry.allocated;
+        return;
+    }
+    if (*entry.allocated == entry.lastAppliedSize) return;
     entry.lastAppliedSize = *entry.allocated;
     pending_[id] = *entry.allocated;
 }

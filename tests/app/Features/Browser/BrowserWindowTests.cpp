@@ -218,6 +218,7 @@ TEST_F(BrowserWindowTest, ThePersonsResizeIsWrittenOnceWhenTheWindowClosesAndWin
     windows->show(shortcut, stored);
     ASSERT_TRUE(until([&] { return shownSize(shortcut.id) == ContentSize(800, 600); }));
     turn();
+    executor.advance(BrowserWindowController::resizeSettleDelay);
     EXPECT_FALSE(windows->hasPendingWrites());
 
     // The person drags the window larger: nothing counts until it settles.
@@ -244,6 +245,28 @@ TEST_F(BrowserWindowTest, ThePersonsResizeIsWrittenOnceWhenTheWindowClosesAndWin
     ASSERT_TRUE(until([&] { return !windows->isOpen(shortcut.id); }));
     EXPECT_EQ(libraryChanges.count, 1);
     EXPECT_EQ(storedWindowSize(shortcut.id), ContentSize(900, 650));
+}
+
+// The window system's answer to the size a window opens at (a screen too
+// short for the default) is no size the person chose: nothing is written.
+TEST_F(BrowserWindowTest, AWindowTheScreenClampsWritesNoSize) {
+    Shortcut shortcut = addShortcut("Docs", "/page");
+    windows->show(shortcut, target(shortcut));
+    ASSERT_TRUE(until([&] { return shownSize(shortcut.id) == SurfaceLimits::windowDefault; }));
+    // As a window manager fits it into a work area 56 short.
+    Gtk::Window& window = *windows->window(shortcut.id);
+    int width = 0;
+    int height = 0;
+    window.get_default_size(width, height);
+    window.set_default_size(width, height - 56);
+    const ContentSize clamped{SurfaceLimits::windowDefault.width, SurfaceLimits::windowDefault.height - 56};
+    ASSERT_TRUE(until([&] { return shownSize(shortcut.id) == clamped; }));
+    executor.advance(BrowserWindowController::resizeSettleDelay);
+    EXPECT_FALSE(windows->hasPendingWrites());
+    Counter libraryChanges(store->libraryChanged());
+    windows->close(shortcut.id);
+    ASSERT_TRUE(until([&] { return !windows->isOpen(shortcut.id); }));
+    EXPECT_EQ(storedWindowSize(shortcut.id), std::nullopt);
 }
 
 TEST_F(BrowserWindowTest, ALibraryChangeResizesAWindowWithoutAPendingSize) {
