@@ -237,7 +237,7 @@ TEST_F(PageViewTest, APlainPageAfterAColouredOneShowsOnlyItsOwnBackgroundAlsoAft
     ASSERT_TRUE(loadAndWait(*root));
     ASSERT_TRUE(loadFinishes(*root, [&] { root->navigate(*URL::parse(server.url("/blocks"))); }));
     // The blocks are drawn before the next page comes.
-    ASSERT_FALSE(showsOnlyPageBackground(root->webView().view(), false, std::chrono::milliseconds(500)));
+    ASSERT_TRUE(showsColouredBlocks(root->webView().view()));
     ASSERT_TRUE(loadFinishes(*root, [&] { root->navigate(*URL::parse(server.url("/plain"))); }));
     EXPECT_TRUE(showsOnlyPageBackground(root->webView().view()));
     shoot("plain-after-blocks");
@@ -730,6 +730,15 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     BrowserChromeView& chrome = controller->chrome();
     BrowserFindRow& row = chrome.findRow();
     EXPECT_FALSE(chrome.findRowSlot().get_visible());
+    // The page as drawn before any search: its text, and still.
+    std::optional<Pixels> unmarked;
+    ASSERT_TRUE(spinUntil([&] {
+        std::optional<Pixels> first = webArea();
+        spinUntil([] { return false; }, std::chrono::milliseconds(100));
+        unmarked = webArea();
+        return first && unmarked && first->bytes == unmarked->bytes &&
+               std::any_of(unmarked->bytes.begin(), unmarked->bytes.end(), [](unsigned char byte) { return byte < 128; });
+    }));
 
     page->showFind();
     EXPECT_TRUE(chrome.findRowSlot().get_visible());
@@ -763,13 +772,11 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     // Ended, the search leaves no mark on the page: the web area is drawn
     // as it was before.
     page->hideFind();
-    ASSERT_TRUE(spinUntil([&] { return webArea().has_value(); }));
-    const Pixels unmarked = *webArea();
     page->showFind();
     row.field().set_text("hello");
-    ASSERT_TRUE(spinUntil([&] { return webArea() && webArea()->bytes != unmarked.bytes; }, std::chrono::seconds(3)));
+    ASSERT_TRUE(spinUntil([&] { return webArea() && webArea()->bytes != unmarked->bytes; }, std::chrono::seconds(3)));
     EXPECT_TRUE(pressKey(row.field(), GDK_KEY_Escape));
-    EXPECT_TRUE(spinUntil([&] { return webArea() && webArea()->bytes == unmarked.bytes; }, std::chrono::seconds(3)));
+    EXPECT_TRUE(spinUntil([&] { return webArea() && webArea()->bytes == unmarked->bytes; }, std::chrono::seconds(3)));
     EXPECT_FALSE(page->isFinding());
     EXPECT_FALSE(chrome.findRowSlot().get_visible());
     EXPECT_EQ(page->findText(), "hello");

@@ -320,7 +320,7 @@ TEST_F(PanelTest, APlainPageAfterAColouredOneShowsOnlyItsOwnWhite) {
     open([&](std::vector<Shortcut>& list) { web(list, 0).url = *URL::parse(server.url("/blocks")); });
     std::shared_ptr<BrowserPage> page = showLoaded(0);
     ASSERT_TRUE(page);
-    ASSERT_FALSE(showsOnlyPageBackground(page->webView().view(), false, std::chrono::milliseconds(500)));
+    ASSERT_TRUE(showsColouredBlocks(page->webView().view()));
     ASSERT_TRUE(loadFinishes(*page, [&] { page->navigate(*URL::parse(server.url("/plain"))); }));
     EXPECT_TRUE(showsOnlyPageBackground(page->webView().view()));
     for (int notch = 0; notch < 3; ++notch) runInPage(page->webView().view(), "window.scrollBy(0, 53)");

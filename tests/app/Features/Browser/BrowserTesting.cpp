@@ -136,10 +136,16 @@ std::string plainTextPage() {
     return body + "</body>";
 }
 
-bool showsOnlyPageBackground(WebKitWebView* view, bool dark, std::chrono::milliseconds timeout) {
+namespace {
+
+// Whether every sample of the view's right half, as drawn in its native
+// widget, meets the test; waits for the engine's next frames until it does
+// or the time runs out.
+bool everySample(WebKitWebView* view, const std::function<bool(const Pixels::Colour&)>& test,
+                 std::chrono::milliseconds timeout) {
     GtkWidget* widget = GTK_WIDGET(view);
     GtkWidget* native = GTK_WIDGET(gtk_widget_get_native(widget));
-    auto plain = [&] {
+    auto holds = [&] {
         graphene_rect_t bounds;
         if (!native || !gtk_widget_compute_bounds(widget, native, &bounds)) return false;
         std::optional<Pixels> pixels = drawPixels(native);
@@ -149,16 +155,37 @@ bool showsOnlyPageBackground(WebKitWebView* view, bool dark, std::chrono::millis
                 const int x = static_cast<int>(bounds.origin.x + bounds.size.width * column / 10);
                 const int y = static_cast<int>(bounds.origin.y + bounds.size.height * row / 8);
                 if (x >= pixels->width || y >= pixels->height) return false;
-                const Pixels::Colour colour = pixels->at(x, y);
-                if (colour.alpha < 250) return false;
-                for (unsigned char channel : {colour.red, colour.green, colour.blue}) {
-                    if (dark ? channel > 50 : channel < 245) return false;
-                }
+                if (!test(pixels->at(x, y))) return false;
             }
         }
         return true;
     };
-    return spinUntil(plain, timeout);
+    return spinUntil(holds, timeout);
+}
+
+} // namespace
+
+bool showsOnlyPageBackground(WebKitWebView* view, bool dark, std::chrono::milliseconds timeout) {
+    return everySample(
+        view,
+        [dark](const Pixels::Colour& colour) {
+            if (colour.alpha < 250) return false;
+            for (unsigned char channel : {colour.red, colour.green, colour.blue}) {
+                if (dark ? channel > 50 : channel < 245) return false;
+            }
+            return true;
+        },
+        timeout);
+}
+
+bool showsColouredBlocks(WebKitWebView* view) {
+    return everySample(
+        view,
+        [](const Pixels::Colour& colour) {
+            return (colour.red > 150 && colour.green < 60 && colour.blue < 60) ||
+                   (colour.blue > 150 && colour.red < 60 && colour.green < 60);
+        },
+        std::chrono::seconds(5));
 }
 
 Pixels::Colour Pixels::at(int x, int y) const {

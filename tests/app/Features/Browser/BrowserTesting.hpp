@@ -59,5 +59,7 @@ std::string plainTextPage();
 // or the time runs out.
 bool showsOnlyPageBackground(WebKitWebView* view, bool dark = false,
                              std::chrono::milliseconds timeout = std::chrono::seconds(5));
+// Whether the coloured blocks fill the view's right half, once drawn.
+bool showsColouredBlocks(WebKitWebView* view);
 
 } // namespace vellquin::testing
