@@ -162,6 +162,7 @@ void BrowserPage::makeParts() {
                            std::function<void(std::optional<Dialogs::Saved>)> saved) {
             questions_->saveFile(request, std::move(saved));
         },
+        .names = [this] { return downloadNames; },
     });
     downloads_->start(std::shared_ptr<PageDownloads>(self, downloads_.get()));
     menu_ = std::make_unique<PageContextMenu>(PageContextMenu::Port{

@@ -197,6 +197,9 @@ public:
     std::function<bool()> asksWhereToSaveDownloads = [] { return true; };
     // Set by the host: its memory of trusted sites.
     std::shared_ptr<SiteTrust> siteTrust;
+    // Set by the host: the names its running downloads were given (none:
+    // the page keeps its own). Children take their opener's.
+    std::shared_ptr<DownloadNames> downloadNames;
     // Where addresses go to other apps (the host's workspace); empty: they
     // go nowhere. Children take their opener's.
     std::shared_ptr<WorkspaceOpening> workspace;

@@ -27,6 +27,32 @@ constexpr const char* editorStyle =
     ".vellquin-saved-as { font-family: monospace; font-size: smaller; }"
     ".vellquin-opacity { font-feature-settings: \"tnum\"; font-size: smaller; }";
 
+// A frame of rows, with room under the frame (the outer box) for the
+// section's footnote.
+struct FramedSection {
+    Gtk::Box* outer = nullptr;
+    Gtk::Box* rows = nullptr;
+};
+
+FramedSection framedSection(Gtk::Box& into) {
+    auto* outer = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
+    auto* frame = Gtk::make_managed<Gtk::Frame>();
+    auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+    rows->set_margin_start(12);
+    rows->set_margin_end(12);
+    rows->set_margin_top(10);
+    rows->set_margin_bottom(10);
+    frame->set_child(*rows);
+    outer->append(*frame);
+    into.append(*outer);
+    return {outer, rows};
+}
+
+// The outer box of a section made by framedSection, from its rows.
+Gtk::Box& footnoteArea(Gtk::Box& rows) {
+    return dynamic_cast<Gtk::Box&>(*rows.get_parent()->get_parent());
+}
+
 // Labels show names from outside: plain text, never markup or mnemonics.
 void setPlain(Gtk::Label& label, const std::string& text) {
     label.set_use_markup(false);
@@ -137,16 +163,7 @@ Gtk::Box& ShortcutEditorView::section(Section which) {
     for (auto& [kind, box] : sectionBoxes_) {
         if (kind == which) return *box;
     }
-    auto* outer = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
-    auto* frame = Gtk::make_managed<Gtk::Frame>();
-    auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
-    rows->set_margin_start(12);
-    rows->set_margin_end(12);
-    rows->set_margin_top(10);
-    rows->set_margin_bottom(10);
-    frame->set_child(*rows);
-    outer->append(*frame);
-    append(*outer);
+    Gtk::Box* rows = framedSection(*this).rows;
     sectionBoxes_.emplace_back(which, rows);
     return *rows;
 }
@@ -367,19 +384,10 @@ void ShortcutEditorView::buildDivider() {
     });
     headingRow_ = &labelledRow(style, "Heading", headingField_);
     styleFootnote_ = Gtk::make_managed<Footnote>("");
-    dynamic_cast<Gtk::Box&>(*style.get_parent()->get_parent()).append(*styleFootnote_);
+    footnoteArea(style).append(*styleFootnote_);
 
     // Colour and opacity: a section of their own after the style.
-    auto* outer = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
-    auto* frame = Gtk::make_managed<Gtk::Frame>();
-    auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
-    rows->set_margin_start(12);
-    rows->set_margin_end(12);
-    rows->set_margin_top(10);
-    rows->set_margin_bottom(10);
-    frame->set_child(*rows);
-    outer->append(*frame);
-    append(*outer);
+    auto [outer, rows] = framedSection(*this);
     colours_ = Gtk::make_managed<ColourSwatches>([this] { return draft_.iconTint(); },
                                                  [this](ColourSwatches::Tint tint) { draft_.setIconTint(tint); },
                                                  "The colour around it");
@@ -596,7 +604,7 @@ void ShortcutEditorView::refresh() {
     if (browsingRows_) {
         bool shows = false;
         for (Section shown : shownSections_) shows = shows || shown == Section::browsing;
-        setShown(*browsingRows_->get_parent()->get_parent()->get_parent(), shows);
+        setShown(footnoteArea(section(Section::browsing)), shows);
     }
     updating_ = false;
     followTitle();

@@ -7,7 +7,6 @@
 #include "Features/Manager/MenuBarStrip.hpp"
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
-#include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "UI/SymbolImage.hpp"
@@ -32,6 +31,11 @@ ManagerModule::ManagerModule(Executor& executor, AppSettings& settings, LibraryS
 
 ManagerModule::~ManagerModule() {
     for (auto& connection : connections_) connection.disconnect();
+}
+
+Gtk::Window* ManagerModule::openWindow() const {
+    Gtk::Window* window = window_ ? window_->window() : nullptr;
+    return window && window->get_visible() ? window : nullptr;
 }
 
 void ManagerModule::wire() {
@@ -149,8 +153,10 @@ void ManagerModule::fillBarContents(BarContentsView& view) {
     import->set_child(*face);
     import->set_tooltip_text("Open a .vellquin document and review what it would add");
     import->signal_clicked().connect([weak] {
+        auto module = weak.lock();
+        if (!module || !module->chooseDocument) return;
         // Nothing changes until the review's Apply.
-        ProposalFiles::chooseAndOpen([weak](const std::filesystem::path& file) {
+        module->chooseDocument([weak](const std::filesystem::path& file) {
             auto module = weak.lock();
             if (module && module->openDocument) module->openDocument(file);
         });

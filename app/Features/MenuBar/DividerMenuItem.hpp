@@ -3,7 +3,7 @@
 // it has a name, a line when it has none. A tray host draws its own rows,
 // so a divider's colour and opacity do not show there.
 
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Library/Shortcut.hpp"
 
 namespace vellquin {

@@ -220,7 +220,7 @@ void ProposalReviewView::drawEmpty() {
     auto* import = Gtk::make_managed<Gtk::Button>("Import\u2026");
     import->set_halign(Gtk::Align::CENTER);
     import->signal_clicked().connect([this] {
-        if (openDocument) ProposalFiles::chooseAndOpen(openDocument);
+        if (openDocument) ProposalFiles::chooseAndOpen(documentPanels, openDocument);
     });
     box->append(*import);
     face_ = box;

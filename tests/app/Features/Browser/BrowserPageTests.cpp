@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
+#include <libsoup/soup.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -48,6 +50,26 @@ public:
         target.isPrivate = isPrivate;
         return browser->makePage(ID<Shortcut>::make(), target, BrowsingDefaults::standard(), PlainAppearance::light);
     }
+    // How many cookies the account's store holds for the address, as its
+    // network process answers.
+    std::size_t storedCookies(std::optional<ID<Session>> account, const std::string& address) {
+        auto session = browser->sessions().store(account);
+        std::optional<std::size_t> count;
+        struct Asked {
+            std::optional<std::size_t>* count;
+        };
+        webkit_cookie_manager_get_cookies(
+            webkit_network_session_get_cookie_manager(session.get()), address.c_str(), nullptr,
+            +[](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+                GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+                *asked->count = g_list_length(cookies);
+                g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+            },
+            new Asked{&count});
+        spinUntil([&] { return count.has_value(); });
+        return count.value_or(0);
+    }
     ResolvedBrowsing optionsOf(const BrowserPage& page) const { return *page.applied(); }
     std::size_t requestsFor(const std::string& path) const {
         return static_cast<std::size_t>(std::count(server.requests().begin(), server.requests().end(), path));
@@ -65,13 +87,18 @@ const char* cookieScript = "document.cookie";
 
 TEST_F(BrowserPageTest, ACookieStaysInItsAccount) {
     server.answer("/page", htmlPage("<body>cookies</body>"));
+    // Set by the site's answer, which the account's store (the network
+    // process) takes before the page has loaded. A script's write goes
+    // through the page's process and was seen now and then never to arrive.
+    server.answer("/sign-in", htmlPage("<body>signed in</body>"));
+    server.addHeader("/sign-in", "Set-Cookie", "kept=yes; Max-Age=3600; Path=/");
     ID<Session> a = ID<Session>::make();
     ID<Session> b = ID<Session>::make();
     {
-        auto pageA = pageFor("/page", a);
+        auto pageA = pageFor("/sign-in", a);
         ASSERT_TRUE(loadAndWait(*pageA));
-        runInPage(pageA->webView().view(), "document.cookie = 'kept=yes; max-age=3600; path=/'");
         ASSERT_EQ(runInPage(pageA->webView().view(), cookieScript), "kept=yes");
+        EXPECT_EQ(storedCookies(a, server.url("/page")), 1u);
 
         struct Row {
             const char* name;
@@ -93,6 +120,8 @@ TEST_F(BrowserPageTest, ACookieStaysInItsAccount) {
         pageA->tearDown();
     }
     // A new session of the account, as after a restart, finds it on disk.
+    // The old one ends first: a restart has only one store on the folder.
+    browser.reset();
     browser = BrowserModule::make(executor, SupportDirectory(folder / "support", false), folder / "cache");
     auto again = pageFor("/page", a);
     ASSERT_TRUE(loadAndWait(*again));

@@ -28,6 +28,13 @@ void startWebViews() {
         gtk_init();
         if (withoutGL) Rendering::finish();
         Gtk::init_gtkmm_internals();
+        // The engine ends its network process when no session is left, and a
+        // web process it keeps for reuse can stay tied to the ended one: the
+        // next page's loads fail and its cookies never reach the store. The
+        // app keeps its sessions for its life; the test program keeps this
+        // one, so cases that replace the browser module do not end the engine.
+        static WebKitNetworkSession* engine = webkit_network_session_new_ephemeral();
+        (void)engine;
         return true;
     }();
     (void)started;
