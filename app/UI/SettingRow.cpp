@@ -1,5 +1,7 @@
 #include "UI/SettingRow.hpp"
 
+#include "UI/AccessibleNames.hpp"
+
 namespace vellquin {
 
 SettingRow::SettingRow(const Glib::ustring& title, const Glib::ustring& description, Gtk::Widget& control)
@@ -22,6 +24,7 @@ SettingRow::SettingRow(const Glib::ustring& title, const Glib::ustring& descript
     control_.set_valign(Gtk::Align::CENTER);
     control_.set_hexpand(false);
     append(control_);
+    AccessibleNames::labelledBy(control_, title_);
 }
 
 } // namespace vellquin

@@ -144,7 +144,6 @@ void BrowserPage::makeParts() {
                           ask(BrowserDialog::Alert{}, message, std::nullopt,
                               [](bool, std::optional<std::string>, std::optional<std::string>) {});
                       },
-                  .processEnded = [] {},
               });
     questions_ = std::make_unique<PageQuestions>(view, key_.sessionID,
                                                  PageQuestions::Port{
@@ -237,6 +236,13 @@ void BrowserPage::observe() {
                                          this));
     connect(view, "ready-to-show", G_CALLBACK(+[](BrowserPage* page) { page->windowPropertiesArrived(); }));
     connect(view, "close", G_CALLBACK(+[](BrowserPage* page) { page->closePopup(); }));
+    observations_.emplace_back(
+        G_OBJECT(view), g_signal_connect(view, "web-process-terminated",
+                                         G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                                        gpointer self) {
+                                             static_cast<BrowserPage*>(self)->webProcessEnded(reason);
+                                         }),
+                                         this));
     WebKitFindController* finder = webkit_web_view_get_find_controller(view);
     connect(finder, "found-text", G_CALLBACK(+[](BrowserPage* page) { page->findAnswered(false); }));
     connect(finder, "failed-to-find-text", G_CALLBACK(+[](BrowserPage* page) { page->findAnswered(true); }));

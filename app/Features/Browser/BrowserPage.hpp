@@ -332,6 +332,12 @@ private:
     void dismissPopup();
     void windowPropertiesArrived();
     void findAnswered(bool missed);
+    // Shows the notice with Reload in place of a page whose web process
+    // ended (BrowserPageProcessEnd.cpp); a reload makes a new process.
+    void webProcessEnded(WebKitWebProcessTerminationReason reason);
+    // When the notice was last shown: a process that ends again that soon
+    // (one that cannot start at all) is not started for the notice again.
+    std::optional<Clock::time_point> endNoticeShown_;
     void readURL();
     void readTitle();
     void readHistory();

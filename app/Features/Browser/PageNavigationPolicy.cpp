@@ -50,17 +50,7 @@ std::string PageNavigationPolicy::failureReason(const GError* error) {
     return reason;
 }
 
-std::string PageNavigationPolicy::endedReason(WebKitWebProcessTerminationReason reason) {
-    switch (reason) {
-    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "The page used more memory than it may.";
-    case WEBKIT_WEB_PROCESS_CRASHED:
-    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: break;
-    }
-    return "The process that showed the page ended.";
-}
-
-std::string PageNavigationPolicy::failurePage(const std::string& address, const std::string& reason,
-                                              bool processEnded) {
+std::string PageNavigationPolicy::failurePage(const std::string& address, const std::string& reason) {
     auto escaped = [](const std::string& text) {
         char* markup = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
         std::string result = markup;
@@ -69,22 +59,18 @@ std::string PageNavigationPolicy::failurePage(const std::string& address, const 
     };
     std::string page =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"color-scheme\" content=\"light dark\">"
-        "<title>";
-    page += processEnded ? "Page Stopped" : "Cannot Open Page";
-    page += "</title><style>body { font: 13px system-ui, sans-serif; margin: 0; display: flex;"
+        "<title>Cannot Open Page</title><style>body { font: 13px system-ui, sans-serif; margin: 0; display: flex;"
         " min-height: 100vh; align-items: center; justify-content: center; text-align: center; }"
         " main { max-width: 30em; padding: 2em; } h1 { font-size: 17px; } p { opacity: 0.75; overflow-wrap: anywhere; }"
         " a { display: inline-block; padding: 4px 14px; border: 1px solid; border-radius: 6px; color: inherit;"
         " text-decoration: none; }</style></head><body><main>"
-        "<h1>";
-    page += processEnded ? "This Page Stopped Working" : "Cannot Open Page";
-    page += "</h1><p id=\"address\">";
+        "<h1>Cannot Open Page</h1><p id=\"address\">";
     page += escaped(address);
     page += "</p><p id=\"reason\">";
     page += escaped(reason);
     page += "</p><a id=\"again\" href=\"";
     page += escaped(address);
-    page += processEnded ? "\">Reload</a></main></body></html>" : "\">Try Again</a></main></body></html>";
+    page += "\">Try Again</a></main></body></html>";
     return page;
 }
 
@@ -144,12 +130,6 @@ PageNavigationPolicy::PageNavigationPolicy(WebKitWebView* view, Port port) : por
                                     return static_cast<PageNavigationPolicy*>(self)->create(view, navigation);
                                 }),
                                 this));
-    keep(view, g_signal_connect(view, "web-process-terminated",
-                                G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                               gpointer self) {
-                                    static_cast<PageNavigationPolicy*>(self)->processEnded(view, reason);
-                                }),
-                                this));
     keep(view, g_signal_connect(view, "load-failed",
                                 G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent, const char* uri, GError* error,
                                                gpointer) -> gboolean {
@@ -175,14 +155,6 @@ PageNavigationPolicy::PageNavigationPolicy(WebKitWebView* view, Port port) : por
 
 PageNavigationPolicy::~PageNavigationPolicy() { stop(); }
 
-void PageNavigationPolicy::processEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason) {
-    const char* uri = webkit_web_view_get_uri(view);
-    const std::string address = uri ? uri : "";
-    Log::browser().error("the web process of " + address + " ended: " + endedReason(reason));
-    const std::string page = failurePage(address, endedReason(reason), true);
-    webkit_web_view_load_alternate_html(view, page.c_str(), address.c_str(), nullptr);
-    if (port_.processEnded) port_.processEnded();
-}
 
 void PageNavigationPolicy::stop() {
     for (auto& [object, handler] : handlers_) g_signal_handler_disconnect(object, handler);

@@ -2,9 +2,7 @@
 // A page's answers to its view's navigation questions: where a navigation
 // goes, what a response becomes, what a request for a new window gets, and
 // failed loads, which show a page of their own with the address, the
-// reason and Try Again, and a web process that ended (crashed, killed,
-// refused by its sandbox), whose page shows a notice with Reload; the
-// engine starts a new process for the reload. Addresses of other schemes go to other apps through the
+// reason and Try Again. Addresses of other schemes go to other apps through the
 // workspace, on the person's gesture where the scheme asks for one. Owned
 // by its page and made on the main thread; it knows the page only through
 // its Port.
@@ -60,8 +58,6 @@ public:
         std::function<std::shared_ptr<WorkspaceOpening>()> workspace;
         // Tells the person something on the page, as a card.
         std::function<void(const std::string& message)> tell;
-        // The page's web process ended.
-        std::function<void()> processEnded;
     };
 
     // What becomes of one navigation or one request for a new view.
@@ -89,11 +85,8 @@ public:
     // The reason a load failed, in one sentence for the person.
     static std::string failureReason(const GError* error);
     // The page shown in place of one that failed to load: its address, the
-    // reason and Try Again, as plain text; or, for a page whose web process
-    // ended, the notice with Reload.
-    static std::string failurePage(const std::string& address, const std::string& reason, bool processEnded = false);
-    // Why a page's web process ended, in one sentence for the person.
-    static std::string endedReason(WebKitWebProcessTerminationReason reason);
+    // reason and Try Again, as plain text.
+    static std::string failurePage(const std::string& address, const std::string& reason);
 
     // Answers the view's questions until stop() or the end; a null view
     // asks none.
@@ -111,7 +104,6 @@ public:
 private:
     gboolean decide(WebKitWebView* view, WebKitPolicyDecision* decision, bool newWindow);
     GtkWidget* create(WebKitWebView* view, WebKitNavigationAction* navigation);
-    void processEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason);
     // Whether a new page may come now; when it may, the next must wait.
     bool takeNewPage();
 

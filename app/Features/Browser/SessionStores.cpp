@@ -3,12 +3,9 @@
 #include "Features/Browser/BrowserPage.hpp"
 #include "Platform/GObjectPtr.hpp"
 #include "Platform/Log.hpp"
+#include "Storage/AtomicFile.hpp"
 
 #include <glib.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
 
 #include <algorithm>
 #include <set>
@@ -19,35 +16,6 @@ namespace vellquin {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Makes an account's folder. Anything else in its place (a file, a pipe, a
-// link to no folder) is moved to the first free "<name>.corrupt" name
-// beside it first: the engine's sandbox cannot mount it, and the whole app
-// would stop at the account's first page.
-void makeStoreFolder(const fs::path& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
-    if (::lstat(folder.c_str(), &info) == 0) {
-        constexpr int maxCopies = 100;
-        for (int number = 1; number <= maxCopies; ++number) {
-            fs::path aside = folder;
-            aside += number > 1 ? ".corrupt-" + std::to_string(number) : std::string(".corrupt");
-            struct stat taken {};
-            if (::lstat(aside.c_str(), &taken) == 0 || errno != ENOENT) continue;
-            if (std::rename(folder.c_str(), aside.c_str()) == 0) {
-                Log::browser().error("an account's data folder " + folder.string() +
-                                       " was not a folder; set aside as " + aside.filename().string());
-            } else {
-                Log::browser().error("an account's data folder " + folder.string() +
-                                     " is not a folder and could not be set aside");
-            }
-            break;
-        }
-    }
-    std::error_code error;
-    fs::create_directories(folder, error);
-    fs::permissions(folder, fs::perms::owner_all, error);
-}
 
 constexpr const char* defaultStoreFolder = "Default";
 
@@ -103,6 +71,27 @@ bool removeAccountFolder(const fs::path& root, const UUID& uuid, std::string& fa
     return removeStoreTree(folder, failure);
 }
 
+// Makes the folder, setting aside what is in its place when that is not a
+// folder (the engine's sandbox cannot mount a file, a pipe or a link to no
+// folder, and its web process aborts); false when no folder is there after.
+bool makeStoreFolder(const fs::path& folder) {
+    std::error_code error;
+    if (fs::is_directory(folder, error)) return true;
+    if (fs::symlink_status(folder, error).type() == fs::file_type::not_found) {
+        fs::create_directories(folder, error);
+        if (!error) return true;
+        Log::browser().error("cannot make website data folder " + folder.string() + ": " + error.message());
+        return false;
+    }
+    if (std::optional<fs::path> aside = AtomicFile::setAsideAndMakeFolder(folder)) {
+        Log::browser().error("website data folder " + folder.string() + " was not a folder; moved it to " +
+                             aside->string() + " and made a new one");
+        return true;
+    }
+    Log::browser().error("website data folder " + folder.string() + " is not a folder and could not be set aside");
+    return false;
+}
+
 } // namespace
 
 SessionStores::SessionStores(fs::path dataRoot, fs::path cacheRoot)
@@ -127,7 +116,19 @@ SessionStores::SessionRef SessionStores::makeSession(const std::string& folderNa
     fs::path data = dataRoot_ / folderName;
     fs::path cache = cacheRoot_ / folderName;
     // Both folders are the person's alone, as the support folder is.
-    for (const fs::path& folder : {data, cache}) makeStoreFolder(folder);
+    std::error_code error;
+    bool usable = true;
+    for (const fs::path& folder : {data, cache}) {
+        usable = makeStoreFolder(folder) && usable;
+        fs::permissions(folder, fs::perms::owner_all, error);
+    }
+    if (!usable) {
+        // Kept in memory only, rather than a web process that cannot start.
+        Log::browser().error("keeping website data of " + folderName + " in memory only");
+        WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
+        webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);
+        return adoptSession(session);
+    }
     WebKitNetworkSession* session = webkit_network_session_new(data.c_str(), cache.c_str());
     webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);
     webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),

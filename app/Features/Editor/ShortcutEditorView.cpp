@@ -3,6 +3,7 @@
 #include "Features/Editor/IconPickerView.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/Footnote.hpp"
 #include "UI/SettingRow.hpp"
 #include "UI/SymbolImage.hpp"
@@ -178,6 +179,7 @@ Gtk::Box& ShortcutEditorView::labelledRow(Gtk::Box& into, const std::string& lab
     value.set_hexpand(true);
     row->append(value);
     into.append(*row);
+    AccessibleNames::labelledBy(value, *title);
     return *row;
 }
 
@@ -205,6 +207,8 @@ void ShortcutEditorView::buildMain() {
         draft_.clearName();
     });
     nameRow->append(clear_);
+    AccessibleNames::iconButton(clear_, "Clear Name");
+    AccessibleNames::name(name_, "Name");
     labelledRow(main, "Name", *nameRow);
 
     // Icon.
@@ -226,6 +230,7 @@ void ShortcutEditorView::buildMain() {
     iconButton_.signal_clicked().connect([this] { iconPopover_.popup(); });
     auto* iconValue = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 0);
     iconValue->append(iconButton_);
+    AccessibleNames::name(iconButton_, "Icon");
     labelledRow(main, "Icon", *iconValue);
 }
 
@@ -240,6 +245,7 @@ void ShortcutEditorView::buildAddressRows(Gtk::Box& into) {
         if (!updating_) edited([this] { draft_.setAddress(address_.get_text().raw()); });
     });
     addressRow->append(address_);
+    AccessibleNames::labelledBy(address_, addressLabel_);
     addressRows_.append(*addressRow);
     addressRows_.append(blanks_);
 
@@ -443,6 +449,7 @@ void ShortcutEditorView::rebuildBlanks() {
     for (const ShortcutEditorRows::BlankField& field : ShortcutEditorRows::blankFields(*linkTemplate)) {
         auto* entry = Gtk::make_managed<Gtk::Entry>();
         setPlaceholder(*entry, field.name);
+        AccessibleNames::name(*entry, field.name);
         entry->signal_changed().connect([this, entry, name = field.name] {
             if (updating_) return;
             edited([&] {

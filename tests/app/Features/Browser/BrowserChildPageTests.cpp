@@ -272,8 +272,7 @@ TEST_F(BrowserChildPageTest, OnePressOpensAtMostOnePopupOrHandOff) {
 
 // A load that fails shows a page of its own: the address, the reason in a
 // sentence and Try Again, which loads the address again. A hand-off that
-// nothing on the computer takes says so on the page, and so does a page
-// whose web process ended, with Reload.
+// nothing on the computer takes says so on the page.
 TEST_F(BrowserChildPageTest, FailuresSayWhatHappenedAndOfferToTryAgain) {
     server.answer("/start", htmlPage(startBody));
     BrowserLogLines log;
@@ -316,22 +315,7 @@ TEST_F(BrowserChildPageTest, FailuresSayWhatHappenedAndOfferToTryAgain) {
     ASSERT_TRUE(spinUntil([&] { return page->dialog() != nullptr; }));
     EXPECT_EQ(page->dialog()->message(), "Nothing on this computer can open " + server.url("/next") + ".");
     EXPECT_EQ(workspace->calls, std::vector<std::string>{"open " + server.url("/next")});
-    page->setDialog(nullptr);
 
-    // The page's web process ends: a notice with Reload, which loads the
-    // page in a new process.
-    const auto starts = [&] {
-        const auto& all = server.requests();
-        return std::count(all.begin(), all.end(), "/start");
-    };
-    const auto before = starts();
-    webkit_web_view_terminate_web_process(page->webView().view());
-    EXPECT_TRUE(spinUntil([&] { return runInPage(page->webView().view(), "document.title") == "Page Stopped"; }));
-    EXPECT_EQ(runInPage(page->webView().view(), "document.getElementById('address').textContent"), server.url("/start"));
-    EXPECT_TRUE(log.has("the web process of " + server.url("/start") + " ended: The process that showed the page ended."));
-    act(*page, "document.getElementById('again').click(); 'again'");
-    EXPECT_TRUE(spinUntil([&] { return starts() == before + 1; }));
-    EXPECT_TRUE(spinUntil([&] { return runInPage(page->webView().view(), "document.getElementById('blank') ? 1 : 0") == "1"; }));
     page->tearDown();
 }
 

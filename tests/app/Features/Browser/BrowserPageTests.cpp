@@ -4,6 +4,7 @@
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/ContentBlocking.hpp"
 #include "Features/Icons/RemoteIconStore.hpp"
+#include "Support/Log.hpp"
 #include "Support/SafariUserAgent.hpp"
 
 #include "BrowserTesting.hpp"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -486,4 +488,40 @@ TEST_F(BrowserPageTest, APageNavigatesShownAndHidden) {
         page->tearDown();
         EXPECT_EQ(window.get_child(), nullptr);
     }
+}
+
+TEST_F(BrowserPageTest, AnEndedWebProcessShowsANoticeWhoseReloadLoadsThePageAgain) {
+    server.answer("/page", htmlPage("<body>painted</body>"));
+    std::mutex logMutex;
+    std::vector<std::string> logged;
+    Log::setSink([&](const Log::Line& line) {
+        std::lock_guard lock(logMutex);
+        logged.push_back(line.message);
+    });
+    struct SinkReset {
+        ~SinkReset() { Log::setSink(nullptr); }
+    } sinkReset;
+    auto page = pageFor("/page");
+    ASSERT_TRUE(loadAndWait(*page));
+    WebKitWebView* view = page->webView().view();
+    const std::string address = server.url("/page");
+
+    ASSERT_TRUE(loadFinishes(*page, [&] { webkit_web_view_terminate_web_process(view); }));
+    EXPECT_EQ(runInPage(view, "document.title"), "Page stopped");
+    EXPECT_EQ(runInPage(view, "document.getElementById('reload').getAttribute('href')"), address);
+    EXPECT_EQ(page->url(), URL::parse(address));
+    {
+        std::lock_guard lock(logMutex);
+        EXPECT_NE(std::find(logged.begin(), logged.end(), "the web process of " + address + " was ended"),
+                  logged.end());
+    }
+
+    // The notice's Reload, then the app's own reload, each in a live process.
+    ASSERT_TRUE(loadFinishes(*page, [&] { runInPage(view, "document.getElementById('reload').click()"); }));
+    EXPECT_EQ(runInPage(view, "document.body.textContent"), "painted");
+    executor.advance(std::chrono::seconds(5));
+    ASSERT_TRUE(loadFinishes(*page, [&] { webkit_web_view_terminate_web_process(view); }));
+    ASSERT_TRUE(loadFinishes(*page, [&] { page->reload(); }));
+    EXPECT_EQ(runInPage(view, "document.body.textContent"), "painted");
+    EXPECT_EQ(requestsFor("/page"), 3u);
 }

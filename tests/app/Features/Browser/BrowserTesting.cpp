@@ -22,7 +22,8 @@ void startWebViews() {
             ::setenv(name, folder.c_str(), 1);
         }
         ::setenv("GDK_BACKEND", "x11", 1);
-        ::setenv("GTK_A11Y", "none", 1);
+        // GTK's own test backend keeps every name without an accessibility bus.
+        ::setenv("GTK_A11Y", "test", 1);
         // Drawn as the app draws: GTK's cairo renderer, pages as images.
         const bool withoutGL = Rendering::prepare();
         gtk_init();

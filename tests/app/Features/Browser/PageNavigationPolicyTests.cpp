@@ -144,8 +144,7 @@ TEST(PageNavigationPolicyTest, OnlyAllowedAddressesReachThePagesWorkspace) {
                                               -> WebKitWebView * { return nullptr; },
                                           .now = [] { return Clock::now(); },
                                           .workspace = [&] { return workspace; },
-                                          .tell = [](const std::string &) {},
-                                          .processEnded = [] {}});
+                                          .tell = [](const std::string &) {}});
     EXPECT_TRUE(policy.handOff(*URL::parse("https://a.example/"), false));
     EXPECT_TRUE(policy.handOff(*URL::parse("mailto:me@a.example"), true));
     EXPECT_FALSE(policy.handOff(*URL::parse("mailto:me@a.example"), false));
