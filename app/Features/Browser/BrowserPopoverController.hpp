@@ -218,6 +218,8 @@ private:
     int holds_ = 0;
     // The window has been active since it was last shown.
     bool wasActive_ = false;
+    // A menu of the panel was open when its focus last changed.
+    bool menuWasOpen_ = false;
     bool closing_ = false;
     sigc::connection placing_;
 

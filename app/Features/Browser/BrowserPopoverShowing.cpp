@@ -69,6 +69,7 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
     shownShortcutID_ = id;
     shownTrayItem_ = item;
     wasActive_ = false;
+    menuWasOpen_ = false;
     window_.present();
     place(at);
     if (const PageRef& displayed = content_.displayed()) displayed->webView().widget().grab_focus();
@@ -140,12 +141,23 @@ void BrowserPopoverController::closed() {
 void BrowserPopoverController::deactivated() {
     if (window_.is_active()) {
         wasActive_ = true;
+        menuWasOpen_ = hasOpenPopover();
         return;
     }
     // The focus leaving an earlier showing may be told after the next one.
     if (!wasActive_ || !isShown() || holds_ > 0) return;
     // The panel's own menus keep it open.
-    if (hasOpenPopover()) return;
+    if (hasOpenPopover()) {
+        menuWasOpen_ = true;
+        return;
+    }
+    // A menu that closes gives the focus back to the panel: the window
+    // system may leave it nowhere.
+    if (menuWasOpen_) {
+        menuWasOpen_ = false;
+        window_.present();
+        return;
+    }
     close();
 }
 
@@ -174,11 +186,12 @@ bool BrowserPopoverController::handleKey(guint keyval, GdkModifierType state) {
     if (!shownShortcutID_ || !cachedPage(*shownShortcutID_)) return false;
     // Commands act on the page shown, which may be one of its tabs.
     PageRef front = content_.displayed() ? content_.displayed() : cachedPage(*shownShortcutID_);
-    // Escape belongs to a text field being edited and to a question on the page.
+    // Escape belongs to a text field being edited, to a question on the
+    // page and to an open menu, which it closes alone.
     const Gtk::Widget* focus = window_.get_focus();
     const bool editing = focus && (dynamic_cast<const Gtk::Editable*>(focus) ||
                                    (focus->get_parent() && dynamic_cast<const Gtk::Editable*>(focus->get_parent())));
-    const bool allowsEscape = !editing && !front->dialog();
+    const bool allowsEscape = !editing && !front->dialog() && !hasOpenPopover();
     const std::optional<BrowserKeyCommands::Command> command =
         BrowserKeyCommands::command(keyval, state, allowsEscape);
     if (!command) return false;
