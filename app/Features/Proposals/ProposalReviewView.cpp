@@ -512,7 +512,9 @@ void ProposalReviewView::makeList() {
         item->set_activatable(false);
         item->set_selectable(false);
         auto* cell = Gtk::make_managed<Gtk::Box>();
-        cell->set_margin_start(6);
+        // Clear of the Manager's divider: its handle takes presses some
+        // pixels to either side, and a checkbox there never got its click.
+        cell->set_margin_start(18);
         cell->set_margin_end(6);
         item->set_child(*cell);
     });
