@@ -120,6 +120,16 @@ ShortcutEditorView::ShortcutEditorView(ShortcutDraft& draft, Environment environ
     }
 }
 
+void ShortcutEditorView::addSession(const Session& session) {
+    for (Session& listed : inputs_.sessions) {
+        if (listed.id == session.id) {
+            listed = session;
+            return;
+        }
+    }
+    inputs_.sessions.push_back(session);
+}
+
 ShortcutEditorView::~ShortcutEditorView() {
     draftChanged_.disconnect();
     copiedChanged_.disconnect();

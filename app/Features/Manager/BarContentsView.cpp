@@ -398,11 +398,9 @@ void BarContentsView::followEditing() {
     }
     if (selection_->get_selected() == position) return;
     following_ = true;
-    if (position == GTK_INVALID_LIST_POSITION) {
-        selection_->unselect_all();
-    } else {
-        selection_->set_selected(position);
-    }
+    // GTK 4.8's single selection ignores unselect_all(): the invalid
+    // position is what clears it.
+    selection_->set_selected(position);
     following_ = false;
 }
 

@@ -1,0 +1,156 @@
+// The Manager as a person meets it: real clicks and keys on the window
+// under Xvfb, and what is then on screen.
+#include "Features/Manager/BarContentsView.hpp"
+#include "Features/Manager/EditorDrawer.hpp"
+
+#include "ManagerModuleFixture.hpp"
+#include "app/Features/Editor/DraftFixtures.hpp"
+#include "kit/Library/TreeHelpers.hpp"
+#include "app/UI/LogWatch.hpp"
+#include "app/UI/PersonInput.hpp"
+
+#include <gtkmm/button.h>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+class ManagerAsAPersonTest : public ManagerModuleTest {
+public:
+    BarContentsView& contents() {
+        auto* contents = module->barContents();
+        EXPECT_NE(contents, nullptr);
+        return *contents;
+    }
+    // Clicks the name of the shortcut's line in the outline.
+    void clickLine(ID<Shortcut> id) {
+        Gtk::Widget* row = nullptr;
+        ASSERT_TRUE(iterateUntil([&] { return (row = contents().rowFor(id)) && row->get_mapped() && row->get_width() > 0; }));
+        ASSERT_TRUE(clickOn(*row, 1, 60.0));
+    }
+    bool drawerOpen() { return view().isDrawerOpen(); }
+    // The first button in the line's row whose tooltip reads so.
+    Gtk::Button* rowButton(ID<Shortcut> id, const std::string& tooltip) {
+        Gtk::Widget* row = contents().rowFor(id);
+        return row ? buttonTipped(*row, tooltip) : nullptr;
+    }
+    static Gtk::Button* buttonTipped(Gtk::Widget& root, const std::string& tooltip) {
+        if (auto* button = dynamic_cast<Gtk::Button*>(&root); button && button->get_tooltip_text().raw() == tooltip) {
+            return button;
+        }
+        for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
+            if (Gtk::Button* found = buttonTipped(*child, tooltip)) return found;
+        }
+        return nullptr;
+    }
+    void pickInSidebar(const ManagerSelection& selection) {
+        Gtk::ListBoxRow* row = view().sidebar().rowFor(selection);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(clickOn(*row));
+        ASSERT_TRUE(iterateUntil([&] { return module->route().selection() == selection; }));
+    }
+    // Logged criticals and warnings fail the case.
+    LogWatch logs;
+};
+
+} // namespace
+
+TEST_F(ManagerAsAPersonTest, TheDrawerOpensAgainOnTheSameLineAfterDone) {
+    const Shortcut mail = draftLink("https://mail.example/", "Mail");
+    const Shortcut news = draftLink("https://news.example/", "News");
+    start({mail, news});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        clickLine(mail.id);
+        ASSERT_TRUE(iterateUntil([&] { return drawerOpen(); }));
+        EXPECT_EQ(module->drawer().editing(), mail.id);
+        ASSERT_TRUE(iterateUntil([&] { return view().drawerSlide().get_child_revealed(); }));
+        ASSERT_TRUE(clickOn(module->editorDrawer().doneButton()));
+        ASSERT_TRUE(iterateUntil([&] { return !drawerOpen(); }));
+        // The line no longer reads as chosen, so its controls stay plain.
+        settle();
+        EXPECT_EQ(contents().list().get_model()->get_selection()->get_size(), 0u);
+        Gtk::Widget* row = contents().rowFor(mail.id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->get_parent()->get_state_flags() & Gtk::StateFlags::SELECTED, Gtk::StateFlags::NORMAL);
+    }
+}
+
+TEST_F(ManagerAsAPersonTest, TrashingTheLineOpenInTheDrawerThenPickingAnotherBarLogsNothing) {
+    const Shortcut mail = draftLink("https://mail.example/", "Mail");
+    const Shortcut news = draftLink("https://news.example/", "News");
+    start({mail, news});
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        module->route().setSelection(ManagerSelection::bar(bar(0)));
+        settle();
+        if (round > 0) {
+            const Shortcut again = draftLink("https://mail.example/", "Mail " + std::to_string(round));
+            store->mutate([&](Library& library) { library.add(again); });
+            settle();
+            clickLine(again.id);
+        } else {
+            clickLine(mail.id);
+        }
+        ASSERT_TRUE(iterateUntil([&] { return drawerOpen(); }));
+        const ID<Shortcut> open = *module->drawer().editing();
+        Gtk::Button* trash = rowButton(open, "Delete");
+        ASSERT_NE(trash, nullptr);
+        ASSERT_TRUE(clickOn(*trash));
+        ASSERT_TRUE(iterateUntil([&] { return !store->library().find(open); }));
+        // What was deleted is no longer open.
+        ASSERT_TRUE(iterateUntil([&] { executor.runPending(); return !drawerOpen(); }));
+        pickInSidebar(ManagerSelection::bar(bar(1)));
+        settle();
+    }
+}
+
+TEST_F(ManagerAsAPersonTest, EscapeOnTheGroupDeleteQuestionKeepsTheGroupAndLogsNothing) {
+    const Shortcut trips = groupShortcut("Trips", {draftLink("https://a.example/", "A")});
+    start({trips});
+    Gtk::Button* trash = nullptr;
+    ASSERT_TRUE(iterateUntil([&] { return (trash = rowButton(trips.id, "Delete")) && trash->get_mapped() && trash->get_width() > 0; }));
+    ASSERT_TRUE(clickOn(*trash));
+    Gtk::Window* question = nullptr;
+    ASSERT_TRUE(iterateUntil([&] {
+        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+            if (window->has_css_class("vellquin-question") && window->get_mapped()) question = window;
+        }
+        return question != nullptr;
+    }));
+    movePointerTo(*rootPointOf(*question));
+    pressKeys("Escape");
+    ASSERT_TRUE(iterateUntil([&] { return !contents().pendingDeletion(); }));
+    settle();
+    EXPECT_TRUE(store->library().find(trips.id));
+}
+
+TEST_F(ManagerAsAPersonTest, TheDrawerKeepsThePersonsWidthWhateverItHoldsAndSlidesIn) {
+    const Shortcut longName = draftLink("https://mail.example/", std::string(5000, 'W'));
+    const Shortcut mail = draftLink("https://news.example/", "Mail");
+    start({longName, mail});
+    struct Case {
+        const char* name;
+        ID<Shortcut> open;
+    };
+    for (const Case& c : {Case{"a short name", mail.id}, Case{"a name of 5,000 letters", longName.id}}) {
+        SCOPED_TRACE(c.name);
+        clickLine(c.open);
+        ASSERT_TRUE(iterateUntil([&] { return drawerOpen(); }));
+        // It slides in from the edge rather than standing there at once.
+        if (c.open == mail.id) {
+            EXPECT_FALSE(view().drawerSlide().get_child_revealed());
+        }
+        ASSERT_TRUE(iterateUntil([&] { return view().drawerSlide().get_child_revealed(); }));
+        settle();
+        EXPECT_EQ(view().drawerSlide().get_width(), 400);
+        EXPECT_LE(module->editorDrawer().titleLabel().get_width(), 400);
+        EXPECT_EQ(module->window().window()->get_width(), 980);
+    }
+    // A drag of its edge sets the width at once, within its range.
+    view().dragDrawerEdge(-1000);
+    view().endDrawerDrag();
+    EXPECT_TRUE(iterateUntil([&] { return view().drawerSlide().get_width() == 720; }));
+    EXPECT_TRUE(view().drawerSlide().get_child_revealed());
+}
