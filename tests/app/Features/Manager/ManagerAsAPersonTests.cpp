@@ -9,7 +9,13 @@
 #include "app/UI/LogWatch.hpp"
 #include "app/UI/PersonInput.hpp"
 
+#include "Platform/X11Placement.hpp"
+
 #include <gtkmm/button.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -153,4 +159,73 @@ TEST_F(ManagerAsAPersonTest, TheDrawerKeepsThePersonsWidthWhateverItHoldsAndSlid
     view().endDrawerDrag();
     EXPECT_TRUE(iterateUntil([&] { return view().drawerSlide().get_width() == 720; }));
     EXPECT_TRUE(view().drawerSlide().get_child_revealed());
+}
+
+namespace {
+
+// xfwm4 on the test's display for one case: it frames windows as on the
+// desktop, so a window's own position and its frame's differ.
+class WindowManager {
+public:
+    WindowManager() {
+        const char* argv[] = {"xfwm4", "--compositor=off", "--sm-client-disable", nullptr};
+        GError* error = nullptr;
+        if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
+                           GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                       G_SPAWN_STDERR_TO_DEV_NULL),
+                           nullptr, nullptr, &pid_, &error)) {
+            g_clear_error(&error);
+            pid_ = 0;
+        }
+    }
+    ~WindowManager() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        g_spawn_close_pid(pid_);
+    }
+    bool started() const { return pid_ > 0; }
+    // The window manager has taken the display.
+    static bool running() { return std::system("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; }
+
+private:
+    GPid pid_ = 0;
+};
+
+} // namespace
+
+TEST_F(ManagerAsAPersonTest, TheWindowComesBackWhereItWasInsideItsFrame) {
+    WindowManager manager;
+    ASSERT_TRUE(manager.started()) << "xfwm4 is needed";
+    ASSERT_TRUE(iterateUntil([] { return WindowManager::running(); }));
+    start({});
+    Gtk::Window& window = *module->window().window();
+    // Framed: the window lies inside the frame the manager drew.
+    ASSERT_TRUE(iterateUntil([&] {
+        auto frame = X11Placement::frameOrigin(window);
+        auto own = X11Placement::origin(window);
+        return frame && own && *frame != *own;
+    }));
+    ASSERT_TRUE(X11Placement::moveFrameTo(window, {180, 120}));
+    ASSERT_TRUE(iterateUntil([&] { return X11Placement::frameOrigin(window) == X11Placement::Point{180, 120}; }));
+    const X11Placement::Point where = *X11Placement::origin(window);
+
+    // Closed and shown again.
+    window.close();
+    ASSERT_TRUE(iterateUntil([&] { return !window.get_visible(); }));
+    module->show();
+    ASSERT_TRUE(iterateUntil([&] { return window.get_mapped() && X11Placement::origin(window) == where; }))
+        << X11Placement::origin(window)->x << " " << X11Placement::origin(window)->y;
+
+    // The next launch.
+    window.close();
+    ASSERT_TRUE(iterateUntil([&] { return !window.get_visible(); }));
+    window.destroy();
+    module.reset();
+    module = ManagerModule::make(executor, *settings, *store, &inbox);
+    module->request("");
+    Gtk::Window& again = *module->window().window();
+    EXPECT_TRUE(iterateUntil([&] { return again.get_mapped() && X11Placement::origin(again) == where; }))
+        << X11Placement::origin(again)->x << " " << X11Placement::origin(again)->y;
 }
