@@ -1,4 +1,5 @@
 #include "Features/Editor/IconPickerView.hpp"
+#include "Features/Icons/GlyphWidget.hpp"
 
 #include "Features/Editor/ColourSwatches.hpp"
 #include "Library/IconCatalog.hpp"
@@ -62,16 +63,11 @@ Gtk::Widget& pickerGlyph(IconRenderer& icons, const IconRenderer::Glyph& glyph, 
         letters.set_size_request(frame, frame);
         return letters;
     }
-    std::vector<std::uint8_t> png = IconRenderer::png(*glyph.asImage(), IconRenderer::foreground(icons.isDarkAppearance()));
-    try {
-        auto* image = Gtk::make_managed<Gtk::Image>(
-            Gdk::Texture::create_from_bytes(Glib::Bytes::create(png.data(), png.size())));
-        image->set_pixel_size(frame);
-        image->set_size_request(frame, frame);
-        return *image;
-    } catch (const Glib::Error&) {
-        return *Gtk::make_managed<Gtk::Label>();
-    }
+    (void)icons;
+    Gtk::Widget* image = GlyphWidget::image(*glyph.asImage(), frame);
+    if (!image) return *Gtk::make_managed<Gtk::Label>();
+    image->set_size_request(frame, frame);
+    return *image;
 }
 
 Gtk::ScrolledWindow& pickerScroller(Gtk::Widget& child, int height) {

@@ -1,4 +1,5 @@
 #include "Features/Editor/ShortcutEditorView.hpp"
+#include "Features/Icons/GlyphWidget.hpp"
 
 #include "Features/Editor/IconPickerView.hpp"
 #include "Platform/AppStyle.hpp"
@@ -56,16 +57,11 @@ Gtk::Widget* glyphWidget(IconRenderer& icons, const IconRenderer::Glyph& glyph, 
         letters->set_size_request(frame, frame);
         return letters;
     }
-    std::vector<std::uint8_t> png = IconRenderer::png(*glyph.asImage(), IconRenderer::foreground(icons.isDarkAppearance()));
-    try {
-        auto* image = Gtk::make_managed<Gtk::Image>(
-            Gdk::Texture::create_from_bytes(Glib::Bytes::create(png.data(), png.size())));
-        image->set_pixel_size(frame - 4);
-        image->set_size_request(frame, frame);
-        return image;
-    } catch (const Glib::Error&) {
-        return Gtk::make_managed<Gtk::Label>();
-    }
+    (void)icons;
+    Gtk::Widget* image = GlyphWidget::image(*glyph.asImage(), frame - 4);
+    if (!image) return Gtk::make_managed<Gtk::Label>();
+    image->set_size_request(frame, frame);
+    return image;
 }
 
 // What the icon preview draws from: everything but the name.
