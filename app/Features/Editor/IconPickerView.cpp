@@ -23,6 +23,8 @@ namespace {
 constexpr int pickerWidth = 320;
 constexpr int pickerInset = 14;
 constexpr int tabHeight = 240;
+// How long the typing in the Image tab pauses before the address is taken.
+constexpr double addressPauseSeconds = 0.5;
 
 void addPickerStyle() {
     AppStyle::add("button.vellquin-icon-cell { padding: 0; margin: 3px; min-width: 30px; min-height: 26px;"
@@ -332,23 +334,35 @@ Gtk::Widget& IconPickerView::buildImageTab() {
     address_.set_placeholder_text("https://example.com/icon.png");
     address_.signal_changed().connect([this] {
         if (updating_) return;
-        std::optional<IconPickerRules::Write> written = IconPickerRules::addressWrite(address_.get_text().raw());
-        if (!written) return;
-        addressEmptied_.cancel();
-        if (!written->text.empty()) {
-            write(*written);
-            return;
-        }
-        // Text replaced in the field passes through an empty field: only a
-        // field still blank on the next turn empties the icon.
-        addressEmptied_ = executor_.post(life_, [this] {
-            if (auto now = IconPickerRules::addressWrite(address_.get_text().raw()); now && now->text.empty()) {
-                write(*now);
-            }
-        });
+        addressTyped_.cancel();
+        addressPending_ = true;
+        addressNote_.set_visible(false);
+        addressTyped_ = executor_.postAfter(life_, seconds(addressPauseSeconds), [this] { writeAddress(); });
     });
     page->append(address_);
+    addressNote_.set_text("The picture at this address could not be loaded.");
+    addressNote_.set_wrap(true);
+    addressNote_.set_xalign(0);
+    addressNote_.add_css_class("caption");
+    addressNote_.add_css_class("error");
+    addressNote_.set_visible(false);
+    page->append(addressNote_);
+    icons_.picturesArrived().connect(sigc::track_obj([this] { refreshAddressNote(); }, *this));
     return *page;
+}
+
+void IconPickerView::writeAddress() {
+    addressPending_ = false;
+    if (std::optional<IconPickerRules::Write> written = IconPickerRules::addressWrite(address_.get_text().raw())) {
+        write(*written);
+    }
+    refreshAddressNote();
+}
+
+void IconPickerView::refreshAddressNote() {
+    std::optional<IconOverride> icon = currentIcon();
+    const std::optional<URL> address = icon ? icon->imageURL() : std::nullopt;
+    addressNote_.set_visible(!addressPending_ && address && icons_.pictureFailed(*address));
 }
 
 void IconPickerView::buildTintRow() {
@@ -403,7 +417,11 @@ void IconPickerView::setTab(Tab tab) {
 }
 
 void IconPickerView::seedFields() {
-    addressEmptied_.cancel();
+    // An address typed just before is kept, not lost to the new tab.
+    if (addressPending_) {
+        addressTyped_.cancel();
+        writeAddress();
+    }
     std::optional<IconOverride> icon = currentIcon();
     updating_ = true;
     letters_.set_text(IconPickerRules::letters(IconPickerRules::seededLetters(icon)));

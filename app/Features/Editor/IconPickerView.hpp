@@ -11,7 +11,10 @@
 // the draft under observation, so a change from anywhere marks the chosen
 // cell and swatch anew. The symbol and emoji grids are Gtk::GridViews over
 // list models: only the cells in view are made. What it shows and writes
-// is worked out by IconPickerRules. Main thread only.
+// is worked out by IconPickerRules. The Image tab writes its address once
+// the typing pauses for half a second, so a picture is fetched for the
+// address typed, not for each of its beginnings; a picture that fails to
+// load says so under the field. Main thread only.
 
 #include "Features/Editor/IconPickerRules.hpp"
 #include "Features/Editor/ShortcutDraft.hpp"
@@ -61,6 +64,7 @@ public:
     Gtk::Button& useItButton() { return useIt_; }
     Gtk::Entry& lettersField() { return letters_; }
     Gtk::Entry& addressField() { return address_; }
+    const Gtk::Label& addressNote() const { return addressNote_; }
     Gtk::SearchEntry& symbolSearch() { return symbolSearch_; }
     Gtk::SearchEntry& emojiSearch() { return emojiSearch_; }
     // The chips of a tab: "All", then one per group.
@@ -107,6 +111,8 @@ private:
     void refreshChips();
     void refresh();
     void refreshFallback();
+    void writeAddress();
+    void refreshAddressNote();
     // The icon as the draft reads it now (the tab's kind included).
     std::optional<IconOverride> currentIcon() const;
 
@@ -153,6 +159,8 @@ private:
     // Letter and Image.
     Gtk::Entry letters_;
     Gtk::Entry address_;
+    // Under the address: the picture there could not be loaded.
+    Gtk::Label addressNote_;
 
     // Tint.
     Gtk::Separator tintDivider_;
@@ -162,7 +170,9 @@ private:
 
     sigc::connection draftChanged_;
     Executor& executor_;
-    Scheduled addressEmptied_;
+    // The address is written once the typing pauses.
+    Scheduled addressTyped_;
+    bool addressPending_ = false;
     Lifetime life_;
 };
 
