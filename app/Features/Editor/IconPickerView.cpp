@@ -7,6 +7,7 @@
 #include "UI/Footnote.hpp"
 #include "UI/SymbolImage.hpp"
 
+#include <gtkmm/eventcontrollerscroll.h>
 #include <gtkmm/image.h>
 #include <gtkmm/listitem.h>
 #include <gtkmm/noselection.h>
@@ -248,10 +249,23 @@ Gtk::Box& IconPickerView::searchPage(Tab tab) {
         if (!updating_) setSearch(search.get_text().raw(), tab);
     });
     page->append(search);
-    auto* chips = Gtk::make_managed<Gtk::ScrolledWindow>();
-    chips->set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::NEVER);
-    chips->set_size_request(-1, 24);
+    Gtk::ScrolledWindow* chips = &(tab == Tab::symbol ? symbolChipScroller_ : emojiChipScroller_);
+    // The row runs past the picker's width: its scroll bar shows that
+    // there is more, and the plain wheel moves it along as well.
+    chips->set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::NEVER);
     chips->set_child(chipRow(tab));
+    auto wheel = Gtk::EventControllerScroll::create();
+    wheel->set_flags(Gtk::EventControllerScroll::Flags::VERTICAL);
+    wheel->signal_scroll().connect(
+        [chips](double, double dy) {
+            auto along = chips->get_hadjustment();
+            const double step = std::max(along->get_page_size() / 3, 30.0);
+            along->set_value(std::clamp(along->get_value() + dy * step, along->get_lower(),
+                                        along->get_upper() - along->get_page_size()));
+            return true;
+        },
+        false);
+    chips->add_controller(wheel);
     page->append(*chips);
     return *page;
 }

@@ -26,6 +26,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/gridview.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/searchentry.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/stack.h>
@@ -64,6 +65,7 @@ public:
     Gtk::Button& useItButton() { return useIt_; }
     Gtk::Entry& lettersField() { return letters_; }
     Gtk::Entry& addressField() { return address_; }
+    Gtk::ScrolledWindow& symbolChipScroller() { return symbolChipScroller_; }
     const Gtk::Label& addressNote() const { return addressNote_; }
     Gtk::SearchEntry& symbolSearch() { return symbolSearch_; }
     Gtk::SearchEntry& emojiSearch() { return emojiSearch_; }
@@ -141,6 +143,8 @@ private:
     // Symbol and Emoji.
     Gtk::SearchEntry symbolSearch_;
     Gtk::SearchEntry emojiSearch_;
+    Gtk::ScrolledWindow symbolChipScroller_;
+    Gtk::ScrolledWindow emojiChipScroller_;
     Gtk::Box symbolChips_{Gtk::Orientation::HORIZONTAL, 4};
     Gtk::Box emojiChips_{Gtk::Orientation::HORIZONTAL, 4};
     std::vector<std::pair<std::optional<std::string>, Gtk::Button*>> symbolChipButtons_;

@@ -250,7 +250,7 @@ std::string ManagerView::title() const {
         return "Session";
     case ManagerSelection::Kind::settings: return "Settings";
     case ManagerSelection::Kind::about: return "About";
-    case ManagerSelection::Kind::advanced:
+    case ManagerSelection::Kind::advanced: return "Advanced";
     case ManagerSelection::Kind::proposal: return "Vellquin";
     }
     return "Vellquin";

@@ -284,3 +284,20 @@ TEST_F(IconPickerTest, TheImageTabFetchesOnceTheTypingPausesAndSaysWhenThePictur
     EXPECT_FALSE(picker->addressNote().get_visible());
     connection.disconnect();
 }
+
+TEST_F(IconPickerTest, TheCategoryChipsMoveAlongUnderThePlainWheel) {
+    auto draft = openDraft(withIcon(std::nullopt));
+    IconPickerView& view = show(*draft);
+    view.showTab(Tab::symbol);
+    Gtk::ScrolledWindow& chips = view.symbolChipScroller();
+    ASSERT_TRUE(iterateUntil([&] { return chips.get_mapped() && chips.get_width() > 0; }));
+    auto along = chips.get_hadjustment();
+    // More chips than the picker is wide.
+    ASSERT_GT(along->get_upper(), along->get_page_size());
+    EXPECT_EQ(along->get_value(), 0);
+    std::optional<RootPoint> point = rootPointOf(chips);
+    ASSERT_TRUE(point);
+    movePointerTo(*point);
+    ASSERT_EQ(std::system("xdotool click 5"), 0);
+    EXPECT_TRUE(iterateUntil([&] { return along->get_value() > 0; }));
+}
