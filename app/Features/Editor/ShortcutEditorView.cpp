@@ -2,6 +2,7 @@
 #include "Features/Icons/GlyphWidget.hpp"
 
 #include "Features/Editor/IconPickerView.hpp"
+#include "Platform/AppInfo.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/Footnote.hpp"
@@ -309,7 +310,12 @@ void ShortcutEditorView::buildKind() {
     case Target::Kind::app: {
         const AppTarget& app = *shortcut.target.appTarget();
         auto* value = Gtk::make_managed<Gtk::Label>();
-        setPlain(*value, app.bookmark ? app.bookmark->displayPath : app.bundleID);
+        // The app by its name; where its entry lies is the tooltip.
+        const std::string where = app.bookmark ? app.bookmark->displayPath : app.bundleID;
+        std::optional<DesktopApp> entry = app.bookmark ? AppInfo::atPath(app.bookmark->displayPath) : std::nullopt;
+        if (!entry) entry = AppInfo::find(app.bundleID);
+        setPlain(*value, entry && !entry->name.empty() ? entry->name : where);
+        value->set_tooltip_text(PlainText::forDisplay(where));
         value->set_xalign(0);
         value->set_selectable(true);
         value->set_wrap(true);

@@ -179,6 +179,9 @@ void GeneralPane::build() {
     std::vector<Glib::ustring> digitTitles;
     for (DigitKeys each : allCases<DigitKeys>()) digitTitles.emplace_back(std::string(GeneralPaneTexts::title(each)));
     digitPicker_.set_model(paneItems(digitTitles));
+    // GTK's list draws the chosen item's check mark against its label.
+    digitPicker_.add_css_class("vellquin-digit-picker");
+    AppStyle::add("dropdown.vellquin-digit-picker popover listview row image { margin-start: 8px; }");
     digitPicker_.property_selected().signal_changed().connect([this] {
         if (updating_) return;
         const auto& cases = allCases<DigitKeys>();
