@@ -115,21 +115,46 @@ TEST_F(ManagerAsAPersonTest, TrashingTheLineOpenInTheDrawerThenPickingAnotherBar
 TEST_F(ManagerAsAPersonTest, EscapeOnTheGroupDeleteQuestionKeepsTheGroupAndLogsNothing) {
     const Shortcut trips = groupShortcut("Trips", {draftLink("https://a.example/", "A")});
     start({trips});
-    Gtk::Button* trash = nullptr;
-    ASSERT_TRUE(iterateUntil([&] { return (trash = rowButton(trips.id, "Delete")) && trash->get_mapped() && trash->get_width() > 0; }));
-    ASSERT_TRUE(clickOn(*trash));
-    Gtk::Window* question = nullptr;
-    ASSERT_TRUE(iterateUntil([&] {
-        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-            if (window->has_css_class("vellquin-question") && window->get_mapped()) question = window;
+    // Asked from the line's trash button and from its context menu.
+    for (bool fromMenu : {false, true}) {
+        SCOPED_TRACE(fromMenu ? "the context menu" : "the trash button");
+        Gtk::Button* trash = nullptr;
+        ASSERT_TRUE(iterateUntil([&] { return (trash = rowButton(trips.id, "Delete")) && trash->get_mapped() && trash->get_width() > 0; }));
+        if (fromMenu) {
+            Gtk::Widget* row = contents().rowFor(trips.id);
+            ASSERT_TRUE(clickOn(*row, 3, 60.0));
+            Gtk::Widget* item = nullptr;
+            ASSERT_TRUE(iterateUntil([&] {
+                std::function<Gtk::Widget*(Gtk::Widget&)> find = [&](Gtk::Widget& widget) -> Gtk::Widget* {
+                    if (GTK_IS_LABEL(widget.gobj()) && std::string(gtk_label_get_text(GTK_LABEL(widget.gobj()))) == "Delete" &&
+                        widget.get_mapped()) {
+                        return widget.get_parent();
+                    }
+                    for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
+                        if (Gtk::Widget* found = find(*child)) return found;
+                    }
+                    return nullptr;
+                };
+                item = find(contents());
+                return item && item->get_width() > 0;
+            }));
+            ASSERT_TRUE(clickOn(*item));
+        } else {
+            ASSERT_TRUE(clickOn(*trash));
         }
-        return question != nullptr;
-    }));
-    movePointerTo(*rootPointOf(*question));
-    pressKeys("Escape");
-    ASSERT_TRUE(iterateUntil([&] { return !contents().pendingDeletion(); }));
-    settle();
-    EXPECT_TRUE(store->library().find(trips.id));
+        Gtk::Window* question = nullptr;
+        ASSERT_TRUE(iterateUntil([&] {
+            for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+                if (window->has_css_class("vellquin-question") && window->get_mapped()) question = window;
+            }
+            return question != nullptr;
+        }));
+        movePointerTo(*rootPointOf(*question));
+        pressKeys("Escape");
+        ASSERT_TRUE(iterateUntil([&] { return !contents().pendingDeletion(); }));
+        settle();
+        EXPECT_TRUE(store->library().find(trips.id));
+    }
 }
 
 TEST_F(ManagerAsAPersonTest, TheDrawerKeepsThePersonsWidthWhateverItHoldsAndSlidesIn) {
