@@ -149,7 +149,9 @@ TEST_F(ManagerAsAPersonTest, EscapeOnTheGroupDeleteQuestionKeepsTheGroupAndLogsN
             }
             return question != nullptr;
         }));
+        // The keys go to the question once it has the keyboard.
         movePointerTo(*rootPointOf(*question));
+        ASSERT_TRUE(iterateUntil([&] { return question->is_active(); }));
         pressKeys("Escape");
         ASSERT_TRUE(iterateUntil([&] { return !contents().pendingDeletion(); }));
         settle();
