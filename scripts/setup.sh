@@ -18,8 +18,9 @@ packages=(
   webext-ublock-origin-firefox
 )
 # locales: the charmaps and sources that the tests' localedef builds from;
-# python3: the structure test, which reads the includes.
-[ "$tests" -eq 1 ] && packages+=(nodejs locales python3)
+# python3: the structure test, which reads the includes; xfwm4 and
+# xfce4-panel: a real panel whose strut the placement reads.
+[ "$tests" -eq 1 ] && packages+=(nodejs locales python3 xfwm4 xfce4-panel)
 
 missing=()
 for p in "${packages[@]}"; do

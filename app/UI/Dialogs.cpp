@@ -301,12 +301,13 @@ namespace {
 // GTK's own dialogs are made as GTK's types, not as types derived in C++:
 // GTK disposes their templates by the instance's type, which a derived
 // type has none of. Closing one only hides it; the handle's reference keeps
-// it (and its wrapper) until the handle destroys it.
+// it (and its wrapper) until the handle destroys it. The wrapper is managed,
+// so it goes with the window: a window's wrapper otherwise outlives it.
 template <typename W, typename C>
 std::shared_ptr<W> gtkOwned(C* made) {
     GtkWindow* raw = GTK_WINDOW(g_object_ref(made));
     gtk_window_set_hide_on_close(raw, TRUE);
-    return std::shared_ptr<W>(Glib::wrap(made), [raw](W*) {
+    return std::shared_ptr<W>(Gtk::manage(Glib::wrap(made)), [raw](W*) {
         gtk_window_destroy(raw);
         g_object_unref(raw);
     });

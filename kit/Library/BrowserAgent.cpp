@@ -8,7 +8,7 @@ namespace vellquin {
 
 std::string_view title(BrowserAgent agent) {
     switch (agent) {
-    case BrowserAgent::defaultSafari: return "Safari";
+    case BrowserAgent::defaultSafari: return "Default";
     case BrowserAgent::chrome: return "Chrome";
     case BrowserAgent::firefox: return "Firefox";
     case BrowserAgent::ipadSafari: return "Safari on iPad";

@@ -26,7 +26,7 @@ struct RawValueCases<BrowserAgent> {
     }};
 };
 
-// "Safari", "Chrome", ..., "Custom…".
+// "Default" (the app's own Linux agent), "Chrome", ..., "Custom…".
 std::string_view title(BrowserAgent agent);
 
 // A custom agent text trimmed of whitespace and line breaks at both ends;

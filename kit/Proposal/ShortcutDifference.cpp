@@ -127,7 +127,7 @@ std::vector<FieldChange> changes(const Shortcut& from, const Shortcut& to, const
     rows.note("Icon", describe(from.icon), describe(to.icon));
     rows.note("Colour", tintText(from.iconTint), tintText(to.iconTint));
     rows.note("Opacity", percentText(from.iconOpacity), percentText(to.iconOpacity));
-    rows.note("In the menu bar", yesNo(from.isInMenuBar), yesNo(to.isInMenuBar));
+    rows.note("In the panel", yesNo(from.isInMenuBar), yesNo(to.isInMenuBar));
     compareTargets(rows, from.target, to.target, sessions);
     return rows.take();
 }

@@ -1,5 +1,8 @@
 #include "Support/SafariUserAgent.hpp"
 
+#include <sys/utsname.h>
+
+#include <cctype>
 #include <charconv>
 
 namespace vellquin::SafariUserAgent {
@@ -60,6 +63,29 @@ std::string installedOrFallbackVersion() {
 
 std::string current() {
     return applicationName(installedSafariVersion(), standInMacOSMajor);
+}
+
+std::string machine() {
+    struct utsname names {};
+    if (uname(&names) != 0) return {};
+    std::string out;
+    for (const char* c = names.machine; *c; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (std::isalnum(byte) || byte == '_' || byte == '-' || byte == '.') out += *c;
+    }
+    return out;
+}
+
+std::string linuxAgent(std::string_view applicationName, std::string_view machine) {
+    std::string agent = "Mozilla/5.0 (X11; Linux";
+    if (!machine.empty()) agent.append(" ").append(machine);
+    agent.append(") AppleWebKit/").append(webKitVersion).append(" (KHTML, like Gecko)");
+    if (!applicationName.empty()) agent.append(" ").append(applicationName);
+    return agent;
+}
+
+std::string defaultAgent() {
+    return linuxAgent(current(), machine());
 }
 
 } // namespace vellquin::SafariUserAgent

@@ -45,4 +45,19 @@ std::string installedOrFallbackVersion();
 // The application name for this system.
 std::string current();
 
+// The machine's architecture as uname names it ("x86_64", "aarch64"), kept
+// to letters, digits, "_", "-" and "."; empty when uname has none.
+std::string machine();
+
+// The whole agent text the app sends where no other is chosen, the one
+// place it is made: "Mozilla/5.0 (X11; Linux " + machine + ")
+// AppleWebKit/605.1.15 (KHTML, like Gecko) " + applicationName, so
+// "... Version/17.0 Safari/605.1.15". Pages, site icons and pictures all
+// send it; the engine's own text is never used, as it carries its own
+// version tail and the application name would make a second.
+std::string linuxAgent(std::string_view applicationName, std::string_view machine);
+
+// linuxAgent(current(), machine()).
+std::string defaultAgent();
+
 } // namespace vellquin::SafariUserAgent

@@ -158,7 +158,7 @@ try {
 
   // An action tool switches the showing bar, and the index says so.
   const switched = await a.client.callTool({ name: "switch_bar", arguments: { bar: "Work" } });
-  assert.deepEqual(answer(switched), { done: true, message: "The menu bar is showing \u201CWork\u201D." });
+  assert.deepEqual(answer(switched), { done: true, message: "The panel is showing \u201CWork\u201D." });
   await until("bars.json to show Work", () => readJSON("bars.json").activeID === WORK_BAR);
   await a.client.callTool({ name: "switch_bar", arguments: { bar: "Home" } });
   await until("bars.json to show Home", () => readJSON("bars.json").activeID === HOME_BAR);

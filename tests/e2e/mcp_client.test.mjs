@@ -52,7 +52,7 @@ const client = new Client({ name: "vellquin-e2e", version: "1.0.0" });
 try {
   await client.connect(transport);
   assert.equal(client.getServerVersion().name, "Vellquin");
-  assert.match(client.getInstructions(), /^Vellquin puts the things a person opens every day in the menu bar:/);
+  assert.match(client.getInstructions(), /^Vellquin puts the things a person opens every day in the panel:/);
   assert.deepEqual(client.getServerCapabilities().tools, {});
 
   const { tools } = await client.listTools();

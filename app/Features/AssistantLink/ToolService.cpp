@@ -59,7 +59,7 @@ ActionTools::Answer ToolService::perform(const ActionTools::Action& action) {
     switch (action.kind()) {
     case ActionTools::Action::Kind::switchBar:
         store_.activate(action.bar().id);
-        return {true, "The menu bar is showing " + quotedName(action.bar().name) + "."};
+        return {true, "The panel is showing " + quotedName(action.bar().name) + "."};
     case ActionTools::Action::Kind::open: {
         const Shortcut& shortcut = *action.shortcut();
         if (openShortcut(shortcut, action.bar().id)) return {true, "Opened " + quotedName(shortcut.name) + "."};

@@ -2,21 +2,17 @@
 
 #include "Features/Browser/ContentBlocking.hpp"
 #include "Platform/GObjectPtr.hpp"
+#include "Support/SafariUserAgent.hpp"
 
 namespace vellquin::WebViewFactory {
 
 namespace {
 
-// "Version/17.0 Safari/605.1.15": the engine writes name + "/" + version.
-void setAgentApplicationName(WebKitSettings* settings, const std::string& applicationName) {
-    auto slash = applicationName.rfind('/');
-    if (slash == std::string::npos) {
-        webkit_settings_set_user_agent_with_application_details(settings, applicationName.c_str(), nullptr);
-        return;
-    }
-    std::string name = applicationName.substr(0, slash);
-    std::string version = applicationName.substr(slash + 1);
-    webkit_settings_set_user_agent_with_application_details(settings, name.c_str(), version.c_str());
+// The whole text: the engine's own carries a version tail of its own, and
+// an application name appended to it would make a second.
+void setAgent(WebKitSettings* settings, const std::string& applicationName) {
+    const std::string agent = SafariUserAgent::linuxAgent(applicationName, SafariUserAgent::machine());
+    webkit_settings_set_user_agent(settings, agent.c_str());
 }
 
 } // namespace
@@ -31,7 +27,7 @@ std::unique_ptr<BrowserWebView> make(const Configuration& configuration, Content
     WebKitSettings* settings = ownedSettings.get();
     webkit_settings_set_enable_fullscreen(settings, TRUE);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
-    setAgentApplicationName(settings, configuration.applicationName);
+    setAgent(settings, configuration.applicationName);
     GObjectPtr<WebKitUserContentManager> ownedContents(webkit_user_content_manager_new());
     WebKitUserContentManager* contents = ownedContents.get();
 

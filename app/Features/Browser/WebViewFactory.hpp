@@ -20,7 +20,8 @@ namespace WebViewFactory {
 // it, whose web process it shares.
 struct Configuration {
     WebKitNetworkSession* session = nullptr;
-    // Appended to the engine's agent text ("Version/17.0 Safari/605.1.15").
+    // The tail of the app's agent text ("Version/17.0 Safari/605.1.15",
+    // SafariUserAgent::linuxAgent).
     std::string applicationName;
     WebKitWebView* relatedView = nullptr;
 };

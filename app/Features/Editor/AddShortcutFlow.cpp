@@ -70,10 +70,10 @@ AddShortcutFlow::Panel AddShortcutFlow::panel(Choice choice) const {
     Panel panel;
     panel.choice = choice;
     if (choice == Choice::apps) {
-        panel.message = "Choose apps to add to the menu bar.";
+        panel.message = "Choose apps to add to the panel.";
         if (apps_) panel.apps = apps_();
     } else {
-        panel.message = "Choose files to add to the menu bar.";
+        panel.message = "Choose files to add to the panel.";
         panel.startFolder = documentsFolder();
     }
     return panel;

@@ -21,6 +21,8 @@ namespace {
 constexpr const char* browsingDefault = "__default__";
 
 std::string browsingDefaultTitle(std::string_view inside) {
+    // The default agent is itself called "Default": no "Default (Default)".
+    if (inside == "Default") return std::string(inside);
     std::string out = "Default (";
     out += inside;
     out += ")";

@@ -40,9 +40,9 @@ std::string ShortcutEditorRows::removeTitle(Target::Kind kind) {
 
 std::string ShortcutEditorRows::menuBarDescription(Target::Kind kind) {
     if (kind == Target::Kind::divider) {
-        return "Off keeps the line in this list without one standing between the icons in the menu bar.";
+        return "Off keeps the line in this list without one standing between the icons in the panel.";
     }
-    return "Off keeps the shortcut in this list without an icon in the menu bar.";
+    return "Off keeps the shortcut in this list without an icon in the panel.";
 }
 
 std::string ShortcutEditorRows::addressPlaceholder(const std::optional<std::string>& appHint) {
@@ -187,7 +187,7 @@ std::string ShortcutEditorRows::styleFootnote(bool heading) {
 std::string ShortcutEditorRows::colourFootnote(bool heading) {
     return heading ? "The heading, wherever it is drawn. Left alone it looks like every other heading in a menu and "
                      "follows dark and light with them."
-                   : "The line, in the menu bar and in the menu of any group it is in. Left alone it looks like every "
+                   : "The line, in the panel and in the menu of any group it is in. Left alone it looks like every "
                      "other line on the screen and follows dark and light with them; fading it is how a line "
                      "separates without drawing the eye.";
 }

@@ -299,7 +299,7 @@ void ShortcutEditorView::buildMenuBar() {
     inMenuBar_.property_active().signal_changed().connect([this] {
         if (!updating_) draft_.setIsInMenuBar(inMenuBar_.get_active());
     });
-    auto* row = Gtk::make_managed<SettingRow>("Show in menu bar", ShortcutEditorRows::menuBarDescription(draft_.kind()),
+    auto* row = Gtk::make_managed<SettingRow>("Show in panel", ShortcutEditorRows::menuBarDescription(draft_.kind()),
                                               inMenuBar_);
     box.append(*row);
 }

@@ -115,11 +115,7 @@ bool isWebScheme(const URL& address) {
 
 } // namespace
 
-std::string SiteIconLoader::userAgent() {
-    const std::string version(SafariUserAgent::webKitVersion);
-    return "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/" + version + " (KHTML, like Gecko) Safari/" +
-           version;
-}
+std::string SiteIconLoader::userAgent() { return SafariUserAgent::defaultAgent(); }
 
 SiteIconLoader::SiteIconLoader(Executor& executor)
     : executor_(executor),

@@ -2,7 +2,7 @@
 // One GET of a web-site icon or of the page that names it, through the
 // loader's libsoup session, which its loads share (the icon store owns the
 // loader): no cookie jar and no disk cache (nothing is kept), a 10 s
-// time-out, and a desktop-browser "User-Agent".
+// time-out, and the app's "User-Agent" (the one its pages send).
 //
 // Only http and https are loaded; any other scheme (file:, data:, ...)
 // ends as a failed load. The body is streamed and never read past its
@@ -56,8 +56,8 @@ public:
     // The session the loads share (main thread).
     SoupSession* session() const { return session_.get(); }
 
-    // "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15
-    // (KHTML, like Gecko) Safari/605.1.15".
+    // The agent pages send by default (SafariUserAgent::defaultAgent), so
+    // sites answer as they do for the page.
     static std::string userAgent();
 
     // Seconds a load may wait for the server.

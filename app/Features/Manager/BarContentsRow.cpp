@@ -50,7 +50,7 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
     count_.add_css_class("caption");
     count_.add_css_class("dim-label");
     append(count_);
-    inMenuBar_.set_tooltip_text("Show in the menu bar");
+    inMenuBar_.set_tooltip_text("Show in the panel");
     append(inMenuBar_);
     for (auto [button, symbol, tooltip] : {std::tuple{&edit_, "gearshape", "Settings"}, {&trash_, "trash", "Delete"}}) {
         button->set_child(*Gtk::make_managed<SymbolImage>(symbol, 14, 16));
@@ -222,7 +222,7 @@ Glib::RefPtr<Gio::Menu> BarContentsView::contextMenu(const Shortcut& shortcut, c
     const bool isGroup = shortcut.target.kind() == Target::Kind::group;
     const Library& library = store_.library();
     std::vector<MenuRow> rows;
-    rows.push_back(item(shortcut.isInMenuBar ? "Remove from Menu Bar" : "Show in Menu Bar",
+    rows.push_back(item(shortcut.isInMenuBar ? "Remove from Panel" : "Show in Panel",
                         [this, id] { setInMenuBar(id, std::nullopt); }));
     rows.push_back(item("Duplicate", [this, id] { store_.mutate([id](Library& edited) { edited.duplicate(id); }); }));
     if (isGroup) {

@@ -91,7 +91,7 @@ void BarContentsView::buildPlaceholder() {
     Gtk::Label* heading = outlineLabel("No shortcuts yet");
     heading->add_css_class("title-2");
     placeholder_.append(*heading);
-    Gtk::Label* description = outlineLabel("Anything you add becomes an icon in the menu bar: a website, an app, a "
+    Gtk::Label* description = outlineLabel("Anything you add becomes an icon in the panel: a website, an app, a "
                                          "file or a folder, or a group to hold several.");
     description->set_wrap(true);
     description->set_max_width_chars(48);

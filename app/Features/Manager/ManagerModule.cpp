@@ -158,7 +158,7 @@ void ManagerModule::fillBarContents(BarContentsView& view) {
     view.toolbarEnd().append(*import);
 
     if (!editor_) return;
-    auto* strip = Gtk::make_managed<MenuBarStrip>(store_, editor_->icons, executor_, iconsArrived);
+    auto* strip = Gtk::make_managed<MenuBarStrip>(store_, editor_->icons, iconsArrived);
     DrawerController& drawer = *drawer_;
     strip->onEdit = [&drawer](const Shortcut& shortcut) { drawer.edit(shortcut, std::nullopt, EditorOpening::plain); };
     strip->setEditing(drawer.editing());

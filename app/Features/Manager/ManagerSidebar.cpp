@@ -3,6 +3,7 @@
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
+#include "Support/BuildVersion.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AppIcon.hpp"
 #include "UI/SessionBadge.hpp"
@@ -399,7 +400,7 @@ Gtk::Widget& ManagerSidebar::footer() {
     name->set_hexpand(true);
     name->set_margin_end(8);
     line->append(*name);
-    auto* version = plainLabel(VELLQUIN_VERSION);
+    auto* version = plainLabel(BuildVersion::text());
     version->add_css_class("dim-label");
     line->append(*version);
     return *line;

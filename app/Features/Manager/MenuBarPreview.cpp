@@ -2,7 +2,6 @@
 
 #include "Features/Icons/IconRendererParts.hpp"
 #include "UI/AppIcon.hpp"
-#include "UI/SymbolRegistry.hpp"
 
 #include <gdkmm/contentprovider.h>
 #include <gtkmm/dragsource.h>
@@ -12,7 +11,9 @@
 #include <gtkmm/tooltip.h>
 #include <pangomm/layout.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace vellquin {
 
@@ -20,16 +21,17 @@ namespace Rules = MenuBarPreviewRules;
 
 namespace {
 
-// The system's parts are drawn faintly, as the other platform's menu bar
-// draws what is not the person's.
-constexpr double systemOpacity = 0.45;
-constexpr double emptyOpacity = 0.3;
-constexpr double backdropOpacity = 0.06;
-constexpr int clockPeriodSeconds = 60;
+constexpr double emptyOpacity = 0.5;
+constexpr double edgeOpacity = 0.15;
+
+Rules::PanelLook desktopLook() {
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    return Rules::panelLook(desktop ? desktop : "");
+}
 
 } // namespace
 
-MenuBarPreview::MenuBarPreview(IconRenderer& icons, Executor& executor) : icons_(icons), executor_(executor) {
+MenuBarPreview::MenuBarPreview(IconRenderer& icons) : icons_(icons), look_(desktopLook()) {
     set_content_height(static_cast<int>(Rules::thickness + 2 * inset));
     set_hexpand(true);
     set_draw_func(sigc::mem_fun(*this, &MenuBarPreview::paint));
@@ -77,26 +79,14 @@ MenuBarPreview::MenuBarPreview(IconRenderer& icons, Executor& executor) : icons_
         false);
     add_controller(drop);
 
-    // The clock counts its minutes from when the mock shows.
-    signal_map().connect([this] {
-        tick_.cancel();
-        tickLater();
-    });
-    signal_unmap().connect([this] { tick_.cancel(); });
     appearance_ = icons_.appearanceChanged().connect([this] { queue_draw(); });
 }
 
-void MenuBarPreview::tickLater() {
-    tick_ = executor_.postAfter(life_, seconds(clockPeriodSeconds), [this] {
-        queue_draw();
-        tickLater();
-    });
-}
+MenuBarPreview::~MenuBarPreview() { appearance_.disconnect(); }
 
-MenuBarPreview::~MenuBarPreview() {
-    life_.end();
-    tick_.cancel();
-    appearance_.disconnect();
+void MenuBarPreview::setLook(Rules::PanelLook look) {
+    look_ = look;
+    queue_draw();
 }
 
 void MenuBarPreview::set(std::vector<Shortcut> shortcuts, std::optional<ID<Shortcut>> editing) {
@@ -118,24 +108,18 @@ double MenuBarPreview::textWidth(const std::string& text, bool semibold) {
     return width;
 }
 
-std::string MenuBarPreview::clock() {
-    return Rules::clockText(now ? now() : std::time(nullptr), std::string());
-}
-
 Rules::Layout MenuBarPreview::currentLayout() { return layoutFor(get_width()); }
 
 Rules::Layout MenuBarPreview::layoutFor(double widgetWidth) {
     std::vector<bool> dividers;
     for (const Shortcut& shortcut : shortcuts_) dividers.push_back(shortcut.target.kind() == Target::Kind::divider);
     const double rowWidth = std::max(0.0, widgetWidth - 2 * inset);
-    Rules::Layout layout = Rules::layout(rowWidth, Rules::thickness, dividers, textWidth(appName, true),
-                                         textWidth(emptyText, false), textWidth(clock(), false));
+    Rules::Layout layout = Rules::layout(rowWidth, Rules::thickness, dividers, textWidth(emptyText, false));
     // Into the widget's points.
     auto shift = [](Rules::Span& span) { span.x += inset; };
-    shift(layout.appName);
     if (layout.emptyText) shift(*layout.emptyText);
     for (Rules::Span& span : layout.shortcuts) shift(span);
-    for (Rules::Span* span : {&layout.ownIcon, &layout.search, &layout.controls, &layout.clock}) shift(*span);
+    shift(layout.ownIcon);
     return layout;
 }
 
@@ -149,7 +133,6 @@ std::string MenuBarPreview::tipAt(double x, double y) {
     const Rules::Layout layout = currentLayout();
     if (auto index = Rules::shortcutAt(layout, x)) return shortcuts_[*index].name;
     if (layout.ownIcon.contains(x)) return ownIconTip;
-    if (x >= layout.search.x && x < layout.clock.x + layout.clock.width) return systemTip;
     return {};
 }
 
@@ -178,26 +161,32 @@ std::optional<std::string> MenuBarPreview::dragAt(double x, double y) {
 }
 
 void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
-    const Gdk::RGBA ink = get_style_context()->get_color();
+    // The panel's colours: the theme's, or a dark bar with light icons.
+    Gdk::RGBA ink = get_style_context()->get_color();
+    Gdk::RGBA ground;
+    if (look_ == Rules::PanelLook::dark) {
+        ground.set("#000000");
+        ink.set("#ffffff");
+    } else if (!get_style_context()->lookup_color("theme_bg_color", ground)) {
+        ground.set(ink.get_red() + ink.get_green() + ink.get_blue() > 1.5 ? "#303030" : "#f6f5f4");
+    }
     auto inkAt = [&](double opacity) {
         cr->set_source_rgba(ink.get_red(), ink.get_green(), ink.get_blue(), ink.get_alpha() * opacity);
     };
-    inkAt(backdropOpacity);
     IconParts::pillPath(cr, 0, 0, width, height, cornerRadius);
-    cr->fill();
+    cr->set_source_rgba(ground.get_red(), ground.get_green(), ground.get_blue(), 1.0);
+    cr->fill_preserve();
+    inkAt(edgeOpacity);
+    cr->set_line_width(1);
+    cr->stroke();
 
     const Rules::Layout layout = layoutFor(width);
     const double top = inset;
     const double rowHeight = Rules::thickness;
 
-    auto drawText = [&](const std::string& text, const Rules::Span& span, bool semibold, double opacity) {
+    auto drawText = [&](const std::string& text, const Rules::Span& span, double opacity) {
         if (span.width <= 0) return;
         auto pango = create_pango_layout(text);
-        if (semibold) {
-            Pango::FontDescription font = get_pango_context()->get_font_description();
-            font.set_weight(Pango::Weight::SEMIBOLD);
-            pango->set_font_description(font);
-        }
         // A point more than the text's own width, so rounding never cuts it.
         pango->set_width(static_cast<int>((span.width + 1) * PANGO_SCALE));
         pango->set_ellipsize(Pango::EllipsizeMode::END);
@@ -205,32 +194,22 @@ void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, i
         int h = 0;
         pango->get_pixel_size(w, h);
         cr->save();
-        cr->rectangle(span.x, top, span.width, rowHeight);
+        cr->rectangle(std::max(0.0, span.x), top, span.width, rowHeight);
         cr->clip();
         inkAt(opacity);
         cr->move_to(span.x, top + (rowHeight - h) / 2);
         pango->show_in_cairo_context(cr);
         cr->restore();
     };
-    auto drawSymbol = [&](const std::string& name, const Rules::Span& span, double side, double opacity) {
-        cr->save();
-        // The group is only as big as the clip: the slot, not the whole row.
-        cr->rectangle(span.x, top, span.width, rowHeight);
-        cr->clip();
-        cr->push_group();
-        SymbolRegistry::draw(cr, name, span.x + (span.width - side) / 2, top + (rowHeight - side) / 2, side);
-        auto coverage = cr->pop_group();
-        inkAt(opacity);
-        cr->mask(coverage);
-        cr->restore();
-    };
 
-    // The application menus give up their room first.
-    drawText(appName, layout.appName, true, systemOpacity);
-    if (layout.emptyText) drawText(emptyText, *layout.emptyText, false, emptyOpacity);
+    if (layout.emptyText) drawText(emptyText, *layout.emptyText, emptyOpacity);
 
     Gdk::RGBA selection;
     if (!get_style_context()->lookup_color("theme_selected_bg_color", selection)) selection.set("#3584e4");
+    // Icons that run off the left edge are cut there, as a full tray's are.
+    cr->save();
+    cr->rectangle(inset, 0, std::max(0.0, width - 2 * inset), height);
+    cr->clip();
     for (std::size_t i = 0; i < shortcuts_.size() && i < layout.shortcuts.size(); ++i) {
         const Rules::Span& slot = layout.shortcuts[i];
         if (editing_ && *editing_ == shortcuts_[i].id) {
@@ -241,8 +220,7 @@ void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, i
         }
         IconRenderer::Glyph glyph = icons_.glyph(shortcuts_[i], Rules::glyphSize);
         if (const std::string* text = glyph.asText()) {
-            drawText(*text, {slot.x + (slot.width - textWidth(*text, false)) / 2, textWidth(*text, false)}, false,
-                     1.0);
+            drawText(*text, {slot.x + (slot.width - textWidth(*text, false)) / 2, textWidth(*text, false)}, 1.0);
             continue;
         }
         const IconRenderer::Image& image = *glyph.asImage();
@@ -258,6 +236,7 @@ void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, i
         }
         cr->restore();
     }
+    cr->restore();
 
     // The app's own icon, as its tray item draws it.
     cr->save();
@@ -265,10 +244,6 @@ void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, i
                   top + (rowHeight - Rules::glyphSize) / 2);
     AppIcon::paint(cr->cobj(), Rules::glyphSize);
     cr->restore();
-
-    drawSymbol("magnifyingglass", layout.search, Rules::systemGlyphSize, systemOpacity);
-    drawSymbol("switch.2", layout.controls, Rules::systemGlyphSize, systemOpacity);
-    drawText(clock(), layout.clock, false, systemOpacity);
 }
 
 } // namespace vellquin

@@ -1,24 +1,20 @@
 #pragma once
-// A mock of a desktop's menu bar, drawn with Cairo: the other platform's
-// application menus (here only the name "Files", with no logo), then, at the
-// right, the shortcuts the bar puts in the menu bar with the icons of their
-// tray items, the app's own icon, two system icons and a clock. It shows
-// how much room the bar takes.
+// A mock of the desktop panel's tray area, drawn with Cairo in the panel's
+// colours (MenuBarPreviewRules::panelLook): at the right end, the shortcuts
+// the bar puts in the panel with the icons of their tray items, then the
+// app's own icon. It shows how much room the bar takes.
 //
 // A click on an icon edits that shortcut; an icon drags its shortcut's
 // UUID as text, and a text dropped onto an icon moves the shortcut of its
 // first UUID just before it (MenuBarPreviewRules). The icon of the shortcut
-// being edited sits on the selection colour. The clock is drawn again every
-// 60 s while the mock is shown. Main thread only.
+// being edited sits on the selection colour. Main thread only.
 
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Manager/MenuBarPreviewRules.hpp"
-#include "Support/Executor.hpp"
 
 #include <gtkmm/drawingarea.h>
 #include <sigc++/connection.h>
 
-#include <ctime>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,24 +26,22 @@ public:
     // Space around the row, inside the rounded backdrop.
     static constexpr double inset = 12;
     static constexpr double cornerRadius = 8;
-    // The other platform's application name, in Linux words.
-    static constexpr const char* appName = "Files";
     static constexpr const char* emptyText = "nothing of yours yet";
     static constexpr const char* ownIconTip = "Vellquin\u2019s own icon";
-    static constexpr const char* systemTip = "This computer\u2019s own icons, here for scale";
 
-    // The renderer must outlive the preview.
-    MenuBarPreview(IconRenderer& icons, Executor& executor);
+    // The renderer must outlive the preview. The panel's look is read from
+    // XDG_CURRENT_DESKTOP.
+    explicit MenuBarPreview(IconRenderer& icons);
     ~MenuBarPreview() override;
 
     std::function<void(const Shortcut&)> onEdit;
     std::function<void(ID<Shortcut> moving, ID<Shortcut> target)> onReorder;
-    // The clock's time; the system's when unset.
-    std::function<std::time_t()> now;
 
     void set(std::vector<Shortcut> shortcuts, std::optional<ID<Shortcut>> editing);
     const std::vector<Shortcut>& shortcuts() const { return shortcuts_; }
     const std::optional<ID<Shortcut>>& editing() const { return editing_; }
+    MenuBarPreviewRules::PanelLook look() const { return look_; }
+    void setLook(MenuBarPreviewRules::PanelLook look);
 
     // Where the parts stand now, in the widget's points.
     MenuBarPreviewRules::Layout currentLayout();
@@ -64,16 +58,12 @@ private:
     std::optional<std::size_t> shortcutAt(double x, double y);
     MenuBarPreviewRules::Layout layoutFor(double widgetWidth);
     double textWidth(const std::string& text, bool semibold);
-    std::string clock();
-    void tickLater();
 
     IconRenderer& icons_;
-    Executor& executor_;
+    MenuBarPreviewRules::PanelLook look_;
     std::vector<Shortcut> shortcuts_;
     std::optional<ID<Shortcut>> editing_;
-    Scheduled tick_;
     sigc::connection appearance_;
-    Lifetime life_;
 };
 
 } // namespace vellquin

@@ -1,13 +1,8 @@
 #include "Features/Manager/MenuBarPreviewRules.hpp"
 
-#include <unicode/dtptngen.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <memory>
 
 namespace vellquin::MenuBarPreviewRules {
 
@@ -21,20 +16,12 @@ double dividerWidth(double slotWidth) { return rounded(slotWidth * 45.0 / 100.0)
 
 bool warns(std::size_t shownCount) { return shownCount >= warningCount; }
 
-Layout layout(double width, double thickness, const std::vector<bool>& isDivider, double appNameWidth,
-              double emptyTextWidth, double clockWidth) {
+Layout layout(double width, double thickness, const std::vector<bool>& isDivider, double emptyTextWidth) {
     const double slot = slotWidth(thickness);
     const double divider = dividerWidth(slot);
     Layout result;
-    // From the right edge leftwards: the clock, the two system icons, the
-    // own icon, the shortcuts, the empty text.
-    double right = width - clockTrailing;
-    result.clock = {right - clockWidth, clockWidth};
-    right = result.clock.x;
-    result.controls = {right - slot, slot};
-    right -= slot;
-    result.search = {right - slot, slot};
-    right -= slot;
+    // From the right edge leftwards: the own icon, the shortcuts, the empty text.
+    double right = width - trayTrailing;
     result.ownIcon = {right - slot, slot};
     right -= slot;
     double total = 0;
@@ -46,12 +33,7 @@ Layout layout(double width, double thickness, const std::vector<bool>& isDivider
         x += w;
     }
     right -= total;
-    if (isDivider.empty()) {
-        result.emptyText = Span{right - emptyTrailing - emptyTextWidth, emptyTextWidth};
-        right = result.emptyText->x;
-    }
-    // The application name gives up its width first.
-    result.appName = {0, std::clamp(right, 0.0, appNameWidth)};
+    if (isDivider.empty()) result.emptyText = Span{right - emptyTrailing - emptyTextWidth, emptyTextWidth};
     return result;
 }
 
@@ -88,34 +70,20 @@ std::vector<Shortcut> shown(const std::vector<Shortcut>& topLevel) {
     return result;
 }
 
-std::string clockText(std::time_t at, const std::string& locale, const std::string& zone) {
-    // Making the pattern generator costs more than a whole redraw; the
-    // format is kept until the locale or the zone asked for changes.
-    struct Kept {
-        std::string locale;
-        std::string zone;
-        std::unique_ptr<icu::SimpleDateFormat> format;
-    };
-    static thread_local Kept kept;
-    if (!kept.format || kept.locale != locale || kept.zone != zone) {
-        kept.format.reset();
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale where = locale.empty() ? icu::Locale::getDefault() : icu::Locale(locale.c_str());
-        std::unique_ptr<icu::DateTimePatternGenerator> generator(
-            icu::DateTimePatternGenerator::createInstance(where, status));
-        if (U_FAILURE(status)) return {};
-        icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("jmm"), status);
-        if (U_FAILURE(status)) return {};
-        auto format = std::make_unique<icu::SimpleDateFormat>(pattern, where, status);
-        if (U_FAILURE(status)) return {};
-        if (!zone.empty()) format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
-        kept = {locale, zone, std::move(format)};
+PanelLook panelLook(std::string_view currentDesktop) {
+    bool dark = false;
+    std::size_t start = 0;
+    while (start <= currentDesktop.size()) {
+        std::size_t end = currentDesktop.find(':', start);
+        if (end == std::string_view::npos) end = currentDesktop.size();
+        std::string name(currentDesktop.substr(start, end - start));
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        // GNOME Flashback names GNOME too but keeps a themed panel.
+        if (name == "gnome-flashback") return PanelLook::themed;
+        if (name == "gnome" || name == "pantheon") dark = true;
+        start = end + 1;
     }
-    icu::UnicodeString text;
-    kept.format->format(static_cast<UDate>(at) * 1000.0, text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return dark ? PanelLook::dark : PanelLook::themed;
 }
 
 } // namespace vellquin::MenuBarPreviewRules

@@ -1,19 +1,19 @@
 #pragma once
-// The menu-bar preview's rules apart from its drawing: the slot widths the
-// bar's thickness gives, where each part of the mock row stands, when the
-// room warning shows, which dropped text moves a shortcut, and the clock's
-// text. No GTK here.
+// The panel preview's rules apart from its drawing: the slot widths the
+// bar's thickness gives, where each part of the tray row stands, when the
+// room warning shows, which dropped text moves a shortcut, and which colours
+// the desktop's panel wears. No GTK here.
 //
-// The row, left to right: the other platform's application name (kept to
-// its room, cut first), flexible space, "nothing of yours yet" when the bar
-// shows no icons, the shortcuts' slots (a divider's narrower), the app's own
-// icon, the two system icons and the clock with space on its right.
+// The row is a panel's tray area, standing at the right end: "nothing of
+// yours yet" when the bar shows no icons, the shortcuts' slots (a divider's
+// narrower), then the app's own icon with a little space on its right.
+// Nothing else a panel holds (launchers, window buttons, a clock) is drawn:
+// which of those a person's panel shows cannot be known.
 
 #include "Library/ID.hpp"
 #include "Library/Shortcut.hpp"
 
 #include <cstddef>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,15 +22,14 @@
 namespace vellquin::MenuBarPreviewRules {
 
 // The thickness of the mock row: a Linux panel has no system value to ask,
-// so the common menu-bar height stands in.
+// so a common panel height stands in.
 inline constexpr double thickness = 24;
 // The shortcut icons and the own icon, as big as the real tray items.
 inline constexpr double glyphSize = 18;
-inline constexpr double systemGlyphSize = 16;
 // From this many icons the strip warns that the bar may run out of room.
 inline constexpr std::size_t warningCount = 9;
-// Space right of the clock and right of "nothing of yours yet".
-inline constexpr double clockTrailing = 12;
+// Space right of the own icon and right of "nothing of yours yet".
+inline constexpr double trayTrailing = 8;
 inline constexpr double emptyTrailing = 8;
 
 // To whole points, halves away from zero.
@@ -50,23 +49,17 @@ struct Span {
 };
 
 struct Layout {
-    Span appName;
     // Present only when no shortcut shows.
     std::optional<Span> emptyText;
     // One per shown shortcut, left to right.
     std::vector<Span> shortcuts;
     Span ownIcon;
-    Span search;
-    Span controls;
-    Span clock;
 };
 
 // The row `width` points wide: `isDivider` tells each shown shortcut's
-// slot; `emptyTextWidth`, `clockWidth` and `appNameWidth` are the texts'
-// natural widths. The right side keeps its room; the application name gets
-// what is left, down to nothing.
-Layout layout(double width, double thickness, const std::vector<bool>& isDivider, double appNameWidth,
-              double emptyTextWidth, double clockWidth);
+// slot; `emptyTextWidth` is the text's natural width. Slots that do not fit
+// run off the left edge, as a full tray's do.
+Layout layout(double width, double thickness, const std::vector<bool>& isDivider, double emptyTextWidth);
 // The shown shortcut whose slot holds the point; absent between slots.
 std::optional<std::size_t> shortcutAt(const Layout& layout, double x);
 
@@ -77,12 +70,15 @@ std::optional<ID<Shortcut>> movingShortcut(std::string_view dropped);
 std::string dragText(ID<Shortcut> id);
 
 // The shortcuts the strip shows: the top level's, in order, that are in
-// the menu bar.
+// the panel.
 std::vector<Shortcut> shown(const std::vector<Shortcut>& topLevel);
 
-// Hour and minute as the locale writes them (ICU's "jmm" skeleton: a day
-// period where the locale counts 12 hours), in the zone named (empty: the
-// system's).
-std::string clockText(std::time_t at, const std::string& locale, const std::string& zone = {});
+// How the desktop's panel is coloured. GNOME Shell (and Pantheon) draw
+// their top bar dark with light icons whatever the theme; Xfce, KDE, MATE,
+// Cinnamon, LXQt and the rest draw theirs in the theme's own colours.
+enum class PanelLook { themed, dark };
+// From XDG_CURRENT_DESKTOP: a colon-separated list ("ubuntu:GNOME"), any
+// case; unset or unknown is themed, and so is GNOME Flashback's panel.
+PanelLook panelLook(std::string_view currentDesktop);
 
 } // namespace vellquin::MenuBarPreviewRules

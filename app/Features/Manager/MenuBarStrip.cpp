@@ -25,9 +25,8 @@ Gtk::Label* stripCaption(const char* text) {
 
 } // namespace
 
-MenuBarStrip::MenuBarStrip(LibraryStore& store, IconRenderer& icons, Executor& executor,
-                           sigc::signal<void()>* iconsArrived)
-    : Gtk::Box(Gtk::Orientation::VERTICAL, 8), store_(store), preview_(icons, executor),
+MenuBarStrip::MenuBarStrip(LibraryStore& store, IconRenderer& icons, sigc::signal<void()>* iconsArrived)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 8), store_(store), preview_(icons),
       warning_(Gtk::Orientation::HORIZONTAL, 6) {
     installStripStyle();
     add_css_class("menu-bar-strip");

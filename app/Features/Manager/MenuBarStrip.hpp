@@ -1,7 +1,7 @@
 #pragma once
-// The strip above a bar's outline: the heading "In the menu bar", the mock
-// menu bar (MenuBarPreview) with the shortcuts the shown bar puts there, and
-// up to two caption lines: one when no shortcut is in the menu bar, an
+// The strip above a bar's outline: the heading "In the panel", the mock
+// panel tray (MenuBarPreview) with the shortcuts the shown bar puts there,
+// and up to two caption lines: one when no shortcut is in the panel, an
 // orange warning from nine on. It stands only while the shown library has a
 // top-level shortcut, follows the store's library as it changes, and
 // reorders through one LibraryStore::mutate per drop. Main thread only.
@@ -22,15 +22,14 @@ class LibraryStore;
 
 class MenuBarStrip : public Gtk::Box {
 public:
-    static constexpr const char* heading = "In the menu bar";
+    static constexpr const char* heading = "In the panel";
     static constexpr const char* noneCaption =
-        "None of your shortcuts has an icon up there yet. The switch beside a row puts one there.";
-    static constexpr const char* roomWarning = "The menu bar may not have room for all of these.";
+        "None of your shortcuts has an icon in the panel yet. The switch beside a row puts one there.";
+    static constexpr const char* roomWarning = "The panel may not have room for all of these.";
 
     // The store and the renderer must outlive the strip; `iconsArrived`
     // (may be null) is told when web-site icons arrive.
-    MenuBarStrip(LibraryStore& store, IconRenderer& icons, Executor& executor,
-                 sigc::signal<void()>* iconsArrived = nullptr);
+    MenuBarStrip(LibraryStore& store, IconRenderer& icons, sigc::signal<void()>* iconsArrived = nullptr);
     ~MenuBarStrip() override;
 
     // A click on an icon: the shortcut, to be opened in the editor.

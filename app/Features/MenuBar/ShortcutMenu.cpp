@@ -192,7 +192,7 @@ std::vector<Row> settingRows(const ShortcutMenu::Context& context, const Change&
     }
     if (!context.isGroupMember) {
         const bool shown = context.shortcut.isInMenuBar;
-        rows.push_back(Row::item(shown ? "Remove from Menu Bar" : "Show in Menu Bar",
+        rows.push_back(Row::item(shown ? "Remove from Panel" : "Show in Panel",
                                  sending(change, ShortcutChange::showInMenuBar(!shown))));
     }
     return rows;

@@ -209,7 +209,7 @@ Gtk::Widget* DropInboxView::question(const std::vector<Shortcut>& items) {
         options->append(*barRow);
     }
     auto* menuRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
-    menuRow->append(*label("Show in menu bar"));
+    menuRow->append(*label("Show in panel"));
     menuRow->append(*spacer(8));
     auto* toggle = Gtk::make_managed<Gtk::Switch>();
     toggle->set_active(inbox_.showsInMenuBar());

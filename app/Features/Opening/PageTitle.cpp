@@ -3,6 +3,7 @@
 #include "Browsing/PageTitleReader.hpp"
 #include "Library/URLTarget.hpp"
 #include "Platform/GObjectPtr.hpp"
+#include "Support/SafariUserAgent.hpp"
 
 #include <gio/gio.h>
 #include <libsoup/soup.h>
@@ -93,7 +94,9 @@ struct Load {
 } // namespace
 
 // No cookie jar, cache or sniffer is added, so nothing is kept or sniffed.
-PageTitle::PageTitle() : session_(soup_session_new_with_options("timeout", sessionTimeoutSeconds, nullptr)) {}
+PageTitle::PageTitle()
+    : session_(soup_session_new_with_options("timeout", sessionTimeoutSeconds, "user-agent",
+                                             SafariUserAgent::defaultAgent().c_str(), nullptr)) {}
 
 PageTitle::Fetch PageTitle::fetcher(std::shared_ptr<const PageTitle> titles) {
     return [titles = std::move(titles)](const URL& address, Executor& clock, Completion completion,

@@ -6,7 +6,8 @@
 // Loads go through the libsoup session of their PageTitle (its owner, the
 // opening module, hands it to the editors that name shortcuts): nothing
 // kept on disk and no cookie jar (no account's cookies are sent), no
-// content sniffing, no user agent of its own, and an I/O time-out of 8 s.
+// content sniffing, the app's user agent (the one its pages send), and an
+// I/O time-out of 8 s.
 // Each request asks for "Accept: text/html" and "Range: bytes=0-65535". The
 // answer's status and type make no difference (an error page's title is a
 // title). The body is streamed and reading stops at PageTitleReader's byte

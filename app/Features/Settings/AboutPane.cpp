@@ -51,12 +51,7 @@ AboutPane::AboutPane(const BuildInfo& info, const std::string& website, OpenAddr
     }
     name_.set_text(info.appName());
     name_.add_css_class("title-3");
-    std::string version = "Version ";
-    version.append(info.appVersion());
-    version.append(" (");
-    version.append(info.appBuild());
-    version.append(")");
-    version_.set_text(version);
+    version_.set_text("Version " + info.versionText());
     version_.add_css_class("dim-label");
     line->append(*lines);
     PaneParts::row(first, *line);

@@ -1,5 +1,7 @@
 #include "Features/Settings/BuildInfo.hpp"
 
+#include "Support/BuildVersion.hpp"
+
 namespace vellquin {
 
 namespace {
@@ -14,18 +16,13 @@ std::string buildValueOr(const std::optional<std::string>& value, std::string_vi
 BuildInfo BuildInfo::current() {
     BuildInfo info;
     info.name = "Vellquin";
-    info.version = VELLQUIN_VERSION;
+    info.version = std::string(BuildVersion::version());
+    if (!BuildVersion::commit().empty()) info.build = std::string(BuildVersion::commit());
+    info.copyright = std::string(BuildVersion::copyright());
     return info;
 }
 
-std::string BuildInfo::shortVersion(std::string_view version) {
-    // Only a third number of exactly "0" is dropped: "1.2.0" but not "1.0".
-    const auto first = version.find('.');
-    if (first == std::string_view::npos) return std::string(version);
-    const auto second = version.find('.', first + 1);
-    if (second == std::string_view::npos || version.substr(second) != ".0") return std::string(version);
-    return std::string(version.substr(0, second));
-}
+std::string BuildInfo::shortVersion(std::string_view version) { return BuildVersion::shortVersion(version); }
 
 std::string BuildInfo::appName() const { return buildValueOr(name, "App"); }
 
@@ -36,6 +33,10 @@ std::string BuildInfo::appVersion() const {
 std::string BuildInfo::appBuild() const { return buildValueOr(build, "1"); }
 
 std::string BuildInfo::copyrightText() const { return buildValueOr(copyright, ""); }
+
+std::string BuildInfo::versionText() const {
+    return BuildVersion::text(appVersion(), build ? std::string_view(*build) : std::string_view());
+}
 
 std::string BuildInfo::feedbackVersion() const {
     return version && !version->empty() ? shortVersion(*version) : std::string();

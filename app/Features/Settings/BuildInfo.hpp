@@ -15,8 +15,9 @@ struct BuildInfo {
     std::optional<std::string> build;
     std::optional<std::string> copyright;
 
-    // This program's: "Vellquin" and VELLQUIN_VERSION; no build number and
-    // no copyright line.
+    // This program's (BuildVersion): "Vellquin", the project's version, the
+    // git commit as the build number (none outside a checkout) and the
+    // copyright line.
     static BuildInfo current();
 
     // "1.2.0" gives "1.2"; any other text stands as it is.
@@ -27,6 +28,10 @@ struct BuildInfo {
     std::string appBuild() const;       // else "1"
     std::string copyrightText() const;  // else ""
     std::string feedbackVersion() const; // short; else ""
+    // About's version line after "Version ": the short version with the
+    // build in brackets when there is one, "0.1 (a4d1c8e0b2f3)"; the
+    // Manager's footer shows the same text (BuildVersion::text).
+    std::string versionText() const;
 };
 
 } // namespace vellquin

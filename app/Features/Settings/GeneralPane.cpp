@@ -21,7 +21,7 @@ constexpr int lastArrowHotKeyID = 301;
 const char* const menuDescription =
     "The app's own menu, from wherever you are: which bar is showing, and where to go next.";
 const char* const activeBarDescription =
-    "Just what is in the menu bar right now, as a menu: the arrow keys walk it, a letter jumps, Return opens.";
+    "Just what is in the panel right now, as a menu: the arrow keys walk it, a letter jumps, Return opens.";
 
 void styleRedLine(Gtk::Label& label) {
     label.set_use_markup(false);
@@ -148,7 +148,7 @@ void GeneralPane::build() {
     addRow(launch, *Gtk::make_managed<SettingRow>(
                        "Theme",
                        "For this window and for pages opened in Vellquin, which follow it unless a link says "
-                       "otherwise. The menu bar icons follow the menu bar.",
+                       "otherwise. The panel icons follow the panel.",
                        *segments));
 
     // Keys and gestures.
@@ -200,7 +200,7 @@ void GeneralPane::build() {
     });
     addRow(keys, *Gtk::make_managed<SettingRow>(
                      "Scroll to switch bars",
-                     "Roll the wheel or swipe over any icon in the menu bar, Vellquin's own included, and the bar "
+                     "Roll the wheel or swipe over any icon in the panel, Vellquin's own included, and the bar "
                      "before or after takes its place. Down or right is the bar after.",
                      wheelSwitch_));
 

@@ -31,12 +31,12 @@ std::string numbersNote(DigitKeys keys, std::uint64_t customModifiers) {
             return "Hold the pair you want in the field beside this. Two modifiers at least, one of them Super or "
                    "Ctrl, and not Shift+Super, which is what takes screenshots.";
         }
-        return "Off, so nothing in the menu bar answers to a number and the arrows do not move between bars.";
+        return "Off, so nothing in the panel answers to a number and the arrows do not move between bars.";
     }
     const std::string& s = *prefix;
     std::vector<std::string> lines;
     std::string first = s;
-    first.append("+1 to ").append(s).append("+9 press the first nine icons in the menu bar, counting from the left "
+    first.append("+1 to ").append(s).append("+9 press the first nine icons in the panel, counting from the left "
                                             "and stepping over the lines between them.");
     lines.push_back(std::move(first));
     if (const std::optional<std::string> extra = numberKeys.extraSymbol()) {

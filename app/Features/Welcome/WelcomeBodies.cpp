@@ -146,7 +146,7 @@ void WelcomeView::buildHere() {
     addWelcomeBodyStyle();
     Content content;
     content.box = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
-    const std::string lead = "Vellquin has no window of its own. The mark it just put in the menu bar is the whole "
+    const std::string lead = "Vellquin has no window of its own. The mark it just put in the panel is the whole "
                              "app: click it for your bars, your shortcuts and Settings.";
     content.box->append(*welcomeWrapped(lead, {"dim-label"}));
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
@@ -167,7 +167,7 @@ void WelcomeView::buildKinds() {
     Content content;
     content.box = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
     content.box->append(*welcomeWrapped(
-        "Any of these becomes one icon in the menu bar. Nothing is added until you choose it.", {"dim-label"}));
+        "Any of these becomes one icon in the panel. Nothing is added until you choose it.", {"dim-label"}));
     std::vector<std::pair<WelcomeContent::Row, std::function<void()>>> rows;
     for (const WelcomeContent::KindRow& kind : WelcomeContent::kinds()) {
         rows.emplace_back(kind.row, [this, which = kind.kind] { chose(which); });
@@ -279,7 +279,7 @@ void WelcomeView::buildFinish() {
     line->append(tally_);
     content.box->append(*line);
     content.box->append(*welcomeWrapped(
-        "Vellquin stays in the menu bar. Click its icon for your bars, your shortcuts and Settings, where this is "
+        "Vellquin stays in the panel. Click its icon for your bars, your shortcuts and Settings, where this is "
         "waiting under The introduction if you want it again.",
         {"dim-label"}));
     auto* label = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);

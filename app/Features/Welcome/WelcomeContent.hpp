@@ -74,7 +74,7 @@ struct WelcomeContent {
         std::optional<std::string> extraNote;
     };
     static Lessons lessons(const NumberKeys& keys);
-    static constexpr const char* keysIntro = "Every icon in the menu bar answers to a number, counting from the left.";
+    static constexpr const char* keysIntro = "Every icon in the panel answers to a number, counting from the left.";
     // Where nothing can tell which keys are held (Wayland).
     static constexpr const char* keysUnavailable =
         "The number keys are not available here: on Wayland, Vellquin cannot see keys held or pressed in other apps.";

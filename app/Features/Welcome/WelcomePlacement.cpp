@@ -21,4 +21,21 @@ X11Placement::Point WelcomePlacement::origin(std::optional<X11Placement::Point> 
     return {x, y};
 }
 
+std::optional<X11Placement::Point> WelcomePlacement::trayPoint(const std::vector<X11Panels::Panel>& panels) {
+    using Edge = X11Panels::Edge;
+    for (Edge edge : {Edge::top, Edge::bottom, Edge::right, Edge::left}) {
+        for (const X11Panels::Panel& panel : panels) {
+            if (panel.edge != edge) continue;
+            const X11Placement::Rect& r = panel.rect;
+            switch (edge) {
+            case Edge::top: return X11Placement::Point{r.x + r.width, r.y + r.height};
+            case Edge::bottom: return X11Placement::Point{r.x + r.width, r.y};
+            case Edge::right: return X11Placement::Point{r.x, r.y + r.height};
+            case Edge::left: return X11Placement::Point{r.x + r.width, r.y + r.height};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace vellquin

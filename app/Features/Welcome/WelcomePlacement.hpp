@@ -7,10 +7,16 @@
 // panel along the bottom of the screen (the point in the lower half of the
 // work area) it hangs above the point instead, its top kept 8 inside. With
 // no point known it stands at the top right of the work area. Pure.
+//
+// Until a tray host reports where the icon is, the point is the panel's
+// inner edge where its tray most likely is (trayPoint): the end of a panel
+// where Xfce, KDE, GNOME, MATE and Cinnamon put the tray by default.
 
+#include "Platform/X11Panels.hpp"
 #include "Platform/X11Placement.hpp"
 
 #include <optional>
+#include <vector>
 
 namespace vellquin {
 
@@ -21,6 +27,13 @@ struct WelcomePlacement {
     // The panel's top-left corner for its size.
     static X11Placement::Point origin(std::optional<X11Placement::Point> icon, int width, int height,
                                       X11Placement::Rect workArea);
+
+    // The point to stand by when no icon point is known: of the panels, a
+    // top one first (where a desktop with two keeps its tray), then a bottom,
+    // a right and a left one; on a horizontal panel its right end, on a
+    // vertical one its lower end, on the edge that faces the work area.
+    // None without panels.
+    static std::optional<X11Placement::Point> trayPoint(const std::vector<X11Panels::Panel>& panels);
 };
 
 } // namespace vellquin

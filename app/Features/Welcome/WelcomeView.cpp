@@ -146,7 +146,7 @@ std::optional<DeepLinkCatalog::App> WelcomeView::app(const std::string& bundleID
 std::string WelcomeView::title() const {
     if (*welcome_.finished) return "That is all of it";
     switch (*welcome_.beat) {
-    case Welcome::Beat::here: return "You are in the menu bar now";
+    case Welcome::Beat::here: return "You are in the panel now";
     case Welcome::Beat::kinds: {
         const std::optional<Welcome::Aside>& aside = *welcome_.aside;
         if (!aside) return "What can go in it";

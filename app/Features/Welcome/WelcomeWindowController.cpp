@@ -92,8 +92,10 @@ void WelcomeWindowController::place() {
     Glib::RefPtr<Gdk::Surface> surface = panel_->get_surface();
     std::optional<X11Placement::Rect> area = X11Placement::workArea();
     if (!surface || !area || surface->get_width() <= 0) return;
+    // No host has told where the icon is yet: by the panel's tray end.
+    std::optional<X11Placement::Point> point = icon_ ? icon_ : WelcomePlacement::trayPoint(X11Panels::current());
     const X11Placement::Point origin =
-        WelcomePlacement::origin(icon_, surface->get_width(), surface->get_height(), *area);
+        WelcomePlacement::origin(point, surface->get_width(), surface->get_height(), *area);
     if (X11Placement::moveAbove(*panel_, origin)) placedAt_ = origin;
 }
 

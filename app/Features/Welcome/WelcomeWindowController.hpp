@@ -8,8 +8,9 @@
 // Where it stands (Linux form): WelcomePlacement of the icon's point (the
 // pointer where the icon's menu was last opened) on X11, placed at each
 // show(), once more on the next turn of the main loop, and again at each
-// change of its size while shown; with no point, the top right of the work
-// area. On Wayland the compositor places it. Main thread only.
+// change of its size while shown; with no point, by the tray end of the
+// panel X11 tells of (WelcomePlacement::trayPoint), else the top right of
+// the work area. On Wayland the compositor places it. Main thread only.
 
 #include "Platform/X11Placement.hpp"
 #include "Support/Executor.hpp"

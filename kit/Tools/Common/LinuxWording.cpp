@@ -6,7 +6,17 @@ namespace vellquin::LinuxWording {
 
 const std::vector<std::pair<std::string, std::string>>& replacements() {
     static const std::vector<std::pair<std::string, std::string>> table = {
-        {"the macOS menu bar", "the menu bar"},
+        // The icons live in the panel's tray; a menu bar is a window's row of menus.
+        {"Vellquin's own panel", "Vellquin's own popover"},
+        {"open in the panel or a window", "open in the popover or a window"},
+        {"the macOS menu bar", "the panel"},
+        {"the menu bars Vellquin has", "the bars Vellquin has"},
+        {"a whole menu bar switched", "a whole panel of icons switched"},
+        {"menu-bar order", "panel order"},
+        {"A menu bar has", "A panel has"},
+        {"a menu bar has", "a panel has"},
+        {"menu bar", "panel"},
+        {"Menu Bar", "Panel"},
         {"this Mac", "this computer"},
         {"SF Symbols", "symbols"},
         {"An SF Symbol", "A symbol"},

@@ -24,7 +24,7 @@ inline constexpr std::string_view emptyNote =
     "No Shortcuts here yet. The Shortcuts app makes one; an assistant can also write a .shortcut file and sign it "
     "with `shortcuts sign -m anyone`, after which the person adds it with one click.";
 inline constexpr std::string_view listedNote =
-    "A link with one of these addresses and openMode system runs the Shortcut from the menu bar.";
+    "A link with one of these addresses and openMode system runs the Shortcut from the panel.";
 
 // list_apple_shortcuts, then create_apple_shortcut.
 const std::vector<ToolDescription>& descriptions();

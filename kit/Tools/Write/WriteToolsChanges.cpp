@@ -108,7 +108,7 @@ Proposal showInMenuBar(const ShowArguments& arguments, const ToolContext& contex
     ProposedShortcut proposed(found.shortcut);
     proposed.isInMenuBar = arguments.shown;
     return one(std::move(proposed), found.bar,
-               arguments.shown ? "Show " + inQuotes(name) + " in the menu bar" : "Take " + inQuotes(name) + " off the menu bar");
+               arguments.shown ? "Show " + inQuotes(name) + " in the panel" : "Take " + inQuotes(name) + " off the panel");
 }
 
 } // namespace vellquin::WriteTools

@@ -29,7 +29,7 @@ TEST(BrowserAgent, CasesInOrder) {
                                                      {BrowserAgent::ipadSafari, "ipadSafari"},
                                                      {BrowserAgent::iphoneSafari, "iphoneSafari"},
                                                      {BrowserAgent::custom, "custom"}});
-    EXPECT_EQ(title(BrowserAgent::defaultSafari), "Safari");
+    EXPECT_EQ(title(BrowserAgent::defaultSafari), "Default");
     EXPECT_EQ(title(BrowserAgent::chrome), "Chrome");
     EXPECT_EQ(title(BrowserAgent::firefox), "Firefox");
     EXPECT_EQ(title(BrowserAgent::ipadSafari), "Safari on iPad");

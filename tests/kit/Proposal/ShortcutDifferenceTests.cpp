@@ -49,7 +49,7 @@ TEST(ShortcutDifference, Rows) {
         {"tint turns monochrome", tinted, mono, {{"Colour", "#FF8800", "Without its colours"}}},
         {"opacity set", page, faded, {{"Opacity", "None", "50%"}}},
         {"name and menu bar", page, [&] { auto s = hidden; s.name = "Post"; return s; }(),
-         {{"Name", "Mail", "Post"}, {"In the menu bar", "Yes", "No"}}},
+         {{"Name", "Mail", "Post"}, {"In the panel", "Yes", "No"}}},
         {"page turned into an app",
          page, [&] { auto s = app(1, "Mail!", "org.gnome.Evolution"); s.icon = withIcon.icon; return s; }(),
          {{"Name", "Mail", "Mail!"}, {"Icon", "None", "Symbol envelope"}, {"Kind", "url", "app"}}},

@@ -54,3 +54,26 @@ TEST(SafariUserAgent, LinuxUsesTheStandInSystem) {
     EXPECT_EQ(SafariUserAgent::current(), "Version/17.0 Safari/605.1.15");
     EXPECT_EQ(SafariUserAgent::installedOrFallbackVersion(), "17.0");
 }
+
+TEST(SafariUserAgent, TheLinuxAgentHasOnePlatformTokenAndOneVersionTail) {
+    struct Row {
+        const char* machine;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"x86_64", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 "
+                   "Safari/605.1.15"},
+        {"aarch64", "Mozilla/5.0 (X11; Linux aarch64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 "
+                    "Safari/605.1.15"},
+        {"", "Mozilla/5.0 (X11; Linux) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.machine);
+        EXPECT_EQ(SafariUserAgent::linuxAgent(SafariUserAgent::current(), row.machine), row.expected);
+    }
+    const std::string agent = SafariUserAgent::defaultAgent();
+    EXPECT_EQ(agent, SafariUserAgent::linuxAgent(SafariUserAgent::current(), SafariUserAgent::machine()));
+    EXPECT_FALSE(SafariUserAgent::machine().empty());
+    EXPECT_EQ(agent.find("Version/"), agent.rfind("Version/")) << agent;
+    for (char c : agent) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << agent;
+}

@@ -92,7 +92,7 @@ TEST_F(ToolServiceTest, WhatIsRefusedWhileChangesAreOff) {
 }
 
 TEST_F(ToolServiceTest, ActionTools) {
-    const std::string showingWork = answer(true, "The menu bar is showing \u201CWork\u201D.");
+    const std::string showingWork = answer(true, "The panel is showing \u201CWork\u201D.");
     const std::size_t shown = call("switch_bar", R"({"bar":"work"})");
     ASSERT_EQ(answers[shown].size(), 1u);
     EXPECT_EQ(answers[shown][0].text, showingWork);

@@ -3,8 +3,11 @@
 // tearing a page down.
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/ContentBlocking.hpp"
+#include "Features/Icons/RemoteIconStore.hpp"
+#include "Support/SafariUserAgent.hpp"
 
 #include "BrowserTesting.hpp"
+#include "app/Features/Icons/SiteIconSamples.hpp"
 #include "app/UI/ChooserDriving.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 #include "Support/ManualExecutor.hpp"
@@ -208,6 +211,36 @@ TEST_F(BrowserPageTest, OnlyThePageScriptPostsToTheHandler) {
     EXPECT_TRUE(spinUntil([&] { return !page->menuLink().has_value(); }));
     EXPECT_FALSE(page->hoveredLink().has_value());
     page->tearDown();
+}
+
+TEST_F(BrowserPageTest, PagesSiteIconsAndPicturesSendTheOneLinuxAgent) {
+    server.answer("/page", htmlPage("<head><link rel=\"icon\" href=\"/icon.png\"></head><body>agent</body>"));
+    server.answer("/icon.png", {200, "image/png", pngBytes(4, 4)});
+    server.answer("/picture.png", {200, "image/png", pngBytes(8, 8)});
+    auto page = pageFor("/page");
+    ASSERT_TRUE(loadAndWait(*page));
+    EXPECT_EQ(runInPage(page->webView().view(), "navigator.userAgent"), SafariUserAgent::defaultAgent());
+    page->tearDown();
+
+    // The site's icon (the page, then its icon link) and a picture, as the
+    // editor's Image tab asks for one.
+    RemoteIconStore icons(SupportDirectory(folder / "icons", false), executor);
+    const URL pageAddress = *URL::parse(server.url("/page"));
+    const URL picture = *URL::parse(server.url("/picture.png"));
+    EXPECT_FALSE(icons.favicon(pageAddress));
+    EXPECT_FALSE(icons.image(picture));
+    ASSERT_TRUE(spinUntil([&] { return icons.favicon(pageAddress) && icons.image(picture); }));
+
+    EXPECT_EQ(requestsFor("/page"), 2u);
+    EXPECT_GE(requestsFor("/icon.png"), 1u);
+    EXPECT_EQ(requestsFor("/picture.png"), 1u);
+    ASSERT_EQ(server.userAgents().size(), server.requests().size());
+    const std::string agent = "Mozilla/5.0 (X11; Linux " + SafariUserAgent::machine() +
+                              ") AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15";
+    for (std::size_t i = 0; i < server.requests().size(); ++i) {
+        SCOPED_TRACE(server.requests()[i]);
+        EXPECT_EQ(server.userAgents()[i], agent);
+    }
 }
 
 TEST_F(BrowserPageTest, ApplyingReloadsOnlyForANewAgentOrNewRules) {

@@ -57,12 +57,12 @@ protected:
 
 TEST_F(AddShortcutFlowTest, PanelsOfEachChoice) {
     AddShortcutFlow::Panel apps = flow.panel(AddShortcutFlow::Choice::apps);
-    EXPECT_EQ(apps.message, "Choose apps to add to the menu bar.");
+    EXPECT_EQ(apps.message, "Choose apps to add to the panel.");
     EXPECT_EQ(apps.apps, installed);
     EXPECT_FALSE(apps.startFolder.has_value());
 
     AddShortcutFlow::Panel files = flow.panel(AddShortcutFlow::Choice::filesOrFolders);
-    EXPECT_EQ(files.message, "Choose files to add to the menu bar.");
+    EXPECT_EQ(files.message, "Choose files to add to the panel.");
     EXPECT_TRUE(files.apps.empty());
     EXPECT_EQ(files.startFolder, AddShortcutFlow::documentsFolder());
 }
@@ -177,7 +177,7 @@ std::vector<std::string> appListNames(Gtk::Widget& root, int& withIcons) {
 TEST(AppListWindowTest, OffersNamesAndIconsAndAnswersTheChosenInOrder) {
     ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
     std::vector<std::string> asked;
-    AppListWindow window("Choose apps to add to the menu bar.",
+    AppListWindow window("Choose apps to add to the panel.",
                          {{"Calculator", "org.gnome.Calculator"}, {"Files", "org.gnome.Nautilus"}, {"Maps", "maps"}},
                          [&](const std::string& id) {
                              asked.push_back(id);
@@ -237,7 +237,7 @@ TEST(AppListWindowTest, ClosingOrCancelAnswersNothingOnce) {
     ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
     for (bool close : {true, false}) {
         SCOPED_TRACE(close ? "closed" : "cancelled");
-        AppListWindow window("Choose apps to add to the menu bar.", {{"Calculator", "org.gnome.Calculator"}},
+        AppListWindow window("Choose apps to add to the panel.", {{"Calculator", "org.gnome.Calculator"}},
                              [](const std::string&) { return Glib::RefPtr<Gio::Icon>(); });
         int answers = 0;
         std::vector<std::string> last{"unset"};

@@ -164,6 +164,7 @@ TEST_F(BrowsingRowsTest, PanelSizeZoomAndAds) {
     EXPECT_TRUE(browsing.agentText().get_parent()->get_visible());
     browsing.agent().choose("__default__");
     EXPECT_FALSE(browsing.agentText().get_parent()->get_visible());
+    EXPECT_EQ(browsing.agent().shownTitle(), "Default") << "the app's default agent, named once";
 
     if (const char* shots = std::getenv("VELLQUIN_EDITOR_SHOT")) {
         for (int i = 0; i < 30; ++i) g_main_context_iteration(nullptr, false);

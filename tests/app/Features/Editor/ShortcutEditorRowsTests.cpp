@@ -94,8 +94,8 @@ TEST(ShortcutEditorRows, KindWords) {
         EXPECT_EQ(ShortcutEditorRows::namePrompt(*openDraft(draftOfKind(row.kind))), row.prompt);
         EXPECT_EQ(ShortcutEditorRows::menuBarDescription(row.kind),
                   row.kind == Target::Kind::divider
-                      ? "Off keeps the line in this list without one standing between the icons in the menu bar."
-                      : "Off keeps the shortcut in this list without an icon in the menu bar.");
+                      ? "Off keeps the line in this list without one standing between the icons in the panel."
+                      : "Off keeps the shortcut in this list without an icon in the panel.");
     }
     // A link that does not normalise yet is a "Link"; a deep link is named
     // from the page too, although nothing is fetched for it.

@@ -211,14 +211,14 @@ TEST_F(EditorFormTest, EachKindShowsItsRows) {
     };
     const std::vector<Row> rows = {
         {"a group", draftOfKind(Target::Kind::group, "Tools"), true,
-         {"Name", "Icon", "Show in menu bar", "Remove Group"}, {"App", "Style"}},
+         {"Name", "Icon", "Show in panel", "Remove Group"}, {"App", "Style"}},
         {"an app without a bookmark", draftOfKind(Target::Kind::app, "Calc"), true,
          {"Name", "App", "org.gnome.Calculator", "Remove App"}, {"Style"}},
         {"a file", draftOfKind(Target::Kind::file, "Report"), false,
-         {"Name", "File", "/home/a/Report.pdf", "Remove File"}, {"Show in menu bar"}},
+         {"Name", "File", "/home/a/Report.pdf", "Remove File"}, {"Show in panel"}},
         {"a divider", draftOfKind(Target::Kind::divider), true,
-         {"Show in menu bar",
-          "Off keeps the line in this list without one standing between the icons in the menu bar.", "Style",
+         {"Show in panel",
+          "Off keeps the line in this list without one standing between the icons in the panel.", "Style",
           "Line", "Heading", "A plain line between the shortcuts around it.", "Opacity", "100%", "Remove Divider"},
          {"Name", "Icon", "Work"}},
     };
@@ -230,7 +230,7 @@ TEST_F(EditorFormTest, EachKindShowsItsRows) {
         for (const std::string& text : row.shown) EXPECT_TRUE(containsText(texts, text)) << text;
         for (const std::string& text : row.absent) EXPECT_FALSE(containsText(texts, text)) << text;
         if (row.shortcut.isDivider()) {
-            EXPECT_EQ(texts.front(), row.showsPlacement ? "Show in menu bar" : "Style");
+            EXPECT_EQ(texts.front(), row.showsPlacement ? "Show in panel" : "Style");
             shoot("divider");
         }
         if (row.shortcut.target.kind() == Target::Kind::group) shoot("group");

@@ -35,6 +35,7 @@ void LoopbackServer::handle(SoupServer*, SoupServerMessage* message, const char*
     const char* agent =
         soup_message_headers_get_one(soup_server_message_get_request_headers(message), "User-Agent");
     self->lastUserAgent_ = agent ? agent : "";
+    self->userAgents_.push_back(self->lastUserAgent_);
     self->lastHeaders_.clear();
     soup_message_headers_foreach(
         soup_server_message_get_request_headers(message),

@@ -41,6 +41,8 @@ public:
 
     // The paths asked for, in order.
     const std::vector<std::string>& requests() const { return requests_; }
+    // The "User-Agent" of each request, in order ("" for none).
+    const std::vector<std::string>& userAgents() const { return userAgents_; }
     // The "User-Agent" of the last request.
     const std::string& lastUserAgent() const { return lastUserAgent_; }
     // The headers of the last request, by name as sent.
@@ -58,6 +60,7 @@ private:
     std::map<std::string, Answer> answers_;
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> headers_;
     std::vector<std::string> requests_;
+    std::vector<std::string> userAgents_;
     std::string lastUserAgent_;
     std::map<std::string, std::string> lastHeaders_;
     std::size_t bytesWritten_ = 0;

@@ -116,15 +116,6 @@ TEST(SiteIconLoader, KeepsThePrefixOfAPage) {
     EXPECT_EQ(result.response->body.size(), RemoteIconStore::scannedPageBytes);
 }
 
-TEST(SiteIconLoader, SendsTheDesktopBrowserAgent) {
-    LoopbackServer server;
-    server.answer("/icon.png", {200, "image/png", testing::pngBytes(2, 2)});
-    ASSERT_TRUE(loadNow(server.url("/icon.png"), RemoteIconStore::largestPictureBody, SiteIconLoader::Cut::refuse)
-                    .response);
-    EXPECT_EQ(server.lastUserAgent(), "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
-                                      "(KHTML, like Gecko) Safari/605.1.15");
-}
-
 TEST(SiteIconLoader, LoadsNothingButHttpAndHttps) {
     testing::TemporaryFolder folder;
     testing::writeText(folder / "icon.png", testing::pngBytes(4, 4));

@@ -391,13 +391,13 @@ TEST_F(BarContentsTest, TheContextMenuOffersWhatTheRowCanDo) {
     start({link, home});
     contents().setExpanded(home.id, true);
     EXPECT_EQ(labelsOnly(menuOf(link.id)),
-              (std::vector<std::string>{"Remove from Menu Bar", "Duplicate", "Move to", "  Tools", "  Tools \u203A Inner",
+              (std::vector<std::string>{"Remove from Panel", "Duplicate", "Move to", "  Tools", "  Tools \u203A Inner",
                                         "Move to Bar", "  Home", "-", "Delete"}));
     EXPECT_EQ(labelsOnly(menuOf(member.id)),
-              (std::vector<std::string>{"Remove from Menu Bar", "Duplicate", "Move to", "  Top Level", "  -",
+              (std::vector<std::string>{"Remove from Panel", "Duplicate", "Move to", "  Top Level", "  -",
                                         "  Tools \u203A Inner", "Move to Bar", "  Home", "-", "Delete"}));
     EXPECT_EQ(labelsOnly(menuOf(home.id)),
-              (std::vector<std::string>{"Remove from Menu Bar", "Duplicate", "Add Group Inside", "Add Divider Inside", "-",
+              (std::vector<std::string>{"Remove from Panel", "Duplicate", "Add Group Inside", "Add Divider Inside", "-",
                                         "Move to Bar", "  Home", "-", "Delete"}));
 
     choose(member.id, "Top Level");

@@ -7,8 +7,10 @@
 
 #include "Core/AppSettings.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
+#include "Features/Settings/BuildInfo.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Storage/PreferencesFile.hpp"
+#include "Support/BuildVersion.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Proposal/ProposalFixtures.hpp"
@@ -131,6 +133,22 @@ TEST_F(ManagerWindowTest, OpensOnTheShowingBarAndIsMadeOnce) {
     ASSERT_TRUE(kept);
     ASSERT_TRUE(ManagerWindowFrame::parse(*kept));
     EXPECT_GE(ManagerWindowFrame::parse(*kept)->contentWidth, 820);
+}
+
+TEST_F(ManagerWindowTest, TheFooterShowsTheVersionAboutShows) {
+    showAndSettle();
+    std::function<Gtk::Widget*(Gtk::Widget&)> find = [&](Gtk::Widget& widget) -> Gtk::Widget* {
+        if (widget.has_css_class("manager-footer")) return &widget;
+        for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling())
+            if (Gtk::Widget* found = find(*child)) return found;
+        return nullptr;
+    };
+    Gtk::Widget* footer = find(sidebar());
+    ASSERT_NE(footer, nullptr);
+    auto* version = dynamic_cast<Gtk::Label*>(footer->get_last_child());
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(std::string(version->get_text()), BuildInfo::current().versionText());
+    EXPECT_EQ(std::string(version->get_text()), BuildVersion::text());
 }
 
 TEST_F(ManagerWindowTest, ARouteSetBeforeTheFirstShowIsKept) {

@@ -1,5 +1,5 @@
-// The menu-bar preview: its rules as tables (slot widths, the row's
-// layout, the warning, which dropped text moves what, the clock's text),
+// The panel preview: its rules as tables (slot widths, the row's layout,
+// the warning, which dropped text moves what, the panel's look),
 // and the strip on a real display over a store with a fake clock: what it
 // shows, clicks, and drops that reorder the bar or write nothing.
 #include "Features/Manager/MenuBarPreviewRules.hpp"
@@ -51,29 +51,51 @@ TEST(MenuBarPreviewRulesTest, TheWarningShowsFromNineIcons) {
     EXPECT_TRUE(Rules::warns(30));
 }
 
-TEST(MenuBarPreviewRulesTest, TheRowStandsFromTheRightEdgeAndTheNameGivesWayFirst) {
-    // An icon, a divider, an icon at T 24 in a row 400 wide; the clock 40.
-    Rules::Layout layout = Rules::layout(400, 24, {false, true, false}, 50, 120, 40);
-    EXPECT_EQ(layout.clock, (Rules::Span{348, 40}));
-    EXPECT_EQ(layout.controls, (Rules::Span{316, 32}));
-    EXPECT_EQ(layout.search, (Rules::Span{284, 32}));
-    EXPECT_EQ(layout.ownIcon, (Rules::Span{252, 32}));
-    const std::vector<Rules::Span> slots{{174, 32}, {206, 14}, {220, 32}};
+TEST(MenuBarPreviewRulesTest, TheTrayStandsAtTheRightEdge) {
+    // An icon, a divider, an icon at T 24 in a row 400 wide: the own icon
+    // last, 8 points from the edge.
+    Rules::Layout layout = Rules::layout(400, 24, {false, true, false}, 120);
+    EXPECT_EQ(layout.ownIcon, (Rules::Span{360, 32}));
+    const std::vector<Rules::Span> slots{{282, 32}, {314, 14}, {328, 32}};
     EXPECT_EQ(layout.shortcuts, slots);
     EXPECT_FALSE(layout.emptyText);
-    EXPECT_EQ(layout.appName, (Rules::Span{0, 50}));
-    EXPECT_EQ(Rules::shortcutAt(layout, 206), 1u);
-    EXPECT_EQ(Rules::shortcutAt(layout, 219.5), 1u);
-    EXPECT_FALSE(Rules::shortcutAt(layout, 173));
-    EXPECT_FALSE(Rules::shortcutAt(layout, 260));
+    EXPECT_EQ(Rules::shortcutAt(layout, 314), 1u);
+    EXPECT_EQ(Rules::shortcutAt(layout, 327.5), 1u);
+    EXPECT_FALSE(Rules::shortcutAt(layout, 281));
+    EXPECT_FALSE(Rules::shortcutAt(layout, 365));
 
     // No icons: the empty text with 8 points on its right, just left of the
-    // own icon; a narrow row cuts the name to what is left, then to nothing.
-    Rules::Layout empty = Rules::layout(300, 24, {}, 50, 120, 40);
+    // own icon.
+    Rules::Layout empty = Rules::layout(300, 24, {}, 120);
     ASSERT_TRUE(empty.emptyText);
-    EXPECT_EQ(*empty.emptyText, (Rules::Span{152 - 8 - 120, 120}));
-    EXPECT_EQ(empty.appName.width, 24);
-    EXPECT_EQ(Rules::layout(200, 24, {}, 50, 120, 40).appName.width, 0);
+    EXPECT_EQ(*empty.emptyText, (Rules::Span{260 - 8 - 120, 120}));
+    EXPECT_TRUE(empty.shortcuts.empty());
+}
+
+TEST(MenuBarPreviewRulesTest, OnlyGnomeShellsPanelIsDarkWhateverTheTheme) {
+    using Look = Rules::PanelLook;
+    struct Row {
+        const char* desktop;
+        Look look;
+    };
+    const Row rows[] = {
+        {"GNOME", Look::dark},
+        {"ubuntu:GNOME", Look::dark},
+        {"gnome", Look::dark},
+        {"GNOME-Classic:GNOME", Look::dark},
+        {"Pantheon", Look::dark},
+        {"GNOME-Flashback:GNOME", Look::themed},
+        {"XFCE", Look::themed},
+        {"KDE", Look::themed},
+        {"X-Cinnamon", Look::themed},
+        {"", Look::themed},
+        {"GNOMEish", Look::themed},
+        {":", Look::themed},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.desktop);
+        EXPECT_EQ(Rules::panelLook(row.desktop), row.look);
+    }
 }
 
 TEST(MenuBarPreviewRulesTest, TheFirstUUIDOfADropMovesAndOtherTextIsRefused) {
@@ -102,31 +124,12 @@ TEST(MenuBarPreviewRulesTest, TheFirstUUIDOfADropMovesAndOtherTextIsRefused) {
     EXPECT_EQ(Rules::dragText(first), first.uuid.text());
 }
 
-TEST(MenuBarPreviewRulesTest, OnlyTopLevelShortcutsInTheMenuBarShow) {
+TEST(MenuBarPreviewRulesTest, OnlyTopLevelShortcutsInThePanelShow) {
     Shortcut hidden = webShortcut("x");
     hidden.isInMenuBar = false;
     Shortcut group = groupShortcut("g", {webShortcut("member")});
     EXPECT_EQ(previewNames(Rules::shown({webShortcut("a"), hidden, group, Shortcut::divider("")})),
               (std::vector<std::string>{"a", "g", ""}));
-}
-
-TEST(MenuBarPreviewRulesTest, TheClockIsHourAndMinuteAsTheLocaleWritesThem) {
-    // 2026-12-13 09:41:30 UTC.
-    const std::time_t at = 1797154890;
-    struct Row {
-        const char* locale;
-        const char* text;
-    };
-    const Row rows[] = {
-        {"en_US", "9:41\u202FAM"},
-        {"de_DE", "09:41"},
-        {"en_GB", "09:41"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.locale);
-        EXPECT_EQ(Rules::clockText(at, row.locale, "UTC"), row.text);
-    }
-    EXPECT_EQ(Rules::clockText(at + 4 * 3600, "en_US", "UTC"), "1:41\u202FPM");
 }
 
 namespace {
@@ -152,7 +155,7 @@ public:
         LibraryStoreTest::TearDown();
     }
     MenuBarStrip& show() {
-        strip = Gtk::make_managed<MenuBarStrip>(*store, icons, executor);
+        strip = Gtk::make_managed<MenuBarStrip>(*store, icons);
         window = std::make_unique<Gtk::Window>();
         window->set_default_size(640, 160);
         window->set_child(*strip);
@@ -209,8 +212,8 @@ TEST_F(MenuBarStripTest, DropsOntoAnIconReorderTheWholeTopLevel) {
     }
 }
 
-TEST_F(MenuBarStripTest, IconsOutOfTheMenuBarKeepTheirPlaceInTheTopLevel) {
-    // A, x, B with x out of the menu bar: the mock shows A, B.
+TEST_F(MenuBarStripTest, IconsOutOfThePanelKeepTheirPlaceInTheTopLevel) {
+    // A, x, B with x out of the panel: the mock shows A, B.
     store->mutate([&](Library& shown) {
         shown.shortcuts = {library.shortcuts[0], library.shortcuts[1], library.shortcuts[2]};
         shown.shortcuts[1].isInMenuBar = false;
@@ -252,10 +255,13 @@ TEST_F(MenuBarStripTest, ShowsTheCaptionsAndHighlightsTheEditedIcon) {
     shown.setEditing(ids["C"]);
     EXPECT_EQ(shown.preview().editing(), ids["C"]);
     EXPECT_EQ(shown.preview().tipAt(x, y), "C");
-    saveManagerShot(*window, "menu-bar-strip");
+    shown.preview().setLook(Rules::PanelLook::themed);
+    saveManagerShot(*window, "panel-strip");
+    shown.preview().setLook(Rules::PanelLook::dark);
+    saveManagerShot(*window, "panel-strip-gnome");
     Rules::Layout layout = shown.preview().currentLayout();
     EXPECT_EQ(shown.preview().tipAt(layout.ownIcon.x + 1, y), MenuBarPreview::ownIconTip);
-    EXPECT_EQ(shown.preview().tipAt(layout.clock.x + 1, y), MenuBarPreview::systemTip);
+    EXPECT_EQ(shown.preview().tipAt(layout.shortcuts.front().x - 1, y), "") << "left of the tray: nothing";
     EXPECT_EQ(shown.preview().dragAt(x, y), ids["C"].uuid.text());
     EXPECT_FALSE(shown.preview().dragAt(layout.ownIcon.x + 1, y));
 
@@ -267,9 +273,9 @@ TEST_F(MenuBarStripTest, ShowsTheCaptionsAndHighlightsTheEditedIcon) {
     store->mutate([&](Library& shown) { shown.add(Shortcut::divider("")); });
     EXPECT_TRUE(shown.warningLine().get_visible());
     EXPECT_EQ(shown.preview().currentLayout().shortcuts.back().width, 14) << "a divider's slot";
-    saveManagerShot(*window, "menu-bar-strip-full");
+    saveManagerShot(*window, "panel-strip-full");
 
-    // All out of the menu bar: the caption, no warning, no icons.
+    // All out of the panel: the caption, no warning, no icons.
     store->mutate([&](Library& shown) {
         for (Shortcut& shortcut : shown.shortcuts) shortcut.isInMenuBar = false;
     });

@@ -283,7 +283,7 @@ TEST_F(MenuBarTest, MenusHoldTheContextRowsAndAGroupsMembersFirst) {
     controller->open = [&](const Shortcut& shortcut, MenuBarController::Anchor) { opened.push_back(shortcut.name); };
     ASSERT_TRUE(startWith({notes, tools, line}, 3));
 
-    const std::string contextRows = "Shortcut Settings, Remove from Menu Bar, -, Edit Shortcut…";
+    const std::string contextRows = "Shortcut Settings, Remove from Panel, -, Edit Shortcut…";
     EXPECT_EQ(menuText(notes.id), contextRows);
     EXPECT_EQ(menuText(line.id), contextRows);
     EXPECT_EQ(menuText(tools.id), "Mail, Deep [X, -, Edit Deep…], -, Edit Tools…, -, " + contextRows);
@@ -301,7 +301,7 @@ TEST_F(MenuBarTest, MenusHoldTheContextRowsAndAGroupsMembersFirst) {
 
     // A row's change is written to the library: Notes leaves the tray. (The
     // reply may be lost with the item's connection, as from a quitting app.)
-    const int remove = rowID(notes.id, "Remove from Menu Bar");
+    const int remove = rowID(notes.id, "Remove from Panel");
     ASSERT_GT(remove, 0);
     menuCall(notes.id, "Event", g_variant_new("(isvu)", remove, "clicked", g_variant_new_int32(0), 0u));
     ASSERT_TRUE(iterateUntil([&] { return controller->item(notes.id) == nullptr; }));

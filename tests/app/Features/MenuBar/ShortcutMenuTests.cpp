@@ -136,7 +136,7 @@ const std::string pageOptions = "  Session >\n"
                                 "    Tablet  820 × 900 ·\n"
                                 "    Desktop  1200 × 800 ·\n"
                                 "  Browser Agent >\n"
-                                "    Safari ✓\n"
+                                "    Default ✓\n"
                                 "    Chrome ·\n"
                                 "    Firefox ·\n"
                                 "    Safari on iPad ·\n"
@@ -209,7 +209,7 @@ TEST_F(ShortcutMenuTest, WholeMenusByTargetAndHost) {
          "Open in a Window · [img]\n"
          "# Shortcut Settings\n" +
              pageOptions +
-             "  Remove from Menu Bar\n"
+             "  Remove from Panel\n"
              "—\n"
              "Edit Shortcut…\n"},
         {"web page in a window that shows it", shownInWindow,
@@ -219,11 +219,11 @@ TEST_F(ShortcutMenuTest, WholeMenusByTargetAndHost) {
          "# Shortcut Settings\n" +
              unsized +
              "  Always on Top ·\n"
-             "  Remove from Menu Bar\n"
+             "  Remove from Panel\n"
              "—\n"
              "Edit Shortcut…\n"},
         {"web page opening in a browser", statusItemContext(pageOpening("mail", OpenMode::system)),
-         inBrowser + "  Remove from Menu Bar\n"
+         inBrowser + "  Remove from Panel\n"
          "—\n"
          "Edit Shortcut…\n"},
         {"group member opening in a browser", member,
@@ -244,7 +244,7 @@ TEST_F(ShortcutMenuTest, WholeMenusByTargetAndHost) {
          "  Text Editor · [img]\n"
          "  LibreOffice Writer · [img]\n"
          "# Shortcut Settings\n"
-         "  Remove from Menu Bar\n"
+         "  Remove from Panel\n"
          "—\n"
          "Edit Shortcut…\n"},
         {"folder opening in a terminal", statusItemContext(file("src", Target::Kind::folder, "org.gnome.Terminal")),
@@ -252,22 +252,22 @@ TEST_F(ShortcutMenuTest, WholeMenusByTargetAndHost) {
          "  Files · [img]\n"
          "  Terminal ✓ [img]\n"
          "# Shortcut Settings\n"
-         "  Remove from Menu Bar\n"
+         "  Remove from Panel\n"
          "—\n"
          "Edit Shortcut…\n"},
         {"app without its own tray item", statusItemContext(hidden),
          "# Shortcut Settings\n"
-         "  Show in Menu Bar\n"
+         "  Show in Panel\n"
          "—\n"
          "Edit Shortcut…\n"},
         {"link into an app", statusItemContext(link),
          "# Shortcut Settings\n"
-         "  Remove from Menu Bar\n"
+         "  Remove from Panel\n"
          "—\n"
          "Edit Shortcut…\n"},
         {"group", statusItemContext(groupShortcut("Work", {appShortcut("A")})),
          "# Shortcut Settings\n"
-         "  Remove from Menu Bar\n"
+         "  Remove from Panel\n"
          "—\n"
          "Edit Shortcut…\n"},
     };
@@ -301,7 +301,7 @@ TEST_F(ShortcutMenuTest, RowsLeftOutForWhatTheHostCannotDo) {
          "# Shortcut Settings\n" +
              std::string(pageOptions)
                  .erase(pageOptions.find("  Size >"), pageOptions.find("  Browser Agent") - pageOptions.find("  Size >")) +
-             "  Remove from Menu Bar\n"},
+             "  Remove from Panel\n"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -343,7 +343,7 @@ TEST_F(ShortcutMenuTest, EachRowCallsItsCallbacks) {
          {"open with default", "open file"}},
         {"open a folder in Files", file("src", Target::Kind::folder), {"Open In", "Files"},
          {"open with default", "open file"}},
-        {"menu bar", appShortcut("A"), {"Shortcut Settings", "Remove from Menu Bar"}, {"in menu bar 0"}},
+        {"menu bar", appShortcut("A"), {"Shortcut Settings", "Remove from Panel"}, {"in menu bar 0"}},
         {"edit", appShortcut("A"), {"Edit Shortcut…"}, {"edit"}},
     };
     for (const Case& row : cases) {
@@ -364,7 +364,7 @@ TEST_F(ShortcutMenuTest, CheckMarksFollowTheShortcutsOwnChoices) {
         std::vector<std::string> submenu;
         std::string expected;
     };
-    const std::string noAgent = "Browser Agent >\n  Safari ·\n  Chrome ·\n  Firefox ·\n  Safari on iPad ·\n  Safari on iPhone ·\n";
+    const std::string noAgent = "Browser Agent >\n  Default ·\n  Chrome ·\n  Firefox ·\n  Safari on iPad ·\n  Safari on iPhone ·\n";
     const std::vector<Case> cases{
         {"a private page checks only Private, even with an account",
          [this](URLTarget& t) {
@@ -414,7 +414,7 @@ TEST_F(ShortcutMenuTest, AppsTheDesktopCannotName) {
     // The catalogue finds no app for the file: no "Open In" section.
     fileApps.clear();
     EXPECT_EQ(text(ShortcutMenu::rows(statusItemContext(file("data.bin", Target::Kind::file)))),
-              "# Shortcut Settings\n  Remove from Menu Bar\n—\nEdit Shortcut…\n");
+              "# Shortcut Settings\n  Remove from Panel\n—\nEdit Shortcut…\n");
 
     // No default browser anywhere, no catalogue, no symbols: plain rows.
     *apps_ = {};
@@ -425,7 +425,7 @@ TEST_F(ShortcutMenuTest, AppsTheDesktopCannotName) {
               "# Shortcut Settings\n"
               "  Browser >\n"
               "    Default ✓\n"
-              "  Remove from Menu Bar\n"
+              "  Remove from Panel\n"
               "—\n"
               "Edit Shortcut…\n");
 }

@@ -111,7 +111,7 @@ TEST_F(DropPanelTest, TheFacesSayWhatTheInboxHolds) {
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.front(), row.title);
         EXPECT_EQ(std::count(shown.begin(), shown.end(), "Bar"), 1);
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), "Show in menu bar"), 1);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "Show in panel"), 1);
         auto scrollers = all<Gtk::ScrolledWindow>(view());
         std::erase_if(scrollers, [](Gtk::ScrolledWindow* s) { return !s->has_css_class("vellquin-drop-list"); });
         ASSERT_EQ(scrollers.size(), 1u);

@@ -5,6 +5,7 @@
 
 #include "Browsing/PageTitleReader.hpp"
 #include "Support/ManualExecutor.hpp"
+#include "Support/SafariUserAgent.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -154,7 +155,7 @@ TEST_F(PageTitleTest, ReadsTheTitleWhateverTheStatusAndDecodesUTF8ElseLatin1) {
     }
 }
 
-TEST_F(PageTitleTest, AsksForTheStartOfAnHTMLPageAndSendsNoCookieOrAgent) {
+TEST_F(PageTitleTest, AsksForTheStartOfAnHTMLPageWithTheAppsAgentAndNoCookie) {
     pages["/"] = {200, "text/html", titled("Home"), false};
     EXPECT_EQ(fetch(address("/")), "Home");
     EXPECT_EQ(fetch(address("/", "HTTP")), "Home"); // the scheme in capitals
@@ -162,7 +163,7 @@ TEST_F(PageTitleTest, AsksForTheStartOfAnHTMLPageAndSendsNoCookieOrAgent) {
     // The first answer set a cookie; the second request did not send it.
     EXPECT_EQ(headers, (std::map<std::string, std::string>{
                            {"Accept", "text/html"}, {"Range", "bytes=0-65535"}, {"Cookie", "(none)"},
-                           {"User-Agent", "(none)"}}));
+                           {"User-Agent", SafariUserAgent::defaultAgent()}}));
 }
 
 TEST_F(PageTitleTest, OnlyWebAddressesAreLoadedAndTheyAnswerAtOnce) {

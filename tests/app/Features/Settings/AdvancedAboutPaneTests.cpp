@@ -11,6 +11,7 @@
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Storage/RootGrantStore.hpp"
+#include "Support/BuildVersion.hpp"
 #include "Support/Log.hpp"
 #include "Support/ManualExecutor.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
@@ -213,7 +214,7 @@ TEST(AboutInfoPaneTest, ShowsTheBuildAndOpensItsAddresses) {
     window.present();
     iterateUntil([&] { return pane->get_mapped(); });
     EXPECT_EQ(pane->about().nameLabel().get_text(), "App");
-    EXPECT_EQ(pane->about().versionLabel().get_text(), "Version 0.3 (1)");
+    EXPECT_EQ(pane->about().versionLabel().get_text(), "Version 0.3") << "no build number, no brackets";
     EXPECT_EQ(pane->about().websiteLink().get_label().raw(), AboutPane::hostOf(AboutInfoPane::website()));
     EXPECT_EQ(pane->about().copyrightNote().get_text(), "");
     pane->about().websiteLink().activate();
@@ -229,6 +230,20 @@ TEST(AboutInfoPaneTest, ShowsTheBuildAndOpensItsAddresses) {
     EXPECT_NE(opened[1].find("entry.1770075866=0.3&"), std::string::npos);
     EXPECT_EQ(opened[2], AboutInfoPane::documentation());
     EXPECT_EQ(opened[3], AboutInfoPane::supportMail());
+}
+
+TEST(AboutInfoPaneTest, ThisBuildShowsItsVersionAsTheFooterDoesAndItsCopyright) {
+    if (!vellquin::testing::gtkReady()) GTEST_SKIP() << "no display";
+    Gtk::Window window;
+    auto* pane = Gtk::make_managed<AboutInfoPane>();
+    window.set_child(*pane);
+    window.present();
+    iterateUntil([&] { return pane->get_mapped(); });
+    const std::string version = pane->about().versionLabel().get_text();
+    EXPECT_EQ(version, "Version " + BuildVersion::text());
+    EXPECT_EQ(version.find("(1)"), std::string::npos);
+    EXPECT_EQ(std::string(pane->about().copyrightNote().get_text()), BuildVersion::copyright());
+    EXPECT_TRUE(pane->about().copyrightNote().get_parent()->get_visible());
 }
 
 } // namespace

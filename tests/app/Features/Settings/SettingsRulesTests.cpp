@@ -179,7 +179,7 @@ TEST(SettingsModifierRecorder, ABoundSetThatCannotNumberReadsNotSet) {
 
 TEST(SettingsGeneralPaneTexts, TheNumbersNoteForEachPreset) {
     const std::string ctrlSuper =
-        "Ctrl+Super+1 to Ctrl+Super+9 press the first nine icons in the menu bar, counting from the left and "
+        "Ctrl+Super+1 to Ctrl+Super+9 press the first nine icons in the panel, counting from the left and "
         "stepping over the lines between them. Hold Alt as well for the nine after that: Alt+Ctrl+Super+1 is the "
         "tenth icon. Hold Ctrl+Super for a moment and every icon says which number it is, so there is nothing to "
         "count. Ctrl+Super+\u2190 and Ctrl+Super+\u2192 move to the bar before or after.";
@@ -194,22 +194,22 @@ TEST(SettingsGeneralPaneTexts, TheNumbersNoteForEachPreset) {
     const Row rows[] = {
         {"Ctrl+Super, the default", DigitKeys::controlCommand, 0xC0000, ctrlSuper},
         {"Alt+Super", DigitKeys::optionCommand, 0,
-         "Alt+Super+1 to Alt+Super+9 press the first nine icons in the menu bar, counting from the left and stepping "
+         "Alt+Super+1 to Alt+Super+9 press the first nine icons in the panel, counting from the left and stepping "
          "over the lines between them. Hold Ctrl as well for the nine after that: Ctrl+Alt+Super+1 is the tenth "
          "icon. Hold Alt+Super for a moment and every icon says which number it is, so there is nothing to count. "
          "Alt+Super+\u2190 and Alt+Super+\u2192 move to the bar before or after."},
         {"Shift+Ctrl reads in the fixed order", DigitKeys::shiftControl, 0,
-         "Ctrl+Shift+1 to Ctrl+Shift+9 press the first nine icons in the menu bar, counting from the left and "
+         "Ctrl+Shift+1 to Ctrl+Shift+9 press the first nine icons in the panel, counting from the left and "
          "stepping over the lines between them. Hold Alt as well for the nine after that: Alt+Ctrl+Shift+1 is the "
          "tenth icon. Hold Ctrl+Shift for a moment and every icon says which number it is, so there is nothing to "
          "count. Ctrl+Shift+\u2190 and Ctrl+Shift+\u2192 move to the bar before or after."},
         {"custom Ctrl+Alt", DigitKeys::custom, 0xC0000,
-         "Ctrl+Alt+1 to Ctrl+Alt+9 press the first nine icons in the menu bar, counting from the left and stepping "
+         "Ctrl+Alt+1 to Ctrl+Alt+9 press the first nine icons in the panel, counting from the left and stepping "
          "over the lines between them. Hold Shift as well for the nine after that: Shift+Ctrl+Alt+1 is the tenth "
          "icon. Hold Ctrl+Alt for a moment and every icon says which number it is, so there is nothing to count. "
          "Ctrl+Alt+\u2190 and Ctrl+Alt+\u2192 move to the bar before or after."},
         {"custom Ctrl+Alt+Super has no second nine", DigitKeys::custom, 0x1C0000,
-         "Ctrl+Alt+Super+1 to Ctrl+Alt+Super+9 press the first nine icons in the menu bar, counting from the left "
+         "Ctrl+Alt+Super+1 to Ctrl+Alt+Super+9 press the first nine icons in the panel, counting from the left "
          "and stepping over the lines between them. Hold Ctrl+Alt+Super for a moment and every icon says which "
          "number it is, so there is nothing to count. Ctrl+Alt+Super+\u2190 and Ctrl+Alt+Super+\u2192 move to the "
          "bar before or after."},
@@ -217,7 +217,7 @@ TEST(SettingsGeneralPaneTexts, TheNumbersNoteForEachPreset) {
         {"custom Shift+Super", DigitKeys::custom, 0x120000, customText},
         {"custom Alt+Shift", DigitKeys::custom, option | shift, customText},
         {"off", DigitKeys::off, 0xC0000,
-         "Off, so nothing in the menu bar answers to a number and the arrows do not move between bars."},
+         "Off, so nothing in the panel answers to a number and the arrows do not move between bars."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

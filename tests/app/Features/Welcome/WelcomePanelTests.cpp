@@ -153,10 +153,10 @@ TEST_F(WelcomePanelTest, TheFrameFollowsTheState) {
         std::vector<std::string> footer;
     };
     const Row rows[] = {
-        {"the first step", [] {}, "You are in the menu bar now", Page::here, {true, false, false},
+        {"the first step", [] {}, "You are in the panel now", Page::here, {true, false, false},
          {"Skip", "Continue"}},
         {"Escape on the first step does nothing", [&] { EXPECT_FALSE(press(GDK_KEY_Escape)); },
-         "You are in the menu bar now", Page::here, {true, false, false}, {"Skip", "Continue"}},
+         "You are in the panel now", Page::here, {true, false, false}, {"Skip", "Continue"}},
         {"Return moves on", [&] { EXPECT_TRUE(press(GDK_KEY_Return)); }, "What can go in it", Page::kinds,
          {true, true, false}, {"Skip", "Back", "Continue"}},
         {"the app list", [&] { welcome.aside.set(Aside::apps()); }, "Into which app", Page::apps,
@@ -176,7 +176,7 @@ TEST_F(WelcomePanelTest, TheFrameFollowsTheState) {
          "Reaching them from the keyboard", Page::keys, {true, true, true}, {"Skip", "Back", "Done"}},
         {"Return on the keys finishes", [&] { EXPECT_TRUE(press(GDK_KEY_Return)); }, "That is all of it",
          Page::finish, {true, true, true}, {"Start Again", "Close"}},
-        {"Start Again", [&] { click("again"); }, "You are in the menu bar now", Page::here,
+        {"Start Again", [&] { click("again"); }, "You are in the panel now", Page::here,
          {true, false, false}, {"Skip", "Continue"}},
         {"Skip with a list open", [&] {
              welcome.advance();

@@ -40,4 +40,35 @@ TEST(WelcomePlacementTest, HangsUnderTheIconInsideTheWorkArea) {
     }
 }
 
+TEST(WelcomePlacementTest, WithNoIconPointItStandsByThePanelsTrayEnd) {
+    using Edge = X11Panels::Edge;
+    using Panels = std::vector<X11Panels::Panel>;
+    const X11Panels::Panel top{Edge::top, {0, 0, 1920, 27}};
+    const X11Panels::Panel bottom{Edge::bottom, {0, 1053, 1920, 27}};
+    const X11Panels::Panel left{Edge::left, {0, 0, 48, 1080}};
+    const X11Panels::Panel right{Edge::right, {1872, 0, 48, 1080}};
+    struct Row {
+        const char* name;
+        Panels panels;
+        std::optional<Point> point;
+    };
+    const Row rows[] = {
+        {"no panel", {}, std::nullopt},
+        {"along the top: its right end, under it", {top}, Point{1920, 27}},
+        {"along the bottom: its right end, over it", {bottom}, Point{1920, 1053}},
+        {"top and bottom: the top one", {bottom, top}, Point{1920, 27}},
+        {"on the right: its lower end, left of it", {left, right}, Point{1872, 1080}},
+        {"on the left: its lower end, right of it", {left}, Point{48, 1080}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(WelcomePlacement::trayPoint(row.panels), row.point);
+    }
+    // Under a top panel and over a bottom one, at the right margin.
+    EXPECT_EQ(WelcomePlacement::origin(WelcomePlacement::trayPoint({top}), 340, 300, {0, 27, 1920, 1053}),
+              (Point{1572, 33}));
+    EXPECT_EQ(WelcomePlacement::origin(WelcomePlacement::trayPoint({bottom}), 340, 300, {0, 0, 1920, 1053}),
+              (Point{1572, 747}));
+}
+
 } // namespace

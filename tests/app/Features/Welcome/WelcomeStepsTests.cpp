@@ -343,7 +343,7 @@ TEST_F(WelcomeStepsTest, TheKeysStepTeachesTheKeysInForce) {
     welcome().advance();
     welcome().advance();
     ASSERT_EQ(view().page(), Page::keys);
-    const std::string intro = "Every icon in the menu bar answers to a number, counting from the left.";
+    const std::string intro = "Every icon in the panel answers to a number, counting from the left.";
     EXPECT_EQ(shown(Page::keys),
               (std::vector<std::string>{intro, "Ctrl+Super", "Hold these for a moment. Every icon says which number it is.",
                                         "1", "2", "3", "Still holding, press one. Ctrl+Super+1 opens the first icon.",

@@ -11,12 +11,18 @@ TEST(LinuxWording, ReplacesThePlatformsWords) {
         const char* expected;
     };
     const Row rows[] = {
-        {"menu bar", "things in the macOS menu bar: sites", "things in the menu bar: sites"},
+        {"menu bar", "things in the macOS menu bar: sites", "things in the panel: sites"},
+        {"the menu bar's family", "Show in Menu Bar, since a menu bar has room, in menu-bar order",
+         "Show in Panel, since a panel has room, in panel order"},
+        {"the popover is not the panel", "popover (Vellquin's own panel, off the menu bar icon)",
+         "popover (Vellquin's own popover, off the panel icon)"},
+        {"bars are not panels", "Lists the menu bars Vellquin has. A bar is a whole menu bar switched as a set",
+         "Lists the bars Vellquin has. A bar is a whole panel of icons switched as a set"},
         {"this Mac, twice", "on this Mac and this Mac", "on this computer and this computer"},
         {"symbols", "a name from SF Symbols", "a name from symbols"},
         {"settings", "open System Settings › Privacy", "open Settings › Privacy"},
         {"one symbol", "An SF Symbol name, or an SF Symbol", "A symbol name, or a symbol"},
-        {"nothing to replace", "a menu bar of this computer", "a menu bar of this computer"},
+        {"nothing to replace", "a window of this computer", "a window of this computer"},
         {"words inside other words stay", "this Machine", "this Machine"},
     };
     for (const Row& row : rows) {

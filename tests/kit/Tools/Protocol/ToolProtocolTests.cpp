@@ -14,9 +14,9 @@ using namespace vellquin;
 namespace {
 
 const std::string linuxInstructions =
-    "Vellquin puts the things a person opens every day in the menu bar: websites (in Vellquin's own panel, a "
+    "Vellquin puts the things a person opens every day in the panel: websites (in Vellquin's own popover, a "
     "window, or a browser), apps, files, folders, and groups of those behind one icon. Read before you write: "
-    "list_bars, then list_shortcuts, so a change starts from what is there. A menu bar has room for about five "
+    "list_bars, then list_shortcuts, so a change starts from what is there. A panel has room for about five "
     "icons, so prefer a group when adding several things. Every write tool only proposes: Vellquin shows the person "
     "what would change and the call answers once they apply or decline, or after a while with status waiting if they "
     "have not decided; do not repeat a proposal. Removing a shortcut, a group, a bar or an account goes through the "

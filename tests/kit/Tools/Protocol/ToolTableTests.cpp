@@ -2,6 +2,7 @@
 #include "Tools/Protocol/ToolTable.hpp"
 
 #include "Tools/Action/ActionTools.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
 #include "Tools/Read/ReadTools.hpp"
 #include "Tools/Server/ServerTools.hpp"
 #include "Tools/Write/WriteTools.hpp"
@@ -22,4 +23,17 @@ TEST(ToolTable, ReadToolsFirstThenWriteThenActionToolsThenTheServersOwn) {
     std::vector<std::string> all;
     for (const ToolDescription& row : ToolTable::allTools()) all.push_back(row.name);
     EXPECT_EQ(all, expected);
+}
+
+TEST(ToolTable, EveryToolAndTheInstructionsSpeakOfThePanelNotAMenuBar) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const ToolDescription& row : ToolTable::allTools())
+        texts.emplace_back(row.name, row.description + row.inputSchema.dump());
+    texts.emplace_back("instructions", ToolProtocol::instructions());
+    texts.emplace_back("listed note", ServerTools::appleShortcuts("Deploy\n", std::nullopt));
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        for (const char* word : {"menu bar", "Menu Bar", "menu-bar", "macOS"})
+            EXPECT_EQ(text.find(word), std::string::npos) << word;
+    }
 }

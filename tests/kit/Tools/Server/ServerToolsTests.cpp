@@ -65,8 +65,8 @@ TEST(ServerTools, RunAddressesPercentEncodeTheName) {
 TEST(ServerTools, TheListAnswerIsPrettyWithEscapedSlashes) {
     EXPECT_EQ(ServerTools::appleShortcuts("Pull repos\n\nDeploy\n", std::nullopt),
               "{\n"
-              "  \"note\" : \"A link with one of these addresses and openMode system runs the Shortcut from the menu "
-              "bar.\",\n"
+              "  \"note\" : \"A link with one of these addresses and openMode system runs the Shortcut from the panel."
+              "\",\n"
               "  \"shortcuts\" : [\n"
               "    {\n"
               "      \"address\" : \"shortcuts:\\/\\/run-shortcut?name=Pull%20repos\",\n"

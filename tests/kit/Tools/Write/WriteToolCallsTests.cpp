@@ -104,7 +104,7 @@ TEST(WriteToolCalls, EachToolsFirstAnswer) {
         {"move_shortcut", R"j({"id":"@11","group":"@13"})j",
          R"j({"status":"nothing","title":"Move \u201CClients\u201D","items":[{"detail":"A group cannot go inside itself.","id":"@11","name":"Clients","verdict":"refused"}],"hints":["Refused entries were left out; each one's detail says why. Fix and propose those again if they matter."]})j"},
         {"show_in_menu_bar", R"j({"id":"@16","shown":false})j",
-         R"j({"status":"waiting","title":"Take \u201CCalculator\u201D off the menu bar","items":[{"detail":"In the menu bar: Yes \u2192 No","id":"@16","name":"Calculator","verdict":"changed"}]})j"},
+         R"j({"status":"waiting","title":"Take \u201CCalculator\u201D off the panel","items":[{"detail":"In the panel: Yes \u2192 No","id":"@16","name":"Calculator","verdict":"changed"}]})j"},
         {"set_account", R"j({"id":"@10","session":"Team"})j",
          R"j({"status":"waiting","title":"Open \u201CMail\u201D with \u201CTeam\u201D","items":[{"detail":"Account: Personal \u2192 Team","id":"@10","name":"Mail","verdict":"changed"}],"newSessions":["Team"]})j"},
         {"set_link_options", R"j({"id":"@10","pageZoom":1.5,"staysOnTop":true})j",

@@ -56,7 +56,7 @@ TEST(WriteToolsChanges, ProposalsOfIconsMovesRemovalsAndTheMenuBar) {
          R"({"bars":[],"formatVersion":1,"removeBars":["@1"],"sessions":[],"title":"Remove the bar \u201CWork\u201D"})"},
         {"a divider off the menu bar",
          [&] { return WriteTools::showInMenuBar(read<WriteTools::ShowArguments>(R"({"id":"@15","shown":false})"), context); },
-         R"({"bars":[{"destination":{"id":"@1","kind":"existing"},"shortcuts":[{"id":"@15","isInMenuBar":false,"name":"","target":{"kind":"divider"}}]}],"formatVersion":1,"sessions":[],"title":"Take \u201C\u201D off the menu bar"})"},
+         R"({"bars":[{"destination":{"id":"@1","kind":"existing"},"shortcuts":[{"id":"@15","isInMenuBar":false,"name":"","target":{"kind":"divider"}}]}],"formatVersion":1,"sessions":[],"title":"Take \u201C\u201D off the panel"})"},
     };
     expectProposals(rows);
 }

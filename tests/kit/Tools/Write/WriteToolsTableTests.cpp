@@ -49,7 +49,7 @@ TEST(WriteTools, DescriptionsUseLinuxWords) {
     EXPECT_EQ(rows[1].inputSchema["properties"]["icon"]["description"],
               "A symbol name, up to three characters of text, or the address of a picture.");
     EXPECT_EQ(rows[4].description.substr(0, 80),
-              "The icon a shortcut wears in the menu bar: a symbol name (kind symbol), up to th");
+              "The icon a shortcut wears in the panel: a symbol name (kind symbol), up to three");
     EXPECT_EQ(rows[4].inputSchema["properties"]["colour"]["description"], "#RRGGBB, \u0022monochrome\u0022, or null.");
     for (const ToolDescription& row : rows) {
         SCOPED_TRACE(row.name);

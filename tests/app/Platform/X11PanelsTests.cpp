@@ -1,0 +1,243 @@
+// The panels X11 tells of: the strips of struts and of a work area as
+// tables, and a real xfce4-panel under xfwm4 on an X server of the case's
+// own, along the top and along the bottom.
+#include "Platform/X11Panels.hpp"
+
+#include "kit/Storage/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Xlib last: its macros (None, Status, Bool) break C++ headers.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace vellquin {
+void PrintTo(const X11Panels::Panel& panel, std::ostream* out) {
+    *out << static_cast<int>(panel.edge) << " (" << panel.rect.x << ", " << panel.rect.y << ") " << panel.rect.width
+         << "x" << panel.rect.height;
+}
+} // namespace vellquin
+
+using namespace vellquin;
+using Edge = X11Panels::Edge;
+using Panels = std::vector<X11Panels::Panel>;
+
+namespace {
+
+const X11Placement::Rect screen{0, 0, 1280, 800};
+
+TEST(X11Panels, StrutsAndWorkAreasGiveTheirStrips) {
+    struct Row {
+        const char* name;
+        std::array<long, 12> strut;
+        Panels panels;
+    };
+    const Row rows[] = {
+        {"a top panel across the screen", {0, 0, 30, 0, 0, 0, 0, 0, 0, 1279, 0, 0}, {{Edge::top, {0, 0, 1280, 30}}}},
+        {"a bottom panel on the right half", {0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 640, 1279},
+         {{Edge::bottom, {640, 772, 640, 28}}}},
+        {"a left and a right one", {48, 40, 0, 0, 0, 799, 100, 499, 0, 0, 0, 0},
+         {{Edge::left, {0, 0, 48, 800}}, {Edge::right, {1240, 100, 40, 400}}}},
+        {"no reserved room", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1279, 0, 1279}, {}},
+        {"an empty span", {0, 0, 30, 0, 0, 0, 0, 0, 5, 4, 0, 0}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(X11Panels::fromStrut(row.strut, screen), row.panels);
+    }
+    EXPECT_EQ(X11Panels::fromWorkArea({0, 30, 1280, 742}, screen),
+              (Panels{{Edge::top, {0, 0, 1280, 30}}, {Edge::bottom, {0, 772, 1280, 28}}}));
+    EXPECT_EQ(X11Panels::fromWorkArea({48, 0, 1232, 800}, screen), (Panels{{Edge::left, {0, 0, 48, 800}}}));
+    EXPECT_TRUE(X11Panels::fromWorkArea(screen, screen).empty());
+    EXPECT_TRUE(X11Panels::fromWorkArea({0, 0, 0, 0}, screen).empty());
+}
+
+// A process group of the case's own, ended at the end of the case.
+class Spawned {
+public:
+    Spawned(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+            std::optional<int> displayFd = std::nullopt) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (displayFd) posix_spawn_file_actions_adddup2(&actions, *displayFd, 3);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        std::vector<char*> argv;
+        for (const std::string& each : command) argv.push_back(const_cast<char*>(each.c_str()));
+        argv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** each = environ; *each; ++each) env.emplace_back(*each);
+        env.insert(env.end(), environment.begin(), environment.end());
+        std::vector<char*> envp;
+        for (std::string& each : env) envp.push_back(each.data());
+        envp.push_back(nullptr);
+        if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    ~Spawned() {
+        if (pid_ <= 0) return;
+        kill(-pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    Spawned(const Spawned&) = delete;
+    Spawned& operator=(const Spawned&) = delete;
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::string panelConfig(int position) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=)" +
+           std::to_string(position) + R"(;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="30"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+)";
+}
+
+// An X server of the case's own, with xfwm4 and xfce4-panel on it under a
+// session bus of their own; the panel's position as xfce4-panel numbers it.
+class XfcePanelTest : public ::testing::Test {
+public:
+    // 11: along the top, 12: along the bottom.
+    Panels panelsWith(int position) {
+        for (const char* program : {"Xvfb", "xfwm4", "xfce4-panel", "dbus-run-session"}) {
+            const std::string found = "command -v " + std::string(program) + " >/dev/null";
+            if (std::system(found.c_str()) != 0) ADD_FAILURE() << program << " is missing: scripts/setup.sh --tests";
+        }
+        if (HasFailure()) return {};
+        const std::filesystem::path channels = folder / "config" / "xfce4" / "xfconf" / "xfce-perchannel-xml";
+        std::filesystem::create_directories(channels);
+        std::ofstream(channels / "xfce4-panel.xml") << panelConfig(position);
+
+        int pipeFds[2];
+        EXPECT_EQ(pipe(pipeFds), 0);
+        server_ = std::make_unique<Spawned>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+            std::vector<std::string>{}, pipeFds[1]);
+        close(pipeFds[1]);
+        const std::string display = readDisplay(pipeFds[0]);
+        close(pipeFds[0]);
+        if (!server_->started() || display.empty()) {
+            ADD_FAILURE() << "the X server did not start";
+            return {};
+        }
+        const std::string home = (folder / "home").string();
+        std::filesystem::create_directories(home);
+        desktop_ = std::make_unique<Spawned>(
+            std::vector<std::string>{"dbus-run-session", "--", "sh", "-c", "xfwm4 & exec xfce4-panel"},
+            std::vector<std::string>{"DISPLAY=" + display, "HOME=" + home,
+                                     "XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                     "XDG_CACHE_HOME=" + (folder / "cache").string(),
+                                     "XDG_DATA_HOME=" + (folder / "data").string(), "XDG_CURRENT_DESKTOP=XFCE"});
+        // The panel is there once the window manager lists it or changes
+        // the work area for its strut: both are changes of the root's
+        // properties, each of which asks again.
+        Display* watch = XOpenDisplay(display.c_str());
+        if (watch == nullptr) {
+            ADD_FAILURE() << "no connection to " << display;
+            return {};
+        }
+        XSelectInput(watch, DefaultRootWindow(watch), PropertyChangeMask);
+        XSync(watch, False);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        Panels panels = X11Panels::onDisplay(display);
+        while (panels.empty() && std::chrono::steady_clock::now() < deadline) {
+            if (XPending(watch) == 0) {
+                pollfd waiting{ConnectionNumber(watch), POLLIN, 0};
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                if (poll(&waiting, 1, static_cast<int>(std::max<long>(0, left.count()))) <= 0) continue;
+            }
+            while (XPending(watch) > 0) {
+                XEvent event;
+                XNextEvent(watch, &event);
+            }
+            panels = X11Panels::onDisplay(display);
+        }
+        XCloseDisplay(watch);
+        return panels;
+    }
+
+    std::string readDisplay(int fd) {
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd waiting{fd, POLLIN, 0};
+            if (poll(&waiting, 1, 200) <= 0) continue;
+            char c = 0;
+            if (read(fd, &c, 1) != 1) break;
+            if (c == '\n') return ":" + number;
+            number += c;
+        }
+        return {};
+    }
+
+    vellquin::testing::TemporaryFolder folder;
+    // The desktop ends before its server.
+    std::unique_ptr<Spawned> server_;
+    std::unique_ptr<Spawned> desktop_;
+
+    void TearDown() override {
+        desktop_.reset();
+        server_.reset();
+    }
+};
+
+TEST_F(XfcePanelTest, APanelAlongTheTopIsThere) {
+    const Panels panels = panelsWith(11);
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].edge, Edge::top);
+    EXPECT_EQ(panels[0].rect.y, 0);
+    EXPECT_GT(panels[0].rect.height, 20);
+    EXPECT_LT(panels[0].rect.height, 60);
+    EXPECT_EQ(panels[0].rect.x + panels[0].rect.width, 1280);
+}
+
+TEST_F(XfcePanelTest, APanelAlongTheBottomIsThere) {
+    const Panels panels = panelsWith(12);
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].edge, Edge::bottom);
+    EXPECT_EQ(panels[0].rect.y + panels[0].rect.height, 800);
+    EXPECT_GT(panels[0].rect.height, 20);
+    EXPECT_LT(panels[0].rect.height, 60);
+    EXPECT_EQ(panels[0].rect.x + panels[0].rect.width, 1280);
+}
+
+} // namespace
