@@ -12,6 +12,7 @@
 //   button, closing the window) is ignored. Escape and closing the window
 //   answer the cancel button (ask), nothing (choosers), or just close
 //   (alert).
+// - Closed, it hands the keyboard back to the window it was asked from.
 // - Kept alive by a shared handle that its own handlers hold until the
 //   answer is delivered; the window is destroyed on the next idle turn,
 //   outside its own signal emission.
