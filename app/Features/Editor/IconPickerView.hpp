@@ -12,8 +12,9 @@
 // cell and swatch anew. The symbol and emoji grids are Gtk::GridViews over
 // list models: only the cells in view are made. What it shows and writes
 // is worked out by IconPickerRules. The Image tab writes its address once
-// the typing pauses for half a second, so a picture is fetched for the
-// address typed, not for each of its beginnings; a picture that fails to
+// the typing pauses for half a second and the address is complete (its
+// host has a dot inside), so a picture is fetched for the address typed,
+// not for each of its beginnings; a picture that fails to
 // load says so under the field. Main thread only.
 
 #include "Features/Editor/IconPickerRules.hpp"
