@@ -7,7 +7,7 @@
 //   and closed again.
 // Run under xvfb-run: the menu is a real popover in a window.
 #include "Features/Browser/BrowserChromeMarks.hpp"
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Library/BrowsingDefaults.hpp"
 
 #include "BenchLoop.hpp"

@@ -6,7 +6,8 @@
 //     trip of the same request line;
 //   list_bars answered by the tool service (the main thread's cost);
 //   the store opened with no accounts file (every bar read) against
-//     nlohmann's parse of every bar's bytes;
+//     nlohmann's parse of every bar's bytes, with pages in no account and
+//     with every page in one;
 //   decoding (as the store does) and validating every bar against
 //     nlohmann's parse of the same bytes;
 //   the app started to its first tray item (a stand-in watcher records the
@@ -113,6 +114,7 @@ std::vector<Row>& table() {
         {"decode + validate every bar", "ms", "nlohmann parse of the same bytes", {}},
         {"app start to first tray item", "ms", "gtkmm 4 hello world to its window", {}},
         {"idle resident memory, no window", "MB", "the starter bars", {}},
+        {"store open, no accounts file, every page in an account", "ms", "nlohmann parse of every bar", {}},
     };
     return rows;
 }
@@ -219,12 +221,14 @@ double parseEveryBar(const std::vector<std::string>& files) {
     return total;
 }
 
-void BM_StoreOpen(benchmark::State& state) {
+// The store opened with every bar read for the accounts it names: no
+// accounts file, and the pages either in no account or each in one.
+void storeOpen(benchmark::State& state, std::size_t row, bool namingAccounts) {
     const int bars = static_cast<int>(state.range(0));
     const int perBar = static_cast<int>(state.range(1));
     for (auto _ : state) {
         Folder folder;
-        const std::vector<std::string> files = bench::writeBars(folder.path, bars, perBar);
+        const std::vector<std::string> files = bench::writeBars(folder.path, bars, perBar, namingAccounts);
         ManualExecutor executor;
         const std::vector<double> opens = repeated(
             [&] {
@@ -241,8 +245,16 @@ void BM_StoreOpen(benchmark::State& state) {
             },
             3, 3.0, 50);
         const std::vector<double> parses = repeated([&] { return parseEveryBar(files); }, 3, 2.0, 50);
-        record(3, state, {percentile(opens, 50), percentile(parses, 50), static_cast<int>(opens.size())});
+        record(row, state, {percentile(opens, 50), percentile(parses, 50), static_cast<int>(opens.size())});
     }
+}
+
+void BM_StoreOpen(benchmark::State& state) {
+    storeOpen(state, 3, false);
+}
+
+void BM_StoreOpenNamingAccounts(benchmark::State& state) {
+    storeOpen(state, 7, true);
 }
 
 void BM_DecodeAndValidate(benchmark::State& state) {
@@ -496,6 +508,7 @@ void sizes(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_ToolCalls)->Apply(sizes);
 BENCHMARK(BM_StoreOpen)->Apply(sizes);
+BENCHMARK(BM_StoreOpenNamingAccounts)->Apply(sizes);
 BENCHMARK(BM_DecodeAndValidate)->Apply(sizes);
 BENCHMARK(BM_AppStart)->Apply(sizes);
 

@@ -157,7 +157,7 @@ void BM_ContextRowsWithAppIcons(benchmark::State& state) {
     auto images = std::make_shared<MenuImages>(icons);
     Workspace workspace;
     auto apps = std::make_shared<ShortcutMenu::Apps>(MenuApps::make(images, BookmarkAccess({}), workspace));
-    apps->symbol = [&icons](std::string_view name) { return ShortcutMenu::symbolImage(icons, name); };
+    apps->symbol = [&icons](std::string_view name) { return MenuImages::symbol(icons, name); };
 
     Shortcut page(ID<Shortcut>::make(), "News", Target::url(URLTarget{.url = *URL::parse("https://news.example/")}));
     page.target.urlTarget()->openMode = OpenMode::system;

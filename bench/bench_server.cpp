@@ -1,6 +1,7 @@
-// vellquin-mcp end to end: process start to the initialize answer, a
-// forwarded call's round trip through a stand-in app socket, and a 10 MB
-// reply passed through.
+// vellquin-mcp end to end: process start to the initialize answer beside
+// `cat` echoing the same line (the anchor: the least a program started for
+// a pipe can cost), each with its peak resident memory; a forwarded call's
+// round trip through a stand-in app socket, and a 10 MB reply passed through.
 #include "support/FakeAppSocket.hpp"
 #include "support/McpProcess.hpp"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,18 +56,52 @@ std::string replyOf(std::size_t textBytes) {
            "\n";
 }
 
-void BM_StartToInitializeAnswer(benchmark::State& state) {
-    for (auto _ : state) {
-        McpProcess process(VELLQUIN_MCP_PATH, runtime().environment());
-        process.write(initializeLine);
-        std::string answer = process.readLine();
-        benchmark::DoNotOptimize(answer);
-        state.PauseTiming();
-        process.finish();
-        state.ResumeTiming();
+// The process's peak resident memory so far, in KiB.
+double peakResidentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6));
     }
+    return 0;
 }
-BENCHMARK(BM_StartToInitializeAnswer)->Unit(benchmark::kMillisecond);
+
+// One start to its answer: milliseconds, and the peak resident memory.
+std::pair<double, double> startToAnswer(const std::string& program) {
+    const auto start = std::chrono::steady_clock::now();
+    McpProcess process(program, runtime().environment());
+    process.write(initializeLine);
+    std::string answer = process.readLine();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(answer);
+    const double peak = peakResidentKiB(process.pid());
+    process.finish();
+    return {ms, peak};
+}
+
+// vellquin-mcp and `cat` in turn, so a busy machine slows both alike; the
+// medians, their ratio and each program's peak memory are the counters.
+void BM_StartToInitializeAnswer(benchmark::State& state) {
+    std::vector<double> server, cat;
+    double serverPeak = 0, catPeak = 0;
+    for (auto _ : state) {
+        const auto [ms, peak] = startToAnswer(VELLQUIN_MCP_PATH);
+        const auto [catMs, catPeakNow] = startToAnswer("/bin/cat");
+        server.push_back(ms);
+        cat.push_back(catMs);
+        serverPeak = std::max(serverPeak, peak);
+        catPeak = std::max(catPeak, catPeakNow);
+    }
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0 : values[values.size() / 2];
+    };
+    state.counters["server_ms"] = median(server);
+    state.counters["cat_pipe_ms"] = median(cat);
+    state.counters["ratio"] = median(cat) > 0 ? median(server) / median(cat) : 0;
+    state.counters["server_peak_KiB"] = serverPeak;
+    state.counters["cat_peak_KiB"] = catPeak;
+}
+BENCHMARK(BM_StartToInitializeAnswer)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_ForwardedCallRoundTrip(benchmark::State& state) {
     const std::string reply = replyOf(2000);

@@ -1,13 +1,19 @@
 #include "AppLauncher.hpp"
 
+#include "SessionBus.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
 
-#include <gio/gio.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <memory>
+
+extern char** environ;
 
 namespace vellquin {
 
@@ -20,14 +26,27 @@ std::optional<std::string> variable(const char* name) {
 }
 
 bool isExecutableFile(const std::string& path) {
-    return g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) && access(path.c_str(), X_OK) == 0;
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-void startSession(gpointer) {
-    setsid();
+// In the forked child: only calls that are safe after fork in a process
+// with threads.
+[[noreturn]] void execDetached(const char* path, char* const argv[]) {
+    if (setsid() < 0) _exit(127);
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0) _exit(127);
+    for (int stream = 0; stream < 3; ++stream) {
+        if (dup2(null, stream) < 0) _exit(127);
+    }
+    // Everything else the server holds (its pipes, the socket) stays behind.
+    if (syscall(SYS_close_range, 3u, ~0u, 0u) != 0) {
+        const long limit = sysconf(_SC_OPEN_MAX);
+        for (long fd = 3; fd < (limit > 0 ? limit : 1024); ++fd) close(static_cast<int>(fd));
+    }
+    execve(path, argv, environ);
+    _exit(127);
 }
-
-using ErrorPointer = std::unique_ptr<GError, decltype(&g_error_free)>;
 
 } // namespace
 
@@ -49,11 +68,7 @@ AppLauncher::Environment AppLauncher::Environment::current() {
 std::string AppLauncher::busAddress() const {
     if (environment_.busAddress) return *environment_.busAddress;
     std::string runtime = environment_.runtimeDirectory.value_or("/run/user/" + std::to_string(environment_.uid));
-    std::string socket = runtime + "/bus";
-    gchar* escaped = g_dbus_address_escape_value(socket.c_str());
-    std::string address = std::string("unix:path=") + escaped;
-    g_free(escaped);
-    return address;
+    return "unix:path=" + SessionBus::escape(runtime + "/bus");
 }
 
 std::optional<std::string> AppLauncher::program() const {
@@ -79,36 +94,28 @@ std::optional<std::string> AppLauncher::program() const {
 }
 
 bool AppLauncher::activate() const {
-    GError* raw = nullptr;
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-        busAddress().c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &raw);
-    ErrorPointer connectError(raw, &g_error_free);
-    if (connection == nullptr) return false;
-    std::string name(ToolSocketPath::bundleID);
-    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "StartServiceByName",
-                                                  g_variant_new("(su)", name.c_str(), 0u), G_VARIANT_TYPE("(u)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &raw);
-    ErrorPointer callError(raw, &g_error_free);
-    if (reply != nullptr) g_variant_unref(reply);
-    g_dbus_connection_close_sync(connection, nullptr, nullptr);
-    g_object_unref(connection);
-    return reply != nullptr;
+    return SessionBus::startService(busAddress(), ToolSocketPath::bundleID, environment_.uid,
+                                    std::chrono::milliseconds(10000));
 }
 
 bool AppLauncher::spawn() const {
     std::optional<std::string> path = program();
     if (!path) return false;
-    gchar* argv[] = {path->data(), nullptr};
-    GError* raw = nullptr;
-    const auto flags = static_cast<GSpawnFlags>(G_SPAWN_STDIN_FROM_DEV_NULL | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                                G_SPAWN_STDERR_TO_DEV_NULL);
-    gboolean started = g_spawn_async(nullptr, argv, nullptr, flags, startSession, nullptr, nullptr, &raw);
-    ErrorPointer error(raw, &g_error_free);
-    return started;
+    // Everything the child needs is made before it forks.
+    char* const argv[] = {path->data(), nullptr};
+    const pid_t middle = fork();
+    if (middle < 0) return false;
+    if (middle == 0) {
+        // The middle child exits at once, so the app is nobody's child here
+        // and is never left a zombie.
+        const pid_t app = fork();
+        if (app == 0) execDetached(path->c_str(), argv);
+        _exit(app < 0 ? 127 : 0);
+    }
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void AppLauncher::launch() const {

@@ -10,9 +10,9 @@
 // When that fails (no bus, no service file), the `vellquin` program beside
 // vellquin-mcp, else the first on PATH, is started without a shell, in a
 // session of its own, its standard streams on /dev/null and no other
-// descriptor inherited, and never waited for (GLib's spawn forks twice and
-// reaps the middle child), so it can never write into the MCP stream or hold
-// it open. Failures are quiet: the connection tries that follow tell.
+// descriptor inherited, and never waited for (a middle child forks it and is
+// reaped at once), so it can never write into the MCP stream or hold it
+// open. Failures are quiet: the connection tries that follow tell.
 
 #include <sys/types.h>
 

@@ -49,9 +49,9 @@ Route routeOf(std::string_view line) {
 
 } // namespace
 
-McpServer::McpServer(std::string version, std::vector<ToolDescription> tools, ServerToolRunner& serverTools,
+McpServer::McpServer(std::string version, ToolProtocol::ToolList tools, ServerToolRunner& serverTools,
                      AppConnection& app, int input, int output)
-    : version_(std::move(version)), tools_(std::move(tools)), serverToolNames_(ServerTools::names()),
+    : version_(std::move(version)), makeTools_(std::move(tools)), serverToolNames_(ServerTools::names()),
       serverTools_(serverTools), app_(app), input_(input), output_(output) {}
 
 void McpServer::run() {
@@ -69,7 +69,10 @@ std::string McpServer::answer(std::string_view raw) {
     const std::string line = UTF8::makeValid(raw);
     if (Unicode::trimWhitespace(line).empty()) return {};
 
-    ToolProtocol::ToolList list = [this] { return tools_; };
+    ToolProtocol::ToolList list = [this] {
+        if (!tools_) tools_ = makeTools_();
+        return *tools_;
+    };
     auto failing = [](std::string_view sentence) {
         return [sentence](const std::string&, const ToolProtocol::Arguments&) -> std::string {
             throw std::runtime_error(std::string(sentence));

@@ -7,7 +7,9 @@
 #include "AppConnection.hpp"
 #include "Tools/Server/ServerToolRunner.hpp"
 #include "Tools/Common/ToolDescription.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +25,10 @@ public:
     static constexpr std::string_view tooLargeSentence =
         "Vellquin's answer was larger than 64 MB, so it could not be passed on.";
 
-    McpServer(std::string version, std::vector<ToolDescription> tools, ServerToolRunner& serverTools,
-              AppConnection& app, int input, int output);
+    // The table is made when tools/list first asks: the handshake, which
+    // every start answers first, does not need it.
+    McpServer(std::string version, ToolProtocol::ToolList tools, ServerToolRunner& serverTools, AppConnection& app,
+              int input, int output);
 
     // Answers lines until the input ends.
     void run();
@@ -36,7 +40,8 @@ private:
     void write(const std::string& bytes) const;
 
     std::string version_;
-    std::vector<ToolDescription> tools_;
+    ToolProtocol::ToolList makeTools_;
+    std::optional<std::vector<ToolDescription>> tools_;
     std::vector<std::string> serverToolNames_;
     ServerToolRunner& serverTools_;
     AppConnection& app_;

@@ -4,8 +4,8 @@
 #include "McpServer.hpp"
 #include "ServerLog.hpp"
 #include "Support/HeapTuning.hpp"
-#include "Support/Log.hpp"
 #include "Tools/Server/ServerToolRunner.hpp"
+#include "Tools/Server/ServerTools.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
 #include "Tools/Protocol/ToolTable.hpp"
@@ -17,9 +17,6 @@ using namespace vellquin;
 
 int main() {
     HeapTuning::apply();
-    // The kit's own log lines go where the program's go.
-    Log::setSink([](const Log::Line& line) { ServerLog::log(line.message); });
-
     // A long answer crosses the pipe to the assistant in one write rather
     // than many 64 KB ones, each waking the reader. Not a pipe, or a size
     // the system refuses: left as it is.
@@ -29,8 +26,9 @@ int main() {
     AppConnection app(ToolSocketPath::path(environment), AppLauncher(AppLauncher::Environment::current()),
                       AppConnection::retryDelayFromEnvironment(), ToolProtocol::maxReplyBytes);
     ServerToolRunner serverTools(ShortcutCommandRunner::unavailable(), ServerLog::log,
-                                 environment.temporaryDirectory, environment.uid);
-    McpServer server(VELLQUIN_VERSION, ToolTable::allTools(), serverTools, app, STDIN_FILENO, STDOUT_FILENO);
+                                 environment.temporaryDirectory, environment.uid,
+                                 ServerTools::containsIgnoringASCIICase);
+    McpServer server(VELLQUIN_VERSION, ToolTable::allTools, serverTools, app, STDIN_FILENO, STDOUT_FILENO);
     server.run();
     return 0;
 }

@@ -70,6 +70,17 @@ void AppDependencies::wire() {
     std::weak_ptr<WelcomeModule> welcome = welcome_;
     std::weak_ptr<BrowserModule> browser = browser_;
 
+    // A dialog asked from the tray goes over the drop panel while it shows,
+    // else over the Manager while it is open.
+    std::weak_ptr<ManagerModule> manager = manager_;
+    dialogs_ = std::make_unique<Dialogs::Host>(executor_, [opening, manager]() -> Gtk::Window* {
+        if (auto module = opening.lock()) {
+            if (Gtk::Window* panel = module->shownPanel()) return panel;
+        }
+        auto module = manager.lock();
+        return module ? module->openWindow() : nullptr;
+    });
+
     // The platform layer has logged a missing tray; the app must not stay invisible.
     manager_->followTray(menuBar_->noWatcher(), menuBar_->watcherAppeared());
 

@@ -27,6 +27,7 @@
 #include "Features/Manager/ManagerModule.hpp"
 #include "Features/MenuBar/MenuBarModule.hpp"
 #include "Features/Opening/OpeningModule.hpp"
+#include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Settings/SettingsModule.hpp"
 #include "Features/Welcome/WelcomeModule.hpp"
 #include "Links/OpenedItem.hpp"
@@ -34,6 +35,7 @@
 #include "Storage/RootGrantStore.hpp"
 #include "Storage/SupportDirectory.hpp"
 #include "Support/Executor.hpp"
+#include "UI/Dialogs.hpp"
 
 #include <functional>
 #include <memory>
@@ -122,6 +124,10 @@ private:
     std::shared_ptr<ManagerModule> manager_;
     std::shared_ptr<SettingsModule> settingsModule_;
     std::shared_ptr<WindowAppearance> appearance_;
+    // What the dialogs ask over and release through.
+    std::unique_ptr<Dialogs::Host> dialogs_;
+    // The panels proposal documents are exported and imported through.
+    ProposalFiles::Panels documentPanels_ = ProposalFiles::desktopPanels();
     bool started_ = false;
 };
 

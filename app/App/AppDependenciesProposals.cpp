@@ -20,11 +20,14 @@ void AppDependencies::wireProposals() {
         auto root = weak.lock();
         if (!root) return;
         for (const Bar& bar : root->libraryStore_->bars()) {
-            if (bar.id == id) ProposalFiles::exportBar(bar, *root->libraryStore_);
+            if (bar.id == id) ProposalFiles::exportBar(root->documentPanels_, bar, *root->libraryStore_);
         }
     };
+    manager_->chooseDocument = [weak](std::function<void(const std::filesystem::path&)> chosen) {
+        if (auto root = weak.lock()) ProposalFiles::chooseAndOpen(root->documentPanels_, std::move(chosen));
+    };
     manager_->exportShortcut = [weak](const Shortcut& shortcut) {
-        if (auto root = weak.lock()) ProposalFiles::exportShortcut(shortcut, *root->libraryStore_);
+        if (auto root = weak.lock()) ProposalFiles::exportShortcut(root->documentPanels_, shortcut, *root->libraryStore_);
     };
     manager_->setPageProvider(ManagerSelection::Kind::proposal, [weak](const ManagerSelection&) -> Gtk::Widget* {
         auto root = weak.lock();
@@ -32,6 +35,7 @@ void AppDependencies::wireProposals() {
         auto* view = Gtk::make_managed<ProposalReviewView>(root->assistantLink_->proposalInbox(),
                                                            *root->libraryStore_, root->executor_,
                                                            root->reviewIcons_.get());
+        view->documentPanels = root->documentPanels_;
         view->openDocument = [weak](const std::filesystem::path& file) {
             if (auto root = weak.lock()) root->opening_->openDocument(file);
         };

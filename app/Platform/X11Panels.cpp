@@ -122,8 +122,37 @@ std::vector<Panel> X11Panels::fromWorkArea(Rect area, Rect screen) {
     return panels;
 }
 
-std::vector<Panel> X11Panels::current() {
-    GdkDisplay* gdkDisplay = gdk_display_get_default();
+Rect X11Panels::clearOf(Rect area, const std::vector<Panel>& panels) {
+    int left = area.x;
+    int top = area.y;
+    int right = area.x + area.width;
+    int bottom = area.y + area.height;
+    for (const Panel& panel : panels) {
+        const Rect& strip = panel.rect;
+        const bool acrossX = strip.x < area.x + area.width && strip.x + strip.width > area.x;
+        const bool acrossY = strip.y < area.y + area.height && strip.y + strip.height > area.y;
+        switch (panel.edge) {
+        case Edge::top:
+            if (acrossX) top = std::max(top, strip.y + strip.height);
+            break;
+        case Edge::bottom:
+            if (acrossX) bottom = std::min(bottom, strip.y);
+            break;
+        case Edge::left:
+            if (acrossY) left = std::max(left, strip.x + strip.width);
+            break;
+        case Edge::right:
+            if (acrossY) right = std::min(right, strip.x);
+            break;
+        }
+    }
+    if (right <= left || bottom <= top) return area;
+    return {left, top, right - left, bottom - top};
+}
+
+std::vector<Panel> X11Panels::current() { return on(gdk_display_get_default()); }
+
+std::vector<Panel> X11Panels::on(GdkDisplay* gdkDisplay) {
     if (gdkDisplay == nullptr || !GDK_IS_X11_DISPLAY(gdkDisplay)) return {};
     // A window gone between listing and reading must not reach Xlib's
     // default handler, which exits.

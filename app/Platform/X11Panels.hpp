@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+struct _GdkDisplay;
+
 namespace vellquin {
 
 struct X11Panels {
@@ -33,8 +35,16 @@ struct X11Panels {
     // The strips between the work area and the screen's edges.
     static std::vector<Panel> fromWorkArea(X11Placement::Rect area, X11Placement::Rect screen);
 
+    // The area less the room the panels take along its edges: a panel's
+    // strip counts along its whole edge, also when it is shorter than the
+    // edge (the window manager's work area leaves those out). The area as it
+    // is when nothing would be left.
+    static X11Placement::Rect clearOf(X11Placement::Rect area, const std::vector<Panel>& panels);
+
     // The panels on GDK's default display.
     static std::vector<Panel> current();
+    // The panels on a GDK display; empty when it is not an X11 one.
+    static std::vector<Panel> on(_GdkDisplay* display);
     // The panels on the named X display, through a connection of its own;
     // empty when it does not open.
     static std::vector<Panel> onDisplay(const std::string& name);

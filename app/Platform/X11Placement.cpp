@@ -1,5 +1,7 @@
 #include "Platform/X11Placement.hpp"
 
+#include "Platform/X11Panels.hpp"
+
 #include <gtkmm/window.h>
 
 // Xlib after gtkmm: its macros (Status, None, Bool) would break gtkmm's headers.
@@ -44,7 +46,7 @@ X11Placement::Rect screenOf(Display* display) {
     return {0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
 }
 
-X11Placement::Rect workAreaOf(Display* display) {
+X11Placement::Rect windowManagerArea(Display* display) {
     const Window root = DefaultRootWindow(display);
     const std::vector<long> desktop = cardinals(display, root, "_NET_CURRENT_DESKTOP");
     const std::vector<long> areas = cardinals(display, root, "_NET_WORKAREA");
@@ -54,6 +56,41 @@ X11Placement::Rect workAreaOf(Display* display) {
                 static_cast<int>(areas[index * 4 + 2]), static_cast<int>(areas[index * 4 + 3])};
     }
     return screenOf(display);
+}
+
+// The work area less the panels' edges: a panel shorter than its edge is
+// left out of the window manager's work area.
+X11Placement::Rect workAreaOf(GdkDisplay* gdkDisplay) {
+    Display* display = gdk_x11_display_get_xdisplay(gdkDisplay);
+    return X11Panels::clearOf(windowManagerArea(display), X11Panels::on(gdkDisplay));
+}
+
+// The monitor the point is on; nothing when none holds it.
+std::optional<X11Placement::Rect> monitorAt(GdkDisplay* display, X11Placement::Point at) {
+    GListModel* monitors = gdk_display_get_monitors(display);
+    std::optional<X11Placement::Rect> found;
+    for (guint i = 0; i < g_list_model_get_n_items(monitors) && !found; ++i) {
+        auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, i));
+        GdkRectangle geometry{};
+        gdk_monitor_get_geometry(monitor, &geometry);
+        const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+        const X11Placement::Rect rect{geometry.x * scale, geometry.y * scale, geometry.width * scale,
+                                      geometry.height * scale};
+        if (at.x >= rect.x && at.x < rect.x + rect.width && at.y >= rect.y && at.y < rect.y + rect.height) {
+            found = rect;
+        }
+        g_object_unref(monitor);
+    }
+    return found;
+}
+
+X11Placement::Rect intersection(X11Placement::Rect a, X11Placement::Rect b) {
+    const int left = std::max(a.x, b.x);
+    const int top = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.width, b.x + b.width);
+    const int bottom = std::min(a.y + a.height, b.y + b.height);
+    if (right <= left || bottom <= top) return a;
+    return {left, top, right - left, bottom - top};
 }
 
 } // namespace
@@ -87,8 +124,8 @@ std::optional<X11Placement::Point> X11Placement::pointer() {
 }
 
 std::optional<X11Placement::Rect> X11Placement::workArea() {
-    Display* display = xDisplay(gdk_display_get_default());
-    if (display == nullptr) return std::nullopt;
+    GdkDisplay* display = gdk_display_get_default();
+    if (xDisplay(display) == nullptr) return std::nullopt;
     return workAreaOf(display);
 }
 
@@ -111,7 +148,7 @@ void askKeptAbove(Display* display, Window xid, bool on) {
 // Moves the shown window to where `target` puts it for its size and, with
 // `keepAbove`, asks the window manager to keep it above.
 bool moveShownWindow(Gtk::Window& window, bool keepAbove,
-                     const std::function<X11Placement::Point(int, int, Display*)>& target) {
+                     const std::function<X11Placement::Point(int, int, GdkDisplay*)>& target) {
     GdkDisplay* gdkDisplay = window.get_display()->gobj();
     Display* display = xDisplay(gdkDisplay);
     GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
@@ -123,19 +160,62 @@ bool moveShownWindow(Gtk::Window& window, bool keepAbove,
     XWindowAttributes attributes{};
     const bool known = XGetWindowAttributes(display, xid, &attributes) != 0;
     if (known) {
-        const X11Placement::Point origin = target(attributes.width, attributes.height, display);
+        const X11Placement::Point origin = target(attributes.width, attributes.height, gdkDisplay);
         XMoveWindow(display, xid, origin.x, origin.y);
     }
     if (known && keepAbove) askKeptAbove(display, xid, true);
     if (known) XFlush(display);
-    return gdk_x11_display_error_trap_pop(gdkDisplay) == 0 && known;
+    const bool moved = gdk_x11_display_error_trap_pop(gdkDisplay) == 0 && known;
+    // Not mapped yet: the window manager places a window it maps as it
+    // likes (xfwm4 at the screen's corner, over a panel), and the window may
+    // not have taken its size yet. Once the window manager has mapped it,
+    // it is moved again for the size it then has.
+    if (moved && attributes.map_state == IsUnmapped) {
+        struct Again {
+            std::function<X11Placement::Point(int, int, GdkDisplay*)> target;
+            Window xid = 0;
+            gulong handler = 0;
+        };
+        auto* again = new Again{target, xid};
+        again->handler = g_signal_connect_data(
+            gdkDisplay, "xevent",
+            G_CALLBACK(+[](GdkX11Display* x11Display, gpointer event, gpointer data) -> gboolean {
+                auto* again = static_cast<Again*>(data);
+                const XEvent* xevent = static_cast<const XEvent*>(event);
+                if (xevent->type == DestroyNotify && xevent->xdestroywindow.window == again->xid) {
+                    g_signal_handler_disconnect(x11Display, again->handler);
+                    return FALSE;
+                }
+                if (xevent->type != MapNotify || xevent->xmap.window != again->xid) return FALSE;
+                GdkDisplay* gdkDisplay = GDK_DISPLAY(x11Display);
+                Display* display = gdk_x11_display_get_xdisplay(gdkDisplay);
+                gdk_x11_display_error_trap_push(gdkDisplay);
+                XWindowAttributes now{};
+                if (XGetWindowAttributes(display, again->xid, &now) != 0) {
+                    const X11Placement::Point origin = again->target(now.width, now.height, gdkDisplay);
+                    XMoveWindow(display, again->xid, origin.x, origin.y);
+                    XFlush(display);
+                }
+                gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
+                g_signal_handler_disconnect(x11Display, again->handler);
+                return FALSE;
+            }),
+            again, [](gpointer data, GClosure*) { delete static_cast<Again*>(data); }, GConnectFlags(0));
+    }
+    return moved;
 }
 
 } // namespace
 
 bool X11Placement::place(Gtk::Window& window, Point at) {
-    return moveShownWindow(window, true, [at](int width, int height, Display* display) {
-        const Rect target = frame(at, width, height, workAreaOf(display), screenOf(display));
+    return moveShownWindow(window, true, [at](int width, int height, GdkDisplay* display) {
+        Rect area = workAreaOf(display);
+        Rect screen = screenOf(gdk_x11_display_get_xdisplay(display));
+        if (std::optional<Rect> monitor = monitorAt(display, at)) {
+            area = intersection(area, *monitor);
+            screen = *monitor;
+        }
+        const Rect target = frame(at, width, height, area, screen);
         return Point{target.x, target.y};
     });
 }
@@ -160,11 +240,11 @@ Extents frameExtentsOf(Display* display, Window xid) {
 } // namespace
 
 bool X11Placement::moveAbove(Gtk::Window& window, Point origin) {
-    return moveShownWindow(window, true, [origin](int, int, Display*) { return origin; });
+    return moveShownWindow(window, true, [origin](int, int, GdkDisplay*) { return origin; });
 }
 
 bool X11Placement::moveTo(Gtk::Window& window, Point at) {
-    return moveShownWindow(window, false, [at](int width, int height, Display* display) {
+    return moveShownWindow(window, false, [at](int width, int height, GdkDisplay* display) {
         const Rect area = workAreaOf(display);
         return Point{std::max(std::min(at.x, area.x + area.width - width), area.x),
                      std::max(std::min(at.y, area.y + area.height - height), area.y)};

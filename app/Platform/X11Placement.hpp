@@ -5,11 +5,13 @@
 // Activate(x, y) and as XQueryPointer reports them.
 //
 // The window is centred across the point, below it when the point lies in
-// the upper half of the screen (a panel along the top) and above it in the
-// lower half (a panel along the bottom), then moved inside the work area:
-// _NET_WORKAREA of the current desktop, or the whole screen when the window
-// manager sets none. With several monitors the work area is the one X11
-// gives for the whole screen.
+// the upper half of its monitor (a panel along the top) and above it in the
+// lower half (a panel along the bottom), then moved inside the work area of
+// the point's monitor, so it opens beside a panel's strip, never over it.
+// The work area is _NET_WORKAREA of the current desktop (or the whole
+// screen when the window manager sets none) less the strips of the panels
+// (X11Panels) along its edges: a window manager leaves a panel shorter than
+// its edge out of _NET_WORKAREA.
 //
 // On Wayland, or with no display, every call does nothing: place() returns
 // false and pointer() and workArea() return nothing; there the compositor
@@ -44,7 +46,7 @@ struct X11Placement {
     static bool isAvailable();
     // The pointer's position on the screen.
     static std::optional<Point> pointer();
-    // The current desktop's work area, else the whole screen.
+    // The current desktop's work area less the panels, else the whole screen.
     static std::optional<Rect> workArea();
     // Moves the window to frame(at, its size, ...) and asks the window
     // manager to keep it above other windows. The window must be shown

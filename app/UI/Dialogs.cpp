@@ -43,8 +43,21 @@ namespace {
 // window manager's frame.
 constexpr int frameSlack = 48;
 
-// Delivers the answer once: hides the window and destroys it on the next
-// idle turn, after the signal emission that answered is over.
+// The host that lives now, the last one made.
+Host* currentHost = nullptr;
+
+// Destroys the window after the signal emission that closed it is over:
+// its handlers, which hold it, are still running.
+void releaseLater(std::shared_ptr<Gtk::Window> window) {
+    if (!window) return;
+    if (currentHost) {
+        currentHost->executor.post([window = std::move(window)] {});
+    } else {
+        Glib::signal_idle().connect_once([window = std::move(window)] {});
+    }
+}
+
+// Delivers the answer once: hides the window and lets it go.
 void finish(const std::shared_ptr<Held>& held, const std::function<void()>& deliver) {
     if (held->answered) return;
     held->answered = true;
@@ -57,12 +70,12 @@ void finish(const std::shared_ptr<Held>& held, const std::function<void()>& deli
         // backdrop, greyed, until clicked.
         if (parent && parent->get_visible()) parent->present();
     }
-    Glib::signal_idle().connect_once([window] {});
+    releaseLater(std::move(window));
     if (deliver) deliver();
 }
 
-Gtk::Window* parentFor(Gtk::Window* parent) {
-    return parent ? parent : windowInFront();
+bool shows(Gtk::Window* window) {
+    return window && window->get_visible();
 }
 
 void attach(Gtk::Window& window, Gtk::Window* parent) {
@@ -221,6 +234,31 @@ bool Shown::isOpen() const {
 
 void Shown::dismiss() {
     if (auto held = held_.lock()) finish(held, {});
+}
+
+Host::Host(Executor& executor, std::function<Gtk::Window*()> fallbackParent)
+    : executor(executor), fallbackParent(std::move(fallbackParent)), previous_(currentHost) {
+    currentHost = this;
+}
+
+Host::~Host() {
+    if (currentHost == this) currentHost = previous_;
+}
+
+Gtk::Window* parentFor(Gtk::Window* parent) {
+    if (shows(parent)) return parent;
+    if (Gtk::Window* front = windowInFront()) return front;
+    if (currentHost && currentHost->fallbackParent) {
+        if (Gtk::Window* fallback = currentHost->fallbackParent(); shows(fallback)) return fallback;
+    }
+    // A window of ours that shows, one that stands on its own first.
+    Gtk::Window* any = nullptr;
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        if (!shows(window)) continue;
+        if (!window->get_transient_for()) return window;
+        if (!any) any = window;
+    }
+    return any;
 }
 
 Gtk::Window* windowInFront() {

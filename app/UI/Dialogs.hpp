@@ -3,8 +3,10 @@
 // choosers (open and save) and the app chooser. Every feature asks through
 // here, so each dialog is made, sized and let go the same way:
 //
-// - Transient for the window the person acted in: the `parent` given, else
-//   windowInFront(); modal over it.
+// - Transient for the window the person acted in: the `parent` given while
+//   it shows, else windowInFront(), else (asked from the tray, no window of
+//   ours focused) the host's fallback parent, else any window of ours that
+//   shows; modal over it. Never parentless while one of our windows shows.
 // - Titled, and never wider or taller than the work area of the monitor it
 //   opens on (clampTo()); the file choosers keep GTK's own default size when
 //   it fits.
@@ -14,11 +16,14 @@
 //   (alert).
 // - Closed, it hands the keyboard back to the window it was asked from.
 // - Kept alive by a shared handle that its own handlers hold until the
-//   answer is delivered; the window is destroyed on the next idle turn,
-//   outside its own signal emission.
+//   answer is delivered; the window is destroyed in a later task of the
+//   host's executor, outside its own signal emission (a program with no
+//   host, such as a feature's tests, lets it go on GLib's next idle turn).
 //
 // The file choosers are GTK's own (Gtk::FileChooserDialog). GTK 4 chooses
 // either files or folders in one panel, never both. Main thread only.
+
+#include "Support/Executor.hpp"
 
 #include <giomm/appinfo.h>
 #include <giomm/file.h>
@@ -37,9 +42,31 @@ class Window;
 
 namespace vellquin::Dialogs {
 
+// What the dialogs take from the app, given by the composition root for its
+// life (a test gives its own): the executor that destroys a closed dialog,
+// and the window a dialog asked from the tray sits over (unset or none: any
+// window of ours that shows). Made while another lives, it stands in for
+// that one until it ends.
+class Host {
+public:
+    explicit Host(Executor& executor, std::function<Gtk::Window*()> fallbackParent = {});
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    Executor& executor;
+    std::function<Gtk::Window*()> fallbackParent;
+
+private:
+    Host* previous_;
+};
+
 // The window the person acts in: the focused one of the app's windows,
 // else the app's last active window while it shows, else none.
 Gtk::Window* windowInFront();
+// The window a dialog asked over `parent` opens over, by the order above;
+// none only when no window of ours shows.
+Gtk::Window* parentFor(Gtk::Window* parent);
 
 struct Held;
 // A dialog on screen, for the one who asked to close without an answer

@@ -1,6 +1,7 @@
 #include "UI/SessionBadge.hpp"
 
 #include "Support/Unicode.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/SymbolRegistry.hpp"
 
 #include <gtkmm/button.h>
@@ -141,6 +142,9 @@ SessionMarkPicker::SessionMarkPicker(const Session& session, std::function<void(
         button->set_has_frame(false);
         button->add_css_class("flat");
         button->set_child(*overlay);
+        static constexpr const char* colourNames[SessionMarks::paletteCount] = {"Blue",   "Purple", "Pink", "Red",
+                                                                  "Orange", "Green",  "Teal", "Indigo"};
+        AccessibleNames::iconButton(*button, colourNames[index]);
         button->signal_clicked().connect([this, index] { this->choose(index); });
         append(*button);
     }

@@ -1,5 +1,7 @@
 #include "UI/SettingRow.hpp"
 
+#include "UI/AccessibleNames.hpp"
+
 namespace vellquin {
 
 namespace {
@@ -32,6 +34,7 @@ SettingRow::SettingRow(const Glib::ustring& title, const Glib::ustring& descript
     control_.set_valign(Gtk::Align::CENTER);
     control_.set_hexpand(false);
     append(control_);
+    AccessibleNames::labelledBy(control_, title_);
 }
 
 } // namespace vellquin

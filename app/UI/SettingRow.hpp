@@ -7,7 +7,9 @@
 //
 // The caller builds the control (a switch, a picker, a field or a small
 // box of them, made with Gtk::make_managed) with its own label hidden, and
-// owns what it is bound to; the row only places it. Title and description
+// owns what it is bound to; the row places it and names it after the
+// title for screen readers (a picker names itself with its value, a box of
+// several controls names each of them). Title and description
 // are plain text: nothing in them is markup or a mnemonic.
 
 #include "UI/Footnote.hpp"

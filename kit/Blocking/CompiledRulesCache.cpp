@@ -93,6 +93,10 @@ bool CompiledRulesCache::setAside(const std::filesystem::path& path, std::string
     return false;
 }
 
+bool CompiledRulesCache::setAsideList(std::string_view identifier, std::string_view found) {
+    return setAside(listFile(identifier), "the compiled blocking rules", found);
+}
+
 std::optional<std::string> CompiledRulesCache::tidy(std::string_view identifier,
                                                     std::chrono::system_clock::time_point started,
                                                     std::chrono::system_clock::time_point now) {

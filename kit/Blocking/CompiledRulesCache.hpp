@@ -69,6 +69,9 @@ public:
     void rememberFailure(const Form& form, std::string_view error);
     // Drops a remembered failure, after a list compiled or loaded.
     void forgetFailure();
+    // Sets the list aside as above, for what `found` says of it; false
+    // (logged) when it could not be moved.
+    bool setAsideList(std::string_view identifier, std::string_view found);
 
 private:
     bool setAside(const std::filesystem::path& path, std::string_view what, std::string_view found);

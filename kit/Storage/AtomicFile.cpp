@@ -79,6 +79,22 @@ std::error_code createDirectories(const std::filesystem::path& folder) {
     return {};
 }
 
+std::optional<std::filesystem::path> setAsideAndMakeFolder(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) return std::nullopt;
+    constexpr int maxCopies = 100;
+    for (int number = 1; number <= maxCopies; ++number) {
+        std::filesystem::path aside = folder;
+        aside += number > 1 ? ".corrupt-" + std::to_string(number) : std::string(".corrupt");
+        struct stat taken {};
+        if (::lstat(aside.c_str(), &taken) == 0 || errno != ENOENT) continue;
+        if (::rename(folder.c_str(), aside.c_str()) != 0) return std::nullopt;
+        if (::mkdir(folder.c_str(), 0700) != 0) return std::nullopt;
+        return aside;
+    }
+    return std::nullopt;
+}
+
 std::error_code writtenPath(const std::filesystem::path& file, std::filesystem::path& out) {
     constexpr int maxLinks = 40;
     std::filesystem::path current = file;

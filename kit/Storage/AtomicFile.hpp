@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -39,6 +40,12 @@ inline ReadResult read(const std::filesystem::path& file, std::size_t maxSize = 
 // Makes the folder and its missing parents, each with mode 0700. An existing
 // folder is fine.
 std::error_code createDirectories(const std::filesystem::path& folder);
+
+// Moves what is in a folder's place (a file, a pipe, a link to no folder)
+// to the first free damaged copy's name beside it ("<name>.corrupt",
+// "<name>.corrupt-2", ...) and makes the folder (0700); gives the copy's
+// path, or nothing when either step failed (a copy made stays where it is).
+std::optional<std::filesystem::path> setAsideAndMakeFolder(const std::filesystem::path& folder);
 
 // Replaces the file with the bytes atomically, making its folder when needed.
 std::error_code write(const std::filesystem::path& file, std::string_view bytes);

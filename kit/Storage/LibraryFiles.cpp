@@ -1,8 +1,6 @@
 #include "Storage/LibraryFiles.hpp"
 
-#include "Library/Library.hpp"
-#include "Library/LibraryWalk.hpp"
-#include "Library/SessionIndex.hpp"
+#include "Storage/AccountMentions.hpp"
 #include "Storage/AtomicFile.hpp"
 
 #include <algorithm>
@@ -21,9 +19,9 @@ bool isLowerHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-// The parsed document, or absent when the file is not there, cannot be read,
-// is not JSON or cannot name an account.
-std::optional<Json> accountDocument(const std::filesystem::path& file) {
+// What the file names, or absent when the file is not there, cannot be
+// read, is not JSON or cannot name an account.
+std::optional<AccountMentions> mentions(const std::filesystem::path& file) {
     AtomicFile::ReadResult read = AtomicFile::read(file);
     if (read.kind != AtomicFile::ReadResult::Kind::bytes) return std::nullopt;
     // Accounts are named only under the keys "sessions" and "sessionID",
@@ -34,11 +32,7 @@ std::optional<Json> accountDocument(const std::filesystem::path& file) {
         bytes.find("\"sessionID\"") == std::string_view::npos && bytes.find("\\u") == std::string_view::npos) {
         return std::nullopt;
     }
-    try {
-        return JSONReader::parse(read.bytes);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return AccountMentions::read(bytes);
 }
 
 } // namespace
@@ -85,30 +79,16 @@ BarIndex indexFromFolder(const std::filesystem::path& folder) {
 std::vector<Session> gatherSessions(const std::vector<Bar>& bars, const std::filesystem::path& folder) {
     std::vector<Session> result;
     std::unordered_set<ID<Session>> seen;
-    // The ids the bars' web targets name, in bar order: each library is
-    // let go once read, so no more than one stands decoded at a time.
+    // The ids the bars' web targets name, in bar order.
     std::vector<ID<Session>> named;
     for (const Bar& bar : bars) {
         if (!isUsable(bars, bar)) continue;
-        std::optional<Json> json = accountDocument(folder / bar.file);
-        if (!json) continue;
-        try {
-            auto legacy = JSONReader(*json).as<SessionIndex::Legacy>();
-            for (Session& account : legacy.sessions.value_or(std::vector<Session>{})) {
-                if (seen.insert(account.id).second) result.push_back(std::move(account));
-            }
-        } catch (const std::exception&) {
+        std::optional<AccountMentions> found = mentions(folder / bar.file);
+        if (!found) continue;
+        for (Session& account : found->sessions.value_or(std::vector<Session>{})) {
+            if (seen.insert(account.id).second) result.push_back(std::move(account));
         }
-        try {
-            const Library library = JSONReader(*json).as<Library>();
-            json.reset();
-            visitPreOrder(library.shortcuts, [&](const Shortcut& shortcut) {
-                const URLTarget* web = shortcut.target.urlTarget();
-                if (web != nullptr && web->sessionID) named.push_back(*web->sessionID);
-                return true;
-            });
-        } catch (const std::exception&) {
-        }
+        named.insert(named.end(), found->named.begin(), found->named.end());
     }
     // Accounts that shortcuts still name: their names are lost, but their
     // ids keep the shortcuts and the website data tied to them.

@@ -40,7 +40,9 @@ BarIndex indexFromFolder(const std::filesystem::path& folder);
 // "sessions" key, in bar order and their own order; then every other
 // account id that a web target of those files names, in bar order and
 // pre-order, with an empty name. An id met before is passed over. Files
-// that do not read add nothing; bars whose file is not usable are skipped.
+// that are not JSON add nothing; bars whose file is not usable are skipped.
+// The files are scanned, not decoded (AccountMentions): a file that is JSON
+// but not a library that reads still gives the accounts it names.
 std::vector<Session> gatherSessions(const std::vector<Bar>& bars, const std::filesystem::path& folder);
 
 } // namespace vellquin::LibraryFiles

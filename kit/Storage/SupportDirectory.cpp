@@ -51,27 +51,6 @@ bool holdsLibrary(const std::filesystem::path& folder) {
     return ::lstat((folder / "bars.json").c_str(), &info) == 0 || ::lstat((folder / "presets.json").c_str(), &info) == 0;
 }
 
-// Moves what is in the folder's place to the first free damaged copy's
-// name beside it and makes the folder; gives the copy's path, or nothing
-// when either step failed (a copy made stays where it is).
-std::optional<std::filesystem::path> setAsideAndMake(const std::filesystem::path& folder) {
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) return std::nullopt;
-    // A link to a folder would have been made use of; anything else here
-    // (a file, a pipe, a link to no folder) is in the way.
-    constexpr int maxCopies = 100;
-    for (int number = 1; number <= maxCopies; ++number) {
-        std::filesystem::path aside = folder;
-        aside += number > 1 ? ".corrupt-" + std::to_string(number) : std::string(".corrupt");
-        struct stat taken {};
-        if (::lstat(aside.c_str(), &taken) == 0 || errno != ENOENT) continue;
-        if (::rename(folder.c_str(), aside.c_str()) != 0) return std::nullopt;
-        if (::mkdir(folder.c_str(), 0700) != 0) return std::nullopt;
-        return aside;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 SupportDirectory::Environment SupportDirectory::Environment::current() {
@@ -107,7 +86,9 @@ SupportDirectory SupportDirectory::application(std::string_view name, const Envi
             }
             return SupportDirectory(*candidate, false);
         }
-        if (auto aside = setAsideAndMake(*candidate)) {
+        // A link to a folder would have been made use of; anything else
+        // here is in the way.
+        if (auto aside = AtomicFile::setAsideAndMakeFolder(*candidate)) {
             return SupportDirectory(*candidate, false,
                                     "Something that was not a folder was where Vellquin keeps its data (" +
                                         candidate->string() + "). It was moved to " + aside->string() +

@@ -140,66 +140,7 @@ int compareWith(Collation kind, std::string_view a, std::string_view b) {
     return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
 }
 
-void appendUTF8(std::string& out, char32_t c) {
-    char buffer[4];
-    int32_t length = 0;
-    UBool error = false;
-    U8_APPEND(buffer, length, 4, static_cast<UChar32>(c), error);
-    if (!error) out.append(buffer, static_cast<std::size_t>(length));
-}
-
 } // namespace
-
-namespace UTF8 {
-
-bool isValid(std::string_view bytes) {
-    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
-    const std::size_t size = bytes.size();
-    std::size_t i = 0;
-    while (i < size) {
-        // Long texts are mostly ASCII: eight bytes at a time while they are.
-        while (i + 8 <= size) {
-            std::uint64_t word;
-            std::memcpy(&word, s + i, 8);
-            if (word & 0x8080808080808080ULL) break;
-            i += 8;
-        }
-        if (i == size) break;
-        if (s[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        // One character of up to four bytes.
-        int32_t offset = 0;
-        const auto length = static_cast<int32_t>(std::min<std::size_t>(size - i, 4));
-        UChar32 c;
-        U8_NEXT(s + i, offset, length, c);
-        if (c < 0) return false;
-        i += static_cast<std::size_t>(offset);
-    }
-    return true;
-}
-
-std::string makeValid(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    int32_t i = 0;
-    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
-    int32_t length = static_cast<int32_t>(bytes.size());
-    while (i < length) {
-        int32_t start = i;
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0) {
-            out += "\xEF\xBF\xBD";
-        } else {
-            out.append(bytes.data() + start, static_cast<std::size_t>(i - start));
-        }
-    }
-    return out;
-}
-
-} // namespace UTF8
 
 namespace Unicode {
 
@@ -320,14 +261,6 @@ bool LocalizedSearch::foundIn(std::string_view haystack) {
     return U_SUCCESS(status) && found != USEARCH_DONE;
 }
 
-bool isWhitespace(char32_t c) {
-    return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
-}
-
-bool isWhitespaceOrNewline(char32_t c) {
-    return isWhitespace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
 bool isAlphabetic(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }
@@ -346,14 +279,6 @@ bool isUppercaseCharacter(std::string_view character) {
     return uppercased(character) == character && lowercased(character) != character;
 }
 
-char32_t firstCodePoint(std::string_view text) {
-    if (text.empty()) return 0;
-    int32_t i = 0;
-    UChar32 c;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, static_cast<int32_t>(text.size()), c);
-    return static_cast<char32_t>(c < 0 ? 0xFFFD : c);
-}
-
 std::string numbersOnly(std::string_view text) {
     std::string out;
     for (const std::string& c : characters(text))
@@ -366,46 +291,6 @@ std::string capitalizedFirst(std::string_view text) {
     if (!UTF8::isValid(text)) return capitalizedFirst(UTF8::makeValid(text));
     std::string first = prefix(text, 1);
     return uppercased(first) + std::string(text.substr(first.size()));
-}
-
-std::u32string codePoints(std::string_view text) {
-    std::u32string out;
-    int32_t i = 0;
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        out += static_cast<char32_t>(c < 0 ? 0xFFFD : c);
-    }
-    return out;
-}
-
-std::string fromCodePoints(std::u32string_view points) {
-    std::string out;
-    for (char32_t c : points) appendUTF8(out, c);
-    return out;
-}
-
-namespace {
-template <class Predicate>
-std::string trim(std::string_view text, Predicate inClass) {
-    std::u32string points = codePoints(text);
-    std::size_t begin = 0;
-    std::size_t end = points.size();
-    while (begin < end && inClass(points[begin])) ++begin;
-    while (end > begin && inClass(points[end - 1])) --end;
-    if (begin == 0 && end == points.size() && UTF8::isValid(text)) return std::string(text);
-    return fromCodePoints(std::u32string_view(points).substr(begin, end - begin));
-}
-} // namespace
-
-std::string trimWhitespace(std::string_view text) {
-    return trim(text, isWhitespace);
-}
-
-std::string trimWhitespaceAndNewlines(std::string_view text) {
-    return trim(text, isWhitespaceOrNewline);
 }
 
 } // namespace Unicode

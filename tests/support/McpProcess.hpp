@@ -68,6 +68,8 @@ public:
     McpProcess(const McpProcess&) = delete;
     McpProcess& operator=(const McpProcess&) = delete;
 
+    pid_t pid() const { return pid_; }
+
     void write(std::string_view bytes) {
         while (!bytes.empty()) {
             ssize_t n = ::write(input_, bytes.data(), bytes.size());

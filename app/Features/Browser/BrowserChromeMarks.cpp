@@ -4,6 +4,7 @@
 #include "Features/Browser/BrowserPage.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/SessionBadge.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -120,6 +121,7 @@ std::vector<MenuRow> BrowserDownloadsMark::entries(const std::vector<std::shared
 }
 
 BrowserDownloadsMark::BrowserDownloadsMark() : ChromeMenuButton("arrow.down.circle.fill") {
+    AccessibleNames::name(*this, "Downloads");
     rows = [this] {
         std::shared_ptr<BrowserPage> page = page_.lock();
         if (!page) return std::vector<MenuRow>{};

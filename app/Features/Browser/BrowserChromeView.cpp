@@ -5,6 +5,7 @@
 #include "Platform/AppStyle.hpp"
 #include "Platform/MenuModel.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/SymbolImage.hpp"
 
 #include <gtkmm/eventcontrollerfocus.h>
@@ -86,7 +87,10 @@ void BrowserChromeView::button(Gtk::Button& button, const char* symbol, const ch
     button.set_valign(Gtk::Align::CENTER);
     button.set_size_request(22, 22);
     button.set_child(*Gtk::make_managed<SymbolImage>(symbol, 14, 22));
-    if (help) button.set_tooltip_text(help);
+    if (help) {
+        button.set_tooltip_text(help);
+        AccessibleNames::name(button, help);
+    }
 }
 
 std::optional<bool> BrowserChromeView::isDarkBar(const std::optional<CSSColor>& themeColor) {
@@ -150,6 +154,11 @@ BrowserChromeView::BrowserChromeView(Executor& executor)
     button(back_, "chevron.left", "Back");
     button(forward_, "chevron.right", "Forward");
     button(home_, "house", "Back to this shortcut's own address");
+    // The chrome's buttons take no focus, but a screen reader still says them.
+    for (auto [named, text] : {std::pair{&close_, "Close"}, {&back_, "Back"}, {&forward_, "Forward"}, {&home_, "Home"}}) {
+        AccessibleNames::name(*named, text);
+    }
+    AccessibleNames::name(moreMenu_, "More");
     close_.signal_clicked().connect([this] {
         if (std::shared_ptr<BrowserPage> page = page_) page->closePopup();
     });
@@ -193,6 +202,7 @@ BrowserChromeView::BrowserChromeView(Executor& executor)
     address_.set_valign(Gtk::Align::CENTER);
     address_.set_placeholder_text("Search or enter an address");
     address_.set_tooltip_text("Address");
+    AccessibleNames::name(address_, "Address");
     address_.set_opacity(0.55);
     address_.signal_activate().connect(sigc::mem_fun(*this, &BrowserChromeView::submitAddress));
     auto keys = Gtk::EventControllerKey::create();
@@ -213,6 +223,7 @@ BrowserChromeView::BrowserChromeView(Executor& executor)
     reload_.set_can_focus(false);
     reload_.set_valign(Gtk::Align::CENTER);
     reload_.set_size_request(18, 18);
+    AccessibleNames::name(reload_, "Reload");
     reload_.set_opacity(0.7);
     auto* symbols = Gtk::make_managed<Gtk::Box>();
     reloadSymbol_ = Gtk::make_managed<SymbolImage>("arrow.clockwise", 11, 18);
@@ -353,6 +364,7 @@ void BrowserChromeView::buildTabs() {
             cross->set_can_focus(false);
             cross->set_valign(Gtk::Align::CENTER);
             cross->set_child(*Gtk::make_managed<SymbolImage>("xmark", 8, 12));
+            AccessibleNames::iconButton(*cross, "Close Tab");
             cross->signal_clicked().connect([weak] {
                 if (std::shared_ptr<BrowserPage> page = weak.lock()) page->closePopup();
             });
@@ -381,6 +393,7 @@ void BrowserChromeView::updateTabs() {
         if (auto* title = dynamic_cast<Gtk::Label*>(content ? content->get_first_child() : nullptr)) {
             title->set_text(PlainText::forDisplay(page.tabTitle()));
         }
+        AccessibleNames::name(button, PlainText::forDisplay(page.tabTitle()));
         button.set_tooltip_text(PlainText::forDisplay(page.url() ? page.url()->text() : page.tabTitle()));
         const bool chosen = isChosen && isChosen(page);
         if (chosen) {
@@ -409,6 +422,7 @@ void BrowserChromeView::updateLoading() {
     if (reloadSymbol_) reloadSymbol_->set_visible(!loading);
     if (stopSymbol_) stopSymbol_->set_visible(loading);
     reload_.set_tooltip_text(loading ? "Stop" : "Reload");
+    AccessibleNames::name(reload_, loading ? "Stop" : "Reload");
     loadBar_.queue_draw();
 }
 

@@ -16,7 +16,7 @@
 #include "Features/Browser/BrowserAccount.hpp"
 #include "Features/Browser/BrowserChromeMarks.hpp"
 #include "Features/Browser/BrowserFindRow.hpp"
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Platform/GObjectPtr.hpp"
 #include "Support/CSSColor.hpp"
 #include "Support/Executor.hpp"

@@ -3,6 +3,7 @@
 #include "Features/Browser/BrowserChromeView.hpp"
 #include "Features/Browser/BrowserPage.hpp"
 #include "Platform/AppStyle.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/SymbolImage.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>
@@ -38,6 +39,7 @@ BrowserFindRow::BrowserFindRow() : Gtk::Box(Gtk::Orientation::HORIZONTAL, 4) {
     field_.set_hexpand(true);
     field_.set_valign(Gtk::Align::CENTER);
     field_.set_placeholder_text("Find on page");
+    AccessibleNames::name(field_, "Find on page");
     edits_ = field_.signal_changed().connect(sigc::mem_fun(*this, &BrowserFindRow::edited));
     field_.signal_activate().connect([this] {
         if (std::shared_ptr<BrowserPage> page = page_.lock()) page->find(false);

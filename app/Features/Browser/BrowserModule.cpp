@@ -87,6 +87,7 @@ std::shared_ptr<BrowserPage> BrowserModule::makePage(ID<Shortcut> shortcutID, co
     if (!target.reloadsOnOpen && !target.isPrivate) resume = target.lastVisitedURL;
     auto page = BrowserPage::make(executor_, shortcutID, key(target), std::move(webView), resume, false, std::nullopt);
     page->siteTrust = siteTrust_;
+    page->downloadNames = downloadNames_;
     page->workspace = workspace_;
     page->apply(options, safariVersion_, systemAppearance, blocker_.get());
     return page;

@@ -197,6 +197,8 @@ private:
     PlayingPages playingPages_;
     std::unique_ptr<SessionOperations> accounts_;
     std::shared_ptr<SiteTrust> siteTrust_ = std::make_shared<SiteTrust>();
+    // The names the pages' running downloads were given.
+    std::shared_ptr<DownloadNames> downloadNames_ = std::make_shared<DownloadNames>();
     std::shared_ptr<WorkspaceOpening> workspace_;
     std::string applicationName_;
     std::string safariVersion_;

@@ -153,6 +153,7 @@ void BrowserPage::makeParts() {
                            std::function<void(std::optional<Dialogs::Saved>)> saved) {
             questions_->saveFile(request, std::move(saved));
         },
+        .names = [this] { return downloadNames; },
     });
     downloads_->start(std::shared_ptr<PageDownloads>(self, downloads_.get()));
     menu_ = std::make_unique<PageContextMenu>(PageContextMenu::Port{
@@ -227,6 +228,13 @@ void BrowserPage::observe() {
                                          this));
     connect(view, "ready-to-show", G_CALLBACK(+[](BrowserPage* page) { page->windowPropertiesArrived(); }));
     connect(view, "close", G_CALLBACK(+[](BrowserPage* page) { page->closePopup(); }));
+    observations_.emplace_back(
+        G_OBJECT(view), g_signal_connect(view, "web-process-terminated",
+                                         G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                                        gpointer self) {
+                                             static_cast<BrowserPage*>(self)->webProcessEnded(reason);
+                                         }),
+                                         this));
     WebKitFindController* finder = webkit_web_view_get_find_controller(view);
     connect(finder, "found-text", G_CALLBACK(+[](BrowserPage* page) { page->setFindMissed(false); }));
     connect(finder, "failed-to-find-text", G_CALLBACK(+[](BrowserPage* page) { page->setFindMissed(true); }));

@@ -197,6 +197,9 @@ public:
     std::function<bool()> asksWhereToSaveDownloads = [] { return true; };
     // Set by the host: its memory of trusted sites.
     std::shared_ptr<SiteTrust> siteTrust;
+    // Set by the host: the names its running downloads were given (none:
+    // the page keeps its own). Children take their opener's.
+    std::shared_ptr<DownloadNames> downloadNames;
     // Where addresses go to other apps (the host's workspace); empty: they
     // go nowhere. Children take their opener's.
     std::shared_ptr<WorkspaceOpening> workspace;
@@ -327,6 +330,12 @@ private:
     std::shared_ptr<BrowserPage> makeChild(WebKitWebView* related, std::optional<ContentSize> requestedSize);
     void dismissPopup();
     void windowPropertiesArrived();
+    // Shows the notice with Reload in place of a page whose web process
+    // ended (BrowserPageProcessEnd.cpp); a reload makes a new process.
+    void webProcessEnded(WebKitWebProcessTerminationReason reason);
+    // When the notice was last shown: a process that ends again that soon
+    // (one that cannot start at all) is not started for the notice again.
+    std::optional<Clock::time_point> endNoticeShown_;
     void readURL();
     void readTitle();
     void readHistory();

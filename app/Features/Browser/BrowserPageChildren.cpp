@@ -30,6 +30,7 @@ std::shared_ptr<BrowserPage> BrowserPage::makeChild(WebKitWebView* related, std:
     child->endHold = endHold;
     child->asksWhereToSaveDownloads = asksWhereToSaveDownloads;
     child->siteTrust = siteTrust;
+    child->downloadNames = downloadNames;
     child->workspace = workspace;
     child->opensTabs = opensTabs;
     if (applied()) child->apply(*applied(), lastSafariVersion_, lastAppearance_, lastBlocker_);

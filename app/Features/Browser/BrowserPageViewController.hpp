@@ -21,7 +21,7 @@
 #include "Features/Browser/BrowserAccount.hpp"
 #include "Features/Browser/BrowserChromeView.hpp"
 #include "Features/Browser/LinkPreviewView.hpp"
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Library/ContentSize.hpp"
 #include "Library/ID.hpp"
 #include "Library/Shortcut.hpp"

@@ -12,13 +12,19 @@ namespace vellquin {
 
 namespace {
 
-void panelLowMemory(GMemoryMonitor*, GMemoryMonitorWarningLevel, gpointer token) {
-    auto* weak = static_cast<std::weak_ptr<BrowserPopoverController*>*>(token);
-    if (auto life = weak->lock()) (*life)->memoryPressure();
+// What the memory monitor's handler holds: the panel while it lives.
+struct PanelOwner {
+    BrowserPopoverController* panel;
+    Lifetime::Token alive;
+};
+
+void panelLowMemory(GMemoryMonitor*, GMemoryMonitorWarningLevel, gpointer data) {
+    auto* owner = static_cast<PanelOwner*>(data);
+    if (owner->alive) owner->panel->memoryPressure();
 }
 
-void panelForgetToken(gpointer token, GClosure*) {
-    delete static_cast<std::weak_ptr<BrowserPopoverController*>*>(token);
+void panelForgetToken(gpointer data, GClosure*) {
+    delete static_cast<PanelOwner*>(data);
 }
 
 } // namespace
@@ -35,24 +41,21 @@ BrowserPopoverController::BrowserPopoverController(LibraryStore& store, BrowserM
     content_.setResizeOverlay(&overlay_);
     window_.set_child(content_);
 
-    std::weak_ptr<BrowserPopoverController*> weak = token();
-    overlay_.onResizeEnded = [weak](ContentSize size) {
-        if (auto life = weak.lock()) (*life)->content_.endResize(size);
+    Lifetime::Token alive = life_.token();
+    overlay_.onResizeEnded = [this, alive](ContentSize size) {
+        if (alive) content_.endResize(size);
     };
-    content_.onResizeEnded = [weak](ContentSize size) {
-        auto life = weak.lock();
-        if (!life || !(*life)->shownShortcutID_) return;
-        (*life)->pendingSizes_.insert_or_assign(*(*life)->shownShortcutID_, size);
+    content_.onResizeEnded = [this, alive](ContentSize size) {
+        if (!alive || !shownShortcutID_) return;
+        pendingSizes_.insert_or_assign(*shownShortcutID_, size);
     };
-    content_.menuRows = [weak](ID<Shortcut> id) {
-        auto life = weak.lock();
-        return life ? (*life)->menuRows(id) : std::vector<ShortcutMenu::Row>{};
+    content_.menuRows = [this, alive](ID<Shortcut> id) {
+        return alive ? menuRows(id) : std::vector<ShortcutMenu::Row>{};
     };
     // The mark shows the account as the library holds it, without pending edits.
-    content_.account = [weak](ID<Shortcut> id) {
-        auto life = weak.lock();
-        if (!life) return BrowserAccount{};
-        const LibraryStore& store = (*life)->store_;
+    content_.account = [this, alive](ID<Shortcut> id) {
+        if (!alive) return BrowserAccount{};
+        const LibraryStore& store = store_;
         std::optional<Shortcut> shortcut = store.library().find(id);
         const URLTarget* target = shortcut ? shortcut->target.urlTarget() : nullptr;
         return target ? BrowserAccount::of(*target, store.sessions()) : BrowserAccount{};
@@ -61,24 +64,24 @@ BrowserPopoverController::BrowserPopoverController(LibraryStore& store, BrowserM
     keys_ = Gtk::EventControllerKey::create();
     keys_->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
     keys_->signal_key_pressed().connect(
-        [weak](guint keyval, guint, Gdk::ModifierType state) {
-            auto life = weak.lock();
-            return life && (*life)->handleKey(keyval, static_cast<GdkModifierType>(state));
+        [this, alive](guint keyval, guint, Gdk::ModifierType state) {
+            return alive && handleKey(keyval, static_cast<GdkModifierType>(state));
         },
         false);
     window_.add_controller(keys_);
-    window_.property_is_active().signal_changed().connect([weak] {
-        if (auto life = weak.lock()) (*life)->deactivated();
+    window_.property_is_active().signal_changed().connect([this, alive] {
+        if (alive) deactivated();
     });
     window_.signal_close_request().connect(
-        [weak] {
-            if (auto life = weak.lock()) (*life)->close();
+        [this, alive] {
+            if (alive) close();
             return true;
         },
         false);
 }
 
 BrowserPopoverController::~BrowserPopoverController() {
+    life_.end();
     playbackTick_.cancel();
     for (sigc::connection& connection : libraryConnections_) connection.disconnect();
     if (memoryMonitor_) g_signal_handler_disconnect(memoryMonitor_.get(), memoryHandler_);
@@ -90,10 +93,10 @@ BrowserPopoverController::~BrowserPopoverController() {
 void BrowserPopoverController::start() {
     if (started_) return;
     started_ = true;
-    std::weak_ptr<BrowserPopoverController*> weak = token();
+    Lifetime::Token alive = life_.token();
     for (sigc::signal<void()>* changed : {&store_.libraryChanged(), &store_.activeBarIDChanged()}) {
-        libraryConnections_.push_back(changed->connect([weak] {
-            if (auto life = weak.lock()) (*life)->scheduleWalk();
+        libraryConnections_.push_back(changed->connect([this, alive] {
+            if (alive) scheduleWalk();
         }));
     }
     schedulePlayback();
@@ -101,7 +104,7 @@ void BrowserPopoverController::start() {
     memoryMonitor_.reset(g_memory_monitor_dup_default());
     if (memoryMonitor_) {
         memoryHandler_ = g_signal_connect_data(memoryMonitor_.get(), "low-memory-warning", G_CALLBACK(panelLowMemory),
-                                               new std::weak_ptr<BrowserPopoverController*>(weak), panelForgetToken,
+                                               new PanelOwner{this, alive}, panelForgetToken,
                                                GConnectFlags(0));
     }
 }
@@ -130,16 +133,15 @@ BrowserPopoverController::PageRef BrowserPopoverController::page(const Shortcut&
         (*cached)->tearDown();
     }
     PageRef made = module_.makePage(id, effective, defaults(), appearance());
-    std::weak_ptr<BrowserPopoverController*> weak = token();
-    made->beginHold = [weak] {
-        if (auto life = weak.lock()) (*life)->beginHold();
+    Lifetime::Token alive = life_.token();
+    made->beginHold = [this, alive] {
+        if (alive) beginHold();
     };
-    made->endHold = [weak] {
-        if (auto life = weak.lock()) (*life)->endHold();
+    made->endHold = [this, alive] {
+        if (alive) endHold();
     };
-    made->asksWhereToSaveDownloads = [weak] {
-        auto life = weak.lock();
-        return !life || (*life)->defaults().asksWhereToSaveDownloads;
+    made->asksWhereToSaveDownloads = [this, alive] {
+        return !alive || defaults().asksWhereToSaveDownloads;
     };
     cache_.insert(id, made);
     std::unordered_set<ID<Shortcut>> keep = protectedPages();

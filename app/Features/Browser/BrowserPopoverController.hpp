@@ -26,14 +26,14 @@
 // are walked with their current targets (pending edits applied).
 //
 // Main thread only; every callback handed out holds the controller through
-// a weak token and does nothing once it is gone.
+// a alive token and does nothing once it is gone.
 
 #include "Features/Browser/BrowserKeyCommands.hpp"
 #include "Features/Browser/BrowserPage.hpp"
 #include "Features/Browser/BrowserPageViewController.hpp"
 #include "Features/Browser/PanelPageCache.hpp"
 #include "Features/Browser/ResizeOverlayView.hpp"
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/ShortcutChange.hpp"
 #include "Library/URLTarget.hpp"
@@ -190,12 +190,11 @@ private:
     void walk();
     void schedulePlayback();
     void openInBrowser(ID<Shortcut> id, const URLTarget& target);
-    std::weak_ptr<BrowserPopoverController*> token() const { return life_; }
 
     LibraryStore& store_;
     BrowserModule& module_;
     Executor& executor_;
-    std::shared_ptr<BrowserPopoverController*> life_ = std::make_shared<BrowserPopoverController*>(this);
+    Lifetime life_;
 
     Gtk::Window window_;
     BrowserPageViewController content_;

@@ -58,12 +58,9 @@ void BrowserPopoverController::scheduleWalk() {
     // Changes before the walk runs share it; it reads the state of its time.
     if (!started_ || walkPending_) return;
     walkPending_ = true;
-    std::weak_ptr<BrowserPopoverController*> weak = token();
-    executor_.post([weak] {
-        auto life = weak.lock();
-        if (!life) return;
-        (*life)->walkPending_ = false;
-        (*life)->walk();
+    executor_.post(life_, [this] {
+        walkPending_ = false;
+        walk();
     });
 }
 
@@ -103,12 +100,9 @@ void BrowserPopoverController::walk() {
 }
 
 void BrowserPopoverController::schedulePlayback() {
-    std::weak_ptr<BrowserPopoverController*> weak = token();
-    playbackTick_ = executor_.postAfter(seconds(playbackInterval), [weak] {
-        auto life = weak.lock();
-        if (!life) return;
-        (*life)->refreshPlayback();
-        (*life)->schedulePlayback();
+    playbackTick_ = executor_.postAfter(life_, seconds(playbackInterval), [this] {
+        refreshPlayback();
+        schedulePlayback();
     });
 }
 

@@ -25,7 +25,7 @@ std::vector<ShortcutMenu::Row> BrowserPopoverController::menuRows(ID<Shortcut> i
         size = browsing->popoverSize;
     }
 
-    std::weak_ptr<BrowserPopoverController*> weak = token();
+    Lifetime::Token alive = life_.token();
     ShortcutMenu::Context context{.shortcut = *shortcut};
     context.browsing = browsing;
     context.sessions = store_.sessions();
@@ -34,26 +34,24 @@ std::vector<ShortcutMenu::Row> BrowserPopoverController::menuRows(ID<Shortcut> i
     context.isGroupMember = library.parent(id).has_value();
     if (apps) context.apps = apps();
     if (target) {
-        context.onOpen = [weak, id, opened = *target](OpenMode mode) {
-            auto life = weak.lock();
-            if (!life) return;
-            if (mode == OpenMode::system) (*life)->openInBrowser(id, opened);
-            if (mode == OpenMode::window && (*life)->onMoveToWindow) (*life)->onMoveToWindow(id);
+        context.onOpen = [this, alive, id, opened = *target](OpenMode mode) {
+            if (!alive) return;
+            if (mode == OpenMode::system) openInBrowser(id, opened);
+            if (mode == OpenMode::window && onMoveToWindow) onMoveToWindow(id);
         };
     }
-    context.onSize = [weak, id](ContentSize chosen) {
-        auto life = weak.lock();
-        if (!life) return;
-        (*life)->pendingSizes_.insert_or_assign(id, chosen);
-        if ((*life)->isShowing(id)) {
-            (*life)->window_.set_default_size(static_cast<int>(chosen.width), static_cast<int>(chosen.height));
+    context.onSize = [this, alive, id](ContentSize chosen) {
+        if (!alive) return;
+        pendingSizes_.insert_or_assign(id, chosen);
+        if (isShowing(id)) {
+            window_.set_default_size(static_cast<int>(chosen.width), static_cast<int>(chosen.height));
         }
     };
-    context.onChange = [weak, id](const ShortcutChange& change) {
-        if (auto life = weak.lock()) (*life)->record(change, id);
+    context.onChange = [this, alive, id](const ShortcutChange& change) {
+        if (alive) record(change, id);
     };
-    context.onEdit = [weak, id] {
-        if (auto life = weak.lock(); life && (*life)->onEditShortcut) (*life)->onEditShortcut(id);
+    context.onEdit = [this, alive, id] {
+        if (alive && onEditShortcut) onEditShortcut(id);
     };
     return ShortcutMenu::rows(context);
 }

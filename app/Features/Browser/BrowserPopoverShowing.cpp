@@ -81,10 +81,10 @@ void BrowserPopoverController::place(X11Placement::Point at) {
     // Not laid out yet: once its size is known.
     if (auto surface = window_.get_surface()) {
         auto connection = std::make_shared<sigc::connection>();
-        std::weak_ptr<BrowserPopoverController*> weak = token();
-        *connection = surface->signal_layout().connect([weak, connection, at](int, int) {
+        Lifetime::Token alive = life_.token();
+        *connection = surface->signal_layout().connect([this, alive, connection, at](int, int) {
             connection->disconnect();
-            if (auto life = weak.lock(); life && (*life)->isShown()) X11Placement::place((*life)->window_, at);
+            if (alive && isShown()) X11Placement::place(window_, at);
         });
     }
 }

@@ -24,40 +24,35 @@ BrowserWindowController::Placement BrowserWindowController::Placement::x11() {
 BrowserWindowController::BrowserWindowController(LibraryStore& store, ContentBlocking* blocker,
                                                  std::string safariVersion, Executor& executor, Placement placement)
     : store_(store), blocker_(blocker), safariVersion_(std::move(safariVersion)), executor_(executor),
-      placement_(std::move(placement)), self_(std::make_shared<BrowserWindowController*>(this)) {
+      placement_(std::move(placement)) {
 }
 
 BrowserWindowController::~BrowserWindowController() {
-    self_.reset();
+    life_.end();
     popups_.clear();
     entries_.clear();
 }
 
 void BrowserWindowController::later(std::function<void(BrowserWindowController&)> task) {
-    executor_.post([weak = std::weak_ptr<BrowserWindowController*>(self_), task = std::move(task)] {
-        if (auto self = weak.lock()) task(**self);
-    });
+    executor_.post(life_, [this, task = std::move(task)] { task(*this); });
 }
 
 std::unique_ptr<BrowserPageViewController> BrowserWindowController::makeView(bool popupsInPlace) {
     auto view = std::make_unique<BrowserPageViewController>(executor_);
     view->showsPopupsInPlace = popupsInPlace;
-    std::weak_ptr<BrowserWindowController*> weak = self_;
-    view->menuRows = [weak](ID<Shortcut> id) {
-        auto self = weak.lock();
-        return self ? (*self)->menuRows(id) : std::vector<ShortcutMenu::Row>{};
+    Lifetime::Token alive = life_.token();
+    view->menuRows = [this, alive](ID<Shortcut> id) {
+        return alive ? menuRows(id) : std::vector<ShortcutMenu::Row>{};
     };
-    view->account = [weak](ID<Shortcut> id) {
-        auto self = weak.lock();
-        if (!self) return BrowserAccount{};
-        LibraryStore& store = (*self)->store_;
+    view->account = [this, alive](ID<Shortcut> id) {
+        if (!alive) return BrowserAccount{};
+        LibraryStore& store = store_;
         std::optional<Shortcut> shortcut = store.library().find(id);
         const URLTarget* target = shortcut ? shortcut->target.urlTarget() : nullptr;
         return target ? BrowserAccount::of(*target, store.sessions()) : BrowserAccount{};
     };
-    view->dialogView = [weak](const std::shared_ptr<BrowserDialog>& dialog) -> Gtk::Widget* {
-        auto self = weak.lock();
-        return self && (*self)->dialogView ? (*self)->dialogView(dialog) : nullptr;
+    view->dialogView = [this, alive](const std::shared_ptr<BrowserDialog>& dialog) -> Gtk::Widget* {
+        return alive && dialogView ? dialogView(dialog) : nullptr;
     };
     view->set_hexpand(true);
     view->set_vexpand(true);
@@ -95,19 +90,18 @@ void BrowserWindowController::show(const Shortcut& shortcut, const URLTarget& ta
     made.parts.setSubtitle(PlainText::forDisplay(page->title()));
     made.lastAppliedSize = windowSize;
     made.staysOnTop = target.staysOnTop;
-    std::weak_ptr<BrowserWindowController*> weak = self_;
+    Lifetime::Token alive = life_.token();
     made.parts.content->setPage(page);
-    page->asksWhereToSaveDownloads = [weak] {
-        auto self = weak.lock();
-        return self ? (*self)->defaults().asksWhereToSaveDownloads : true;
+    page->asksWhereToSaveDownloads = [this, alive] {
+        return alive ? defaults().asksWhereToSaveDownloads : true;
     };
-    made.parts.onAllocate = [weak, id](ContentSize allocated) {
-        if (auto self = weak.lock()) (*self)->allocated(id, allocated);
+    made.parts.onAllocate = [this, alive, id](ContentSize size) {
+        if (alive) allocated(id, size);
     };
     made.parts.setContentSize(windowSize);
     made.parts.window->signal_close_request().connect(
-        [weak, id] {
-            if (auto self = weak.lock()) (*self)->closing(id);
+        [this, alive, id] {
+            if (alive) closing(id);
             return false;
         },
         false);
@@ -179,10 +173,9 @@ void BrowserWindowController::refresh(const Shortcut& shortcut, const URLTarget&
         // A new page (the account or privacy changed): the old one's view
         // leaves the window and its popup windows close.
         entry.parts.content->setPage(page);
-        std::weak_ptr<BrowserWindowController*> weak = self_;
-        page->asksWhereToSaveDownloads = [weak] {
-            auto self = weak.lock();
-            return self ? (*self)->defaults().asksWhereToSaveDownloads : true;
+        Lifetime::Token alive = life_.token();
+        page->asksWhereToSaveDownloads = [this, alive] {
+            return alive ? defaults().asksWhereToSaveDownloads : true;
         };
         page->loadIfNeeded();
         observePopup(shortcut.id);
@@ -210,10 +203,7 @@ void BrowserWindowController::allocated(ID<Shortcut> id, ContentSize size) {
     entry.allocated = size;
     entry.settle.cancel();
     if (size == entry.lastAppliedSize) return;
-    std::weak_ptr<BrowserWindowController*> weak = self_;
-    entry.settle = executor_.postAfter(resizeSettleDelay, [weak, id] {
-        if (auto self = weak.lock()) (*self)->settled(id);
-    });
+    entry.settle = executor_.postAfter(life_, resizeSettleDelay, [this, id] { settled(id); });
 }
 
 void BrowserWindowController::settled(ID<Shortcut> id) {

@@ -29,7 +29,7 @@
 #include "Features/Browser/BrowserAccount.hpp"
 #include "Features/Browser/BrowserKeyCommands.hpp"
 #include "Features/Browser/BrowserWindowPlacement.hpp"
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/ContentSize.hpp"
 #include "Library/ID.hpp"
@@ -183,7 +183,7 @@ private:
     std::optional<BrowserWindowPlacement::Frame> mainOverhead_;
     std::optional<BrowserWindowPlacement::Frame> popupOverhead_;
     // Held weakly by everything the controller hands out.
-    std::shared_ptr<BrowserWindowController*> self_;
+    Lifetime life_;
 };
 
 } // namespace vellquin

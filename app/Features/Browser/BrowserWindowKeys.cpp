@@ -12,11 +12,10 @@ void BrowserWindowController::addKeyController(Gtk::Window& window) {
     auto keys = Gtk::EventControllerKey::create();
     // Before the page or a chrome field sees the key.
     keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-    std::weak_ptr<BrowserWindowController*> weak = self_;
+    Lifetime::Token alive = life_.token();
     keys->signal_key_pressed().connect(
-        [weak, &window](guint keyval, guint, Gdk::ModifierType state) {
-            auto self = weak.lock();
-            return self && (*self)->pressKey(window, keyval, static_cast<GdkModifierType>(state));
+        [this, alive, &window](guint keyval, guint, Gdk::ModifierType state) {
+            return alive && pressKey(window, keyval, static_cast<GdkModifierType>(state));
         },
         false);
     window.add_controller(keys);

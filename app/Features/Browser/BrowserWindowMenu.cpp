@@ -28,40 +28,36 @@ std::vector<ShortcutMenu::Row> BrowserWindowController::menuRows(ID<Shortcut> id
     context.isGroupMember = library.parent(id).has_value();
     context.apps = apps ? apps() : nullptr;
 
-    std::weak_ptr<BrowserWindowController*> weak = self_;
-    context.onOpen = [weak, id, address = target](OpenMode mode) {
-        auto self = weak.lock();
-        if (!self) return;
-        BrowserWindowController& controller = **self;
+    Lifetime::Token alive = life_.token();
+    context.onOpen = [this, alive, id, address = target](OpenMode mode) {
+        if (!alive) return;
+        BrowserWindowController& controller = *this;
         if (mode == OpenMode::popover) {
             if (controller.onMoveToPanel) controller.onMoveToPanel(id);
             return;
         }
         if (mode == OpenMode::system) controller.openInBrowser(id, address);
     };
-    context.onSize = [weak, id](ContentSize size) {
-        auto self = weak.lock();
-        if (!self) return;
-        BrowserWindowController& controller = **self;
+    context.onSize = [this, alive, id](ContentSize size) {
+        if (!alive) return;
+        BrowserWindowController& controller = *this;
         auto found = controller.entries_.find(id);
         if (found == controller.entries_.end() || found->second->closing) return;
         controller.pending_[id] = size;
         found->second->lastAppliedSize = size;
         found->second->parts.setContentSize(size);
     };
-    context.onChange = [weak, id](const ShortcutChange& change) {
-        auto self = weak.lock();
-        if (!self) return;
-        BrowserWindowController& controller = **self;
+    context.onChange = [this, alive, id](const ShortcutChange& change) {
+        if (!alive) return;
+        BrowserWindowController& controller = *this;
         if (controller.onShortcutChange) controller.onShortcutChange(id, change);
         auto found = controller.entries_.find(id);
         if (change.kind() != ShortcutChange::Kind::staysOnTop || found == controller.entries_.end()) return;
         if (const bool* on = change.value<bool>()) controller.setStaysOnTop(*found->second, *on);
     };
     if (onEditShortcut) {
-        context.onEdit = [weak, id] {
-            auto self = weak.lock();
-            if (self && (*self)->onEditShortcut) (*self)->onEditShortcut(id);
+        context.onEdit = [this, alive, id] {
+            if (alive && onEditShortcut) onEditShortcut(id);
         };
     }
     return ShortcutMenu::rows(context);

@@ -33,8 +33,8 @@ void BrowserWindowController::watchPopup(Entry& entry, const std::shared_ptr<Bro
     const std::shared_ptr<BrowserPage>& page = entry.parts.content->page();
     const ID<Shortcut> id = page->shortcutID();
     // Acted on in a later turn, once the change is complete.
-    auto again = [weak = std::weak_ptr<BrowserWindowController*>(self_), id] {
-        if (auto self = weak.lock()) (*self)->later([id](BrowserWindowController& c) { c.observePopup(id); });
+    auto again = [this, alive = life_.token(), id] {
+        if (alive) later([id](BrowserWindowController& c) { c.observePopup(id); });
     };
     entry.popupWatch.push_back(page->popupChanged().connect(again));
     if (current && !current->isReadyToShow()) entry.popupWatch.push_back(current->readyToShowChanged().connect(again));
@@ -61,10 +61,10 @@ void BrowserWindowController::openPopupWindow(const std::shared_ptr<BrowserPage>
     made->titleConnection = popup->titleChanged().connect([made, weakPopup] {
         if (auto shown = weakPopup.lock()) made->parts.setTitle(PlainText::forDisplay(shown->title()));
     });
-    std::weak_ptr<BrowserWindowController*> weak = self_;
+    Lifetime::Token alive = life_.token();
     made->parts.window->signal_close_request().connect(
-        [weak, made] {
-            if (auto self = weak.lock()) (*self)->popupClosing(made);
+        [this, alive, made] {
+            if (alive) popupClosing(made);
             return false;
         },
         false);

@@ -107,7 +107,12 @@ ContentBlocker::~ContentBlocker() {
     }
     alive_.end();
     g_cancellable_cancel(cancellable_.get());
-    for (auto* view : watched_) g_object_weak_unref(G_OBJECT(view), viewGone, this);
+    for (auto* view : watched_) {
+        const auto& [request, end] = handlers_[view];
+        g_signal_handler_disconnect(view, request);
+        g_signal_handler_disconnect(view, end);
+        g_object_weak_unref(G_OBJECT(view), viewGone, this);
+    }
     if (filter_) webkit_user_content_filter_unref(filter_);
 }
 
@@ -216,6 +221,7 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
     auto prepared = std::move(prepared_);
     if (filter) {
         if (prepared && prepared->remembered) cache_.forgetFailure();
+        listOnTrial_ = !recompiledOnce_;
         adopt(filter);
         return;
     }
@@ -273,6 +279,7 @@ void ContentBlocker::compiled(WebKitUserContentFilter* filter, GError* error) {
         return;
     }
     cache_.forgetFailure();
+    listOnTrial_ = false;
     const double seconds = std::chrono::duration<double>(executor_.now() - compileStart_).count();
     char line[64];
     std::snprintf(line, sizeof line, "compiled blocking rules in %.*f s", 1, seconds);
@@ -365,16 +372,63 @@ bool ContentBlocker::apply(WebKitWebView* view, bool enabled) {
     return true;
 }
 
+void ContentBlocker::requested(WebKitWebView* view) {
+    if (auto record = applied_.find(view); record != applied_.end() && record->second) listOnTrial_ = false;
+}
+
+void ContentBlocker::processEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason) {
+    const auto record = applied_.find(view);
+    if (!listOnTrial_ || recompiledOnce_ || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ||
+        record == applied_.end() || !record->second) {
+        return;
+    }
+    recompiledOnce_ = true;
+    listOnTrial_ = false;
+    Log::browser().error("a page's web process ended before its first request with the stored blocking rules; "
+                         "compiling them again");
+    for (auto it = applied_.begin(); it != applied_.end();) {
+        if (!it->second) {
+            ++it;
+            continue;
+        }
+        webkit_user_content_manager_remove_all_filters(webkit_web_view_get_user_content_manager(it->first));
+        waiting_.push_back(it->first);
+        it = applied_.erase(it);
+    }
+    webkit_user_content_filter_unref(filter_);
+    filter_ = nullptr;
+    isReady_.set(false);
+    if (!cache_.setAsideList(identifier_, "ended a page's web process")) {
+        fail(std::string(compileMessage) + "the stored rules could not be set aside.");
+        return;
+    }
+    preparing_ = false;
+    prepare();
+}
+
 void ContentBlocker::watch(WebKitWebView* view) {
     if (std::find(watched_.begin(), watched_.end(), view) != watched_.end()) return;
     g_object_weak_ref(G_OBJECT(view), viewGone, this);
     watched_.push_back(view);
+    handlers_[view] = {
+        g_signal_connect_swapped(view, "resource-load-started",
+                                 G_CALLBACK(+[](ContentBlocker* self, WebKitWebView* view) { self->requested(view); }),
+                                 this),
+        g_signal_connect(view, "web-process-terminated",
+                         G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
+                             static_cast<ContentBlocker*>(self)->processEnded(view, reason);
+                         }),
+                         this)};
 }
 
 void ContentBlocker::unwatchIfIdle(WebKitWebView* view) {
     if (applied_.contains(view) || std::find(waiting_.begin(), waiting_.end(), view) != waiting_.end()) return;
     const auto found = std::find(watched_.begin(), watched_.end(), view);
     if (found == watched_.end()) return;
+    const auto [request, end] = handlers_[view];
+    g_signal_handler_disconnect(view, request);
+    g_signal_handler_disconnect(view, end);
+    handlers_.erase(view);
     g_object_weak_unref(G_OBJECT(view), viewGone, this);
     watched_.erase(found);
 }
@@ -385,6 +439,7 @@ void ContentBlocker::viewGone(gpointer data, GObject* object) {
     std::erase(self->waiting_, view);
     self->applied_.erase(view);
     std::erase(self->watched_, view);
+    self->handlers_.erase(view);
 }
 
 } // namespace vellquin

@@ -16,6 +16,11 @@
 // rules whose compilation failed in this engine are not compiled again
 // until the rule file changes.
 //
+// A list taken from the store is on trial until a page holding it makes a
+// request: a page's web process that ends before that (a list damaged in
+// its body takes every page's process down) sets the list aside and has it
+// compiled again, once a run; the pages holding it wait for the new one.
+//
 // Main thread only. Reading and hashing the rule file and tidying the cache
 // run on a thread of their own and hand their result back through the
 // executor. Web views are held weakly: one that is destroyed drops out by
@@ -36,6 +41,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -105,6 +111,8 @@ private:
     template <class Result>
     void background(std::function<Result()> job, std::function<void(Result)> done);
 
+    void requested(WebKitWebView* view);
+    void processEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason);
     void watch(WebKitWebView* view);
     void unwatchIfIdle(WebKitWebView* view);
     static void viewGone(gpointer self, GObject* view);
@@ -124,6 +132,10 @@ private:
     std::vector<WebKitWebView*> waiting_;
     std::unordered_map<WebKitWebView*, bool> applied_;
     std::vector<WebKitWebView*> watched_;
+    // The watched views' request and process-end handlers.
+    std::unordered_map<WebKitWebView*, std::pair<gulong, gulong>> handlers_;
+    bool listOnTrial_ = false;
+    bool recompiledOnce_ = false;
     bool preparing_ = false;
 
     std::filesystem::path rulesFile_;

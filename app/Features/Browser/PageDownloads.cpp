@@ -20,25 +20,18 @@ namespace {
 
 constexpr std::size_t keptDownloads = 20;
 
-// Destinations given to running downloads of any page, by download.
-std::unordered_map<WebKitDownload*, std::string>& reservedNames() {
-    static std::unordered_map<WebKitDownload*, std::string> names;
-    return names;
-}
+// What the download's handlers answer to: the list, held weakly, and the
+// names, which must let the download's go even when the list is gone.
+struct Following {
+    std::weak_ptr<PageDownloads> list;
+    std::shared_ptr<DownloadNames> names;
 
-bool isReserved(const fs::path& path) {
-    const auto& names = reservedNames();
-    return std::any_of(names.begin(), names.end(), [&](const auto& entry) { return entry.second == path.string(); });
-}
+    void release(WebKitDownload* download) const { names->reserved.erase(download); }
+};
 
-void release(WebKitDownload* download) { reservedNames().erase(download); }
-
-// The list the download's handlers answer to, held weakly.
-using ListRef = std::weak_ptr<PageDownloads>;
-
-void connectDownload(WebKitDownload* download, const char* signal, GCallback callback, const ListRef& list) {
-    g_signal_connect_data(download, signal, callback, new ListRef(list),
-                          +[](gpointer data, GClosure*) { delete static_cast<ListRef*>(data); }, GConnectFlags(0));
+void connectDownload(WebKitDownload* download, const char* signal, GCallback callback, const Following& following) {
+    g_signal_connect_data(download, signal, callback, new Following(following),
+                          +[](gpointer data, GClosure*) { delete static_cast<Following*>(data); }, GConnectFlags(0));
 }
 
 std::optional<URL> fileURL(const char* path) {
@@ -57,20 +50,24 @@ std::string lastComponent(const char* path) {
 
 } // namespace
 
-fs::path PageDownloads::freeDestination(const fs::path& folder, const std::string& suggested) {
+bool DownloadNames::isReserved(const fs::path& path) const {
+    return std::any_of(reserved.begin(), reserved.end(), [&](const auto& entry) { return entry.second == path.string(); });
+}
+
+fs::path PageDownloads::freeDestination(const fs::path& folder, const std::string& suggested, const DownloadNames& taken) {
     const std::string name = DownloadName::base(suggested);
     fs::path candidate = folder / name;
     std::error_code error;
-    for (unsigned counter = 2; fs::exists(fs::symlink_status(candidate, error)) || isReserved(candidate); ++counter) {
+    for (unsigned counter = 2; fs::exists(fs::symlink_status(candidate, error)) || taken.isReserved(candidate); ++counter) {
         candidate = folder / DownloadName::numbered(name, counter);
     }
     return candidate;
 }
 
-std::optional<fs::path> PageDownloads::downloadsDestination(const std::string& suggested) {
+std::optional<fs::path> PageDownloads::downloadsDestination(const std::string& suggested, const DownloadNames& taken) {
     const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
     if (!folder || ::access(folder, W_OK) != 0) return std::nullopt;
-    return freeDestination(folder, suggested);
+    return freeDestination(folder, suggested, taken);
 }
 
 std::string PageDownloads::saveFolder() {
@@ -82,26 +79,33 @@ std::string PageDownloads::saveFolder() {
 
 // --- Following
 
+std::shared_ptr<DownloadNames> PageDownloads::names() const {
+    std::shared_ptr<DownloadNames> host = port_.names ? port_.names() : nullptr;
+    return host ? host : ownNames_;
+}
+
 void PageDownloads::adopt(WebKitDownload* download) {
-    ListRef weak = self_;
+    const Following following{self_, names()};
     connectDownload(download, "decide-destination",
                     G_CALLBACK(+[](WebKitDownload* download, const char* suggested, gpointer data) -> gboolean {
-                        if (auto list = static_cast<ListRef*>(data)->lock())
+                        if (auto list = static_cast<Following*>(data)->list.lock())
                             return list->decideDestination(download, suggested);
                         webkit_download_cancel(download);
                         return TRUE;
                     }),
-                    weak);
+                    following);
     connectDownload(download, "failed", G_CALLBACK(+[](WebKitDownload* download, GError* error, gpointer data) {
-                        release(download);
-                        if (auto list = static_cast<ListRef*>(data)->lock()) list->ended(download, error);
+                        auto* following = static_cast<Following*>(data);
+                        following->release(download);
+                        if (auto list = following->list.lock()) list->ended(download, error);
                     }),
-                    weak);
+                    following);
     connectDownload(download, "finished", G_CALLBACK(+[](WebKitDownload* download, gpointer data) {
-                        release(download);
-                        if (auto list = static_cast<ListRef*>(data)->lock()) list->ended(download, nullptr);
+                        auto* following = static_cast<Following*>(data);
+                        following->release(download);
+                        if (auto list = following->list.lock()) list->ended(download, nullptr);
                     }),
-                    weak);
+                    following);
 }
 
 void PageDownloads::end() {
@@ -143,9 +147,10 @@ bool PageDownloads::decideDestination(WebKitDownload* download, const char* sugg
     std::string name = DownloadName::base(suggested ? suggested : "");
     std::shared_ptr<BrowserDownload> entry = track(download, name);
     if (!port_.asksWhereToSave()) {
-        if (std::optional<fs::path> destination = downloadsDestination(name)) {
+        std::shared_ptr<DownloadNames> taken = names();
+        if (std::optional<fs::path> destination = downloadsDestination(name, *taken)) {
             entry->rename(destination->filename().string());
-            reservedNames()[download] = destination->string();
+            taken->reserved[download] = destination->string();
             webkit_download_set_allow_overwrite(download, FALSE);
             webkit_download_set_destination(download, destination->c_str());
             return TRUE;

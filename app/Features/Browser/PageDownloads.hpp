@@ -26,6 +26,14 @@
 
 namespace vellquin {
 
+// The destinations given to running downloads, by download, until each
+// ends: one for a browser module's pages, so no two of its downloads are
+// given one name.
+struct DownloadNames {
+    std::unordered_map<WebKitDownload*, std::string> reserved;
+    bool isReserved(const std::filesystem::path& path) const;
+};
+
 class PageDownloads {
 public:
     struct Port {
@@ -33,6 +41,8 @@ public:
         std::function<bool()> asksWhereToSave;
         // Shows the save panel for the page; `saved` gets the answer.
         std::function<void(const Dialogs::Save&, std::function<void(std::optional<Dialogs::Saved>)>)> saveFile;
+        // The names the page's host has given to running downloads.
+        std::function<std::shared_ptr<DownloadNames>()> names;
     };
 
     explicit PageDownloads(Port port) : port_(std::move(port)) {}
@@ -64,7 +74,8 @@ public:
 
     // The free place in the Downloads folder for a suggested name; none
     // without a writable Downloads folder.
-    static std::optional<std::filesystem::path> downloadsDestination(const std::string& suggested);
+    static std::optional<std::filesystem::path> downloadsDestination(const std::string& suggested,
+                                                                     const DownloadNames& taken);
     // Where the save panel opens: the Downloads folder when it exists, else
     // the home folder.
     static std::string saveFolder();
@@ -72,13 +83,18 @@ public:
     // component (DownloadName): the name, else the stem, a space, a counter
     // from 2 and the extension. A name a running download was given counts
     // as taken.
-    static std::filesystem::path freeDestination(const std::filesystem::path& folder, const std::string& suggested);
+    static std::filesystem::path freeDestination(const std::filesystem::path& folder, const std::string& suggested,
+                                                 const DownloadNames& taken);
 
 private:
     bool decideDestination(WebKitDownload* download, const char* suggested);
     void ended(WebKitDownload* download, const GError* error);
 
+    // The host's names, else the list's own.
+    std::shared_ptr<DownloadNames> names() const;
+
     Port port_;
+    std::shared_ptr<DownloadNames> ownNames_ = std::make_shared<DownloadNames>();
     std::weak_ptr<PageDownloads> self_;
     Observable<std::vector<std::shared_ptr<BrowserDownload>>> list_;
     std::unordered_map<WebKitDownload*, std::shared_ptr<BrowserDownload>> inFlight_;

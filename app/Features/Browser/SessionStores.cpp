@@ -3,6 +3,7 @@
 #include "Features/Browser/BrowserPage.hpp"
 #include "Platform/GObjectPtr.hpp"
 #include "Platform/Log.hpp"
+#include "Storage/AtomicFile.hpp"
 
 #include <glib.h>
 
@@ -70,6 +71,27 @@ bool removeAccountFolder(const fs::path& root, const UUID& uuid, std::string& fa
     return removeStoreTree(folder, failure);
 }
 
+// Makes the folder, setting aside what is in its place when that is not a
+// folder (the engine's sandbox cannot mount a file, a pipe or a link to no
+// folder, and its web process aborts); false when no folder is there after.
+bool makeStoreFolder(const fs::path& folder) {
+    std::error_code error;
+    if (fs::is_directory(folder, error)) return true;
+    if (fs::symlink_status(folder, error).type() == fs::file_type::not_found) {
+        fs::create_directories(folder, error);
+        if (!error) return true;
+        Log::browser().error("cannot make website data folder " + folder.string() + ": " + error.message());
+        return false;
+    }
+    if (std::optional<fs::path> aside = AtomicFile::setAsideAndMakeFolder(folder)) {
+        Log::browser().error("website data folder " + folder.string() + " was not a folder; moved it to " +
+                             aside->string() + " and made a new one");
+        return true;
+    }
+    Log::browser().error("website data folder " + folder.string() + " is not a folder and could not be set aside");
+    return false;
+}
+
 } // namespace
 
 SessionStores::SessionStores(fs::path dataRoot, fs::path cacheRoot)
@@ -95,9 +117,17 @@ SessionStores::SessionRef SessionStores::makeSession(const std::string& folderNa
     fs::path cache = cacheRoot_ / folderName;
     // Both folders are the person's alone, as the support folder is.
     std::error_code error;
+    bool usable = true;
     for (const fs::path& folder : {data, cache}) {
-        fs::create_directories(folder, error);
+        usable = makeStoreFolder(folder) && usable;
         fs::permissions(folder, fs::perms::owner_all, error);
+    }
+    if (!usable) {
+        // Kept in memory only, rather than a web process that cannot start.
+        Log::browser().error("keeping website data of " + folderName + " in memory only");
+        WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
+        webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);
+        return adoptSession(session);
     }
     WebKitNetworkSession* session = webkit_network_session_new(data.c_str(), cache.c_str());
     webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);

@@ -11,7 +11,10 @@
 // gets a new ephemeral session that keeps nothing on disk. No session keeps
 // credentials of its own (persistent credential storage is off). Only
 // folders whose names are UUIDs count as accounts' stores; nothing is
-// followed through a symbolic link. Main thread only.
+// followed through a symbolic link. Something other than a folder where an
+// account's folder goes is set aside as "<name>.corrupt" and a new folder
+// made; when that fails, the account's pages keep their data in memory.
+// Main thread only.
 
 #include "Library/ID.hpp"
 #include "Library/Session.hpp"

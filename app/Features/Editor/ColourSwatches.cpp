@@ -2,6 +2,7 @@
 
 #include "Features/Icons/IconColour.hpp"
 #include "Platform/AppStyle.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/SymbolImage.hpp"
 
 #include <gtkmm/drawingarea.h>
@@ -107,6 +108,7 @@ ColourSwatches::ColourSwatches(std::function<Tint()> get, std::function<void(Tin
             overlay->add_overlay(*slash);
         }
         button->set_child(*overlay);
+        AccessibleNames::name(*button, none ? "No Colour" : help);
         button->signal_clicked().connect([this, value] { set_(value); });
         append(*button);
         marks_.push_back(button);
@@ -126,6 +128,7 @@ ColourSwatches::ColourSwatches(std::function<Tint()> get, std::function<void(Tin
         label->add_css_class("caption");
         group->append(*label);
         button->set_child(*group);
+        AccessibleNames::name(*button, "Monochrome");
         button->signal_clicked().connect([this] { set_(IconTint::monochrome()); });
         append(*button);
         marks_.push_back(button);

@@ -4,6 +4,7 @@
 #include "Features/Editor/ColourSwatches.hpp"
 #include "Library/IconCatalog.hpp"
 #include "Platform/AppStyle.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/Footnote.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -135,6 +136,7 @@ void IconPickerView::buildTabs() {
     for (Tab tab : IconPickerRules::allTabs) {
         auto* segment = Gtk::make_managed<Gtk::ToggleButton>();
         segment->set_child(plainLabel(pageName(tab)));
+        AccessibleNames::name(*segment, pageName(tab));
         if (!segments_.empty()) segment->set_group(*segments_.front());
         segment->signal_toggled().connect([this, segment, tab] {
             if (!updating_ && segment->get_active()) showTab(tab);
@@ -177,6 +179,7 @@ Gtk::Box& IconPickerView::chipRow(Tab tab) {
         name.add_css_class("caption");
         face->append(name);
         chip->set_child(*face);
+        AccessibleNames::name(*chip, title);
         chip->signal_clicked().connect([this, symbols, group] {
             (symbols ? symbolCategory_ : emojiCategory_) = group;
             if (symbols) refreshSymbols();
@@ -230,6 +233,7 @@ void IconPickerView::setupGrid(Gtk::GridView& grid, bool symbols) {
         } else if (auto* face = dynamic_cast<Gtk::Label*>(cell->get_child())) {
             face->set_text(value);
         }
+        AccessibleNames::name(*cell, value);
         if (value == draft_.iconText()) cell->add_css_class("vellquin-chosen");
         else cell->remove_css_class("vellquin-chosen");
         cells_[cell] = std::move(value);
@@ -245,6 +249,7 @@ Gtk::Box& IconPickerView::searchPage(Tab tab) {
     auto* page = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
     Gtk::SearchEntry& search = tab == Tab::symbol ? symbolSearch_ : emojiSearch_;
     search.set_property("placeholder-text", Glib::ustring("Search"));
+    AccessibleNames::name(search, tab == Tab::symbol ? "Search symbols" : "Search emoji");
     search.signal_changed().connect([this, &search, tab] {
         if (!updating_) setSearch(search.get_text().raw(), tab);
     });
@@ -304,6 +309,7 @@ Gtk::Widget& IconPickerView::buildEmojiTab() {
     Gtk::Label& typedFace = plainLabel("");
     typedFace.add_css_class("vellquin-typed-emoji");
     typed_.set_child(typedFace);
+    AccessibleNames::name(typed_, "Use what you typed");
     typed_.signal_clicked().connect([this] {
         if (auto typed = IconPickerRules::typedEmoji(search_)) write(IconPickerRules::emojiWrite(*typed));
     });
@@ -319,6 +325,7 @@ Gtk::Widget& IconPickerView::buildLetterTab() {
     page->set_size_request(-1, tabHeight);
     page->append(*Gtk::make_managed<Footnote>("Up to three characters, drawn as text."));
     letters_.set_placeholder_text("AB");
+    AccessibleNames::name(letters_, "Letters");
     letters_.add_css_class("vellquin-letters");
     letters_.set_alignment(0.5);
     letters_.set_size_request(150, -1);
@@ -346,6 +353,7 @@ Gtk::Widget& IconPickerView::buildImageTab() {
     page->set_size_request(-1, tabHeight);
     page->append(centredFootnote("The address of a picture: a PNG, a JPEG or an SVG. It is fetched once and kept."));
     address_.set_placeholder_text("https://example.com/icon.png");
+    AccessibleNames::name(address_, "Picture address");
     address_.signal_changed().connect([this] {
         if (updating_) return;
         addressTyped_.cancel();

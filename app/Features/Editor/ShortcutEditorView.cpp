@@ -5,6 +5,7 @@
 #include "Platform/AppInfo.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/Footnote.hpp"
 #include "UI/SettingRow.hpp"
 #include "UI/SymbolImage.hpp"
@@ -28,6 +29,32 @@ constexpr const char* editorStyle =
     ".vellquin-not-kept { color: #C2410C; }"
     ".vellquin-saved-as { font-family: monospace; font-size: smaller; }"
     ".vellquin-opacity { font-feature-settings: \"tnum\"; font-size: smaller; }";
+
+// A frame of rows, with room under the frame (the outer box) for the
+// section's footnote.
+struct FramedSection {
+    Gtk::Box* outer = nullptr;
+    Gtk::Box* rows = nullptr;
+};
+
+FramedSection framedSection(Gtk::Box& into) {
+    auto* outer = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
+    auto* frame = Gtk::make_managed<Gtk::Frame>();
+    auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+    rows->set_margin_start(12);
+    rows->set_margin_end(12);
+    rows->set_margin_top(10);
+    rows->set_margin_bottom(10);
+    frame->set_child(*rows);
+    outer->append(*frame);
+    into.append(*outer);
+    return {outer, rows};
+}
+
+// The outer box of a section made by framedSection, from its rows.
+Gtk::Box& footnoteArea(Gtk::Box& rows) {
+    return dynamic_cast<Gtk::Box&>(*rows.get_parent()->get_parent());
+}
 
 // Labels show names from outside: plain text, never markup or mnemonics.
 void setPlain(Gtk::Label& label, const std::string& text) {
@@ -144,16 +171,7 @@ Gtk::Box& ShortcutEditorView::section(Section which) {
     for (auto& [kind, box] : sectionBoxes_) {
         if (kind == which) return *box;
     }
-    auto* outer = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
-    auto* frame = Gtk::make_managed<Gtk::Frame>();
-    auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
-    rows->set_margin_start(12);
-    rows->set_margin_end(12);
-    rows->set_margin_top(10);
-    rows->set_margin_bottom(10);
-    frame->set_child(*rows);
-    outer->append(*frame);
-    append(*outer);
+    Gtk::Box* rows = framedSection(*this).rows;
     sectionBoxes_.emplace_back(which, rows);
     return *rows;
 }
@@ -168,6 +186,7 @@ Gtk::Box& ShortcutEditorView::labelledRow(Gtk::Box& into, const std::string& lab
     value.set_hexpand(true);
     row->append(value);
     into.append(*row);
+    AccessibleNames::labelledBy(value, *title);
     return *row;
 }
 
@@ -195,6 +214,8 @@ void ShortcutEditorView::buildMain() {
         draft_.clearName();
     });
     nameRow->append(clear_);
+    AccessibleNames::iconButton(clear_, "Clear Name");
+    AccessibleNames::name(name_, "Name");
     labelledRow(main, "Name", *nameRow);
 
     // Icon.
@@ -216,6 +237,7 @@ void ShortcutEditorView::buildMain() {
     iconButton_.signal_clicked().connect([this] { iconPopover_.popup(); });
     auto* iconValue = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 0);
     iconValue->append(iconButton_);
+    AccessibleNames::name(iconButton_, "Icon");
     labelledRow(main, "Icon", *iconValue);
 }
 
@@ -230,6 +252,7 @@ void ShortcutEditorView::buildAddressRows(Gtk::Box& into) {
         if (!updating_) edited([this] { draft_.setAddress(address_.get_text().raw()); });
     });
     addressRow->append(address_);
+    AccessibleNames::labelledBy(address_, addressLabel_);
     addressRows_.append(*addressRow);
     addressRows_.append(blanks_);
 
@@ -379,19 +402,10 @@ void ShortcutEditorView::buildDivider() {
     });
     headingRow_ = &labelledRow(style, "Heading", headingField_);
     styleFootnote_ = Gtk::make_managed<Footnote>("");
-    dynamic_cast<Gtk::Box&>(*style.get_parent()->get_parent()).append(*styleFootnote_);
+    footnoteArea(style).append(*styleFootnote_);
 
     // Colour and opacity: a section of their own after the style.
-    auto* outer = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
-    auto* frame = Gtk::make_managed<Gtk::Frame>();
-    auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
-    rows->set_margin_start(12);
-    rows->set_margin_end(12);
-    rows->set_margin_top(10);
-    rows->set_margin_bottom(10);
-    frame->set_child(*rows);
-    outer->append(*frame);
-    append(*outer);
+    auto [outer, rows] = framedSection(*this);
     colours_ = Gtk::make_managed<ColourSwatches>([this] { return draft_.iconTint(); },
                                                  [this](ColourSwatches::Tint tint) { draft_.setIconTint(tint); },
                                                  "The colour around it");
@@ -447,6 +461,7 @@ void ShortcutEditorView::rebuildBlanks() {
     for (const ShortcutEditorRows::BlankField& field : ShortcutEditorRows::blankFields(*linkTemplate)) {
         auto* entry = Gtk::make_managed<Gtk::Entry>();
         setPlaceholder(*entry, field.name);
+        AccessibleNames::name(*entry, field.name);
         entry->signal_changed().connect([this, entry, name = field.name] {
             if (updating_) return;
             edited([&] {
@@ -608,7 +623,7 @@ void ShortcutEditorView::refresh() {
     if (browsingRows_) {
         bool shows = false;
         for (Section shown : shownSections_) shows = shows || shown == Section::browsing;
-        setShown(*browsingRows_->get_parent()->get_parent()->get_parent(), shows);
+        setShown(footnoteArea(section(Section::browsing)), shows);
     }
     updating_ = false;
     followTitle();

@@ -8,7 +8,7 @@
 namespace vellquin {
 
 BarHotKeys::BarHotKeys(Executor& main, Grabber grabber)
-    : main_(main), grabber_(std::move(grabber)), self_(std::make_shared<BarHotKeys*>(this)) {}
+    : main_(main), grabber_(std::move(grabber)) {}
 
 BarHotKeys::~BarHotKeys() {
     if (grabber_.ungrabAll) grabber_.ungrabAll();
@@ -45,11 +45,8 @@ void BarHotKeys::registerSoon(int itemCount, const NumberKeys& keys, const std::
     const bool scheduled = pending_.has_value();
     pending_ = Pending{itemCount, keys, menu, activeBar};
     if (scheduled) return;
-    std::weak_ptr<BarHotKeys*> weak = self_;
-    main_.post([weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        BarHotKeys& hotKeys = **self;
+    main_.post(life_, [this] {
+        BarHotKeys& hotKeys = *this;
         if (!hotKeys.pending_) return;
         Pending p = std::move(*hotKeys.pending_);
         hotKeys.pending_.reset();
@@ -91,10 +88,7 @@ bool BarHotKeys::grab(std::uint16_t keyCode, unsigned modifiers, int id, const s
 }
 
 void BarHotKeys::pressed(int id) {
-    std::weak_ptr<BarHotKeys*> weak = self_;
-    main_.post([weak, id] {
-        if (auto self = weak.lock()) (**self).dispatch(id);
-    });
+    main_.post(life_, [this, id] { dispatch(id); });
 }
 
 void BarHotKeys::dispatch(int id) {

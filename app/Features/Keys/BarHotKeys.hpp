@@ -93,7 +93,7 @@ private:
     Observable<std::set<int>> failed_;
     std::set<int> failing_;
     bool held_ = false;
-    std::shared_ptr<BarHotKeys*> self_;
+    Lifetime life_;
 };
 
 } // namespace vellquin

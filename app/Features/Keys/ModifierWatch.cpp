@@ -3,7 +3,7 @@
 namespace vellquin {
 
 ModifierWatch::ModifierWatch(Executor& main, std::function<std::optional<std::uint64_t>()> held)
-    : main_(main), held_(std::move(held)), self_(std::make_shared<ModifierWatch*>(this)) {}
+    : main_(main), held_(std::move(held)) {}
 
 ModifierWatch::~ModifierWatch() { timer_.cancel(); }
 
@@ -34,11 +34,8 @@ void ModifierWatch::start(double every) {
 
 void ModifierWatch::schedule() {
     const std::uint64_t generation = generation_;
-    std::weak_ptr<ModifierWatch*> weak = self_;
-    timer_ = main_.postAfter(seconds(*interval_), [weak, generation] {
-        auto self = weak.lock();
-        if (!self) return;
-        ModifierWatch& watch = **self;
+    timer_ = main_.postAfter(life_, seconds(*interval_), [this, generation] {
+        ModifierWatch& watch = *this;
         if (watch.generation_ != generation) return;
         watch.tick();
         // A tick that changed the pace or stopped has scheduled (or not)

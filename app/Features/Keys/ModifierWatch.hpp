@@ -51,7 +51,7 @@ private:
     std::optional<Clock::time_point> since_;
     std::optional<int> showing_;
     // Timer callbacks hold this weakly: the timer never keeps the watch alive.
-    std::shared_ptr<ModifierWatch*> self_;
+    Lifetime life_;
 };
 
 } // namespace vellquin

@@ -1,5 +1,7 @@
 #include "Features/Manager/AddMenu.hpp"
 
+#include "UI/AccessibleNames.hpp"
+
 #include "Links/WebAddress.hpp"
 #include "Storage/LibraryStore.hpp"
 
@@ -101,6 +103,7 @@ void AddMenu::attach(const std::shared_ptr<AddMenu>& menu, Gtk::MenuButton& butt
     face->append(*Gtk::make_managed<SymbolImage>("plus", 14, 16));
     face->append(*Gtk::make_managed<Gtk::Label>("Add"));
     button.set_child(*face);
+    AccessibleNames::name(button, "Add");
     Gtk::MenuButton* target = &button;
     button.set_create_popup_func([menu, target] {
         BuiltMenu built = buildMenu(menu->entries(), "add");

@@ -19,7 +19,7 @@
 //
 // Main thread only.
 
-#include "Features/Editor/EditorOpening.hpp"
+#include "Core/EditorOpening.hpp"
 #include "Features/Opening/DeepLinkCatalog.hpp"
 #include "Features/Opening/TargetFactory.hpp"
 #include "Library/Shortcut.hpp"

@@ -6,6 +6,7 @@
 #include "Platform/MenuModel.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/SessionBadge.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -112,7 +113,14 @@ void BarContentsView::RowView::show(const BarOutline::Line& line) {
     if (folds) dot_.setOpen(owner_.expanded_.count(id_) > 0, sameLine);
     showGlyph(shortcut);
     const std::string name = PlainText::forDisplay(BarOutline::label(shortcut));
-    if (name_.get_text().raw() != name) name_.set_text(name);
+    if (name_.get_text().raw() != name) {
+        name_.set_text(name);
+        AccessibleNames::iconButton(edit_, "Settings for " + name);
+        AccessibleNames::iconButton(trash_, "Delete " + name);
+        AccessibleNames::name(inMenuBar_, "Show " + name + " in the panel");
+    }
+    // The list's own row takes the focus as the line is walked.
+    if (Gtk::Widget* item = get_parent()) AccessibleNames::name(*item, name);
     showMark(shortcut);
     const GroupTarget* group = shortcut.target.groupTarget();
     count_.set_visible(group != nullptr);

@@ -1,13 +1,17 @@
 #include "Features/Manager/BarContentsRow.hpp"
 
+#include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/Dialogs.hpp"
 #include "UI/SymbolImage.hpp"
 
 #include <gdkmm/contentformats.h>
 #include <giomm/file.h>
 #include <gtkmm/droptarget.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/shortcutcontroller.h>
 #include <gtkmm/signallistitemfactory.h>
 #include <gtkmm/window.h>
 
@@ -76,9 +80,41 @@ void BarContentsView::buildToolbar() {
     // GTK 4.8's search entry is no Gtk::Entry: its prompt is a property.
     g_object_set(searchField_.gobj(), "placeholder-text", "Search this bar", nullptr);
     searchField_.set_hexpand(true);
+    AccessibleNames::name(searchField_, "Search this bar");
     searchField_.signal_search_changed().connect([this] { setSearch(searchField_.get_text()); });
+    // Ctrl+F from anywhere in the window.
+    auto find = Gtk::ShortcutController::create();
+    find->set_scope(Gtk::ShortcutScope::GLOBAL);
+    find->add_shortcut(Gtk::Shortcut::create(Gtk::KeyvalTrigger::create(GDK_KEY_f, Gdk::ModifierType::CONTROL_MASK),
+                                             Gtk::CallbackAction::create([this](Gtk::Widget&, const Glib::VariantBase&) {
+                                                 return searchField_.grab_focus();
+                                             })));
+    add_controller(find);
     toolbar_.append(searchField_);
     toolbar_.append(toolbarEnd_);
+}
+
+void BarContentsView::openLine(guint position) {
+    if (position >= lines_.size()) return;
+    if (selection_->get_selected() != position) {
+        // Selecting opens the editor.
+        selection_->set_selected(position);
+        return;
+    }
+    const Library::OutlineRow row = lines_[position].row;
+    std::optional<Shortcut> shortcut = store_.library().find(row.id);
+    if (!shortcut || !onEdit) return;
+    std::optional<ID<Shortcut>> parent;
+    if (std::optional<Shortcut> group = store_.library().parent(row.id)) parent = group->id;
+    onEdit(*shortcut, parent, EditorOpening::plain);
+}
+
+void BarContentsView::focusOutline() {
+    const guint selected = selection_->get_selected();
+    if (selected != GTK_INVALID_LIST_POSITION) {
+        gtk_widget_activate_action(GTK_WIDGET(list_.gobj()), "list.scroll-to-item", "u", selected);
+    }
+    list_.grab_focus();
 }
 
 void BarContentsView::buildPlaceholder() {
@@ -216,6 +252,41 @@ void BarContentsView::buildOutline() {
     list_.set_factory(factory);
     list_.set_model(selection_);
     list_.add_css_class("navigation-sidebar");
+    AccessibleNames::name(list_, "Shortcuts");
+    // The theme rings a focused row of a list box but not of a list view.
+    list_.add_css_class("vellquin-outline");
+    AppStyle::add("listview.vellquin-outline > row:focus-visible, listview.vellquin-outline > row:focus-within { outline: 2px solid alpha(@theme_selected_bg_color, 0.6);"
+                  " outline-offset: -2px; }");
+    // Enter opens the line's editor, as picking it does.
+    list_.signal_activate().connect([this](guint position) { openLine(position); });
+    // Delete removes the selected line, asking first where a click on its
+    // trash would.
+    auto keys = Gtk::EventControllerKey::create();
+    keys->signal_key_pressed().connect(
+        [this](guint key, guint, Gdk::ModifierType state) {
+            // The selected line's context menu from the keyboard.
+            if (key == GDK_KEY_Menu || (key == GDK_KEY_F10 && (state & Gdk::ModifierType::SHIFT_MASK) ==
+                                                                  Gdk::ModifierType::SHIFT_MASK)) {
+                auto item = std::dynamic_pointer_cast<Item>(selection_->get_selected_item());
+                if (!item) return false;
+                std::optional<Shortcut> shortcut = store_.library().find(item->line.row.id);
+                auto row = rows_.find(item->line.row.id);
+                if (!shortcut || row == rows_.end() || !row->second) return false;
+                showContextMenu(*shortcut, item->line.row, *row->second, row->second->get_width() / 2.0,
+                                row->second->get_height() / 2.0);
+                return true;
+            }
+            if ((key != GDK_KEY_Delete && key != GDK_KEY_KP_Delete) ||
+                (state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK)) != Gdk::ModifierType{} || isHeld()) {
+                return false;
+            }
+            auto item = std::dynamic_pointer_cast<Item>(selection_->get_selected_item());
+            if (!item) return false;
+            if (std::optional<Shortcut> shortcut = store_.library().find(item->line.row.id)) remove(*shortcut);
+            return true;
+        },
+        false);
+    list_.add_controller(keys);
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     scroller_.set_child(list_);
     // Below the last line: the end of the outline.

@@ -29,7 +29,7 @@
 // member count, menu-bar switch, edit and delete buttons, context menu.
 // Main thread only.
 
-#include "Features/Editor/EditorOpening.hpp"
+#include "Core/EditorOpening.hpp"
 #include "Features/Manager/BarOutline.hpp"
 #include "Features/Opening/TargetFactory.hpp"
 #include "Library/Bar.hpp"
@@ -116,6 +116,8 @@ public:
     Gtk::Box& toolbarStart() { return toolbarStart_; }
     Gtk::Box& toolbarEnd() { return toolbarEnd_; }
     Gtk::MenuButton& emptyAddButton() { return emptyAdd_; }
+    // The keyboard on the outline's selected line.
+    void focusOutline();
     Gtk::Box& stripSlot() { return strip_; }
 
     // For tests and benchmarks.
@@ -140,6 +142,8 @@ public:
     class RowView;
 
 private:
+    // Opens the editor on the line at the position.
+    void openLine(guint position);
     class Item;
     void buildToolbar();
     void buildPlaceholder();

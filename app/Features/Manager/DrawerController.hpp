@@ -22,7 +22,7 @@
 //
 // Free of GTK; main thread only.
 
-#include "Features/Editor/EditorOpening.hpp"
+#include "Core/EditorOpening.hpp"
 #include "Features/Editor/ShortcutDraft.hpp"
 #include "Library/Session.hpp"
 #include "Library/Shortcut.hpp"

@@ -7,13 +7,15 @@
 #include "Features/Manager/MenuBarStrip.hpp"
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
-#include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
+#include "Links/WebAddress.hpp"
 #include "Storage/LibraryStore.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/SymbolImage.hpp"
 #include "UI/SymbolRegistry.hpp"
 
 #include <gtkmm/button.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menubutton.h>
 #include <sigc++/adaptors/track_obj.h>
@@ -34,6 +36,11 @@ ManagerModule::~ManagerModule() {
     for (auto& connection : connections_) connection.disconnect();
 }
 
+Gtk::Window* ManagerModule::openWindow() const {
+    Gtk::Window* window = window_ ? window_->window() : nullptr;
+    return window && window->get_visible() ? window : nullptr;
+}
+
 void ManagerModule::wire() {
     std::weak_ptr<ManagerModule> weak = weak_from_this();
     window_ = std::make_unique<ManagerWindowController>(settings_.file(), [weak]() -> Gtk::Widget* {
@@ -49,6 +56,22 @@ void ManagerModule::wire() {
         view->sidebar().deleteSession = [weak](ID<Session> id) {
             if (auto module = weak.lock()) module->deleteFromSidebar(id);
         };
+        // Escape closes the drawer from anywhere in the window; bubbling, so
+        // a field or an open picker takes its own Escape first.
+        auto keys = Gtk::EventControllerKey::create();
+        keys->signal_key_pressed().connect(
+            [weak](guint key, guint, Gdk::ModifierType state) {
+                auto module = weak.lock();
+                const auto modifiers = state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK |
+                                                Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK);
+                if (!module || key != GDK_KEY_Escape || modifiers != Gdk::ModifierType{} || !module->drawer_->isOpen()) {
+                    return false;
+                }
+                module->drawer_->clearEditing();
+                return true;
+            },
+            false);
+        view->add_controller(keys);
         view->setNoticeShown(module->noticeShown_);
         view->setFolderNotice(module->folderNotice_);
         if (module->drawer_->isOpen()) view->openDrawer(*module->editorDrawer_);
@@ -147,10 +170,13 @@ void ManagerModule::fillBarContents(BarContentsView& view) {
     face->append(*Gtk::make_managed<SymbolImage>("square.and.arrow.down", 14, 16));
     face->append(*Gtk::make_managed<Gtk::Label>("Import"));
     import->set_child(*face);
+    AccessibleNames::name(*import, "Import");
     import->set_tooltip_text("Open a .vellquin document and review what it would add");
     import->signal_clicked().connect([weak] {
+        auto module = weak.lock();
+        if (!module || !module->chooseDocument) return;
         // Nothing changes until the review's Apply.
-        ProposalFiles::chooseAndOpen([weak](const std::filesystem::path& file) {
+        module->chooseDocument([weak](const std::filesystem::path& file) {
             auto module = weak.lock();
             if (module && module->openDocument) module->openDocument(file);
         });
@@ -173,7 +199,11 @@ BarContentsView* ManagerModule::barContents() const {
 void ManagerModule::wireDrawer() {
     std::weak_ptr<ManagerModule> weak = weak_from_this();
     drawer_ = std::make_unique<DrawerController>(store_, inbox_, [weak](const Shortcut& shortcut) {
-        auto draft = std::make_unique<ShortcutDraft>(shortcut, false, &SymbolRegistry::contains);
+        // A link still at the blank address was just added: its editor
+        // starts in the Address field.
+        const URLTarget* link = shortcut.target.urlTarget();
+        const bool isNew = link && link->url.text() == WebAddress::blank;
+        auto draft = std::make_unique<ShortcutDraft>(shortcut, isNew, &SymbolRegistry::contains);
         auto module = weak.lock();
         if (module && module->editor_) draft->setAppClaim(module->editor_->resolver.claims());
         return draft;
@@ -194,7 +224,12 @@ void ManagerModule::wireDrawer() {
         if (module->drawer_->isOpen()) {
             if (!module->view_->isDrawerOpen()) module->view_->openDrawer(*module->editorDrawer_);
         } else {
+            Gtk::Window* window = module->window_->window();
+            Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+            const bool hadFocus = focus && focus->is_ancestor(*module->editorDrawer_);
             module->view_->closeDrawer();
+            // The keyboard goes back to the row the drawer edited.
+            if (BarContentsView* contents = module->barContents(); hadFocus && contents) contents->focusOutline();
         }
     }));
     connections_.push_back(store_.editRequestChanged().connect([weak] {

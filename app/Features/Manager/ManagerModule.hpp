@@ -69,10 +69,12 @@ public:
     AskSessionQuestion ask;
     // The bar pane's add menu: the panel for apps or files and folders, and
     // the catalogue of links into apps; "Import" hands the chosen document
-    // to openDocument. Unset: nothing chosen, no catalogue, no import.
+    // to openDocument; chooseDocument is the open panel for it. Unset:
+    // nothing chosen, no catalogue, no import.
     std::function<void(AddMenu::Pick, std::function<void(AddMenu::Drafts)>)> pick;
     std::function<std::vector<DeepLinkCatalog::App>()> catalogue;
     std::function<void(const std::filesystem::path&)> openDocument;
+    std::function<void(std::function<void(const std::filesystem::path&)> chosen)> chooseDocument;
     // Told when web-site icons arrive, so the strip draws them (may be null).
     sigc::signal<void()>* iconsArrived = nullptr;
     // Writes a shortcut (a group with its members) as a proposal document;
@@ -128,6 +130,8 @@ public:
     DrawerController& drawer() { return *drawer_; }
     EditorDrawer& editorDrawer() { return *editorDrawer_; }
     ManagerWindowController& window() { return *window_; }
+    // The Manager's window while it is open, else none.
+    Gtk::Window* openWindow() const;
     // Null before the first show().
     ManagerView* view() const { return view_; }
     // The bar's pane while the middle pane shows one.

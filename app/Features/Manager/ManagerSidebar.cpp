@@ -5,6 +5,7 @@
 #include "Storage/LibraryStore.hpp"
 #include "Support/BuildVersion.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/AppIcon.hpp"
 #include "UI/SessionBadge.hpp"
 #include "UI/SymbolImage.hpp"
@@ -15,6 +16,7 @@
 #include <gtkmm/dragsource.h>
 #include <gtkmm/droptarget.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
@@ -28,6 +30,8 @@ namespace vellquin {
 struct ManagerSidebar::Row : Gtk::ListBoxRow {
     // None for headers, buttons and an open name field.
     std::optional<ManagerSelection> value;
+    // What Enter on a "New …" row does.
+    std::function<void()> activate;
 };
 
 namespace {
@@ -36,7 +40,9 @@ namespace {
 void installSidebarStyle() {
     AppStyle::add(".manager-review-badge { color: #e66100; background-color: alpha(#e66100, 0.2);"
                   " border-radius: 999px; padding: 1px 6px; font-size: smaller; font-weight: 600; }"
-                  " .manager-footer { padding: 9px 14px; }");
+                  " .manager-footer { padding: 9px 14px; }"
+                  " .navigation-sidebar > row.manager-heading:hover,"
+                  " .navigation-sidebar > row.manager-heading:active { background: none; }");
 }
 
 // A name as it is: no markup, no mnemonic, no direction overrides.
@@ -85,11 +91,45 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
     set_size_request(180, -1);
     list_.add_css_class("navigation-sidebar");
     list_.set_selection_mode(Gtk::SelectionMode::SINGLE);
+    list_.signal_row_activated().connect([](Gtk::ListBoxRow* row) {
+        auto* picked = dynamic_cast<Row*>(row);
+        if (picked && picked->activate) picked->activate();
+    });
     list_.signal_row_selected().connect([this](Gtk::ListBoxRow* row) {
         if (following_ || row == nullptr) return;
         auto* picked = dynamic_cast<Row*>(row);
         if (picked && picked->value) route_.setSelection(picked->value);
     });
+    AccessibleNames::name(list_, "Sidebar");
+    // The list is one stop for Tab: GTK's list box would walk its rows and
+    // select each, showing every bar in turn. The arrows move in it.
+    auto keys = Gtk::EventControllerKey::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->signal_key_pressed().connect(
+        [this](guint key, guint, Gdk::ModifierType state) {
+            if (key == GDK_KEY_Up || key == GDK_KEY_Down || key == GDK_KEY_KP_Up || key == GDK_KEY_KP_Down) {
+                return step(key == GDK_KEY_Up || key == GDK_KEY_KP_Up ? -1 : 1);
+            }
+            // The context menu from the keyboard, as GTK's own widgets take it.
+            if (key == GDK_KEY_Menu || (key == GDK_KEY_F10 && (state & Gdk::ModifierType::SHIFT_MASK) ==
+                                                                  Gdk::ModifierType::SHIFT_MASK)) {
+                return openMenuOfFocusedRow();
+            }
+            if (key != GDK_KEY_Tab && key != GDK_KEY_ISO_Left_Tab && key != GDK_KEY_KP_Tab) return false;
+            const auto modifiers = state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK);
+            if ((modifiers & ~Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType{}) return false;
+            // A name field in a row keeps GTK's own Tab.
+            if (nameField_ && nameField_->has_focus()) return false;
+            auto* root = dynamic_cast<Gtk::Widget*>(get_root());
+            if (!root) return false;
+            const bool back = key == GDK_KEY_ISO_Left_Tab || (modifiers & Gdk::ModifierType::SHIFT_MASK) == Gdk::ModifierType::SHIFT_MASK;
+            list_.set_can_focus(false);
+            const bool moved = root->child_focus(back ? Gtk::DirectionType::TAB_BACKWARD : Gtk::DirectionType::TAB_FORWARD);
+            list_.set_can_focus(true);
+            return moved;
+        },
+        false);
+    list_.add_controller(keys);
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     scroller->set_vexpand(true);
@@ -174,6 +214,47 @@ void ManagerSidebar::rebuild() {
     if (rename_.renaming() && !nameField_) rename_.commit();
 }
 
+bool ManagerSidebar::openMenuOfFocusedRow() {
+    auto* window = dynamic_cast<Gtk::Window*>(get_root());
+    Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+    for (Row* row : rows_) {
+        if (!focus || focus != row || !row->value) continue;
+        const double x = row->get_width() / 2.0;
+        const double y = row->get_height() / 2.0;
+        if (std::optional<ID<Bar>> bar = row->value->barID()) {
+            showMenu(*bar, *row, x, y);
+            return true;
+        }
+        if (std::optional<ID<Session>> session = row->value->sessionID()) {
+            showSessionMenu(*session, *row, x, y);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ManagerSidebar::step(int by) {
+    // GTK's own cursor is lost whenever the rows are made again (each time
+    // a bar shows), so the arrows walk the rows here.
+    auto* window = dynamic_cast<Gtk::Window*>(get_root());
+    Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+    if (nameField_ && focus && focus->is_ancestor(*nameField_)) return false;
+    std::ptrdiff_t at = -1;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (focus && (focus == rows_[i] || focus->is_ancestor(*rows_[i]))) at = static_cast<std::ptrdiff_t>(i);
+    }
+    if (at < 0) return false;
+    for (std::ptrdiff_t i = at + by; i >= 0 && i < static_cast<std::ptrdiff_t>(rows_.size()); i += by) {
+        Row* row = rows_[static_cast<std::size_t>(i)];
+        if (!row->get_focusable() || !row->get_visible()) continue;
+        row->grab_focus();
+        // Moving onto a row picks it, as a click does.
+        if (row->value) list_.select_row(*row);
+        return true;
+    }
+    return true;
+}
+
 void ManagerSidebar::addNewButton(const std::string& title, void (ManagerSidebar::*action)()) {
     Row& row = addRow(std::nullopt);
     auto* button = Gtk::make_managed<Gtk::Button>();
@@ -185,10 +266,15 @@ void ManagerSidebar::addNewButton(const std::string& title, void (ManagerSidebar
     line->append(*Gtk::make_managed<SymbolImage>("plus", 12, 15));
     line->append(*plainLabel(title));
     button->set_child(*line);
+    // The arrows stop at the row, and Enter on it does what the click does.
+    button->set_focusable(false);
+    row.set_activatable(true);
+    AccessibleNames::name(row, title);
+    AccessibleNames::name(*button, title);
     // After the click has been handled: the rows, this button's too, are
     // made again.
-    button->signal_clicked().connect(
-        [this, action] { executor_.post(life_, [this, action] { (this->*action)(); }); });
+    row.activate = [this, action] { executor_.post(life_, [this, action] { (this->*action)(); }); };
+    button->signal_clicked().connect(row.activate);
     row.set_child(*button);
 }
 
@@ -199,6 +285,11 @@ void ManagerSidebar::addHeader(const std::string& title) {
     label->add_css_class("dim-label");
     label->set_margin_top(10);
     row.set_child(*label);
+    // A heading is read, never stopped at or lit.
+    row.set_focusable(false);
+    row.set_can_focus(false);
+    row.set_can_target(false);
+    row.add_css_class("manager-heading");
 }
 
 ManagerSidebar::Row& ManagerSidebar::addRow(std::optional<ManagerSelection> value) {
@@ -218,12 +309,14 @@ void ManagerSidebar::addSettingsRow(const ManagerSelection& value, const std::st
     line->append(*Gtk::make_managed<SymbolImage>(symbol, 14, 15));
     line->append(*plainLabel(title));
     row.set_child(*line);
+    AccessibleNames::name(row, title);
 }
 
 void ManagerSidebar::addReviewRow() {
     Row& row = addRow(ManagerSelection::proposal());
     Gtk::Box* line = rowLine();
     line->append(*Gtk::make_managed<SymbolImage>("tray.and.arrow.down", 14, 15));
+    AccessibleNames::name(row, "Review");
     auto* title = plainLabel("Review");
     title->set_hexpand(true);
     line->append(*title);
@@ -245,10 +338,12 @@ void ManagerSidebar::addBarRow(const Bar& bar, bool isShowing) {
     row.set_child(*line);
     if (renaming) {
         openNameField(*line, value);
+        row.set_focusable(false);
     } else {
         line->append(*Gtk::make_managed<SymbolImage>("menubar.rectangle", 14, 15));
         auto* name = plainLabel(bar.name);
         name->set_hexpand(true);
+        AccessibleNames::name(row, isShowing ? PlainText::forDisplay(bar.name) + ", showing" : PlainText::forDisplay(bar.name));
         line->append(*name);
         if (isShowing) {
             auto* mark = Gtk::make_managed<SymbolImage>("checkmark", 10, 12);
@@ -303,11 +398,13 @@ void ManagerSidebar::addSessionRow(const Session& session) {
     row.set_child(*line);
     if (renaming) {
         openNameField(*line, value);
+        row.set_focusable(false);
     } else {
         auto* badge = Gtk::make_managed<SessionBadge>(session, 15);
         badge->set_valign(Gtk::Align::CENTER);
         line->append(*badge);
         line->append(*plainLabel(session.name));
+        AccessibleNames::name(row, PlainText::forDisplay(session.name));
     }
     const ID<Session> id = session.id;
     auto click = Gtk::GestureClick::create();
@@ -376,6 +473,7 @@ void ManagerSidebar::newSession() {
 void ManagerSidebar::openNameField(Gtk::Box& content, const ManagerSelection& value) {
     auto* entry = Gtk::make_managed<Gtk::Entry>();
     entry->set_placeholder_text("Name");
+    AccessibleNames::name(*entry, value.kind == ManagerSelection::Kind::bar ? "Bar name" : "Session name");
     entry->set_hexpand(true);
     entry->set_text(rename_.draftName());
     entry->signal_changed().connect([this, entry, value] {

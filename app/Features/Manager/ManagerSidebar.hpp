@@ -86,6 +86,10 @@ public:
 
 private:
     struct Row;
+    // Moves the keyboard to the next row up (-1) or down that takes it.
+    bool step(int by);
+    // The context menu of the bar or account row the keyboard is on.
+    bool openMenuOfFocusedRow();
     void addHeader(const std::string& title);
     Row& addRow(std::optional<ManagerSelection> value);
     void addSettingsRow(const ManagerSelection& value, const std::string& title, const std::string& symbol);

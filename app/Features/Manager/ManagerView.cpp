@@ -5,6 +5,7 @@
 #include "Storage/LibraryStore.hpp"
 #include "Storage/PreferencesFile.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 
 #include <gtkmm/gesturedrag.h>
 #include <gtkmm/separator.h>
@@ -47,6 +48,8 @@ ManagerView::ManagerView(ManagerRoute& route, LibraryStore& store, ProposalInbox
       sidebar_(route, store, inbox, executor), middle_(Gtk::Orientation::VERTICAL), pageHost_(Gtk::Orientation::VERTICAL),
       drawer_(Gtk::Orientation::HORIZONTAL), drawerContent_(Gtk::Orientation::VERTICAL),
       drawerWidth_(DrawerWidth::initial(preferences.real(DrawerWidth::key))) {
+    // The divider takes the focus (F8 moves it): a screen reader names it.
+    AccessibleNames::name(*this, "Sidebar and page");
     set_start_child(sidebar_);
     set_resize_start_child(false);
     set_shrink_start_child(false);

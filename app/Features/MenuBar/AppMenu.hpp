@@ -18,7 +18,7 @@
 // thread only.
 
 #include "Features/MenuBar/GroupMenuBuilder.hpp"
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Library/Bar.hpp"
 #include "Library/ID.hpp"
 #include "Library/Shortcut.hpp"

@@ -4,7 +4,7 @@
 // colour tint, when the hex text reads) and opacity (1 without one). A tray
 // host draws its own rows, so they show only in the app's own popup menus.
 
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Library/Shortcut.hpp"
 
 namespace vellquin {

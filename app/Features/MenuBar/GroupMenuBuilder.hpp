@@ -10,7 +10,7 @@
 // context submenu. Main thread only.
 
 #include "Features/Icons/IconRenderer.hpp"
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Library/ID.hpp"
 #include "Library/Library.hpp"
 #include "Library/Shortcut.hpp"

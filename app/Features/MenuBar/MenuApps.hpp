@@ -8,7 +8,7 @@
 // gone the apps have no icons. Main thread only.
 
 #include "Features/MenuBar/MenuImages.hpp"
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Features/Opening/BookmarkAccess.hpp"
 #include "Features/Opening/WorkspaceApps.hpp"
 

@@ -25,7 +25,7 @@
 // point of its last click (none when unknown), and a shortcut inside a
 // group is anchored on its top-level group's item. Main thread only.
 
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Features/MenuBar/ShortcutStatusItem.hpp"
 #include "Library/Shortcut.hpp"
 #include "Platform/StatusNotifierItem.hpp"

@@ -103,7 +103,7 @@ void MenuBarModule::makeMenus() {
     ShortcutMenu::Apps apps = MenuApps::make(menuImages_, bookmarks_, workspaceApps_);
     apps.symbol = [weak](std::string_view name) {
         auto module = weak.lock();
-        return module ? ShortcutMenu::symbolImage(module->icons_.renderer(), name) : MenuImage{};
+        return module ? MenuImages::symbol(module->icons_.renderer(), name) : MenuImage{};
     };
     menuContexts_->apps = std::make_shared<const ShortcutMenu::Apps>(std::move(apps));
 

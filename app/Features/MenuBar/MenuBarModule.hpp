@@ -13,11 +13,11 @@
 // popups, reveal(); the browser's side through setPlaying() and
 // connectPages(). Main thread only.
 
-#include "Features/Editor/EditorOpening.hpp"
+#include "Core/EditorOpening.hpp"
 #include "Features/MenuBar/AppMenu.hpp"
 #include "Features/MenuBar/MenuBarController.hpp"
 #include "Features/MenuBar/MenuImages.hpp"
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Features/MenuBar/ShortcutMenuContextBuilder.hpp"
 #include "Features/MenuBar/StatusItemController.hpp"
 #include "Features/Opening/BookmarkAccess.hpp"

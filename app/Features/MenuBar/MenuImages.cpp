@@ -80,4 +80,10 @@ GroupMenuBuilder::Picture MenuImages::picture() {
     return [this](const Shortcut& shortcut) { return this->shortcut(shortcut); };
 }
 
+MenuImage MenuImages::symbol(const IconRenderer& icons, std::string_view name) {
+    IconRenderer::Image image = IconRenderer::Image::blank(pointSize, pointSize, true);
+    if (!SymbolRegistry::draw(Cairo::Context::create(image.surface), name, 0, 0, pointSize)) return {};
+    return IconRenderer::png(image, IconRenderer::foreground(icons.isDarkAppearance()));
+}
+
 } // namespace vellquin

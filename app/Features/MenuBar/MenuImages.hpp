@@ -13,6 +13,7 @@
 #include "Platform/MenuImage.hpp"
 
 #include <functional>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 
@@ -42,6 +43,9 @@ public:
     static std::string identity(const Shortcut& shortcut, const std::function<bool(const URL&)>& hasSiteIcon);
 
     static constexpr double pointSize = 16;
+    // A bundled symbol as a menu image (16 points) in the renderer's
+    // foreground; empty for a name the registry does not know.
+    static MenuImage symbol(const IconRenderer& icons, std::string_view name);
 
 private:
     // Drops what was drawn for another appearance or icon generation.

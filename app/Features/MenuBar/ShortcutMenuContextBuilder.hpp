@@ -16,7 +16,7 @@
 // isWindow and the resolved open mode stay as they were when it was built.
 // Main thread only.
 
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Library/Bar.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/ShortcutChange.hpp"

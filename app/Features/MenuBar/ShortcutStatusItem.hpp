@@ -27,7 +27,7 @@
 // owner registers a new set of items last to first. Main thread only.
 
 #include "Features/MenuBar/ContextMenu.hpp"
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Library/Shortcut.hpp"
 #include "Platform/StatusNotifierItem.hpp"
 #include "Platform/TrayMenuItem.hpp"

@@ -6,6 +6,7 @@
 #include "Support/PlainText.hpp"
 #include "Support/Unicode.hpp"
 #include "Support/URL.hpp"
+#include "UI/AccessibleNames.hpp"
 
 #include <gdk/gdk.h>
 #include <glibmm/markup.h>
@@ -206,6 +207,7 @@ Gtk::Widget* DropInboxView::question(const std::vector<Shortcut>& items) {
             if (index < bars.size()) inbox_.setBarID(bars[index].id);
         });
         barRow->append(*picker);
+        AccessibleNames::labelledBy(*picker, *barRow->get_first_child());
         options->append(*barRow);
     }
     auto* menuRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
@@ -217,6 +219,7 @@ Gtk::Widget* DropInboxView::question(const std::vector<Shortcut>& items) {
     toggle->property_active().signal_changed().connect(
         [this, toggle] { inbox_.setShowsInMenuBar(toggle->get_active()); });
     menuRow->append(*toggle);
+    AccessibleNames::labelledBy(*toggle, *menuRow->get_first_child());
     options->append(*menuRow);
     box->append(*options);
 

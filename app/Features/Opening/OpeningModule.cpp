@@ -140,15 +140,14 @@ void OpeningModule::showDropPanel(bool show) {
     }
 }
 
-Gtk::Window& OpeningModule::alertParent() {
-    // The app's window in front, when it has one (a menu's window is gone by
-    // the time a chosen row runs).
-    if (Gtk::Window* front = Dialogs::windowInFront()) return *front;
-    return dropPanel().window();
+Gtk::Window* OpeningModule::shownPanel() {
+    return dropPanel_ && dropPanel_->isShown() ? &dropPanel_->window() : nullptr;
 }
 
 void OpeningModule::alert(const std::string& title, const std::string& text) {
-    Dialogs::alert(&alertParent(), {title, text, {}});
+    // A menu's window is gone by the time a chosen row runs: the dialogs
+    // find the window the person acted in.
+    Dialogs::alert(nullptr, {title, text, {}});
 }
 
 } // namespace vellquin

@@ -5,8 +5,8 @@
 // them, the drop inbox and its panel (made on first use), and the
 // command-line and desktop Services entry. It takes what is dropped on the
 // app or sent to it: proposal documents are read for review, everything
-// else waits in the drop panel. Alerts are transient for the app's window
-// in front, else for the drop panel's window: never parentless.
+// else waits in the drop panel. Alerts go over the window the dialogs
+// choose (the app's window in front, else the root's fallback).
 //
 // Ports in (assigned once by the root, holding their owner weakly):
 // showManager, presentDocument and anchor. Out: the accessors below, reach(),
@@ -101,6 +101,8 @@ public:
     bool acceptDrop(const std::vector<std::string>& urls);
     // Opens the drop panel (true) or puts it away unless it asks (false).
     void showDropPanel(bool show);
+    // The drop panel's window while it shows, else none.
+    Gtk::Window* shownPanel();
     void alert(const std::string& title, const std::string& text);
 
 private:
@@ -108,7 +110,6 @@ private:
                   LibraryStore& store, RootGrantStore& grants, IconRenderer& icons);
     void wire();
     DropPanel& dropPanel();
-    Gtk::Window& alertParent();
 
     Executor& executor_;
     AppSettings& settings_;

@@ -70,8 +70,10 @@ std::string quotedName(const std::string& name) {
 
 // The save panel, then the document for the chosen portable choice,
 // encoded and written; an alert when that fails.
-void save(const std::string& name, const std::string& message, std::function<Proposal(bool portable)> make) {
-    panels().save({name, message}, [make](std::optional<std::filesystem::path> file, bool portable) {
+void save(const Panels& panels, const std::string& name, const std::string& message,
+          std::function<Proposal(bool portable)> make) {
+    if (!panels.save) return;
+    panels.save({name, message}, [make, alert = panels.alert](std::optional<std::filesystem::path> file, bool portable) {
         if (!file) return;
         std::string reason;
         try {
@@ -81,7 +83,7 @@ void save(const std::string& name, const std::string& message, std::function<Pro
         }
         if (reason.empty()) return;
         Log::app().error("could not write " + file->filename().string() + ": " + reason);
-        panels().alert("The document could not be written.", reason);
+        if (alert) alert("The document could not be written.", reason);
     });
 }
 
@@ -170,40 +172,40 @@ std::error_code write(const std::filesystem::path& file, const Proposal& documen
     return AtomicFile::write(file, document.encoded());
 }
 
-Panels& panels() {
-    static Panels shared{runSavePanel, runOpenPanel, showAlert};
-    return shared;
+Panels desktopPanels() {
+    return {runSavePanel, runOpenPanel, showAlert};
 }
 
-void chooseAndOpen(std::function<void(const std::filesystem::path&)> open) {
-    panels().open([open](std::optional<std::filesystem::path> file) {
+void chooseAndOpen(const Panels& panels, std::function<void(const std::filesystem::path&)> open) {
+    if (!panels.open) return;
+    panels.open([open](std::optional<std::filesystem::path> file) {
         if (file) open(*file);
     });
 }
 
-void exportBar(const Bar& bar, LibraryStore& store) {
+void exportBar(const Panels& panels, const Bar& bar, LibraryStore& store) {
     // Read first: a bar whose file does not read has nothing to export.
     if (!store.library(bar.id)) {
-        panels().alert(quotedName(bar.name) + " could not be read.",
+        if (panels.alert) panels.alert(quotedName(bar.name) + " could not be read.",
                        "Its file would not open, so there is nothing to export.");
         return;
     }
     std::string message = "Export the shortcuts on ";
     message += quotedName(bar.name);
     message += " as a document.";
-    save(bar.name, message, [bar, &store](bool portable) {
+    save(panels, bar.name, message, [bar, &store](bool portable) {
         std::optional<Proposal> document = barDocument(bar, store, portable);
         if (!document) throw std::runtime_error("Its file would not open.");
         return *document;
     });
 }
 
-void exportShortcut(const Shortcut& shortcut, LibraryStore& store) {
+void exportShortcut(const Panels& panels, const Shortcut& shortcut, LibraryStore& store) {
     const std::string name = shortcutName(shortcut);
     std::string message = "Export ";
     message += quotedName(name);
     message += " as a document that adds it to a bar.";
-    save(name, message, [shortcut, &store](bool portable) { return shortcutDocument(shortcut, store, portable); });
+    save(panels, name, message, [shortcut, &store](bool portable) { return shortcutDocument(shortcut, store, portable); });
 }
 
 } // namespace vellquin::ProposalFiles

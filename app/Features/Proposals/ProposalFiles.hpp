@@ -70,7 +70,9 @@ std::string shortcutName(const Shortcut& shortcut);
 // Encodes and writes the document in place of the file.
 std::error_code write(const std::filesystem::path& file, const Proposal& document);
 
-// The panels and the alert, replaceable so tests run without a person.
+// The panels and the alert documents go through: the desktop's, or a test's
+// that answers without a person. Whoever exports or imports holds them (the
+// composition root holds the desktop's) and passes them in.
 struct SaveRequest {
     std::string fileName;
     std::string message;
@@ -84,13 +86,13 @@ struct Panels {
     std::function<void(const std::string& title, const std::string& text)> alert;
 };
 // The desktop's panels and a warning dialog over the window in front.
-Panels& panels();
+Panels desktopPanels();
 
 // The open panel for one document; `open` gets the file when one is chosen.
-void chooseAndOpen(std::function<void(const std::filesystem::path&)> open);
+void chooseAndOpen(const Panels& panels, std::function<void(const std::filesystem::path&)> open);
 // The export commands: the save panel, then the document written.
-void exportBar(const Bar& bar, LibraryStore& store);
-void exportShortcut(const Shortcut& shortcut, LibraryStore& store);
+void exportBar(const Panels& panels, const Bar& bar, LibraryStore& store);
+void exportShortcut(const Panels& panels, const Shortcut& shortcut, LibraryStore& store);
 
 } // namespace ProposalFiles
 } // namespace vellquin

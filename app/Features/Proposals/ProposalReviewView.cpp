@@ -9,6 +9,7 @@
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/Dialogs.hpp"
 #include "UI/SessionBadge.hpp"
 #include "UI/SymbolImage.hpp"
@@ -221,7 +222,7 @@ void ProposalReviewView::drawEmpty() {
     auto* import = Gtk::make_managed<Gtk::Button>("Import\u2026");
     import->set_halign(Gtk::Align::CENTER);
     import->signal_clicked().connect([this] {
-        if (openDocument) ProposalFiles::chooseAndOpen(openDocument);
+        if (openDocument) ProposalFiles::chooseAndOpen(documentPanels, openDocument);
     });
     box->append(*import);
     face_ = box;
@@ -335,6 +336,18 @@ void ProposalReviewView::addRow(Gtk::Widget& content, std::size_t section) {
     auto* row = Gtk::make_managed<Gtk::ListBoxRow>();
     row->set_activatable(false);
     row->set_child(content);
+    // The row does nothing of its own: the focus goes to its checkbox,
+    // which is named by the row's first line.
+    row->set_focusable(false);
+    Gtk::CheckButton* check = nullptr;
+    Gtk::Label* name = nullptr;
+    std::function<void(Gtk::Widget&)> find = [&](Gtk::Widget& at) {
+        if (!check) check = dynamic_cast<Gtk::CheckButton*>(&at);
+        if (auto* label = dynamic_cast<Gtk::Label*>(&at); label && !name && !label->get_text().empty()) name = label;
+        for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) find(*child);
+    };
+    find(content);
+    if (check && name) AccessibleNames::labelledBy(*check, *name);
     if (content.has_css_class("review-editing")) {
         content.remove_css_class("review-editing");
         row->add_css_class("review-editing");

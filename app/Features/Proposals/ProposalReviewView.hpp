@@ -16,6 +16,7 @@
 // assistants are shown as plain text with direction controls neutralised.
 // Main thread only.
 
+#include "Features/Proposals/ProposalFiles.hpp"
 #include "Library/Bookmark.hpp"
 #include "Library/Shortcut.hpp"
 #include "Proposal/ProposalEntry.hpp"
@@ -52,7 +53,9 @@ public:
     // The Manager's editor: a proposed shortcut to edit, and whether it is a
     // group member. Without it rows have no edit button.
     std::function<void(const Shortcut&, bool member)> onEdit;
-    // The empty screen's "Import…": a document to open.
+    // The empty screen's "Import…": the panels it asks through, and the
+    // document to open.
+    ProposalFiles::Panels documentPanels;
     std::function<void(const std::filesystem::path&)> openDocument;
     // The bookmark of a picked file or folder; throws when it cannot be made.
     std::function<Bookmark(const std::string& path)> mint;

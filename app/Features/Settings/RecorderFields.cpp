@@ -2,6 +2,7 @@
 
 #include "Platform/AppStyle.hpp"
 
+#include "UI/AccessibleNames.hpp"
 #include <gdk/gdk.h>
 #include <gtkmm/image.h>
 
@@ -106,7 +107,7 @@ HotKeyRecorderField::HotKeyRecorderField(HotKeyRecorder::Get get, HotKeyRecorder
     mark->set_from_icon_name("edit-clear-symbolic");
     clear_.set_child(*mark);
     clear_.set_has_frame(false);
-    clear_.set_tooltip_text("Clear");
+    AccessibleNames::iconButton(clear_, "Clear");
     clear_.add_css_class("circular");
     clear_.set_valign(Gtk::Align::CENTER);
     clear_.signal_clicked().connect([this] { recorder_.clear(); });
@@ -121,6 +122,7 @@ HotKeyRecorderField::HotKeyRecorderField(HotKeyRecorder::Get get, HotKeyRecorder
 void HotKeyRecorderField::update() {
     const bool recording = recorder_.isRecording();
     text_.set_text(recorder_.label());
+    AccessibleNames::name(field_, recorder_.label());
     markField(field_, recording, recorder_.isMonospaced());
     clear_.set_visible(recorder_.showsClear());
     if (recording == wasRecording_) return;

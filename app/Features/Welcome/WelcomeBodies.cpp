@@ -6,6 +6,7 @@
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/AppIcon.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -76,6 +77,9 @@ Gtk::Button* WelcomeView::kindRow(const WelcomeContent::Row& row, std::function<
     button->add_css_class("flat");
     button->add_css_class("welcome-row");
     button->set_child(*kindLabel(row));
+    AccessibleNames::name(*button, PlainText::forDisplay(row.title));
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                   PlainText::forDisplay(row.note).c_str(), -1);
     button->signal_clicked().connect(std::move(action));
     return button;
 }
@@ -287,6 +291,7 @@ void WelcomeView::buildFinish() {
     label->append(*welcomeSymbol("slider.horizontal.below.rectangle", 14, 14, {}));
     label->append(*Gtk::make_managed<Gtk::Label>("Manage Shortcuts"));
     manage_.set_child(*label);
+    AccessibleNames::name(manage_, "Manage Shortcuts");
     manage_.set_name("manage");
     manage_.add_css_class("suggested-action");
     manage_.set_hexpand(true);

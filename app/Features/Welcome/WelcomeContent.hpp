@@ -5,7 +5,7 @@
 // shortcut a row makes. Texts name Linux things ("Files", "this computer",
 // "Ctrl+Super+1"). Pure; any thread.
 
-#include "Features/Editor/EditorOpening.hpp"
+#include "Core/EditorOpening.hpp"
 #include "Features/Opening/DeepLinkCatalog.hpp"
 #include "Keys/NumberKeys.hpp"
 #include "Library/Library.hpp"

@@ -19,7 +19,7 @@
 // watch runs whenever numbering is on; false hands the keys back to the
 // bars). In: heldTier(tier) from the held-modifier watch. Main thread only.
 
-#include "Features/Editor/EditorOpening.hpp"
+#include "Core/EditorOpening.hpp"
 #include "Features/Opening/WorkspaceApps.hpp"
 #include "Features/Welcome/Welcome.hpp"
 #include "Features/Welcome/WelcomeView.hpp"

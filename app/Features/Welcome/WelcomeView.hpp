@@ -22,7 +22,7 @@
 // only.
 
 #include "Features/Editor/AddShortcutFlow.hpp"
-#include "Features/Editor/EditorOpening.hpp"
+#include "Core/EditorOpening.hpp"
 #include "Features/Opening/DeepLinkCatalog.hpp"
 #include "Features/Opening/TargetFactory.hpp"
 #include "Features/Welcome/ConfettiView.hpp"

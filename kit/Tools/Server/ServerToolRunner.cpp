@@ -60,12 +60,13 @@ ServerToolRunner::SigningFailed::SigningFailed(std::string said)
       description_("The Shortcut could not be signed: " + Unicode::trimWhitespaceAndNewlines(said_)) {}
 
 ServerToolRunner::ServerToolRunner(ShortcutCommandRunner& commands, LogLine log, std::string temporaryDirectory,
-                                   uid_t uid)
-    : commands_(commands), log_(std::move(log)), temporaryDirectory_(std::move(temporaryDirectory)), uid_(uid) {}
+                                   uid_t uid, ServerTools::NameMatch matches)
+    : commands_(commands), log_(std::move(log)), temporaryDirectory_(std::move(temporaryDirectory)), uid_(uid),
+      matches_(matches) {}
 
 std::string ServerToolRunner::call(const std::string& name, const ToolProtocol::Arguments& arguments) {
     if (name == ServerTools::createName) return createAppleShortcut(arguments);
-    if (name == ServerTools::listName) return ServerTools::appleShortcuts(appleShortcutNames(), arguments);
+    if (name == ServerTools::listName) return ServerTools::appleShortcuts(appleShortcutNames(), arguments, matches_);
     throw ToolError::unknownTool(name);
 }
 

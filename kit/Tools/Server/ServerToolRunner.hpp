@@ -10,6 +10,7 @@
 // private folder Vellquin-<uid> of the temporary folder (both 0700, both
 // checked with lstat), never under a name shared with other users.
 
+#include "Tools/Server/ServerTools.hpp"
 #include "Tools/Server/ShortcutCommandRunner.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
 
@@ -43,7 +44,8 @@ public:
     static constexpr std::string_view unavailableSentence =
         "Apple Shortcuts are not available on this computer, so the Shortcut could not be made.";
 
-    ServerToolRunner(ShortcutCommandRunner& commands, LogLine log, std::string temporaryDirectory, uid_t uid);
+    ServerToolRunner(ShortcutCommandRunner& commands, LogLine log, std::string temporaryDirectory, uid_t uid,
+                     ServerTools::NameMatch matches = Unicode::localizedContainsIgnoringCase);
 
     // Runs list_apple_shortcuts or create_apple_shortcut; returns the answer's
     // bytes or throws the failure the assistant reads.
@@ -61,6 +63,7 @@ private:
     LogLine log_;
     std::string temporaryDirectory_;
     uid_t uid_;
+    ServerTools::NameMatch matches_;
 };
 
 } // namespace vellquin

@@ -4,6 +4,7 @@
 // tool's answer and the reading and building steps of the create tool. Both
 // programs list these rows; only vellquin-mcp runs them (ServerToolRunner).
 
+#include "Support/Unicode.hpp"
 #include "Tools/Common/ToolDescription.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
 
@@ -53,9 +54,18 @@ struct AppleShortcutsAnswer {
     nlohmann::json toJSON() const;
 };
 
+// Whether a Shortcut's name answers the query.
+using NameMatch = bool (*)(std::string_view name, std::string_view query);
+
+// What vellquin-mcp matches names with: it does not load ICU for a list that
+// only a Shortcuts command fills, and Linux has none. ASCII letters match in
+// either case; every other byte only itself.
+bool containsIgnoringASCIICase(std::string_view name, std::string_view query);
+
 // The list tool's answer from what the Shortcuts command printed (one name a
 // line) and the call's arguments. Arguments that do not read are ignored.
-std::string appleShortcuts(std::string_view listed, const ToolProtocol::Arguments& arguments);
+std::string appleShortcuts(std::string_view listed, const ToolProtocol::Arguments& arguments,
+                           NameMatch matches = Unicode::localizedContainsIgnoringCase);
 
 struct CreateArguments {
     std::string name;

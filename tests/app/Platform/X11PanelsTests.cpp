@@ -3,7 +3,12 @@
 // own, along the top and along the bottom.
 #include "Platform/X11Panels.hpp"
 
+#include "Platform/X11Placement.hpp"
+
+#include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
+
+#include <gtkmm/window.h>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +29,7 @@
 
 // Xlib last: its macros (None, Status, Bool) break C++ headers.
 #include <X11/Xlib.h>
+#include <gdk/x11/gdkx.h>
 
 extern char** environ;
 
@@ -68,6 +74,27 @@ TEST(X11Panels, StrutsAndWorkAreasGiveTheirStrips) {
     EXPECT_TRUE(X11Panels::fromWorkArea({0, 0, 0, 0}, screen).empty());
 }
 
+TEST(X11Panels, TheWorkAreaLeavesOutEachPanelAlongItsWholeEdge) {
+    struct Row {
+        const char* name;
+        Panels panels;
+        X11Placement::Rect area;
+    };
+    const Row rows[] = {
+        {"none", {}, screen},
+        {"half a top edge", {{Edge::top, {320, 0, 640, 30}}}, {0, 30, 1280, 770}},
+        {"a bottom and a left one", {{Edge::bottom, {0, 772, 1280, 28}}, {Edge::left, {0, 100, 48, 300}}},
+         {48, 0, 1232, 772}},
+        {"a right one on another monitor", {{Edge::right, {1300, 0, 40, 800}}}, screen},
+        {"one that would leave nothing", {{Edge::top, {0, 0, 1280, 900}}}, screen},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const X11Placement::Rect area = X11Panels::clearOf(screen, row.panels);
+        EXPECT_EQ(area, row.area) << area.x << "," << area.y << " " << area.width << "x" << area.height;
+    }
+}
+
 // A process group of the case's own, ended at the end of the case.
 class Spawned {
 public:
@@ -107,7 +134,7 @@ private:
     pid_t pid_ = -1;
 };
 
-std::string panelConfig(int position) {
+std::string panelConfig(int position, int length) {
     return R"(<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
   <property name="configver" type="int" value="2"/>
@@ -116,7 +143,8 @@ std::string panelConfig(int position) {
     <property name="panel-1" type="empty">
       <property name="position" type="string" value="p=)" +
            std::to_string(position) + R"(;x=0;y=0"/>
-      <property name="length" type="uint" value="100"/>
+      <property name="length" type="uint" value=")" +
+           std::to_string(length) + R"("/>
       <property name="position-locked" type="bool" value="true"/>
       <property name="size" type="uint" value="30"/>
       <property name="plugin-ids" type="array">
@@ -135,8 +163,9 @@ std::string panelConfig(int position) {
 // session bus of their own; the panel's position as xfce4-panel numbers it.
 class XfcePanelTest : public ::testing::Test {
 public:
-    // 11: along the top, 12: along the bottom.
-    Panels panelsWith(int position) {
+    // 11: along the top, 12: along the bottom; `length` in per cent of the
+    // edge.
+    Panels panelsWith(int position, int length = 100) {
         for (const char* program : {"Xvfb", "xfwm4", "xfce4-panel", "dbus-run-session"}) {
             const std::string found = "command -v " + std::string(program) + " >/dev/null";
             if (std::system(found.c_str()) != 0) ADD_FAILURE() << program << " is missing: scripts/setup.sh --tests";
@@ -144,7 +173,7 @@ public:
         if (HasFailure()) return {};
         const std::filesystem::path channels = folder / "config" / "xfce4" / "xfconf" / "xfce-perchannel-xml";
         std::filesystem::create_directories(channels);
-        std::ofstream(channels / "xfce4-panel.xml") << panelConfig(position);
+        std::ofstream(channels / "xfce4-panel.xml") << panelConfig(position, length);
 
         int pipeFds[2];
         EXPECT_EQ(pipe(pipeFds), 0);
@@ -153,6 +182,7 @@ public:
             std::vector<std::string>{}, pipeFds[1]);
         close(pipeFds[1]);
         const std::string display = readDisplay(pipeFds[0]);
+        displayName_ = display;
         close(pipeFds[0]);
         if (!server_->started() || display.empty()) {
             ADD_FAILURE() << "the X server did not start";
@@ -213,6 +243,7 @@ public:
     // The desktop ends before its server.
     std::unique_ptr<Spawned> server_;
     std::unique_ptr<Spawned> desktop_;
+    std::string displayName_;
 
     void TearDown() override {
         desktop_.reset();
@@ -238,6 +269,96 @@ TEST_F(XfcePanelTest, APanelAlongTheBottomIsThere) {
     EXPECT_GT(panels[0].rect.height, 20);
     EXPECT_LT(panels[0].rect.height, 60);
     EXPECT_EQ(panels[0].rect.x + panels[0].rect.width, 1280);
+}
+
+// Whether the window manager has mapped the shown window (a window
+// manager maps a window itself once it has taken it in and placed it).
+bool managed(Gtk::Window& window) {
+    GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
+    if (surface == nullptr) return false;
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
+                                gdk_x11_surface_get_xid(surface), &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+// The app's panel (an undecorated window put at the point where the tray
+// icon was clicked) opens beside the panel's strip, never over it. The
+// panel is half the screen's width, which xfwm4 leaves out of the work area.
+void opensBesideTheStrip(const Panels& panels, const std::string& displayName) {
+    ASSERT_TRUE(vellquin::testing::gtkReady());
+    ASSERT_EQ(panels.size(), 1u);
+    const X11Placement::Rect strip = panels[0].rect;
+    const bool top = panels[0].edge == Edge::top;
+    GdkDisplay* display = gdk_display_open(displayName.c_str());
+    ASSERT_NE(display, nullptr);
+    {
+        // As the app shows it: presented, then placed at once (or once laid out).
+        Gtk::Window panel;
+        gtk_window_set_display(panel.gobj(), display);
+        panel.set_decorated(false);
+        panel.set_default_size(320, 240);
+        panel.present();
+        // The click lands on a tray icon at the panel's end.
+        const X11Placement::Point click{strip.x + strip.width - 12, strip.y + strip.height / 2};
+        if (!X11Placement::place(panel, click)) {
+            ASSERT_TRUE(vellquin::testing::iterateUntil([&] { return X11Placement::origin(panel).has_value(); }));
+            ASSERT_TRUE(X11Placement::place(panel, click));
+        }
+        std::optional<X11Placement::Point> at;
+        int height = 0;
+        auto beside = [&] {
+            at = X11Placement::origin(panel);
+            height = gdk_surface_get_height(panel.get_surface()->gobj());
+            return managed(panel) && at && (top ? at->y == strip.y + strip.height : at->y + height == strip.y);
+        };
+        EXPECT_TRUE(vellquin::testing::iterateUntil(beside, std::chrono::seconds(5)))
+            << "strip " << strip.y << "+" << strip.height << ", panel at " << (at ? at->y : -1) << " height "
+            << height;
+    }
+    gdk_display_close(display);
+}
+
+// A window moved to the screen's corner on the panel's side, as a new
+// window is (presented, then moved at once), stays inside the work area
+// once the window manager has taken it in.
+void opensInsideTheWorkArea(const Panels& panels, const std::string& displayName) {
+    ASSERT_TRUE(vellquin::testing::gtkReady());
+    ASSERT_EQ(panels.size(), 1u);
+    const X11Placement::Rect strip = panels[0].rect;
+    const bool top = panels[0].edge == Edge::top;
+    GdkDisplay* display = gdk_display_open(displayName.c_str());
+    ASSERT_NE(display, nullptr);
+    {
+        Gtk::Window window;
+        gtk_window_set_display(window.gobj(), display);
+        window.set_default_size(400, 300);
+        window.present();
+        ASSERT_TRUE(X11Placement::moveTo(window, {0, top ? 0 : 800}));
+        std::optional<X11Placement::Point> at;
+        int height = 0;
+        auto inside = [&] {
+            at = X11Placement::origin(window);
+            height = gdk_surface_get_height(window.get_surface()->gobj());
+            return managed(window) && at && (top ? at->y >= strip.y + strip.height : at->y + height <= strip.y);
+        };
+        EXPECT_TRUE(vellquin::testing::iterateUntil(inside, std::chrono::seconds(5)))
+            << "strip " << strip.y << "+" << strip.height << ", window at " << (at ? at->y : -1) << " height "
+            << height;
+    }
+    gdk_display_close(display);
+}
+
+TEST_F(XfcePanelTest, ThePanelOpensBelowAStripAlongTheTop) { opensBesideTheStrip(panelsWith(11, 50), displayName_); }
+
+TEST_F(XfcePanelTest, ThePanelOpensAboveAStripAlongTheBottom) {
+    opensBesideTheStrip(panelsWith(12, 50), displayName_);
+}
+
+TEST_F(XfcePanelTest, AWindowOpensUnderAStripAlongTheTop) { opensInsideTheWorkArea(panelsWith(11, 50), displayName_); }
+
+TEST_F(XfcePanelTest, AWindowOpensOverAStripAlongTheBottom) {
+    opensInsideTheWorkArea(panelsWith(12, 50), displayName_);
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 #include "app/UI/ChooserDriving.hpp"
 #include "app/UI/DialogTesting.hpp"
 #include "app/UI/PersonInput.hpp"
+#include "Support/ManualExecutor.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/appchooserdialog.h>
 #include <gtkmm/appchooserwidget.h>
+#include <gtkmm/window.h>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,75 @@ TEST_F(DialogTest, ADismissedQuestionNeverAnswers) {
     EXPECT_EQ(answers, 0);
     EXPECT_TRUE(shownQuestions().empty());
     shown.dismiss();
+}
+
+bool listed(Gtk::Window* window) {
+    for (Gtk::Window* toplevel : Gtk::Window::list_toplevels()) {
+        if (toplevel == window) return true;
+    }
+    return false;
+}
+
+// A closed question is let go by a task of the host's executor, after the
+// click that closed it, so the tests' clock decides when.
+TEST_F(DialogTest, AClosedDialogIsLetGoOnTheHostsExecutor) {
+    ManualExecutor executor;
+    Dialogs::Host host(executor);
+    int answers = 0;
+    Dialogs::alert(nullptr, {"Done", "", {}}, [&] { ++answers; });
+    std::vector<SeenQuestion> shown = shownQuestions();
+    ASSERT_EQ(shown.size(), 1u);
+    Gtk::Window* window = shown[0].window;
+    click(*shown[0].buttons.at(0));
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(window->get_visible());
+    drain();
+    EXPECT_TRUE(listed(window)) << "let go before its task ran";
+    executor.runPending();
+    EXPECT_FALSE(listed(window));
+}
+
+// Asked with no window of ours focused (from the tray), a dialog goes over
+// the host's choice while that shows, else over any window of ours that
+// shows; a parent given goes first while it shows.
+TEST_F(DialogTest, ADialogAskedFromTheTrayGoesOverAWindowThatShows) {
+    ManualExecutor executor;
+    Gtk::Window panel;
+    Gtk::Window manager;
+    Gtk::Window other;
+    Gtk::Window* chosen = nullptr;
+    Dialogs::Host host(executor, [&] { return chosen; });
+    struct Row {
+        const char* name;
+        std::vector<Gtk::Window*> showing;
+        Gtk::Window* fallback;
+        Gtk::Window* given;
+        Gtk::Window* expected;
+    };
+    const Row rows[] = {
+        {"the panel shows", {&panel, &manager, &other}, &panel, nullptr, &panel},
+        {"the Manager is open", {&manager, &other}, &manager, nullptr, &manager},
+        {"the host's choice is hidden", {&other}, &manager, nullptr, &other},
+        {"no host's choice", {&other}, nullptr, nullptr, &other},
+        {"a parent given that shows", {&manager, &other}, &manager, &other, &other},
+        {"a parent given that is hidden", {&manager}, &manager, &other, &manager},
+        {"nothing of ours shows", {}, &manager, nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (Gtk::Window* window : {&panel, &manager, &other}) window->set_visible(false);
+        for (Gtk::Window* window : row.showing) window->set_visible(true);
+        drain();
+        if (Dialogs::windowInFront()) GTEST_SKIP() << "a window took the focus: this display has a window manager";
+        chosen = row.fallback;
+        EXPECT_EQ(Dialogs::parentFor(row.given), row.expected);
+        Dialogs::Shown shown = Dialogs::alert(row.given, {"Asked", "", {}});
+        std::vector<SeenQuestion> questions = shownQuestions();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].window->get_transient_for(), row.expected);
+        shown.dismiss();
+        executor.runPending();
+    }
 }
 
 // A save panel with a long option line, as the export has, stays on the

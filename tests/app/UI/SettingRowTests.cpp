@@ -10,6 +10,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/dropdown.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/menubutton.h>
 #include <gtkmm/stringlist.h>
 #include <gtkmm/switch.h>
 
@@ -91,4 +92,52 @@ TEST_F(SettingRowTest, AnyControlSitsOnTheTrailingSide) {
         EXPECT_EQ(row.descriptionLabel().get_text(), "What it does.");
         EXPECT_TRUE(row.get_first_child()->get_hexpand());
     }
+}
+
+namespace {
+
+// The label a screen reader reads, or what is wrong with it.
+std::string spokenLabel(Gtk::Widget& widget, const std::string& expected) {
+    if (!gtk_test_accessible_has_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL)) return "(none)";
+    char* wrong = gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                     expected.c_str());
+    std::string said = wrong ? wrong : expected;
+    g_free(wrong);
+    return said;
+}
+
+} // namespace
+
+TEST_F(SettingRowTest, TheRowNamesItsControlAfterItsTitleAndAPickerWithItsChoice) {
+    // A field or a switch is labelled by the title.
+    for (Gtk::Widget* control : std::initializer_list<Gtk::Widget*>{Gtk::make_managed<Gtk::Switch>(),
+                                                                    Gtk::make_managed<Gtk::Entry>()}) {
+        SettingRow row("Always on top", "", *control);
+        EXPECT_TRUE(gtk_test_accessible_has_relation(GTK_ACCESSIBLE(control->gobj()),
+                                                     GTK_ACCESSIBLE_RELATION_LABELLED_BY));
+        EXPECT_EQ(spokenLabel(*control, ""), "(none)");
+    }
+
+    // A drop-down says its title and its choice, and follows the choice.
+    auto* dropDown = Gtk::make_managed<Gtk::DropDown>(Gtk::StringList::create({"Default", "Private"}));
+    SettingRow sessions("Session", "", *dropDown);
+    EXPECT_EQ(spokenLabel(*dropDown, "Session: Default"), "Session: Default");
+    dropDown->set_selected(1);
+    EXPECT_EQ(spokenLabel(*dropDown, "Session: Private"), "Session: Private");
+
+    // So does a menu button, and the button inside it that takes the focus.
+    auto* menu = Gtk::make_managed<Gtk::MenuButton>();
+    menu->set_label("In a panel");
+    SettingRow opens("Opens in", "", *menu);
+    EXPECT_EQ(spokenLabel(*menu, "Opens in: In a panel"), "Opens in: In a panel");
+    menu->set_label("In a window");
+    EXPECT_EQ(spokenLabel(*menu, "Opens in: In a window"), "Opens in: In a window");
+    Gtk::Widget* inner = menu->get_first_child();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(spokenLabel(*inner, "Opens in: In a window"), "Opens in: In a window");
+
+    // A button that says what it does keeps its own name.
+    Gtk::Button choose("Choose…");
+    SettingRow folder("Download folder", "", choose);
+    EXPECT_EQ(spokenLabel(choose, "Choose…"), "Choose…");
 }

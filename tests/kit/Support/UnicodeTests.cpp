@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/uchar.h>
+
 #include <clocale>
 
 using namespace vellquin;
@@ -63,6 +65,15 @@ TEST(Unicode, TrimmingClasses) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Unicode::trimWhitespace(row.text), row.whitespace);
         EXPECT_EQ(Unicode::trimWhitespaceAndNewlines(row.text), row.whitespaceAndNewlines);
+    }
+}
+
+// Whitespace is a table of its own so that vellquin-mcp needs no ICU; it must
+// say what ICU's data says, code point by code point.
+TEST(Unicode, WhitespaceIsTabAndTheSpaceSeparators) {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        const bool separator = u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+        ASSERT_EQ(Unicode::isWhitespace(c), c == U'\t' || separator) << std::hex << static_cast<unsigned>(c);
     }
 }
 

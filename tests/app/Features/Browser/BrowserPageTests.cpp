@@ -4,6 +4,7 @@
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/ContentBlocking.hpp"
 #include "Features/Icons/RemoteIconStore.hpp"
+#include "Support/Log.hpp"
 #include "Support/SafariUserAgent.hpp"
 
 #include "BrowserTesting.hpp"
@@ -14,9 +15,12 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
+#include <libsoup/soup.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -48,6 +52,26 @@ public:
         target.isPrivate = isPrivate;
         return browser->makePage(ID<Shortcut>::make(), target, BrowsingDefaults::standard(), PlainAppearance::light);
     }
+    // How many cookies the account's store holds for the address, as its
+    // network process answers.
+    std::size_t storedCookies(std::optional<ID<Session>> account, const std::string& address) {
+        auto session = browser->sessions().store(account);
+        std::optional<std::size_t> count;
+        struct Asked {
+            std::optional<std::size_t>* count;
+        };
+        webkit_cookie_manager_get_cookies(
+            webkit_network_session_get_cookie_manager(session.get()), address.c_str(), nullptr,
+            +[](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+                GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+                *asked->count = g_list_length(cookies);
+                g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+            },
+            new Asked{&count});
+        spinUntil([&] { return count.has_value(); });
+        return count.value_or(0);
+    }
     ResolvedBrowsing optionsOf(const BrowserPage& page) const { return *page.applied(); }
     std::size_t requestsFor(const std::string& path) const {
         return static_cast<std::size_t>(std::count(server.requests().begin(), server.requests().end(), path));
@@ -65,13 +89,18 @@ const char* cookieScript = "document.cookie";
 
 TEST_F(BrowserPageTest, ACookieStaysInItsAccount) {
     server.answer("/page", htmlPage("<body>cookies</body>"));
+    // Set by the site's answer, which the account's store (the network
+    // process) takes before the page has loaded. A script's write goes
+    // through the page's process and was seen now and then never to arrive.
+    server.answer("/sign-in", htmlPage("<body>signed in</body>"));
+    server.addHeader("/sign-in", "Set-Cookie", "kept=yes; Max-Age=3600; Path=/");
     ID<Session> a = ID<Session>::make();
     ID<Session> b = ID<Session>::make();
     {
-        auto pageA = pageFor("/page", a);
+        auto pageA = pageFor("/sign-in", a);
         ASSERT_TRUE(loadAndWait(*pageA));
-        runInPage(pageA->webView().view(), "document.cookie = 'kept=yes; max-age=3600; path=/'");
         ASSERT_EQ(runInPage(pageA->webView().view(), cookieScript), "kept=yes");
+        EXPECT_EQ(storedCookies(a, server.url("/page")), 1u);
 
         struct Row {
             const char* name;
@@ -93,6 +122,8 @@ TEST_F(BrowserPageTest, ACookieStaysInItsAccount) {
         pageA->tearDown();
     }
     // A new session of the account, as after a restart, finds it on disk.
+    // The old one ends first: a restart has only one store on the folder.
+    browser.reset();
     browser = BrowserModule::make(executor, SupportDirectory(folder / "support", false), folder / "cache");
     auto again = pageFor("/page", a);
     ASSERT_TRUE(loadAndWait(*again));
@@ -457,4 +488,40 @@ TEST_F(BrowserPageTest, APageNavigatesShownAndHidden) {
         page->tearDown();
         EXPECT_EQ(window.get_child(), nullptr);
     }
+}
+
+TEST_F(BrowserPageTest, AnEndedWebProcessShowsANoticeWhoseReloadLoadsThePageAgain) {
+    server.answer("/page", htmlPage("<body>painted</body>"));
+    std::mutex logMutex;
+    std::vector<std::string> logged;
+    Log::setSink([&](const Log::Line& line) {
+        std::lock_guard lock(logMutex);
+        logged.push_back(line.message);
+    });
+    struct SinkReset {
+        ~SinkReset() { Log::setSink(nullptr); }
+    } sinkReset;
+    auto page = pageFor("/page");
+    ASSERT_TRUE(loadAndWait(*page));
+    WebKitWebView* view = page->webView().view();
+    const std::string address = server.url("/page");
+
+    ASSERT_TRUE(loadFinishes(*page, [&] { webkit_web_view_terminate_web_process(view); }));
+    EXPECT_EQ(runInPage(view, "document.title"), "Page stopped");
+    EXPECT_EQ(runInPage(view, "document.getElementById('reload').getAttribute('href')"), address);
+    EXPECT_EQ(page->url(), URL::parse(address));
+    {
+        std::lock_guard lock(logMutex);
+        EXPECT_NE(std::find(logged.begin(), logged.end(), "the web process of " + address + " was ended"),
+                  logged.end());
+    }
+
+    // The notice's Reload, then the app's own reload, each in a live process.
+    ASSERT_TRUE(loadFinishes(*page, [&] { runInPage(view, "document.getElementById('reload').click()"); }));
+    EXPECT_EQ(runInPage(view, "document.body.textContent"), "painted");
+    executor.advance(std::chrono::seconds(5));
+    ASSERT_TRUE(loadFinishes(*page, [&] { webkit_web_view_terminate_web_process(view); }));
+    ASSERT_TRUE(loadFinishes(*page, [&] { page->reload(); }));
+    EXPECT_EQ(runInPage(view, "document.body.textContent"), "painted");
+    EXPECT_EQ(requestsFor("/page"), 3u);
 }

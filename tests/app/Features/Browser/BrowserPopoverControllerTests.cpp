@@ -257,6 +257,20 @@ TEST_F(PanelTest, TheWalkKeepsPendingEditsAndDropsPagesOfGoneShortcuts) {
     EXPECT_EQ(panel->cachedCount(), 0u);
 }
 
+TEST_F(PanelTest, WorkThePanelDeferredDoesNotRunOnceItIsGone) {
+    open();
+    std::vector<ID<Shortcut>> gone;
+    panel->onShortcutGone = [&](ID<Shortcut> id) { gone.push_back(id); };
+    // A deleted shortcut posts the walk that would report it gone; the
+    // playback poll is due in two seconds.
+    store->mutate([&](Library& library) { library.remove(shortcuts[3].id); });
+    panel = nullptr;
+    browser.reset();
+    executor.runPending();
+    executor.advance(seconds(5));
+    EXPECT_TRUE(gone.empty());
+}
+
 TEST_F(PanelTest, AClickRightAfterACloseOnTheSameItemLeavesThePanelClosed) {
     open();
     showLoaded(0);

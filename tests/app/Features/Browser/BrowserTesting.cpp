@@ -20,9 +20,17 @@ void startWebViews() {
             ::setenv(name, folder.c_str(), 1);
         }
         ::setenv("GDK_BACKEND", "x11", 1);
-        ::setenv("GTK_A11Y", "none", 1);
+        // GTK's own test backend keeps every name without an accessibility bus.
+        ::setenv("GTK_A11Y", "test", 1);
         gtk_init();
         Gtk::init_gtkmm_internals();
+        // The engine ends its network process when no session is left, and a
+        // web process it keeps for reuse can stay tied to the ended one: the
+        // next page's loads fail and its cookies never reach the store. The
+        // app keeps its sessions for its life; the test program keeps this
+        // one, so cases that replace the browser module do not end the engine.
+        static WebKitNetworkSession* engine = webkit_network_session_new_ephemeral();
+        (void)engine;
         return true;
     }();
     (void)started;

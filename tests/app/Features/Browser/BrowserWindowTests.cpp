@@ -9,6 +9,7 @@
 
 #include "BrowserTesting.hpp"
 #include "app/Features/Opening/OpeningFakes.hpp"
+#include "app/UI/AccessibleTree.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -377,6 +378,13 @@ TEST_F(BrowserWindowTest, ASitesPopupGetsAWindowOverTheMainOneThatClosesWithIt) 
     EXPECT_EQ(windows->content(shortcut.id)->tabs().size(), 1u);
     shoot(main, "main");
     shoot(popup, "popup");
+    // A screen reader names every control of both windows' chrome, the
+    // main window's tabs and their close buttons, and the find row.
+    EXPECT_EQ(unnamedControls(main), std::vector<std::string>{}) << "with a popup's tab";
+    EXPECT_EQ(unnamedControls(popup), std::vector<std::string>{}) << "the popup";
+    page->showFind();
+    EXPECT_TRUE(until([&] { return unnamedControls(main).empty(); })) << "finding";
+    EXPECT_EQ(unnamedControls(main), std::vector<std::string>{}) << "finding";
 
     windows->close(shortcut.id);
     EXPECT_TRUE(until([&] { return !windows->isOpen(shortcut.id) && windows->popupWindows().empty(); }));

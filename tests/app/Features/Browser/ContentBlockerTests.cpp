@@ -482,3 +482,55 @@ TEST(ContentBlockerDigest, HashesLargeFilesAndReportsUnreadableOnes) {
     EXPECT_EQ(std::get<ContentBlocker::Failure>(pipe).description, "The file “pipe” is a named pipe, not a regular file.");
     fs::remove_all(root);
 }
+
+// A stored list damaged in its body takes down the web process of every page
+// that holds it: the first such end sets it aside and compiles it again.
+TEST_F(ContentBlockerTest, CompilesAgainOnceWhenAStoredListEndsAPagesProcessBeforeItsFirstRequest) {
+    const fs::path file = dataFolder() / "AdBlock" / "adblock-rules.json";
+    writeBlockerFile(file, rulesFromFilters("/ad.png\n/banner.gif\n"));
+    const std::string name = ContentBlocker::identifier(std::get<std::string>(ContentBlocker::digest(file)), std::nullopt);
+    const fs::path list = storeFolder() / ("ContentRuleList-" + name);
+    const fs::path aside = storeFolder() / ("SetAside-ContentRuleList-" + name);
+    {
+        auto compiling = blocker();
+        ASSERT_TRUE(prepared(*compiling));
+        ASSERT_TRUE(*compiling->isReady());
+    }
+    const auto whole = fs::file_size(list);
+    {
+        std::fstream damage(list, std::ios::in | std::ios::out | std::ios::binary);
+        damage.seekp(static_cast<std::streamoff>(whole / 4));
+        damage << std::string(whole / 2, '\xff');
+    }
+    ASSERT_EQ(fs::file_size(list), whole);
+
+    LoopbackServer server;
+    server.answer("/page.html", {200, "text/html", blockerPage});
+    server.answer("/ok.png", {200, "image/png", "x"});
+    server.answer("/ad.png", {200, "image/png", "x"});
+    BlockerLog log;
+    auto blocking = blocker();
+    ASSERT_TRUE(prepared(*blocking));
+    ASSERT_TRUE(*blocking->isReady());
+    EXPECT_FALSE(log.has("compiled blocking rules in "));
+
+    WebKitWebView* page = view();
+    ASSERT_TRUE(blocking->apply(page, true));
+    bool ended = false;
+    g_signal_connect(page, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer flag) {
+                         *static_cast<bool*>(flag) = true;
+                     }),
+                     &ended);
+    webkit_web_view_load_uri(page, server.url("/page.html").c_str());
+    ASSERT_TRUE(iterateUntil([&] { return ended; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(iterateUntil([&] { return log.has("compiled blocking rules in "); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(log.has("a page's web process ended before its first request with the stored blocking rules"));
+    EXPECT_TRUE(fs::exists(aside));
+    EXPECT_TRUE(fs::exists(list));
+    EXPECT_TRUE(*blocking->isReady());
+
+    // The page, given the new list, loads with the ad blocked.
+    ASSERT_TRUE(loadAndWait(page, server.url("/page.html")));
+    ASSERT_TRUE(iterateUntil([&] { return serverAsked(server, "/ok.png"); }));
+    EXPECT_FALSE(serverAsked(server, "/ad.png"));
+}

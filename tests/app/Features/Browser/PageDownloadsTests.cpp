@@ -16,7 +16,7 @@ namespace {
 void touchDownloadedFile(const std::filesystem::path &path) { std::ofstream(path) << "x"; }
 
 PageDownloads bareDownloads() {
-    return PageDownloads({.asksWhereToSave = [] { return false; }, .saveFile = nullptr});
+    return PageDownloads({.asksWhereToSave = [] { return false; }, .saveFile = nullptr, .names = nullptr});
 }
 
 } // namespace
@@ -25,6 +25,9 @@ TEST(PageDownloadsTest, TakeTheFirstFreeNameInTheFolder) {
     TemporaryFolder folder;
     for (const char *existing : {"report.pdf", "report 2.pdf", "README", "archive.tar.gz", "download", ".profile"})
         touchDownloadedFile(folder.path() / existing);
+    // A running download was given this name; its file is not there yet.
+    DownloadNames running;
+    running.reserved[nullptr] = (folder.path() / "queued.txt").string();
     struct Case {
         const char *suggested;
         const char *lands;
@@ -40,9 +43,10 @@ TEST(PageDownloadsTest, TakeTheFirstFreeNameInTheFolder) {
         {"..", "download 2"},
         {"folder/", "download 2"},
         {".profile", ".profile 2"},
+        {"queued.txt", "queued 2.txt"},
     };
     for (const Case &row : cases) {
-        EXPECT_EQ(PageDownloads::freeDestination(folder.path(), row.suggested), folder.path() / row.lands)
+        EXPECT_EQ(PageDownloads::freeDestination(folder.path(), row.suggested, running), folder.path() / row.lands)
             << row.suggested;
     }
 }

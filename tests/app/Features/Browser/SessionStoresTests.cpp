@@ -1,6 +1,7 @@
 // The accounts' website data on disk: one session per account, the app's
 // own default one, ephemeral private ones, and the removal of folders that
-// no account and no bar uses.
+// no account and no bar uses, and what is set aside when an account's
+// folder is not a folder.
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/SessionStores.hpp"
 
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -193,4 +197,54 @@ TEST_F(SessionStoresTest, NothingGoesAndNothingIsSaidWhenTheShownBarDidNotRead) 
     executor.advance(seconds(3));
     EXPECT_TRUE(hasFolders(orphan.uuid.text()));
     EXPECT_TRUE(log().empty());
+}
+
+TEST_F(SessionStoresTest, SomethingNotAFolderInAnAccountsPlaceIsSetAsideAndTheAccountLoads) {
+    LoopbackServer server;
+    server.answer("/page", htmlPage("<body>loaded</body>"));
+    auto browser = BrowserModule::make(executor, directory(), cacheRoot());
+    fs::path target = folder / "target";
+    writeText(target, "a file elsewhere");
+
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Row rows[] = {
+        {"a file", [](const fs::path& place) { writeText(place, "not a folder"); }},
+        {"a pipe", [](const fs::path& place) { ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0); }},
+        {"a link to a file", [&](const fs::path& place) { fs::create_symlink(target, place); }},
+        {"a link to nothing", [&](const fs::path& place) { fs::create_symlink(folder / "missing", place); }},
+    };
+    fs::create_directories(dataRoot());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ID<Session> account = ID<Session>::make();
+        const fs::path place = dataRoot() / account.uuid.text();
+        row.make(place);
+        clearLog();
+
+        URLTarget shortcut;
+        shortcut.url = *URL::parse(server.url("/page"));
+        shortcut.sessionID = account;
+        auto page = browser->makePage(ID<Shortcut>::make(), shortcut, BrowsingDefaults::standard(),
+                                      PlainAppearance::light);
+        ASSERT_TRUE(page);
+        ASSERT_NE(page->webView().view(), nullptr);
+        ASSERT_TRUE(loadAndWait(*page));
+        EXPECT_EQ(runInPage(page->webView().view(), "document.body.textContent"), "loaded");
+
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(place)));
+        fs::path aside = place;
+        aside += ".corrupt";
+        EXPECT_NE(fs::symlink_status(aside).type(), fs::file_type::not_found);
+        EXPECT_EQ(readText(target), "a file elsewhere");
+        std::vector<std::string> lines = log();
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "website data folder " + place.string() + " was not a folder; moved it to " +
+                                aside.string() + " and made a new one"),
+                  lines.end());
+        // The copy set aside is no account's store.
+        EXPECT_EQ(browser->sessions().allIdentifiers().size(), 1u + (&row - rows));
+    }
 }

@@ -1,7 +1,7 @@
 // The draft of one shortcut: what it opens with, how a typed or pasted
 // address is read against the app claim and the template catalogue, the
 // blanks writing the address, the automatic name, and which writes notify.
-#include "Features/Editor/EditorOpening.hpp"
+#include "Core/EditorOpening.hpp"
 
 #include "app/Features/Editor/DraftFixtures.hpp"
 

@@ -134,6 +134,24 @@ TEST(BarHotKeysTest, PressesReachTheirCallbacksOnALaterTurn) {
     EXPECT_EQ(calls, (std::vector<std::string>{"menu", "active bar", "item 1", "item 11", "cycle -1", "cycle 1"}));
 }
 
+TEST(BarHotKeysTest, WorkDeferredBeforeTheKeysGoNeverRuns) {
+    ManualExecutor main;
+    RecordingGrabber recorder;
+    std::vector<std::string> calls;
+    {
+        BarHotKeys hotKeys(main, recorder.grabber());
+        hotKeys.onOpenMenu = [&] { calls.push_back("menu"); };
+        hotKeys.registerSoon(1, {control | command}, std::nullopt, std::nullopt);
+        hotKeys.pressed(100);
+        ASSERT_EQ(main.pendingCount(), 2u);
+    }
+    const int ungrabsAtEnd = recorder.ungrabs;
+    main.runPending();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(recorder.grabs.empty());
+    EXPECT_EQ(recorder.ungrabs, ungrabsAtEnd);
+}
+
 struct WatchFixture {
     ManualExecutor main;
     std::uint64_t held = 0;
@@ -195,6 +213,21 @@ TEST(ModifierWatchTest, ShortOrWrongHoldsShowNothing) {
         if (!expected.empty()) expected.push_back("none");
         EXPECT_EQ(f.calls, expected);
     }
+}
+
+TEST(ModifierWatchTest, ATimerDueAfterTheWatchIsGoneDoesNotLook) {
+    ManualExecutor main;
+    int looks = 0;
+    {
+        ModifierWatch watch{main, [&] {
+                                ++looks;
+                                return std::optional<std::uint64_t>(control | command);
+                            }};
+        watch.update({control | command}, true);
+        ASSERT_EQ(main.pendingCount(), 1u);
+    }
+    main.advance(seconds(5));
+    EXPECT_EQ(looks, 0);
 }
 
 TEST(ModifierWatchTest, StoppingHidesWhatShowsAndIdles) {

@@ -27,14 +27,6 @@ T* firstOfType(Gtk::Widget& root) {
 
 class BarPaneAddingTest : public ManagerModuleTest {
 public:
-    void SetUp() override {
-        ManagerModuleTest::SetUp();
-        saved = ProposalFiles::panels();
-    }
-    void TearDown() override {
-        ProposalFiles::panels() = saved;
-        ManagerModuleTest::TearDown();
-    }
     BarContentsView& pane() {
         BarContentsView* contents = module->barContents();
         EXPECT_NE(contents, nullptr);
@@ -54,8 +46,6 @@ public:
         executor.runPending();
         settle();
     }
-
-    ProposalFiles::Panels saved;
 };
 
 } // namespace
@@ -104,9 +94,13 @@ TEST_F(BarPaneAddingTest, ImportHandsTheChosenDocumentOnAndChangesNothing) {
     module->openDocument = [&](const std::filesystem::path& file) { handed.push_back(file); };
     int panels = 0;
     std::optional<std::filesystem::path> choice;
-    ProposalFiles::panels().open = [&](ProposalFiles::OpenAnswer answer) {
+    ProposalFiles::Panels documents;
+    documents.open = [&](ProposalFiles::OpenAnswer answer) {
         ++panels;
         answer(choice);
+    };
+    module->chooseDocument = [&](std::function<void(const std::filesystem::path&)> chosen) {
+        ProposalFiles::chooseAndOpen(documents, std::move(chosen));
     };
     Gtk::Button* import = firstOfType<Gtk::Button>(pane().toolbarEnd());
     ASSERT_NE(import, nullptr);

@@ -6,7 +6,7 @@
 // section starts with "# ", a separator is "—". A submenu made when it
 // opens shows what it makes now.
 
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Platform/TrayMenuItem.hpp"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "Features/MenuBar/StatusItemController.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "app/UI/AccessibleTree.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
 #include <gtkmm/drawingarea.h>
@@ -91,6 +92,7 @@ public:
 
 TEST_F(DropPanelTest, TheFacesSayWhatTheInboxHolds) {
     EXPECT_EQ(texts(view()), (std::vector<std::string>{"Drop to add", "to Work"}));
+    EXPECT_EQ(unnamedControls(view()), std::vector<std::string>{});
 
     struct Row {
         const char* name;
@@ -121,6 +123,8 @@ TEST_F(DropPanelTest, TheFacesSayWhatTheInboxHolds) {
                                 [](Gtk::Button* b) { return b->get_tooltip_text() == "Leave this one out"; }),
                   static_cast<long>(row.count));
         EXPECT_TRUE(button(view(), "Cancel") && button(view(), "Add"));
+        // Every control is named for a screen reader.
+        EXPECT_EQ(unnamedControls(view()), std::vector<std::string>{});
     }
 
     inbox.cancel();

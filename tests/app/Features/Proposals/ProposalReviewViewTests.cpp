@@ -5,6 +5,7 @@
 
 #include "Features/Proposals/ProposalInbox.hpp"
 
+#include "app/UI/AccessibleTree.hpp"
 #include "app/Features/Proposals/TwoBarStore.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 
@@ -131,6 +132,14 @@ TEST_F(ReviewViewTest, ApplyNeverAppliesAProposalTheScreenHasNotShown) {
     EXPECT_EQ(inbox.presentation(), newer);
     EXPECT_EQ(names(store->library().shortcuts), (std::vector<std::string>{"News", "Tools"}));
     EXPECT_TRUE(showsText(*view, "1 to add."));
+}
+
+TEST_F(ReviewViewTest, EveryControlHasANameWithAndWithoutAProposal) {
+    EXPECT_EQ(unnamedControls(*window), std::vector<std::string>{}) << "nothing pending";
+    inbox.present(adding({proposed(web(30, "Docs")), proposed(web(31, "Wiki"))}), std::nullopt, *store,
+                  [](ProposalInbox::Decision) {});
+    settle();
+    EXPECT_EQ(unnamedControls(*window), std::vector<std::string>{}) << "a proposal";
 }
 
 TEST_F(ReviewViewTest, CancelDeclines) {

@@ -17,6 +17,7 @@
 #include "Tools/Protocol/ToolSocketPath.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "app/UI/AccessibleTree.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 
 #include <gdkmm/clipboard.h>
@@ -202,6 +203,29 @@ TEST_F(AdvancedPaneTest, AGrantedFolderIsWrittenAndItsRowTakesItBack) {
     executor.advance(std::chrono::milliseconds(400));
     grants->flush();
     EXPECT_EQ(advancedGrantedPaths(folder / "support" / "grants.json"), std::vector<std::string>{});
+}
+
+TEST_F(AdvancedPaneTest, EveryControlHasANameInEachState) {
+    AdvancedPane& pane = show();
+    const std::vector<std::pair<const char*, std::function<void()>>> states{
+        {"as it opens", [] {}},
+        {"with assistants on", [&] { pane.assistantsSwitch().set_active(true); }},
+    };
+    for (const auto& [state, reach] : states) {
+        reach();
+        executor.runPending();
+        iterateUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_EQ(vellquin::testing::unnamedControls(*window), std::vector<std::string>{}) << state;
+    }
+}
+
+TEST(AboutInfoPaneTest, EveryControlHasAName) {
+    if (!vellquin::testing::gtkReady()) GTEST_SKIP() << "no display";
+    Gtk::Window window;
+    window.set_child(*Gtk::make_managed<AboutInfoPane>(BuildInfo{{}, "0.3.0", {}, {}}, [](const std::string&) {}));
+    window.present();
+    iterateUntil([&] { return window.get_mapped(); });
+    EXPECT_EQ(vellquin::testing::unnamedControls(window), std::vector<std::string>{});
 }
 
 TEST(AboutInfoPaneTest, ShowsTheBuildAndOpensItsAddresses) {

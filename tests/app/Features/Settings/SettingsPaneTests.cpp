@@ -15,6 +15,7 @@
 
 #include "app/Features/Settings/OtherXClient.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "app/UI/AccessibleTree.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 
 #include <gtkmm/window.h>
@@ -288,3 +289,18 @@ TEST_F(GeneralPaneTest, RecordingReleasesTheAppsOwnGrabs) {
 }
 
 } // namespace
+
+TEST_F(GeneralPaneTest, EveryControlHasANameInEachState) {
+    GeneralPane& pane = show(updates);
+    const std::vector<std::pair<const char*, std::function<void()>>> states{
+        {"as it opens", [] {}},
+        {"recording a hot key", [&] { g_signal_emit_by_name(pane.menuRecorder().field().gobj(), "clicked"); }},
+        {"with the blocker failing", [&] { blockerError.set("The blocking rules are missing from this build."); }},
+    };
+    for (const auto& [state, reach] : states) {
+        reach();
+        executor.runPending();
+        iterateUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_EQ(vellquin::testing::unnamedControls(*window), std::vector<std::string>{}) << state;
+    }
+}

@@ -9,6 +9,8 @@
 
 #include "app/Features/Opening/OpeningFakes.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "app/UI/AccessibleTree.hpp"
+#include "app/UI/KeyInput.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
 #include <gdk/gdkkeysyms.h>
@@ -192,6 +194,10 @@ TEST_F(WelcomePanelTest, TheFrameFollowsTheState) {
         EXPECT_EQ(view().page(), row.page);
         EXPECT_EQ(view().marks(), row.marks);
         EXPECT_EQ(footer(), row.footer);
+        // A screen reader names every control of each state.
+        auto* panel = dynamic_cast<Gtk::Widget*>(view().get_root());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(unnamedControls(*panel), std::vector<std::string>{});
     }
     EXPECT_FALSE(welcome.aside->has_value()) << "Skip closed the list";
     EXPECT_TRUE(view().confetti().isRunning()) << "the finish plays the confetti";
@@ -279,3 +285,27 @@ TEST_F(WelcomePanelTest, ClosingAndManagingHandTheKeysBack) {
 }
 
 } // namespace
+
+TEST_F(WelcomePanelTest, TheIntroductionCanBeWalkedToItsEndWithTheKeyboard) {
+    using Page = WelcomeView::Page;
+    make();
+    module->showWelcome();
+    Gtk::Window* panel = module->window().window();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(iterateUntil([&] { return panel->get_mapped(); }));
+    // Return moves on from each step to the last; Escape there closes.
+    const Page steps[] = {Page::kinds, Page::keys, Page::finish};
+    for (Page step : steps) {
+        ASSERT_TRUE(pressKeys(*panel, "Return"));
+        EXPECT_TRUE(iterateUntil([&] {
+            executor.runPending();
+            return view().page() == step;
+        })) << static_cast<int>(step);
+    }
+    ASSERT_TRUE(pressKeys(*panel, "Escape"));
+    EXPECT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return !module->window().isShown();
+    }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"teach", "hand back"}));
+}

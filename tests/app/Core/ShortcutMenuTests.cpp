@@ -2,12 +2,12 @@
 // gets, their titles, order and check marks as whole trees, what each row
 // calls, and how rows become tray rows.
 
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/NewWindowLinks.hpp"
 #include "Support/NumberText.hpp"
 
-#include "MenuRowsText.hpp"
+#include "app/Features/MenuBar/MenuRowsText.hpp"
 #include "kit/Library/TreeHelpers.hpp"
 
 #include <gtest/gtest.h>

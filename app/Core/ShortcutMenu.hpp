@@ -37,8 +37,6 @@
 
 namespace vellquin {
 
-class IconRenderer;
-
 struct ShortcutMenu {
     struct Row {
         enum class Kind {
@@ -144,10 +142,6 @@ struct ShortcutMenu {
         // The installed apps the rows may name; none: no apps.
         std::shared_ptr<const Apps> apps{};
     };
-
-    // A bundled symbol as a menu image (16 points) in the renderer's
-    // foreground; empty for a name the registry does not know.
-    static MenuImage symbolImage(const IconRenderer& icons, std::string_view name);
 
     // The catalogues are asked for at most this many apps.
     static constexpr std::size_t catalogueLimit = 12;

@@ -1,6 +1,5 @@
-#include "Features/MenuBar/ShortcutMenu.hpp"
+#include "Core/ShortcutMenu.hpp"
 
-#include "Features/Icons/IconRenderer.hpp"
 #include "Library/BrowserAgent.hpp"
 #include "Library/NewWindowLinks.hpp"
 #include "Library/PageAppearance.hpp"
@@ -10,7 +9,6 @@
 #include "Links/FolderOpenerCatalog.hpp"
 #include "Support/MenuTitle.hpp"
 #include "Support/RawValue.hpp"
-#include "UI/SymbolRegistry.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -62,13 +60,6 @@ Row Row::disabled(std::string title) {
     row.title = std::move(title);
     row.isEnabled = false;
     return row;
-}
-
-MenuImage ShortcutMenu::symbolImage(const IconRenderer& icons, std::string_view name) {
-    constexpr double side = 16;
-    IconRenderer::Image image = IconRenderer::Image::blank(side, side, true);
-    if (!SymbolRegistry::draw(Cairo::Context::create(image.surface), name, 0, 0, side)) return {};
-    return IconRenderer::png(image, IconRenderer::foreground(icons.isDarkAppearance()));
 }
 
 namespace {

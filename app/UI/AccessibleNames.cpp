@@ -1,0 +1,98 @@
+#include "UI/AccessibleNames.hpp"
+
+#include <gtk/gtk.h>
+
+namespace vellquin::AccessibleNames {
+
+namespace {
+
+// GTK joins the label and the labelling widgets' texts: a widget named
+// outright is no longer labelled by its row's title.
+void setLabel(GtkWidget* widget, const Glib::ustring& text) {
+    gtk_accessible_reset_relation(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str(), -1);
+}
+
+// Composite pickers take the focus on a child button of their own.
+void nameInnerButton(Gtk::Widget& control, const Glib::ustring& text) {
+    GtkWidget* widget = control.gobj();
+    if (!GTK_IS_MENU_BUTTON(widget) && !GTK_IS_DROP_DOWN(widget)) return;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_BUTTON(child)) setLabel(child, text);
+    }
+}
+
+// The picker's title and its shown choice.
+void followChoice(GtkWidget* widget, const Glib::ustring& title) {
+    const char* value = nullptr;
+    if (GTK_IS_MENU_BUTTON(widget)) {
+        value = gtk_menu_button_get_label(GTK_MENU_BUTTON(widget));
+    } else if (GObject* item = static_cast<GObject*>(gtk_drop_down_get_selected_item(GTK_DROP_DOWN(widget)));
+               item && GTK_IS_STRING_OBJECT(item)) {
+        value = gtk_string_object_get_string(GTK_STRING_OBJECT(item));
+    }
+    const Glib::ustring text = pickerText(title, value ? value : "");
+    setLabel(widget, text);
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_BUTTON(child)) setLabel(child, text);
+    }
+}
+
+} // namespace
+
+void name(Gtk::Widget& control, const Glib::ustring& text) {
+    setLabel(control.gobj(), text);
+    nameInnerButton(control, text);
+}
+
+void iconButton(Gtk::Widget& button, const Glib::ustring& text) {
+    name(button, text);
+    if (!button.get_has_tooltip()) button.set_tooltip_text(text);
+}
+
+void labelledBy(Gtk::Widget& control, Gtk::Widget& label) {
+    GtkWidget* widget = control.gobj();
+    // A box of several controls: each is labelled by the title.
+    if (GTK_IS_BOX(widget)) {
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+            if (GTK_IS_BOX(child) || GTK_IS_BUTTON(child) || GTK_IS_MENU_BUTTON(child) || GTK_IS_DROP_DOWN(child) ||
+                GTK_IS_EDITABLE(child) || GTK_IS_SWITCH(child) || GTK_IS_RANGE(child) || GTK_IS_CHECK_BUTTON(child)) {
+                labelledBy(*Glib::wrap(child), label);
+            }
+        }
+        return;
+    }
+    const Glib::ustring title = GTK_IS_LABEL(label.gobj()) ? gtk_label_get_text(GTK_LABEL(label.gobj())) : "";
+    // A picker says its title and its choice, and follows the choice.
+    if (GTK_IS_MENU_BUTTON(widget) || GTK_IS_DROP_DOWN(widget)) {
+        followChoice(widget, title);
+        g_signal_connect_data(widget, GTK_IS_MENU_BUTTON(widget) ? "notify::label" : "notify::selected",
+                              G_CALLBACK(+[](GtkWidget* picker, GParamSpec*, gpointer title) {
+                                  followChoice(picker, *static_cast<Glib::ustring*>(title));
+                              }),
+                              new Glib::ustring(title),
+                              +[](gpointer title, GClosure*) { delete static_cast<Glib::ustring*>(title); },
+                              GConnectFlags{});
+        return;
+    }
+    // A button that says what it does keeps its name; the title explains it.
+    if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget))) {
+        gtk_accessible_update_relation(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY, label.gobj(),
+                                       nullptr, -1);
+        return;
+    }
+    gtk_accessible_update_relation(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_RELATION_LABELLED_BY, label.gobj(), nullptr,
+                                   -1);
+}
+
+Glib::ustring pickerText(const Glib::ustring& title, const Glib::ustring& value) {
+    if (value.empty()) return title;
+    if (title.empty()) return value;
+    return title + ": " + value;
+}
+
+void picker(Gtk::Widget& control, const Glib::ustring& title, const Glib::ustring& value) {
+    name(control, pickerText(title, value));
+}
+
+} // namespace vellquin::AccessibleNames

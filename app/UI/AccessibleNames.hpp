@@ -1,0 +1,35 @@
+#pragma once
+// What a screen reader says for a control. GTK 4.8 names a control only by
+// its label property or the labels it is labelled by; anything else is read
+// out under its type name ("GtkButton"). Every control a person can reach
+// gets its name here, in one of these ways:
+// - a button that shows only a picture: `iconButton`, its name also its
+//   tooltip;
+// - a field, switch or slider beside its row's title: `labelledBy` (a
+//   SettingRow does it for its control);
+// - a picker, whose value the reader says with its title: `picker`, called
+//   again when the choice changes ("Session: Default");
+// - anything else whose visible text is not its label (a list row, a button
+//   with a picture and a text): `name`.
+// Main thread only.
+
+#include <glibmm/ustring.h>
+#include <gtkmm/widget.h>
+
+namespace vellquin::AccessibleNames {
+
+// The spoken name, as is.
+void name(Gtk::Widget& control, const Glib::ustring& text);
+// Named and explained by its tooltip, for buttons that show a picture only.
+void iconButton(Gtk::Widget& button, const Glib::ustring& text);
+// Named by what the label shows. A menu button or drop-down is a picker
+// named with the label's text, following its choice; in a box, each
+// control is.
+void labelledBy(Gtk::Widget& control, Gtk::Widget& label);
+// "Title: value". A menu button's or drop-down's inner button is named too,
+// as that is where the focus lands.
+void picker(Gtk::Widget& control, const Glib::ustring& title, const Glib::ustring& value);
+// The spoken form of a picker's name.
+Glib::ustring pickerText(const Glib::ustring& title, const Glib::ustring& value);
+
+} // namespace vellquin::AccessibleNames

@@ -1,0 +1,198 @@
+// The Manager with the keyboard alone, through real key presses on the test
+// display: Tab and Shift+Tab move between the areas and leave the selection
+// as it is, the arrows move within a list (in the sidebar they show a bar,
+// as a click does), Ctrl+F goes to the search field, Enter opens the
+// selected row's editor, Escape closes it, Delete removes the row, the
+// Menu key (Shift+F10) opens a row's context menu, and a new link's editor
+// starts in its Address field. Controls are found by
+// their role and name, as a screen reader finds them.
+
+#include "Features/Manager/ManagerSidebar.hpp"
+#include "Features/Manager/ManagerView.hpp"
+
+#include "app/Features/Editor/DraftFixtures.hpp"
+#include "app/Features/Manager/ManagerModuleFixture.hpp"
+#include "app/UI/KeyInput.hpp"
+#include "kit/Library/TreeHelpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+class ManagerKeyboardTest : public ManagerModuleTest {
+public:
+    void SetUp() override {
+        ManagerModuleTest::SetUp();
+        start({mail, tools});
+        window = module->window().window();
+        ASSERT_TRUE(iterateUntil([&] { return window->is_active(); })) << "the window never took the focus";
+    }
+    // The presses, one at a time, and what the app posts for later after
+    // each, as its main loop runs it.
+    bool keys(const std::string& pressed) {
+        std::istringstream each(pressed);
+        for (std::string key; each >> key;) {
+            if (!pressKeys(*window, key)) return false;
+            executor.runPending();
+        }
+        return true;
+    }
+    bool focusOn(GtkAccessibleRole role, const char* name) {
+        return iterateUntil([&] { return focusIsOn(*window, role, name); }, std::chrono::seconds(2));
+    }
+    GtkWidget* find(GtkAccessibleRole role, const char* name) {
+        return findByRole(GTK_WIDGET(window->gobj()), role, name);
+    }
+    std::string barsFile() { return read<BarIndex>("bars.json") ? readText(folder / "bars.json") : ""; }
+    static std::string readText(const std::filesystem::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    const Shortcut calc = appShortcut("Calc");
+    const Shortcut mail = draftLink("https://mail.example/", "Mail");
+    const Shortcut tools = groupShortcut("Tools", {calc});
+    Gtk::Window* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(ManagerKeyboardTest, TabMovesBetweenTheAreasAndLeavesTheSelectionAsItIs) {
+    GtkWidget* work = find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Work, showing");
+    ASSERT_NE(work, nullptr);
+    gtk_widget_grab_focus(work);
+    advance(*store, 1);
+    const std::string before = barsFile();
+
+    // Sidebar → Add → search → Import → outline, and back.
+    ASSERT_TRUE(keys("Tab"));
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_BUTTON, "Add"));
+    shoot("keyboard-add");
+    ASSERT_TRUE(keys("Tab"));
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_SEARCH_BOX, "Search this bar"));
+    ASSERT_TRUE(keys("shift+Tab shift+Tab"));
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Work, showing"));
+    shoot("keyboard-sidebar");
+
+    // Nothing was picked on the way: the same bar shows and its file stays.
+    EXPECT_EQ(store->activeBarID(), bar(0));
+    EXPECT_EQ(module->route().selection(), ManagerSelection::bar(bar(0)));
+    advance(*store, 1);
+    EXPECT_EQ(barsFile(), before);
+}
+
+TEST_F(ManagerKeyboardTest, ArrowsInTheSidebarShowABarAsAClickDoes) {
+    GtkWidget* work = find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Work, showing");
+    ASSERT_NE(work, nullptr);
+    gtk_widget_grab_focus(work);
+    ASSERT_TRUE(keys("Down"));
+    EXPECT_TRUE(iterateUntil([&] { return module->route().selection() == ManagerSelection::bar(bar(1)); }));
+    EXPECT_EQ(store->activeBarID(), bar(1));
+    // Up past the "Bars" heading lands on Settings: headings are skipped.
+    ASSERT_TRUE(keys("Up Up"));
+    EXPECT_TRUE(iterateUntil([&] { return module->route().selection() == ManagerSelection::settings(); }));
+
+    // "New Bar" is a row the arrows reach; Enter on it makes a bar.
+    ASSERT_TRUE(keys("Down Down Down"));
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "New Bar"));
+    ASSERT_TRUE(keys("Return"));
+    EXPECT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return store->bars().size() == 3;
+    }));
+}
+
+TEST_F(ManagerKeyboardTest, CtrlFGoesToTheSearchField) {
+    GtkWidget* work = find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Work, showing");
+    ASSERT_NE(work, nullptr);
+    gtk_widget_grab_focus(work);
+    ASSERT_TRUE(keys("ctrl+f"));
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_SEARCH_BOX, "Search this bar"));
+}
+
+TEST_F(ManagerKeyboardTest, EnterOpensTheRowsEditorEscapeClosesItAndDeleteRemovesTheRow) {
+    GtkWidget* row = find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Mail");
+    ASSERT_NE(row, nullptr);
+    gtk_widget_grab_focus(row);
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return view().isDrawerOpen();
+    }));
+    EXPECT_EQ(module->drawer().editing(), mail.id);
+
+    ASSERT_TRUE(keys("Escape"));
+    EXPECT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return !view().isDrawerOpen();
+    }));
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Mail"));
+    shoot("keyboard-outline");
+
+    ASSERT_TRUE(keys("Delete"));
+    EXPECT_TRUE(iterateUntil([&] { return !store->library().find(mail.id); }));
+}
+
+TEST_F(ManagerKeyboardTest, ANewLinkStartsInItsAddressField) {
+    GtkWidget* add = find(GTK_ACCESSIBLE_ROLE_BUTTON, "Add");
+    ASSERT_NE(add, nullptr);
+    gtk_widget_grab_focus(add);
+    // Open the menu, go down to "A Link" and take it.
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(iterateUntil([&] {
+        GtkPopover* menu = gtk_menu_button_get_popover(GTK_MENU_BUTTON(add));
+        return menu && gtk_widget_get_mapped(GTK_WIDGET(menu));
+    }));
+    // The menu opens on its first entry, "A Link".
+    ASSERT_TRUE(keys("Return"));
+    EXPECT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return view().isDrawerOpen();
+    }));
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_TEXT_BOX, "Address"));
+
+    // Typed, and the drawer closed with Escape: the bar keeps the link.
+    ASSERT_TRUE(keys("n e w s period e x a m p l e period o r g"));
+    ASSERT_TRUE(keys("Escape"));
+    EXPECT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return !view().isDrawerOpen();
+    }));
+    std::vector<std::string> addresses;
+    for (const Shortcut& shortcut : store->library().shortcuts) {
+        if (const URLTarget* link = shortcut.target.urlTarget()) addresses.push_back(link->url.text());
+    }
+    EXPECT_EQ(addresses, (std::vector<std::string>{"https://mail.example/", "https://news.example.org"}));
+}
+
+TEST_F(ManagerKeyboardTest, TheMenuKeyOpensARowsContextMenu) {
+    // Whether a menu shows anywhere in the window.
+    std::function<bool(GtkWidget*)> menuShows = [&](GtkWidget* at) {
+        if (GTK_IS_POPOVER_MENU(at) && gtk_widget_get_mapped(at)) return true;
+        for (GtkWidget* child = gtk_widget_get_first_child(at); child; child = gtk_widget_get_next_sibling(child)) {
+            if (menuShows(child)) return true;
+        }
+        return false;
+    };
+    GtkWidget* root = GTK_WIDGET(window->gobj());
+    for (auto [role, name] : {std::pair{GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Work, showing"},
+                              std::pair{GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Mail"}}) {
+        SCOPED_TRACE(name);
+        GtkWidget* row = find(role, name);
+        ASSERT_NE(row, nullptr);
+        gtk_widget_grab_focus(row);
+        // A line of the outline is picked as it is reached.
+        if (std::string(name) == "Mail") {
+            ASSERT_TRUE(keys("Return"));
+        }
+        ASSERT_TRUE(keys("shift+F10"));
+        EXPECT_TRUE(iterateUntil([&] { return menuShows(root); }));
+        ASSERT_TRUE(keys("Escape"));
+        EXPECT_TRUE(iterateUntil([&] { return !menuShows(root); }));
+    }
+}

@@ -1,0 +1,162 @@
+#pragma once
+// Walks a window's widgets as a screen reader meets them and lists every
+// control a person can reach that has no name of its own: GTK 4.8 reads
+// such a control out under its type name. A control counts when it takes
+// the focus or its role is one a person acts on; it is named when it has a
+// label or is labelled by a widget. Hidden widgets and what sits inside a
+// named control are skipped. Also finds widgets by role and name, as a
+// screen reader does.
+
+#include <gtk/gtk.h>
+#include <gtkmm/widget.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vellquin::testing {
+
+inline bool actionableRole(GtkAccessibleRole role) {
+    switch (role) {
+    case GTK_ACCESSIBLE_ROLE_BUTTON:
+    case GTK_ACCESSIBLE_ROLE_CHECKBOX:
+    case GTK_ACCESSIBLE_ROLE_COMBO_BOX:
+    case GTK_ACCESSIBLE_ROLE_LINK:
+    case GTK_ACCESSIBLE_ROLE_MENU_ITEM:
+    case GTK_ACCESSIBLE_ROLE_MENU_ITEM_CHECKBOX:
+    case GTK_ACCESSIBLE_ROLE_MENU_ITEM_RADIO:
+    case GTK_ACCESSIBLE_ROLE_RADIO:
+    case GTK_ACCESSIBLE_ROLE_SEARCH_BOX:
+    case GTK_ACCESSIBLE_ROLE_SLIDER:
+    case GTK_ACCESSIBLE_ROLE_SPIN_BUTTON:
+    case GTK_ACCESSIBLE_ROLE_SWITCH:
+    case GTK_ACCESSIBLE_ROLE_TAB:
+    case GTK_ACCESSIBLE_ROLE_TEXT_BOX: return true;
+    default: return false;
+    }
+}
+
+// Roles that carry text or pictures or only hold others: never a control.
+inline bool passiveRole(GtkAccessibleRole role) {
+    switch (role) {
+    case GTK_ACCESSIBLE_ROLE_LABEL:
+    case GTK_ACCESSIBLE_ROLE_IMG:
+    case GTK_ACCESSIBLE_ROLE_NONE:
+    case GTK_ACCESSIBLE_ROLE_PRESENTATION:
+    case GTK_ACCESSIBLE_ROLE_SEPARATOR:
+    case GTK_ACCESSIBLE_ROLE_WINDOW:
+    case GTK_ACCESSIBLE_ROLE_DIALOG:
+    // Containers a screen reader passes through, even those that take the
+    // focus to move a divider or scroll.
+    case GTK_ACCESSIBLE_ROLE_GENERIC:
+    case GTK_ACCESSIBLE_ROLE_GROUP:
+    case GTK_ACCESSIBLE_ROLE_LIST:
+    case GTK_ACCESSIBLE_ROLE_GRID:
+    case GTK_ACCESSIBLE_ROLE_TREE_GRID:
+    case GTK_ACCESSIBLE_ROLE_TAB_LIST:
+    case GTK_ACCESSIBLE_ROLE_TAB_PANEL:
+    case GTK_ACCESSIBLE_ROLE_REGION: return true;
+    default: return false;
+    }
+}
+
+inline bool hasName(GtkWidget* widget) {
+    return gtk_test_accessible_has_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL) ||
+           gtk_test_accessible_has_relation(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
+}
+
+// A path a person can follow to the widget: its type and the texts of the
+// labels under it.
+inline std::string describe(GtkWidget* widget) {
+    std::string text = G_OBJECT_TYPE_NAME(widget);
+    text += " (" + std::to_string(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget))) + ")";
+    int shown = 0;
+    std::function<void(GtkWidget*)> labels = [&](GtkWidget* at) {
+        if (GTK_IS_LABEL(at) && shown++ < 3) text += " \"" + std::string(gtk_label_get_text(GTK_LABEL(at))) + "\"";
+        for (GtkWidget* c = gtk_widget_get_first_child(at); c; c = gtk_widget_get_next_sibling(c)) labels(c);
+    };
+    labels(widget);
+    for (GtkWidget* up = gtk_widget_get_parent(widget); up; up = gtk_widget_get_parent(up)) {
+        const char* name = gtk_widget_get_name(up);
+        if (name && *name && std::string(name) != G_OBJECT_TYPE_NAME(up)) {
+            text += " in #" + std::string(name);
+            break;
+        }
+    }
+    return text;
+}
+
+inline void collectUnnamed(GtkWidget* widget, std::vector<std::string>& out, bool insideControl = false) {
+    // A closed popover is still a child, but out of reach.
+    if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget) ||
+        (GTK_IS_NATIVE(widget) && !GTK_IS_WINDOW(widget) && !gtk_widget_get_mapped(widget))) {
+        return;
+    }
+    // A web view's page is the engine's own document to expose, with its
+    // own names; the widgets it keeps inside are none of the app's.
+    if (g_str_has_prefix(G_OBJECT_TYPE_NAME(widget), "WebKit")) return;
+    // What a button, field or picker holds is read as part of it, but for
+    // the popover it opens.
+    if (insideControl && !GTK_IS_POPOVER(widget)) {
+        for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) {
+            collectUnnamed(c, out, true);
+        }
+        return;
+    }
+    const GtkAccessibleRole role = gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget));
+    const bool focusable = gtk_widget_get_focusable(widget) && gtk_widget_get_can_focus(widget);
+    const bool control = !passiveRole(role) && (actionableRole(role) || focusable);
+    if (control && !hasName(widget)) out.push_back(describe(widget));
+    // A row, a tab or a divider holds controls of its own.
+    const bool holds = control && actionableRole(role) && role != GTK_ACCESSIBLE_ROLE_TAB;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        collectUnnamed(child, out, holds);
+    }
+}
+
+// Every reachable control under the root without a name, described.
+inline std::vector<std::string> unnamedControls(Gtk::Widget& root) {
+    std::vector<std::string> out;
+    collectUnnamed(root.gobj(), out);
+    return out;
+}
+
+inline bool labelIs(GtkWidget* widget, const char* name) {
+    if (!gtk_test_accessible_has_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL)) return false;
+    char* wrong = gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, name);
+    g_free(wrong);
+    return wrong == nullptr;
+}
+
+inline void labelsSaying(GtkWidget* root, const char* text, std::vector<GtkWidget*>& out) {
+    if (GTK_IS_LABEL(root) && std::string(gtk_label_get_text(GTK_LABEL(root))) == text) out.push_back(root);
+    for (GtkWidget* c = gtk_widget_get_first_child(root); c; c = gtk_widget_get_next_sibling(c)) labelsSaying(c, text, out);
+}
+
+inline GtkWidget* findByRole(GtkWidget* root, GtkAccessibleRole role, const char* name,
+                             const std::vector<GtkWidget*>& labels) {
+    if (!gtk_widget_get_visible(root) || !gtk_widget_get_child_visible(root)) return nullptr;
+    if (gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(root)) == role) {
+        if (labelIs(root, name)) return root;
+        for (GtkWidget* label : labels) {
+            char* wrong = gtk_test_accessible_check_relation(GTK_ACCESSIBLE(root), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
+                                                             label, nullptr);
+            g_free(wrong);
+            if (!wrong) return root;
+        }
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(root); child; child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = findByRole(child, role, name, labels)) return found;
+    }
+    return nullptr;
+}
+
+// The first shown widget under the root with this role and this name, its
+// own or a label's it is labelled by, as a screen reader would find it.
+inline GtkWidget* findByRole(GtkWidget* root, GtkAccessibleRole role, const char* name) {
+    std::vector<GtkWidget*> labels;
+    labelsSaying(root, name, labels);
+    return findByRole(root, role, name, labels);
+}
+
+} // namespace vellquin::testing
