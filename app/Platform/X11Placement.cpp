@@ -258,7 +258,7 @@ bool X11Placement::moveFrameTo(Gtk::Window& window, Point at) {
     gdk_x11_display_error_trap_push(window.get_display()->gobj());
     const Extents extents = frameExtentsOf(display, gdk_x11_surface_get_xid(surface));
     if (gdk_x11_display_error_trap_pop(window.get_display()->gobj()) != 0) return false;
-    return moveShownWindow(window, false, [at, extents](int width, int height, Display* shown) {
+    return moveShownWindow(window, false, [at, extents](int width, int height, GdkDisplay* shown) {
         const Rect area = workAreaOf(shown);
         const int frameWidth = width + extents.left + extents.right;
         const int frameHeight = height + extents.top + extents.bottom;

@@ -84,6 +84,14 @@ void pressKeys(const std::string& keys) {
     run(arguments);
 }
 
+void focusFollowsPointer() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return;
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    XSetInputFocus(x, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(x, False);
+}
+
 void typeText(const std::string& text) { run({"type", "--delay", "20", text}); }
 
 } // namespace vellquin::testing

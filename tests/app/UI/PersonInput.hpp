@@ -31,5 +31,9 @@ void movePointerTo(RootPoint point);
 void pressKeys(const std::string& keys);
 // Types text into whatever has the keyboard focus.
 void typeText(const std::string& text);
+// Gives the keyboard back to the window under the pointer, as the X server
+// does before any window manager runs: a window manager that quits leaves
+// the focus nowhere, and the next case's windows would never get keys.
+void focusFollowsPointer();
 
 } // namespace vellquin::testing

@@ -191,7 +191,10 @@ TEST_F(ManagerAsAPersonTest, TheDrawerKeepsThePersonsWidthWhateverItHoldsAndSlid
 namespace {
 
 // xfwm4 on the test's display for one case: it frames windows as on the
-// desktop, so a window's own position and its frame's differ.
+// desktop, so a window's own position and its frame's differ. GDK keeps
+// what it learnt of the window manager for a while, so later cases in the
+// same process would still ask the gone one for the focus: ctest runs each
+// case in a process of its own.
 class WindowManager {
 public:
     WindowManager() {
@@ -211,6 +214,7 @@ public:
         int status = 0;
         waitpid(pid_, &status, 0);
         g_spawn_close_pid(pid_);
+        focusFollowsPointer();
     }
     bool started() const { return pid_ > 0; }
     // The window manager has taken the display.
