@@ -19,8 +19,12 @@ packages=(
 )
 # locales: the charmaps and sources that the tests' localedef builds from;
 # python3: the structure test, which reads the includes; xfwm4 and
-# xfce4-panel: a real panel whose strut the placement reads.
-[ "$tests" -eq 1 ] && packages+=(nodejs locales python3 xfwm4 xfce4-panel)
+# xfce4-panel: a real panel whose strut the placement reads, and the GUI
+# cases' desktop with its tray; python3-pyatspi, gir1.2-atspi-2.0, x11-utils
+# and imagemagick: the GUI cases' AT-SPI client, window geometry and
+# screenshots.
+[ "$tests" -eq 1 ] && packages+=(nodejs locales python3 xfwm4 xfce4-panel python3-pyatspi gir1.2-atspi-2.0
+                                 x11-utils imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do

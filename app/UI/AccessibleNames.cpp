@@ -40,7 +40,11 @@ void followChoice(GtkWidget* widget, const Glib::ustring& title) {
 
 } // namespace
 
+// Marks a control named outright, which a row's title then leaves alone.
+constexpr const char* namedOutright = "vellquin-named-outright";
+
 void name(Gtk::Widget& control, const Glib::ustring& text) {
+    g_object_set_data(G_OBJECT(control.gobj()), namedOutright, GINT_TO_POINTER(1));
     setLabel(control.gobj(), text);
     nameInnerButton(control, text);
 }
@@ -52,6 +56,8 @@ void iconButton(Gtk::Widget& button, const Glib::ustring& text) {
 
 void labelledBy(Gtk::Widget& control, Gtk::Widget& label) {
     GtkWidget* widget = control.gobj();
+    // GTK would read its name and the title together ("Name Name").
+    if (g_object_get_data(G_OBJECT(widget), namedOutright)) return;
     // A box of several controls: each is labelled by the title.
     if (GTK_IS_BOX(widget)) {
         for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {

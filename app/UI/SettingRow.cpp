@@ -35,6 +35,9 @@ SettingRow::SettingRow(const Glib::ustring& title, const Glib::ustring& descript
     control_.set_hexpand(false);
     append(control_);
     AccessibleNames::labelledBy(control_, title_);
+    if (!description.empty())
+        gtk_accessible_update_relation(GTK_ACCESSIBLE(control_.gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY,
+                                       description_.gobj(), nullptr, -1);
 }
 
 } // namespace vellquin

@@ -10,6 +10,8 @@
 
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/eventcontrollerscroll.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/gesturelongpress.h>
 #include <gtkmm/label.h>
@@ -41,9 +43,10 @@ constexpr const char* chromeStyle =
     " min-height: 0; padding: 0; margin: 0; font-size: 11px; }"
     ".browser-address button { min-width: 18px; min-height: 18px; padding: 0; margin: 0;"
     " border: none; box-shadow: none; background: none; }"
-    ".browser-chrome button.browser-tab { min-height: 0; min-width: 0; padding: 3px 7px; margin: 0;"
-    " border: none; box-shadow: none; border-radius: 5px; background: none; font-size: 10px; }"
-    ".browser-chrome button.browser-tab.chosen { background-color: alpha(currentColor, 0.1); }"
+    ".browser-chrome .browser-tab { padding: 0 5px 0 0; border-radius: 5px; }"
+    ".browser-chrome .browser-tab.chosen { background-color: alpha(currentColor, 0.1); }"
+    ".browser-chrome button.tab-title { min-height: 0; min-width: 0; padding: 3px 2px 3px 7px; margin: 0;"
+    " border: none; box-shadow: none; background: none; font-size: 10px; }"
     ".browser-chrome button.tab-close { min-width: 12px; min-height: 12px; padding: 0; margin: 0;"
     " border: none; box-shadow: none; background: none; }";
 
@@ -144,6 +147,30 @@ BrowserChromeView::BrowserChromeView(Executor& executor)
     tabRow_.set_valign(Gtk::Align::CENTER);
     tabStrip_.set_child(tabRow_);
     tabStrip_.set_visible(false);
+    // The strip's extent changes while it is laid out, when a scroll would
+    // not move the tabs: the chosen one is revealed just after.
+    tabStrip_.get_hadjustment()->signal_changed().connect([this] {
+        if (!revealsChosenTab_) return;
+        reveal_.cancel();
+        reveal_ = executor_.post(life_, [this] { revealChosenTab(); });
+    });
+    // The plain wheel scrolls the strip sideways, as Shift and the wheel do.
+    auto wheel = Gtk::EventControllerScroll::create();
+    wheel->set_flags(Gtk::EventControllerScroll::Flags::VERTICAL);
+    wheel->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    wheel->signal_scroll().connect(
+        [this, wheel = wheel.get()](double, double dy) {
+            Glib::RefPtr<Gtk::Adjustment> strip = tabStrip_.get_hadjustment();
+            // A notch moves one tab's width; smooth scrolling comes in pixels.
+            const double step = gtk_event_controller_scroll_get_unit(wheel->gobj()) == GDK_SCROLL_UNIT_WHEEL
+                                    ? dy * tabTitleCap
+                                    : dy;
+            strip->set_value(std::clamp(strip->get_value() + step, strip->get_lower(),
+                                        strip->get_upper() - strip->get_page_size()));
+            return true;
+        },
+        false);
+    tabStrip_.add_controller(wheel);
     append(tabStrip_);
 
     toolbar_.set_spacing(6);
@@ -340,48 +367,59 @@ void BrowserChromeView::bind(std::shared_ptr<BrowserPage> page) {
 void BrowserChromeView::buildTabs() {
     for (sigc::connection& connection : tabConnections_) connection.disconnect();
     tabConnections_.clear();
-    for (Gtk::Button* button : tabButtons_) tabRow_.remove(*button);
+    while (Gtk::Widget* child = tabRow_.get_first_child()) tabRow_.remove(*child);
     tabButtons_.clear();
     for (std::size_t index = 0; index < tabs_.size(); ++index) {
         std::weak_ptr<BrowserPage> weak = tabs_[index];
+        // The title and the close button side by side, never one inside
+        // the other: a button in a button takes its click for its own.
+        auto* tab = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 0);
+        tab->add_css_class("browser-tab");
+        tab->set_valign(Gtk::Align::CENTER);
         auto* button = Gtk::make_managed<Gtk::Button>();
-        button->add_css_class("browser-tab");
+        button->add_css_class("tab-title");
         button->set_focus_on_click(false);
         button->set_can_focus(false);
         button->set_valign(Gtk::Align::CENTER);
-        auto* content = Gtk::make_managed<CappedWidthBox>(Gtk::Orientation::HORIZONTAL, 3, 150 - 14);
+        auto* content = Gtk::make_managed<CappedWidthBox>(Gtk::Orientation::HORIZONTAL, 3, tabTitleCap);
         auto* title = Gtk::make_managed<Gtk::Label>();
         title->set_use_markup(false);
         title->set_use_underline(false);
         title->set_single_line_mode(true);
         title->set_ellipsize(Pango::EllipsizeMode::END);
+        // However many tabs, a title keeps a readable start; the strip
+        // scrolls instead.
+        title->set_width_chars(tabTitleChars);
         title->set_xalign(0);
         content->append(*title);
+        button->set_child(*content);
+        button->signal_clicked().connect([this, weak] {
+            std::shared_ptr<BrowserPage> page = weak.lock();
+            if (page && select) select(page);
+        });
+        tab->append(*button);
         if (index > 0) {
             auto* cross = Gtk::make_managed<Gtk::Button>();
             cross->add_css_class("tab-close");
             cross->set_focus_on_click(false);
             cross->set_can_focus(false);
             cross->set_valign(Gtk::Align::CENTER);
+            cross->set_tooltip_text("Close this tab");
             cross->set_child(*Gtk::make_managed<SymbolImage>("xmark", 8, 12));
             AccessibleNames::iconButton(*cross, "Close Tab");
             cross->signal_clicked().connect([weak] {
                 if (std::shared_ptr<BrowserPage> page = weak.lock()) page->closePopup();
             });
-            content->append(*cross);
+            tab->append(*cross);
         }
-        button->set_child(*content);
-        button->signal_clicked().connect([this, weak] {
-            std::shared_ptr<BrowserPage> page = weak.lock();
-            if (page && select) select(page);
-        });
-        tabRow_.append(*button);
+        tabRow_.append(*tab);
         tabButtons_.push_back(button);
         tabConnections_.push_back(tabs_[index]->urlChanged().connect(sigc::mem_fun(*this, &BrowserChromeView::updateTabs)));
         tabConnections_.push_back(
             tabs_[index]->titleChanged().connect(sigc::mem_fun(*this, &BrowserChromeView::updateTabs)));
     }
     tabStrip_.set_visible(!tabs_.empty());
+    revealsChosenTab_ = true;
     updateTabs();
 }
 
@@ -389,6 +427,7 @@ void BrowserChromeView::updateTabs() {
     for (std::size_t index = 0; index < tabs_.size() && index < tabButtons_.size(); ++index) {
         const BrowserPage& page = *tabs_[index];
         Gtk::Button& button = *tabButtons_[index];
+        Gtk::Widget* tab = button.get_parent();
         auto* content = button.get_child();
         if (auto* title = dynamic_cast<Gtk::Label*>(content ? content->get_first_child() : nullptr)) {
             title->set_text(PlainText::forDisplay(page.tabTitle()));
@@ -396,13 +435,41 @@ void BrowserChromeView::updateTabs() {
         AccessibleNames::name(button, PlainText::forDisplay(page.tabTitle()));
         button.set_tooltip_text(PlainText::forDisplay(page.url() ? page.url()->text() : page.tabTitle()));
         const bool chosen = isChosen && isChosen(page);
+        if (chosen && !tab->has_css_class("chosen")) revealsChosenTab_ = true;
         if (chosen) {
-            button.add_css_class("chosen");
+            tab->add_css_class("chosen");
         } else {
-            button.remove_css_class("chosen");
+            tab->remove_css_class("chosen");
         }
-        if (content) content->set_opacity(chosen ? 1.0 : 0.55);
+        tab->set_opacity(chosen ? 1.0 : 0.55);
     }
+    revealChosenTab();
+}
+
+void BrowserChromeView::revealChosenTab() {
+    if (!revealsChosenTab_) return;
+    for (std::size_t index = 0; index < tabs_.size() && index < tabButtons_.size(); ++index) {
+        if (!isChosen || !isChosen(*tabs_[index])) continue;
+        Gtk::Widget& tab = *tabButtons_[index]->get_parent();
+        Glib::RefPtr<Gtk::Adjustment> strip = tabStrip_.get_hadjustment();
+        graphene_rect_t bounds;
+        // Not laid out yet: when the strip's extent next changes.
+        if (!gtk_widget_compute_bounds(tab.gobj(), GTK_WIDGET(tabRow_.gobj()), &bounds) || bounds.size.width <= 0 ||
+            strip->get_page_size() <= 0) {
+            return;
+        }
+        revealsChosenTab_ = false;
+        // In the strip's coordinates, with the row's margins on either side.
+        const double start = bounds.origin.x;
+        const double end = bounds.origin.x + bounds.size.width + tabRow_.get_margin_start() + tabRow_.get_margin_end();
+        if (start < strip->get_value()) {
+            strip->set_value(start);
+        } else if (end > strip->get_value() + strip->get_page_size()) {
+            strip->set_value(end - strip->get_page_size());
+        }
+        return;
+    }
+    revealsChosenTab_ = false;
 }
 
 std::vector<Gtk::Button*> BrowserChromeView::tabButtons() const { return tabButtons_; }

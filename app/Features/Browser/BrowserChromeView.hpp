@@ -1,5 +1,7 @@
 #pragma once
-// The chrome above every page: the tab strip (only with two or more tabs),
+// The chrome above every page: the tab strip (only with two or more tabs;
+// titles keep a readable width, the strip scrolls with the wheel and keeps
+// the chosen tab in view),
 // the toolbar (close, back, forward, home, the address field with reload
 // and stop, then the downloads mark, account mark and more menu), the find
 // row while the page finds, and the load bar.
@@ -55,6 +57,10 @@ public:
     static constexpr int loadBarHeight = 2;
     static constexpr int tabStripHeight = 26;
     static constexpr int findRowHeight = 28;
+    // A tab title's widest natural width and the characters it always
+    // keeps room for.
+    static constexpr int tabTitleCap = 136;
+    static constexpr int tabTitleChars = 10;
     // Entries in a back or forward menu.
     static constexpr std::size_t historyLimit = 12;
 
@@ -114,7 +120,10 @@ public:
     Gtk::Entry& addressField() { return address_; }
     bool isEditing() const { return editing_; }
     bool showsTabStrip() const { return tabStrip_.get_visible(); }
+    // The tabs' title buttons; each tab's close button is the title's next
+    // sibling.
     std::vector<Gtk::Button*> tabButtons() const;
+    Gtk::ScrolledWindow& tabStrip() { return tabStrip_; }
     Gtk::Button& closeButton() { return close_; }
     Gtk::Button& homeButton() { return home_; }
     Gtk::Button& backButton() { return back_; }
@@ -133,6 +142,8 @@ private:
     void unbind();
     void buildTabs();
     void updateTabs();
+    // Scrolls the strip so the chosen tab shows, once it is laid out.
+    void revealChosenTab();
     void updateAddress();
     void updateHistory();
     void updateLoading();
@@ -177,9 +188,11 @@ private:
     // The entries of the menu last opened, kept until the next opens.
     std::vector<GObjectPtr<WebKitBackForwardListItem>> historyItems_;
     bool editing_ = false;
+    bool revealsChosenTab_ = false;
     Executor& executor_;
     Scheduled selectAll_;
     Scheduled refocus_;
+    Scheduled reveal_;
     Lifetime life_;
 };
 

@@ -18,8 +18,9 @@ constexpr const char* findRowStyle =
     ".browser-find-row .find-magnifier { opacity: 0.55; }"
     ".browser-find-row entry { background: none; border: none; box-shadow: none; outline: none;"
     " min-height: 0; padding: 0; margin: 0; font-size: 11px; }"
-    ".browser-chrome .browser-find-row entry.missed, .browser-chrome .browser-find-row label.find-missed"
-    " { color: #ff3b30; }"
+    // The entry's text is a part of its own, which the bar's ink reaches.
+    ".browser-chrome .browser-find-row entry.missed, .browser-chrome .browser-find-row entry.missed text,"
+    " .browser-chrome .browser-find-row label.find-missed { color: #ff3b30; }"
     ".browser-find-row label.find-missed { font-size: 10px; }";
 
 } // namespace

@@ -134,8 +134,16 @@ void BrowserPage::makeParts() {
     navigation_ = std::make_unique<PageNavigationPolicy>(
         view, PageNavigationPolicy::Port{
                   .newWindowLinks = [this] { return newWindowLinks(); },
-                  .openPopup = [this](WebKitWebView* related) { return openPopup(related); },
+                  .openPopup = [this](WebKitWebView* related, const PageNavigationPolicy::Port::Popup& popup) {
+                      return openPopup(related, popup);
+                  },
+                  .now = [this] { return executor_.now(); },
                   .workspace = [this] { return workspace; },
+                  .tell =
+                      [this](const std::string& message) {
+                          ask(BrowserDialog::Alert{}, message, std::nullopt,
+                              [](bool, std::optional<std::string>, std::optional<std::string>) {});
+                      },
               });
     questions_ = std::make_unique<PageQuestions>(view, key_.sessionID,
                                                  PageQuestions::Port{
@@ -236,8 +244,8 @@ void BrowserPage::observe() {
                                          }),
                                          this));
     WebKitFindController* finder = webkit_web_view_get_find_controller(view);
-    connect(finder, "found-text", G_CALLBACK(+[](BrowserPage* page) { page->setFindMissed(false); }));
-    connect(finder, "failed-to-find-text", G_CALLBACK(+[](BrowserPage* page) { page->setFindMissed(true); }));
+    connect(finder, "found-text", G_CALLBACK(+[](BrowserPage* page) { page->findAnswered(false); }));
+    connect(finder, "failed-to-find-text", G_CALLBACK(+[](BrowserPage* page) { page->findAnswered(true); }));
     readURL();
     readTitle();
     readHistory();
@@ -418,7 +426,18 @@ void BrowserPage::hideFind() {
     if (!isFinding()) return;
     setFinding(false);
     setFindMissed(false);
+    // The engine keeps its marks on the matches until told the search ended.
+    webkit_find_controller_search_finish(webkit_web_view_get_find_controller(webView_->view()));
     runScript("window.getSelection().removeAllRanges()");
+}
+
+void BrowserPage::findAnswered(bool missed) {
+    // The engine answers its searches in order: an answer while a later
+    // search is still out belongs to a query the person has typed past.
+    ++findsAnswered_;
+    if (findsAnswered_ < findsAsked_) return;
+    findsAnswered_ = findsAsked_;
+    setFindMissed(missed);
 }
 
 void BrowserPage::find(bool backwards) {
@@ -430,6 +449,7 @@ void BrowserPage::find(bool backwards) {
     if (backwards) options |= WEBKIT_FIND_OPTIONS_BACKWARDS;
     // Only found or not matters; counting every match of one letter in a
     // large page takes the engine longer than the person types.
+    ++findsAsked_;
     webkit_find_controller_search(webkit_web_view_get_find_controller(webView_->view()), findText().c_str(), options,
                                   findMatchCap);
 }

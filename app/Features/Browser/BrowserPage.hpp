@@ -207,8 +207,9 @@ public:
     // --- Children
     // A new window asked for by the page: a child at the end of the chain
     // on a view related to `related`; returns the child's view (not yet
-    // shown) for the engine to load into.
-    WebKitWebView* openPopup(WebKitWebView* related);
+    // shown) for the engine to load into. One that asks for no size when
+    // it is ready to show is handed to the browser instead, when asked.
+    WebKitWebView* openPopup(WebKitWebView* related, const PageNavigationPolicy::Port::Popup& popup = {});
     // A child at the end of the chain, loading the address (the shortcut's
     // own when none).
     std::shared_ptr<BrowserPage> openTab(const std::optional<URL>& url = std::nullopt);
@@ -330,6 +331,7 @@ private:
     std::shared_ptr<BrowserPage> makeChild(WebKitWebView* related, std::optional<ContentSize> requestedSize);
     void dismissPopup();
     void windowPropertiesArrived();
+    void findAnswered(bool missed);
     // Shows the notice with Reload in place of a page whose web process
     // ended (BrowserPageProcessEnd.cpp); a reload makes a new process.
     void webProcessEnded(WebKitWebProcessTerminationReason reason);
@@ -351,6 +353,11 @@ private:
     std::unique_ptr<BrowserWebView> webView_;
     bool isPopup_;
     std::optional<ContentSize> requestedSize_;
+    // What the opener asked this popup for.
+    PageNavigationPolicy::Port::Popup asked_;
+    // Searches sent to the engine and answers back, in order.
+    std::uint64_t findsAsked_ = 0;
+    std::uint64_t findsAnswered_ = 0;
     std::weak_ptr<BrowserPage> opener_;
     sigc::signal<void()> openerChanged_;
     Observable<bool> readyToShow_{false};

@@ -8,11 +8,12 @@
 
 namespace vellquin {
 
-WebKitWebView* BrowserPage::openPopup(WebKitWebView* related) {
-    if (std::shared_ptr<BrowserPage> child = popup()) return child->openPopup(related);
+WebKitWebView* BrowserPage::openPopup(WebKitWebView* related, const PageNavigationPolicy::Port::Popup& popup) {
+    if (std::shared_ptr<BrowserPage> child = this->popup()) return child->openPopup(related, popup);
     // The engine gives the window features only when the new view is
     // ready to show; the size is read then.
     std::shared_ptr<BrowserPage> child = makeChild(related, std::nullopt);
+    child->asked_ = popup;
     Log::browser().info("popup opened");
     return child->webView().view();
 }
@@ -50,10 +51,27 @@ void BrowserPage::windowPropertiesArrived() {
     WebKitWindowProperties* properties = webkit_web_view_get_window_properties(webView_->view());
     GdkRectangle geometry{0, 0, 0, 0};
     // The engine gives every popup a geometry: the opener's window, with
-    // the sides the script named and at least 100 points each.
+    // the sides the script named and at least 100 points each; a link's
+    // popup, which has no opener to measure, gets 100 by 100.
     if (properties) webkit_window_properties_get_geometry(properties, &geometry);
-    if (geometry.width > 0 && geometry.height > 0) {
+    bool sized = !asked_.byLink && geometry.width > 0 && geometry.height > 0;
+    std::shared_ptr<BrowserPage> openerPage = opener();
+    GtkWidget* openerWindow = openerPage ? GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(openerPage->webView().view())))
+                                         : nullptr;
+    // The opener's window, or with none the engine's floor, is no size.
+    const int unsizedWidth = openerWindow ? gtk_widget_get_width(openerWindow) : 100;
+    const int unsizedHeight = openerWindow ? gtk_widget_get_height(openerWindow) : 100;
+    if (geometry.width == unsizedWidth && geometry.height == unsizedHeight) sized = false;
+    if (sized) {
         requestedSize_ = ContentSize{static_cast<double>(geometry.width), static_cast<double>(geometry.height)};
+    } else if (asked_.handOffUnlessSized && openerPage) {
+        // Asked for no size after all: the browser option's, and the
+        // person's one new page.
+        const URL address = *asked_.handOffUnlessSized;
+        asked_.handOffUnlessSized.reset();
+        navigation_->handOff(address, true);
+        closePopup();
+        return;
     }
     readyToShow_.set(true);
 }

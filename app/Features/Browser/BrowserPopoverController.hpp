@@ -11,7 +11,9 @@
 // protected from the limit, memory pressure and an account's removal.
 //
 // Showing and closing (BrowserPopoverShowing.cpp): the window is placed at
-// the point of the click (X11Placement) and closes when it stops being the
+// the point of the click (X11Placement), again at each layout until it has
+// the size it was shown at (the X window can still have its size from before
+// the showing, or none), and closes when it stops being the
 // active window, except during a hold (a page's system panel) and while a
 // popover of its own is open. A second click on the same tray item within
 // 0.3 s of a close does not open it again. On close, media is paused unless
@@ -216,7 +218,10 @@ private:
     int holds_ = 0;
     // The window has been active since it was last shown.
     bool wasActive_ = false;
+    // A menu of the panel was open when its focus last changed.
+    bool menuWasOpen_ = false;
     bool closing_ = false;
+    sigc::connection placing_;
 
     bool started_ = false;
     bool walkPending_ = false;

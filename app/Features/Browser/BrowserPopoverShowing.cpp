@@ -69,6 +69,7 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
     shownShortcutID_ = id;
     shownTrayItem_ = item;
     wasActive_ = false;
+    menuWasOpen_ = false;
     window_.present();
     place(at);
     if (const PageRef& displayed = content_.displayed()) displayed->webView().widget().grab_focus();
@@ -76,15 +77,22 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
 }
 
 void BrowserPopoverController::place(X11Placement::Point at) {
+    placing_.disconnect();
     if (!X11Placement::isAvailable()) return;
-    if (X11Placement::place(window_, at)) return;
-    // Not laid out yet: once its size is known.
+    X11Placement::place(window_, at);
+    // Placed from the X window's size, which may still be the one before
+    // this showing (or none yet): placed again as it is laid out, until it
+    // has the size it was shown at. A resize by the person after that is
+    // left where they put it.
+    int width = 0;
+    int height = 0;
+    window_.get_default_size(width, height);
     if (auto surface = window_.get_surface()) {
-        auto connection = std::make_shared<sigc::connection>();
         Lifetime::Token alive = life_.token();
-        *connection = surface->signal_layout().connect([this, alive, connection, at](int, int) {
-            connection->disconnect();
-            if (alive && isShown()) X11Placement::place(window_, at);
+        placing_ = surface->signal_layout().connect([this, alive, at, width, height](int laidWidth, int laidHeight) {
+            if (!alive || !isShown()) return;
+            X11Placement::place(window_, at);
+            if (laidWidth == width && laidHeight == height) placing_.disconnect();
         });
     }
 }
@@ -92,6 +100,7 @@ void BrowserPopoverController::place(X11Placement::Point at) {
 void BrowserPopoverController::close() {
     if (!isShown() || closing_) return;
     closing_ = true;
+    placing_.disconnect();
     // A drag the window manager still holds ends with the panel.
     overlay_.finishResize();
     window_.set_visible(false);
@@ -132,12 +141,23 @@ void BrowserPopoverController::closed() {
 void BrowserPopoverController::deactivated() {
     if (window_.is_active()) {
         wasActive_ = true;
+        menuWasOpen_ = hasOpenPopover();
         return;
     }
     // The focus leaving an earlier showing may be told after the next one.
     if (!wasActive_ || !isShown() || holds_ > 0) return;
     // The panel's own menus keep it open.
-    if (hasOpenPopover()) return;
+    if (hasOpenPopover()) {
+        menuWasOpen_ = true;
+        return;
+    }
+    // A menu that closes gives the focus back to the panel: the window
+    // system may leave it nowhere.
+    if (menuWasOpen_) {
+        menuWasOpen_ = false;
+        window_.present();
+        return;
+    }
     close();
 }
 
@@ -166,11 +186,12 @@ bool BrowserPopoverController::handleKey(guint keyval, GdkModifierType state) {
     if (!shownShortcutID_ || !cachedPage(*shownShortcutID_)) return false;
     // Commands act on the page shown, which may be one of its tabs.
     PageRef front = content_.displayed() ? content_.displayed() : cachedPage(*shownShortcutID_);
-    // Escape belongs to a text field being edited and to a question on the page.
+    // Escape belongs to a text field being edited, to a question on the
+    // page and to an open menu, which it closes alone.
     const Gtk::Widget* focus = window_.get_focus();
     const bool editing = focus && (dynamic_cast<const Gtk::Editable*>(focus) ||
                                    (focus->get_parent() && dynamic_cast<const Gtk::Editable*>(focus->get_parent())));
-    const bool allowsEscape = !editing && !front->dialog();
+    const bool allowsEscape = !editing && !front->dialog() && !hasOpenPopover();
     const std::optional<BrowserKeyCommands::Command> command =
         BrowserKeyCommands::command(keyval, state, allowsEscape);
     if (!command) return false;

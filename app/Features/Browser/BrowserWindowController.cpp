@@ -186,6 +186,7 @@ void BrowserWindowController::refresh(const Shortcut& shortcut, const URLTarget&
     const ContentSize size = target.resolved(defaults()).windowSize;
     if (size != entry.lastAppliedSize && !pending_.count(shortcut.id)) {
         entry.lastAppliedSize = size;
+        entry.awaitsAnswer = true;
         entry.parts.setContentSize(size);
     }
 }
@@ -202,7 +203,7 @@ void BrowserWindowController::allocated(ID<Shortcut> id, ContentSize size) {
     Entry& entry = *found->second;
     entry.allocated = size;
     entry.settle.cancel();
-    if (size == entry.lastAppliedSize) return;
+    if (size == entry.lastAppliedSize && !entry.awaitsAnswer) return;
     entry.settle = executor_.postAfter(life_, resizeSettleDelay, [this, id] { settled(id); });
 }
 
@@ -211,7 +212,14 @@ void BrowserWindowController::settled(ID<Shortcut> id) {
     if (found == entries_.end()) return;
     Entry& entry = *found->second;
     entry.settle.cancel();
-    if (!entry.allocated || *entry.allocated == entry.lastAppliedSize) return;
+    if (!entry.allocated) return;
+    if (entry.awaitsAnswer) {
+        // Only a person's resize writes a size.
+        entry.awaitsAnswer = false;
+        entry.lastAppliedSize = *entry.allocated;
+        return;
+    }
+    if (*entry.allocated == entry.lastAppliedSize) return;
     entry.lastAppliedSize = *entry.allocated;
     pending_[id] = *entry.allocated;
 }

@@ -86,6 +86,9 @@ struct BrowserWindowController::Entry {
     // The latest allocation, and the wait for it to settle.
     std::optional<ContentSize> allocated;
     Scheduled settle;
+    // A size was given to the window and what settles first is the window
+    // system's answer (a screen that clamps it), not the person's resize.
+    bool awaitsAnswer = true;
     sigc::connection titleConnection;
     std::vector<sigc::connection> popupWatch;
     // Closing: the page is out and the entry goes on the next turn.

@@ -180,9 +180,15 @@ bool PageDownloads::decideDestination(WebKitDownload* download, const char* sugg
 void PageDownloads::ended(WebKitDownload* download, const GError* error) {
     std::shared_ptr<BrowserDownload> entry = item(download);
     if (error) {
-        Log::browser().error(std::string("download failed: ") + error->message);
+        // A person's own stop is no fault.
+        const bool stopped = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+        if (stopped) {
+            Log::browser().info(std::string("download stopped: ") + error->message);
+        } else {
+            Log::browser().error(std::string("download failed: ") + error->message);
+        }
         if (entry) {
-            if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+            if (stopped) {
                 entry->stopped();
             } else {
                 entry->failed(error->message);

@@ -30,6 +30,50 @@ PageNavigationPolicy::Step PageNavigationPolicy::stepForNewView(const BrowserNav
     return Step::ignore;
 }
 
+std::string PageNavigationPolicy::failureReason(const GError* error) {
+    if (!error) return "The page could not be loaded.";
+    if (error->domain == G_RESOLVER_ERROR) return "The server's address could not be found.";
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED)) {
+        return "The server refused the connection.";
+    }
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) return "The server took too long to answer.";
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE) ||
+        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_HOST_UNREACHABLE)) {
+        return "The server cannot be reached from this computer.";
+    }
+    if (error->domain == G_TLS_ERROR) return "A secure connection to the server could not be made.";
+    // The engine's own words for these name the engine, not the server.
+    if (error->domain == WEBKIT_NETWORK_ERROR) return "The connection to the server failed.";
+    std::string reason = error->message ? error->message : "";
+    if (reason.empty()) return "The page could not be loaded.";
+    if (reason.back() != '.') reason += '.';
+    return reason;
+}
+
+std::string PageNavigationPolicy::failurePage(const std::string& address, const std::string& reason) {
+    auto escaped = [](const std::string& text) {
+        char* markup = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
+        std::string result = markup;
+        g_free(markup);
+        return result;
+    };
+    std::string page =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"color-scheme\" content=\"light dark\">"
+        "<title>Cannot Open Page</title><style>body { font: 13px system-ui, sans-serif; margin: 0; display: flex;"
+        " min-height: 100vh; align-items: center; justify-content: center; text-align: center; }"
+        " main { max-width: 30em; padding: 2em; } h1 { font-size: 17px; } p { opacity: 0.75; overflow-wrap: anywhere; }"
+        " a { display: inline-block; padding: 4px 14px; border: 1px solid; border-radius: 6px; color: inherit;"
+        " text-decoration: none; }</style></head><body><main>"
+        "<h1>Cannot Open Page</h1><p id=\"address\">";
+    page += escaped(address);
+    page += "</p><p id=\"reason\">";
+    page += escaped(reason);
+    page += "</p><a id=\"again\" href=\"";
+    page += escaped(address);
+    page += "\">Try Again</a></main></body></html>";
+    return page;
+}
+
 bool PageNavigationPolicy::isDownload(const char* contentDisposition, bool typeSupported) {
     bool attachment = contentDisposition && BrowserNavigation::isAttachment(contentDisposition);
     return attachment || !typeSupported;
@@ -38,6 +82,20 @@ bool PageNavigationPolicy::isDownload(const char* contentDisposition, bool typeS
 PageNavigationPolicy::PageNavigationPolicy(WebKitWebView* view, Port port) : port_(std::move(port)) {
     if (!view) return;
     auto keep = [this](gpointer object, gulong handler) { handlers_.emplace_back(G_OBJECT(object), handler); };
+    // The person's presses in the view, seen before the page gets them.
+    GtkEventController* presses = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(presses, GTK_PHASE_CAPTURE);
+    gtk_widget_add_controller(GTK_WIDGET(view), presses);
+    keep(presses, g_signal_connect(presses, "event", G_CALLBACK(+[](GtkEventControllerLegacy*, GdkEvent* event,
+                                                                    gpointer self) -> gboolean {
+                                       const GdkEventType type = gdk_event_get_event_type(event);
+                                       if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS ||
+                                           type == GDK_TOUCH_BEGIN) {
+                                           static_cast<PageNavigationPolicy*>(self)->pressedSinceNewPage_ = true;
+                                       }
+                                       return FALSE;
+                                   }),
+                                   this));
     keep(view, g_signal_connect(view, "decide-policy",
                                 G_CALLBACK(+[](WebKitWebView* view, WebKitPolicyDecision* decision,
                                                WebKitPolicyDecisionType type, gpointer self) -> gboolean {
@@ -73,23 +131,30 @@ PageNavigationPolicy::PageNavigationPolicy(WebKitWebView* view, Port port) : por
                                 }),
                                 this));
     keep(view, g_signal_connect(view, "load-failed",
-                                G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, const char*, GError* error,
+                                G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent, const char* uri, GError* error,
                                                gpointer) -> gboolean {
                                     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-                                        g_error_matches(error, WEBKIT_POLICY_ERROR,
-                                                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+                                        // The page's own answers: a download, a hand-off, a refusal.
+                                        (error && error->domain == WEBKIT_POLICY_ERROR) ||
+                                        g_error_matches(error, WEBKIT_MEDIA_ERROR,
+                                                        WEBKIT_MEDIA_ERROR_WILL_HANDLE_LOAD) ||
+                                        g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
+                                                        WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
                                         return TRUE;
                                     }
-                                    std::string line = "load failed: ";
+                                    const std::string address = uri ? uri : "";
+                                    std::string line = "load of " + address + " failed: ";
                                     line += error ? error->message : "";
                                     Log::browser().info(line);
-                                    // The page stays as it was: no error page.
+                                    const std::string page = failurePage(address, failureReason(error));
+                                    webkit_web_view_load_alternate_html(view, page.c_str(), address.c_str(), nullptr);
                                     return TRUE;
                                 }),
                                 nullptr));
 }
 
 PageNavigationPolicy::~PageNavigationPolicy() { stop(); }
+
 
 void PageNavigationPolicy::stop() {
     for (auto& [object, handler] : handlers_) g_signal_handler_disconnect(object, handler);
@@ -109,22 +174,39 @@ gboolean PageNavigationPolicy::decide(WebKitWebView* view, WebKitPolicyDecision*
         webkit_policy_decision_ignore(decision);
         break;
     case Step::handOff:
-        handOff(*action.url, webkit_navigation_action_is_user_gesture(navigation));
+        if (!newWindow || takeNewPage()) handOff(*action.url, webkit_navigation_action_is_user_gesture(navigation));
         webkit_policy_decision_ignore(decision);
         break;
     }
     return TRUE;
 }
 
+bool PageNavigationPolicy::takeNewPage() {
+    const Clock::time_point now = port_.now ? port_.now() : Clock::now();
+    if (newPageAt_ && !pressedSinceNewPage_ && now - *newPageAt_ < newPagePause) {
+        Log::browser().info("refused another new page from one press");
+        return false;
+    }
+    newPageAt_ = now;
+    pressedSinceNewPage_ = false;
+    return true;
+}
+
 GtkWidget* PageNavigationPolicy::create(WebKitWebView* view, WebKitNavigationAction* navigation) {
     BrowserNavigation::Action action = BrowserNavigation::action(navigation, true);
-    switch (stepForNewView(action, port_.newWindowLinks())) {
-    case Step::loadHere: webkit_web_view_load_request(view, webkit_navigation_action_get_request(navigation)); break;
-    case Step::openChild: return GTK_WIDGET(port_.openPopup(view));
-    case Step::handOff: handOff(*action.url, webkit_navigation_action_is_user_gesture(navigation)); break;
-    case Step::use:
-    case Step::ignore: break;
+    const Step step = stepForNewView(action, port_.newWindowLinks());
+    if (step == Step::loadHere) {
+        webkit_web_view_load_request(view, webkit_navigation_action_get_request(navigation));
+        return nullptr;
     }
+    if ((step != Step::openChild && step != Step::handOff) || !takeNewPage()) return nullptr;
+    const bool byLink = action.type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    if (step == Step::openChild) return GTK_WIDGET(port_.openPopup(view, Port::Popup{.byLink = byLink, .handOffUnlessSized = std::nullopt}));
+    // A script's window may yet ask for a size; a link's never does.
+    if (!byLink && BrowserNavigation::isKeptScheme(action.url)) {
+        return GTK_WIDGET(port_.openPopup(view, Port::Popup{.byLink = false, .handOffUnlessSized = action.url}));
+    }
+    handOff(*action.url, webkit_navigation_action_is_user_gesture(navigation));
     return nullptr;
 }
 
@@ -147,7 +229,12 @@ bool PageNavigationPolicy::handOff(const URL& url, bool userGesture) {
         Log::browser().info("no workspace to hand the address to");
         return false;
     }
-    target->open(url);
+    if (!target->open(url)) {
+        const std::string message = "Nothing on this computer can open " + url.text() + ".";
+        Log::browser().info(message);
+        if (port_.tell) port_.tell(message);
+        return false;
+    }
     return true;
 }
 

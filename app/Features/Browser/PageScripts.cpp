@@ -70,8 +70,18 @@ const std::string& PageScripts::removeDarkStyleScript() {
 }
 
 const std::string& PageScripts::bodyColorProbe() {
+    // The declared theme colour first: the engine tells it only when it
+    // composites the page itself, never under GTK's cairo renderer. A
+    // canvas reads the declared text as the style engine would, touching
+    // nothing of the page.
     static const std::string script =
-        "(function () { var c = getComputedStyle(document.body).backgroundColor; "
+        "(function () { var metas = document.querySelectorAll('meta[name=\"theme-color\" i]'); "
+        "for (var i = 0; i < metas.length; ++i) { var m = metas[i]; "
+        "if (!m.content || (m.media && !matchMedia(m.media).matches)) continue; "
+        "var x = document.createElement('canvas').getContext('2d'); if (!x) break; "
+        "x.fillStyle = 'rgba(0, 0, 0, 0)'; x.fillStyle = m.content.trim(); "
+        "if (x.fillStyle !== 'rgba(0, 0, 0, 0)') return x.fillStyle; } "
+        "var c = document.body ? getComputedStyle(document.body).backgroundColor : null; "
         "return c && c !== 'rgba(0, 0, 0, 0)' && c !== 'transparent' ? c : null })()";
     return script;
 }

@@ -37,7 +37,8 @@ public:
         std::function<bool()> forcedDark;
         // The page's colour, absent while none is known.
         std::function<std::optional<CSSColor>()> themeColor;
-        // A colour the probe read from the page's body.
+        // A colour the probe read from the page: its declared theme colour,
+        // else its body.
         std::function<void(const CSSColor&)> setThemeColor;
     };
 

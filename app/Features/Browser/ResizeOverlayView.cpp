@@ -88,6 +88,7 @@ void ResizeOverlayView::pressed(int, double x, double y) {
     native->get_surface_transform(shiftX, shiftY);
     press_->set_state(Gtk::EventSequenceState::CLAIMED);
     resizing_ = true;
+    startSize_ = ContentSize(get_width(), get_height());
     toplevel->begin_resize(*side, press_->get_current_event_device(), GDK_BUTTON_PRIMARY, surfaceX + shiftX,
                            surfaceY + shiftY, press_->get_current_event_time());
 }
@@ -104,7 +105,10 @@ void ResizeOverlayView::moved(double x, double y) {
 void ResizeOverlayView::finishResize() {
     if (!resizing_) return;
     resizing_ = false;
-    if (onResizeEnded) onResizeEnded(ContentSize(get_width(), get_height()));
+    // A press on an edge that moved nothing is no resize.
+    const ContentSize size(get_width(), get_height());
+    if (size == startSize_) return;
+    if (onResizeEnded) onResizeEnded(size);
 }
 
 } // namespace vellquin

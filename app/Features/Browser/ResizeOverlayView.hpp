@@ -7,7 +7,7 @@
 // hands the drag to the window manager (gdk_toplevel_begin_resize), which
 // follows the mouse; the window's minimum comes from its size request.
 // When the drag is over (the pointer is back with the app) it reports the
-// new content size once. Browser windows have frames of their own and give
+// new content size once, and nothing when the size did not change. Browser windows have frames of their own and give
 // it no handles. Main thread only.
 
 #include "Library/ContentSize.hpp"
@@ -69,6 +69,7 @@ private:
     Glib::RefPtr<Gtk::EventControllerMotion> motion_;
     Handles cursorZone_ = 0;
     bool resizing_ = false;
+    ContentSize startSize_;
 };
 
 } // namespace vellquin

@@ -52,9 +52,13 @@ std::unique_ptr<BrowserWebView> make(const Configuration& configuration, Content
     g_signal_connect(webView->view(), "map", G_CALLBACK(followMapping), GINT_TO_POINTER(TRUE));
     g_signal_connect(webView->view(), "unmap", G_CALLBACK(followMapping), GINT_TO_POINTER(FALSE));
 
-    // The window's own background shows under and behind the page.
-    GdkRGBA clear{0, 0, 0, 0};
-    webkit_web_view_set_background_color(webView->view(), &clear);
+    // Opaque: with a clear background the engine draws each frame over
+    // the last without clearing it, so a page that sets no background of
+    // its own shows the earlier page through its text, smeared by
+    // scrolling. The engine paints the dark scheme's own canvas over it
+    // for a dark page.
+    GdkRGBA white{1, 1, 1, 1};
+    webkit_web_view_set_background_color(webView->view(), &white);
     if (blocker) blocker->apply(webView->view(), blocksAds);
     return webView;
 }

@@ -190,6 +190,15 @@ TEST_F(BrowserChildPageTest, ClicksScriptsAndFormsGoInPlaceToAPopupOrToTheBrowse
          "window.open('/next', '', 'width=400,height=300'); 'opened'", Goes::popup},
         {"a form with a new-window target", NewWindowLinks::thisPage,
          "document.getElementById('form').submit(); 'sent'", Goes::popup},
+        // Sign-in popups keep their opener whatever the option.
+        {"a script opening a sized window, links in the browser", NewWindowLinks::browser,
+         "window.open('/next', '_blank', 'width=400,height=300'); 'opened'", Goes::popup},
+        {"a script opening a blank page, links in the browser", NewWindowLinks::browser,
+         "window.open('about:blank'); 'opened'", Goes::popup},
+        {"a form with a new-window target, links in the browser", NewWindowLinks::browser,
+         "document.getElementById('form').submit(); 'sent'", Goes::popup},
+        {"a script opening a window of no size, links in the browser", NewWindowLinks::browser,
+         "window.open('/next'); 'opened'", Goes::browser},
     };
     std::map<NewWindowLinks, std::shared_ptr<BrowserPage>> pages;
     for (const Row& row : rows) {
@@ -201,6 +210,8 @@ TEST_F(BrowserChildPageTest, ClicksScriptsAndFormsGoInPlaceToAPopupOrToTheBrowse
             ASSERT_TRUE(loadFinishes(*page, [&] { page->navigate(*URL::parse(server.url("/start"))); }));
         }
         workspace->calls.clear();
+        // Past the pause after the last row's new page.
+        executor.advance(seconds(1));
 
         act(*page, row.script);
         switch (row.goes) {
@@ -209,16 +220,20 @@ TEST_F(BrowserChildPageTest, ClicksScriptsAndFormsGoInPlaceToAPopupOrToTheBrowse
             EXPECT_FALSE(page->popup());
             break;
         case Goes::popup:
-            ASSERT_TRUE(spinUntil([&] { return page->popup() != nullptr; }));
+            ASSERT_TRUE(spinUntil([&] { return page->popup() != nullptr && page->popup()->isReadyToShow(); }));
             EXPECT_EQ(pathOf(*page), "/start");
             EXPECT_EQ(page->popup()->opener(), page);
             EXPECT_TRUE(page->popup()->isPopup());
+            // A link's or form's new-window target opens without an opener.
+            if (row.script.starts_with("window.open")) {
+                EXPECT_EQ(runInPage(page->popup()->webView().view(), "window.opener ? 'kept' : 'lost'"), "kept");
+            }
             break;
         case Goes::browser:
             ASSERT_TRUE(spinUntil([&] { return !workspace->calls.empty(); }));
             EXPECT_EQ(workspace->calls, std::vector<std::string>{"open " + server.url("/next")});
             EXPECT_EQ(pathOf(*page), "/start");
-            EXPECT_FALSE(page->popup());
+            EXPECT_TRUE(spinUntil([&] { return !page->popup(); }));
             break;
         }
         if (row.goes != Goes::browser) {
@@ -226,6 +241,82 @@ TEST_F(BrowserChildPageTest, ClicksScriptsAndFormsGoInPlaceToAPopupOrToTheBrowse
         }
     }
     for (auto& [links, page] : pages) page->tearDown();
+}
+
+// A button whose script opens twenty windows gets one popup, or one
+// hand-off; the next comes with the person's next press or a second later.
+TEST_F(BrowserChildPageTest, OnePressOpensAtMostOnePopupOrHandOff) {
+    server.answer("/start", htmlPage("<body>start</body>"));
+    const std::string twenty = "for (let i = 0; i < 20; ++i) window.open('/next?' + i); 'opened'";
+    auto popups = pageFor("/start", NewWindowLinks::newWindow);
+    auto handOffs = pageFor("/start", NewWindowLinks::browser);
+    ASSERT_TRUE(loadAndWait(*popups));
+    ASSERT_TRUE(loadAndWait(*handOffs));
+
+    act(*popups, twenty);
+    ASSERT_TRUE(spinUntil([&] { return popups->popup() && popups->popup()->isReadyToShow(); }));
+    spinUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(popups->chain().size(), 2u);
+    executor.advance(seconds(1));
+    act(*popups, "window.open('/next?later'); 'opened'");
+    EXPECT_TRUE(spinUntil([&] { return popups->chain().size() == 3; }));
+
+    act(*handOffs, twenty);
+    ASSERT_TRUE(spinUntil([&] { return !workspace->calls.empty(); }));
+    spinUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(workspace->calls, std::vector<std::string>{"open " + server.url("/next?0")});
+    EXPECT_FALSE(handOffs->popup());
+    popups->tearDown();
+    handOffs->tearDown();
+}
+
+// A load that fails shows a page of its own: the address, the reason in a
+// sentence and Try Again, which loads the address again. A hand-off that
+// nothing on the computer takes says so on the page.
+TEST_F(BrowserChildPageTest, FailuresSayWhatHappenedAndOfferToTryAgain) {
+    server.answer("/start", htmlPage(startBody));
+    BrowserLogLines log;
+    auto page = pageFor("/start", NewWindowLinks::browser);
+    ASSERT_TRUE(loadAndWait(*page));
+    struct Row {
+        const char* name;
+        std::string address;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"a port nothing listens on", std::make_unique<LoopbackServer>()->url("/gone"),
+         "The server refused the connection."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(loadFinishes(*page, [&] { page->navigate(*URL::parse(row.address)); }));
+        // The failure page comes after the failed load has finished.
+        EXPECT_TRUE(spinUntil([&] {
+            return runInPage(page->webView().view(), "document.getElementById('address')?.textContent") == row.address;
+        }));
+        EXPECT_EQ(runInPage(page->webView().view(), "document.title"), "Cannot Open Page");
+        EXPECT_EQ(runInPage(page->webView().view(), "document.getElementById('reason').textContent"), row.reason);
+        auto failures = [&] {
+            auto lines = log.lines();
+            return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.starts_with("load of " + row.address + " failed: ");
+            });
+        };
+        EXPECT_EQ(failures(), 1);
+        act(*page, "document.getElementById('again').click(); 'again'");
+        EXPECT_TRUE(spinUntil([&] { return failures() == 2; }));
+    }
+
+    page->navigate(*URL::parse(server.url("/start")));
+    ASSERT_TRUE(spinUntil([&] { return runInPage(page->webView().view(), "document.getElementById('blank') ? 1 : 0") == "1"; }));
+    workspace->opens = false;
+    executor.advance(seconds(1));
+    act(*page, clickScript("blank", ""));
+    ASSERT_TRUE(spinUntil([&] { return page->dialog() != nullptr; }));
+    EXPECT_EQ(page->dialog()->message(), "Nothing on this computer can open " + server.url("/next") + ".");
+    EXPECT_EQ(workspace->calls, std::vector<std::string>{"open " + server.url("/next")});
+
+    page->tearDown();
 }
 
 // Real pointer clicks (the engine reads buttons and keys from the person's
@@ -284,6 +375,7 @@ TEST_F(BrowserChildPageTest, APopupTakesItsSizeAndItsOpenersOptions) {
         std::string script = "window.open('/next', '', '";
         script += row.features;
         script += "'); 'opened'";
+        executor.advance(seconds(1));
         act(*page, script);
         ASSERT_TRUE(spinUntil([&] { return page->popup() != nullptr; }));
         auto child = page->popup();
@@ -333,7 +425,7 @@ TEST_F(BrowserChildPageTest, OtherAppsGetTheirLinksOnlyFromThePersonAndNeverAFil
     auto failures = [&] {
         std::vector<std::string> found;
         for (const std::string& line : log.lines()) {
-            if (line.starts_with("load failed: ")) found.push_back(line);
+            if (line.starts_with("load of ")) found.push_back(line);
         }
         return found;
     };
@@ -376,6 +468,7 @@ TEST_F(BrowserChildPageTest, PopupsChainAndAScriptClosesOnlyAPopup) {
     // Every request goes to the end of the chain, whoever asks.
     for (int i = 0; i < 3; ++i) {
         std::size_t before = page->chain().size();
+        executor.advance(seconds(1));
         act(*page, "window.open('about:blank'); 'opened'");
         ASSERT_TRUE(spinUntil([&] { return page->chain().size() == before + 1; }));
     }

@@ -11,6 +11,8 @@
 #include "Support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 #include <gtkmm/window.h>
 
 #include <cstdlib>
@@ -203,6 +205,23 @@ TEST_F(BrowserDownloadsTest, TwoDownloadsAtOnceGetTwoNamesAndShowTheirProgress) 
 }
 
 TEST_F(BrowserDownloadsTest, AStoppedDownloadStaysStopped) {
+    // The person's own stop is logged as information, never as a fault.
+    std::mutex mutex;
+    std::vector<std::pair<Logger::Level, std::string>> lines;
+    Log::setSink([&](const Log::Line& line) {
+        std::lock_guard lock(mutex);
+        if (line.category == "browser") lines.emplace_back(line.level, line.message);
+    });
+    struct SinkReset {
+        ~SinkReset() { Log::setSink(nullptr); }
+    } reset;
+    auto stopLine = [&] {
+        std::lock_guard lock(mutex);
+        for (const auto& [level, message] : lines) {
+            if (message.find("download") != std::string::npos) return std::optional(std::pair(level, message));
+        }
+        return std::optional<std::pair<Logger::Level, std::string>>();
+    };
     server.file("/long", "long.bin", std::string(64 * 1024, 'b'), true, true);
     auto entry = download("/long");
     ASSERT_TRUE(entry);
@@ -217,6 +236,9 @@ TEST_F(BrowserDownloadsTest, AStoppedDownloadStaysStopped) {
     entry->cancel();
     EXPECT_EQ(entry->status(), "Stopped");
     entry->reveal();
+    ASSERT_TRUE(spinUntil([&] { return stopLine().has_value(); }));
+    EXPECT_EQ(stopLine()->first, Logger::Level::info);
+    EXPECT_TRUE(stopLine()->second.starts_with("download stopped: ")) << stopLine()->second;
 }
 
 // The toolkit's own file chooser stands in for the desktop's panel here.

@@ -15,6 +15,7 @@
 #include "Support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -89,6 +90,39 @@ public:
     bool holdsFocus(Gtk::Widget& widget) {
         Gtk::Widget* focus = window->get_focus();
         return focus && (focus == &widget || focus->is_ancestor(widget));
+    }
+    // The window's pixels inside a widget.
+    std::optional<Pixels> pixelsOf(Gtk::Widget& widget) {
+        graphene_rect_t bounds;
+        std::optional<Pixels> all = drawPixels(GTK_WIDGET(window->gobj()));
+        if (!all || !gtk_widget_compute_bounds(widget.gobj(), GTK_WIDGET(window->gobj()), &bounds)) return std::nullopt;
+        Pixels part;
+        part.width = static_cast<int>(bounds.size.width);
+        part.height = static_cast<int>(bounds.size.height);
+        for (int y = 0; y < part.height; ++y) {
+            for (int x = 0; x < part.width; ++x) {
+                const int sx = static_cast<int>(bounds.origin.x) + x;
+                const int sy = static_cast<int>(bounds.origin.y) + y;
+                if (sx >= all->width || sy >= all->height) return std::nullopt;
+                const std::size_t at = (static_cast<std::size_t>(sy) * static_cast<std::size_t>(all->width) +
+                                        static_cast<std::size_t>(sx)) * 4;
+                part.bytes.insert(part.bytes.end(), all->bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                  all->bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
+            }
+        }
+        return part;
+    }
+    std::optional<Pixels> webArea() { return pixelsOf(controller->webArea()); }
+    bool drawsRed(Gtk::Widget& widget) {
+        std::optional<Pixels> pixels = pixelsOf(widget);
+        if (!pixels) return false;
+        for (int y = 0; y < pixels->height; ++y) {
+            for (int x = 0; x < pixels->width; ++x) {
+                const Pixels::Colour colour = pixels->at(x, y);
+                if (colour.red > 180 && colour.green < 110 && colour.blue < 110) return true;
+            }
+        }
+        return false;
     }
     BrowserDialogView* dialogCard() {
         return dynamic_cast<BrowserDialogView*>(controller->dialogHost().get_first_child());
@@ -191,6 +225,83 @@ TEST_F(PageViewTest, APopupOpensATabAndClosingItShowsTheRootPageAgain) {
     EXPECT_EQ(controller->tabs().size(), 1u);
     EXPECT_FALSE(controller->chrome().showsTabStrip());
     EXPECT_EQ(chromeHeightShown(), 38);
+}
+
+// A page that sets no background, after one of coloured blocks: only its
+// own background shows, before and after scrolling.
+TEST_F(PageViewTest, APlainPageAfterAColouredOneShowsOnlyItsOwnBackgroundAlsoAfterScrolling) {
+    server.answer("/blocks", htmlPage(colouredBlocksPage()));
+    server.answer("/plain", htmlPage(plainTextPage()));
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    ASSERT_TRUE(loadFinishes(*root, [&] { root->navigate(*URL::parse(server.url("/blocks"))); }));
+    // The blocks are drawn before the next page comes.
+    ASSERT_TRUE(showsColouredBlocks(root->webView().view()));
+    ASSERT_TRUE(loadFinishes(*root, [&] { root->navigate(*URL::parse(server.url("/plain"))); }));
+    EXPECT_TRUE(showsOnlyPageBackground(root->webView().view()));
+    shoot("plain-after-blocks");
+    for (int notch = 0; notch < 3; ++notch) runInPage(root->webView().view(), "window.scrollBy(0, 53)");
+    EXPECT_TRUE(showsOnlyPageBackground(root->webView().view()));
+    shoot("plain-scrolled");
+    server.answer("/dark", htmlPage("<meta name=\"color-scheme\" content=\"dark\"><body><p>dark</p></body>"));
+    ASSERT_TRUE(loadFinishes(*root, [&] { root->navigate(*URL::parse(server.url("/dark"))); }));
+    // A page in the dark scheme gets that scheme's own background.
+    EXPECT_TRUE(showsOnlyPageBackground(root->webView().view(), true));
+    shoot("dark");
+}
+
+// Many tabs, used with the real pointer on a window at the display's top
+// left: titles stay readable, the chosen tab stays in view, the plain
+// wheel scrolls the strip and a tab's close button closes that tab.
+TEST_F(PageViewTest, ManyTabsKeepReadableTitlesTheChosenInViewAndCloseByTheirCross) {
+    auto root = rootPage();
+    controller->setPage(root);
+    ASSERT_TRUE(loadAndWait(*root));
+    constexpr std::size_t popups = 11;
+    for (std::size_t count = 0; count < popups; ++count) openPopup(root->frontmost());
+    ASSERT_TRUE(spinUntil([&] { return controller->tabs().size() == popups + 1; }));
+    BrowserChromeView& chrome = controller->chrome();
+    Glib::RefPtr<Gtk::Adjustment> strip = chrome.tabStrip().get_hadjustment();
+    auto inView = [&](Gtk::Button* title) {
+        graphene_rect_t bounds;
+        Gtk::Widget* tab = title->get_parent();
+        if (!gtk_widget_compute_bounds(tab->gobj(), GTK_WIDGET(chrome.tabStrip().gobj()), &bounds)) return false;
+        return bounds.origin.x >= 0 && bounds.origin.x + bounds.size.width <= chrome.tabStrip().get_width();
+    };
+    std::vector<Gtk::Button*> tabs = chrome.tabButtons();
+    ASSERT_EQ(tabs.size(), popups + 1);
+    ASSERT_TRUE(turnUntil([&] { return strip->get_upper() > strip->get_page_size() && inView(tabs.back()); }));
+    for (Gtk::Button* tab : tabs) EXPECT_GE(tab->get_child()->get_first_child()->get_width(), 50);
+    EXPECT_FALSE(inView(tabs.front()));
+    shoot("chrome-many-tabs");
+
+    click(*tabs.front());
+    EXPECT_TRUE(turnUntil([&] { return inView(tabs.front()); }));
+    EXPECT_EQ(strip->get_value(), 0);
+
+    // The window sits at the display's top left with nothing around it.
+    auto screenPoint = [&](Gtk::Widget& widget) {
+        graphene_rect_t bounds;
+        EXPECT_TRUE(gtk_widget_compute_bounds(widget.gobj(), GTK_WIDGET(window->gobj()), &bounds));
+        return std::to_string(static_cast<int>(bounds.origin.x + bounds.size.width / 2)) + " " +
+               std::to_string(static_cast<int>(bounds.origin.y + bounds.size.height / 2));
+    };
+    const std::string wheel = "xdotool mousemove " + screenPoint(*tabs[1]) + " click 5";
+    ASSERT_EQ(std::system(wheel.c_str()), 0);
+    EXPECT_TRUE(spinUntil([&] { return strip->get_value() > 0; }));
+
+    // The second tab's cross, clicked: that tab goes, the others stay.
+    click(*tabs[2]);
+    ASSERT_TRUE(turnUntil([&] { return inView(tabs[2]); }));
+    std::shared_ptr<BrowserPage> second = controller->tabs()[2];
+    Gtk::Widget* cross = tabs[2]->get_next_sibling();
+    ASSERT_NE(cross, nullptr);
+    spinUntil([] { return false; }, std::chrono::milliseconds(100));
+    const std::string press = "xdotool mousemove " + screenPoint(*cross) + " click 1";
+    ASSERT_EQ(std::system(press.c_str()), 0);
+    EXPECT_TRUE(spinUntil([&] { return second->isTornDown(); }));
+    EXPECT_EQ(controller->tabs().size(), 2u);
 }
 
 TEST_F(PageViewTest, APopupShownAloneHasTheCloseButtonAndNoTabs) {
@@ -619,6 +730,15 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     BrowserChromeView& chrome = controller->chrome();
     BrowserFindRow& row = chrome.findRow();
     EXPECT_FALSE(chrome.findRowSlot().get_visible());
+    // The page as drawn before any search: its text, and still.
+    std::optional<Pixels> unmarked;
+    ASSERT_TRUE(spinUntil([&] {
+        std::optional<Pixels> first = webArea();
+        spinUntil([] { return false; }, std::chrono::milliseconds(100));
+        unmarked = webArea();
+        return first && unmarked && first->bytes == unmarked->bytes &&
+               std::any_of(unmarked->bytes.begin(), unmarked->bytes.end(), [](unsigned char byte) { return byte < 128; });
+    }));
 
     page->showFind();
     EXPECT_TRUE(chrome.findRowSlot().get_visible());
@@ -629,6 +749,8 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     ASSERT_TRUE(spinUntil([&] { return page->findMissed(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(row.notFound().get_visible());
     EXPECT_TRUE(row.field().has_css_class("missed"));
+    // The typed text itself is drawn in red.
+    EXPECT_TRUE(spinUntil([&] { return drawsRed(row.field()); }, std::chrono::seconds(2)));
     shoot("find-not-found");
     // One character less: the mark goes at once, and the new search finds.
     row.field().set_text("HELLO");
@@ -638,8 +760,23 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     row.field().set_text("");
     EXPECT_FALSE(row.notFound().get_visible());
 
+    // Typed past: the answer to the earlier query, which misses, is not shown.
+    bool everMissed = false;
+    sigc::connection watch = page->findMissedChanged().connect([&] { everMissed |= page->findMissed(); });
+    row.field().set_text("zebra");
     row.field().set_text("hello");
+    spinUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_FALSE(everMissed);
+    watch.disconnect();
+
+    // Ended, the search leaves no mark on the page: the web area is drawn
+    // as it was before.
+    page->hideFind();
+    page->showFind();
+    row.field().set_text("hello");
+    ASSERT_TRUE(spinUntil([&] { return webArea() && webArea()->bytes != unmarked->bytes; }, std::chrono::seconds(3)));
     EXPECT_TRUE(pressKey(row.field(), GDK_KEY_Escape));
+    EXPECT_TRUE(spinUntil([&] { return webArea() && webArea()->bytes == unmarked->bytes; }, std::chrono::seconds(3)));
     EXPECT_FALSE(page->isFinding());
     EXPECT_FALSE(chrome.findRowSlot().get_visible());
     EXPECT_EQ(page->findText(), "hello");

@@ -326,6 +326,54 @@ TEST_F(PanelTest, KeyCommandsActOnTheShownPage) {
 }
 
 
+// The panel draws its page as a window does: nothing of an earlier page or
+// of the panel shows through a page that sets no background.
+TEST_F(PanelTest, APlainPageAfterAColouredOneShowsOnlyItsOwnWhite) {
+    server.answer("/blocks", htmlPage(colouredBlocksPage()));
+    server.answer("/plain", htmlPage(plainTextPage()));
+    open([&](std::vector<Shortcut>& list) { web(list, 0).url = *URL::parse(server.url("/blocks")); });
+    std::shared_ptr<BrowserPage> page = showLoaded(0);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(showsColouredBlocks(page->webView().view()));
+    ASSERT_TRUE(loadFinishes(*page, [&] { page->navigate(*URL::parse(server.url("/plain"))); }));
+    EXPECT_TRUE(showsOnlyPageBackground(page->webView().view()));
+    for (int notch = 0; notch < 3; ++notch) runInPage(page->webView().view(), "window.scrollBy(0, 53)");
+    EXPECT_TRUE(showsOnlyPageBackground(page->webView().view()));
+}
+
+// Escape from the keyboard, as the person presses it: in an open menu it
+// closes that menu alone, and only then the panel.
+TEST_F(PanelTest, EscapeInAMenuClosesOnlyTheMenu) {
+    open();
+    std::shared_ptr<BrowserPage> page = showLoaded(0);
+    ASSERT_TRUE(page && loadFinishes(*page, [&] { page->navigate(*URL::parse(server.url("/p1b"))); }));
+    ASSERT_TRUE(spinUntil([&] { return page->canGoBack(); }));
+    BrowserChromeView& chrome = panel->content().chrome();
+    auto escape = [] { return std::system("xdotool key Escape") == 0; };
+    struct Row {
+        const char* name;
+        std::function<void()> open;
+        std::function<Gtk::Widget*()> menu;
+    };
+    const Row rows[] = {
+        {"the more menu", [&] { chrome.moreMenu().popup(); }, [&] { return chrome.moreMenu().get_popover(); }},
+        {"the back menu", [&] { chrome.showHistory(true); }, [&] { return &chrome.historyMenu(true); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(panel->isShown());
+        row.open();
+        ASSERT_TRUE(spinUntil([&] { return row.menu()->get_mapped(); }));
+        EXPECT_FALSE(panel->handleKey(GDK_KEY_Escape, static_cast<GdkModifierType>(0)));
+        ASSERT_TRUE(escape());
+        EXPECT_TRUE(spinUntil([&] { return !row.menu()->get_visible(); }));
+        spinUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_TRUE(panel->isShown());
+    }
+    ASSERT_TRUE(escape());
+    EXPECT_TRUE(spinUntil([&] { return !panel->isShown(); }));
+}
+
 TEST_F(PanelTest, RemovingAnAccountDropsOnlyItsUnprotectedPages) {
     const ID<Session> work = ID<Session>::make();
     open([&](std::vector<Shortcut>& list) {

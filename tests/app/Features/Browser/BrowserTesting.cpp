@@ -4,6 +4,8 @@
 #include <gtkmm/init.h>
 #include <gtk/gtk.h>
 
+#include "Platform/Rendering.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -22,7 +24,10 @@ void startWebViews() {
         ::setenv("GDK_BACKEND", "x11", 1);
         // GTK's own test backend keeps every name without an accessibility bus.
         ::setenv("GTK_A11Y", "test", 1);
+        // Drawn as the app draws: GTK's cairo renderer, pages as images.
+        const bool withoutGL = Rendering::prepare();
         gtk_init();
+        if (withoutGL) Rendering::finish();
         Gtk::init_gtkmm_internals();
         // The engine ends its network process when no session is left, and a
         // web process it keeps for reuse can stay tied to the ended one: the
@@ -101,6 +106,100 @@ bool drawToPNG(GtkWidget* native, const std::string& path) {
     }
     g_object_unref(paintable);
     return saved;
+}
+
+std::optional<Pixels> drawPixels(GtkWidget* native) {
+    const int width = gtk_widget_get_width(native);
+    const int height = gtk_widget_get_height(native);
+    GskRenderer* renderer = GTK_IS_NATIVE(native) ? gtk_native_get_renderer(GTK_NATIVE(native)) : nullptr;
+    if (!renderer || width <= 0 || height <= 0) return std::nullopt;
+    GdkPaintable* paintable = gtk_widget_paintable_new(native);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, snapshot, width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    std::optional<Pixels> pixels;
+    if (node) {
+        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, nullptr);
+        Pixels drawn;
+        drawn.width = gdk_texture_get_width(texture);
+        drawn.height = gdk_texture_get_height(texture);
+        drawn.bytes.resize(static_cast<std::size_t>(drawn.width) * static_cast<std::size_t>(drawn.height) * 4);
+        gdk_texture_download(texture, drawn.bytes.data(), static_cast<gsize>(drawn.width) * 4);
+        pixels = std::move(drawn);
+        g_object_unref(texture);
+        gsk_render_node_unref(node);
+    }
+    g_object_unref(paintable);
+    return pixels;
+}
+
+std::string colouredBlocksPage() {
+    return "<title>Blocks</title><body style=\"margin:0\"><div style=\"height:4000px;"
+           "background:repeating-linear-gradient(#c00 0 120px,#00c 120px 240px)\"></div></body>";
+}
+
+std::string plainTextPage() {
+    std::string body = "<title>Plain</title><body>";
+    for (int line = 0; line < 200; ++line) body += "<p>plain</p>";
+    return body + "</body>";
+}
+
+namespace {
+
+// Whether every sample of the view's right half, as drawn in its native
+// widget, meets the test; waits for the engine's next frames until it does
+// or the time runs out.
+bool everySample(WebKitWebView* view, const std::function<bool(const Pixels::Colour&)>& test,
+                 std::chrono::milliseconds timeout) {
+    GtkWidget* widget = GTK_WIDGET(view);
+    GtkWidget* native = GTK_WIDGET(gtk_widget_get_native(widget));
+    auto holds = [&] {
+        graphene_rect_t bounds;
+        if (!native || !gtk_widget_compute_bounds(widget, native, &bounds)) return false;
+        std::optional<Pixels> pixels = drawPixels(native);
+        if (!pixels || bounds.size.width < 40 || bounds.size.height < 40) return false;
+        for (int row = 1; row < 8; ++row) {
+            for (int column = 5; column < 10; ++column) {
+                const int x = static_cast<int>(bounds.origin.x + bounds.size.width * column / 10);
+                const int y = static_cast<int>(bounds.origin.y + bounds.size.height * row / 8);
+                if (x >= pixels->width || y >= pixels->height) return false;
+                if (!test(pixels->at(x, y))) return false;
+            }
+        }
+        return true;
+    };
+    return spinUntil(holds, timeout);
+}
+
+} // namespace
+
+bool showsOnlyPageBackground(WebKitWebView* view, bool dark, std::chrono::milliseconds timeout) {
+    return everySample(
+        view,
+        [dark](const Pixels::Colour& colour) {
+            if (colour.alpha < 250) return false;
+            for (unsigned char channel : {colour.red, colour.green, colour.blue}) {
+                if (dark ? channel > 50 : channel < 245) return false;
+            }
+            return true;
+        },
+        timeout);
+}
+
+bool showsColouredBlocks(WebKitWebView* view) {
+    return everySample(
+        view,
+        [](const Pixels::Colour& colour) {
+            return (colour.red > 150 && colour.green < 60 && colour.blue < 60) ||
+                   (colour.blue > 150 && colour.red < 60 && colour.green < 60);
+        },
+        std::chrono::seconds(5));
+}
+
+Pixels::Colour Pixels::at(int x, int y) const {
+    const std::size_t index = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    // Cairo's order on a little-endian machine: blue, green, red, alpha.
+    return {bytes[index + 2], bytes[index + 1], bytes[index], bytes[index + 3]};
 }
 
 } // namespace vellquin::testing

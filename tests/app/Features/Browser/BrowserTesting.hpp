@@ -7,9 +7,11 @@
 
 #include "app/Features/Icons/LoopbackServer.hpp"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vellquin::testing {
 
@@ -31,5 +33,33 @@ bool loadAndWait(BrowserPage& page);
 
 // Draws a shown window, popover or other native widget into a PNG file.
 bool drawToPNG(GtkWidget* native, const std::string& path);
+
+// A shown native widget as drawn, read pixel by pixel.
+struct Pixels {
+    struct Colour {
+        unsigned char red, green, blue, alpha;
+        bool operator==(const Colour&) const = default;
+    };
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> bytes;
+    Colour at(int x, int y) const;
+};
+std::optional<Pixels> drawPixels(GtkWidget* native);
+
+// Pages for the painting cases: one of coloured blocks filling the view,
+// and one of plain text that sets no background, long enough to scroll.
+std::string colouredBlocksPage();
+std::string plainTextPage();
+
+// Whether the view's right half, where the plain page has no text, shows
+// only the page's default background as drawn in its native widget (white,
+// or the dark scheme's near-black): nothing of an earlier page or of the
+// window shows through. Waits for the engine's next frames until it does
+// or the time runs out.
+bool showsOnlyPageBackground(WebKitWebView* view, bool dark = false,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(5));
+// Whether the coloured blocks fill the view's right half, once drawn.
+bool showsColouredBlocks(WebKitWebView* view);
 
 } // namespace vellquin::testing

@@ -219,6 +219,7 @@ TEST_F(BrowserWindowTest, ThePersonsResizeIsWrittenOnceWhenTheWindowClosesAndWin
     windows->show(shortcut, stored);
     ASSERT_TRUE(until([&] { return shownSize(shortcut.id) == ContentSize(800, 600); }));
     turn();
+    executor.advance(BrowserWindowController::resizeSettleDelay);
     EXPECT_FALSE(windows->hasPendingWrites());
 
     // The person drags the window larger: nothing counts until it settles.
@@ -245,6 +246,28 @@ TEST_F(BrowserWindowTest, ThePersonsResizeIsWrittenOnceWhenTheWindowClosesAndWin
     ASSERT_TRUE(until([&] { return !windows->isOpen(shortcut.id); }));
     EXPECT_EQ(libraryChanges.count, 1);
     EXPECT_EQ(storedWindowSize(shortcut.id), ContentSize(900, 650));
+}
+
+// The window system's answer to the size a window opens at (a screen too
+// short for the default) is no size the person chose: nothing is written.
+TEST_F(BrowserWindowTest, AWindowTheScreenClampsWritesNoSize) {
+    Shortcut shortcut = addShortcut("Docs", "/page");
+    windows->show(shortcut, target(shortcut));
+    ASSERT_TRUE(until([&] { return shownSize(shortcut.id) == SurfaceLimits::windowDefault; }));
+    // As a window manager fits it into a work area 56 short.
+    Gtk::Window& window = *windows->window(shortcut.id);
+    int width = 0;
+    int height = 0;
+    window.get_default_size(width, height);
+    window.set_default_size(width, height - 56);
+    const ContentSize clamped{SurfaceLimits::windowDefault.width, SurfaceLimits::windowDefault.height - 56};
+    ASSERT_TRUE(until([&] { return shownSize(shortcut.id) == clamped; }));
+    executor.advance(BrowserWindowController::resizeSettleDelay);
+    EXPECT_FALSE(windows->hasPendingWrites());
+    Counter libraryChanges(store->libraryChanged());
+    windows->close(shortcut.id);
+    ASSERT_TRUE(until([&] { return !windows->isOpen(shortcut.id); }));
+    EXPECT_EQ(storedWindowSize(shortcut.id), std::nullopt);
 }
 
 TEST_F(BrowserWindowTest, ALibraryChangeResizesAWindowWithoutAPendingSize) {
@@ -385,6 +408,22 @@ TEST_F(BrowserWindowTest, ASitesPopupGetsAWindowOverTheMainOneThatClosesWithIt) 
     page->showFind();
     EXPECT_TRUE(until([&] { return unnamedControls(main).empty(); })) << "finding";
     EXPECT_EQ(unnamedControls(main), std::vector<std::string>{}) << "finding";
+
+    // A link's new-window target, which the engine opens without an
+    // opener to measure, asks for no size either.
+    page->closePopup();
+    ASSERT_TRUE(until([&] { return windows->popupWindows().empty(); }));
+    executor.advance(seconds(1));
+    Shortcut linking = shortcut;
+    linking.target.urlTarget()->newWindowLinks = NewWindowLinks::newWindow;
+    store->mutate([&](Library& library) { library.update(linking); });
+    until([&] { return page->applied() && page->applied()->newWindowLinks == NewWindowLinks::newWindow; });
+    runInPage(page->webView().view(), "var a = document.createElement('a'); a.href = '/popup'; a.target = '_blank';"
+                                      "document.body.appendChild(a); a.click(); 'clicked'");
+    ASSERT_TRUE(until([&] { return windows->popupWindows().size() == 1; }));
+    Gtk::Window& linked = *windows->popupWindows().front();
+    EXPECT_TRUE(until([&] { return contentSize(linked) == ContentSize(520, 680); }))
+        << contentSize(linked).width << " x " << contentSize(linked).height;
 
     windows->close(shortcut.id);
     EXPECT_TRUE(until([&] { return !windows->isOpen(shortcut.id) && windows->popupWindows().empty(); }));

@@ -109,12 +109,42 @@ TEST(PageNavigationPolicyTest, AttachmentsAndTypesTheViewCannotShowAreSaved) {
     }
 }
 
+TEST(PageNavigationPolicyTest, AFailureSaysItsReasonInOneSentenceAndThePageShowsItAsText) {
+    struct Row {
+        GQuark domain;
+        int code;
+        const char* message;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, "Could not connect", "The server refused the connection."},
+        {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "no host", "The server's address could not be found."},
+        {G_IO_ERROR, G_IO_ERROR_TIMED_OUT, "timed out", "The server took too long to answer."},
+        {G_TLS_ERROR, G_TLS_ERROR_MISC, "handshake", "A secure connection to the server could not be made."},
+        // A secure address on a plain port fails inside the engine.
+        {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED, "internal error", "The connection to the server failed."},
+        {G_IO_ERROR, G_IO_ERROR_FAILED, "Something odd", "Something odd."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        GError* error = g_error_new_literal(row.domain, row.code, row.message);
+        EXPECT_EQ(PageNavigationPolicy::failureReason(error), row.reason);
+        g_error_free(error);
+    }
+    const std::string page = PageNavigationPolicy::failurePage("https://a.example/?q=<b>&x=\"1\"", "Why.");
+    EXPECT_NE(page.find("https://a.example/?q=&lt;b&gt;&amp;x=&quot;1&quot;"), std::string::npos);
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+}
+
 TEST(PageNavigationPolicyTest, OnlyAllowedAddressesReachThePagesWorkspace) {
     auto workspace = std::make_shared<vellquin::testing::RecordingWorkspace>();
     NewWindowLinks links = NewWindowLinks::browser;
     PageNavigationPolicy policy(nullptr, {.newWindowLinks = [&] { return links; },
-                                          .openPopup = [](WebKitWebView *) -> WebKitWebView * { return nullptr; },
-                                          .workspace = [&] { return workspace; }});
+                                          .openPopup = [](WebKitWebView *, const PageNavigationPolicy::Port::Popup &)
+                                              -> WebKitWebView * { return nullptr; },
+                                          .now = [] { return Clock::now(); },
+                                          .workspace = [&] { return workspace; },
+                                          .tell = [](const std::string &) {}});
     EXPECT_TRUE(policy.handOff(*URL::parse("https://a.example/"), false));
     EXPECT_TRUE(policy.handOff(*URL::parse("mailto:me@a.example"), true));
     EXPECT_FALSE(policy.handOff(*URL::parse("mailto:me@a.example"), false));

@@ -5,7 +5,14 @@
 #include "Features/Browser/PanelRules.hpp"
 #include "Features/Browser/ResizeOverlayView.hpp"
 
+#include "BrowserTesting.hpp"
+
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/window.h>
+
+#include <cstdlib>
 
 #include <string>
 
@@ -180,6 +187,47 @@ TEST(ResizeOverlayViewTest, ZonesDragTheirWindowEdge) {
         EXPECT_EQ(View::edge(row.zone), row.edge);
         EXPECT_EQ(View::cursorName(row.zone), row.cursor);
     }
+}
+
+// The real pointer on a window at the display's top left: a click on an
+// edge that moves nothing reports no size; a drag reports the new one.
+TEST(ResizeOverlayViewTest, OnlyADragThatResizesReportsASize) {
+    vellquin::testing::startWebViews();
+    Gtk::Window window;
+    Gtk::Overlay content;
+    Gtk::Box page;
+    page.set_size_request(300, 200);
+    content.set_child(page);
+    auto* overlay = Gtk::make_managed<ResizeOverlayView>();
+    content.add_overlay(*overlay);
+    window.set_decorated(false);
+    window.set_child(content);
+    window.present();
+    ASSERT_TRUE(vellquin::testing::spinUntil([&] { return overlay->get_width() == 300; }));
+    std::vector<ContentSize> reported;
+    overlay->onResizeEnded = [&](ContentSize size) { reported.push_back(size); };
+    auto run = [](const std::string& command) { return std::system(("xdotool " + command).c_str()) == 0; };
+    auto settle = [] { vellquin::testing::spinUntil([] { return false; }, std::chrono::milliseconds(300)); };
+
+    ASSERT_TRUE(run("mousemove 296 100 click 1"));
+    settle();
+    ASSERT_TRUE(run("mousemove 200 100"));
+    settle();
+    EXPECT_TRUE(reported.empty());
+    EXPECT_FALSE(overlay->isResizing());
+
+    ASSERT_TRUE(run("mousemove 296 100 mousedown 1"));
+    settle();
+    ASSERT_TRUE(run("mousemove 346 100"));
+    settle();
+    ASSERT_TRUE(run("mouseup 1"));
+    settle();
+    ASSERT_TRUE(run("mousemove 200 100"));
+    EXPECT_TRUE(vellquin::testing::spinUntil([&] { return !reported.empty(); }, std::chrono::seconds(3)));
+    if (!reported.empty()) {
+        EXPECT_GT(reported.back().width, 300);
+    }
+    window.hide();
 }
 
 TEST(PanelPageCacheTest, TheOldestUnprotectedPagesFallOutPastEight) {

@@ -4,6 +4,7 @@
 // folder is not a folder.
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/SessionStores.hpp"
+#include "Features/Browser/WebViewFactory.hpp"
 
 #include "BrowserTesting.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"

@@ -1,0 +1,303 @@
+"""Finding controls in the accessibility tree and using them with real input.
+
+The tree is read with Debian's python3-pyatspi (libatspi underneath), the
+maintained client that screen readers use; input goes through XTest with
+xdotool, so key presses and clicks reach the program as a person's do.
+"""
+
+import subprocess
+
+import pyatspi
+
+from session import DEFAULT_TIMEOUT, Failure, wait_until  # noqa: F401 (wait_until for the cases)
+
+ROLE = {
+    "frame": pyatspi.ROLE_FRAME,
+    "dialog": pyatspi.ROLE_DIALOG,
+    "button": pyatspi.ROLE_PUSH_BUTTON,
+    "toggle": pyatspi.ROLE_TOGGLE_BUTTON,
+    "check": pyatspi.ROLE_CHECK_BOX,
+    "switch": pyatspi.ROLE_SWITCH if hasattr(pyatspi, "ROLE_SWITCH") else pyatspi.ROLE_TOGGLE_BUTTON,
+    "text": pyatspi.ROLE_TEXT,
+    "entry": pyatspi.ROLE_ENTRY,
+    "label": pyatspi.ROLE_LABEL,
+    "menu item": pyatspi.ROLE_MENU_ITEM,
+    "list item": pyatspi.ROLE_LIST_ITEM,
+    "row": pyatspi.ROLE_TABLE_ROW,
+    "combo": pyatspi.ROLE_COMBO_BOX,
+    "tab": pyatspi.ROLE_PAGE_TAB,
+}
+
+
+def app_root(pid, timeout=DEFAULT_TIMEOUT):
+    """The program's application object in the tree, once it registered."""
+    def find():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            try:
+                if app is not None and app.get_process_id() == pid:
+                    return app
+            except Exception:
+                pass
+        return None
+    return wait_until(find, "the program in the accessibility tree", timeout)
+
+
+def _alive(node):
+    try:
+        node.getRole()
+        return True
+    except Exception:
+        return False
+
+
+def is_visible(node, in_stack=True):
+    """Shown on screen. GTK 4.8 marks the content of a stack's hidden pages
+    visible and no node showing, so content under a stack page counts only
+    when it has a size; elsewhere the visible state is enough (each look is
+    a round trip on the bus, so the size is asked only where it tells)."""
+    try:
+        states = node.getState()
+        if not states.contains(pyatspi.STATE_VISIBLE) or states.contains(pyatspi.STATE_DEFUNCT):
+            return False
+        if not in_stack:
+            return True
+        extents = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    except NotImplementedError:
+        return True
+    except Exception:
+        return False
+    return extents.width > 0 and extents.height > 0
+
+
+def walk(node, only_visible=True, depth=0):
+    """Every node under node, in order; hidden subtrees left out."""
+    if depth > 60:
+        return
+    try:
+        children = list(node)
+        in_stack = node.name == "GtkStackPage" or node.getRole() == pyatspi.ROLE_SCROLL_PANE
+    except Exception:
+        return  # gone while being read: a closed window
+    for child in children:
+        if child is None:
+            continue
+        if only_visible and not is_visible(child, in_stack):
+            continue
+        yield child
+        yield from walk(child, only_visible, depth + 1)
+
+
+def role_name(node):
+    try:
+        return node.getRoleName()
+    except Exception:
+        return "?"
+
+
+def matches(node, role, name):
+    try:
+        if role is not None:
+            if role in ROLE:
+                if node.getRole() != ROLE[role]:
+                    return False
+            elif node.getRoleName() != role:
+                return False
+        if name is None:
+            return True
+        if callable(name):
+            return name(node.name or "")
+        return (node.name or "") == name
+    except Exception:
+        return False
+
+
+def find_all(root, role=None, name=None):
+    return [node for node in walk(root) if matches(node, role, name)]
+
+
+def find(root, role=None, name=None, timeout=DEFAULT_TIMEOUT):
+    """The first visible node of that role and name under root, waited for."""
+    what = "%s %r" % (role or "node", name if not callable(name) else "matching")
+    return wait_until(lambda: next(iter(find_all(root, role, name)), None), what, timeout)
+
+
+def window(app, name=None, role=None, timeout=DEFAULT_TIMEOUT):
+    """A top-level window of the program, by title."""
+    def find_window():
+        for child in list(app):
+            if child is not None and _alive(child) and (name is None or matches(child, None, name)) \
+                    and (role is None or matches(child, role, None)) and is_visible(child):
+                return child
+        return None
+    return wait_until(find_window, "window %r" % name, timeout)
+
+
+def windows(app):
+    try:
+        return [w for w in list(app) if w is not None and _alive(w)]
+    except Exception:
+        return []
+
+
+def gone(node_finder, what, timeout=DEFAULT_TIMEOUT):
+    wait_until(lambda: not node_finder(), what + " gone", timeout)
+
+
+def dump(node, depth=0, out=None):
+    """The visible tree as text, for a failure's message."""
+    lines = out if out is not None else []
+    try:
+        lines.append("  " * depth + "%s %r" % (role_name(node), node.name))
+    except Exception:
+        return lines
+    for child in walk(node, True, 60):
+        pass
+    for child in list(node):
+        if child is not None and _alive(child) and is_visible(child):
+            dump(child, depth + 1, lines)
+    return lines if out is not None else "\n".join(lines)
+
+
+def text_of(node):
+    try:
+        t = node.queryText()
+        return t.getText(0, t.characterCount)
+    except Exception:
+        return ""
+
+
+def is_checked(node):
+    states = node.getState()
+    return states.contains(pyatspi.STATE_CHECKED) or states.contains(pyatspi.STATE_PRESSED)
+
+
+def is_focused(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_FOCUSED)
+    except Exception:
+        return False
+
+
+def focused(root):
+    for node in walk(root):
+        if is_focused(node):
+            return node
+    return None
+
+
+# Real input through XTest.
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool"] + [str(a) for a in arguments], check=True)
+
+
+def keys(*names):
+    """Presses each key (xdotool's names: Tab, Return, ctrl+l) in turn."""
+    for name in names:
+        xdotool("key", "--clearmodifiers", name)
+
+
+def type_text(text):
+    xdotool("type", "--delay", "8", text)
+
+
+def center(node, origin):
+    """The node's middle on the screen: GTK gives extents within its window."""
+    extents = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    if extents.width <= 0 or extents.height <= 0:
+        raise Failure("%s %r has no size on screen" % (role_name(node), node.name))
+    return origin[0] + extents.x + extents.width // 2, origin[1] + extents.y + extents.height // 2
+
+
+def click_at(x, y, button=1):
+    xdotool("mousemove", "--sync", x, y)
+    xdotool("click", button)
+
+
+def activate_window(x_window):
+    xdotool("windowactivate", "--sync", x_window)
+
+
+def toplevel(node):
+    """The window a node is in: the ancestor whose parent is the program."""
+    current = node
+    while True:
+        parent = current.parent
+        if parent is None or parent.getRole() == pyatspi.ROLE_APPLICATION:
+            return current
+        current = parent
+
+
+def x_windows(pid):
+    out = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "."],
+                         capture_output=True, text=True)
+    return out.stdout.split()
+
+
+def x_geometry(x_window):
+    """Where the window's inside is on the screen, and its size (xwininfo:
+    xdotool adds a reparenting manager's frame offset twice)."""
+    out = subprocess.run(["xwininfo", "-id", x_window], capture_output=True, text=True).stdout
+    values = {}
+    for line in out.splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+            int(values["Width"]), int(values["Height"]))
+
+
+def x_window_for(node):
+    """The X window showing node's window: the program's visible window of
+    the same size (and title, where it has one)."""
+    top = toplevel(node)
+    size = top.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    pid = top.get_process_id()
+
+    def look():
+        for x_window in x_windows(pid):
+            try:
+                _, _, width, height = x_geometry(x_window)
+            except (KeyError, ValueError):
+                continue
+            if (width, height) == (size.width, size.height):
+                return x_window
+        return None
+    return wait_until(look, "the X window of %r" % top.name, 5)
+
+
+def screen_center(node):
+    x, y, _, _ = x_geometry(x_window_for(node))
+    return center(node, (x, y))
+
+
+def scroll_into_view(node, limit=40):
+    """Turns the wheel over the node's scrolled area until the node is
+    inside it, as a person scrolls to a control below the fold."""
+    area = node.parent
+    while area is not None and area.getRole() not in (pyatspi.ROLE_SCROLL_PANE, pyatspi.ROLE_APPLICATION):
+        area = area.parent
+    if area is None or area.getRole() != pyatspi.ROLE_SCROLL_PANE:
+        return
+    for _ in range(limit):
+        box = area.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        extents = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        if extents.y >= box.y and extents.y + extents.height <= box.y + box.height:
+            return
+        x, y = screen_center(area)
+        xdotool("mousemove", "--sync", x, y)
+        xdotool("click", 5 if extents.y + extents.height > box.y + box.height else 4)
+        wait_until(lambda: node.queryComponent().getExtents(pyatspi.WINDOW_COORDS).y != extents.y,
+                   "the area to scroll", 2)
+    raise Failure("%s %r did not scroll into view" % (role_name(node), node.name))
+
+
+def click(node, button=1, near_start=False):
+    """Moves the pointer to the middle of node (or, with near_start, just
+    inside its leading edge: where another window covers the rest) and
+    clicks, as a person does."""
+    scroll_into_view(node)
+    x, y = screen_center(node)
+    if near_start:
+        x -= node.queryComponent().getExtents(pyatspi.WINDOW_COORDS).width // 2 - 12
+    click_at(x, y, button)

@@ -1,0 +1,95 @@
+"""Runs one group of whole-program cases in one desktop session.
+
+A group file lists its cases as functions taking a Context; the harness
+starts the session once, runs the cases in order and, for a case that
+fails, keeps a screenshot, the accessibility tree and the program's log in
+the failure folder it prints.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import traceback
+
+from session import App, Failure, Session
+
+
+class Context:
+    def __init__(self, session, arguments):
+        self.session = session
+        self.vellquin = arguments.vellquin
+        self.mcp = arguments.mcp
+        self.apps = []
+        self.cleanups = []
+
+    def app(self, **options):
+        app = App(self.session, self.vellquin, **options)
+        self.apps.append(app)
+        return app
+
+    def close_apps(self):
+        for app in self.apps:
+            try:
+                app.quit()
+            except Failure:
+                pass
+        self.apps = []
+        for cleanup in reversed(self.cleanups):
+            cleanup()
+        self.cleanups = []
+
+
+def run(cases, panel=False):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vellquin", required=True)
+    parser.add_argument("--mcp")
+    parser.add_argument("only", nargs="*", help="names of the cases to run; all when none")
+    arguments = parser.parse_args()
+    chosen = [case for case in cases if not arguments.only or case.__name__ in arguments.only]
+
+    session = Session(panel=panel)
+    failed = []
+    try:
+        for case in chosen:
+            context = Context(session, arguments)
+            print("--", case.__name__, flush=True)
+            try:
+                case(context)
+                print("   passed", flush=True)
+            except Exception:
+                failed.append(case.__name__)
+                print("   FAILED", flush=True)
+                traceback.print_exc()
+                keep_evidence(session, context, case.__name__)
+            finally:
+                context.close_apps()
+    finally:
+        session.close()
+    print("%d passed, %d failed%s" % (len(chosen) - len(failed), len(failed),
+                                      (": " + ", ".join(failed)) if failed else ""))
+    sys.exit(1 if failed else 0)
+
+
+def keep_evidence(session, context, name):
+    folder = tempfile.mkdtemp(prefix="vellquin-gui-%s-" % name)
+    try:
+        session.screenshot(os.path.join(folder, "screen.png"))
+    except Exception as error:
+        print("no screenshot:", error)
+    for index, app in enumerate(context.apps):
+        if os.path.exists(app.log_path):
+            shutil.copy(app.log_path, os.path.join(folder, "app-%d.log" % index))
+        try:
+            import atspi
+            if app.process:
+                with open(os.path.join(folder, "tree-%d.txt" % index), "w") as f:
+                    f.write(atspi.dump(atspi.app_root(app.process.pid, timeout=2)))
+        except Exception as error:
+            print("no tree:", error)
+        for store in ("bars.json", "library.json", "grants.json"):
+            path = os.path.join(app.support, store)
+            if os.path.exists(path):
+                shutil.copy(path, os.path.join(folder, "%d-%s" % (index, store)))
+    print("   evidence kept in", folder)

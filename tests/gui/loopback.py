@@ -1,0 +1,41 @@
+"""A web server on loopback for the cases' pages, each a known colour."""
+
+import http.server
+import threading
+
+PAGES = {
+    "/": """<!doctype html><html><head><title>Magenta</title></head>
+<body style="margin:0;background:#ff00ff;height:100vh">
+<a href="/second" target="_blank" style="display:block;font-size:40px;padding:20px;color:#000">Open the second</a>
+</body></html>""",
+    "/second": """<!doctype html><html><head><title>Green</title></head>
+<body style="margin:0;background:#00ff00;height:100vh"></body></html>""",
+}
+
+
+class _Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        body = PAGES.get(self.path.split("?")[0])
+        if body is None:
+            self.send_error(404)
+            return
+        data = body.encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def log_message(self, *arguments):
+        pass
+
+
+class LoopbackServer:
+    def __init__(self):
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Handler)
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()

@@ -1,0 +1,115 @@
+"""Every Settings control changed with the pointer and the keyboard, and
+each one as it was left after the program starts again."""
+
+import os
+
+import atspi as A
+import steps
+from harness import run
+from session import wait_until
+
+SWITCHES = {  # the switch's row title: where it is left
+    "Launch at login": True,
+    "Scroll to switch bars": False,
+    "Block ads and trackers": False,
+    "Ask where to save downloads": False,
+}
+PICKERS = {"Number keys": "Shift+Ctrl", "Links that open a new window": "In a new window"}
+HOT_KEYS = {"Open the menu": ("ctrl+alt+m", "Ctrl+Alt+M"), "Open this bar's shortcuts": ("ctrl+alt+b", "Ctrl+Alt+B")}
+STORED = {
+    "appearance": {"string": "dark"},
+    "wheelSwitchesBars": {"bool": False},
+    "blocksAds": {"bool": False},
+    "asksWhereToSaveDownloads": {"bool": False},
+    "shortcutKeys": {"string": "shiftControl"},
+    "newWindowLinks": {"string": "newWindow"},
+    "assistantsEnabled": {"bool": True},
+    "assistantWritesEnabled": {"bool": False},
+}
+
+
+def switch(manager, title):
+    return A.find(manager, "check box", title)
+
+
+def set_switch(manager, title, on):
+    control = switch(manager, title)
+    if A.is_checked(control) != on:
+        A.click(control)
+        wait_until(lambda: A.is_checked(control) == on, "%r %s" % (title, "on" if on else "off"), 5)
+
+
+def control(manager, title):
+    """The control a row's title names (not the title's own label)."""
+    def named(name):  # a picker may be read with its choice: "Number keys: Ctrl+Super"
+        return name == title or name.startswith(title + ": ")
+    return A.wait_until(lambda: next((n for n in A.find_all(manager, None, named)
+                                      if not A.matches(n, "label", None)), None), "the control %r" % title)
+
+
+def row(manager, title):
+    """The row a setting's title heads, found as a person reads the page."""
+    node = A.find(manager, "label", title)
+    while node is not None and not A.matches(node, "list item", None):
+        node = node.parent
+    assert node is not None, "no row for %r" % title
+    return node
+
+
+def picker(manager, title):
+    named = control(manager, title)
+    return named if A.matches(named, "combo box", None) else A.find(named, "combo box")
+
+
+def recorder(manager, title):
+    return A.find(row(manager, title), "button")  # the keys' button, before the one that clears them
+
+
+def every_setting_changed_and_kept_after_a_restart(context):
+    app = context.app(settings=steps.SEEN, files=steps.one_bar())
+    _, manager = steps.open_manager(app)
+
+    steps.open_page(manager, "Settings")
+    for title, on in SWITCHES.items():
+        set_switch(manager, title, on)
+    dark = A.find(row(manager, "Theme"), "button", "Dark")
+    A.click(dark)
+    wait_until(lambda: A.is_checked(dark), "the Dark theme chosen", 5)
+    for title, label in PICKERS.items():
+        steps.choose_in_dropdown(manager, picker(manager, title), label)
+    for title, (keys, shown) in HOT_KEYS.items():
+        A.click(recorder(manager, title))
+        A.keys(keys)
+        wait_until(lambda: shown in steps.labels_in(row(manager, title)), "%r recorded" % shown, 5)
+
+    steps.open_page(manager, "Advanced")
+    set_switch(manager, "Let an assistant connect", True)
+    set_switch(manager, "Let it propose changes and act", False)
+
+    def all_stored(document):
+        return all(document.get(key) == value for key, value in STORED.items()) \
+            and "menuHotKey" in document and "activeBarHotKey" in document
+    stored = app.wait_for_file(app.settings_path(), all_stored, "every setting")
+    autostart = os.path.join(app.config, "autostart")
+    wait_until(lambda: os.path.isdir(autostart) and os.listdir(autostart), "the autostart entry")
+
+    app.restart()
+    _, manager = steps.open_manager(app)
+    steps.open_page(manager, "Settings")
+    for title, on in SWITCHES.items():
+        assert A.is_checked(switch(manager, title)) == on, title
+    for title, label in PICKERS.items():
+        assert label in steps.labels_in(picker(manager, title)), (title, steps.labels_in(picker(manager, title)))
+    for title, (_, shown) in HOT_KEYS.items():
+        assert shown in steps.labels_in(row(manager, title)), title
+    dark = A.find(row(manager, "Theme"), "button", "Dark")
+    assert A.is_checked(dark), "the Dark theme is not shown chosen"
+    steps.open_page(manager, "Advanced")
+    assert A.is_checked(switch(manager, "Let an assistant connect"))
+    assert not A.is_checked(switch(manager, "Let it propose changes and act"))
+    again = app.read_json(app.settings_path())
+    assert all(again.get(key) == value for key, value in stored.items()), again
+
+
+if __name__ == "__main__":
+    run([every_setting_changed_and_kept_after_a_restart])

@@ -1,0 +1,148 @@
+"""A person's steps, shared by the groups: open the Manager as from the
+desktop's launcher, move the keyboard focus, choose in a menu, and read what
+the tray holds."""
+
+import re
+import subprocess
+
+import atspi as A
+from session import DEFAULT_TIMEOUT, Failure, wait_until
+
+WORK = "5F1498A0-D862-42B4-AE85-F9BF802BCAA2"
+SEEN = {"welcomeShown": {"bool": True}, "loginItemOffered": {"bool": True}}
+
+
+def one_bar(name="Work", shortcuts=()):
+    """Stores holding one bar with these shortcuts, past the introduction."""
+    return {"bars.json": {"activeID": WORK, "bars": [{"file": "library.json", "id": WORK, "name": name}]},
+            "library.json": {"schemaVersion": 1, "shortcuts": list(shortcuts)}}
+
+
+def open_manager(app, title="Work"):
+    """Starts the program again, as its launcher does: the running one shows
+    the Manager, titled by the showing bar."""
+    subprocess.run([app.program], env=app.env, check=True, timeout=DEFAULT_TIMEOUT,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    root = A.app_root(app.process.pid)
+    window = A.window(root, title)
+    A.activate_window(A.x_window_for(window))
+    return root, window
+
+
+def describe(node):
+    return "%s %r" % (A.role_name(node), node.name) if node is not None else "nothing"
+
+
+def wait_for_focus(window, role, name, what=None):
+    return wait_until(lambda: (lambda f: f if f is not None and A.matches(f, role, name) else None)(A.focused(window)),
+                      what or "the focus on %s %r" % (role, name), 5)
+
+
+def tab_to(window, role, name, key="Tab", limit=40):
+    """Presses Tab (or key) until the focus is on that control, as a person
+    listening to each stop does; fails if it never gets there."""
+    stops = []
+    for _ in range(limit):
+        now = A.focused(window)
+        if now is not None and A.matches(now, role, name):
+            return now
+        stops.append(describe(now))
+        A.keys(key)
+        # The focus moves on the program's side; wait for it to leave.
+        wait_until(lambda: A.focused(window) is not now or now is None, "the focus to move", 2)
+    raise Failure("%s never reached %s %r; it stopped at: %s" % (key, role, name, ", ".join(stops)))
+
+
+def choose_in_menu(window, name, limit=20):
+    """In an open menu, moves down with the arrows to the item and presses
+    Return."""
+    A.find(window, "menu item", name)
+    for _ in range(limit):
+        now = A.focused(window)
+        if now is not None and A.matches(now, "menu item", name):
+            A.keys("Return")
+            return
+        A.keys("Down")
+        wait_until(lambda: A.focused(window) is not now, "the menu's focus to move", 2)
+    raise Failure("no menu item %r reached with the arrows" % name)
+
+
+def gdbus(*arguments):
+    out = subprocess.run(["gdbus", "call", "--session"] + list(arguments), capture_output=True, text=True,
+                         timeout=DEFAULT_TIMEOUT)
+    if out.returncode != 0:
+        raise Failure("gdbus %s: %s" % (" ".join(arguments), out.stderr.strip()))
+    return out.stdout
+
+
+def tray_titles():
+    """The titles of the items the tray host holds, from the host's own
+    watcher on the bus, as the panel reads them."""
+    answer = gdbus("--dest", "org.kde.StatusNotifierWatcher", "--object-path", "/StatusNotifierWatcher",
+                   "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                   "RegisteredStatusNotifierItems")
+    titles = []
+    for item in re.findall(r"'([^']+)'", answer):
+        service, _, path = item.partition("/")
+        path = "/" + path if path else "/StatusNotifierItem"
+        try:
+            value = gdbus("--dest", service, "--object-path", path, "--method",
+                          "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "Title")
+        except Failure:
+            continue  # gone between the two calls
+        match = re.search(r"<'(.*)'>", value)
+        if match:
+            titles.append(match.group(1))
+    return titles
+
+
+def shortcuts_in(app, library_file="library.json"):
+    document = app.read_json(app.support + "/" + library_file) or {}
+    return document.get("shortcuts", [])
+
+
+def labels_in(node):
+    return [n.name for n in A.walk(node) if A.matches(n, "label", None)]
+
+
+def choose_in_dropdown(window, picker, label, limit=12):
+    """Opens a picker with a click and walks its list with the arrows to the
+    entry that reads label; Return takes it."""
+    A.click(picker)
+    for key in ["Up"] * limit + ["Down"] * limit:
+        now = A.focused(window)
+        if now is not None and A.matches(now, "list item", None) and label in labels_in(now):
+            A.keys("Return")
+            wait_until(lambda: label in labels_in(picker), "the picker to read %r" % label, 5)
+            return
+        A.keys(key)
+        wait_until(lambda: A.focused(window) is not now, "the list's focus to move", 2) if key == "Down" else None
+    raise Failure("no entry %r in the picker" % label)
+
+
+def open_page(manager, name):
+    """A page of the Manager's sidebar, clicked by its label."""
+    A.click(A.find(manager, "label", name))
+
+
+def tray_icons(session, panel_height=28):
+    """The tray's icons on screen, left to right, as (x, y, is_own): runs of
+    drawn columns at the panel's right end, the app's own told by its blue."""
+    from session import Screen
+    screen = Screen(session)
+    background = screen.pixel(screen.width - 1, panel_height // 2)
+    columns = []
+    for x in range(screen.width - 300, screen.width):
+        inked = [screen.pixel(x, y) for y in range(3, panel_height - 3)
+                 if sum(abs(a - b) for a, b in zip(screen.pixel(x, y), background)) > 90]
+        columns.append((x, inked))
+    icons, run = [], []
+    for x, inked in columns + [(screen.width, [])]:
+        if inked:
+            run.append((x, inked))
+        elif run:
+            if len(run) >= 8:  # an icon, not the separator's line
+                blue = sum(1 for _, pixels in run for p in pixels if p[2] > p[0] + 80)
+                icons.append(((run[0][0] + run[-1][0]) // 2, panel_height // 2, blue > 10))
+            run = []
+    return icons

@@ -1,0 +1,86 @@
+"""A web shortcut opened from the tray: its panel paints the page from a
+loopback server, its more menu and its tabs behave as a person expects."""
+
+import subprocess
+
+import atspi as A
+import steps
+from harness import run
+from loopback import LoopbackServer
+from session import Screen, wait_until
+
+MAGENTA = (255, 0, 255)
+GREEN = (0, 255, 0)
+
+
+def open_panel(context):
+    """The program with one web shortcut; its tray icon clicked. Answers the
+    program, its panel window and the panel's place on screen."""
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    shortcut = {"id": "00000000-0000-4000-8000-000000000010", "name": "Magenta", "isInMenuBar": True,
+                "target": {"kind": "url", "url": server.url, "openMode": "popover"}}
+    app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[shortcut]))
+    wait_until(lambda: "Magenta" in steps.tray_titles(), "the shortcut's item in the tray")
+    icons = wait_until(lambda: (lambda found: len(found) == 2 and found)(steps.tray_icons(context.session)),
+                       "two icons drawn in the tray")
+    x, y, _ = next(icon for icon in icons if not icon[2])
+    A.click_at(x, y)
+    root = A.app_root(app.process.pid)
+    panel = A.window(root, None)
+    context.panel_window = A.x_window_for(panel)
+    box = A.x_geometry(context.panel_window)
+    return app, root, panel, box, (x, y)
+
+
+def painted(session, box, colour, share=0.5):
+    """Whether most of the panel below its chrome is the colour."""
+    x, y, width, height = box
+    area = (x, y + 80, width, height - 80)
+    return Screen(session).count(colour, area) > share * area[2] * area[3]
+
+
+def panel_shown(x_window):
+    out = subprocess.run(["xwininfo", "-id", x_window], capture_output=True, text=True)
+    return "IsViewable" in out.stdout
+
+
+def a_web_shortcut_clicked_in_the_tray_paints_its_page(context):
+    _, _, _, box, (icon_x, _) = open_panel(context)
+    x, y, width, height = box
+    screen = Screen(context.session)
+    # Under its icon and whole on the screen.
+    assert x <= icon_x <= x + width, (box, icon_x)
+    assert x >= 0 and x + width <= screen.width and y >= 0 and y + height <= screen.height, box
+    wait_until(lambda: painted(context.session, box, MAGENTA), "the page's magenta on screen", 30)
+
+
+def escape_in_the_more_menu_closes_the_menu_only(context):
+    _, _, panel, box, _ = open_panel(context)
+    wait_until(lambda: painted(context.session, box, MAGENTA), "the page's magenta on screen", 30)
+    A.click(A.find(panel, "button", "More"))
+    A.find(panel, "menu item", "Open in Your Browser")
+    A.keys("Escape")
+    wait_until(lambda: not A.find_all(panel, "menu item", "Open in Your Browser"), "the menu to close", 5)
+    # The panel is still there, still showing its page.
+    assert panel_shown(context.panel_window), "Escape in the menu closed the panel"
+    assert painted(context.session, box, MAGENTA), "the page is gone from the panel"
+
+
+def a_tabs_close_button_closes_its_tab(context):
+    _, _, panel, box, _ = open_panel(context)
+    wait_until(lambda: painted(context.session, box, MAGENTA), "the page's magenta on screen", 30)
+    # A right click on the page's link, and its menu's "Open Link in New Tab".
+    x, y, _, _ = box
+    A.click_at(x + 100, y + 80, button=3)
+    steps.choose_in_menu(panel, "Open Link in New Tab")
+    A.find(panel, "label", "Green")
+    wait_until(lambda: painted(context.session, box, GREEN), "the new tab's green page", 30)
+    A.click(A.find(panel, "button", "Close Tab"))
+    wait_until(lambda: not A.find_all(panel, "label", "Green"), "the tab to close", 5)
+    wait_until(lambda: painted(context.session, box, MAGENTA), "the first page shown again", 10)
+
+
+if __name__ == "__main__":
+    run([a_web_shortcut_clicked_in_the_tray_paints_its_page, escape_in_the_more_menu_closes_the_menu_only,
+         a_tabs_close_button_closes_its_tab], panel=True)
