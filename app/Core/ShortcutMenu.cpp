@@ -314,13 +314,21 @@ namespace {
 void appendItems(const std::vector<Row>& rows, std::vector<TrayMenuItem>& into) {
     for (const Row& row : rows) {
         switch (row.kind) {
-        case Row::Kind::separator: into.push_back(TrayMenuItem::separator()); break;
+        case Row::Kind::separator: {
+            TrayMenuItem separator = TrayMenuItem::separator();
+            separator.dividerColour = row.dividerColour;
+            separator.dividerOpacity = row.dividerOpacity;
+            into.push_back(std::move(separator));
+            break;
+        }
         case Row::Kind::section: {
             // Tray menus have no section headers: a heading that cannot be
             // chosen stands for one.
             TrayMenuItem heading;
             heading.label = row.title;
             heading.enabled = false;
+            heading.dividerColour = row.dividerColour;
+            heading.dividerOpacity = row.dividerOpacity;
             into.push_back(std::move(heading));
             appendItems(row.children, into);
             break;

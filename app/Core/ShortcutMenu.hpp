@@ -74,6 +74,10 @@ struct ShortcutMenu {
         // the key that chooses a row while its menu is open, in the form
         // shown to the person ("1", "Ctrl+,"); empty for none.
         bool isEnabled = true;
+        // A divider's own colour and opacity (TrayMenuItem's), for a
+        // separator or a section's heading.
+        std::optional<std::array<double, 3>> dividerColour;
+        double dividerOpacity = 1;
         std::string keyEquivalent;
 
         static Row item(std::string title, std::function<void()> action, std::optional<bool> isOn = std::nullopt,

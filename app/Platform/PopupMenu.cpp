@@ -7,6 +7,7 @@
 #include <gdkmm/texture.h>
 #include <glibmm/bytes.h>
 #include <gtkmm/box.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/image.h>
@@ -16,6 +17,8 @@
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace vellquin {
@@ -94,6 +97,7 @@ struct PopupMenu::Showing {
 
     void addPage(const std::vector<TrayMenuItem>& rows, int parent, const std::string& title);
     Gtk::Widget* row(const TrayMenuItem& item, int page, bool checks, bool pictures);
+    Gtk::Widget* dividerLine(const TrayMenuItem& item);
     void turnTo(int page);
     void choose(const TrayMenuItem& item);
     const TrayMenuItem* find(int page, const std::string& key) const;
@@ -132,7 +136,8 @@ void PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int pare
     for (const TrayMenuItem& item : rows) {
         if (!item.visible) continue;
         shown.push_back(&item);
-        separators.push_back(item.type == TrayMenuItem::Type::separator);
+        // A divider's own line is a row of the menu, drawn in its colour.
+        separators.push_back(item.type == TrayMenuItem::Type::separator && !item.drawsDivider());
     }
     bool first = true;
     for (const std::vector<std::size_t>& run : runsBetweenSeparators(separators)) {
@@ -140,11 +145,49 @@ void PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int pare
         first = false;
         for (std::size_t position : run) {
             const TrayMenuItem& item = *shown[position];
+            if (item.type == TrayMenuItem::Type::separator) {
+                box->append(*dividerLine(item));
+                continue;
+            }
             box->append(*row(item, index, checks, pictures));
             pages[static_cast<std::size_t>(index)].rows.push_back(&item);
         }
     }
     stack->add(*box, pages[static_cast<std::size_t>(index)].name);
+}
+
+namespace {
+
+// The colour a divider's line or heading is drawn in: its own, else the
+// widget's text colour, at the divider's opacity.
+Gdk::RGBA dividerInk(const TrayMenuItem& item, Gtk::Widget& widget) {
+    Gdk::RGBA ink = widget.get_style_context()->get_color();
+    if (item.dividerColour) {
+        ink.set_red((*item.dividerColour)[0]);
+        ink.set_green((*item.dividerColour)[1]);
+        ink.set_blue((*item.dividerColour)[2]);
+        ink.set_alpha(1);
+    }
+    ink.set_alpha(ink.get_alpha() * std::clamp(item.dividerOpacity, 0.0, 1.0));
+    return ink;
+}
+
+constexpr int dividerLineHeight = 11;
+constexpr int dividerInset = 14;
+
+} // namespace
+
+Gtk::Widget* PopupMenu::Showing::dividerLine(const TrayMenuItem& item) {
+    auto* line = Gtk::make_managed<Gtk::DrawingArea>();
+    line->set_content_height(dividerLineHeight);
+    line->set_hexpand(true);
+    line->set_draw_func([line, &item](const Cairo::RefPtr<Cairo::Context>& context, int width, int height) {
+        const Gdk::RGBA ink = dividerInk(item, *line);
+        context->set_source_rgba(ink.get_red(), ink.get_green(), ink.get_blue(), ink.get_alpha());
+        context->rectangle(dividerInset, std::round(height / 2.0), std::max(0, width - 2 * dividerInset), 1);
+        context->fill();
+    });
+    return line;
 }
 
 Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool checks, bool pictures) {
@@ -161,6 +204,20 @@ Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool ch
     auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(item.label));
     label->set_xalign(0);
     label->set_hexpand(true);
+    if (item.drawsDivider()) {
+        // A divider's heading in its own colour and opacity.
+        label->signal_realize().connect([label, &item] {
+            const Gdk::RGBA ink = dividerInk(item, *label);
+            auto attributes = Pango::AttrList();
+            auto colour = Pango::Attribute::create_attr_foreground(
+                static_cast<guint16>(ink.get_red() * 65535), static_cast<guint16>(ink.get_green() * 65535),
+                static_cast<guint16>(ink.get_blue() * 65535));
+            attributes.insert(colour);
+            auto alpha = Pango::Attribute::create_attr_foreground_alpha(static_cast<guint16>(ink.get_alpha() * 65535));
+            attributes.insert(alpha);
+            label->set_attributes(attributes);
+        });
+    }
     line->append(*label);
     if (!item.keyEquivalent.empty()) {
         auto* key = Gtk::make_managed<Gtk::Label>(item.keyEquivalent);

@@ -4,7 +4,9 @@
 
 #include "Platform/MenuImage.hpp"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +40,13 @@ struct TrayMenuItem {
     // made for it.
     std::function<std::vector<TrayMenuItem>()> fill;
     std::string fillKey;
+    // A divider's own colour (red, green, blue, 0 to 1) and opacity, for a
+    // separator's line or a heading's text. Only the app's own popup menu
+    // draws them: a tray host draws its separators and headings itself.
+    // No colour: the menu's text colour at that opacity.
+    std::optional<std::array<double, 3>> dividerColour;
+    double dividerOpacity = 1;
+    bool drawsDivider() const { return dividerColour.has_value() || dividerOpacity < 1; }
     // A click on an enabled, visible row.
     std::function<void()> onClicked;
 

@@ -21,7 +21,7 @@ Display* xDisplay(GdkDisplay* display) {
     return gdk_x11_display_get_xdisplay(display);
 }
 
-// A CARDINAL[] property of the root window; empty when it is not set.
+// A CARDINAL[] property of a window; empty when it is not set.
 std::vector<long> cardinals(Display* display, Window root, const char* name) {
     Atom property = XInternAtom(display, name, False);
     Atom type = 0;
@@ -220,6 +220,25 @@ bool X11Placement::place(Gtk::Window& window, Point at) {
     });
 }
 
+namespace {
+
+struct Extents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+// The window manager's frame around the window; none without one.
+Extents frameExtentsOf(Display* display, Window xid) {
+    const std::vector<long> sides = cardinals(display, xid, "_NET_FRAME_EXTENTS");
+    if (sides.size() != 4) return {};
+    auto side = [](long value) { return static_cast<int>(std::clamp(value, 0L, 4096L)); };
+    return {side(sides[0]), side(sides[1]), side(sides[2]), side(sides[3])};
+}
+
+} // namespace
+
 bool X11Placement::moveAbove(Gtk::Window& window, Point origin) {
     return moveShownWindow(window, true, [origin](int, int, GdkDisplay*) { return origin; });
 }
@@ -230,6 +249,33 @@ bool X11Placement::moveTo(Gtk::Window& window, Point at) {
         return Point{std::max(std::min(at.x, area.x + area.width - width), area.x),
                      std::max(std::min(at.y, area.y + area.height - height), area.y)};
     });
+}
+
+bool X11Placement::moveFrameTo(Gtk::Window& window, Point at) {
+    GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
+    Display* display = xDisplay(window.get_display()->gobj());
+    if (display == nullptr || surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return false;
+    gdk_x11_display_error_trap_push(window.get_display()->gobj());
+    const Extents extents = frameExtentsOf(display, gdk_x11_surface_get_xid(surface));
+    if (gdk_x11_display_error_trap_pop(window.get_display()->gobj()) != 0) return false;
+    return moveShownWindow(window, false, [at, extents](int width, int height, GdkDisplay* shown) {
+        const Rect area = workAreaOf(shown);
+        const int frameWidth = width + extents.left + extents.right;
+        const int frameHeight = height + extents.top + extents.bottom;
+        return Point{std::max(std::min(at.x, area.x + area.width - frameWidth), area.x),
+                     std::max(std::min(at.y, area.y + area.height - frameHeight), area.y)};
+    });
+}
+
+std::optional<X11Placement::Point> X11Placement::frameOrigin(Gtk::Window& window) {
+    std::optional<Point> client = origin(window);
+    if (!client) return std::nullopt;
+    GdkDisplay* gdkDisplay = window.get_display()->gobj();
+    Display* display = xDisplay(gdkDisplay);
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    const Extents extents = frameExtentsOf(display, gdk_x11_surface_get_xid(window.get_surface()->gobj()));
+    if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) return std::nullopt;
+    return Point{client->x - extents.left, client->y - extents.top};
 }
 
 std::optional<X11Placement::Point> X11Placement::origin(Gtk::Window& window) {

@@ -62,6 +62,14 @@ struct X11Placement {
     // Moves the shown window's top-left corner to the point, kept inside
     // the work area; false when it is not shown or not on X11.
     static bool moveTo(Gtk::Window& window, Point at);
+    // The top-left corner of the shown window's frame (the window
+    // manager's decoration around it, from _NET_FRAME_EXTENTS; the window
+    // itself without one). What moveFrameTo() takes: a window manager puts
+    // the frame, not the window, where a move asks.
+    static std::optional<Point> frameOrigin(Gtk::Window& window);
+    // Moves the shown window's frame to the point, the whole frame kept
+    // inside the work area; false as moveTo() is.
+    static bool moveFrameTo(Gtk::Window& window, Point at);
     // Asks the window manager to keep the shown window above other
     // windows, or to stop; false when it is not shown or not on X11.
     static bool setKeepAbove(Gtk::Window& window, bool on);

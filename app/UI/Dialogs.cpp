@@ -62,7 +62,14 @@ void finish(const std::shared_ptr<Held>& held, const std::function<void()>& deli
     if (held->answered) return;
     held->answered = true;
     std::shared_ptr<Gtk::Window> window = std::move(held->window);
-    if (window) window->hide();
+    if (window) {
+        Gtk::Window* parent = window->get_transient_for();
+        window->hide();
+        // The keyboard goes back to the window asked from: without a
+        // window manager to hand it on, that window would stay in the
+        // backdrop, greyed, until clicked.
+        if (parent && parent->get_visible()) parent->present();
+    }
     releaseLater(std::move(window));
     if (deliver) deliver();
 }

@@ -14,6 +14,7 @@
 //   button, closing the window) is ignored. Escape and closing the window
 //   answer the cancel button (ask), nothing (choosers), or just close
 //   (alert).
+// - Closed, it hands the keyboard back to the window it was asked from.
 // - Kept alive by a shared handle that its own handlers hold until the
 //   answer is delivered; the window is destroyed in a later task of the
 //   host's executor, outside its own signal emission (a program with no

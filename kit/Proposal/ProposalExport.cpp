@@ -1,6 +1,8 @@
 // Bars and shortcuts handed on as proposal documents.
 #include "Proposal/Proposal.hpp"
 
+#include "Support/Unicode.hpp"
+
 namespace vellquin {
 
 namespace {
@@ -13,8 +15,24 @@ std::vector<Session> accountsIn(const std::vector<Session>& sessions, const std:
     return out;
 }
 
+// A shortcut without a name (a group just added inside another) is shown
+// by its kind's word, and the review refuses a blank name: the document
+// carries the word, so that what the app writes its own import takes.
+// Dividers may stay unnamed.
+Shortcut named(Shortcut shortcut) {
+    const Target::Kind kind = shortcut.target.kind();
+    if (kind != Target::Kind::divider && Unicode::trimWhitespace(shortcut.name).empty()) {
+        shortcut.name = std::string(title(kind));
+    }
+    if (GroupTarget* group = shortcut.target.groupTarget()) {
+        for (Shortcut& member : group->members) member = named(std::move(member));
+    }
+    return shortcut;
+}
+
 ProposedShortcut documentShape(const Shortcut& shortcut, bool portable) {
-    return portable ? ProposedShortcut::portable(shortcut) : ProposedShortcut(shortcut);
+    Shortcut shown = named(shortcut);
+    return portable ? ProposedShortcut::portable(shown) : ProposedShortcut(shown);
 }
 
 } // namespace
@@ -42,7 +60,7 @@ Proposal Proposal::exportShortcut(const Shortcut& shortcut, const std::vector<Se
     Shortcut copy = shortcut.copy();
     Proposal p;
     p.source = std::move(source);
-    p.title = title ? std::move(title) : std::optional<std::string>(shortcut.name);
+    p.title = title ? std::move(title) : std::optional<std::string>(named(shortcut).name);
     p.sessions = accountsIn(sessions, Library(Library::currentSchemaVersion, {copy}).sessionIDsInUse());
     p.bars = {ProposedBar(BarDestination::active(), {documentShape(copy, portable)})};
     return p;

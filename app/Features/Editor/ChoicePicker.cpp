@@ -3,6 +3,11 @@
 namespace vellquin {
 
 namespace {
+// The widest a picker's title is drawn before it is ellipsized.
+constexpr int pickerTitleChars = 18;
+} // namespace
+
+namespace {
 // No entry's value: the radio marks none.
 const Glib::ustring choicePickerNone = "\x01";
 } // namespace
@@ -35,6 +40,16 @@ void ChoicePicker::setChosen(const std::optional<std::string>& value, const std:
     action_->set_state(Glib::Variant<Glib::ustring>::create(listed ? Glib::ustring(*value) : choicePickerNone));
     std::string title = listed ? shownTitle() : unchosenTitle;
     if (get_label().raw() != title) set_label(title);
+    // A long title is cut short rather than widening the form.
+    for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(gobj())); child;) {
+        if (GTK_IS_LABEL(child)) {
+            gtk_label_set_ellipsize(GTK_LABEL(child), PANGO_ELLIPSIZE_END);
+            gtk_label_set_max_width_chars(GTK_LABEL(child), pickerTitleChars);
+            break;
+        }
+        GtkWidget* next = gtk_widget_get_first_child(child);
+        child = next ? next : gtk_widget_get_next_sibling(child);
+    }
 }
 
 std::string ChoicePicker::shownTitle() const {

@@ -73,6 +73,13 @@ std::optional<IconPickerRules::Write> IconPickerRules::addressWrite(std::string_
     // Only what parsing reads back as a picture: http or https with a host.
     std::optional<IconOverride> icon = IconOverride::parse(trimmed, {});
     if (!icon || icon->kind() != IconOverride::Kind::image) return std::nullopt;
+    // A complete address only: its host has a dot inside (or is the
+    // machine's own, or an IPv6 one), so a beginning such as "https://e" is never fetched.
+    const std::string host = icon->imageURL() ? icon->imageURL()->host().value_or("") : "";
+    const std::size_t dot = host.find('.');
+    const bool complete = host == "localhost" || host.find(':') != std::string::npos ||
+                          (dot != std::string::npos && dot > 0 && host.back() != '.');
+    if (!complete) return std::nullopt;
     return Write{std::move(trimmed), IconOverride::Kind::image};
 }
 

@@ -1,4 +1,5 @@
 #include "Features/Editor/IconPickerView.hpp"
+#include "Features/Icons/GlyphWidget.hpp"
 
 #include "Features/Editor/ColourSwatches.hpp"
 #include "Library/IconCatalog.hpp"
@@ -7,6 +8,7 @@
 #include "UI/Footnote.hpp"
 #include "UI/SymbolImage.hpp"
 
+#include <gtkmm/eventcontrollerscroll.h>
 #include <gtkmm/image.h>
 #include <gtkmm/listitem.h>
 #include <gtkmm/noselection.h>
@@ -23,6 +25,8 @@ namespace {
 constexpr int pickerWidth = 320;
 constexpr int pickerInset = 14;
 constexpr int tabHeight = 240;
+// How long the typing in the Image tab pauses before the address is taken.
+constexpr double addressPauseSeconds = 0.5;
 
 void addPickerStyle() {
     AppStyle::add("button.vellquin-icon-cell { padding: 0; margin: 3px; min-width: 30px; min-height: 26px;"
@@ -63,16 +67,11 @@ Gtk::Widget& pickerGlyph(IconRenderer& icons, const IconRenderer::Glyph& glyph, 
         letters.set_size_request(frame, frame);
         return letters;
     }
-    std::vector<std::uint8_t> png = IconRenderer::png(*glyph.asImage(), IconRenderer::foreground(icons.isDarkAppearance()));
-    try {
-        auto* image = Gtk::make_managed<Gtk::Image>(
-            Gdk::Texture::create_from_bytes(Glib::Bytes::create(png.data(), png.size())));
-        image->set_pixel_size(frame);
-        image->set_size_request(frame, frame);
-        return *image;
-    } catch (const Glib::Error&) {
-        return *Gtk::make_managed<Gtk::Label>();
-    }
+    (void)icons;
+    Gtk::Widget* image = GlyphWidget::image(*glyph.asImage(), frame);
+    if (!image) return *Gtk::make_managed<Gtk::Label>();
+    image->set_size_request(frame, frame);
+    return *image;
 }
 
 Gtk::ScrolledWindow& pickerScroller(Gtk::Widget& child, int height) {
@@ -255,10 +254,23 @@ Gtk::Box& IconPickerView::searchPage(Tab tab) {
         if (!updating_) setSearch(search.get_text().raw(), tab);
     });
     page->append(search);
-    auto* chips = Gtk::make_managed<Gtk::ScrolledWindow>();
-    chips->set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::NEVER);
-    chips->set_size_request(-1, 24);
+    Gtk::ScrolledWindow* chips = &(tab == Tab::symbol ? symbolChipScroller_ : emojiChipScroller_);
+    // The row runs past the picker's width: its scroll bar shows that
+    // there is more, and the plain wheel moves it along as well.
+    chips->set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::NEVER);
     chips->set_child(chipRow(tab));
+    auto wheel = Gtk::EventControllerScroll::create();
+    wheel->set_flags(Gtk::EventControllerScroll::Flags::VERTICAL);
+    wheel->signal_scroll().connect(
+        [chips](double, double dy) {
+            auto along = chips->get_hadjustment();
+            const double step = std::max(along->get_page_size() / 3, 30.0);
+            along->set_value(std::clamp(along->get_value() + dy * step, along->get_lower(),
+                                        along->get_upper() - along->get_page_size()));
+            return true;
+        },
+        false);
+    chips->add_controller(wheel);
     page->append(*chips);
     return *page;
 }
@@ -344,23 +356,35 @@ Gtk::Widget& IconPickerView::buildImageTab() {
     AccessibleNames::name(address_, "Picture address");
     address_.signal_changed().connect([this] {
         if (updating_) return;
-        std::optional<IconPickerRules::Write> written = IconPickerRules::addressWrite(address_.get_text().raw());
-        if (!written) return;
-        addressEmptied_.cancel();
-        if (!written->text.empty()) {
-            write(*written);
-            return;
-        }
-        // Text replaced in the field passes through an empty field: only a
-        // field still blank on the next turn empties the icon.
-        addressEmptied_ = executor_.post(life_, [this] {
-            if (auto now = IconPickerRules::addressWrite(address_.get_text().raw()); now && now->text.empty()) {
-                write(*now);
-            }
-        });
+        addressTyped_.cancel();
+        addressPending_ = true;
+        addressNote_.set_visible(false);
+        addressTyped_ = executor_.postAfter(life_, seconds(addressPauseSeconds), [this] { writeAddress(); });
     });
     page->append(address_);
+    addressNote_.set_text("The picture at this address could not be loaded.");
+    addressNote_.set_wrap(true);
+    addressNote_.set_xalign(0);
+    addressNote_.add_css_class("caption");
+    addressNote_.add_css_class("error");
+    addressNote_.set_visible(false);
+    page->append(addressNote_);
+    icons_.picturesArrived().connect(sigc::track_obj([this] { refreshAddressNote(); }, *this));
     return *page;
+}
+
+void IconPickerView::writeAddress() {
+    addressPending_ = false;
+    if (std::optional<IconPickerRules::Write> written = IconPickerRules::addressWrite(address_.get_text().raw())) {
+        write(*written);
+    }
+    refreshAddressNote();
+}
+
+void IconPickerView::refreshAddressNote() {
+    std::optional<IconOverride> icon = currentIcon();
+    const std::optional<URL> address = icon ? icon->imageURL() : std::nullopt;
+    addressNote_.set_visible(!addressPending_ && address && icons_.pictureFailed(*address));
 }
 
 void IconPickerView::buildTintRow() {
@@ -415,7 +439,11 @@ void IconPickerView::setTab(Tab tab) {
 }
 
 void IconPickerView::seedFields() {
-    addressEmptied_.cancel();
+    // An address typed just before is kept, not lost to the new tab.
+    if (addressPending_) {
+        addressTyped_.cancel();
+        writeAddress();
+    }
     std::optional<IconOverride> icon = currentIcon();
     updating_ = true;
     letters_.set_text(IconPickerRules::letters(IconPickerRules::seededLetters(icon)));

@@ -11,7 +11,11 @@
 // the draft under observation, so a change from anywhere marks the chosen
 // cell and swatch anew. The symbol and emoji grids are Gtk::GridViews over
 // list models: only the cells in view are made. What it shows and writes
-// is worked out by IconPickerRules. Main thread only.
+// is worked out by IconPickerRules. The Image tab writes its address once
+// the typing pauses for half a second and the address is complete (its
+// host has a dot inside), so a picture is fetched for the address typed,
+// not for each of its beginnings; a picture that fails to
+// load says so under the field. Main thread only.
 
 #include "Features/Editor/IconPickerRules.hpp"
 #include "Features/Editor/ShortcutDraft.hpp"
@@ -23,6 +27,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/gridview.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/searchentry.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/stack.h>
@@ -61,6 +66,8 @@ public:
     Gtk::Button& useItButton() { return useIt_; }
     Gtk::Entry& lettersField() { return letters_; }
     Gtk::Entry& addressField() { return address_; }
+    Gtk::ScrolledWindow& symbolChipScroller() { return symbolChipScroller_; }
+    const Gtk::Label& addressNote() const { return addressNote_; }
     Gtk::SearchEntry& symbolSearch() { return symbolSearch_; }
     Gtk::SearchEntry& emojiSearch() { return emojiSearch_; }
     // The chips of a tab: "All", then one per group.
@@ -107,6 +114,8 @@ private:
     void refreshChips();
     void refresh();
     void refreshFallback();
+    void writeAddress();
+    void refreshAddressNote();
     // The icon as the draft reads it now (the tab's kind included).
     std::optional<IconOverride> currentIcon() const;
 
@@ -135,6 +144,8 @@ private:
     // Symbol and Emoji.
     Gtk::SearchEntry symbolSearch_;
     Gtk::SearchEntry emojiSearch_;
+    Gtk::ScrolledWindow symbolChipScroller_;
+    Gtk::ScrolledWindow emojiChipScroller_;
     Gtk::Box symbolChips_{Gtk::Orientation::HORIZONTAL, 4};
     Gtk::Box emojiChips_{Gtk::Orientation::HORIZONTAL, 4};
     std::vector<std::pair<std::optional<std::string>, Gtk::Button*>> symbolChipButtons_;
@@ -153,6 +164,8 @@ private:
     // Letter and Image.
     Gtk::Entry letters_;
     Gtk::Entry address_;
+    // Under the address: the picture there could not be loaded.
+    Gtk::Label addressNote_;
 
     // Tint.
     Gtk::Separator tintDivider_;
@@ -162,7 +175,9 @@ private:
 
     sigc::connection draftChanged_;
     Executor& executor_;
-    Scheduled addressEmptied_;
+    // The address is written once the typing pauses.
+    Scheduled addressTyped_;
+    bool addressPending_ = false;
     Lifetime life_;
 };
 

@@ -223,10 +223,12 @@ void LinkSection::chooseSession(const std::string& value) {
         // Nothing changes until the account exists: a host that makes none
         // leaves the link as it was.
         if (!view_.inputs().onNewSession) return;
-        view_.inputs().onNewSession([this, alive = alive_.token()](ID<Session> made) {
+        view_.inputs().onNewSession([this, alive = alive_.token()](const Session& made) {
             if (!alive) return;
+            view_.addSession(made);
             view_.draft().setIsPrivate(false);
-            view_.draft().setSessionID(made);
+            view_.draft().setSessionID(made.id);
+            refresh();
         });
         refresh();
         return;

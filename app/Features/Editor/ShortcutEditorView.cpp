@@ -1,6 +1,8 @@
 #include "Features/Editor/ShortcutEditorView.hpp"
+#include "Features/Icons/GlyphWidget.hpp"
 
 #include "Features/Editor/IconPickerView.hpp"
+#include "Platform/AppInfo.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
@@ -83,16 +85,11 @@ Gtk::Widget* glyphWidget(IconRenderer& icons, const IconRenderer::Glyph& glyph, 
         letters->set_size_request(frame, frame);
         return letters;
     }
-    std::vector<std::uint8_t> png = IconRenderer::png(*glyph.asImage(), IconRenderer::foreground(icons.isDarkAppearance()));
-    try {
-        auto* image = Gtk::make_managed<Gtk::Image>(
-            Gdk::Texture::create_from_bytes(Glib::Bytes::create(png.data(), png.size())));
-        image->set_pixel_size(frame - 4);
-        image->set_size_request(frame, frame);
-        return image;
-    } catch (const Glib::Error&) {
-        return Gtk::make_managed<Gtk::Label>();
-    }
+    (void)icons;
+    Gtk::Widget* image = GlyphWidget::image(*glyph.asImage(), frame - 4);
+    if (!image) return Gtk::make_managed<Gtk::Label>();
+    image->set_size_request(frame, frame);
+    return image;
 }
 
 // What the icon preview draws from: everything but the name.
@@ -145,6 +142,16 @@ ShortcutEditorView::ShortcutEditorView(ShortcutDraft& draft, Environment environ
             if (ShortcutEditorRows::focusesAddress(draft_)) address_.grab_focus();
         });
     }
+}
+
+void ShortcutEditorView::addSession(const Session& session) {
+    for (Session& listed : inputs_.sessions) {
+        if (listed.id == session.id) {
+            listed = session;
+            return;
+        }
+    }
+    inputs_.sessions.push_back(session);
 }
 
 ShortcutEditorView::~ShortcutEditorView() {
@@ -326,7 +333,12 @@ void ShortcutEditorView::buildKind() {
     case Target::Kind::app: {
         const AppTarget& app = *shortcut.target.appTarget();
         auto* value = Gtk::make_managed<Gtk::Label>();
-        setPlain(*value, app.bookmark ? app.bookmark->displayPath : app.bundleID);
+        // The app by its name; where its entry lies is the tooltip.
+        const std::string where = app.bookmark ? app.bookmark->displayPath : app.bundleID;
+        std::optional<DesktopApp> entry = app.bookmark ? AppInfo::atPath(app.bookmark->displayPath) : std::nullopt;
+        if (!entry) entry = AppInfo::find(app.bundleID);
+        setPlain(*value, entry && !entry->name.empty() ? entry->name : where);
+        value->set_tooltip_text(PlainText::forDisplay(where));
         value->set_xalign(0);
         value->set_selectable(true);
         value->set_wrap(true);

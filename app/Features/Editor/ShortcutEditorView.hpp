@@ -53,8 +53,9 @@ public:
         // Present: the form ends with a remove button calling it.
         std::function<void()> onRemove;
         bool showsPlacement = true;
-        // Makes a new browsing account and hands its id to the completion.
-        std::function<void(std::function<void(ID<Session>)>)> onNewSession;
+        // Makes a new browsing account and hands it to the completion,
+        // which lists it by name at once.
+        std::function<void(std::function<void(const Session&)>)> onNewSession;
     };
     // The shared objects the form uses.
     struct Environment {
@@ -80,6 +81,8 @@ public:
 
     ShortcutDraft& draft() { return draft_; }
     const Inputs& inputs() const { return inputs_; }
+    // An account made while the form is open joins its choices.
+    void addSession(const Session& session);
     BrowsingDefaults browsing() const;
     OpenMode resolvedMode() const;
 

@@ -1,12 +1,68 @@
 #include "Features/Icons/GlyphWidget.hpp"
 
 #include "Support/PlainText.hpp"
+#include "UI/SymbolImage.hpp"
 
 #include <gdkmm/texture.h>
 #include <gtkmm/image.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vellquin::GlyphWidget {
+
+namespace {
+
+// A template image's coverage masking the widget's text colour, as the
+// app's own symbols are drawn.
+class TemplateImage : public Gtk::DrawingArea {
+public:
+    TemplateImage(Cairo::RefPtr<Cairo::ImageSurface> surface, double width, double height, int pixels)
+        : surface_(std::move(surface)), width_(width), height_(height) {
+        set_content_width(pixels);
+        set_content_height(pixels);
+        set_halign(Gtk::Align::CENTER);
+        set_valign(Gtk::Align::CENTER);
+        set_draw_func(sigc::mem_fun(*this, &TemplateImage::draw));
+        redrawOnThemeChange(*this);
+    }
+
+private:
+    void draw(const Cairo::RefPtr<Cairo::Context>& context, int width, int height) {
+        if (!surface_ || width_ <= 0 || height_ <= 0) return;
+        const double fit = std::min(width / width_, height / height_);
+        const Gdk::RGBA colour = get_style_context()->get_color();
+        context->set_source_rgba(colour.get_red(), colour.get_green(), colour.get_blue(), colour.get_alpha());
+        context->translate((width - width_ * fit) / 2, (height - height_ * fit) / 2);
+        context->scale(fit, fit);
+        context->mask(surface_, 0, 0);
+    }
+
+    Cairo::RefPtr<Cairo::ImageSurface> surface_;
+    double width_;
+    double height_;
+};
+
+} // namespace
+
+Gtk::Widget* image(const IconRenderer::Image& image, int pixels) {
+    if (image.isTemplate) {
+        return Gtk::make_managed<TemplateImage>(image.surface, image.width(), image.height(), pixels);
+    }
+    std::vector<std::uint8_t> png = IconRenderer::png(image, IconRenderer::foreground(false));
+    try {
+        // An image keeps to its pixel size; a picture would grow to the
+        // texture's own size.
+        auto* shown =
+            Gtk::make_managed<Gtk::Image>(Gdk::Texture::create_from_bytes(Glib::Bytes::create(png.data(), png.size())));
+        shown->set_pixel_size(pixels);
+        return shown;
+    } catch (const Glib::Error&) {
+        return nullptr;
+    }
+}
 
 Gtk::Widget* make(IconRenderer& icons, const IconRenderer::Glyph& glyph, int frame, int pixels) {
     if (const std::string* text = glyph.asText()) {
@@ -16,20 +72,11 @@ Gtk::Widget* make(IconRenderer& icons, const IconRenderer::Glyph& glyph, int fra
         letters->set_size_request(frame, frame);
         return letters;
     }
-    std::vector<std::uint8_t> png = IconRenderer::png(*glyph.asImage(), IconRenderer::foreground(icons.isDarkAppearance()));
-    try {
-        // An image keeps to its pixel size; a picture would grow to the
-        // texture's own size.
-        auto* image =
-            Gtk::make_managed<Gtk::Image>(Gdk::Texture::create_from_bytes(Glib::Bytes::create(png.data(), png.size())));
-        image->set_pixel_size(pixels);
-        image->set_size_request(frame, frame);
-        return image;
-    } catch (const Glib::Error&) {
-        auto* empty = Gtk::make_managed<Gtk::Label>();
-        empty->set_size_request(frame, frame);
-        return empty;
-    }
+    (void)icons;
+    Gtk::Widget* shown = image(*glyph.asImage(), pixels);
+    if (!shown) shown = Gtk::make_managed<Gtk::Label>();
+    shown->set_size_request(frame, frame);
+    return shown;
 }
 
 } // namespace vellquin::GlyphWidget

@@ -59,7 +59,11 @@ IconRenderer::IconRenderer(RemoteIconStore& remote, bool fetching)
           [&remote, fetching](const URL& address) {
               return remote.image(address, fetching ? RemoteIconStore::Fetching::allowed : RemoteIconStore::Fetching::never);
           },
-      }) {}
+          [&remote](const URL& address) { return remote.hasFailed(address); },
+      }) {
+    // The renderer is trackable: the connection ends with it.
+    remote.generationChanged().connect(sigc::mem_fun(picturesArrived_, &sigc::signal<void()>::emit));
+}
 
 IconRenderer::~IconRenderer() = default;
 

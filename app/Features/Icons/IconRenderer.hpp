@@ -94,6 +94,8 @@ public:
         std::function<int()> generation;
         std::function<Cairo::RefPtr<Cairo::ImageSurface>(const URL& page)> favicon;
         std::function<Cairo::RefPtr<Cairo::ImageSurface>(const URL& address)> image;
+        // The picture at the address failed to load (lately).
+        std::function<bool(const URL& address)> failed;
     };
 
     explicit IconRenderer(Remote remote = {});
@@ -111,6 +113,10 @@ public:
     // The shortcut's icon at that size, from the cache when nothing it
     // depends on changed.
     Glyph glyph(const Shortcut& shortcut, double pointSize);
+    // The picture at the address could not be loaded.
+    bool pictureFailed(const URL& address) const { return remote_.failed && remote_.failed(address); }
+    // A fetch of a picture or a site icon ended, well or not.
+    sigc::signal<void()>& picturesArrived() { return picturesArrived_; }
     // Whether the page's site icon is there now (drawing a page would start
     // its fetch; so does asking).
     bool hasSiteIcon(const URL& page) const;
@@ -188,6 +194,7 @@ private:
     Glyph renderTray(const Shortcut& shortcut, double pointSize);
 
     Remote remote_;
+    sigc::signal<void()> picturesArrived_;
     Cache cache_;
     Cache trayCache_;
     std::unique_ptr<SymbolicIconFolder> symbolicFolder_;

@@ -77,6 +77,11 @@ RemoteIconStore::Image RemoteIconStore::favicon(const URL& page, Fetching fetchi
     });
 }
 
+bool RemoteIconStore::hasFailed(const URL& address) const {
+    auto failure = state_->failed.find(address.text());
+    return failure != state_->failed.end() && state_->clock.now() - failure->second < seconds(failureMemorySeconds);
+}
+
 RemoteIconStore::Image RemoteIconStore::image(const URL& address, Fetching fetching) {
     auto cancellable = state_->cancellable;
     return state_->answer(address.text(), fetching, [loader = state_->loader, address, cancellable](Done done) {

@@ -82,6 +82,9 @@ public:
     // The picture at the address, or none for now.
     Image image(const URL& address, Fetching fetching = Fetching::allowed);
 
+    // The picture at the address failed to load within the last hour.
+    bool hasFailed(const URL& address) const;
+
     // The cache folder, none when the store keeps memory only.
     const std::optional<std::filesystem::path>& directory() const;
     // The file a key is kept in; none without a cache folder.

@@ -268,7 +268,7 @@ void BarContentsView::buildOutline() {
             // The selected line's context menu from the keyboard.
             if (key == GDK_KEY_Menu || (key == GDK_KEY_F10 && (state & Gdk::ModifierType::SHIFT_MASK) ==
                                                                   Gdk::ModifierType::SHIFT_MASK)) {
-                auto item = std::dynamic_pointer_cast<Item>(selection_->get_selected_item());
+                Glib::RefPtr<Item> item = keyedItem();
                 if (!item) return false;
                 std::optional<Shortcut> shortcut = store_.library().find(item->line.row.id);
                 auto row = rows_.find(item->line.row.id);
@@ -281,7 +281,7 @@ void BarContentsView::buildOutline() {
                 (state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK)) != Gdk::ModifierType{} || isHeld()) {
                 return false;
             }
-            auto item = std::dynamic_pointer_cast<Item>(selection_->get_selected_item());
+            Glib::RefPtr<Item> item = keyedItem();
             if (!item) return false;
             if (std::optional<Shortcut> shortcut = store_.library().find(item->line.row.id)) remove(*shortcut);
             return true;
@@ -292,6 +292,17 @@ void BarContentsView::buildOutline() {
     scroller_.set_child(list_);
     // Below the last line: the end of the outline.
     addDropTarget(scroller_, [this](double) { return static_cast<std::int64_t>(lines_.size()); });
+}
+
+Glib::RefPtr<BarContentsView::Item> BarContentsView::keyedItem() const {
+    // The line with the keyboard focus: the selection is the drawer's and
+    // is empty while the drawer is closed.
+    for (const auto& [id, row] : rows_) {
+        Gtk::Widget* holder = row ? row->get_parent() : nullptr;
+        if (!holder || !(holder->has_focus() || row->has_focus())) continue;
+        if (auto found = items_.find(id); found != items_.end()) return found->second;
+    }
+    return std::dynamic_pointer_cast<Item>(selection_->get_selected_item());
 }
 
 void BarContentsView::addDropTarget(Gtk::Widget& widget, std::function<std::optional<std::int64_t>(double y)> offset) {
@@ -470,11 +481,9 @@ void BarContentsView::followEditing() {
     }
     if (selection_->get_selected() == position) return;
     following_ = true;
-    if (position == GTK_INVALID_LIST_POSITION) {
-        selection_->unselect_all();
-    } else {
-        selection_->set_selected(position);
-    }
+    // GTK 4.8's single selection ignores unselect_all(): the invalid
+    // position is what clears it.
+    selection_->set_selected(position);
     following_ = false;
 }
 

@@ -152,6 +152,8 @@ private:
     void buildOutline();
     void redraw();
     void askToDelete(const Shortcut& group);
+    // The line the keys act on: the focused one, else the selected one.
+    Glib::RefPtr<Item> keyedItem() const;
     void addDropTarget(Gtk::Widget& widget, std::function<std::optional<std::int64_t>(double y)> offset);
     void showContextMenu(const Shortcut& shortcut, const Library::OutlineRow& row, Gtk::Widget& at, double x,
                          double y);

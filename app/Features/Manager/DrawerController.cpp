@@ -27,6 +27,10 @@ std::optional<ID<Shortcut>> DrawerController::editing() const {
     return draft_->id();
 }
 
+bool DrawerController::editsRemovedShortcut() const {
+    return draft_ && !editingProposed_ && !store_.library().find(draft_->id());
+}
+
 void DrawerController::edit(const Shortcut& shortcut, std::optional<ID<Shortcut>> parent,
                             const EditorOpening& opening) {
     // A blank link left behind by the shortcut that had the drawer goes,

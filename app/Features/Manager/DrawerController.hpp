@@ -76,6 +76,9 @@ public:
     bool editingProposed() const { return editingProposed_; }
     // The id of the shortcut in the drawer; the outline's selection.
     std::optional<ID<Shortcut>> editing() const;
+    // The library shortcut in the drawer is no longer in the shown library
+    // (deleted from the outline, or its bar left).
+    bool editsRemovedShortcut() const;
     // The accounts the form offers: the store's, with the ones the pending
     // proposal adds or renames while a proposed shortcut is open.
     std::vector<Session> editorSessions() const;

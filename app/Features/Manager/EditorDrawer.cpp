@@ -16,6 +16,7 @@ constexpr int drawerHeaderHeight = 40;
 // The title keeps clear of the buttons at either side.
 constexpr int drawerTitleInset = 76;
 constexpr int drawerButtonInset = 10;
+constexpr const char* newSessionName = "New Session";
 
 void installDrawerHeaderStyle() {
     AppStyle::add(".drawer-title { font-size: 13px; font-weight: 600; }");
@@ -59,7 +60,9 @@ EditorDrawer::EditorDrawer(DrawerController& controller, Executor& executor, For
     append(*header);
     append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
 
-    scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    // The drawer's width is the person's: the form wraps to it, and what
+    // cannot is clipped rather than widening the drawer.
+    scroller_.set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::AUTOMATIC);
     scroller_.set_vexpand(true);
     append(scroller_);
 
@@ -94,9 +97,15 @@ void EditorDrawer::rebuildForm() {
         };
     }
     inputs.showsPlacement = !controller_.editingMember();
-    inputs.onNewSession = [add = addSession_](std::function<void(ID<Session>)> completion) {
-        if (!add) return;
-        if (std::optional<ID<Session>> id = add("New Session")) completion(*id);
+    inputs.onNewSession = [this](std::function<void(const Session&)> completion) {
+        if (!addSession_) return;
+        std::optional<ID<Session>> id = addSession_(newSessionName);
+        if (!id) return;
+        // The account as the store made it, name and all.
+        for (const Session& session : controller_.editorSessions()) {
+            if (session.id == *id) return completion(session);
+        }
+        completion(Session(*id, newSessionName));
     };
     form_ = makeForm_(*draft, std::move(inputs));
     if (form_) scroller_.set_child(*form_);
@@ -107,6 +116,13 @@ void EditorDrawer::closeAfterRemoval(ID<Shortcut> id) {
 }
 
 void EditorDrawer::refreshHeader() {
+    // A shortcut deleted elsewhere (its line's trash button) leaves the
+    // drawer; the form goes on a later turn, outside the press that did it.
+    if (controller_.editsRemovedShortcut()) {
+        executor_.post(life_, [this, removed = *controller_.editing()] {
+            if (controller_.editsRemovedShortcut()) closeAfterRemoval(removed);
+        });
+    }
     const std::string title = DisplayText::clamped(controller_.title());
     if (title_.get_text().raw() != title) title_.set_text(title);
     ShortcutDraft* draft = controller_.draft();

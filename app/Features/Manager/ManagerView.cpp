@@ -31,6 +31,7 @@ namespace {
 
 constexpr int sidebarIdealWidth = 210;
 constexpr int sidebarMaximumWidth = 280;
+constexpr unsigned drawerSlideMilliseconds = 220;
 
 // The drawer lies over the page with a soft shadow to its left.
 void installDrawerStyle() {
@@ -119,10 +120,18 @@ ManagerView::ManagerView(ManagerRoute& route, LibraryStore& store, ProposalInbox
     installDrawerStyle();
     drawer_.add_css_class("background");
     drawer_.add_css_class("manager-drawer");
-    drawer_.set_halign(Gtk::Align::END);
-    drawer_.set_size_request(static_cast<int>(drawerWidth_), -1);
-    drawer_.set_visible(false);
-    detail_.add_overlay(drawer_);
+    drawerFrame_.setWidth(static_cast<int>(drawerWidth_));
+    drawerSlide_.set_child(drawerFrame_);
+    drawerSlide_.set_transition_type(Gtk::RevealerTransitionType::SLIDE_LEFT);
+    drawerSlide_.set_transition_duration(drawerSlideMilliseconds);
+    drawerSlide_.set_reveal_child(false);
+    drawerSlide_.set_halign(Gtk::Align::END);
+    // Gone once it has slid out, so the page under it takes clicks.
+    drawerSlide_.set_can_target(false);
+    drawerSlide_.property_child_revealed().signal_changed().connect([this] {
+        if (!drawerSlide_.get_reveal_child() && !drawerSlide_.get_child_revealed()) emptyDrawer();
+    });
+    detail_.add_overlay(drawerSlide_);
     set_end_child(detail_);
     set_resize_end_child(true);
     set_shrink_end_child(false);
@@ -144,6 +153,48 @@ ManagerView::ManagerView(ManagerRoute& route, LibraryStore& store, ProposalInbox
 
 ManagerView::~ManagerView() {
     for (auto& connection : connections_) connection.disconnect();
+    // The drawer's content is its owner's, not this view's.
+    emptyDrawer();
+}
+
+// A type of its own, so that GTK calls its measure and allocation.
+ManagerView::FixedWidth::FixedWidth(Gtk::Widget& child)
+    : Glib::ObjectBase("VellquinFixedWidth"), child_(child) {
+    child_.set_parent(*this);
+}
+
+ManagerView::FixedWidth::~FixedWidth() { child_.unparent(); }
+
+void ManagerView::FixedWidth::setWidth(int width) {
+    if (width == width_) return;
+    width_ = width;
+    queue_resize();
+}
+
+Gtk::SizeRequestMode ManagerView::FixedWidth::get_request_mode_vfunc() const {
+    return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH;
+}
+
+void ManagerView::FixedWidth::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
+                                            int& minimumBaseline, int& naturalBaseline) const {
+    minimumBaseline = -1;
+    naturalBaseline = -1;
+    if (orientation == Gtk::Orientation::HORIZONTAL) {
+        int childMinimum = 0;
+        int childNatural = 0;
+        int ignored = 0;
+        child_.measure(orientation, forSize, childMinimum, childNatural, ignored, ignored);
+        minimum = std::max(childMinimum, width_);
+        natural = minimum;
+        return;
+    }
+    // The height for the width it will have.
+    int ignored = 0;
+    child_.measure(orientation, forSize < 0 ? width_ : forSize, minimum, natural, ignored, ignored);
+}
+
+void ManagerView::FixedWidth::size_allocate_vfunc(int width, int height, int baseline) {
+    child_.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
 }
 
 void ManagerView::setPageProvider(ManagerSelection::Kind kind, PageProvider provider) {
@@ -203,7 +254,7 @@ std::string ManagerView::title() const {
         return "Session";
     case ManagerSelection::Kind::settings: return "Settings";
     case ManagerSelection::Kind::about: return "About";
-    case ManagerSelection::Kind::advanced: return "Vellquin";
+    case ManagerSelection::Kind::advanced: return "Advanced";
     case ManagerSelection::Kind::proposal: return "Review";
     }
     return "Vellquin";
@@ -217,21 +268,30 @@ void ManagerView::setFolderNotice(const std::optional<std::string>& text) {
 }
 
 void ManagerView::openDrawer(Gtk::Widget& content) {
-    while (Gtk::Widget* child = drawerContent_.get_first_child()) drawerContent_.remove(*child);
-    drawerContent_.append(content);
-    drawer_.set_visible(true);
+    if (drawerContent_.get_first_child() != &content) {
+        emptyDrawer();
+        drawerContent_.append(content);
+    }
+    drawerSlide_.set_can_target(true);
+    drawerSlide_.set_reveal_child(true);
 }
 
 void ManagerView::closeDrawer() {
-    while (Gtk::Widget* child = drawerContent_.get_first_child()) drawerContent_.remove(*child);
-    drawer_.set_visible(false);
+    drawerSlide_.set_reveal_child(false);
+    drawerSlide_.set_can_target(false);
+    // Unmapped, it does not slide: nothing to wait for.
+    if (!drawerSlide_.get_child_revealed()) emptyDrawer();
     dragStartWidth_.reset();
+}
+
+void ManagerView::emptyDrawer() {
+    while (Gtk::Widget* child = drawerContent_.get_first_child()) drawerContent_.remove(*child);
 }
 
 void ManagerView::dragDrawerEdge(double translation) {
     if (!dragStartWidth_) dragStartWidth_ = drawerWidth_;
     drawerWidth_ = DrawerWidth::dragged(*dragStartWidth_, translation);
-    drawer_.set_size_request(static_cast<int>(drawerWidth_), -1);
+    drawerFrame_.setWidth(static_cast<int>(drawerWidth_));
 }
 
 void ManagerView::endDrawerDrag() {

@@ -7,9 +7,12 @@
 //
 // The middle pane's page comes from the provider given for the selection's
 // kind; a kind without one, and no selection, show a plain page. The
-// drawer host holds whatever the editor puts into it; its width is kept in
-// the preferences under "managerDrawerWidth" and a drag of its left edge
-// keeps it between 320 and 720. Main thread only.
+// drawer host holds whatever the editor puts into it; its width is the
+// person's, whatever the content asks (long texts wrap or are ellipsized,
+// a form wider still is clipped): kept in the preferences under
+// "managerDrawerWidth", 400 at first, and a drag of its left edge keeps it
+// between 320 and 720. It slides in from the right edge and out to it in
+// 0.22 s; a drag of its edge resizes it at once. Main thread only.
 
 #include "Features/Manager/ManagerRoute.hpp"
 #include "Features/Manager/ManagerSidebar.hpp"
@@ -18,6 +21,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/paned.h>
+#include <gtkmm/revealer.h>
 
 #include <functional>
 #include <map>
@@ -68,7 +72,9 @@ public:
     // The drawer: shown with the content until closed.
     void openDrawer(Gtk::Widget& content);
     void closeDrawer();
-    bool isDrawerOpen() const { return drawer_.get_visible(); }
+    bool isDrawerOpen() const { return drawerSlide_.get_reveal_child(); }
+    // What slides the drawer in and out.
+    Gtk::Revealer& drawerSlide() { return drawerSlide_; }
     double drawerWidth() const { return drawerWidth_; }
     // A drag of the drawer's edge, as the pointer reports it.
     void dragDrawerEdge(double translation);
@@ -80,7 +86,27 @@ public:
     Gtk::Widget* page() const { return page_; }
 
 private:
+    // Holds one child exactly as wide as it is told, whatever the child
+    // asks beyond its minimum.
+    class FixedWidth : public Gtk::Widget {
+    public:
+        explicit FixedWidth(Gtk::Widget& child);
+        ~FixedWidth() override;
+        void setWidth(int width);
+
+    protected:
+        Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+        void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
+                           int& minimumBaseline, int& naturalBaseline) const override;
+        void size_allocate_vfunc(int width, int height, int baseline) override;
+
+    private:
+        Gtk::Widget& child_;
+        int width_ = 0;
+    };
+
     void showPage();
+    void emptyDrawer();
     Gtk::Widget* placeholderFor(const std::optional<ManagerSelection>& selection) const;
 
     ManagerRoute& route_;
@@ -93,7 +119,9 @@ private:
     Gtk::Label folderNotice_;
     Gtk::Box pageHost_;
     Gtk::Widget* page_ = nullptr;
+    Gtk::Revealer drawerSlide_;
     Gtk::Box drawer_;
+    FixedWidth drawerFrame_{drawer_};
     Gtk::Box drawerContent_;
     double drawerWidth_;
     std::optional<double> dragStartWidth_;

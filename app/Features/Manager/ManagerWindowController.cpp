@@ -57,8 +57,14 @@ ManagerWindowController::~ManagerWindowController() = default;
 void ManagerWindowController::show() {
     const bool made = !window_;
     if (made) make();
+    const bool hidden = !window_->get_visible();
     window_->present();
-    if (made) placeFirstTime();
+    if (made) {
+        placeFirstTime();
+    } else if (hidden && hiddenAt_) {
+        // Mapped again, the window manager would place it afresh.
+        X11Placement::moveFrameTo(*window_, *hiddenAt_);
+    }
 }
 
 void ManagerWindowController::make() {
@@ -88,7 +94,7 @@ void ManagerWindowController::make() {
 
 void ManagerWindowController::placeFirstTime() {
     if (restored_ && restored_->origin) {
-        X11Placement::moveTo(*window_, *restored_->origin);
+        X11Placement::moveFrameTo(*window_, *restored_->origin);
         return;
     }
     auto area = X11Placement::workArea();
@@ -96,13 +102,14 @@ void ManagerWindowController::placeFirstTime() {
     int width = 0;
     int height = 0;
     window_->get_default_size(width, height);
-    X11Placement::moveTo(*window_, {area->x + (area->width - width) / 2, area->y + (area->height - height) / 2});
+    X11Placement::moveFrameTo(*window_, {area->x + (area->width - width) / 2, area->y + (area->height - height) / 2});
 }
 
 void ManagerWindowController::saveFrame() {
     if (!window_ || !window_->get_visible()) return;
     ManagerWindowFrame frame;
-    frame.origin = X11Placement::origin(*window_);
+    frame.origin = X11Placement::frameOrigin(*window_);
+    if (frame.origin) hiddenAt_ = frame.origin;
     int width = window_->get_width();
     int height = window_->get_height();
     if (width <= 0 || height <= 0) window_->get_default_size(width, height);

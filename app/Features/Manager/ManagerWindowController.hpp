@@ -6,8 +6,11 @@
 // 820 × 520. Its size, and on X11 its position, are kept under
 // "ManagerWindow" in the preferences ("width height", or "x y width height"
 // where the position is known), written when the window hides and at quit,
-// and restored when it is made; with nothing kept the window is centred on
-// X11. Main thread only.
+// and restored when it is made and each time it is shown again; with
+// nothing kept the window is centred on X11. The position is the window
+// manager's frame's, which is what a move places: keeping the window's own
+// would move it by the frame's border on every launch. It comes back
+// inside the work area. Main thread only.
 
 #include "Platform/X11Placement.hpp"
 
@@ -68,6 +71,8 @@ private:
     Content content_;
     std::unique_ptr<Gtk::ApplicationWindow> window_;
     std::optional<ManagerWindowFrame> restored_;
+    // Where the frame was when the window last hid.
+    std::optional<X11Placement::Point> hiddenAt_;
 };
 
 } // namespace vellquin

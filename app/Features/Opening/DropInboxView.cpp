@@ -1,4 +1,5 @@
 #include "Features/Opening/DropInboxView.hpp"
+#include "Features/Icons/GlyphWidget.hpp"
 
 #include "Platform/AppStyle.hpp"
 #include "Support/MenuTitle.hpp"
@@ -103,19 +104,7 @@ std::function<Gtk::Widget*(const Shortcut&)> DropInboxView::iconsFrom(IconRender
             letters->set_markup("<span size=\"13pt\">" + Glib::Markup::escape_text(*text) + "</span>");
             return letters;
         }
-        const IconRenderer::Image& image = *glyph.asImage();
-        std::vector<std::uint8_t> png =
-            IconRenderer::png(image, IconRenderer::foreground(icons.isDarkAppearance()));
-        auto bytes = Glib::Bytes::create(png.data(), png.size());
-        try {
-            // An image keeps to its pixel size; a picture would grow to the
-            // texture's own size.
-            auto* picture = Gtk::make_managed<Gtk::Image>(Gdk::Texture::create_from_bytes(bytes));
-            picture->set_pixel_size(16);
-            return picture;
-        } catch (const Glib::Error&) {
-            return nullptr;
-        }
+        return GlyphWidget::image(*glyph.asImage(), 16);
     };
 }
 

@@ -1,4 +1,5 @@
 #include "Features/Proposals/ProposalReviewView.hpp"
+#include "Features/Icons/GlyphWidget.hpp"
 
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Proposals/ProposalFiles.hpp"
@@ -561,17 +562,10 @@ Gtk::Widget* ProposalReviewView::glyph(Target::Kind kind, const std::optional<Sh
         letters->set_size_request(22, 22);
         return letters;
     }
-    std::vector<std::uint8_t> png =
-        IconRenderer::png(*drawn.asImage(), IconRenderer::foreground(icons_->isDarkAppearance()));
-    try {
-        auto* picture =
-            Gtk::make_managed<Gtk::Image>(Gdk::Texture::create_from_bytes(Glib::Bytes::create(png.data(), png.size())));
-        picture->set_pixel_size(15);
-        picture->set_size_request(22, 22);
-        return picture;
-    } catch (const Glib::Error&) {
-        return symbol(ReviewRules::kindSymbol(kind));
-    }
+    Gtk::Widget* picture = GlyphWidget::image(*drawn.asImage(), 15);
+    if (!picture) return symbol(ReviewRules::kindSymbol(kind));
+    picture->set_size_request(22, 22);
+    return picture;
 }
 
 Gtk::Widget* ProposalReviewView::checkbox(const ProposalEntry& entry, bool writes, bool shadowed) {

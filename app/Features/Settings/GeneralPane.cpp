@@ -14,6 +14,9 @@ namespace {
 
 constexpr int menuHotKeyID = 100;
 constexpr int activeBarHotKeyID = 101;
+// The number keys' ids: 201 to 218 for the digits, 300 and 301 the arrows.
+constexpr int digitHotKeyBase = 200;
+constexpr int lastArrowHotKeyID = 301;
 
 const char* const menuDescription =
     "The app's own menu, from wherever you are: which bar is showing, and where to go next.";
@@ -150,25 +153,35 @@ void GeneralPane::build() {
 
     // Keys and gestures.
     Gtk::ListBox& keys = section("Keys and gestures");
-    auto recorderBox = [](HotKeyRecorderField& field, Gtk::Label& taken) {
+    // Under each recorder: that another app holds its keys, or that hot
+    // keys cannot be had on this desktop at all.
+    auto recorderBox = [this](Gtk::Widget& field, Gtk::Label& taken, Gtk::Label& unavailable) {
         auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
         box->append(field);
-        styleRedLine(taken);
-        taken.set_text(std::string(GeneralPaneTexts::takenLine));
-        taken.set_xalign(1);
-        taken.set_max_width_chars(24);
-        box->append(taken);
+        for (auto [line, text] : {std::pair{&taken, GeneralPaneTexts::takenLine},
+                                  std::pair{&unavailable, GeneralPaneTexts::unavailableLine}}) {
+            styleRedLine(*line);
+            line->set_text(std::string(text));
+            line->set_xalign(1);
+            line->set_max_width_chars(24);
+            box->append(*line);
+        }
+        unavailable.set_visible(!in_.hotKeysAvailable);
         return box;
     };
-    menuRow_ = Gtk::make_managed<SettingRow>("Open the menu", menuDescription, *recorderBox(menuRecorder_, menuTaken_));
+    menuRow_ = Gtk::make_managed<SettingRow>("Open the menu", menuDescription,
+                                             *recorderBox(menuRecorder_, menuTaken_, unavailable_[0]));
     addRow(keys, *menuRow_);
     activeBarRow_ = Gtk::make_managed<SettingRow>("Open this bar's shortcuts", activeBarDescription,
-                                                  *recorderBox(activeBarRecorder_, activeBarTaken_));
+                                                  *recorderBox(activeBarRecorder_, activeBarTaken_, unavailable_[1]));
     addRow(keys, *activeBarRow_);
 
     std::vector<Glib::ustring> digitTitles;
     for (DigitKeys each : allCases<DigitKeys>()) digitTitles.emplace_back(std::string(GeneralPaneTexts::title(each)));
     digitPicker_.set_model(paneItems(digitTitles));
+    // GTK's list draws the chosen item's check mark against its label.
+    digitPicker_.add_css_class("vellquin-digit-picker");
+    AppStyle::add("dropdown.vellquin-digit-picker popover listview row image { margin-start: 8px; }");
     digitPicker_.property_selected().signal_changed().connect([this] {
         if (updating_) return;
         const auto& cases = allCases<DigitKeys>();
@@ -178,7 +191,8 @@ void GeneralPane::build() {
     auto* numbersControl = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     numbersControl->append(modifierRecorder_);
     numbersControl->append(digitPicker_);
-    numbersRow_ = Gtk::make_managed<SettingRow>("Number keys", "", *numbersControl);
+    numbersRow_ = Gtk::make_managed<SettingRow>("Number keys", "",
+                                                *recorderBox(*numbersControl, numbersTaken_, unavailable_[2]));
     addRow(keys, *numbersRow_);
 
     wheelSwitch_.property_active().signal_changed().connect([this] {
@@ -277,6 +291,9 @@ void GeneralPane::refresh() {
     activeBarRecorder_.refresh();
     menuTaken_.set_visible(settings.menuHotKey() && failed.count(menuHotKeyID));
     activeBarTaken_.set_visible(settings.activeBarHotKey() && failed.count(activeBarHotKeyID));
+    bool numbersTaken = false;
+    for (int id : failed) numbersTaken = numbersTaken || (id > digitHotKeyBase && id <= lastArrowHotKeyID);
+    numbersTaken_.set_visible(numbersTaken);
 
     numbersRow_->descriptionLabel().set_text(
         GeneralPaneTexts::numbersNote(settings.shortcutKeys(), settings.customShortcutModifiers()));

@@ -7,7 +7,7 @@
 // It reads the login item's status again each time it is made or mapped.
 //
 // A hot key that another app has grabbed (BarHotKeys' failed ids) says so
-// beside its recorder. While a recorder records, `recording` is told, so
+// under its recorder, the number keys (a digit or an arrow) under theirs. While a recorder records, `recording` is told, so
 // the app lets go of its own grabs. Main thread only.
 
 #include "Features/Settings/LoginItemController.hpp"
@@ -47,6 +47,9 @@ public:
         std::function<void()> showWelcome = {};
         // A recorder starts (true) or stops (false) recording.
         std::function<void(bool)> recording = {};
+        // Desktop-wide keys can be grabbed here (X11); off on Wayland,
+        // where each recorder says that they are not available.
+        bool hotKeysAvailable = true;
     };
 
     // Everything given must outlive the page.
@@ -63,6 +66,9 @@ public:
     HotKeyRecorderField& activeBarRecorder() { return activeBarRecorder_; }
     Gtk::Label& menuTaken() { return menuTaken_; }
     Gtk::Label& activeBarTaken() { return activeBarTaken_; }
+    Gtk::Label& numbersTaken() { return numbersTaken_; }
+    // The line under the recorders where hot keys are not available.
+    const std::array<Gtk::Label, 3>& unavailableLines() const { return unavailable_; }
     SettingRow& numbersRow() { return *numbersRow_; }
     ModifierRecorderField& modifierRecorder() { return modifierRecorder_; }
     Gtk::DropDown& digitPicker() { return digitPicker_; }
@@ -95,6 +101,8 @@ private:
     HotKeyRecorderField activeBarRecorder_;
     Gtk::Label menuTaken_;
     Gtk::Label activeBarTaken_;
+    Gtk::Label numbersTaken_;
+    std::array<Gtk::Label, 3> unavailable_;
     ModifierRecorderField modifierRecorder_;
     Gtk::DropDown digitPicker_;
     Gtk::Switch wheelSwitch_;

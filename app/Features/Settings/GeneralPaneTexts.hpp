@@ -26,5 +26,7 @@ std::string blockingLine(const std::string& error);
 std::string versionLine(const std::string& version);
 // Beside a hot key that another app has grabbed.
 inline constexpr std::string_view takenLine = "Another app already uses these keys.";
+inline constexpr std::string_view unavailableLine =
+    "Hot keys are not available here: on Wayland, Vellquin cannot see keys pressed in other apps.";
 
 } // namespace vellquin::GeneralPaneTexts

@@ -1,6 +1,7 @@
 #include "Features/Settings/SettingsModule.hpp"
 
 #include "Core/AppSettings.hpp"
+#include "Platform/X11Placement.hpp"
 
 namespace vellquin {
 
@@ -25,6 +26,7 @@ GeneralPane* SettingsModule::makeGeneralPane() {
     GeneralPane::Inputs inputs{settings_, loginItem_, updates_};
     inputs.blockerError = blockerError ? blockerError() : nullptr;
     inputs.failedHotKeys = failedHotKeys ? failedHotKeys() : nullptr;
+    inputs.hotKeysAvailable = X11Placement::isAvailable();
     inputs.showWelcome = [weak] {
         if (auto module = weak.lock(); module && module->showWelcome) module->showWelcome();
     };

@@ -4,6 +4,11 @@
 #include "app/Platform/PlatformTestSupport.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/popover.h>
+
+#include <functional>
+#include <vector>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -31,6 +36,81 @@ TEST(PopupMenu, ShowsOneMenuAtATimeAndClosesCleanly) {
     iterateUntil([] { return false; }, std::chrono::milliseconds(100));
     menu.close();
     EXPECT_FALSE(menu.isShowing());
+    iterateUntil([] { return false; }, std::chrono::milliseconds(100));
+}
+
+// The widgets of a type under a widget, in order.
+template <typename Kind>
+std::vector<Kind*> allOf(Gtk::Widget& root) {
+    std::vector<Kind*> found;
+    std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& widget) {
+        if (auto* one = dynamic_cast<Kind*>(&widget)) found.push_back(one);
+        for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) walk(*child);
+    };
+    walk(root);
+    return found;
+}
+
+// The brightest red, green and blue, and the highest alpha, the widget
+// draws (straight, not premultiplied).
+std::array<int, 4> strongestInk(Gtk::Widget& widget) {
+    GdkPaintable* paintable = gtk_widget_paintable_new(widget.gobj());
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, GDK_SNAPSHOT(snapshot), widget.get_width(), widget.get_height());
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    std::array<int, 4> strongest{0, 0, 0, 0};
+    if (node) {
+        GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget.gobj()));
+        graphene_rect_t viewport =
+            GRAPHENE_RECT_INIT(0, 0, static_cast<float>(widget.get_width()), static_cast<float>(widget.get_height()));
+        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
+        const int width = gdk_texture_get_width(texture);
+        std::vector<guchar> pixels(static_cast<std::size_t>(width * gdk_texture_get_height(texture) * 4));
+        gdk_texture_download(texture, pixels.data(), static_cast<gsize>(width * 4));
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            const int alpha = pixels[i + 3];
+            if (alpha == 0) continue;
+            // BGRA, premultiplied.
+            for (int channel = 0; channel < 3; ++channel) {
+                strongest[static_cast<std::size_t>(2 - channel)] =
+                    std::max(strongest[static_cast<std::size_t>(2 - channel)], pixels[i + static_cast<std::size_t>(channel)] * 255 / alpha);
+            }
+            strongest[3] = std::max(strongest[3], alpha);
+        }
+        g_object_unref(texture);
+        gsk_render_node_unref(node);
+    }
+    g_object_unref(paintable);
+    return strongest;
+}
+
+TEST(PopupMenu, DrawsADividersColourAndOpacity) {
+    ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
+    MainLoopExecutor executor;
+    PopupMenu menu(executor);
+    TrayMenuItem red = TrayMenuItem::separator();
+    red.dividerColour = std::array<double, 3>{1, 0, 0};
+    TrayMenuItem faint = TrayMenuItem::separator();
+    faint.dividerOpacity = 0.4;
+    menu.show({TrayMenuItem::action("first", [] {}), red, TrayMenuItem::action("second", [] {}), faint,
+               TrayMenuItem::action("third", [] {})});
+    Gtk::Popover* popover = menu.popover();
+    ASSERT_NE(popover, nullptr);
+    std::vector<Gtk::DrawingArea*> lines;
+    ASSERT_TRUE(iterateUntil([&] {
+        lines = allOf<Gtk::DrawingArea>(*popover);
+        return lines.size() == 2 && lines[0]->get_mapped() && lines[0]->get_width() > 0;
+    }));
+    iterateUntil([] { return false; }, std::chrono::milliseconds(100));
+    // The red divider's line is red, and a row of its own, not collapsed.
+    const std::array<int, 4> redInk = strongestInk(*lines[0]);
+    EXPECT_GT(redInk[0], 200);
+    EXPECT_LT(redInk[1], 60);
+    EXPECT_EQ(lines[0]->get_height(), 11);
+    // The faint one is the text colour at 0.4.
+    const std::array<int, 4> faintInk = strongestInk(*lines[1]);
+    EXPECT_NEAR(faintInk[3], 102, 30);
+    menu.close();
     iterateUntil([] { return false; }, std::chrono::milliseconds(100));
 }
 

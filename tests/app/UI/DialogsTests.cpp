@@ -6,6 +6,7 @@
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "app/UI/ChooserDriving.hpp"
 #include "app/UI/DialogTesting.hpp"
+#include "app/UI/PersonInput.hpp"
 #include "Support/ManualExecutor.hpp"
 
 #include <glibmm/main.h>
@@ -125,6 +126,32 @@ TEST_F(DialogTest, EachQuestionIsAnsweredOnce) {
         EXPECT_EQ(answers, std::vector<std::size_t>{row.answer});
         EXPECT_TRUE(shownQuestions().empty());
     }
+}
+
+TEST_F(DialogTest, TheWindowAskedFromHasTheKeyboardAgainOnceTheQuestionCloses) {
+    Gtk::Window parent;
+    parent.set_default_size(300, 200);
+    parent.present();
+    ASSERT_TRUE(iterateUntil([&] { return parent.get_mapped() && parent.is_active(); }));
+    std::optional<std::size_t> answered;
+    Dialogs::Question question;
+    question.heading = "Delete it?";
+    question.buttons = {"Cancel", "Delete"};
+    Dialogs::ask(&parent, question, [&](std::size_t pressed) { answered = pressed; });
+    std::vector<SeenQuestion> shown;
+    ASSERT_TRUE(iterateUntil([&] {
+        shown = shownQuestions();
+        return shown.size() == 1 && shown[0].window->is_active();
+    }));
+    // Neither the window asked from nor its controls stay in the backdrop.
+    EXPECT_FALSE(parent.is_active());
+    Gtk::Button& cancel = *shown[0].buttons.at(0);
+    ASSERT_TRUE(iterateUntil([&] { return cancel.get_mapped() && cancel.get_width() > 0; }));
+    ASSERT_TRUE(clickOn(cancel));
+    ASSERT_TRUE(iterateUntil([&] { return answered.has_value(); }));
+    EXPECT_TRUE(iterateUntil([&] { return parent.is_active(); }, std::chrono::seconds(2)));
+    EXPECT_EQ((parent.get_state_flags() & Gtk::StateFlags::BACKDROP), Gtk::StateFlags::NORMAL);
+    parent.destroy();
 }
 
 TEST_F(DialogTest, ADismissedQuestionNeverAnswers) {

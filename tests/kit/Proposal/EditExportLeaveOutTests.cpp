@@ -124,6 +124,37 @@ TEST(ProposalExport, OneShortcut) {
     EXPECT_FALSE(exported.target.members()[1].target.bookmark());
 }
 
+TEST(ProposalExport, UnnamedShortcutsComeBackThroughTheOwnImport) {
+    // A group added inside another and closed unnamed, a link left unnamed,
+    // and a divider, which may stay a plain line.
+    Shortcut inner = group(4, "", {web(5, ""), Shortcut::divider("")});
+    Shortcut trips = group(3, "Trips", {inner});
+    struct Case {
+        const char* name;
+        Proposal document;
+    };
+    const Library empty = Library::empty();
+    const Case cases[] = {
+        {"a group", Proposal::exportShortcut(trips, {}, false, std::nullopt, std::nullopt)},
+        {"a bar", Proposal::exportBars({{bar(1, "One"), Library(1, {trips, group(6, " ", {})})}}, {}, false,
+                                       std::nullopt, std::nullopt)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Proposal opened = Proposal::decode(c.document.encoded());
+        ProposalReview review = opened.review(LibrarySnapshot(empty, {}), {}, {});
+        std::vector<std::string> names;
+        for (const ItemReview& item : review.items()) {
+            EXPECT_EQ(item.verdict.kind(), Verdict::Kind::added) << item.name;
+            names.push_back(item.name);
+        }
+        EXPECT_EQ(names.at(1), "Group");
+        EXPECT_EQ(names.at(2), "Link");
+        // The divider keeps its empty name.
+        EXPECT_EQ(names.at(3), "");
+    }
+}
+
 TEST(ProposalLeaveOut, Entries) {
     Proposal p = twoBars();
     p.bars[1].removals = {id(3)};

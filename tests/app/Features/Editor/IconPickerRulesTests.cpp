@@ -94,6 +94,11 @@ TEST(IconPickerRulesTest, TheImageFieldWritesOnlyWebPicturesOrNothing) {
         {"ftp://x/a.png", std::nullopt},
         {"file:///home/a.png", std::nullopt},
         {"httpx://example.com/a.png", std::nullopt},
+        // Beginnings of an address are not yet one.
+        {"https://e", std::nullopt},
+        {"https://example.", std::nullopt},
+        {"https://localhost/a.png", Write{"https://localhost/a.png", IconOverride::Kind::image}},
+        {"http://127.0.0.1:8080/a.png", Write{"http://127.0.0.1:8080/a.png", IconOverride::Kind::image}},
         {"https://example.com/a.png", Write{"https://example.com/a.png", IconOverride::Kind::image}},
         {"HTTP://Example.com/A.png", Write{"HTTP://Example.com/A.png", IconOverride::Kind::image}},
         {"  https://example.com/a.png\t", Write{"https://example.com/a.png", IconOverride::Kind::image}},

@@ -6,12 +6,16 @@
 
 #include "Features/Editor/ColourSwatches.hpp"
 #include "Features/Icons/IconRenderer.hpp"
+#include "Features/Icons/RemoteIconStore.hpp"
 #include "Library/IconCatalog.hpp"
 #include "Support/ManualExecutor.hpp"
 
 #include "DraftFixtures.hpp"
 #include "WindowShot.hpp"
+#include "app/Features/Icons/LoopbackServer.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "app/UI/PersonInput.hpp"
+#include "kit/Storage/TemporaryFolder.hpp"
 
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
@@ -185,8 +189,10 @@ TEST_F(IconPickerTest, EachTabWritesItsOwnKind) {
 
     view.showTab(Tab::image);
     view.addressField().set_text("https://example.com/a.png");
+    executor.advance(seconds(0.5));
     EXPECT_EQ(draft->finished().icon, IconOverride::image(*URL::parse("https://example.com/a.png")));
     view.addressField().set_text("ftp://x/a.png");
+    executor.advance(seconds(0.5));
     settle();
     EXPECT_EQ(draft->iconText(), "https://example.com/a.png");
     // An address that never qualified is gone after a round trip.
@@ -194,6 +200,7 @@ TEST_F(IconPickerTest, EachTabWritesItsOwnKind) {
     view.showTab(Tab::image);
     EXPECT_EQ(view.addressField().get_text(), "https://example.com/a.png");
     view.addressField().set_text("");
+    executor.advance(seconds(0.5));
     settle();
     EXPECT_EQ(draft->finished().icon, std::nullopt);
 
@@ -234,4 +241,63 @@ TEST_F(IconPickerTest, TheTintRowWritesTheDraftsTint) {
     EXPECT_TRUE(plain->isMarked(1));
     press(plain->mark(0));
     EXPECT_EQ(draft->iconTint(), std::nullopt);
+}
+
+TEST_F(IconPickerTest, TheImageTabFetchesOnceTheTypingPausesAndSaysWhenThePictureFails) {
+    LoopbackServer server;
+    TemporaryFolder folder;
+    RemoteIconStore store(SupportDirectory(folder.path(), false), executor);
+    IconRenderer remote(store);
+    auto draft = openDraft(withIcon(std::nullopt));
+    window = std::make_unique<Gtk::Window>();
+    picker = Gtk::make_managed<IconPickerView>(*draft, remote, executor);
+    window->set_child(*picker);
+    window->present();
+    ASSERT_TRUE(iterateUntil([this] { return picker->get_mapped(); }));
+    picker->showTab(Tab::image);
+    Gtk::Entry& field = picker->addressField();
+    ASSERT_TRUE(iterateUntil([&] { return field.get_mapped() && field.get_width() > 0; }));
+    ASSERT_TRUE(clickOn(field));
+    ASSERT_TRUE(iterateUntil([&] {
+        Gtk::Widget* focus = window->get_focus();
+        return focus && (focus == &field || focus->is_ancestor(field));
+    }));
+
+    // Typed key by key, as the editor's preview asks for the picture after
+    // every change of the draft: nothing is written while the typing runs.
+    const std::string address = server.url("/a.png");
+    auto preview = [&] { remote.glyph(draft->finished(), 15); };
+    auto connection = draft->changed().connect(preview);
+    typeText(address);
+    ASSERT_TRUE(iterateUntil([&] { return field.get_text().raw() == address; }));
+    executor.advance(seconds(0.4));
+    EXPECT_EQ(draft->finished().icon, std::nullopt);
+    executor.advance(seconds(0.1));
+    EXPECT_EQ(draft->finished().icon, IconOverride::image(*URL::parse(address)));
+
+    // The server has no such picture: one request, then a word under the field.
+    ASSERT_TRUE(iterateUntil([&] { return picker->addressNote().get_visible(); }));
+    EXPECT_EQ(server.requests(), std::vector<std::string>{"/a.png"});
+    // Typing again takes the word away until the next pause.
+    pressKeys("BackSpace");
+    ASSERT_TRUE(iterateUntil([&] { return field.get_text().raw() != address; }));
+    EXPECT_FALSE(picker->addressNote().get_visible());
+    connection.disconnect();
+}
+
+TEST_F(IconPickerTest, TheCategoryChipsMoveAlongUnderThePlainWheel) {
+    auto draft = openDraft(withIcon(std::nullopt));
+    IconPickerView& view = show(*draft);
+    view.showTab(Tab::symbol);
+    Gtk::ScrolledWindow& chips = view.symbolChipScroller();
+    ASSERT_TRUE(iterateUntil([&] { return chips.get_mapped() && chips.get_width() > 0; }));
+    auto along = chips.get_hadjustment();
+    // More chips than the picker is wide.
+    ASSERT_GT(along->get_upper(), along->get_page_size());
+    EXPECT_EQ(along->get_value(), 0);
+    std::optional<RootPoint> point = rootPointOf(chips);
+    ASSERT_TRUE(point);
+    movePointerTo(*point);
+    ASSERT_EQ(std::system("xdotool click 5"), 0);
+    EXPECT_TRUE(iterateUntil([&] { return along->get_value() > 0; }));
 }

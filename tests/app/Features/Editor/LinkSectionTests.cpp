@@ -156,10 +156,10 @@ TEST_F(LinkSectionTest, SessionChoicesWriteTheDraft) {
     fields.sessionID = work.id;
     fields.lastVisitedURL = URL::parse("https://example.org/inbox");
     auto draft = openDraft(draftLink("https://example.org", "Mail", fields));
-    std::function<void(ID<Session>)> pending;
+    std::function<void(const Session&)> pending;
     ShortcutEditorView::Inputs inputs;
     inputs.sessions = {work};
-    inputs.onNewSession = [&](std::function<void(ID<Session>)> done) { pending = std::move(done); };
+    inputs.onNewSession = [&](std::function<void(const Session&)> done) { pending = std::move(done); };
     LinkSection& link = show(*draft, inputs);
     EXPECT_TRUE(link.sessionRow().get_visible());
     EXPECT_FALSE(link.browserRow().get_visible());
@@ -175,16 +175,18 @@ TEST_F(LinkSectionTest, SessionChoicesWriteTheDraft) {
     link.session().choose("new");
     ASSERT_TRUE(pending);
     EXPECT_TRUE(draft->isPrivate());
-    ID<Session> made = ID<Session>::make();
+    Session made(ID<Session>::make(), "Travel");
     pending(made);
     EXPECT_FALSE(draft->isPrivate());
-    EXPECT_EQ(draft->sessionID(), made);
+    EXPECT_EQ(draft->sessionID(), made.id);
+    // Listed by its name at once, not by its id.
+    EXPECT_EQ(link.session().shownTitle(), "Travel");
 
     link.opensIn().choose("system");
     EXPECT_EQ(draft->openMode(), OpenMode::system);
     EXPECT_TRUE(link.browserRow().get_visible());
     EXPECT_FALSE(link.sessionRow().get_visible());
-    EXPECT_EQ(draft->sessionID(), made);
+    EXPECT_EQ(draft->sessionID(), made.id);
 }
 
 TEST_F(LinkSectionTest, BrowserPickerOtherAndDefaults) {
@@ -229,7 +231,7 @@ TEST_F(LinkSectionTest, WithoutAccountsTheSessionPickerOffersDefaultPrivateAndNe
     auto draft = openDraft(draftLink("https://example.org", "Mail"));
     bool asked = false;
     ShortcutEditorView::Inputs inputs;
-    inputs.onNewSession = [&](std::function<void(ID<Session>)>) { asked = true; };
+    inputs.onNewSession = [&](std::function<void(const Session&)>) { asked = true; };
     LinkSection& link = show(*draft, inputs);
     EXPECT_EQ(linkEntryTitles(link.session().entries()),
               (std::vector<std::string>{"Default", "—", "Private", "New Session…"}));

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -209,7 +211,13 @@ TEST_F(EditorFormTest, EachKindShowsItsRows) {
         std::vector<std::string> shown;
         std::vector<std::string> absent;
     };
+    // An app whose desktop entry is there: shown by its name, not its path.
+    const std::filesystem::path entry = folder.path() / "org.example.Deluxe.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Calculator Deluxe\nExec=true\n";
+    Shortcut installed = draftOfKind(Target::Kind::app, "Sums");
+    installed.target = Target::app(AppTarget("org.example.Deluxe", Bookmark(Bytes{1}, entry.string())));
     const std::vector<Row> rows = {
+        {"an installed app", installed, true, {"App", "Calculator Deluxe"}, {entry.string()}},
         {"a group", draftOfKind(Target::Kind::group, "Tools"), true,
          {"Name", "Icon", "Show in panel", "Remove Group"}, {"App", "Style"}},
         {"an app without a bookmark", draftOfKind(Target::Kind::app, "Calc"), true,

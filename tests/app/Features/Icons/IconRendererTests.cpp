@@ -95,7 +95,8 @@ struct FakeRemote {
                 [this](const URL& address) {
                     auto found = images.find(address.text());
                     return found == images.end() ? Cairo::RefPtr<Cairo::ImageSurface>() : found->second;
-                }};
+                },
+                {}};
     }
 };
 

@@ -138,5 +138,33 @@ TEST(DividerMenuItemTest, NamedHeadingOrLine) {
     }
 }
 
+TEST(DividerMenuItemTest, ColourAndOpacityForTheAppsOwnMenus) {
+    struct Case {
+        const char* name;
+        std::optional<IconTint> tint;
+        std::optional<double> opacity;
+        std::optional<std::array<double, 3>> colour;
+        double drawnOpacity;
+    };
+    const std::vector<Case> cases{
+        {"plain", std::nullopt, std::nullopt, std::nullopt, 1},
+        {"a colour", IconTint::colour("#FF0000"), std::nullopt, std::array<double, 3>{1, 0, 0}, 1},
+        {"an opacity", std::nullopt, 0.4, std::nullopt, 0.4},
+        {"hex text that is no colour", IconTint::colour("#XYZ"), std::nullopt, std::nullopt, 1},
+        {"monochrome is no colour", IconTint::monochrome(), 0.5, std::nullopt, 0.5},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        for (const char* name : {"", "Work"}) {
+            Shortcut divider = Shortcut::divider(name);
+            divider.iconTint = row.tint;
+            divider.iconOpacity = row.opacity;
+            const ShortcutMenu::Row made = DividerMenuItem::item(divider);
+            EXPECT_EQ(made.dividerColour, row.colour);
+            EXPECT_DOUBLE_EQ(made.dividerOpacity, row.drawnOpacity);
+        }
+    }
+}
+
 } // namespace
 } // namespace vellquin::testing

@@ -59,6 +59,7 @@ std::unique_ptr<IconRenderer> MenuBarTest::renderer(RemoteIconStore& remote) {
         .generation = [&remote] { return remote.generation(); },
         .favicon = [&remote](const URL& page) { return remote.favicon(page, RemoteIconStore::Fetching::never); },
         .image = [&remote](const URL& address) { return remote.image(address, RemoteIconStore::Fetching::never); },
+        .failed = [&remote](const URL& address) { return remote.hasFailed(address); },
     });
 }
 

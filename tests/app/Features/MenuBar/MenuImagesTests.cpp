@@ -97,6 +97,7 @@ TEST(MenuImages, PagesOfSitesWithoutAnIconShareTheGlobe) {
                 return page.host() == "icon.example" ? icon : Cairo::RefPtr<Cairo::ImageSurface>();
             },
         .image = {},
+        .failed = {},
     });
     MenuImages images(renderer);
 

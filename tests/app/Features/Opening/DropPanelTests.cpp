@@ -9,6 +9,7 @@
 #include "app/UI/AccessibleTree.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dropdown.h>
 #include <gtkmm/image.h>
@@ -225,13 +226,12 @@ TEST_F(DropPanelTest, RowsShowTheShortcutsPicturesAndPlainNames) {
     TargetFactory::Draft named = pageDraft("second");
     named.suggestedName = "se\u202Econd";
     inbox.ask({pageDraft("first"), named}, index.bars[0].id);
-    auto pictures = all<Gtk::Image>(view());
-    std::erase_if(pictures, [](Gtk::Image* image) { return image->get_storage_type() != Gtk::Image::Type::PAINTABLE; });
+    // A page's picture is the globe symbol, drawn in the panel's text colour.
+    auto pictures = all<Gtk::DrawingArea>(view());
     ASSERT_EQ(pictures.size(), 2u);
-    for (Gtk::Image* picture : pictures) {
-        ASSERT_TRUE(picture->get_paintable());
-        EXPECT_GT(picture->get_paintable()->get_intrinsic_width(), 0);
-        EXPECT_EQ(picture->get_pixel_size(), 16);
+    for (Gtk::DrawingArea* picture : pictures) {
+        EXPECT_EQ(picture->get_content_width(), 16);
+        EXPECT_EQ(picture->get_content_height(), 16);
     }
     auto shown = texts(view());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "second"), shown.end());

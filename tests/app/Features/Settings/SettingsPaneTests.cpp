@@ -50,6 +50,7 @@ protected:
         GeneralPane::Inputs inputs{*settings, *loginItem, updates};
         inputs.blockerError = &blockerError;
         inputs.failedHotKeys = failed;
+        inputs.hotKeysAvailable = hotKeysAvailable;
         inputs.showWelcome = [this] { ++welcomes; };
         inputs.recording = [this](bool on) {
             recordings.push_back(on);
@@ -71,6 +72,7 @@ protected:
     UpdateController updates;
     Observable<std::optional<std::string>> blockerError;
     Observable<std::set<int>>* failed = nullptr;
+    bool hotKeysAvailable = true;
     int welcomes = 0;
     std::vector<bool> recordings;
     std::function<void(bool)> onRecording;
@@ -184,6 +186,7 @@ struct AppGrabs {
 };
 
 const std::uint32_t keysymG = *KeyCodes::keysym(5);
+const std::uint32_t keysymLeft = *KeyCodes::keysym(123);
 const unsigned ctrlSuper = X11Modifiers::control | X11Modifiers::super;
 
 TEST_F(GeneralPaneTest, AKeyAnotherClientHoldsShowsAsTaken) {
@@ -204,6 +207,40 @@ TEST_F(GeneralPaneTest, AKeyAnotherClientHoldsShowsAsTaken) {
     other.ungrab(keysymG, ctrlSuper);
     app.hotKeys.registerKeys(0, NumberKeys{}, settings->menuHotKey(), settings->activeBarHotKey());
     EXPECT_FALSE(pane.menuTaken().get_visible());
+}
+
+TEST_F(GeneralPaneTest, NumberKeysAnotherClientHoldsShowAsTakenUnderTheirRecorder) {
+    if (!X11HotKeys::isAvailable()) GTEST_SKIP() << "no X11";
+    // The window manager holds Ctrl+Alt+Left; the number keys are Ctrl+Alt.
+    vellquin::testing::OtherXClient other;
+    ASSERT_TRUE(other.isOpen());
+    const unsigned ctrlAlt = X11Modifiers::control | X11Modifiers::alt;
+    ASSERT_TRUE(other.grab(keysymLeft, ctrlAlt));
+    settings->setShortcutKeys(DigitKeys::custom);
+    settings->setCustomShortcutModifiers(control | option);
+    AppGrabs app;
+    failed = &app.hotKeys.failed();
+    GeneralPane& pane = show(updates);
+    const NumberKeys keys = NumberKeys::resolved(DigitKeys::custom, control | option);
+    app.hotKeys.registerKeys(3, keys, std::nullopt, std::nullopt);
+    EXPECT_TRUE(pane.numbersTaken().get_visible());
+    EXPECT_EQ(pane.numbersTaken().get_text(), "Another app already uses these keys.");
+    EXPECT_FALSE(pane.menuTaken().get_visible());
+    for (const Gtk::Label& line : pane.unavailableLines()) EXPECT_FALSE(line.get_visible());
+
+    other.ungrab(keysymLeft, ctrlAlt);
+    app.hotKeys.registerKeys(3, keys, std::nullopt, std::nullopt);
+    EXPECT_FALSE(pane.numbersTaken().get_visible());
+}
+
+TEST_F(GeneralPaneTest, WithoutHotKeysEachRecorderSaysTheyAreNotAvailableHere) {
+    hotKeysAvailable = false;
+    GeneralPane& pane = show(updates);
+    for (const Gtk::Label& line : pane.unavailableLines()) {
+        EXPECT_TRUE(line.get_visible());
+        EXPECT_EQ(line.get_text(),
+                  "Hot keys are not available here: on Wayland, Vellquin cannot see keys pressed in other apps.");
+    }
 }
 
 TEST_F(GeneralPaneTest, RecordingReleasesTheAppsOwnGrabs) {
