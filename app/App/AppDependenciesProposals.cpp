@@ -4,6 +4,8 @@
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalReviewView.hpp"
 
+#include <sigc++/adaptors/track_obj.h>
+
 namespace vellquin {
 
 void AppDependencies::wireProposals() {
@@ -39,11 +41,30 @@ void AppDependencies::wireProposals() {
         view->openDocument = [weak](const std::filesystem::path& file) {
             if (auto root = weak.lock()) root->opening_->openDocument(file);
         };
+        view->refusal = [weak](const URL& address) -> std::optional<std::string> {
+            auto root = weak.lock();
+            return root ? root->opening_->refusal(address) : std::nullopt;
+        };
+        view->appName = [weak](const std::string& id) -> std::optional<std::string> {
+            auto root = weak.lock();
+            return root ? root->opening_->appName(id) : std::nullopt;
+        };
+        view->onEdit = [weak](const Shortcut& shortcut, bool member) {
+            if (auto root = weak.lock()) root->manager_->editProposed(shortcut, member);
+        };
+        // The row open in the drawer is highlighted for as long as the view lives.
+        auto followDrawer = [weak, view] {
+            if (auto root = weak.lock()) view->setEditing(root->manager_->editingProposed());
+        };
+        followDrawer();
+        root->manager_->drawerChanged().connect(sigc::track_obj(followDrawer, *view));
         view->mint = [weak](const std::string& path) {
             auto root = weak.lock();
             if (!root) throw std::runtime_error("the app is closing");
             return root->opening_->mintBookmark(path);
         };
+        // The rows drawn at construction knew no edit handler.
+        view->redraw();
         return view;
     });
 }

@@ -10,7 +10,9 @@ bool replaceIn(std::vector<ProposedShortcut>& list, const Shortcut& edited) {
     for (ProposedShortcut& entry : list) {
         // The id first: an edited group replaces the proposed one whole.
         if (entry.id == edited.id) {
+            const bool change = entry.isChange;
             entry = ProposedShortcut(edited, entry.placement);
+            entry.isChange = change;
             return true;
         }
         if (auto* members = entry.target.groupMembers(); members && replaceIn(*members, edited)) return true;

@@ -40,6 +40,7 @@ Proposal Proposal::leavingOut(const Entries& entries) const {
     for (const ProposedBar& bar : bars) {
         ProposedBar pruned(bar.destination, prune(bar.shortcuts, entries),
                            kept(bar.removals, [&](ID<Shortcut> id) { return absent(ProposalEntry::shortcut(id)); }));
+        pruned.removalNames = bar.removalNames;
         // A new bar that had shortcuts and now has nothing is not made; an
         // empty new bar proposed as such stays.
         bool emptied = !bar.shortcuts.empty() && pruned.shortcuts.empty() && pruned.removals.empty();

@@ -1,6 +1,7 @@
 #include "Proposal/ProposedBar.hpp"
 
 #include "Support/Hashing.hpp"
+#include "Support/UUID.hpp"
 
 namespace vellquin {
 
@@ -9,12 +10,25 @@ ProposedBar ProposedBar::fromJSON(const JSONReader& reader) {
     bar.destination = reader.getIfPresent<BarDestination>("destination").value_or(BarDestination::active());
     bar.shortcuts = reader.getIfPresent<std::vector<ProposedShortcut>>("shortcuts").value_or(std::vector<ProposedShortcut>{});
     bar.removals = reader.getIfPresent<std::vector<ID<Shortcut>>>("removals").value_or(std::vector<ID<Shortcut>>{});
+    if (reader.contains("removalNames") && reader.member("removalNames").isObject()) {
+        const JSONReader names = reader.member("removalNames");
+        for (const std::string& key : names.keys()) {
+            const std::optional<UUID> id = UUID::parse(key);
+            const Json& name = names.json().at(key);
+            if (id && name.is_string()) bar.removalNames.emplace(ID<Shortcut>(*id), name.get<std::string>());
+        }
+    }
     return bar;
 }
 
 Json ProposedBar::toJSON() const {
     Json out{{"destination", destination.toJSON()}, {"shortcuts", vellquin::toJSON(shortcuts)}};
     if (!removals.empty()) out["removals"] = vellquin::toJSON(removals);
+    if (!removalNames.empty()) {
+        Json names = Json::object();
+        for (const auto& [id, name] : removalNames) names[id.description()] = name;
+        out["removalNames"] = std::move(names);
+    }
     return out;
 }
 
@@ -25,5 +39,9 @@ std::size_t std::hash<vellquin::ProposedBar>::operator()(const vellquin::Propose
     vellquin::hashField(seed, bar.destination);
     for (const auto& shortcut : bar.shortcuts) vellquin::hashField(seed, shortcut);
     for (const auto& id : bar.removals) vellquin::hashField(seed, id);
+    for (const auto& [id, name] : bar.removalNames) {
+        vellquin::hashField(seed, id);
+        vellquin::hashField(seed, name);
+    }
     return seed;
 }

@@ -6,6 +6,8 @@
 #include "Proposal/BarDestination.hpp"
 #include "Proposal/ProposedShortcut.hpp"
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace vellquin {
@@ -14,13 +16,17 @@ struct ProposedBar {
     BarDestination destination = BarDestination::active();
     std::vector<ProposedShortcut> shortcuts;
     std::vector<ID<Shortcut>> removals;
+    // The names the removed shortcuts had when proposed: their rows keep
+    // them when the shortcuts have gone meanwhile.
+    std::map<ID<Shortcut>, std::string> removalNames;
 
     ProposedBar() = default;
     ProposedBar(BarDestination destination, std::vector<ProposedShortcut> shortcuts,
                 std::vector<ID<Shortcut>> removals = {})
         : destination(std::move(destination)), shortcuts(std::move(shortcuts)), removals(std::move(removals)) {}
 
-    // Without "destination" the entries are for the bar showing.
+    // Without "destination" the entries are for the bar showing;
+    // "removalNames" is an object from id to name, read leniently.
     static ProposedBar fromJSON(const JSONReader& reader);
     Json toJSON() const;
 

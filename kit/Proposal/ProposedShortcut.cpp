@@ -52,8 +52,10 @@ ProposedShortcut ProposedShortcut::fromJSON(const JSONReader& reader) {
     auto opacity = reader.getLenient<double>("iconOpacity");
     bool inMenuBar = reader.getIfPresent<bool>("isInMenuBar").value_or(true);
     auto placement = reader.getIfPresent<Placement>("placement");
-    return ProposedShortcut(id, std::move(name), std::move(target), std::move(icon), std::move(tint), opacity,
-                            inMenuBar, std::move(placement));
+    ProposedShortcut out(id, std::move(name), std::move(target), std::move(icon), std::move(tint), opacity, inMenuBar,
+                         std::move(placement));
+    out.isChange = reader.getLenient<bool>("change").value_or(false);
+    return out;
 }
 
 Json ProposedShortcut::toJSON() const {
@@ -63,6 +65,7 @@ Json ProposedShortcut::toJSON() const {
     // An opacity assigned unchecked may not be finite; JSON has no form for it.
     if (iconOpacity) out["iconOpacity"] = std::isfinite(*iconOpacity) ? *iconOpacity : Shortcut::clampedOpacity(*iconOpacity);
     if (placement) out["placement"] = placement->toJSON();
+    if (isChange) out["change"] = true;
     return out;
 }
 
@@ -79,5 +82,6 @@ std::size_t std::hash<vellquin::ProposedShortcut>::operator()(const vellquin::Pr
     hashField(seed, s.iconOpacity);
     hashField(seed, s.isInMenuBar);
     hashField(seed, s.placement);
+    hashField(seed, s.isChange);
     return seed;
 }

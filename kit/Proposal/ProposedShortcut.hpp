@@ -28,6 +28,10 @@ struct ProposedShortcut {
     bool isInMenuBar = true;
     // Only top-level entries' placements count.
     std::optional<Placement> placement;
+    // Made from a shortcut the library held: a change of it, never an
+    // addition. When the shortcut has gone meanwhile the entry is refused,
+    // so applying cannot bring back what the person deleted.
+    bool isChange = false;
 
     // Every field as given except the opacity, which is clamped.
     ProposedShortcut(ID<Shortcut> id, std::string name, ProposedTarget target,
@@ -51,7 +55,7 @@ struct ProposedShortcut {
 
     // Only the target is required: an entry without "id" gets a fresh id on
     // every read, one without "name" the empty name; a bad icon, tint or
-    // opacity is dropped alone.
+    // opacity is dropped alone. "change" is written only when true.
     static ProposedShortcut fromJSON(const JSONReader& reader);
     Json toJSON() const;
 

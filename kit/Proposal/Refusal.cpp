@@ -13,6 +13,7 @@ std::string_view description(Refusal refusal) {
     case Refusal::emptyName: return "It has no name.";
     case Refusal::duplicate: return "The document mentions it twice.";
     case Refusal::unknownShortcut: return "There is nothing with this id on the bar.";
+    case Refusal::gone: return "It is no longer there, so it is not changed and not added again.";
     case Refusal::lastBar: return "The last bar stays; there would be nowhere to put a shortcut.";
     case Refusal::unknownSession: return "There is no account with this id.";
     }

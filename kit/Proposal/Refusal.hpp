@@ -17,6 +17,9 @@ enum class Refusal {
     emptyName,
     duplicate,
     unknownShortcut,
+    // A change of a shortcut that is no longer there: refused rather than
+    // added again.
+    gone,
     lastBar,
     unknownSession,
 };

@@ -55,7 +55,7 @@ std::vector<MoveReview> reviewMoves(const Proposal& proposal, const LibrarySnaps
             }
         }
         if (!found) {
-            out.push_back({move.id, "", Target::Kind::url, move.from, "", move.to, "",
+            out.push_back({move.id, move.name.value_or(""), Target::Kind::url, move.from, "", move.to, "",
                            Verdict::refused(Refusal::unknownShortcut)});
             continue;
         }

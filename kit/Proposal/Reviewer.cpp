@@ -105,7 +105,10 @@ BarReview Reviewer::review(const ProposedBar& bar) const {
         auto items = review(proposed, firstInPreOrder(library->shortcuts, proposed.id), *library, 0, seen, false);
         std::move(items.begin(), items.end(), std::back_inserter(out.items));
     }
-    for (ID<Shortcut> id : bar.removals) out.items.push_back(removal(id, *library, seen));
+    for (ID<Shortcut> id : bar.removals) {
+        auto named = bar.removalNames.find(id);
+        out.items.push_back(removal(id, named == bar.removalNames.end() ? std::string() : named->second, *library, seen));
+    }
     return out;
 }
 
@@ -126,6 +129,9 @@ std::vector<ItemReview> Reviewer::review(const ProposedShortcut& p, const Shortc
     // A member must not bring along an id the bar holds in another place:
     // written into the group, it would stand on the bar twice.
     if (elsewhereOnBar) return refused(Refusal::duplicate);
+    // A change of a shortcut deleted since it was proposed would otherwise
+    // bring it back as an addition.
+    if (p.isChange && !existing) return refused(Refusal::gone);
     if (!p.isDivider() && Unicode::trimWhitespace(p.name).empty()) return refused(Refusal::emptyName);
     // A page's account must be one the library has or the proposal adds:
     // written with any other, the page would name no account.
@@ -215,9 +221,11 @@ std::vector<ItemReview> Reviewer::review(const ProposedShortcut& p, const Shortc
     return out;
 }
 
-ItemReview Reviewer::removal(ID<Shortcut> id, const Library& library, Seen& seen) const {
+ItemReview Reviewer::removal(ID<Shortcut> id, const std::string& proposedName, const Library& library,
+                             Seen& seen) const {
     ItemReview item;
     item.id = id;
+    item.name = proposedName;
     const Shortcut* found = firstInPreOrder(library.shortcuts, id);
     if (found) {
         item.name = found->name;

@@ -59,7 +59,8 @@ private:
     // members it is reviewed against.
     std::vector<ItemReview> review(const ProposedShortcut& proposed, const Shortcut* existing, const Library& library,
                                    int depth, Seen& seen, bool elsewhereOnBar) const;
-    ItemReview removal(ID<Shortcut> id, const Library& library, Seen& seen) const;
+    // proposedName: the name the proposal gave, kept when the id is gone.
+    ItemReview removal(ID<Shortcut> id, const std::string& proposedName, const Library& library, Seen& seen) const;
     // The document's own bookmark, when it is one of ours and names itself.
     bool trusted(const Bookmark& bookmark) const;
     // An account of the library, or one the proposal adds or matches.

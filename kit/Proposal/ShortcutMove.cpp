@@ -7,12 +7,15 @@ namespace vellquin {
 ShortcutMove ShortcutMove::fromJSON(const JSONReader& reader) {
     auto id = reader.get<ID<Shortcut>>("id");
     auto from = reader.getIfPresent<ID<Bar>>("from");
-    return ShortcutMove(id, from, reader.get<BarDestination>("to"));
+    ShortcutMove move(id, from, reader.get<BarDestination>("to"));
+    move.name = reader.getLenient<std::string>("name");
+    return move;
 }
 
 Json ShortcutMove::toJSON() const {
     Json out{{"id", id.toJSON()}, {"to", to.toJSON()}};
     if (from) out["from"] = from->toJSON();
+    if (name) out["name"] = *name;
     return out;
 }
 
@@ -23,5 +26,6 @@ std::size_t std::hash<vellquin::ShortcutMove>::operator()(const vellquin::Shortc
     vellquin::hashField(seed, move.id);
     vellquin::hashField(seed, move.from);
     vellquin::hashField(seed, move.to);
+    vellquin::hashField(seed, move.name);
     return seed;
 }

@@ -4,6 +4,7 @@
 #include "Support/JSONReader.hpp"
 
 #include <optional>
+#include <string>
 
 namespace vellquin {
 
@@ -13,6 +14,8 @@ struct ShortcutMove {
     ID<Shortcut> id;
     std::optional<ID<Bar>> from;
     BarDestination to = BarDestination::active();
+    // Its name when proposed, for a row whose shortcut has gone meanwhile.
+    std::optional<std::string> name;
 
     ShortcutMove() = default;
     ShortcutMove(ID<Shortcut> id, std::optional<ID<Bar>> from, BarDestination to)

@@ -7,6 +7,7 @@
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/DisplayText.hpp"
 #include "UI/SessionBadge.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -112,7 +113,7 @@ void BarContentsView::RowView::show(const BarOutline::Line& line) {
     // Another line's state is shown as it is; the line's own changes move.
     if (folds) dot_.setOpen(owner_.expanded_.count(id_) > 0, sameLine);
     showGlyph(shortcut);
-    const std::string name = PlainText::forDisplay(BarOutline::label(shortcut));
+    const std::string name = DisplayText::clamped(BarOutline::label(shortcut));
     if (name_.get_text().raw() != name) {
         name_.set_text(name);
         AccessibleNames::iconButton(edit_, "Settings for " + name);

@@ -4,6 +4,7 @@
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/DisplayText.hpp"
 #include "UI/Dialogs.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -32,7 +33,7 @@ protected:
 namespace {
 
 Gtk::Label* outlineLabel(const std::string& text) {
-    auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(text));
+    auto* label = Gtk::make_managed<Gtk::Label>(DisplayText::clamped(text));
     label->set_use_markup(false);
     label->set_use_underline(false);
     return label;

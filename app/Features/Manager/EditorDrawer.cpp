@@ -2,6 +2,7 @@
 
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/DisplayText.hpp"
 
 #include <gtkmm/centerbox.h>
 #include <gtkmm/overlay.h>
@@ -122,7 +123,7 @@ void EditorDrawer::refreshHeader() {
             if (controller_.editsRemovedShortcut()) closeAfterRemoval(removed);
         });
     }
-    const std::string title = PlainText::forDisplay(controller_.title());
+    const std::string title = DisplayText::clamped(controller_.title());
     if (title_.get_text().raw() != title) title_.set_text(title);
     ShortcutDraft* draft = controller_.draft();
     revert_.set_visible(draft != nullptr);

@@ -100,6 +100,17 @@ public:
         drawer_->edit(shortcut, parent, opening);
     }
 
+    // Opens a shortcut of the pending proposal in the drawer: what the form
+    // writes replaces the proposed entry, never the library, so Apply
+    // writes the edited version.
+    void editProposed(const Shortcut& shortcut, bool isMember) { drawer_->editProposed(shortcut, isMember); }
+    // The proposed shortcut open in the drawer, if any, and when that may
+    // have changed.
+    std::optional<ID<Shortcut>> editingProposed() const {
+        return drawer_->editingProposed() ? drawer_->editing() : std::nullopt;
+    }
+    sigc::signal<void()>& drawerChanged() { return drawer_->draftChanged(); }
+
     // Asks for the shortcut in the drawer: the store's edit request first,
     // then the window on the showing bar; the drawer takes the request on
     // a later turn.

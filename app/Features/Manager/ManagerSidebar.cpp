@@ -6,6 +6,7 @@
 #include "Support/BuildVersion.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/DisplayText.hpp"
 #include "UI/AppIcon.hpp"
 #include "UI/SessionBadge.hpp"
 #include "UI/SymbolImage.hpp"
@@ -47,7 +48,7 @@ void installSidebarStyle() {
 
 // A name as it is: no markup, no mnemonic, no direction overrides.
 Gtk::Label* plainLabel(const std::string& text) {
-    auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(text));
+    auto* label = Gtk::make_managed<Gtk::Label>(DisplayText::clamped(text));
     label->set_use_markup(false);
     label->set_use_underline(false);
     label->set_xalign(0);

@@ -6,6 +6,7 @@
 #include "Storage/PreferencesFile.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/DisplayText.hpp"
 
 #include <gtkmm/gesturedrag.h>
 #include <gtkmm/separator.h>
@@ -243,18 +244,18 @@ std::string ManagerView::title() const {
     switch (selection->kind) {
     case ManagerSelection::Kind::bar:
         for (const Bar& bar : store_.bars()) {
-            if (bar.id == *selection->barID()) return PlainText::forDisplay(bar.name);
+            if (bar.id == *selection->barID()) return DisplayText::clamped(bar.name);
         }
         return "Bar";
     case ManagerSelection::Kind::session:
         for (const Session& session : store_.sessions()) {
-            if (session.id == *selection->sessionID()) return PlainText::forDisplay(session.name);
+            if (session.id == *selection->sessionID()) return DisplayText::clamped(session.name);
         }
         return "Session";
     case ManagerSelection::Kind::settings: return "Settings";
     case ManagerSelection::Kind::about: return "About";
     case ManagerSelection::Kind::advanced: return "Advanced";
-    case ManagerSelection::Kind::proposal: return "Vellquin";
+    case ManagerSelection::Kind::proposal: return "Review";
     }
     return "Vellquin";
 }

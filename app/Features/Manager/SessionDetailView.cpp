@@ -3,6 +3,7 @@
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/DisplayText.hpp"
 #include "UI/Footnote.hpp"
 #include "UI/PaneParts.hpp"
 #include "UI/SessionBadge.hpp"
@@ -108,7 +109,7 @@ void SessionDetailView::rebuild() {
     clearButton_ = nullptr;
     deleteButton_ = nullptr;
 
-    header_.set_text(account ? PlainText::forDisplay(account->name) : std::string("Session"));
+    header_.set_text(account ? DisplayText::clamped(account->name) : std::string("Session"));
     content_.append(header_);
     // Nothing to count and nothing to act on once the account is gone: its
     // store is never opened again.

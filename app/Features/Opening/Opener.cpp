@@ -12,6 +12,15 @@ namespace {
 
 std::string nothingCanOpen(const URL& address) { return "Nothing on this computer can open " + address.text() + "."; }
 
+// Script and inline addresses run or show what they carry in whatever
+// takes them: never handed on.
+std::optional<std::string> neverHandedOn(const URL& address) {
+    const std::optional<std::string> scheme = address.schemeLowercased();
+    if (scheme == "javascript" || scheme == "data" || scheme == "blob" || (scheme == "about" && address.text() != "about:blank"))
+        return "Vellquin does not hand " + address.text() + " to another app.";
+    return std::nullopt;
+}
+
 } // namespace
 
 Opener::Opener(LibraryStore& store, std::optional<PanelBrowser> browser, std::shared_ptr<WorkspaceOpening> workspace,
@@ -47,11 +56,21 @@ Opener::Outcome Opener::open(const Shortcut& shortcut, Anchor from) {
     return outcome;
 }
 
+std::optional<std::string> Opener::refusal(const URL& address) const {
+    const std::optional<std::string> scheme = address.schemeLowercased();
+    if (scheme == "http" || scheme == "https") return std::nullopt;
+    if (AppleShortcutLink::name(address)) return std::nullopt;
+    if (std::optional<std::string> refused = neverHandedOn(address)) return refused;
+    if (!scheme || !workspace_ || !workspace_->canOpen(address)) return nothingCanOpen(address);
+    return std::nullopt;
+}
+
 Opener::Outcome Opener::openAddress(const URLTarget& target, const Shortcut& shortcut, Anchor from) {
     const BrowsingDefaults current = defaults ? defaults() : BrowsingDefaults::standard();
     const ResolvedBrowsing resolved = target.resolved(current);
     switch (resolved.openMode) {
     case OpenMode::system:
+        if (std::optional<std::string> refused = neverHandedOn(target.url)) return Outcome::failed(*refused);
         if (auto name = AppleShortcutLink::name(target.url)) return runAppleShortcut(*name, target.url, shortcut);
         return openInBrowser(target.url, resolved.browserBundleID, shortcut);
     case OpenMode::popover:

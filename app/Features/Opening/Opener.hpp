@@ -62,6 +62,12 @@ public:
         std::string sentence_;
     };
 
+    // Why an address would not open, in the sentence opening it reports;
+    // none when it would. Web addresses open in Vellquin; script and inline
+    // addresses (javascript:, data:, blob:, about: other than the blank page)
+    // are never handed on; any other needs an app that takes its scheme.
+    std::optional<std::string> refusal(const URL& address) const;
+
     // The panel under a tray icon; without one, pages open in the system's
     // browser.
     struct PanelBrowser {

@@ -144,6 +144,14 @@ Gtk::Window* OpeningModule::shownPanel() {
     return dropPanel_ && dropPanel_->isShown() ? &dropPanel_->window() : nullptr;
 }
 
+std::optional<std::string> OpeningModule::appName(const std::string& id) {
+    std::optional<std::string> entry = workspace_->urlForApplication(id);
+    if (!entry) return std::nullopt;
+    std::string name = workspace_->appName(*entry);
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
 void OpeningModule::alert(const std::string& title, const std::string& text) {
     // A menu's window is gone by the time a chosen row runs: the dialogs
     // find the window the person acted in.

@@ -86,6 +86,10 @@ public:
     // The browser's panel and windows, once the root has made them.
     void setPanelBrowser(Opener::PanelBrowser browser) { opener_->setPanelBrowser(std::move(browser)); }
     void setWindowBrowser(Opener::WindowBrowser windows) { opener_->windows = std::move(windows); }
+    // Why an address would not open (Opener::refusal); none when it would.
+    std::optional<std::string> refusal(const URL& address) const { return opener_->refusal(address); }
+    // The name of the installed app with the id, or none.
+    std::optional<std::string> appName(const std::string& id);
     // Asks the person for a folder to grant.
     void pickFolder() { rootAccess_->pickFolder(); }
     Bookmark mintBookmark(const std::string& path) const { return bookmarks_.mint(path); }

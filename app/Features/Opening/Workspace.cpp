@@ -46,6 +46,11 @@ bool Workspace::open(const URL& url) {
     return AppInfo::openURI(url.text());
 }
 
+bool Workspace::canOpen(const URL& url) {
+    if (url.schemeLowercased() == "file") return true;
+    return urlForApplication(url).has_value();
+}
+
 void Workspace::open(const std::vector<URL>& urls, const std::string& appPath, const OpenConfiguration& configuration,
                      WorkspaceCompletion completion) {
     auto error = launch(appPath, urls, configuration);

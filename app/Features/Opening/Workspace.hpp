@@ -23,6 +23,7 @@ public:
     void openApplication(const std::string& appPath, const OpenConfiguration& configuration,
                          WorkspaceCompletion completion) override;
     std::optional<std::string> urlForApplication(const std::string& desktopID) override;
+    bool canOpen(const URL& url) override;
 
     std::optional<std::string> urlForApplication(const URL& toOpen) override;
     std::vector<std::string> urlsForApplications(const URL& toOpen) override;

@@ -38,6 +38,9 @@ public:
     // Starts the app whose desktop entry is at appPath.
     virtual void openApplication(const std::string& appPath, const OpenConfiguration& configuration,
                                  WorkspaceCompletion completion) = 0;
+    // Whether an app of the desktop takes the address's scheme; fakes take
+    // every one.
+    virtual bool canOpen(const URL& url) { return static_cast<void>(url), true; }
     // Where the app with that id is installed (its desktop entry), or
     // nothing. The id is a desktop id (with or without ".desktop") or a
     // bundle identifier of the catalogues, looked up through AppAliases.

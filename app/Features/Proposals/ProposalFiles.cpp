@@ -106,6 +106,18 @@ bool isDocument(const std::string& pathOrURI) {
     return OpenedItem::isProposalDocument(path);
 }
 
+namespace {
+
+// A text with a capital at its start and a full stop at its end.
+std::string sentence(std::string text) {
+    if (text.empty()) return "It could not be read.";
+    if (text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    if (text.back() != '.') text += '.';
+    return text;
+}
+
+} // namespace
+
 std::string explain(const std::exception& error) {
     if (const auto* decoding = dynamic_cast<const DecodingError*>(&error)) {
         if (decoding->kind() == DecodingError::Kind::keyNotFound) {
@@ -114,9 +126,16 @@ std::string explain(const std::exception& error) {
             text += ".";
             return text;
         }
-        return decoding->detail();
+        // The readers' own texts are for the log; a person reads one plain
+        // sentence.
+        const std::string& detail = decoding->detail();
+        if (detail.starts_with("written by a newer Vellquin"))
+            return "It was made by a newer version of Vellquin; update Vellquin to open it.";
+        if (detail.starts_with("The given data was not valid JSON"))
+            return "It is not a Vellquin document, or it was damaged on the way.";
+        return sentence(detail);
     }
-    return error.what();
+    return sentence(error.what());
 }
 
 Proposal ready(const std::filesystem::path& file) {

@@ -57,7 +57,8 @@ Proposal ready(const std::filesystem::path& file);
 void open(const std::filesystem::path& file,
           const std::function<void(Proposal proposal, const std::string& fileName)>& present,
           const std::function<void(const std::string& title, const std::string& text)>& alert);
-// The sentence under "could not be read" for what reading threw.
+// The sentence under "could not be read" for what reading threw: one plain
+// sentence with a capital, never the JSON reader's own wording.
 std::string explain(const std::exception& error);
 // "Vellquin " and the version, written into every exported document.
 std::string source();

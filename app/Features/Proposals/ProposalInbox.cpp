@@ -70,7 +70,17 @@ void ProposalInbox::setLeftOut(const ProposalEntry& entry, bool leave, LibrarySt
             set.erase(entry);
         }
     });
-    refresh(store);
+    // The whole review does not depend on what is left out, and a change of
+    // the library has already reviewed it again: only the applying one is due.
+    if (!proposal_->has_value() || !review_->has_value()) {
+        refresh(store);
+        return;
+    }
+    if (leftOut_->empty()) {
+        applying_.set(*review_);
+    } else {
+        applying_.set((*proposal_)->leavingOut(*leftOut_).review(snapshot(store), reachPath, verify));
+    }
 }
 
 void ProposalInbox::reach(ID<Shortcut> id, const Bookmark& bookmark, LibraryStore& store) {

@@ -11,6 +11,7 @@
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/Dialogs.hpp"
+#include "UI/DisplayText.hpp"
 #include "UI/SessionBadge.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -20,6 +21,9 @@
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/listitem.h>
+#include <gtkmm/noselection.h>
+#include <gtkmm/signallistitemfactory.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/window.h>
 
@@ -39,6 +43,8 @@ void installReviewStyle() {
                   ".verdict-yellow { color: #c88800; background-color: alpha(#e5a50a, 0.18); }"
                   ".verdict-secondary { color: alpha(currentColor, 0.55); background-color: alpha(currentColor, 0.1); }"
                   "row.review-editing { background-color: alpha(@accent_bg_color, 0.12); }"
+                  ".review-list, .review-list > row { background: none; }"
+                  ".review-list > row { padding: 2px 0; }"
                   ".review-bar { padding: 12px 16px; }");
 }
 
@@ -54,9 +60,9 @@ const char* colourClass(ReviewRules::Colour colour) {
 }
 
 // Text from a document or an assistant: never markup, no mnemonic, no
-// direction overrides.
+// direction overrides, and clamped: the model keeps the whole text.
 Gtk::Label* plainLabel(const std::string& text, bool secondary = false, const char* style = nullptr) {
-    auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(text));
+    auto* label = Gtk::make_managed<Gtk::Label>(DisplayText::clamped(text));
     label->set_use_markup(false);
     label->set_use_underline(false);
     label->set_xalign(0);
@@ -65,10 +71,24 @@ Gtk::Label* plainLabel(const std::string& text, bool secondary = false, const ch
     return label;
 }
 
+// A line that asks for no more than 60 characters' width, so a long name
+// never widens the window; given more room it shows more.
 Gtk::Label* oneLine(const std::string& text, bool secondary = false, const char* style = nullptr) {
     Gtk::Label* label = plainLabel(text, secondary, style);
     label->set_ellipsize(Pango::EllipsizeMode::END);
     label->set_single_line_mode(true);
+    label->set_max_width_chars(60);
+    return label;
+}
+
+// What a shortcut points to: shortened in the middle, whole on hover.
+Gtk::Label* targetLine(const std::string& text) {
+    Gtk::Label* label = oneLine(text, true, "caption");
+    // Its end shows too: the middle goes, not the end.
+    const std::string whole = DisplayText::clamped(text, DisplayText::tooltipLimit);
+    label->set_text(whole);
+    label->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
+    label->set_tooltip_text(whole);
     return label;
 }
 
@@ -104,27 +124,41 @@ void frameRow(Gtk::Widget& row, bool dimmed) {
     row.set_opacity(dimmed ? 0.5 : 1);
 }
 
-// The main line and the detail line under it (moves and bar removals).
-Gtk::Widget* twoLineRow(Gtk::Widget& check, const std::string& symbolName, const std::string& name,
-                        const Verdict& verdict, const std::string& detail) {
+// The frame every row but a bar's own shares: the checkbox, then the main
+// line (icon and name) over any detail lines, so every row lines up.
+struct RowParts {
+    Gtk::Box* row;
+    Gtk::Box* main;
+    Gtk::Box* lines;
+};
+RowParts rowParts(Gtk::Widget& check, Gtk::Widget& icon, const std::string& name) {
     auto* row = hbox(8);
     row->set_valign(Gtk::Align::START);
     check.set_margin_top(3);
+    check.set_valign(Gtk::Align::START);
     row->append(check);
     auto* lines = vbox(3);
     lines->set_hexpand(true);
     auto* main = hbox(8);
-    main->append(*symbol(symbolName));
+    main->append(icon);
     main->append(*oneLine(name));
     main->append(*flexibleSpace());
-    main->append(*verdictBadge(verdict));
     lines->append(*main);
+    row->append(*lines);
+    return {row, main, lines};
+}
+
+// The main line and the detail line under it (moves and bar removals).
+Gtk::Widget* twoLineRow(Gtk::Widget& check, Gtk::Widget& icon, const std::string& name, const Verdict& verdict,
+                        const std::string& detail) {
+    RowParts parts = rowParts(check, icon, name);
+    parts.main->append(*verdictBadge(verdict));
     Gtk::Label* line = plainLabel(detail, true, "caption");
     line->set_wrap(true);
+    line->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
     line->set_margin_start(30);
-    lines->append(*line);
-    row->append(*lines);
-    return row;
+    parts.lines->append(*line);
+    return parts.row;
 }
 
 } // namespace
@@ -133,11 +167,20 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
                                        IconRenderer* icons)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0), inbox_(inbox), store_(store), icons_(icons), executor_(executor) {
     installReviewStyle();
+    makeList();
     set_hexpand(true);
     set_vexpand(true);
-    for (sigc::signal<void()>* changed :
-         {&inbox_.reviewChanged(), &inbox_.applyingChanged(), &inbox_.leftOutChanged(), &inbox_.proposalChanged(),
-          &inbox_.fileNameChanged(), &inbox_.presentationChanged()}) {
+    // A new review, proposal or presentation is drawn anew; until then no
+    // line is made from the review drawn, which is gone.
+    for (sigc::signal<void()>* changed : {&inbox_.reviewChanged(), &inbox_.proposalChanged(),
+                                          &inbox_.fileNameChanged(), &inbox_.presentationChanged()}) {
+        connections_.push_back(changed->connect([this] {
+            reviewChanged_ = true;
+            scheduleRedraw();
+        }));
+    }
+    // A checkbox redraws the header, the footer and the lines whose state changed.
+    for (sigc::signal<void()>* changed : {&inbox_.applyingChanged(), &inbox_.leftOutChanged()}) {
         connections_.push_back(changed->connect([this] { scheduleRedraw(); }));
     }
     // The reviews must describe the present library.
@@ -167,6 +210,9 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
 
 ProposalReviewView::~ProposalReviewView() {
     life_.end();
+    // The list lets go of its cells while the map of bound cells is alive.
+    listView_.set_model({});
+    if (auto* parent = dynamic_cast<Gtk::Box*>(listScroller_.get_parent())) parent->remove(listScroller_);
     for (auto& connection : connections_) connection.disconnect();
 }
 
@@ -179,23 +225,45 @@ void ProposalReviewView::setEditing(std::optional<ID<Shortcut>> id) {
 void ProposalReviewView::scheduleRedraw() {
     if (redrawPending_) return;
     redrawPending_ = true;
-    pending_ = executor_.post(life_, [this] { redraw(); });
+    pending_ = executor_.post(life_, [this] { update(); });
+}
+
+void ProposalReviewView::update() {
+    if (drawn_ && !reviewChanged_ && shown_ == inbox_.presentation() && inbox_.review() && headerSlot_) {
+        pending_.cancel();
+        redrawPending_ = false;
+        redrawStates();
+        return;
+    }
+    redraw();
 }
 
 void ProposalReviewView::redraw() {
     pending_.cancel();
     redrawPending_ = false;
+    reviewChanged_ = false;
+    headerSlot_ = nullptr;
+    footerSlot_ = nullptr;
+    // The list stays from one drawing of a presentation to the next, and so
+    // does where it was scrolled to.
+    const bool samePresentation = drawn_ && shown_ == inbox_.presentation();
+    const double scrolled = listScroller_.get_vadjustment()->get_value();
+    if (auto* parent = dynamic_cast<Gtk::Box*>(listScroller_.get_parent())) parent->remove(listScroller_);
     if (face_) remove(*face_);
     face_ = nullptr;
-    list_ = nullptr;
     applyButton_ = nullptr;
     cancelButton_ = nullptr;
     sections_.clear();
-    rowSections_.clear();
+    lines_.clear();
+    shadowed_.clear();
     shown_ = inbox_.presentation();
     if (inbox_.review()) {
-        drawContent(*inbox_.review());
+        drawn_ = &*inbox_.review();
+        drawContent(*drawn_);
+        if (samePresentation) listScroller_.get_vadjustment()->set_value(scrolled);
     } else {
+        drawn_ = nullptr;
+        lineModel_->splice(0, lineModel_->get_n_items(), std::vector<Glib::ustring>());
         drawEmpty();
     }
 }
@@ -231,55 +299,30 @@ void ProposalReviewView::drawEmpty() {
 
 void ProposalReviewView::drawContent(const ProposalReview& review) {
     auto* content = vbox(0);
-    content->append(*header(review));
+    headerSlot_ = vbox(0);
+    headerSlot_->append(*header(review));
+    content->append(*headerSlot_);
     content->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
 
-    list_ = Gtk::make_managed<Gtk::ListBox>();
-    list_->set_selection_mode(Gtk::SelectionMode::NONE);
-    list_->add_css_class("rich-list");
-    list_->set_header_func([this](Gtk::ListBoxRow* row, Gtk::ListBoxRow* before) {
-        const auto index = static_cast<std::size_t>(row->get_index());
-        if (index >= rowSections_.size()) return;
-        const std::size_t section = rowSections_[index];
-        if (before && static_cast<std::size_t>(before->get_index()) < rowSections_.size() &&
-            rowSections_[static_cast<std::size_t>(before->get_index())] == section) {
-            row->unset_header();
-            return;
-        }
-        auto* caption = hbox(6);
-        caption->set_margin_top(index == 0 ? 6 : 14);
-        caption->set_margin_bottom(4);
-        caption->set_margin_start(8);
-        if (!sections_[section].symbol.empty()) caption->append(*symbol(sections_[section].symbol));
-        caption->append(*oneLine(sections_[section].caption, true, "heading"));
-        row->set_header(*caption);
-    });
-
-    for (const BarReview& bar : review.bars) barSection(bar);
-    if (!review.moves.empty()) {
-        std::size_t section = beginSection({"Between bars", {}});
-        for (const MoveReview& move : review.moves) addRow(*moveRow(move), section);
-    }
-    if (!review.barRenames.empty()) {
-        std::size_t section = beginSection({"Bars renamed", {}});
-        for (const BarRenameReview& rename : review.barRenames) addRow(*renameRow(rename), section);
-    }
-    if (!review.barRemovals.empty()) {
-        std::size_t section = beginSection({"Bars to remove", {}});
-        for (const BarRemovalReview& removal : review.barRemovals) addRow(*barRemovalRow(removal), section);
-    }
-    if (!review.sessions.empty()) {
-        std::size_t section = beginSection({"Accounts", {}});
-        for (const SessionReview& account : review.sessions) addRow(*sessionRow(account), section);
-    }
-
-    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    scroller->set_vexpand(true);
-    scroller->set_child(*list_);
-    content->append(*scroller);
+    for (std::size_t bar = 0; bar < review.bars.size(); ++bar) barSection(review.bars[bar], bar);
+    auto section = [this](const char* caption, std::size_t count, Line::Kind kind) {
+        if (count == 0) return;
+        const std::size_t at = beginSection({caption, {}});
+        for (std::size_t i = 0; i < count; ++i) lines_.push_back({kind, at, 0, i});
+    };
+    section("Between bars", review.moves.size(), Line::Kind::move);
+    section("Bars renamed", review.barRenames.size(), Line::Kind::rename);
+    section("Bars to remove", review.barRemovals.size(), Line::Kind::removal);
+    section("Accounts", review.sessions.size(), Line::Kind::session);
+    // One string per line: the list view asks only for the lines it shows.
+    lineStates_.clear();
+    for (std::size_t i = 0; i < lines_.size(); ++i) lineStates_.push_back(lineState(i));
+    lineModel_->splice(0, lineModel_->get_n_items(), std::vector<Glib::ustring>(lines_.size()));
+    content->append(listScroller_);
     content->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
-    content->append(*footer(review));
+    footerSlot_ = vbox(0);
+    footerSlot_->append(*footer(review));
+    content->append(*footerSlot_);
     face_ = content;
     append(*content);
 }
@@ -293,11 +336,12 @@ Gtk::Widget* ProposalReviewView::header(const ProposalReview& review) {
     Gtk::Label* title = oneLine(inbox_.title(), false, "title-3");
     box->append(*title);
     if (inbox_.proposal() && inbox_.proposal()->source && !inbox_.proposal()->source->empty()) {
-        box->append(*oneLine("From " + *inbox_.proposal()->source, true));
+        box->append(*oneLine(ReviewRules::sourceLine(*inbox_.proposal()->source), true));
     }
     const ProposalReview& applying = inbox_.applying() ? *inbox_.applying() : review;
     Gtk::Label* summary = plainLabel(ReviewRules::summary(applying, inbox_.leftOut()), true);
     summary->set_wrap(true);
+    summary->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
     box->append(*summary);
     return box;
 }
@@ -329,52 +373,170 @@ Gtk::Widget* ProposalReviewView::footer(const ProposalReview& review) {
 
 std::size_t ProposalReviewView::beginSection(Section section) {
     sections_.push_back(std::move(section));
-    return sections_.size() - 1;
+    const std::size_t at = sections_.size() - 1;
+    lines_.push_back({Line::Kind::caption, at, 0, 0});
+    return at;
 }
 
-void ProposalReviewView::addRow(Gtk::Widget& content, std::size_t section) {
-    auto* row = Gtk::make_managed<Gtk::ListBoxRow>();
-    row->set_activatable(false);
-    row->set_child(content);
-    // The row does nothing of its own: the focus goes to its checkbox,
-    // which is named by the row's first line.
-    row->set_focusable(false);
-    Gtk::CheckButton* check = nullptr;
-    Gtk::Label* name = nullptr;
-    std::function<void(Gtk::Widget&)> find = [&](Gtk::Widget& at) {
-        if (!check) check = dynamic_cast<Gtk::CheckButton*>(&at);
-        if (auto* label = dynamic_cast<Gtk::Label*>(&at); label && !name && !label->get_text().empty()) name = label;
-        for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) find(*child);
-    };
-    find(content);
-    if (check && name) AccessibleNames::labelledBy(*check, *name);
-    if (content.has_css_class("review-editing")) {
-        content.remove_css_class("review-editing");
-        row->add_css_class("review-editing");
-    }
-    // The header function reads the row's section as the row is added.
-    rowSections_.push_back(section);
-    list_->append(*row);
-}
-
-void ProposalReviewView::barSection(const BarReview& bar) {
-    std::size_t section = beginSection({ReviewRules::barCaption(bar), ReviewRules::barSymbol(bar)});
+void ProposalReviewView::barSection(const BarReview& bar, std::size_t index) {
+    const std::size_t section = beginSection({ReviewRules::barCaption(bar), ReviewRules::barSymbol(bar)});
+    shadowed_.push_back(ReviewRules::shadowed(bar, inbox_.leftOut()));
     if (bar.refusal) {
-        auto* line = hbox(8);
-        line->set_margin_start(24);
-        line->append(*symbol("exclamationmark.triangle"));
-        line->append(*plainLabel(std::string(description(*bar.refusal)), true));
-        addRow(*line, section);
+        lines_.push_back({Line::Kind::barRefused, section, index, 0});
         return;
     }
     if (bar.items.empty()) {
-        Gtk::Label* nothing = plainLabel("Nothing on it yet.", true);
-        nothing->set_margin_start(24);
-        addRow(*nothing, section);
+        lines_.push_back({Line::Kind::barEmpty, section, index, 0});
         return;
     }
-    const std::unordered_set<ID<Shortcut>> shadowed = ReviewRules::shadowed(bar, inbox_.leftOut());
-    for (const ItemReview& item : bar.items) addRow(*itemRow(item, bar, shadowed.contains(item.id)), section);
+    for (std::size_t i = 0; i < bar.items.size(); ++i) lines_.push_back({Line::Kind::item, section, index, i});
+}
+
+void ProposalReviewView::redrawStates() {
+    const ProposalReview& review = *drawn_;
+    while (Gtk::Widget* child = headerSlot_->get_first_child()) headerSlot_->remove(*child);
+    headerSlot_->append(*header(review));
+    while (Gtk::Widget* child = footerSlot_->get_first_child()) footerSlot_->remove(*child);
+    footerSlot_->append(*footer(review));
+    for (std::size_t bar = 0; bar < review.bars.size(); ++bar)
+        shadowed_[bar] = ReviewRules::shadowed(review.bars[bar], inbox_.leftOut());
+    // Only the lines whose state changed are made again: those the list
+    // has bound, in their place; the others as they come into view.
+    // Telling the model would cost the list a pass over every line.
+    std::vector<bool> changed(lines_.size(), false);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const unsigned state = lineState(i);
+        if (state == lineStates_[i]) continue;
+        lineStates_[i] = state;
+        changed[i] = true;
+    }
+    for (const auto& [cell, line] : boundCells_)
+        if (line < changed.size() && changed[line]) fillCell(*cell, line);
+}
+
+unsigned ProposalReviewView::lineState(std::size_t position) const {
+    const Line& line = lines_[position];
+    const ProposalReview& review = *drawn_;
+    std::optional<ProposalEntry> entry;
+    unsigned state = 0;
+    switch (line.kind) {
+    case Line::Kind::caption:
+    case Line::Kind::barRefused:
+    case Line::Kind::barEmpty: return 0;
+    case Line::Kind::item: {
+        const ID<Shortcut> id = review.bars[line.bar].items[line.index].id;
+        entry = ProposalEntry::shortcut(id);
+        if (shadowed_[line.bar].contains(id)) state |= 2;
+        if (editing_ && *editing_ == id) state |= 4;
+        break;
+    }
+    case Line::Kind::move: entry = ProposalEntry::move(review.moves[line.index].id); break;
+    case Line::Kind::rename: entry = ProposalEntry::barRename(review.barRenames[line.index].id); break;
+    case Line::Kind::removal: entry = ProposalEntry::barRemoval(review.barRemovals[line.index].id); break;
+    case Line::Kind::session: entry = ProposalEntry::session(review.sessions[line.index].id); break;
+    }
+    if (entry && inbox_.isLeftOut(*entry)) state |= 1;
+    return state;
+}
+
+Gtk::Widget* ProposalReviewView::lineWidget(std::size_t position) {
+    // Between a new review and its drawing the lines name the old one.
+    if (!drawn_ || reviewChanged_ || position >= lines_.size()) return nullptr;
+    const Line& line = lines_[position];
+    const ProposalReview& review = *drawn_;
+    switch (line.kind) {
+    case Line::Kind::caption: {
+        auto* caption = hbox(6);
+        caption->set_margin_top(position == 0 ? 6 : 14);
+        caption->set_margin_bottom(4);
+        caption->set_margin_start(8);
+        if (!sections_[line.section].symbol.empty()) caption->append(*symbol(sections_[line.section].symbol));
+        caption->append(*oneLine(sections_[line.section].caption, true, "heading"));
+        return caption;
+    }
+    case Line::Kind::barRefused: {
+        auto* refused = hbox(8);
+        refused->set_margin_start(24);
+        refused->append(*symbol("exclamationmark.triangle"));
+        refused->append(*plainLabel(std::string(description(*review.bars[line.bar].refusal)), true));
+        return refused;
+    }
+    case Line::Kind::barEmpty: {
+        Gtk::Label* nothing = plainLabel("Nothing on it yet.", true);
+        nothing->set_margin_start(24);
+        return nothing;
+    }
+    case Line::Kind::item: {
+        const BarReview& bar = review.bars[line.bar];
+        const ItemReview& item = bar.items[line.index];
+        return itemRow(item, bar, shadowed_[line.bar].contains(item.id));
+    }
+    case Line::Kind::move: return moveRow(review.moves[line.index]);
+    case Line::Kind::rename: return renameRow(review.barRenames[line.index]);
+    case Line::Kind::removal: return barRemovalRow(review.barRemovals[line.index]);
+    case Line::Kind::session: return sessionRow(review.sessions[line.index]);
+    }
+    return nullptr;
+}
+
+void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
+    while (Gtk::Widget* child = cell.get_first_child()) cell.remove(*child);
+    Gtk::Widget* line = lineWidget(position);
+    const bool editing = line && line->has_css_class("review-editing");
+    if (line) {
+        if (editing) line->remove_css_class("review-editing");
+        line->set_hexpand(true);
+        cell.append(*line);
+        // The checkbox is named by the line's first text.
+        Gtk::CheckButton* check = nullptr;
+        Gtk::Label* name = nullptr;
+        std::function<void(Gtk::Widget&)> find = [&](Gtk::Widget& at) {
+            if (!check) check = dynamic_cast<Gtk::CheckButton*>(&at);
+            if (auto* label = dynamic_cast<Gtk::Label*>(&at); label && !name && !label->get_text().empty()) name = label;
+            for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) find(*child);
+        };
+        find(*line);
+        if (check && name) AccessibleNames::labelledBy(*check, *name);
+    }
+    if (Gtk::Widget* row = cell.get_parent()) {
+        // The row does nothing of its own: the focus goes to its checkbox.
+        row->set_focusable(false);
+        if (editing) row->add_css_class("review-editing");
+        else row->remove_css_class("review-editing");
+    }
+}
+
+void ProposalReviewView::makeList() {
+    lineModel_ = Gtk::StringList::create({});
+    auto factory = Gtk::SignalListItemFactory::create();
+    factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
+        item->set_activatable(false);
+        item->set_selectable(false);
+        auto* cell = Gtk::make_managed<Gtk::Box>();
+        // Clear of the Manager's divider: its handle takes presses some
+        // pixels to either side, and a checkbox there never got its click.
+        cell->set_margin_start(18);
+        cell->set_margin_end(6);
+        item->set_child(*cell);
+    });
+    factory->signal_bind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
+        auto* cell = dynamic_cast<Gtk::Box*>(item->get_child());
+        if (!cell) return;
+        boundCells_[cell] = item->get_position();
+        fillCell(*cell, item->get_position());
+    });
+    factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
+        auto* cell = dynamic_cast<Gtk::Box*>(item->get_child());
+        if (!cell) return;
+        boundCells_.erase(cell);
+        while (Gtk::Widget* child = cell->get_first_child()) cell->remove(*child);
+    });
+    listView_.set_model(Gtk::NoSelection::create(lineModel_));
+    listView_.set_factory(factory);
+    listView_.add_css_class("review-list");
+    listScroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    listScroller_.set_vexpand(true);
+    listScroller_.set_child(listView_);
 }
 
 std::optional<Shortcut> ProposalReviewView::resolved(const ItemReview& item, const BarReview& bar) {
@@ -385,8 +547,15 @@ std::optional<Shortcut> ProposalReviewView::resolved(const ItemReview& item, con
     return library->find(item.id);
 }
 
-Gtk::Widget* ProposalReviewView::glyph(const ItemReview& item, const std::optional<Shortcut>& shortcut) {
-    if (!shortcut || !icons_) return symbol(ReviewRules::kindSymbol(item.kind));
+Gtk::Widget* ProposalReviewView::moveGlyph(const MoveReview& move) {
+    std::optional<Shortcut> shortcut;
+    if (move.fromBar)
+        if (std::optional<Library> library = store_.library(*move.fromBar)) shortcut = library->find(move.id);
+    return glyph(move.kind, shortcut);
+}
+
+Gtk::Widget* ProposalReviewView::glyph(Target::Kind kind, const std::optional<Shortcut>& shortcut) {
+    if (!shortcut || !icons_) return symbol(ReviewRules::kindSymbol(kind));
     IconRenderer::Glyph drawn = icons_->glyph(*shortcut, 15);
     if (const std::string* text = drawn.asText()) {
         auto* letters = Gtk::make_managed<Gtk::Label>(*text);
@@ -394,7 +563,7 @@ Gtk::Widget* ProposalReviewView::glyph(const ItemReview& item, const std::option
         return letters;
     }
     Gtk::Widget* picture = GlyphWidget::image(*drawn.asImage(), 15);
-    if (!picture) return symbol(ReviewRules::kindSymbol(item.kind));
+    if (!picture) return symbol(ReviewRules::kindSymbol(kind));
     picture->set_size_request(22, 22);
     return picture;
 }
@@ -425,17 +594,11 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
     const bool dimmed = shadowed || inbox_.isLeftOut(entry);
     const std::optional<Shortcut> shortcut = resolved(item, bar);
 
-    auto* row = hbox(8);
-    row->set_valign(Gtk::Align::START);
-    Gtk::Widget* check = checkbox(entry, item.verdict.writes(), shadowed);
-    check->set_margin_top(3);
-    row->append(*check);
-    auto* lines = vbox(3);
-    lines->set_hexpand(true);
-    auto* main = hbox(8);
-    main->append(*glyph(item, shortcut));
-    main->append(*oneLine(ReviewRules::entryName(item.name, item.kind)));
-    main->append(*flexibleSpace());
+    RowParts parts = rowParts(*checkbox(entry, item.verdict.writes(), shadowed), *glyph(item.kind, shortcut),
+                              ReviewRules::entryName(item.name, item.kind));
+    Gtk::Box* row = parts.row;
+    Gtk::Box* main = parts.main;
+    Gtk::Box* lines = parts.lines;
     if (item.kind == Target::Kind::group) main->append(*oneLine(ReviewRules::groupCaption(shortcut), true, "caption"));
     if (item.verdict.kind() != Verdict::Kind::added) main->append(*verdictBadge(item.verdict));
     if (shortcut && !dimmed && onEdit) {
@@ -443,12 +606,12 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
         edit->set_child(*symbol("gearshape"));
         edit->add_css_class("flat");
         edit->set_tooltip_text("See what it is, and change it before applying");
+        AccessibleNames::name(*edit, "Edit " + ReviewRules::entryName(item.name, item.kind));
         edit->signal_clicked().connect([this, edited = *shortcut, member = item.depth > 0] {
             if (onEdit) onEdit(edited, member);
         });
         main->append(*edit);
     }
-    lines->append(*main);
 
     // Made only for a row with lines: a managed widget never added would
     // never be freed.
@@ -460,6 +623,23 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
         }
         return *details;
     };
+    const bool writesTarget = item.verdict.kind() == Verdict::Kind::added || item.verdict.kind() == Verdict::Kind::changed;
+    if (writesTarget && item.shortcut) {
+        if (std::optional<std::string> target = ReviewRules::targetDetail(item.shortcut->target, appName)) {
+            line().append(*targetLine(*target));
+            const URLTarget* link = item.shortcut->target.urlTarget();
+            if (std::optional<std::string> refused = link && refusal ? refusal(link->url) : std::nullopt) {
+                auto* mark = hbox(4);
+                mark->append(*symbol("exclamationmark.triangle"));
+                Gtk::Label* why = plainLabel(*refused, false, "caption");
+                why->add_css_class("verdict-red");
+                why->set_wrap(true);
+                why->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+                mark->append(*why);
+                line().append(*mark);
+            }
+        }
+    }
     switch (item.verdict.kind()) {
     case Verdict::Kind::changed:
     case Verdict::Kind::moved:
@@ -480,6 +660,8 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
         auto* access = hbox(8);
         Gtk::Label* text = plainLabel(ReviewRules::accessLine(path), true, "caption");
         text->set_wrap(true);
+        text->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+        text->set_tooltip_text(DisplayText::clamped(path, DisplayText::tooltipLimit));
         text->set_hexpand(true);
         access->append(*text);
         auto* choose = Gtk::make_managed<Gtk::Button>("Choose\u2026");
@@ -499,7 +681,6 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
     case Verdict::Kind::unchanged: break;
     }
     if (details) lines->append(*details);
-    row->append(*lines);
 
     frameRow(*row, dimmed);
     row->set_margin_start(item.depth * 18);
@@ -509,7 +690,7 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
 
 Gtk::Widget* ProposalReviewView::moveRow(const MoveReview& move) {
     const ProposalEntry entry = ProposalEntry::move(move.id);
-    Gtk::Widget* row = twoLineRow(*checkbox(entry, move.verdict.writes(), false), ReviewRules::kindSymbol(move.kind),
+    Gtk::Widget* row = twoLineRow(*checkbox(entry, move.verdict.writes(), false), *moveGlyph(move),
                                   move.name.empty() ? std::string("A shortcut") : move.name, move.verdict,
                                   ReviewRules::moveDetail(move));
     frameRow(*row, inbox_.isLeftOut(entry));
@@ -518,19 +699,16 @@ Gtk::Widget* ProposalReviewView::moveRow(const MoveReview& move) {
 
 Gtk::Widget* ProposalReviewView::renameRow(const BarRenameReview& rename) {
     const ProposalEntry entry = ProposalEntry::barRename(rename.id);
-    auto* row = hbox(8);
-    row->append(*checkbox(entry, rename.verdict.writes(), false));
-    row->append(*symbol("menubar.rectangle"));
-    row->append(*oneLine(ReviewRules::renameText(rename)));
-    row->append(*flexibleSpace());
-    row->append(*verdictBadge(rename.verdict));
-    frameRow(*row, inbox_.isLeftOut(entry));
-    return row;
+    RowParts parts = rowParts(*checkbox(entry, rename.verdict.writes(), false), *symbol("menubar.rectangle"),
+                              ReviewRules::renameText(rename));
+    parts.main->append(*verdictBadge(rename.verdict));
+    frameRow(*parts.row, inbox_.isLeftOut(entry));
+    return parts.row;
 }
 
 Gtk::Widget* ProposalReviewView::barRemovalRow(const BarRemovalReview& removal) {
     const ProposalEntry entry = ProposalEntry::barRemoval(removal.id);
-    Gtk::Widget* row = twoLineRow(*checkbox(entry, removal.verdict.writes(), false), "menubar.rectangle",
+    Gtk::Widget* row = twoLineRow(*checkbox(entry, removal.verdict.writes(), false), *symbol("menubar.rectangle"),
                                   removal.name.empty() ? std::string("A bar") : removal.name, removal.verdict,
                                   ReviewRules::barRemovalDetail(removal));
     frameRow(*row, inbox_.isLeftOut(entry));
@@ -539,19 +717,16 @@ Gtk::Widget* ProposalReviewView::barRemovalRow(const BarRemovalReview& removal) 
 
 Gtk::Widget* ProposalReviewView::sessionRow(const SessionReview& account) {
     const ProposalEntry entry = ProposalEntry::session(account.id);
-    auto* row = hbox(8);
-    row->append(*checkbox(entry, account.verdict.writes(), false));
     auto* mark = Gtk::make_managed<SessionBadge>(account.session, 15);
     mark->set_valign(Gtk::Align::CENTER);
-    row->append(*mark);
-    row->append(*oneLine(account.session.name));
-    row->append(*flexibleSpace());
+    mark->set_size_request(22, 22);
+    RowParts parts = rowParts(*checkbox(entry, account.verdict.writes(), false), *mark, account.session.name);
     if (std::string text = ReviewRules::sessionText(account.verdict); !text.empty()) {
-        row->append(*oneLine(text, true, "caption"));
+        parts.main->append(*oneLine(text, true, "caption"));
     }
-    if (std::optional<Verdict> badge = ReviewRules::sessionBadge(account.verdict)) row->append(*verdictBadge(*badge));
-    frameRow(*row, inbox_.isLeftOut(entry));
-    return row;
+    if (std::optional<Verdict> badge = ReviewRules::sessionBadge(account.verdict)) parts.main->append(*verdictBadge(*badge));
+    frameRow(*parts.row, inbox_.isLeftOut(entry));
+    return parts.row;
 }
 
 void ProposalReviewView::choose(const ItemReview& item, const std::string& path) {

@@ -25,7 +25,8 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/listbox.h>
+#include <gtkmm/listview.h>
+#include <gtkmm/stringlist.h>
 #include <gtkmm/scrolledwindow.h>
 #include <sigc++/connection.h>
 
@@ -35,6 +36,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vellquin {
@@ -51,8 +54,14 @@ public:
     ~ProposalReviewView() override;
 
     // The Manager's editor: a proposed shortcut to edit, and whether it is a
-    // group member. Without it rows have no edit button.
+    // group member. Without it rows have no edit button. Read when rows are
+    // drawn: set it, then redraw().
     std::function<void(const Shortcut&, bool member)> onEdit;
+    // Why a proposed address would not open (the opener's rule); unset:
+    // every address is taken to open.
+    std::function<std::optional<std::string>(const URL&)> refusal;
+    // The name of the installed app with the id; unset or none: the id.
+    std::function<std::optional<std::string>(const std::string& id)> appName;
     // The empty screen's "Import…": the panels it asks through, and the
     // document to open.
     ProposalFiles::Panels documentPanels;
@@ -68,22 +77,42 @@ public:
     // For tests and the test driver.
     Gtk::Button* applyButton() const { return applyButton_; }
     Gtk::Button* cancelButton() const { return cancelButton_; }
-    Gtk::ListBox* list() const { return list_; }
+    Gtk::ListView& list() { return listView_; }
 
 private:
     struct Section {
         std::string caption;
         std::string symbol;
     };
+    // One line of the list: a section's caption or an entry of the review
+    // drawn, by its place there.
+    struct Line {
+        enum class Kind { caption, barRefused, barEmpty, item, move, rename, removal, session };
+        Kind kind;
+        std::size_t section;
+        std::size_t bar;
+        std::size_t index;
+    };
 
     void scheduleRedraw();
+    // The scheduled redraw: of the changed states only when the review drawn
+    // is still the inbox's.
+    void update();
     void drawEmpty();
     void drawContent(const ProposalReview& review);
     Gtk::Widget* header(const ProposalReview& review);
     Gtk::Widget* footer(const ProposalReview& review);
-    void barSection(const BarReview& bar);
-    void addRow(Gtk::Widget& content, std::size_t section);
+    void barSection(const BarReview& bar, std::size_t index);
     std::size_t beginSection(Section section);
+    void makeList();
+    // The header, the footer and the lines whose state changed, for a
+    // change of the left-out set or the editing row alone.
+    void redrawStates();
+    unsigned lineState(std::size_t position) const;
+    // The widget of a line, made when the list shows it, and put in its
+    // cell.
+    Gtk::Widget* lineWidget(std::size_t position);
+    void fillCell(Gtk::Box& cell, std::size_t position);
 
     Gtk::Widget* itemRow(const ItemReview& item, const BarReview& bar, bool shadowed);
     Gtk::Widget* moveRow(const MoveReview& move);
@@ -91,7 +120,9 @@ private:
     Gtk::Widget* barRemovalRow(const BarRemovalReview& removal);
     Gtk::Widget* sessionRow(const SessionReview& account);
     Gtk::Widget* checkbox(const ProposalEntry& entry, bool writes, bool shadowed);
-    Gtk::Widget* glyph(const ItemReview& item, const std::optional<Shortcut>& resolved);
+    Gtk::Widget* glyph(Target::Kind kind, const std::optional<Shortcut>& resolved);
+    // The moved shortcut's own icon, from the bar it leaves.
+    Gtk::Widget* moveGlyph(const MoveReview& move);
     std::optional<Shortcut> resolved(const ItemReview& item, const BarReview& bar);
     void choose(const ItemReview& item, const std::string& path);
     void setLeftOut(const ProposalEntry& entry, bool leave);
@@ -106,11 +137,26 @@ private:
     // inbox reviews once more when it is done.
     bool applying_ = false;
     Gtk::Widget* face_ = nullptr;
-    Gtk::ListBox* list_ = nullptr;
+    // The list is virtual: only the lines in view have widgets. It and its
+    // scroller outlive each drawing.
+    Gtk::ListView listView_;
+    Gtk::ScrolledWindow listScroller_;
+    Glib::RefPtr<Gtk::StringList> lineModel_;
+    // The inbox's review drawn (valid until reviewChanged_), the lines read
+    // from it with the state each was drawn in (left out, shadowed,
+    // editing), and each bar's entries inside a left-out group.
+    const ProposalReview* drawn_ = nullptr;
+    bool reviewChanged_ = false;
+    std::vector<Line> lines_;
+    std::vector<unsigned> lineStates_;
+    // The cells the list has bound, with the line each shows.
+    std::unordered_map<Gtk::Box*, std::size_t> boundCells_;
+    Gtk::Box* headerSlot_ = nullptr;
+    Gtk::Box* footerSlot_ = nullptr;
+    std::vector<std::unordered_set<ID<Shortcut>>> shadowed_;
     Gtk::Button* applyButton_ = nullptr;
     Gtk::Button* cancelButton_ = nullptr;
     std::vector<Section> sections_;
-    std::vector<std::size_t> rowSections_;
     Scheduled pending_;
     bool redrawPending_ = false;
     std::vector<sigc::connection> connections_;

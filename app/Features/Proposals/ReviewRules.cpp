@@ -1,5 +1,6 @@
 #include "Features/Proposals/ReviewRules.hpp"
 
+#include <cctype>
 #include <filesystem>
 #include <tuple>
 #include <vector>
@@ -109,7 +110,20 @@ std::string applyTitle(const ProposalReview& r) {
 bool applyEnabled(const std::optional<ProposalReview>& applying) { return applying && applying->hasWork(); }
 
 std::string hint(const ProposalReview& full, const std::optional<ProposalReview>& applying) {
-    if (!full.hasWork()) return "Everything here is already on your bars.";
+    if (!full.hasWork()) {
+        // Said only when true: a refused or out-of-reach entry is not there.
+        auto refusedEntry = [](const auto& x) { return x.verdict.kind() == Verdict::Kind::refused; };
+        std::size_t refused = full.count(Verdict::Kind::refused) + countWhere(full.moves, refusedEntry) +
+                              countWhere(full.barRenames, refusedEntry) + countWhere(full.barRemovals, refusedEntry) +
+                              countWhere(full.sessions, [](const SessionReview& s) {
+                                  return s.verdict.kind() == SessionReview::Verdict::Kind::refused;
+                              }) +
+                              countWhere(full.bars, [](const BarReview& b) { return b.refusal.has_value(); });
+        std::size_t outOfReach = full.count(Verdict::Kind::needsAccess);
+        if (refused == 0 && outOfReach > 0) return "What it names is out of reach: choose each one so Vellquin can open it.";
+        if (refused > 0) return "Nothing here can be applied; each row says why.";
+        return "Everything here is already on your bars.";
+    }
     if (!applyEnabled(applying)) return "Everything is unchecked; nothing would change.";
     return "Nothing changes until you apply. Uncheck a row to leave it out.";
 }
@@ -177,7 +191,7 @@ std::string entryName(const std::string& name, Target::Kind kind) {
 
 std::string kindSymbol(Target::Kind kind) {
     switch (kind) {
-    case Target::Kind::app: return "app";
+    case Target::Kind::app: return "app.dashed";
     case Target::Kind::file: return "doc";
     case Target::Kind::folder: return "folder";
     case Target::Kind::url: return "link";
@@ -185,6 +199,37 @@ std::string kindSymbol(Target::Kind kind) {
     case Target::Kind::divider: return "minus";
     }
     return "doc";
+}
+
+std::optional<std::string> targetDetail(const Target& target, const AppName& appName) {
+    switch (target.kind()) {
+    case Target::Kind::url: return target.urlTarget()->url.text();
+    case Target::Kind::app: {
+        const std::string& id = target.appTarget()->bundleID;
+        if (appName)
+            if (std::optional<std::string> name = appName(id); name && !name->empty()) return name;
+        return id;
+    }
+    case Target::Kind::file:
+    case Target::Kind::folder: return target.fileTarget()->bookmark.displayPath;
+    case Target::Kind::group:
+    case Target::Kind::divider: break;
+    }
+    return std::nullopt;
+}
+
+std::string sourceLine(const std::string& source) {
+    for (const char* article : {"A ", "An ", "The "}) {
+        const std::string_view word(article);
+        // Only before a common word: "An Example Ltd" keeps its capital.
+        if (source.size() > word.size() && source.compare(0, word.size(), word) == 0 &&
+            std::islower(static_cast<unsigned char>(source[word.size()]))) {
+            std::string line = "From " + source;
+            line[5] = static_cast<char>(line[5] - 'A' + 'a');
+            return line;
+        }
+    }
+    return "From " + source;
 }
 
 std::string moveDetail(const MoveReview& move) {

@@ -8,6 +8,7 @@
 #include "Proposal/ProposalEntry.hpp"
 #include "Proposal/ProposalReview.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -41,6 +42,15 @@ std::string groupCaption(const std::optional<Shortcut>& resolved);
 // The name a row shows: the entry's own, else its kind's word.
 std::string entryName(const std::string& name, Target::Kind kind);
 std::string kindSymbol(Target::Kind kind);
+
+// What an added or changed shortcut points to: the address, the app's name
+// (appName's answer, else its id), the file's or folder's path; none for a
+// group or a divider.
+using AppName = std::function<std::optional<std::string>(const std::string& id)>;
+std::optional<std::string> targetDetail(const Target& target, const AppName& appName);
+// "From " and the proposal's source, an article at its start in lower case
+// ("From an assistant").
+std::string sourceLine(const std::string& source);
 
 std::string moveDetail(const MoveReview& move);
 std::string renameText(const BarRenameReview& rename);

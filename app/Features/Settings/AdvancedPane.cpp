@@ -188,10 +188,14 @@ void AdvancedPane::refresh() {
     for (auto* row : writeRows_) row->set_visible(on);
     foldersSection_.set_visible(on);
     assistantsFooter_.set_text(Glib::ustring(std::string(AdvancedPaneTexts::assistantsFooter(on))));
-    const std::string server = AdvancedPaneTexts::serverPath();
+    const std::optional<std::string> found = AdvancedPaneTexts::serverPath();
+    const std::string server = found ? *found : std::string(AdvancedPaneTexts::noServer);
     if (serverText_.get_text().raw() != server) serverText_.set_text(server);
-    const std::string config = AssistantSetup::configJSON(server);
+    // Without a server there is nothing to copy or configure.
+    copyServer_.set_sensitive(found.has_value());
+    const std::string config = found ? AssistantSetup::configJSON(*found) : std::string();
     if (configText_.get_text().raw() != config) configText_.set_text(config);
+    copyConfig_.set_sensitive(found.has_value());
     updating_ = false;
 }
 

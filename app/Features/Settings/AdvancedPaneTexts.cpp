@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vellquin::AdvancedPaneTexts {
 
 std::string abbreviated(std::string_view path, std::string_view home) {
@@ -23,16 +26,24 @@ std::string_view assistantsFooter(bool assistantsOn) {
            "folder, which only you can read; Vellquin answers only a caller that runs as you.";
 }
 
-std::string serverPath(std::string_view programPath) {
-    std::filesystem::path folder = std::filesystem::path(programPath).parent_path();
-    return (folder / "vellquin-mcp").string();
+std::optional<std::string> serverPath(std::string_view programPath,
+                                      const std::function<bool(const std::string&)>& isProgram) {
+    const std::filesystem::path folder = std::filesystem::path(programPath).parent_path();
+    for (const std::filesystem::path& candidate :
+         {folder / "vellquin-mcp", (folder.parent_path() / "server" / "vellquin-mcp").lexically_normal()}) {
+        if (isProgram && isProgram(candidate.string())) return candidate.string();
+    }
+    return std::nullopt;
 }
 
-std::string serverPath() {
+std::optional<std::string> serverPath() {
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return "vellquin-mcp";
-    return serverPath(program.string());
+    if (error) return std::nullopt;
+    return serverPath(program.string(), [](const std::string& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    });
 }
 
 } // namespace vellquin::AdvancedPaneTexts

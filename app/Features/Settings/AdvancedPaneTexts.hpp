@@ -3,6 +3,8 @@
 // running program: the folder labels, the first section's footer and the
 // server's path. Pure, so they are checked as tables.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,10 +18,15 @@ std::string abbreviated(std::string_view path, std::string_view home);
 // The "Assistants (MCP)" footer, for assistants on or off.
 std::string_view assistantsFooter(bool assistantsOn);
 
-// The vellquin-mcp beside the program at programPath.
-std::string serverPath(std::string_view programPath);
-// The vellquin-mcp beside the running program (/proc/self/exe), worked out
-// on every call so a moved copy names itself.
-std::string serverPath();
+// The vellquin-mcp that exists for the program at programPath: installed
+// beside it, else in the build tree ("server/vellquin-mcp" beside the
+// program's "app" folder); none when neither is a program (isProgram).
+std::optional<std::string> serverPath(std::string_view programPath,
+                                      const std::function<bool(const std::string&)>& isProgram);
+// The same for the running program (/proc/self/exe), worked out on every
+// call so a moved copy names itself; an executable regular file counts.
+std::optional<std::string> serverPath();
+// What the page shows when no server is found.
+inline constexpr std::string_view noServer = "No vellquin-mcp was found beside Vellquin or in its build folder.";
 
 } // namespace vellquin::AdvancedPaneTexts

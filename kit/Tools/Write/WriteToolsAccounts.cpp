@@ -47,6 +47,7 @@ Proposal setAccount(const AccountArguments& arguments, const ToolContext& contex
     changed.apply(ShortcutChange::account(account, isPrivate));
     ProposedShortcut proposed(found.shortcut);
     proposed.target = ProposedTarget::url(std::move(changed));
+    markChange(proposed);
     const std::string how = isPrivate ? "privately"
                             : account ? "with " + inQuotes(*arguments.session)
                                       : "with the default account";

@@ -85,6 +85,7 @@ Proposal removeShortcuts(const RemoveArguments& arguments, const ToolContext& co
         if (entry == nullptr) entry = &proposal.bars.emplace_back(BarDestination::existing(found.bar.id),
                                                                   std::vector<ProposedShortcut>{});
         entry->removals.push_back(found.shortcut.id);
+        entry->removalNames.emplace(found.shortcut.id, found.shortcut.name);
         names.push_back(found.shortcut.name);
     }
     proposal.title = names.size() == 1 ? "Remove " + inQuotes(names.front())

@@ -66,6 +66,7 @@ Proposal moveToBar(const MoveToBarArguments& arguments, const ToolContext& conte
     Proposal proposal;
     proposal.title = "Move " + inQuotes(found.shortcut.name) + " to " + inQuotes(arguments.to);
     proposal.moves.emplace_back(found.shortcut.id, found.bar.id, std::move(*destination));
+    proposal.moves.back().name = found.shortcut.name;
     return proposal;
 }
 

@@ -532,8 +532,10 @@ TEST_F(ToolSocketTest, UnfinishedLinesHoldNoMoreThanTheCapAndGiveItBackOnClosing
     // The load of 128 connections each sending 15 MB with no line end.
     const ToolSocket::Limits limits = ToolSocket::Limits::standard();
     ASSERT_TRUE(make().start());
-    const std::size_t before = residentBytes();
+    // Made (and so resident) before the first reading: the case's own 15 MB
+    // are not what the socket held.
     const std::string unfinished(15 << 20, 'x');
+    const std::size_t before = residentBytes();
     std::vector<int> fds;
     std::size_t refused = 0;
     std::size_t mostHeld = 0;

@@ -3,6 +3,7 @@
 // remove button, and what a new link left blank leaves in the bar's file.
 #include "Features/Editor/ShortcutEditorView.hpp"
 #include "Features/MenuBar/AppMenu.hpp"
+#include "Features/Proposals/ProposalReviewView.hpp"
 
 #include "ManagerModuleFixture.hpp"
 #include "app/Features/Editor/DraftFixtures.hpp"
@@ -122,4 +123,58 @@ TEST_F(ManagerDrawerTest, RevertAndTheFormsRemoveButton) {
     iterateUntil([&] { return !view().isDrawerOpen(); });
     EXPECT_FALSE(module->drawer().isOpen());
     EXPECT_EQ(store->library().shortcuts.size(), 1u);
+}
+
+namespace {
+
+Gtk::Button* buttonWithTooltip(Gtk::Widget& root, const std::string& tooltip) {
+    if (auto* button = dynamic_cast<Gtk::Button*>(&root); button && button->get_tooltip_text().raw() == tooltip) return button;
+    for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
+        if (Gtk::Button* found = buttonWithTooltip(*child, tooltip)) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ManagerDrawerTest, TheReviewsGearOpensAProposedShortcutAndApplyWritesTheEditedVersion) {
+    start({draftLink("https://news.example/", "News")});
+    // As the root wires it.
+    ProposalReviewView* review = nullptr;
+    module->setPageProvider(ManagerSelection::Kind::proposal, [&](const ManagerSelection&) -> Gtk::Widget* {
+        review = Gtk::make_managed<ProposalReviewView>(inbox, *store, executor, nullptr);
+        review->onEdit = [this](const Shortcut& shortcut, bool member) { module->editProposed(shortcut, member); };
+        review->redraw();
+        return review;
+    });
+    Proposal proposal;
+    proposal.bars.emplace_back(BarDestination::active(),
+                               std::vector<ProposedShortcut>{ProposedShortcut(draftLink("https://docs.example/", "Docs"))});
+    inbox.present(proposal, std::nullopt, *store, nullptr);
+    module->request("proposal");
+    executor.runPending();
+    settle();
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(module->window().window()->get_title(), "Review");
+
+    Gtk::Button* gear = buttonWithTooltip(*review, "See what it is, and change it before applying");
+    ASSERT_NE(gear, nullptr);
+    press(*gear);
+    executor.runPending();
+    settle();
+    ASSERT_TRUE(module->drawer().editingProposed());
+    ASSERT_NE(module->drawer().draft(), nullptr);
+    EXPECT_EQ(module->drawer().draft()->finished().name, "Docs");
+    module->drawer().draft()->setName("Docs, edited");
+    executor.runPending();
+    settle();
+    EXPECT_EQ(store->library().shortcuts.size(), 1u) << "the library waits for Apply";
+
+    ASSERT_NE(review->applyButton(), nullptr);
+    press(*review->applyButton());
+    executor.runPending();
+    settle();
+    std::vector<std::string> names;
+    for (const Shortcut& shortcut : store->library().shortcuts) names.push_back(shortcut.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"News", "Docs, edited"}));
 }

@@ -305,6 +305,12 @@ TEST_F(OpenerTest, AddressesThroughTheSystem) {
          {"open https://docs.example/"},
          Opener::Outcome::failed("Nothing on this computer can open https://docs.example/."),
          "Nothing on this computer can open https://docs.example/."},
+        {"a script address is never handed on", webShortcut("Click me", "javascript:alert(1)", std::nullopt), true, {},
+         Opener::Outcome::failed("Vellquin does not hand javascript:alert(1) to another app."),
+         "Vellquin does not hand javascript:alert(1) to another app."},
+        {"nor an inline one", webShortcut("Pic", "DATA:text/html,<b>x</b>", OpenMode::system), true, {},
+         Opener::Outcome::failed("Vellquin does not hand DATA:text/html,<b>x</b> to another app."),
+         "Vellquin does not hand DATA:text/html,<b>x</b> to another app."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -314,6 +320,30 @@ TEST_F(OpenerTest, AddressesThroughTheSystem) {
         EXPECT_EQ(opener->open(row.shortcut), row.outcome);
         EXPECT_EQ(workspace->calls, row.calls);
         EXPECT_EQ(opener->lastFailure(), row.lastFailure);
+    }
+}
+
+TEST_F(OpenerTest, TheRefusalOfAnAddressIsTheSentenceOpeningItWouldReport) {
+    workspace->unclaimed = {"gopher"};
+    const std::pair<const char*, std::optional<std::string>> rows[] = {
+        {"https://docs.example/", std::nullopt},
+        {"HTTP://docs.example/", std::nullopt},
+        {"mailto:a@example.com", std::nullopt},
+        {"about:blank", std::nullopt},
+        {"javascript:alert(1)", "Vellquin does not hand javascript:alert(1) to another app."},
+        {"JavaScript:alert(1)", "Vellquin does not hand JavaScript:alert(1) to another app."},
+        {"data:text/html,x", "Vellquin does not hand data:text/html,x to another app."},
+        {"blob:https://a.example/1", "Vellquin does not hand blob:https://a.example/1 to another app."},
+        {"about:config", "Vellquin does not hand about:config to another app."},
+        {"gopher://old.example/", "Nothing on this computer can open gopher://old.example/."},
+    };
+    for (const auto& [address, refusal] : rows) {
+        EXPECT_EQ(opener->refusal(*URL::parse(address)), refusal) << address;
+        if (!refusal || refusal->starts_with("Nothing")) continue;
+        // Opening it says the same and hands nothing on.
+        workspace->calls.clear();
+        EXPECT_EQ(opener->open(webShortcut("X", address, OpenMode::system)), Opener::Outcome::failed(*refusal)) << address;
+        EXPECT_TRUE(workspace->calls.empty()) << address;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     std::map<std::string, std::string> installed;
     // What open(url) answers.
     bool opens = true;
+    // Schemes no app takes (canOpen).
+    std::set<std::string> unclaimed;
     // The error completions report.
     std::optional<std::string> completionError;
     std::vector<std::string> calls;
@@ -43,6 +46,7 @@ public:
         calls.push_back("launch " + appPath + (configuration.activates ? " (front)" : ""));
         if (completion) completion(completionError);
     }
+    bool canOpen(const URL& url) override { return !unclaimed.contains(url.schemeLowercased().value_or("")); }
     std::optional<std::string> urlForApplication(const std::string& bundleID) override {
         auto found = installed.find(bundleID);
         if (found == installed.end()) return std::nullopt;

@@ -3,7 +3,13 @@
 // out, Apply deciding on the presentation the screen shows, and Cancel.
 #include "Features/Proposals/ProposalReviewView.hpp"
 
+#include "Features/Opening/Opener.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
+#include "Platform/GObjectPtr.hpp"
+#include "UI/SymbolImage.hpp"
+#include "UI/SymbolRegistry.hpp"
+
+#include "app/Features/Opening/OpeningFakes.hpp"
 
 #include "app/UI/AccessibleTree.hpp"
 #include "app/Features/Proposals/TwoBarStore.hpp"
@@ -11,6 +17,7 @@
 
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <gtest/gtest.h>
@@ -35,6 +42,14 @@ void collectChecks(Gtk::Widget& root, std::vector<Gtk::CheckButton*>& out) {
 
 // As a click does, without the press's animation delay.
 void click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+
+Gtk::Label* labelShowing(Gtk::Widget& root, const std::string& text) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&root); label && label->get_text().raw() == text) return label;
+    for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
+        if (Gtk::Label* found = labelShowing(*child, text)) return found;
+    }
+    return nullptr;
+}
 
 bool showsText(Gtk::Widget& root, const std::string& text) {
     auto texts = shownTexts(root);
@@ -88,7 +103,7 @@ TEST_F(ReviewViewTest, UncheckingAnEntryChangesTheSummaryAndApplyAppliesTheRest)
     inbox.present(adding({proposed(web(30, "Docs")), proposed(web(31, "Wiki"))}), std::nullopt, *store,
                   [this](ProposalInbox::Decision decision) { heard.push_back(std::move(decision)); });
     settle();
-    EXPECT_TRUE(showsText(*view, "From An assistant"));
+    EXPECT_TRUE(showsText(*view, "From an assistant"));
     EXPECT_TRUE(showsText(*view, "2 to add."));
     EXPECT_TRUE(showsText(*view, "On \u201CHome\u201D"));
     EXPECT_TRUE(showsText(*view, "Nothing changes until you apply. Uncheck a row to leave it out."));
@@ -157,6 +172,125 @@ TEST_F(ReviewViewTest, NamesFromADocumentLoseTheirDirectionOverrides) {
     settle();
     EXPECT_FALSE(showsText(*view, "Evil\u202Etxt.exe"));
     for (const std::string& text : shownTexts(*view)) EXPECT_EQ(text.find("\u202E"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace vellquin::testing
+
+namespace vellquin::testing {
+namespace {
+
+TEST_F(ReviewViewTest, EachAddedRowSaysWhatItPointsToAndMarksAnAddressThatWillNotOpen) {
+    auto workspace = std::make_shared<RecordingWorkspace>();
+    Opener opener(*store, std::nullopt, workspace, nullptr, BookmarkAccess(Bytes(32, 7)));
+    view->refusal = [&opener](const URL& address) { return opener.refusal(address); };
+    view->appName = [](const std::string& id) -> std::optional<std::string> {
+        if (id == "org.gnome.Calculator") return "Calculator";
+        return std::nullopt;
+    };
+    const std::string longAddress = "https://docs.example/" + std::string(400, 'a') + "/end";
+    inbox.present(adding({proposed(web(30, "Click me", "javascript:alert(1)")), proposed(web(31, "Docs")),
+                          proposed(app(32, "Sums")), proposed(app(33, "Other", "org.example.Gone")),
+                          ProposedShortcut(id(34), "Long", ProposedTarget::url(page(longAddress.c_str())))}),
+                  std::nullopt, *store, nullptr);
+    view->redraw();
+    EXPECT_TRUE(showsText(*view, "javascript:alert(1)"));
+    EXPECT_TRUE(showsText(*view, "Vellquin does not hand javascript:alert(1) to another app."));
+    EXPECT_TRUE(showsText(*view, "https://example.org/"));
+    EXPECT_TRUE(showsText(*view, "Calculator"));
+    EXPECT_TRUE(showsText(*view, "org.example.Gone"));
+    // Only the script address is marked.
+    auto texts = shownTexts(*view);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("Vellquin does not"); }), 1);
+    // A long address is shortened in the middle and whole on hover.
+    Gtk::Label* line = labelShowing(*view, longAddress);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->get_ellipsize(), Pango::EllipsizeMode::MIDDLE);
+    EXPECT_EQ(line->get_tooltip_text().raw(), longAddress);
+}
+
+TEST_F(ReviewViewTest, AHugeTitleAndNameAreClampedAndTheScreenStaysWithinTheMonitor) {
+    Proposal proposal = adding({proposed(web(30, std::string(400000, 'n')))});
+    proposal.title = std::string(400000, 'T');
+    inbox.present(proposal, std::nullopt, *store, nullptr);
+    settle();
+    EXPECT_EQ(inbox.proposal()->title->size(), 400000u) << "the model keeps the whole title";
+    for (const std::string& text : shownTexts(*view)) EXPECT_LE(g_utf8_strlen(text.c_str(), -1), 301) << text.substr(0, 20);
+    EXPECT_NE(labelShowing(*view, std::string(300, 'T') + "\u2026"), nullptr);
+
+    GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
+    ASSERT_GT(g_list_model_get_n_items(monitors), 0u);
+    GObjectPtr<GdkMonitor> monitor(GDK_MONITOR(g_list_model_get_item(monitors, 0)));
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor.get(), &area);
+    int minimum = 0, natural = 0, ignored = 0;
+    view->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+    EXPECT_LE(natural, area.width);
+    EXPECT_LE(window->get_width(), area.width);
+}
+
+} // namespace
+} // namespace vellquin::testing
+
+namespace vellquin::testing {
+namespace {
+
+TEST_F(ReviewViewTest, EveryKindOfRowLinesUpAndAMovedAppHasItsIcon) {
+    Proposal proposal = adding({proposed(web(30, "Docs"))});
+    proposal.sessions = {Session(id<Session>(5), "Team")};
+    proposal.renameBars = {BarRename(home.id, "House")};
+    proposal.moves = {ShortcutMove(id(12), home.id, BarDestination::existing(work.id))};
+    inbox.present(proposal, std::nullopt, *store, nullptr);
+    settle();
+    iterateUntil([&] { return labelShowing(*view, "Team") && labelShowing(*view, "Team")->get_width() > 0; });
+    const auto left = [&](const std::string& text) {
+        Gtk::Label* label = labelShowing(*view, text);
+        EXPECT_NE(label, nullptr) << text;
+        double x = -1, y = -1;
+        if (label) label->translate_coordinates(*view, 0, 0, x, y);
+        return x;
+    };
+    const double docs = left("Docs");
+    EXPECT_GT(docs, 0);
+    for (const char* name : {"Calc", "Home \u2192 House", "Team"}) EXPECT_DOUBLE_EQ(left(name), docs) << name;
+
+    // The moved app's row has an icon before its name, as every row does.
+    Gtk::Label* calc = labelShowing(*view, "Calc");
+    ASSERT_NE(calc, nullptr);
+    Gtk::Widget* icon = calc->get_prev_sibling();
+    ASSERT_NE(icon, nullptr);
+    auto* image = dynamic_cast<SymbolImage*>(icon);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(SymbolRegistry::contains(image->name())) << image->name();
+}
+
+} // namespace
+} // namespace vellquin::testing
+
+namespace vellquin::testing {
+namespace {
+
+TEST_F(ReviewViewTest, ALargeProposalMakesWidgetsOnlyForTheLinesInViewAndKeepsItsPlace) {
+    std::vector<ProposedShortcut> many;
+    for (int i = 0; i < 10000; ++i) many.push_back(proposed(web(1000 + i, "Page " + std::to_string(i))));
+    inbox.present(adding(many), std::nullopt, *store, nullptr);
+    settle();
+    EXPECT_TRUE(showsText(*view, "10000 to add."));
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(view->list().get_model()->gobj())), 10001u) << "a caption and the entries";
+    EXPECT_LT(checks().size(), 500u);
+
+    // Scrolled down, a checkbox leaves its entry out and the list stays where it was.
+    Glib::RefPtr<Gtk::Adjustment> scroll = dynamic_cast<Gtk::ScrolledWindow*>(view->list().get_parent())->get_vadjustment();
+    iterateUntil([&] { return scroll->get_upper() > 5000; });
+    scroll->set_value(5000);
+    settle();
+    auto shown = checks();
+    ASSERT_FALSE(shown.empty());
+    shown.back()->set_active(false);
+    settle();
+    EXPECT_TRUE(showsText(*view, "9999 to add, 1 left out."));
+    EXPECT_NEAR(scroll->get_value(), 5000, 50);
+    EXPECT_LT(checks().size(), 500u);
 }
 
 } // namespace

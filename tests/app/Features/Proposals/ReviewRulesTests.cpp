@@ -109,6 +109,12 @@ TEST(ReviewFooter, ApplyTitleEnablingAndHint) {
     ProposalReview memberAdded = withBar({reviewedItem(1, Verdict::added()), reviewedItem(2, Verdict::added(), 1),
                                           reviewedItem(3, Verdict::unchanged())});
     ProposalReview uncheckedAll = withBar({reviewedItem(1, Verdict::unchanged())});
+    ProposalReview staleOnly = withBar({reviewedItem(1, Verdict::refused(Refusal::gone))});
+    ProposalReview outOfReach = withBar({reviewedItem(1, Verdict::needsAccess("/srv/a")),
+                                         reviewedItem(2, Verdict::unchanged())});
+    ProposalReview staleMove;
+    staleMove.moves.push_back(MoveReview{id<Shortcut>(3), "Mail", Target::Kind::url, std::nullopt, "", BarDestination::active(),
+                                         "", Verdict::refused(Refusal::unknownShortcut)});
 
     const Case cases[] = {
         {"only adds", twoAdded, twoAdded, "Add 2", true, usual},
@@ -123,6 +129,12 @@ TEST(ReviewFooter, ApplyTitleEnablingAndHint) {
         {"an empty new bar", emptyNewBar, emptyNewBar, "Apply", true, usual},
         {"an account is never an Add", addAndAccount, addAndAccount, "Apply 2", true, usual},
         {"a matched account writes nothing", matchedOnly, matchedOnly, "Add 1", true, usual},
+        {"a stale change is not already there", staleOnly, staleOnly, "Apply", false,
+         "Nothing here can be applied; each row says why."},
+        {"a stale move is not already there", staleMove, staleMove, "Apply", false,
+         "Nothing here can be applied; each row says why."},
+        {"out of reach says so", outOfReach, outOfReach, "Apply", false,
+         "What it names is out of reach: choose each one so Vellquin can open it."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReviewRules::applyTitle(c.applying ? *c.applying : c.full), c.title) << c.what;
@@ -253,6 +265,39 @@ TEST(ReviewAccess, ChoosingTextsByKind) {
               "Choose the folder \u201CNotes\u201D should open.");
     EXPECT_EQ(ReviewRules::chooseMessage(Target::Kind::file, "", "/srv/plan.txt"),
               "Choose the file \u201Cplan.txt\u201D should open.");
+}
+
+} // namespace
+} // namespace vellquin::testing
+
+namespace vellquin::testing {
+namespace {
+
+TEST(ReviewRows, WhatAShortcutPointsToAndWhereAProposalComesFrom) {
+    const ReviewRules::AppName names = [](const std::string& id) -> std::optional<std::string> {
+        if (id == "org.gnome.Calculator") return "Calculator";
+        return std::nullopt;
+    };
+    const std::pair<Target, std::optional<std::string>> targets[] = {
+        {web(1, "A", "javascript:alert(1)").target, "javascript:alert(1)"},
+        {app(2, "B").target, "Calculator"},
+        {app(3, "C", "org.example.Gone").target, "org.example.Gone"},
+        {file(4, "D", "/home/a/notes.txt").target, "/home/a/notes.txt"},
+        {Target::folder(FileTarget(bookmark("/home/a/Music"))), "/home/a/Music"},
+        {group(5, "E", {}).target, std::nullopt},
+        {Target::divider(), std::nullopt},
+    };
+    for (const auto& [target, detail] : targets) EXPECT_EQ(ReviewRules::targetDetail(target, names), detail);
+    EXPECT_EQ(ReviewRules::targetDetail(app(2, "B").target, nullptr), "org.gnome.Calculator");
+
+    const std::pair<const char*, const char*> sources[] = {
+        {"An assistant", "From an assistant"},
+        {"A colleague", "From a colleague"},
+        {"Vellquin 1.4", "From Vellquin 1.4"},
+        {"An Example Ltd", "From An Example Ltd"},
+        {"An", "From An"},
+    };
+    for (const auto& [source, line] : sources) EXPECT_EQ(ReviewRules::sourceLine(source), line);
 }
 
 } // namespace

@@ -36,11 +36,28 @@ TEST(AdvancedPaneTexts, TheFooterSaysWhatIsTrueOnAndOff) {
     EXPECT_EQ(on.find("container"), std::string::npos);
 }
 
-TEST(AdvancedPaneTexts, TheServerIsBesideTheRunningProgram) {
-    EXPECT_EQ(AdvancedPaneTexts::serverPath("/opt/My \"Apps\"/bin/vellquin"), "/opt/My \"Apps\"/bin/vellquin-mcp");
-    EXPECT_EQ(AdvancedPaneTexts::serverPath("/usr/bin/vellquin"), "/usr/bin/vellquin-mcp");
-    const std::string running = AdvancedPaneTexts::serverPath();
-    EXPECT_TRUE(running.ends_with("/vellquin-mcp")) << running;
+TEST(AdvancedPaneTexts, TheServerIsTheOneThatExists) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> programs;
+        std::optional<std::string> server;
+    };
+    const Case cases[] = {
+        {"/opt/My \"Apps\"/bin/vellquin", {"/opt/My \"Apps\"/bin/vellquin-mcp"}, "/opt/My \"Apps\"/bin/vellquin-mcp"},
+        {"/usr/bin/vellquin", {"/usr/bin/vellquin-mcp", "/usr/server/vellquin-mcp"}, "/usr/bin/vellquin-mcp"},
+        {"/src/build/app/vellquin", {"/src/build/server/vellquin-mcp"}, "/src/build/server/vellquin-mcp"},
+        {"/src/build/app/vellquin", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto exists = [&](const std::string& path) {
+            return std::find(c.programs.begin(), c.programs.end(), path) != c.programs.end();
+        };
+        EXPECT_EQ(AdvancedPaneTexts::serverPath(c.program, exists), c.server) << c.program;
+    }
+    // The tests run from the build tree, where the server is server/vellquin-mcp.
+    const std::optional<std::string> running = AdvancedPaneTexts::serverPath();
+    ASSERT_TRUE(running);
+    EXPECT_TRUE(running->ends_with("/server/vellquin-mcp")) << *running;
 }
 
 TEST(BuildInfo, VersionsDropOnlyAZeroPatch) {

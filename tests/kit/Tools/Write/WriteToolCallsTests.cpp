@@ -251,3 +251,58 @@ TEST(WriteToolCalls, WhatTheBarNoLongerTakesIsAnsweredRefused) {
                  {"detail":"The bar had changed by the time it was applied, so this could not be written. Read the bar again and propose it again if it still matters.","id":"fresh-2","name":"Calc","verdict":"refused"}],
         "hints":["Refused entries were left out; each one's detail says why. Fix and propose those again if they matter."]})j"));
 }
+
+TEST(WriteToolCalls, ProposalsWhoseShortcutsAreGoneAreRefusedUnderTheirNames) {
+    const ToolContext context = officeContext();
+    struct Case {
+        const char* tool;
+        const char* arguments;
+    };
+    const Case cases[] = {
+        {"rename_shortcut", R"j({"id":"@10","name":"Post"})j"},
+        {"set_icon", R"j({"id":"@11","icon":{"kind":"emoji","value":"C"}})j"},
+        {"remove_shortcuts", R"j({"ids":["@10"]})j"},
+        {"move_to_bar", R"j({"id":"@16","to":"Home"})j"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        const WriteTools::Called first = called(c.tool, c.arguments, context);
+        ASSERT_EQ(first.answer.status, "waiting");
+        // The document crosses the socket as JSON; then the person deletes
+        // everything the proposal names.
+        const Proposal sent = Proposal::decode(first.proposal.encoded());
+        EXPECT_EQ(sent, first.proposal);
+        Library emptied = workLibrary();
+        emptied.shortcuts.clear();
+        const LibrarySnapshot later({bar(1, "Work"), bar(2, "Home")}, id<Bar>(1),
+                                    {{id<Bar>(1), emptied}, {id<Bar>(2), homeLibrary()}}, {});
+        const ProposalReview review = sent.review(later, context.reach, nullptr);
+        EXPECT_FALSE(review.hasWork());
+        EXPECT_EQ(review.count(Verdict::Kind::added), 0u);
+        for (const ItemReview& item : review.items()) {
+            EXPECT_EQ(item.verdict.kind(), Verdict::Kind::refused) << item.name;
+            EXPECT_FALSE(item.name.empty());
+        }
+        for (const MoveReview& move : review.moves) {
+            EXPECT_EQ(move.verdict.kind(), Verdict::Kind::refused);
+            EXPECT_EQ(move.name, "Calculator");
+        }
+    }
+}
+
+TEST(WriteToolCalls, AStaleMemberOfAChangedGroupIsNotAddedBack) {
+    const ToolContext context = officeContext();
+    const WriteTools::Called first = called("set_icon", R"j({"id":"@11","icon":{"kind":"emoji","value":"C"}})j", context);
+    // The member "Acme client" is deleted before the review is applied.
+    Library work = workLibrary();
+    work.shortcuts[1].target.groupTarget()->members.erase(work.shortcuts[1].target.groupTarget()->members.begin());
+    const LibrarySnapshot later({bar(1, "Work"), bar(2, "Home")}, id<Bar>(1),
+                                {{id<Bar>(1), work}, {id<Bar>(2), homeLibrary()}}, {});
+    const ProposalReview review = first.proposal.review(later, context.reach, nullptr);
+    ASSERT_TRUE(review.bars.at(0).items.at(0).shortcut);
+    EXPECT_EQ(names(review.bars[0].items[0].shortcut->target.groupTarget()->members), std::vector<std::string>{""});
+    std::vector<std::string> refused;
+    for (const ItemReview& item : review.items())
+        if (item.verdict == Verdict::refused(Refusal::gone)) refused.push_back(item.name);
+    EXPECT_EQ(refused, std::vector<std::string>{"Acme client"});
+}

@@ -38,13 +38,13 @@ TEST(WriteToolsBuilders, ProposalsOfAddingAndRenaming) {
          R"({"bars":[{"destination":{"id":"@1","kind":"existing"},"shortcuts":[{"id":"@90","isInMenuBar":true,"name":"","target":{"kind":"divider"}}]}],"formatVersion":1,"sessions":[],"title":""})"},
         {"rename a group, on every bar",
          [&] { return WriteTools::rename(read<WriteTools::RenameArguments>(R"({"id":"@13","name":" "})"), context); },
-         R"({"bars":[{"destination":{"id":"@1","kind":"existing"},"shortcuts":[{"id":"@13","isInMenuBar":true,"name":" ","target":{"kind":"group","members":[{"id":"@14","isInMenuBar":true,"name":"Report","target":{"bookmark":{"data":"AQID","displayPath":"/home/me/report.pdf"},"kind":"file","path":"/home/me/report.pdf"}}]}}]}],"formatVersion":1,"sessions":[],"title":"Rename \u201C\u201D to \u201C \u201D"})"},
+         R"({"bars":[{"destination":{"id":"@1","kind":"existing"},"shortcuts":[{"id":"@13","isInMenuBar":true,"name":" ","target":{"kind":"group","members":[{"id":"@14","isInMenuBar":true,"name":"Report","target":{"bookmark":{"data":"AQID","displayPath":"/home/me/report.pdf"},"kind":"file","path":"/home/me/report.pdf"},"change":true}]},"change":true}]}],"formatVersion":1,"sessions":[],"title":"Rename \u201c\u201d to \u201c \u201d"})"},
         {"open mode cleared",
          [&] { return WriteTools::setOpenMode(read<WriteTools::OpenModeArguments>(R"({"id":"@20","openMode":null})"), context); },
-         R"({"bars":[{"destination":{"id":"@2","kind":"existing"},"shortcuts":[{"id":"@20","isInMenuBar":true,"name":"News","target":{"kind":"url","lastVisitedURL":"https://news.example.org/story-xyz","popoverSize":{"height":700,"width":500},"sessionID":"@1","url":"https://news.example.org/"}}]}],"formatVersion":1,"sessions":[],"title":"Open \u201CNews\u201D as the default says"})"},
+         R"({"bars":[{"destination":{"id":"@2","kind":"existing"},"shortcuts":[{"id":"@20","isInMenuBar":true,"name":"News","target":{"kind":"url","lastVisitedURL":"https://news.example.org/story-xyz","popoverSize":{"height":700,"width":500},"sessionID":"@1","url":"https://news.example.org/"},"change":true}]}],"formatVersion":1,"sessions":[],"title":"Open \u201cNews\u201d as the default says"})"},
         {"open mode window",
          [&] { return WriteTools::setOpenMode(read<WriteTools::OpenModeArguments>(R"({"id":"@10","bar":"","openMode":"window"})"), context); },
-         R"({"bars":[{"destination":{"id":"@1","kind":"existing"},"shortcuts":[{"id":"@10","isInMenuBar":true,"name":"Mail","target":{"kind":"url","openMode":"window","sessionID":"@1","url":"https://mail.example.org/inbox"}}]}],"formatVersion":1,"sessions":[],"title":"Open \u201CMail\u201D in a window"})"},
+         R"({"bars":[{"destination":{"id":"@1","kind":"existing"},"shortcuts":[{"id":"@10","isInMenuBar":true,"name":"Mail","target":{"kind":"url","openMode":"window","sessionID":"@1","url":"https://mail.example.org/inbox"},"change":true}]}],"formatVersion":1,"sessions":[],"title":"Open \u201cMail\u201d in a window"})"},
     };
     expectProposals(rows);
 }
