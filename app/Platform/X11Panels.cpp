@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/x11/gdkx.h>
+#include "Platform/X11Properties.hpp"
 
 #include <algorithm>
 
@@ -17,24 +18,7 @@ using Rect = X11Placement::Rect;
 using Panel = X11Panels::Panel;
 using Edge = X11Panels::Edge;
 
-// A 32-bit property of a window as longs (the form Xlib gives them in);
-// empty when it is not set or of another type.
-std::vector<long> longs(Display* display, Window window, const char* name, Atom type) {
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> values;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, type, &actualType,
-                           &format, &count, &remaining, &data) == Success &&
-        actualType == type && format == 32 && data != nullptr) {
-        const long* items = reinterpret_cast<const long*>(data);
-        values.assign(items, items + count);
-    }
-    if (data) XFree(data);
-    return values;
-}
+using X11Properties::longs;
 
 bool isDock(Display* display, Window window) {
     const long dock = static_cast<long>(XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False));

@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/x11/gdkx.h>
+#include "Platform/X11Properties.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -22,23 +23,8 @@ Display* xDisplay(GdkDisplay* display) {
 }
 
 // A CARDINAL[] property of a window; empty when it is not set.
-std::vector<long> cardinals(Display* display, Window root, const char* name) {
-    Atom property = XInternAtom(display, name, False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> values;
-    if (XGetWindowProperty(display, root, property, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &remaining,
-                           &data) == Success &&
-        type == XA_CARDINAL && format == 32 && data != nullptr) {
-        // Format 32 arrives as longs, whatever their size.
-        const long* items = reinterpret_cast<const long*>(data);
-        values.assign(items, items + count);
-    }
-    if (data) XFree(data);
-    return values;
+std::vector<long> cardinals(Display* display, Window window, const char* name) {
+    return X11Properties::longs(display, window, name, XA_CARDINAL);
 }
 
 X11Placement::Rect screenOf(Display* display) {
