@@ -154,13 +154,15 @@ bool moveShownWindow(Gtk::Window& window, bool keepAbove,
     const bool moved = gdk_x11_display_error_trap_pop(gdkDisplay) == 0 && known;
     // Not mapped yet: the window manager places a window it maps as it
     // likes (xfwm4 at the screen's corner, over a panel), and the window may
-    // not have taken its size yet. Once the window manager has mapped it,
-    // it is moved again for the size it then has.
+    // not have taken its size yet. Once the window manager has mapped it and
+    // it has its size (it can be mapped while still 1 by 1), it is moved
+    // again for the size it then has.
     if (moved && attributes.map_state == IsUnmapped) {
         struct Again {
             std::function<X11Placement::Point(int, int, GdkDisplay*)> target;
             Window xid = 0;
             gulong handler = 0;
+            bool mapped = false;
         };
         auto* again = new Again{target, xid};
         again->handler = g_signal_connect_data(
@@ -172,18 +174,23 @@ bool moveShownWindow(Gtk::Window& window, bool keepAbove,
                     g_signal_handler_disconnect(x11Display, again->handler);
                     return FALSE;
                 }
-                if (xevent->type != MapNotify || xevent->xmap.window != again->xid) return FALSE;
+                if (xevent->type == MapNotify && xevent->xmap.window == again->xid) again->mapped = true;
+                const bool resized = xevent->type == ConfigureNotify && xevent->xconfigure.window == again->xid;
+                const bool mappedNow = xevent->type == MapNotify && xevent->xmap.window == again->xid;
+                if (!again->mapped || !(mappedNow || resized)) return FALSE;
                 GdkDisplay* gdkDisplay = GDK_DISPLAY(x11Display);
                 Display* display = gdk_x11_display_get_xdisplay(gdkDisplay);
                 gdk_x11_display_error_trap_push(gdkDisplay);
                 XWindowAttributes now{};
-                if (XGetWindowAttributes(display, again->xid, &now) != 0) {
+                const bool known = XGetWindowAttributes(display, again->xid, &now) != 0;
+                const bool sized = known && now.width > 1 && now.height > 1;
+                if (sized) {
                     const X11Placement::Point origin = again->target(now.width, now.height, gdkDisplay);
                     XMoveWindow(display, again->xid, origin.x, origin.y);
                     XFlush(display);
                 }
                 gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
-                g_signal_handler_disconnect(x11Display, again->handler);
+                if (sized || !known) g_signal_handler_disconnect(x11Display, again->handler);
                 return FALSE;
             }),
             again, [](gpointer data, GClosure*) { delete static_cast<Again*>(data); }, GConnectFlags(0));

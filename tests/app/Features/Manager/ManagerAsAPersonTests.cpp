@@ -149,8 +149,11 @@ TEST_F(ManagerAsAPersonTest, EscapeOnTheGroupDeleteQuestionKeepsTheGroupAndLogsN
             }
             return question != nullptr;
         }));
-        // The keys go to the question once it has the keyboard.
-        movePointerTo(*rootPointOf(*question));
+        // The keys go to the question once it has the keyboard; it has a
+        // place on the screen only once it is laid out.
+        std::optional<RootPoint> middle;
+        ASSERT_TRUE(iterateUntil([&] { return (middle = rootPointOf(*question)).has_value(); }));
+        movePointerTo(*middle);
         ASSERT_TRUE(iterateUntil([&] { return question->is_active(); }));
         pressKeys("Escape");
         ASSERT_TRUE(iterateUntil([&] { return !contents().pendingDeletion(); }));
