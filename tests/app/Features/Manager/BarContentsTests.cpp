@@ -322,13 +322,7 @@ TEST_F(BarContentsTest, AnEmptyBarShowsThePlaceholderUntilSomethingIsAdded) {
 
 TEST_F(BarContentsTest, ABarWhoseFileCouldNotBeReadSaysSoAndOffersNoEditThatWouldBeLost) {
     writeText(file("library.json"), "\x01\x02 not a library");
-    store = makeStore();
-    settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder / "settings.json", executor));
-    module = ManagerModule::make(executor, *settings, *store, &inbox);
-    module->useEditor({icons, resolver, apps, bookmarks, PageTitle::fetcher(std::make_shared<PageTitle>())});
-    module->request("");
-    iterateUntil([&] { return module->window().window()->get_mapped(); });
-    executor.runPending();
+    open();
     ASSERT_TRUE(store->isHeldAfterCorruption());
 
     EXPECT_TRUE(contents().showsDamage());

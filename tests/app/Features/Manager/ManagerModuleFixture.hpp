@@ -44,6 +44,10 @@ public:
     // The showing bar holds the shortcuts; the window is shown on it.
     void start(std::vector<Shortcut> shortcuts) {
         write("library.json", Library(1, std::move(shortcuts)));
+        open();
+    }
+    // The store over what the folder holds, and the window shown on it.
+    void open() {
         store = makeStore();
         settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder / "settings.json", executor));
         module = ManagerModule::make(executor, *settings, *store, &inbox);
