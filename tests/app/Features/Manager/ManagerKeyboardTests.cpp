@@ -43,7 +43,11 @@ public:
         return true;
     }
     bool focusOn(GtkAccessibleRole role, const char* name) {
-        return iterateUntil([&] { return focusIsOn(*window, role, name); }, std::chrono::seconds(2));
+        // The focus can be moved by work the views posted to the executor.
+        return iterateUntil([&] {
+            executor.runPending();
+            return focusIsOn(*window, role, name);
+        }, std::chrono::seconds(2));
     }
     GtkWidget* find(GtkAccessibleRole role, const char* name) {
         return findByRole(GTK_WIDGET(window->gobj()), role, name);
