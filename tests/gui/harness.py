@@ -79,8 +79,13 @@ def keep_evidence(session, context, name):
     except Exception as error:
         print("no screenshot:", error)
     for index, app in enumerate(context.apps):
+        if app.process and app.process.poll() is not None:
+            print("   vellquin had ended, with status", app.process.returncode)
         if os.path.exists(app.log_path):
             shutil.copy(app.log_path, os.path.join(folder, "app-%d.log" % index))
+            # The log's end in the output too: on a CI machine the folder is gone.
+            tail = app.log().splitlines()[-30:]
+            print("   the end of its log:\n" + "\n".join("   | " + line for line in tail))
         try:
             import atspi
             if app.process:
