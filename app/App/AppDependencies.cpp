@@ -1,5 +1,6 @@
 #include "App/AppDependencies.hpp"
 
+#include "App/BrowserLoader.hpp"
 #include "App/TestEditHook.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/Workspace.hpp"
@@ -38,10 +39,6 @@ AppDependencies::AppDependencies(Executor& executor)
         auto module = link.lock();
         return module ? module->installedApps() : std::vector<InstalledApp>{};
     });
-    browser_ = BrowserModule::make(executor, supportDirectory_);
-    browser_->useWorkspace(opening_->sharedWorkspace());
-    browser_->makePanel(*libraryStore_);
-    browser_->makeWindows(*libraryStore_);
     menuBar_ = MenuBarModule::make(executor, *settings_, *libraryStore_, *icons_, opening_->workspace(),
                                    opening_->bookmarks());
     keys_ = KeysModule::make(executor, *settings_, *libraryStore_);
@@ -68,7 +65,6 @@ void AppDependencies::wire() {
     std::weak_ptr<MenuBarModule> menuBar = menuBar_;
     std::weak_ptr<KeysModule> keys = keys_;
     std::weak_ptr<WelcomeModule> welcome = welcome_;
-    std::weak_ptr<BrowserModule> browser = browser_;
 
     // A dialog asked from the tray goes over the drop panel while it shows,
     // else over the Manager while it is open.
@@ -98,12 +94,10 @@ void AppDependencies::wire() {
     menuBar_->onScroll = [keys](int delta, bool horizontal) {
         if (auto module = keys.lock()) module->scrolled(delta, horizontal);
     };
-    menuBar_->setPlaying([browser] {
-        auto module = browser.lock();
-        return module ? module->playingIDs() : std::unordered_set<ID<Shortcut>>{};
-    });
-    browser_->playingChanged().connect([menuBar] {
-        if (auto module = menuBar.lock()) module->playingChanged();
+    menuBar_->setPlaying([weak] {
+        auto root = weak.lock();
+        BrowserPort* browser = root ? root->loadedBrowser() : nullptr;
+        return browser ? browser->playingIDs() : std::unordered_set<ID<Shortcut>>{};
     });
 
     opening_->showManager = showManager;
@@ -163,9 +157,9 @@ void AppDependencies::wire() {
     });
 
     std::weak_ptr<SettingsModule> settingsModule = settingsModule_;
-    settingsModule_->blockerError = [browser]() -> Observable<std::optional<std::string>>* {
-        auto module = browser.lock();
-        return module ? &module->blockerError() : nullptr;
+    settingsModule_->blockerError = [weak]() -> Observable<std::optional<std::string>>* {
+        auto root = weak.lock();
+        return root ? &root->blockerError_ : nullptr;
     };
     settingsModule_->failedHotKeys = [keys]() -> Observable<std::set<int>>* {
         auto module = keys.lock();
@@ -212,11 +206,10 @@ void AppDependencies::wire() {
     wireManagerPorts();
 }
 
-void AppDependencies::wirePanel() {
+BrowserPort::PanelHooks AppDependencies::panelHooks() {
     std::weak_ptr<AppDependencies> weak = weak_from_this();
-    std::weak_ptr<BrowserModule> browser = browser_;
     std::weak_ptr<MenuBarModule> menuBar = menuBar_;
-    BrowserModule::PanelHooks panel;
+    BrowserPort::PanelHooks panel;
     panel.defaults = [weak] {
         auto root = weak.lock();
         return root ? root->settings_->browsing() : BrowsingDefaults::standard();
@@ -234,10 +227,59 @@ void AppDependencies::wirePanel() {
         auto module = menuBar.lock();
         return module ? module->apps() : nullptr;
     };
-    browser_->connectPanel(std::move(panel));
+    return panel;
+}
+
+BrowserPort* AppDependencies::browser() {
+    if (!browser_ && !browserFailed_) {
+        browser_ = BrowserLoader::load(executor_, supportDirectory_);
+        browserFailed_ = !browser_;
+        if (browser_) setUpBrowser();
+    }
+    return browser_.get();
+}
+
+void AppDependencies::setUpBrowser() {
+    std::weak_ptr<MenuBarModule> menuBar = menuBar_;
+    browser_->useWorkspace(opening_->sharedWorkspace());
+    browser_->makePanelAndWindows(*libraryStore_);
+    browser_->connectPanel(panelHooks());
+    browser_->panelAnchor = [menuBar](ID<Shortcut> id) -> std::optional<X11Placement::Point> {
+        auto module = menuBar.lock();
+        return module ? module->anchor(id) : std::nullopt;
+    };
+    // The context rows say whether a window shows the shortcut.
+    browser_->onWindowsChanged = [menuBar] {
+        if (auto module = menuBar.lock()) module->refreshMenus();
+    };
+    browser_->playingChanged().connect([menuBar] {
+        if (auto module = menuBar.lock()) module->playingChanged();
+    });
+    browser_->manageAccounts(*libraryStore_);
+    Observable<std::optional<std::string>>& error = browser_->blockerError();
+    blockerError_.set(*error);
+    error.changed().connect([this, &error] { blockerError_.set(*error); });
+    if (started_) startBrowser();
+}
+
+void AppDependencies::startBrowser() {
+    if (browserStarted_) return;
+    browserStarted_ = true;
+    // Returns at once: the rule file is hashed and read on threads of its
+    // own, and pages that ask before the rules are in hand wait for them.
+    browser_->prepareBlocker();
+    browser_->startPanel();
+    browser_->followBrowsingDefaults(*settings_);
+    browser_->removeOrphanSessionData(*libraryStore_);
+}
+
+void AppDependencies::wirePanel() {
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    std::weak_ptr<MenuBarModule> menuBar = menuBar_;
     Opener::PanelBrowser shown;
-    shown.show = [browser](const Shortcut& shortcut, X11Placement::Point at) {
-        if (auto module = browser.lock()) module->showInPanel(shortcut, at);
+    shown.show = [weak](const Shortcut& shortcut, X11Placement::Point at) {
+        auto root = weak.lock();
+        if (BrowserPort* browser = root ? root->browser() : nullptr) browser->showInPanel(shortcut, at);
     };
     // The shortcut's tray item, else the own icon, else the pointer.
     shown.anchorFallback = [menuBar](const Shortcut& shortcut) -> Opener::Anchor {
@@ -251,45 +293,51 @@ void AppDependencies::wirePanel() {
 }
 
 void AppDependencies::wireWindows() {
-    std::weak_ptr<BrowserModule> browser = browser_;
-    std::weak_ptr<MenuBarModule> menuBar = menuBar_;
-    browser_->panelAnchor = [menuBar](ID<Shortcut> id) -> std::optional<X11Placement::Point> {
-        auto module = menuBar.lock();
-        return module ? module->anchor(id) : std::nullopt;
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    // Only a loaded browser can have a window, a page or pending edits.
+    auto loaded = [weak]() -> BrowserPort* {
+        auto root = weak.lock();
+        return root ? root->loadedBrowser() : nullptr;
     };
-    // The context rows say whether a window shows the shortcut.
-    browser_->onWindowsChanged = [menuBar] {
-        if (auto module = menuBar.lock()) module->refreshMenus();
+    auto loading = [weak]() -> BrowserPort* {
+        auto root = weak.lock();
+        return root ? root->browser() : nullptr;
     };
     Opener::WindowBrowser windows;
-    windows.isOpen = [browser](const ID<Shortcut>& id) {
-        auto module = browser.lock();
-        return module && module->isInWindow(id);
+    windows.isOpen = [loaded](const ID<Shortcut>& id) {
+        BrowserPort* browser = loaded();
+        return browser && browser->isInWindow(id);
     };
-    windows.front = [browser](const ID<Shortcut>& id) {
-        if (auto module = browser.lock()) module->frontWindow(id);
+    windows.front = [loaded](const ID<Shortcut>& id) {
+        if (BrowserPort* browser = loaded()) browser->frontWindow(id);
     };
-    windows.show = [browser](const Shortcut& shortcut, const URLTarget& target) {
-        if (auto module = browser.lock()) module->showInWindow(shortcut, target);
+    windows.show = [loading](const Shortcut& shortcut, const URLTarget& target) {
+        if (BrowserPort* browser = loading()) browser->showInWindow(shortcut, target);
     };
     opening_->setWindowBrowser(std::move(windows));
-    // Edits of the showing bar's shortcuts from the tray menus go through the panel.
+    // Edits of the showing bar's shortcuts from the tray menus go through
+    // the panel, which holds them while it shows; with no browser loaded no
+    // panel shows, so they are written at once.
     MenuBarModule::PageHooks contexts;
-    contexts.record = [browser](const ShortcutChange& change, ID<Shortcut> id) {
-        if (auto module = browser.lock()) module->recordInPanel(change, id);
+    contexts.record = [weak, loaded](const ShortcutChange& change, ID<Shortcut> id) {
+        if (BrowserPort* browser = loaded()) {
+            browser->recordInPanel(change, id);
+        } else if (auto root = weak.lock()) {
+            root->libraryStore_->mutate([&](Library& library) { library.apply(change, id); });
+        }
     };
-    contexts.persistPending = [browser] {
-        if (auto module = browser.lock()) module->persistPanelEdits();
+    contexts.persistPending = [loaded] {
+        if (BrowserPort* browser = loaded()) browser->persistPanelEdits();
     };
-    contexts.isWindow = [browser](ID<Shortcut> id) {
-        auto module = browser.lock();
-        return module && module->isInWindow(id);
+    contexts.isWindow = [loaded](ID<Shortcut> id) {
+        BrowserPort* browser = loaded();
+        return browser && browser->isInWindow(id);
     };
-    contexts.moveToPanel = [browser](ID<Shortcut> id) {
-        if (auto module = browser.lock()) module->moveToPanel(id);
+    contexts.moveToPanel = [loaded](ID<Shortcut> id) {
+        if (BrowserPort* browser = loaded()) browser->moveToPanel(id);
     };
-    contexts.moveToWindow = [browser](ID<Shortcut> id) {
-        if (auto module = browser.lock()) module->moveToWindow(id);
+    contexts.moveToWindow = [loading](ID<Shortcut> id) {
+        if (BrowserPort* browser = loading()) browser->moveToWindow(id);
     };
     menuBar_->connectPages(std::move(contexts));
 }
@@ -299,19 +347,16 @@ void AppDependencies::start() {
     started_ = true;
     menuBar_->makeMenus();
     keys_->start();
-    // Returns at once: the rule file is hashed and read on threads of its
-    // own, and pages that ask before the rules are in hand wait for them.
-    browser_->prepareBlocker();
     settingsModule_->startUpdates();
     appearance_->start();
     if (auto gtk = Gtk::Settings::get_default()) {
-        std::weak_ptr<BrowserModule> browser = browser_;
-        gtk->property_gtk_application_prefer_dark_theme().signal_changed().connect([browser] {
-            if (auto module = browser.lock()) module->systemAppearanceChanged();
+        std::weak_ptr<AppDependencies> weak = weak_from_this();
+        gtk->property_gtk_application_prefer_dark_theme().signal_changed().connect([weak] {
+            auto root = weak.lock();
+            if (BrowserPort* browser = root ? root->loadedBrowser() : nullptr) browser->systemAppearanceChanged();
         });
     }
-    browser_->startPanel();
-    observeBrowsingDefaults();
+    if (browser_) startBrowser();
     assistantLink_->start();
     menuBar_->install();
     settingsModule_->startLoginItem();
@@ -326,18 +371,13 @@ void AppDependencies::start() {
     }
     Log::app().notice("Vellquin started");
     TestEditHook::apply(*libraryStore_);
-    browser_->removeOrphanSessionData(*libraryStore_);
-}
-
-void AppDependencies::observeBrowsingDefaults() {
-    browser_->followBrowsingDefaults(*settings_);
 }
 
 void AppDependencies::willTerminate() {
     // The windows' sizes, the panel's pending edits and the visit of a page
     // it shows go into the library before the stores write.
     // The window sizes first, then the panel's edits.
-    browser_->persistPending();
+    if (browser_) browser_->persistPending();
     libraryStore_->flush();
     grants_->flush();
     manager_->willTerminate();

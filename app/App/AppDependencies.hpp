@@ -9,8 +9,12 @@
 // make() creates, in this order: the login item, the preferences, the
 // support folder, the library store (with the starter bars on a first
 // launch), the folder-grant store, then the modules: icons, opening, the
-// assistant link (and the add-shortcut flow over its app scan), the browser, the menu bar, the keys, the introduction,
-// the Manager and Settings; then wire(). start() starts them (the menus, the keys, the
+// assistant link (and the add-shortcut flow over its app scan), the menu bar, the keys, the introduction,
+// the Manager and Settings; then wire(). The browser is a module loaded on
+// its first need (a page shown in the panel or a window, an account's
+// website data), and set up and started then; until then nothing of WebKit
+// is mapped, and what only a shown page could answer (a window, a playing
+// page, the panel's pending edits) is answered without it. start() starts them (the menus, the keys, the
 // content blocker's preparation, the window appearance, the browsing-defaults
 // observer, the assistant link, the tray items) and, last, the removal of
 // website data no account uses; willTerminate() writes what the stores and
@@ -20,7 +24,7 @@
 #include "Core/AppSettings.hpp"
 #include "Core/WindowAppearance.hpp"
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
-#include "Features/Browser/BrowserModule.hpp"
+#include "Features/Browser/BrowserPort.hpp"
 #include "Features/Editor/AddShortcutFlow.hpp"
 #include "Features/Icons/IconsModule.hpp"
 #include "Features/Keys/KeysModule.hpp"
@@ -81,7 +85,10 @@ public:
     IconsModule& icons() { return *icons_; }
     OpeningModule& opening() { return *opening_; }
     AssistantLinkModule& assistantLink() { return *assistantLink_; }
-    BrowserModule& browser() { return *browser_; }
+    // The browser, loaded on its first need; null when it cannot load.
+    BrowserPort* browser();
+    // The browser if it is loaded, else null.
+    BrowserPort* loadedBrowser() { return browser_.get(); }
     MenuBarModule& menuBar() { return *menuBar_; }
     KeysModule& keys() { return *keys_; }
     WelcomeModule& welcome() { return *welcome_; }
@@ -103,8 +110,11 @@ private:
     // The Manager's account operations (the proposal inbox's account
     // removal too), and its bar pane's add menu and import.
     void wireManagerPorts();
-    // The blocker's ad-blocking default follows the browsing defaults.
-    void observeBrowsingDefaults();
+    // The browser just loaded: its parts made and its ports connected, and
+    // started when the app is.
+    void setUpBrowser();
+    void startBrowser();
+    BrowserPort::PanelHooks panelHooks();
 
     Executor& executor_;
     std::unique_ptr<AppSettings> settings_;
@@ -117,7 +127,11 @@ private:
     std::shared_ptr<OpeningModule> opening_;
     std::shared_ptr<AssistantLinkModule> assistantLink_;
     std::shared_ptr<AddShortcutFlow> addShortcutFlow_;
-    std::shared_ptr<BrowserModule> browser_;
+    // The blocker's last failure, as the loaded browser says it, for Settings.
+    Observable<std::optional<std::string>> blockerError_;
+    std::shared_ptr<BrowserPort> browser_;
+    bool browserFailed_ = false;
+    bool browserStarted_ = false;
     std::shared_ptr<MenuBarModule> menuBar_;
     std::shared_ptr<KeysModule> keys_;
     std::shared_ptr<WelcomeModule> welcome_;

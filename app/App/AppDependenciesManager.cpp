@@ -6,16 +6,20 @@
 namespace vellquin {
 
 void AppDependencies::wireManagerPorts() {
-    browser_->manageAccounts(*libraryStore_);
-    std::weak_ptr<BrowserModule> browser = browser_;
+    // An account's website data is the browser's: it loads for them.
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    auto browser = [weak]() -> BrowserPort* {
+        auto root = weak.lock();
+        return root ? root->browser() : nullptr;
+    };
     auto deleteSession = [browser](ID<Session> id) {
-        if (auto module = browser.lock()) module->deleteSession(id);
+        if (BrowserPort* loaded = browser()) loaded->deleteSession(id);
     };
     manager_->accounts.siteCount = [browser](ID<Session> id, std::function<void(std::optional<std::size_t>)> done) {
-        if (auto module = browser.lock()) module->siteCount(id, std::move(done));
+        if (BrowserPort* loaded = browser()) loaded->siteCount(id, std::move(done));
     };
     manager_->accounts.clearData = [browser](ID<Session> id, std::function<void()> done) {
-        if (auto module = browser.lock()) module->clearSessionData(id, std::move(done));
+        if (BrowserPort* loaded = browser()) loaded->clearSessionData(id, std::move(done));
     };
     manager_->accounts.deleteSession = deleteSession;
     // An applied proposal's account removal runs the same steps.

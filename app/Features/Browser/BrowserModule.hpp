@@ -11,10 +11,13 @@
 // windows(), moveToWindow(), moveToPanel()), which the module connects to
 // the panel, and, once manageAccounts() has the store, the account
 // operations (accounts()). Pages keep a plain pointer to the blocker, so
-// the module outlives the pages it made. Main thread only.
+// the module outlives the pages it made. It is the browser behind
+// BrowserPort, which the program reaches through the browser module's entry
+// (BrowserPortEntry.cpp). Main thread only.
 
 #include "Features/Browser/BrowserPage.hpp"
 #include "Features/Browser/BrowserPopoverController.hpp"
+#include "Features/Browser/BrowserPort.hpp"
 #include "Features/Browser/BrowserWindowController.hpp"
 #include "Features/Browser/ContentBlocker.hpp"
 #include "Features/Browser/PlayingPages.hpp"
@@ -34,7 +37,7 @@ namespace vellquin {
 class AppSettings;
 class LibraryStore;
 
-class BrowserModule : public std::enable_shared_from_this<BrowserModule> {
+class BrowserModule : public BrowserPort, public std::enable_shared_from_this<BrowserModule> {
 public:
     // The application id, which names the blocker's compiled filters.
     static constexpr const char* blockerBundleID = "com.tessaloven.Vellquin";
@@ -57,15 +60,15 @@ public:
     BrowserModule& operator=(const BrowserModule&) = delete;
 
     // Loads or compiles the blocking rules, once; returns at once.
-    void prepareBlocker() { blocker_->prepare(); }
+    void prepareBlocker() override { blocker_->prepare(); }
     // Keeps the blocker's ad-blocking default equal to the settings'
     // browsing().blocksAds: now and after every change of a preference that
     // feeds it.
-    void followBrowsingDefaults(AppSettings& settings);
+    void followBrowsingDefaults(AppSettings& settings) override;
     // The blocker's app-wide ad-blocking default.
     Observable<bool>& blocksAdsByDefault() { return blocker_->blocksAdsByDefault(); }
     // The sentence of the blocker's last failure, for Settings.
-    Observable<std::optional<std::string>>& blockerError() { return blocker_->lastError(); }
+    Observable<std::optional<std::string>>& blockerError() override { return blocker_->lastError(); }
 
     SessionStores& sessions() { return sessions_; }
     PlayingPages& playingPages() { return playingPages_; }
@@ -75,7 +78,7 @@ public:
     // Where pages hand addresses to other apps (the opening module's
     // workspace): given to the panel and every page made afterwards. Without
     // one, nothing is handed on.
-    void useWorkspace(std::shared_ptr<WorkspaceOpening> workspace) { workspace_ = std::move(workspace); }
+    void useWorkspace(std::shared_ptr<WorkspaceOpening> workspace) override { workspace_ = std::move(workspace); }
     // The application name at the end of every page's agent text.
     const std::string& applicationName() const { return applicationName_; }
     // The browser version the agent templates carry.
@@ -99,16 +102,12 @@ public:
     BrowserWindowController& makeWindows(LibraryStore& store);
     // Null before makeWindows().
     BrowserWindowController* windows() { return windows_.get(); }
+    void makePanelAndWindows(LibraryStore& store) override { makeWindows(store); }
     // Shows a web shortcut's page in a window at the panel's size.
-    void moveToWindow(ID<Shortcut> id);
+    void moveToWindow(ID<Shortcut> id) override;
     // Shows a window's page in the panel under the shortcut's tray item at
     // the window's size; without a tray item the window just closes.
-    void moveToPanel(ID<Shortcut> id);
-    // Where the shortcut's panel hangs: its tray item's point (root-given).
-    std::function<std::optional<X11Placement::Point>(ID<Shortcut>)> panelAnchor;
-    // The set of shortcuts with a window changed (the tray menus' rows
-    // depend on it).
-    std::function<void()> onWindowsChanged;
+    void moveToPanel(ID<Shortcut> id) override;
 
     // An account is being removed: the windows browsing in it close, then
     // its pages go, except those that keep playing.
@@ -130,61 +129,55 @@ public:
     // no shortcut of any bar uses, as the library is then. Nothing when the
     // showing bar is unreadable or another bar does not read. The store
     // must outlive the module.
-    void removeOrphanSessionData(LibraryStore& store);
+    void removeOrphanSessionData(LibraryStore& store) override;
     // Makes the account operations over the store, once; the store must
     // outlive the module.
-    void manageAccounts(LibraryStore& store);
+    void manageAccounts(LibraryStore& store) override;
     // Null before manageAccounts().
     SessionOperations* accounts() { return accounts_.get(); }
 
     // The ports the app's root uses, so it never reaches into the panel,
     // the windows or the account operations; each does nothing (or says
     // no) while its part is not made yet.
-    struct PanelHooks {
-        std::function<BrowsingDefaults()> defaults;
-        std::function<PlainAppearance()> appearance;
-        std::function<void(ID<Shortcut>)> onEditShortcut;
-        std::function<std::shared_ptr<const ShortcutMenu::Apps>()> apps;
-    };
-    void connectPanel(PanelHooks hooks);
-    void startPanel() {
+    void connectPanel(PanelHooks hooks) override;
+    void startPanel() override {
         if (panel_) panel_->start();
     }
-    void showInPanel(const Shortcut& shortcut, X11Placement::Point at) {
+    void showInPanel(const Shortcut& shortcut, X11Placement::Point at) override {
         if (panel_) panel_->show(shortcut, at);
     }
-    void recordInPanel(const ShortcutChange& change, ID<Shortcut> id) {
+    void recordInPanel(const ShortcutChange& change, ID<Shortcut> id) override {
         if (panel_) panel_->record(change, id);
     }
-    void systemAppearanceChanged() {
+    void systemAppearanceChanged() override {
         if (panel_) panel_->systemAppearanceChanged();
     }
     // Writes the windows' sizes, then the panel's pending edits.
-    void persistPending() {
+    void persistPending() override {
         if (windows_) windows_->persistPending();
         if (panel_) panel_->persistPending(true);
     }
-    void persistPanelEdits() {
+    void persistPanelEdits() override {
         if (panel_) panel_->persistPending(true);
     }
-    bool isInWindow(ID<Shortcut> id) const { return windows_ && windows_->isOpen(id); }
-    void frontWindow(ID<Shortcut> id) {
+    bool isInWindow(ID<Shortcut> id) const override { return windows_ && windows_->isOpen(id); }
+    void frontWindow(ID<Shortcut> id) override {
         if (windows_) windows_->front(id);
     }
-    void showInWindow(const Shortcut& shortcut, const URLTarget& target) {
+    void showInWindow(const Shortcut& shortcut, const URLTarget& target) override {
         if (windows_) windows_->show(shortcut, target);
     }
-    void deleteSession(ID<Session> id) {
+    void deleteSession(ID<Session> id) override {
         if (accounts_) accounts_->deleteSession(id);
     }
-    void siteCount(ID<Session> id, std::function<void(std::optional<std::size_t>)> done) {
+    void siteCount(ID<Session> id, std::function<void(std::optional<std::size_t>)> done) override {
         if (accounts_) accounts_->siteCount(id, std::move(done));
     }
-    void clearSessionData(ID<Session> id, std::function<void()> done) {
+    void clearSessionData(ID<Session> id, std::function<void()> done) override {
         if (accounts_) accounts_->clearSessionData(id, std::move(done));
     }
-    const std::unordered_set<ID<Shortcut>>& playingIDs() const { return playingPages_.ids(); }
-    sigc::signal<void()>& playingChanged() { return playingPages_.changed(); }
+    const std::unordered_set<ID<Shortcut>>& playingIDs() const override { return playingPages_.ids(); }
+    sigc::signal<void()>& playingChanged() override { return playingPages_.changed(); }
 
 private:
     BrowserModule(Executor& executor, const SupportDirectory& supportDirectory, std::filesystem::path cacheRoot,

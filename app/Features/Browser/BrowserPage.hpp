@@ -29,6 +29,7 @@
 #include "Features/Browser/PageNavigationPolicy.hpp"
 #include "Features/Browser/PageQuestions.hpp"
 #include "Features/Browser/PageScripts.hpp"
+#include "Features/Browser/PlainAppearance.hpp"
 #include "Library/ContentSize.hpp"
 #include "Library/ID.hpp"
 #include "Library/PageAppearance.hpp"
@@ -54,9 +55,6 @@ namespace vellquin {
 class ContentBlocking;
 class SiteTrust;
 class WorkspaceOpening;
-
-// The two looks a web view can be shown in.
-enum class PlainAppearance { light, dark };
 
 // The look a page's view takes, given the app's own: `system` follows the
 // app, `light` and `dark` are themselves, `forcedDark` is dark.

@@ -1,7 +1,8 @@
 // The vellquin program as a child process on a private home folder: what it
 // writes on a first and a later start, a second launch handing its
 // arguments to the first, an alert with a parent window, a clean quit on
-// SIGTERM and SIGINT, and the help and version answers.
+// SIGTERM and SIGINT, the help and version answers, and the browser
+// mapped only once a page is asked for.
 
 #include "App/AppDelegate.hpp"
 #include "support/AppProcess.hpp"
@@ -16,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <map>
 #include <random>
 
@@ -328,6 +330,56 @@ TEST_F(AppProcessTest, ADamagedBarIsHeldThroughAnAssistantsEditAndAQuit) {
     const std::size_t first = lines.find(said);
     EXPECT_NE(first, std::string::npos) << lines;
     EXPECT_EQ(lines.find(said, first + 1), std::string::npos) << lines;
+}
+
+// Whether the process maps a file whose name holds `name`.
+bool maps(pid_t pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find(name) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST_F(AppProcessTest, TheBrowserIsMappedOnlyOnceAPageIsAskedFor) {
+    const fs::path data = home / "data" / "Vellquin";
+    fs::create_directories(data);
+    const std::string bar = "4A3C1E52-0D4B-4F0B-9C53-8E1F0A7B6D21";
+    const std::string shortcut = "00000000-0000-4000-8000-000000000010";
+    writeText(data / "bars.json", R"({ "activeID" : ")" + bar + R"(", "bars" : [ { "file" : "library.json", "id" : ")" +
+                                      bar + R"(", "name" : "Work" } ] })");
+    // A loopback port nothing listens on: the page fails at once.
+    writeText(data / "library.json", R"({ "schemaVersion" : 1, "shortcuts" : [ { "id" : ")" + shortcut +
+                                         R"(", "name" : "Here", "isInMenuBar" : true, "target" : { "kind" : "url", )"
+                                         R"("url" : "http://127.0.0.1:9/", "openMode" : "popover" } } ] })");
+    fs::create_directories(home / "config" / "Vellquin");
+    writeText(home / "config" / "Vellquin" / "settings.json",
+              R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true }, )"
+              R"("loginItemOffered" : { "bool" : true } })");
+    const fs::path runtime = home / "run";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), log("browser"), {}, {"XDG_RUNTIME_DIR=" + runtime.string()});
+    ASSERT_TRUE(app.waitForLog(started)) << app.log();
+    ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
+    for (const char* library : {"vellquin-browser.so", "libwebkitgtk-6.0", "libjavascriptcoregtk-6.0"}) {
+        EXPECT_FALSE(maps(app.pid(), library)) << library;
+    }
+
+    const nlohmann::json opened = nlohmann::json::parse(
+        askTheApp(socketPath, R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"open_shortcut",)"
+                              R"("arguments":{"id":")" + shortcut + R"("}}})"),
+        nullptr, false);
+    ASSERT_TRUE(opened.contains("result")) << opened.dump();
+    EXPECT_NE(opened["result"].value("isError", false), true) << opened.dump();
+    EXPECT_TRUE(app.waitForLog("loaded the browser from")) << app.log();
+    EXPECT_TRUE(maps(app.pid(), "libwebkitgtk-6.0")) << app.log();
+
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << app.log();
 }
 
 } // namespace

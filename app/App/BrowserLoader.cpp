@@ -1,0 +1,52 @@
+#include "App/BrowserLoader.hpp"
+
+#include "Platform/Log.hpp"
+
+#include <gmodule.h>
+
+#include <system_error>
+
+namespace vellquin::BrowserLoader {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> candidates(const fs::path& program) {
+    std::vector<fs::path> found{program.parent_path() / moduleName};
+    const fs::path buildTree = VELLQUIN_BUILD_TREE;
+    const fs::path relative = program.lexically_relative(buildTree);
+    const bool inBuildTree = !relative.empty() && *relative.begin() != "..";
+    found.push_back((inBuildTree ? fs::path(VELLQUIN_BUILD_MODULE_DIR) : fs::path(VELLQUIN_MODULE_DIR)) / moduleName);
+    return found;
+}
+
+std::shared_ptr<BrowserPort> load(Executor& executor, const SupportDirectory& supportDirectory) {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    std::string failures;
+    for (const fs::path& path : candidates(program)) {
+        if (!fs::exists(path, error)) continue;
+        // Its own symbols stay its own; what it shares with the program
+        // (the kit, the platform, the shared widgets) is the program's.
+        GModule* module = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
+        if (!module) {
+            failures += std::string(" ") + g_module_error();
+            continue;
+        }
+        gpointer symbol = nullptr;
+        if (!g_module_symbol(module, browserPortEntryName, &symbol) || !symbol) {
+            failures += " " + path.string() + " has no entry";
+            g_module_close(module);
+            continue;
+        }
+        g_module_make_resident(module);
+        std::shared_ptr<BrowserPort> browser;
+        reinterpret_cast<BrowserPortEntry>(symbol)(executor, supportDirectory, browser);
+        Log::app().notice("loaded the browser from " + path.string());
+        return browser;
+    }
+    Log::app().error("cannot load the browser (" + std::string(moduleName) + "):" +
+                     (failures.empty() ? std::string(" not found") : failures));
+    return nullptr;
+}
+
+} // namespace vellquin::BrowserLoader

@@ -1,0 +1,30 @@
+#pragma once
+// Loads the browser module (vellquin-browser.so, with WebKit under it) and
+// makes the browser behind its port. The module is looked for beside the
+// program, then, for a program in the build tree, in the build tree's app
+// folder, else in the installed library folder. Once loaded it stays.
+// Main thread only.
+
+#include "Features/Browser/BrowserPort.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace vellquin {
+
+class SupportDirectory;
+
+namespace BrowserLoader {
+
+// The module's file name.
+inline constexpr const char* moduleName = "vellquin-browser.so";
+
+// Where the module is looked for, in order, for the program at `program`.
+std::vector<std::filesystem::path> candidates(const std::filesystem::path& program);
+
+// The browser, or null (logged) when no module loads or its entry is missing.
+std::shared_ptr<BrowserPort> load(Executor& executor, const SupportDirectory& supportDirectory);
+
+} // namespace BrowserLoader
+} // namespace vellquin
