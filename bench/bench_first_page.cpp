@@ -1,0 +1,164 @@
+// The first page after the program's start, beside the smallest WebKitGTK
+// program (bench/support/MinimalWebView.cpp) on the same loopback page:
+//   - the anchor: from starting that program to its page loaded;
+//   - the app: started on a home with one web shortcut, idle, then asked
+//     through its assistant socket to open the shortcut (as a click on its
+//     icon would); from the request to the page loaded. The browser module
+//     and WebKit are loaded by that first page.
+// The page says it has loaded by fetching /loaded from its load handler, so
+// both are timed by the same event. A first run of the app, not timed,
+// compiles the blocking rules, as the first start after an install does.
+// Needs a display and a session bus:
+//   xvfb-run -a dbus-run-session -- build-bench/bench/bench_first_page
+#include "app/Features/Icons/LoopbackServer.hpp"
+#include "support/AppProcess.hpp"
+
+#include "kit/Storage/TemporaryFolder.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <glib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+using vellquin::testing::AppProcess;
+using vellquin::testing::LoopbackServer;
+using vellquin::testing::pollUntil;
+
+namespace {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* shortcutID = "00000000-0000-4000-8000-000000000010";
+
+void write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+// One loopback page whose load handler fetches /loaded.
+class Page {
+public:
+    Page() {
+        server.answer("/", {200, "text/html",
+                            "<html><body style='background:#f0f'>A page"
+                            "<script>addEventListener('load', () => fetch('/loaded'));</script></body></html>"});
+        server.answer("/loaded", {200, "text/plain", "ok"});
+    }
+    std::size_t loads() const { return std::count(server.requests().begin(), server.requests().end(), "/loaded"); }
+    // Seconds from `from` until the page has loaded once more than `before`.
+    std::optional<double> waitForLoad(std::size_t before, Clock::time_point from) {
+        if (!vellquin::testing::spinUntil([&] { return loads() > before; }, std::chrono::seconds(60))) return {};
+        return std::chrono::duration<double>(Clock::now() - from).count();
+    }
+    LoopbackServer server;
+};
+
+// A home with one bar holding the page's shortcut, past the introduction,
+// with the assistant socket in a runtime folder of its own.
+struct AppHome {
+    explicit AppHome(const std::string& url) {
+        const fs::path data = home.path() / "data" / "Vellquin";
+        const std::string bar = "4A3C1E52-0D4B-4F0B-9C53-8E1F0A7B6D21";
+        write(data / "bars.json", R"({ "activeID" : ")" + bar + R"(", "bars" : [ { "file" : "library.json", "id" : ")" +
+                                      bar + R"(", "name" : "Work" } ] })");
+        write(data / "library.json",
+              R"({ "schemaVersion" : 1, "shortcuts" : [ { "id" : ")" + std::string(shortcutID) +
+                  R"(", "name" : "Page", "isInMenuBar" : true, "target" : { "kind" : "url", "url" : ")" + url +
+                  R"(", "openMode" : "popover" } } ] })");
+        write(home.path() / "config" / "Vellquin" / "settings.json",
+              R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true }, )"
+              R"("loginItemOffered" : { "bool" : true } })");
+        fs::create_directories(runtime());
+        fs::permissions(runtime(), fs::perms::owner_all);
+    }
+    fs::path runtime() const { return home.path() / "run"; }
+    fs::path socket() const { return runtime() / "vellquin" / "vellquin.sock"; }
+    vellquin::testing::TemporaryFolder home;
+};
+
+bool askToOpen(const fs::path& socketPath) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return false;
+    }
+    const std::string request = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"open_shortcut",)"
+                                R"("arguments":{"id":")" + std::string(shortcutID) + "\"}}}\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    char buffer[4096];
+    const bool answered = ::recv(fd, buffer, sizeof buffer, 0) > 0;
+    ::close(fd);
+    return answered;
+}
+
+// The app on the home, idle, asked for its first page: seconds from the
+// request to the page loaded.
+std::optional<double> appFirstPage(Page& page, AppHome& home, const std::string& logName) {
+    AppProcess app(VELLQUIN_APP_PATH, home.home.path(), home.home.path() / logName, {},
+                   {"XDG_RUNTIME_DIR=" + home.runtime().string()});
+    std::optional<double> seconds;
+    if (app.waitForLog("Vellquin started", std::chrono::seconds(60)) &&
+        pollUntil([&] { return fs::exists(home.socket()); }, std::chrono::seconds(10))) {
+        const std::size_t before = page.loads();
+        const Clock::time_point asked = Clock::now();
+        if (askToOpen(home.socket())) seconds = page.waitForLoad(before, asked);
+    }
+    app.signal(SIGTERM);
+    app.waitForExit();
+    return seconds;
+}
+
+void BM_MinimalWebViewStartToLoaded(benchmark::State& state) {
+    Page page;
+    for (auto _ : state) {
+        vellquin::testing::TemporaryFolder home;
+        const std::size_t before = page.loads();
+        const Clock::time_point start = Clock::now();
+        AppProcess program(VELLQUIN_MINIMAL_WEB_VIEW_PATH, home.path(), home.path() / "minimal.log",
+                           {page.server.url("/")});
+        const std::optional<double> seconds = page.waitForLoad(before, start);
+        program.signal(SIGTERM);
+        program.waitForExit();
+        if (!seconds) {
+            state.SkipWithError("the minimal program's page never loaded");
+            break;
+        }
+        state.SetIterationTime(*seconds);
+    }
+}
+BENCHMARK(BM_MinimalWebViewStartToLoaded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_AppFirstPageAfterStart(benchmark::State& state) {
+    Page page;
+    AppHome home(page.server.url("/"));
+    // Not timed: the first start after an install compiles the rules.
+    if (!appFirstPage(page, home, "first.log")) {
+        state.SkipWithError("the app's first page never loaded");
+        return;
+    }
+    int run = 0;
+    for (auto _ : state) {
+        const std::optional<double> seconds = appFirstPage(page, home, "run" + std::to_string(++run) + ".log");
+        if (!seconds) {
+            state.SkipWithError("the app's first page never loaded");
+            break;
+        }
+        state.SetIterationTime(*seconds);
+    }
+}
+BENCHMARK(BM_AppFirstPageAfterStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
