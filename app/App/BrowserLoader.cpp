@@ -15,7 +15,8 @@ std::vector<fs::path> candidates(const fs::path& program) {
     const fs::path buildTree = VELLQUIN_BUILD_TREE;
     const fs::path relative = program.lexically_relative(buildTree);
     const bool inBuildTree = !relative.empty() && *relative.begin() != "..";
-    found.push_back((inBuildTree ? fs::path(VELLQUIN_BUILD_MODULE_DIR) : fs::path(VELLQUIN_MODULE_DIR)) / moduleName);
+    found.push_back(inBuildTree ? fs::path(VELLQUIN_BUILD_MODULE_DIR) / moduleName
+                                : (program.parent_path() / VELLQUIN_MODULE_DIR_FROM_PROGRAM / moduleName).lexically_normal());
     return found;
 }
 

@@ -2,7 +2,9 @@
 // Loads the browser module (vellquin-browser.so, with WebKit under it) and
 // makes the browser behind its port. The module is looked for beside the
 // program, then, for a program in the build tree, in the build tree's app
-// folder, else in the installed library folder. Once loaded it stays.
+// folder, else in the library folder an install puts beside the program's
+// (../lib/<arch>/vellquin from bin/), so a program never loads a module of
+// another build. Once loaded it stays.
 // Main thread only.
 
 #include "Features/Browser/BrowserPort.hpp"
