@@ -108,8 +108,10 @@ public:
 
     // --- Showing and closing (BrowserPopoverShowing.cpp)
     // Shows the shortcut's page at the point; closes the panel when it shows
-    // that shortcut already; nothing for an address that is not http(s). An
-    // explicit size is kept as the shortcut's panel size.
+    // that shortcut already; nothing for an address that is not http(s). A
+    // given size (the window's the page comes from) is the size it shows at
+    // this time; it is not written: only the person's resize or a size chosen
+    // in the page menu is.
     void show(const Shortcut& shortcut, X11Placement::Point at, std::optional<ContentSize> size = std::nullopt);
     bool isShown() const;
     bool isShowing(ID<Shortcut> id) const;

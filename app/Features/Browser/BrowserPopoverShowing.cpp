@@ -35,7 +35,6 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
     const URLTarget* own = shortcut.target.urlTarget();
     if (!own || !own->supportsPopover()) return;
     const ID<Shortcut> id = shortcut.id;
-    if (size) pendingSizes_.insert_or_assign(id, PanelRules::explicitSize(*size));
     const URLTarget target = currentTarget(id).value_or(*own);
     if (isShowing(id)) {
         close();
@@ -56,10 +55,11 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
     if (std::optional<X11Placement::Rect> work = X11Placement::workArea()) {
         area = ContentSize(work->width, work->height);
     }
-    auto wanted = pendingSizes_.find(id);
-    const ContentSize panel = PanelRules::shownSize(
-        wanted != pendingSizes_.end() ? wanted->second : target.resolved(defaults()).popoverSize,
-        PanelRules::limit(area));
+    auto pending = pendingSizes_.find(id);
+    const ContentSize wanted = size                              ? PanelRules::explicitSize(*size)
+                               : pending != pendingSizes_.end() ? pending->second
+                                                                : target.resolved(defaults()).popoverSize;
+    const ContentSize panel = PanelRules::shownSize(wanted, PanelRules::limit(area));
     window_.set_default_size(static_cast<int>(panel.width), static_cast<int>(panel.height));
 
     content_.setPage(shown);

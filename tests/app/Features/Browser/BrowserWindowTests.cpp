@@ -175,14 +175,17 @@ public:
 
 } // namespace
 
-TEST_F(BrowserWindowTest, ASmallSizeOpensAtTheMinimumAndStaysPendingUntilTheWindowCloses) {
+// A given size is the one the page had in the panel, no size the person
+// chose for the window: shown, never written.
+TEST_F(BrowserWindowTest, AGivenSmallSizeOpensAtTheMinimumAndIsNotWritten) {
     Shortcut shortcut = addShortcut("Mail", "/page");
     Counter libraryChanges(store->libraryChanged());
     windows->show(shortcut, target(shortcut), ContentSize{200, 100});
     ASSERT_TRUE(windows->isOpen(shortcut.id));
     EXPECT_TRUE(until([&] { return shownSize(shortcut.id) == ContentSize(380, 300); }));
     EXPECT_EQ(windows->currentSize(shortcut.id), ContentSize(380, 300));
-    EXPECT_TRUE(windows->hasPendingWrites());
+    executor.advance(BrowserWindowController::resizeSettleDelay);
+    EXPECT_FALSE(windows->hasPendingWrites());
     EXPECT_EQ(pinned, std::unordered_set<ID<Shortcut>>{shortcut.id});
     EXPECT_EQ(windows->window(shortcut.id)->get_title(), "Mail");
     shoot(*windows->window(shortcut.id), "window");
@@ -196,9 +199,8 @@ TEST_F(BrowserWindowTest, ASmallSizeOpensAtTheMinimumAndStaysPendingUntilTheWind
 
     windows->close(shortcut.id);
     EXPECT_TRUE(until([&] { return !windows->isOpen(shortcut.id); }));
-    EXPECT_EQ(libraryChanges.count, 1);
-    EXPECT_EQ(storedWindowSize(shortcut.id), ContentSize(380, 300));
-    EXPECT_FALSE(windows->hasPendingWrites());
+    EXPECT_EQ(libraryChanges.count, 0);
+    EXPECT_EQ(storedWindowSize(shortcut.id), std::nullopt);
     EXPECT_TRUE(pinned.empty());
 }
 
