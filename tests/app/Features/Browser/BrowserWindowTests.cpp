@@ -412,7 +412,9 @@ TEST_F(BrowserWindowTest, ASitesPopupGetsAWindowOverTheMainOneThatClosesWithIt) 
     EXPECT_EQ(unnamedControls(main), std::vector<std::string>{}) << "finding";
 
     // A link's new-window target, which the engine opens without an
-    // opener to measure, asks for no size either.
+    // opener to measure, asks for no size either: the person's click on
+    // a link that fills the page (the window stands at the display's top
+    // left, with no window manager to move it).
     page->closePopup();
     ASSERT_TRUE(until([&] { return windows->popupWindows().empty(); }));
     executor.advance(seconds(1));
@@ -420,8 +422,17 @@ TEST_F(BrowserWindowTest, ASitesPopupGetsAWindowOverTheMainOneThatClosesWithIt) 
     linking.target.urlTarget()->newWindowLinks = NewWindowLinks::newWindow;
     store->mutate([&](Library& library) { library.update(linking); });
     until([&] { return page->applied() && page->applied()->newWindowLinks == NewWindowLinks::newWindow; });
-    runInPage(page->webView().view(), "var a = document.createElement('a'); a.href = '/popup'; a.target = '_blank';"
-                                      "document.body.appendChild(a); a.click(); 'clicked'");
+    runInPage(page->webView().view(),
+              "var a = document.createElement('a'); a.href = '/popup'; a.target = '_blank'; a.textContent = 'open';"
+              "a.style = 'position:fixed;left:0;top:0;width:100vw;height:100vh;display:block';"
+              "document.body.appendChild(a); 'added'");
+    Gtk::Widget& view = page->webView().widget();
+    double middleX = 0;
+    double middleY = 0;
+    ASSERT_TRUE(view.translate_coordinates(main, view.get_width() / 2.0, view.get_height() / 2.0, middleX, middleY));
+    const std::string click = "xdotool mousemove " + std::to_string(static_cast<int>(middleX)) + " " +
+                              std::to_string(static_cast<int>(middleY)) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
     ASSERT_TRUE(until([&] { return windows->popupWindows().size() == 1; }));
     Gtk::Window& linked = *windows->popupWindows().front();
     EXPECT_TRUE(until([&] { return contentSize(linked) == ContentSize(520, 680); }))
