@@ -160,6 +160,7 @@ private:
     // Popup windows (BrowserWindowPopups.cpp).
     void observePopup(ID<Shortcut> id);
     void watchPopup(Entry& entry, const std::shared_ptr<BrowserPage>& current);
+    void watchReadiness(Entry& entry, const std::shared_ptr<BrowserPage>& popup);
     void openPopupWindow(const std::shared_ptr<BrowserPage>& popup, Entry& opener, ID<Shortcut> id);
     void closePopupWindows(ID<Shortcut> id, const std::shared_ptr<BrowserPage>& keep, bool endPages);
     bool popupClosing(PopupEntry* entry);

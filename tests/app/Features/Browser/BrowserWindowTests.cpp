@@ -433,7 +433,9 @@ TEST_F(BrowserWindowTest, ASitesPopupGetsAWindowOverTheMainOneThatClosesWithIt) 
     const std::string click = "xdotool mousemove " + std::to_string(static_cast<int>(middleX)) + " " +
                               std::to_string(static_cast<int>(middleY)) + " click 1";
     ASSERT_EQ(std::system(click.c_str()), 0);
-    ASSERT_TRUE(until([&] { return windows->popupWindows().size() == 1; }));
+    // Its window comes as soon as the engine has it ready, not in a later
+    // turn behind the pages' loading (the fake clock's tasks stay unrun).
+    ASSERT_TRUE(spinUntil([&] { return windows->popupWindows().size() == 1; }));
     Gtk::Window& linked = *windows->popupWindows().front();
     EXPECT_TRUE(until([&] { return contentSize(linked) == ContentSize(520, 680); }))
         << contentSize(linked).width << " x " << contentSize(linked).height;
