@@ -81,6 +81,43 @@ def a_tabs_close_button_closes_its_tab(context):
     wait_until(lambda: painted(context.session, box, MAGENTA), "the first page shown again", 10)
 
 
+def magenta_target(app):
+    """The web shortcut's target as the library file holds it."""
+    shortcuts = (app.read_json(app.support + "/library.json") or {}).get("shortcuts", [])
+    return next((s["target"] for s in shortcuts if s.get("name") == "Magenta"), {})
+
+
+def the_panel_writes_a_size_only_when_the_person_resizes_it(context):
+    app, _, _, box, (icon_x, icon_y) = open_panel(context)
+    wait_until(lambda: painted(context.session, box, MAGENTA), "the page's magenta on screen", 30)
+    # Opened and closed, never resized: the close writes the visit, and no size.
+    A.keys("Escape")
+    wait_until(lambda: not panel_shown(context.panel_window), "the panel to close", 5)
+    app.wait_for_file(app.support + "/library.json", lambda _: "lastVisitedURL" in magenta_target(app),
+                      "the visit written on the close")
+    assert "popoverSize" not in magenta_target(app), magenta_target(app)
+
+    # Opened again and its left edge dragged 100 points outwards.
+    A.click_at(icon_x, icon_y)
+    wait_until(lambda: panel_shown(context.panel_window), "the panel to open again", 5)
+    x, y, width, height = A.x_geometry(context.panel_window)
+    wait_until(lambda: painted(context.session, (x, y, width, height), MAGENTA), "the page again", 30)
+    A.xdotool("mousemove", "--sync", x + 3, y + height // 2)
+    A.xdotool("mousedown", 1)
+    A.xdotool("mousemove", "--sync", x - 47, y + height // 2)
+    A.xdotool("mousemove", "--sync", x - 97, y + height // 2)
+    A.xdotool("mouseup", 1)
+    wait_until(lambda: A.x_geometry(context.panel_window)[2] == width + 100, "the panel 100 points wider", 5)
+    # Back over the page, as the pointer goes after a drag.
+    A.xdotool("mousemove", "--sync", x + 50, y + height // 2)
+    A.keys("Escape")
+    wait_until(lambda: not panel_shown(context.panel_window), "the panel to close", 5)
+    app.wait_for_file(app.support + "/library.json", lambda _: "popoverSize" in magenta_target(app),
+                      "the panel's size written on the close")
+    size = magenta_target(app)["popoverSize"]
+    assert (size["width"], size["height"]) == (width + 100, height), (size, width, height)
+
+
 if __name__ == "__main__":
     run([a_web_shortcut_clicked_in_the_tray_paints_its_page, escape_in_the_more_menu_closes_the_menu_only,
-         a_tabs_close_button_closes_its_tab], panel=True)
+         a_tabs_close_button_closes_its_tab, the_panel_writes_a_size_only_when_the_person_resizes_it], panel=True)

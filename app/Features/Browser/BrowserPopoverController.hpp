@@ -188,6 +188,9 @@ private:
     // top-level group's.
     ID<Shortcut> trayItem(ID<Shortcut> id) const;
     void noteShownVisit();
+    // The shown panel's size as it is now becomes its pending size when the
+    // person has dragged it to another since the app last gave it one.
+    void noteShownSize();
     // Edits
     void zoom(BrowserKeyCommands::Command command, BrowserPage& page);
     void scheduleWalk();
@@ -223,6 +226,12 @@ private:
     // A menu of the panel was open when its focus last changed.
     bool menuWasOpen_ = false;
     bool closing_ = false;
+    // The shown panel's size when the person first took its edge since the
+    // app last gave it a size. The end of a drag is told while the window
+    // may still be changing (or not at all, when the window manager had the
+    // drag over before the press reached the panel), so its size is read
+    // again when it is written.
+    std::optional<ContentSize> sizeBeforeDrag_;
     sigc::connection placing_;
 
     bool started_ = false;
