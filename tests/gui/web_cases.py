@@ -118,6 +118,39 @@ def the_panel_writes_a_size_only_when_the_person_resizes_it(context):
     assert (size["width"], size["height"]) == (width + 100, height), (size, width, height)
 
 
+def a_links_new_window_opens_at_the_popup_size(context):
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    shortcut = {"id": "00000000-0000-4000-8000-000000000011", "name": "Magenta", "isInMenuBar": True,
+                "target": {"kind": "url", "url": server.url, "openMode": "window", "newWindowLinks": "newWindow"}}
+    app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[shortcut]))
+    wait_until(lambda: "Magenta" in steps.tray_titles(), "the shortcut's item in the tray")
+    icons = wait_until(lambda: (lambda found: len(found) == 2 and found)(steps.tray_icons(context.session)),
+                       "two icons drawn in the tray")
+    x, y, _ = next(icon for icon in icons if not icon[2])
+    before = set(A.x_windows(app.process.pid))
+    A.click_at(x, y)
+    main = wait_until(lambda: set(A.x_windows(app.process.pid)) - before, "the shortcut's window")
+    box = A.x_geometry(next(iter(main)))
+
+    def page_top():
+        screen = Screen(context.session)
+        left, top, width, height = box
+        return next((row for row in range(top, top + height) if screen.pixel(left + width // 2, row) == MAGENTA),
+                    None)
+    top = wait_until(page_top, "the page's magenta in the window", 30)
+    # The link at the top of the page, whose target is a new window.
+    shown = set(A.x_windows(app.process.pid))
+    A.click_at(box[0] + 60, top + 40)
+    popup = next(iter(wait_until(lambda: set(A.x_windows(app.process.pid)) - shown, "the popup's window")))
+    _, _, width, height = A.x_geometry(popup)
+    # The default popup size (520 x 680 inside its own header bar), not the
+    # smallest a window may be (380 x 300).
+    assert width >= 520 and height >= 680, (width, height)
+    wait_until(lambda: painted(context.session, A.x_geometry(popup), GREEN), "the second page in the popup", 30)
+
+
 if __name__ == "__main__":
     run([a_web_shortcut_clicked_in_the_tray_paints_its_page, escape_in_the_more_menu_closes_the_menu_only,
-         a_tabs_close_button_closes_its_tab, the_panel_writes_a_size_only_when_the_person_resizes_it], panel=True)
+         a_tabs_close_button_closes_its_tab, the_panel_writes_a_size_only_when_the_person_resizes_it,
+         a_links_new_window_opens_at_the_popup_size], panel=True)
