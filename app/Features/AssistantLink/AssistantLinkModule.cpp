@@ -1,6 +1,7 @@
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
 
 #include "Core/AppSettings.hpp"
+#include "Features/Proposals/ProposalFiles.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
@@ -11,7 +12,7 @@ AssistantLinkModule::AssistantLinkModule(Executor& executor, AppSettings& settin
     : executor_(executor),
       settings_(settings),
       store_(store),
-      proposalInbox_(std::make_unique<ProposalInbox>()),
+      proposalInbox_(std::make_unique<ProposalInbox>(executor)),
       toolService_(std::make_unique<ToolService>(store, [settings = &settings] { return settings->browsing(); })) {}
 
 AssistantLinkModule::~AssistantLinkModule() = default;
@@ -54,7 +55,9 @@ void AssistantLinkModule::wire() {
     toolService_->onProposal = [weak](Proposal proposal, ToolService::Decide decide) {
         auto module = weak.lock();
         if (!module) return;
-        module->proposalInbox_->present(std::move(proposal), std::nullopt, module->store_, std::move(decide));
+        auto shared = std::make_shared<Proposal>(std::move(proposal));
+        module->proposalInbox_->presentLater(
+            {[shared] { return std::move(*shared); }, std::nullopt, std::move(decide), {}}, module->store_);
         if (module->showManager) module->showManager("proposal");
     };
     // Accounts go after the apply has returned, each written at once.
@@ -113,8 +116,26 @@ void AssistantLinkModule::followAssistants() {
     }
 }
 
-void AssistantLinkModule::presentDocument(Proposal proposal, const std::string& fileName) {
-    proposalInbox_->present(std::move(proposal), fileName, store_, {});
+void AssistantLinkModule::readDocument(const std::filesystem::path& file,
+                                       std::function<void(const std::string& title, const std::string& text)> alert) {
+    const std::string fileName = file.filename().string();
+    proposalInbox_->presentLater({[file, fileName] {
+                                      Proposal proposal = ProposalFiles::ready(file);
+                                      Log::app().notice("opened " + fileName + " for review");
+                                      return proposal;
+                                  },
+                                  fileName,
+                                  {},
+                                  [alert = std::move(alert), fileName](std::exception_ptr failure) {
+                                      try {
+                                          std::rethrow_exception(failure);
+                                      } catch (const ProposalFiles::Failure& unread) {
+                                          ProposalFiles::report(unread, alert);
+                                      } catch (const std::exception& other) {
+                                          ProposalFiles::report(ProposalFiles::Failure(fileName, other.what()), alert);
+                                      }
+                                  }},
+                                 store_);
 }
 
 void AssistantLinkModule::close() {

@@ -57,6 +57,9 @@ Proposal ready(const std::filesystem::path& file);
 void open(const std::filesystem::path& file,
           const std::function<void(Proposal proposal, const std::string& fileName)>& present,
           const std::function<void(const std::string& title, const std::string& text)>& alert);
+// Logs why the document could not be read and calls `alert` with the
+// failure's description and sentence.
+void report(const Failure& failure, const std::function<void(const std::string& title, const std::string& text)>& alert);
 // The sentence under "could not be read" for what reading threw: one plain
 // sentence with a capital, never the JSON reader's own wording.
 std::string explain(const std::exception& error);

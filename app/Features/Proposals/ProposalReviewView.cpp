@@ -25,10 +25,12 @@
 #include <gtkmm/noselection.h>
 #include <gtkmm/signallistitemfactory.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace vellquin {
@@ -173,16 +175,20 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
     // A new review, proposal or presentation is drawn anew; until then no
     // line is made from the review drawn, which is gone.
     for (sigc::signal<void()>* changed : {&inbox_.reviewChanged(), &inbox_.proposalChanged(),
-                                          &inbox_.fileNameChanged(), &inbox_.presentationChanged()}) {
+                                          &inbox_.fileNameChanged(), &inbox_.presentationChanged(),
+                                          &inbox_.readingChanged()}) {
         connections_.push_back(changed->connect([this] {
             reviewChanged_ = true;
             scheduleRedraw();
         }));
     }
-    // A checkbox redraws the header, the footer and the lines whose state changed.
-    for (sigc::signal<void()>* changed : {&inbox_.applyingChanged(), &inbox_.leftOutChanged()}) {
-        connections_.push_back(changed->connect([this] { scheduleRedraw(); }));
-    }
+    // A checkbox redraws the header, the footer and its own lines; a change
+    // of the left-out set from elsewhere looks at every line.
+    connections_.push_back(inbox_.applyingChanged().connect([this] { scheduleRedraw(); }));
+    connections_.push_back(inbox_.leftOutChanged().connect([this] {
+        if (!toggling_) everyState_ = true;
+        scheduleRedraw();
+    }));
     // The reviews must describe the present library.
     for (sigc::signal<void()>* changed : {&store_.libraryChanged(), &store_.barsChanged(), &store_.sessionsChanged()}) {
         connections_.push_back(changed->connect([this] {
@@ -219,6 +225,7 @@ ProposalReviewView::~ProposalReviewView() {
 void ProposalReviewView::setEditing(std::optional<ID<Shortcut>> id) {
     if (editing_ == id) return;
     editing_ = id;
+    everyState_ = true;
     scheduleRedraw();
 }
 
@@ -232,7 +239,14 @@ void ProposalReviewView::update() {
     if (drawn_ && !reviewChanged_ && shown_ == inbox_.presentation() && inbox_.review() && headerSlot_) {
         pending_.cancel();
         redrawPending_ = false;
-        redrawStates();
+        std::vector<std::size_t> toggled = std::move(toggled_);
+        toggled_.clear();
+        if (everyState_) {
+            everyState_ = false;
+            redrawStates();
+        } else {
+            redrawStates(toggled);
+        }
         return;
     }
     redraw();
@@ -253,19 +267,56 @@ void ProposalReviewView::redraw() {
     face_ = nullptr;
     applyButton_ = nullptr;
     cancelButton_ = nullptr;
+    toggled_.clear();
+    everyState_ = false;
     sections_.clear();
     lines_.clear();
     shadowed_.clear();
     shown_ = inbox_.presentation();
-    if (inbox_.review()) {
+    if (inbox_.reading()) {
+        drawn_ = nullptr;
+        letGoOfLines();
+        drawReading(*inbox_.reading());
+    } else if (inbox_.review()) {
         drawn_ = &*inbox_.review();
         drawContent(*drawn_);
         if (samePresentation) listScroller_.get_vadjustment()->set_value(scrolled);
     } else {
         drawn_ = nullptr;
-        lineModel_->splice(0, lineModel_->get_n_items(), std::vector<Glib::ustring>());
+        letGoOfLines();
         drawEmpty();
     }
+}
+
+void ProposalReviewView::letGoOfLines() {
+    lineModel_->splice(0, lineModel_->get_n_items(), std::vector<Glib::ustring>());
+    // A large proposal's lines go with it, not just their contents.
+    std::vector<Line>().swap(lines_);
+    std::vector<unsigned>().swap(lineStates_);
+    std::vector<std::unordered_set<ID<Shortcut>>>().swap(shadowed_);
+}
+
+void ProposalReviewView::drawReading(const std::string& fileName) {
+    auto* box = vbox(12);
+    box->set_valign(Gtk::Align::CENTER);
+    box->set_halign(Gtk::Align::CENTER);
+    box->set_vexpand(true);
+    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    spinner->set_size_request(32, 32);
+    spinner->start();
+    box->append(*spinner);
+    Gtk::Label* line = plainLabel(fileName.empty() ? std::string("Reading the proposed changes\u2026")
+                                                   : "Reading \u201C" + fileName + "\u201D\u2026");
+    line->set_halign(Gtk::Align::CENTER);
+    line->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
+    line->set_max_width_chars(60);
+    box->append(*line);
+    cancelButton_ = Gtk::make_managed<Gtk::Button>("Cancel");
+    cancelButton_->set_halign(Gtk::Align::CENTER);
+    cancelButton_->signal_clicked().connect([this] { inbox_.abandonReading(); });
+    box->append(*cancelButton_);
+    face_ = box;
+    append(*box);
 }
 
 void ProposalReviewView::drawEmpty() {
@@ -300,7 +351,7 @@ void ProposalReviewView::drawEmpty() {
 void ProposalReviewView::drawContent(const ProposalReview& review) {
     auto* content = vbox(0);
     headerSlot_ = vbox(0);
-    headerSlot_->append(*header(review));
+    headerSlot_->append(*header());
     content->append(*headerSlot_);
     content->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
 
@@ -321,13 +372,13 @@ void ProposalReviewView::drawContent(const ProposalReview& review) {
     content->append(listScroller_);
     content->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
     footerSlot_ = vbox(0);
-    footerSlot_->append(*footer(review));
+    footerSlot_->append(*footer());
     content->append(*footerSlot_);
     face_ = content;
     append(*content);
 }
 
-Gtk::Widget* ProposalReviewView::header(const ProposalReview& review) {
+Gtk::Widget* ProposalReviewView::header() {
     auto* box = vbox(4);
     box->set_margin_start(16);
     box->set_margin_end(16);
@@ -338,19 +389,18 @@ Gtk::Widget* ProposalReviewView::header(const ProposalReview& review) {
     if (inbox_.proposal() && inbox_.proposal()->source && !inbox_.proposal()->source->empty()) {
         box->append(*oneLine(ReviewRules::sourceLine(*inbox_.proposal()->source), true));
     }
-    const ProposalReview& applying = inbox_.applying() ? *inbox_.applying() : review;
-    Gtk::Label* summary = plainLabel(ReviewRules::summary(applying, inbox_.leftOut()), true);
+    Gtk::Label* summary = plainLabel(ReviewRules::summary(inbox_.applyingTally(), inbox_.leftOut().size()), true);
     summary->set_wrap(true);
     summary->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
     box->append(*summary);
     return box;
 }
 
-Gtk::Widget* ProposalReviewView::footer(const ProposalReview& review) {
+Gtk::Widget* ProposalReviewView::footer() {
     auto* box = hbox(12);
     box->add_css_class("review-bar");
     box->set_valign(Gtk::Align::CENTER);
-    Gtk::Label* hint = plainLabel(ReviewRules::hint(review, inbox_.applying()), true);
+    Gtk::Label* hint = plainLabel(ReviewRules::hint(inbox_.wholeTally(), inbox_.applyingTally().hasWork()), true);
     hint->set_wrap(true);
     hint->set_hexpand(true);
     box->append(*hint);
@@ -358,10 +408,9 @@ Gtk::Widget* ProposalReviewView::footer(const ProposalReview& review) {
     // Deciding redraws the screen on a later turn, never inside the click.
     cancelButton_->signal_clicked().connect([this] { inbox_.dismiss(shown_); });
     box->append(*cancelButton_);
-    const ProposalReview& applying = inbox_.applying() ? *inbox_.applying() : review;
-    applyButton_ = Gtk::make_managed<Gtk::Button>(ReviewRules::applyTitle(applying));
+    applyButton_ = Gtk::make_managed<Gtk::Button>(ReviewRules::applyTitle(inbox_.applyingTally()));
     applyButton_->add_css_class("suggested-action");
-    applyButton_->set_sensitive(ReviewRules::applyEnabled(inbox_.applying()));
+    applyButton_->set_sensitive(inbox_.applyingTally().hasWork());
     applyButton_->signal_clicked().connect([this] {
         applying_ = true;
         inbox_.apply(shown_, store_);
@@ -394,10 +443,7 @@ void ProposalReviewView::barSection(const BarReview& bar, std::size_t index) {
 
 void ProposalReviewView::redrawStates() {
     const ProposalReview& review = *drawn_;
-    while (Gtk::Widget* child = headerSlot_->get_first_child()) headerSlot_->remove(*child);
-    headerSlot_->append(*header(review));
-    while (Gtk::Widget* child = footerSlot_->get_first_child()) footerSlot_->remove(*child);
-    footerSlot_->append(*footer(review));
+    redrawFrame();
     for (std::size_t bar = 0; bar < review.bars.size(); ++bar)
         shadowed_[bar] = ReviewRules::shadowed(review.bars[bar], inbox_.leftOut());
     // Only the lines whose state changed are made again: those the list
@@ -412,6 +458,42 @@ void ProposalReviewView::redrawStates() {
     }
     for (const auto& [cell, line] : boundCells_)
         if (line < changed.size() && changed[line]) fillCell(*cell, line);
+}
+
+void ProposalReviewView::redrawStates(const std::vector<std::size_t>& toggled) {
+    const ProposalReview& review = *drawn_;
+    redrawFrame();
+    std::vector<std::size_t> changed;
+    for (std::size_t position : toggled) {
+        if (position >= lines_.size()) continue;
+        // A group's members are shadowed with it: the lines under it, as deep
+        // as it goes.
+        std::size_t end = position + 1;
+        const Line& line = lines_[position];
+        if (line.kind == Line::Kind::item) {
+            const std::vector<ItemReview>& items = review.bars[line.bar].items;
+            const int depth = items[line.index].depth;
+            while (end < lines_.size() && lines_[end].kind == Line::Kind::item && lines_[end].bar == line.bar &&
+                   items[lines_[end].index].depth > depth)
+                ++end;
+            if (end > position + 1) shadowed_[line.bar] = ReviewRules::shadowed(review.bars[line.bar], inbox_.leftOut());
+        }
+        for (std::size_t i = position; i < end; ++i) {
+            const unsigned state = lineState(i);
+            if (state == lineStates_[i]) continue;
+            lineStates_[i] = state;
+            changed.push_back(i);
+        }
+    }
+    for (const auto& [cell, line] : boundCells_)
+        if (std::find(changed.begin(), changed.end(), line) != changed.end()) fillCell(*cell, line);
+}
+
+void ProposalReviewView::redrawFrame() {
+    while (Gtk::Widget* child = headerSlot_->get_first_child()) headerSlot_->remove(*child);
+    headerSlot_->append(*header());
+    while (Gtk::Widget* child = footerSlot_->get_first_child()) footerSlot_->remove(*child);
+    footerSlot_->append(*footer());
 }
 
 unsigned ProposalReviewView::lineState(std::size_t position) const {
@@ -442,6 +524,7 @@ unsigned ProposalReviewView::lineState(std::size_t position) const {
 Gtk::Widget* ProposalReviewView::lineWidget(std::size_t position) {
     // Between a new review and its drawing the lines name the old one.
     if (!drawn_ || reviewChanged_ || position >= lines_.size()) return nullptr;
+    building_ = position;
     const Line& line = lines_[position];
     const ProposalReview& review = *drawn_;
     switch (line.kind) {
@@ -580,7 +663,12 @@ Gtk::Widget* ProposalReviewView::checkbox(const ProposalEntry& entry, bool write
     check->set_sensitive(!shadowed);
     check->set_active(!shadowed && !inbox_.isLeftOut(entry));
     check->set_valign(Gtk::Align::START);
-    check->signal_toggled().connect([this, entry, check] { setLeftOut(entry, !check->get_active()); });
+    check->signal_toggled().connect([this, entry, check, line = building_] {
+        toggled_.push_back(line);
+        toggling_ = true;
+        setLeftOut(entry, !check->get_active());
+        toggling_ = false;
+    });
     return check;
 }
 

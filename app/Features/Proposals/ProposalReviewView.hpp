@@ -11,8 +11,10 @@
 //
 // The screen keeps no state of its own: every redraw reads the inbox. A
 // change of the inbox redraws once on the next idle turn (a checkbox is
-// never destroyed inside its own handler); a change of the store's library,
-// bars or accounts makes the inbox review again. Texts from documents and
+// never destroyed inside its own handler); a checkbox redraws the header,
+// the footer and its own lines only, from the inbox's tallies; a change of
+// the store's library, bars or accounts makes the inbox review again. While
+// the inbox reads a proposal the screen says so, with Cancel. Texts from documents and
 // assistants are shown as plain text with direction controls neutralised.
 // Main thread only.
 
@@ -100,14 +102,19 @@ private:
     void update();
     void drawEmpty();
     void drawContent(const ProposalReview& review);
-    Gtk::Widget* header(const ProposalReview& review);
-    Gtk::Widget* footer(const ProposalReview& review);
+    Gtk::Widget* header();
+    Gtk::Widget* footer();
     void barSection(const BarReview& bar, std::size_t index);
     std::size_t beginSection(Section section);
     void makeList();
     // The header, the footer and the lines whose state changed, for a
     // change of the left-out set or the editing row alone.
     void redrawStates();
+    // Only the toggled lines and the lines under them.
+    void redrawStates(const std::vector<std::size_t>& toggled);
+    void redrawFrame();
+    void drawReading(const std::string& fileName);
+    void letGoOfLines();
     unsigned lineState(std::size_t position) const;
     // The widget of a line, made when the list shows it, and put in its
     // cell.
@@ -159,6 +166,13 @@ private:
     std::vector<Section> sections_;
     Scheduled pending_;
     bool redrawPending_ = false;
+    // The lines whose checkbox was toggled since the last drawing; whether
+    // every line's state must be looked at instead.
+    std::vector<std::size_t> toggled_;
+    bool everyState_ = false;
+    bool toggling_ = false;
+    // The line whose widgets are being made.
+    std::size_t building_ = 0;
     std::vector<sigc::connection> connections_;
     Executor& executor_;
     // Also drops a chooser's answers that come after the view is gone.
