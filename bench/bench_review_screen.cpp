@@ -1,16 +1,20 @@
 // The review screen over a proposal of 10,000 and 60,000 new shortcuts for
-// the showing bar, opened as a document: decoding, reviewing and the screen
-// drawn until the main loop is idle; one checkbox toggled until the screen
-// has redrawn; and the inbox's share of a toggle alone. Each runs beside
-// the anchor, the document decoded alone, from the same run. The goals:
-// 10,000 shown within 1 s, 60,000 within 5 s, a checkbox within 50 ms.
-// Run under xvfb-run: the rows are GTK widgets.
+// the showing bar, opened as a document: read, decoded and reviewed on the
+// inbox's worker and the screen drawn, until the main loop is idle, with the
+// longest single step the main thread took on the way; one checkbox toggled
+// until the screen has redrawn; the inbox's share of a toggle alone; and the
+// resident memory while it shows and after Cancel. Each runs beside the
+// anchor, the document decoded alone, from the same run. The goals: 10,000
+// shown within 1 s, 60,000 within 5 s, a checkbox within 50 ms, no step of
+// the main loop over 100 ms, 100 MB above idle while shown and within 20 MB
+// of idle after Cancel. Run under xvfb-run: the rows are GTK widgets.
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Proposals/ProposalReviewView.hpp"
 #include "Library/BarIndex.hpp"
 #include "Library/SessionIndex.hpp"
 #include "Storage/JSONStore.hpp"
 #include "Storage/LibraryStore.hpp"
+#include "Support/HeapTuning.hpp"
 #include "Support/ManualExecutor.hpp"
 
 #include "BenchDisplay.hpp"
@@ -20,18 +24,29 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 using namespace vellquin;
 
 namespace {
 using bench::Folder;
 using bench::writeFile;
+using Seconds = std::chrono::duration<double>;
+
+// The allocator as the app sets it.
+const bool heapTuned = (HeapTuning::apply(), true);
 
 struct ReviewFixture {
     Folder folder;
     ManualExecutor executor;
     std::unique_ptr<LibraryStore> store;
-    ProposalInbox inbox;
+    ProposalInbox inbox{executor};
     std::string document;
+    // The longest the main thread was busy in one go, since last reset.
+    double longestStep = 0;
 
     explicit ReviewFixture(int entries) {
         Bar home(ID<Bar>::make(), "Home", "library.json");
@@ -50,15 +65,28 @@ struct ReviewFixture {
         proposal.bars.emplace_back(BarDestination::active(), std::move(shortcuts));
         document = proposal.encoded();
     }
-    // The executor's turns and GTK's, until neither has work.
+    // The document opened as the app opens one: read on the worker.
+    void open() {
+        inbox.presentLater({[bytes = &document] { return Proposal::decode(*bytes); }, "big.vellquin", {}, {}}, *store);
+    }
+    // The executor's turns and GTK's, until neither has work and nothing is
+    // being read; each step timed.
     void settle() {
+        using Steady = std::chrono::steady_clock;
         for (;;) {
+            Steady::time_point start = Steady::now();
             bool busy = executor.runPending() > 0;
+            longestStep = std::max(longestStep, Seconds(Steady::now() - start).count());
             while (g_main_context_pending(nullptr)) {
+                start = Steady::now();
                 g_main_context_iteration(nullptr, false);
+                longestStep = std::max(longestStep, Seconds(Steady::now() - start).count());
                 busy = true;
             }
-            if (!busy) return;
+            if (busy) continue;
+            if (!inbox.reading()) return;
+            // The main loop would sleep here until the worker posts.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
 };
@@ -68,6 +96,15 @@ void collectChecks(Gtk::Widget& root, std::vector<Gtk::CheckButton*>& out) {
     for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) collectChecks(*child, out);
 }
 
+double residentMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
 // The anchor: the document decoded alone.
 void BM_ReviewDocumentDecoded(benchmark::State& state) {
     ReviewFixture fixture(int(state.range(0)));
@@ -75,7 +112,8 @@ void BM_ReviewDocumentDecoded(benchmark::State& state) {
 }
 BENCHMARK(BM_ReviewDocumentDecoded)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
-// Opened to shown: decoded, reviewed, the screen drawn and the loop idle.
+// Opened to shown: read and reviewed on the worker, the screen drawn and the
+// loop idle; stall_ms is the longest step of the main thread meanwhile.
 void BM_ReviewDocumentShown(benchmark::State& state) {
     if (!bench::displayReady(state)) return;
     ReviewFixture fixture(int(state.range(0)));
@@ -85,14 +123,16 @@ void BM_ReviewDocumentShown(benchmark::State& state) {
     window.set_child(*view);
     window.present();
     fixture.settle();
+    fixture.longestStep = 0;
     for (auto _ : state) {
-        fixture.inbox.present(Proposal::decode(fixture.document), "big.vellquin", *fixture.store, {});
+        fixture.open();
         fixture.settle();
         state.PauseTiming();
         fixture.inbox.dismiss(fixture.inbox.presentation());
         fixture.settle();
         state.ResumeTiming();
     }
+    state.counters["stall_ms"] = fixture.longestStep * 1000;
 }
 BENCHMARK(BM_ReviewDocumentShown)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -105,8 +145,9 @@ void BM_ReviewCheckboxToggled(benchmark::State& state) {
     auto* view = Gtk::make_managed<ProposalReviewView>(fixture.inbox, *fixture.store, fixture.executor, nullptr);
     window.set_child(*view);
     window.present();
-    fixture.inbox.present(Proposal::decode(fixture.document), "big.vellquin", *fixture.store, {});
+    fixture.open();
     fixture.settle();
+    fixture.longestStep = 0;
     bool on = false;
     for (auto _ : state) {
         std::vector<Gtk::CheckButton*> checks;
@@ -119,10 +160,11 @@ void BM_ReviewCheckboxToggled(benchmark::State& state) {
         fixture.settle();
         on = !on;
     }
+    state.counters["stall_ms"] = fixture.longestStep * 1000;
 }
 BENCHMARK(BM_ReviewCheckboxToggled)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
-// The inbox's share of a toggle: the applying review again, without a screen.
+// The inbox's share of a toggle: the applying tally, without a screen.
 void BM_ReviewCheckboxToggledInboxOnly(benchmark::State& state) {
     ReviewFixture fixture(int(state.range(0)));
     Proposal proposal = Proposal::decode(fixture.document);
@@ -135,5 +177,33 @@ void BM_ReviewCheckboxToggledInboxOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReviewCheckboxToggledInboxOnly)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
+
+// Resident memory: idle with the screen up, while the document shows, and
+// after Cancel, in MB above idle. Once: the allocator's high-water mark
+// would carry over into a second round.
+void BM_ReviewResidentMemory(benchmark::State& state) {
+    if (!bench::displayReady(state)) return;
+    ReviewFixture fixture(int(state.range(0)));
+    Gtk::Window window;
+    window.set_default_size(800, 700);
+    auto* view = Gtk::make_managed<ProposalReviewView>(fixture.inbox, *fixture.store, fixture.executor, nullptr);
+    window.set_child(*view);
+    window.present();
+    fixture.settle();
+    double idle = 0, shown = 0, cancelled = 0;
+    for (auto _ : state) {
+        idle = residentMB();
+        fixture.open();
+        fixture.settle();
+        shown = residentMB();
+        fixture.inbox.dismiss(fixture.inbox.presentation());
+        fixture.settle();
+        cancelled = residentMB();
+    }
+    state.counters["idle_MB"] = idle;
+    state.counters["shown_MB_above_idle"] = shown - idle;
+    state.counters["cancelled_MB_above_idle"] = cancelled - idle;
+}
+BENCHMARK(BM_ReviewResidentMemory)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

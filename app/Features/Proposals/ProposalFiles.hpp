@@ -4,7 +4,8 @@
 // panel, and exporting a bar or a shortcut through a save panel whose
 // choice leaves out what only this computer can use (bookmarks of files and
 // folders, what web pages remembered). Writes are atomic: an existing file
-// is replaced whole or not at all. Main thread only.
+// is replaced whole or not at all. Main thread only, but ready(), which the
+// proposal inbox runs on its worker.
 
 #include "Library/Bar.hpp"
 #include "Library/Shortcut.hpp"

@@ -335,7 +335,14 @@ void ProposalInbox::setLeftOut(const ProposalEntry& entry, bool leave, LibrarySt
     }
     // Counted item by item only while everything left out is: otherwise an
     // item's verdict in what is applied may differ from the whole review's.
-    if (item && dependentLeftOut_ == 0) {
+    // A new bar left without shortcuts is not in what is applied, and the
+    // bars there no longer line up with the whole review's.
+    bool barDropped = false;
+    for (std::size_t b = 0; b < keptTop_.size(); ++b) {
+        const BarReview& bar = (*review_)->bars[b];
+        barDropped = barDropped || (bar.isNew && !bar.items.empty() && keptTop_[b] == 0);
+    }
+    if (item && dependentLeftOut_ == 0 && !barDropped) {
         applyingTally_.move((*review_)->bars[item->bar].items[item->item], item->bar, leave ? -1 : 1);
         applyingStore_ = &store;
         applyingStale_ = true;

@@ -4,6 +4,7 @@
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
+#include "Features/Proposals/ReviewLineModel.hpp"
 #include "Features/Proposals/ReviewRules.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Platform/Log.hpp"
@@ -236,7 +237,7 @@ void ProposalReviewView::scheduleRedraw() {
 }
 
 void ProposalReviewView::update() {
-    if (drawn_ && !reviewChanged_ && shown_ == inbox_.presentation() && inbox_.review() && headerSlot_) {
+    if (drawn_ && !reviewChanged_ && shown_ == inbox_.presentation() && inbox_.review() && content_->get_visible()) {
         pending_.cancel();
         redrawPending_ = false;
         std::vector<std::size_t> toggled = std::move(toggled_);
@@ -256,13 +257,10 @@ void ProposalReviewView::redraw() {
     pending_.cancel();
     redrawPending_ = false;
     reviewChanged_ = false;
-    headerSlot_ = nullptr;
-    footerSlot_ = nullptr;
     // The list stays from one drawing of a presentation to the next, and so
     // does where it was scrolled to.
     const bool samePresentation = drawn_ && shown_ == inbox_.presentation();
     const double scrolled = listScroller_.get_vadjustment()->get_value();
-    if (auto* parent = dynamic_cast<Gtk::Box*>(listScroller_.get_parent())) parent->remove(listScroller_);
     if (face_) remove(*face_);
     face_ = nullptr;
     applyButton_ = nullptr;
@@ -289,7 +287,10 @@ void ProposalReviewView::redraw() {
 }
 
 void ProposalReviewView::letGoOfLines() {
-    lineModel_->splice(0, lineModel_->get_n_items(), std::vector<Glib::ustring>());
+    // The list stays in its place, hidden: taking it out of the window and
+    // back costs a pass over every line.
+    content_->set_visible(false);
+    ReviewLineModel::setCount(lineModel_, 0);
     // A large proposal's lines go with it, not just their contents.
     std::vector<Line>().swap(lines_);
     std::vector<unsigned>().swap(lineStates_);
@@ -349,12 +350,6 @@ void ProposalReviewView::drawEmpty() {
 }
 
 void ProposalReviewView::drawContent(const ProposalReview& review) {
-    auto* content = vbox(0);
-    headerSlot_ = vbox(0);
-    headerSlot_->append(*header());
-    content->append(*headerSlot_);
-    content->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
-
     for (std::size_t bar = 0; bar < review.bars.size(); ++bar) barSection(review.bars[bar], bar);
     auto section = [this](const char* caption, std::size_t count, Line::Kind kind) {
         if (count == 0) return;
@@ -365,17 +360,13 @@ void ProposalReviewView::drawContent(const ProposalReview& review) {
     section("Bars renamed", review.barRenames.size(), Line::Kind::rename);
     section("Bars to remove", review.barRemovals.size(), Line::Kind::removal);
     section("Accounts", review.sessions.size(), Line::Kind::session);
-    // One string per line: the list view asks only for the lines it shows.
     lineStates_.clear();
+    lineStates_.reserve(lines_.size());
     for (std::size_t i = 0; i < lines_.size(); ++i) lineStates_.push_back(lineState(i));
-    lineModel_->splice(0, lineModel_->get_n_items(), std::vector<Glib::ustring>(lines_.size()));
-    content->append(listScroller_);
-    content->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
-    footerSlot_ = vbox(0);
-    footerSlot_->append(*footer());
-    content->append(*footerSlot_);
-    face_ = content;
-    append(*content);
+    // The list view asks only for the lines it shows.
+    ReviewLineModel::setCount(lineModel_, static_cast<unsigned>(lines_.size()));
+    redrawFrame();
+    content_->set_visible(true);
 }
 
 Gtk::Widget* ProposalReviewView::header() {
@@ -590,7 +581,7 @@ void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
 }
 
 void ProposalReviewView::makeList() {
-    lineModel_ = Gtk::StringList::create({});
+    lineModel_ = ReviewLineModel::create();
     auto factory = Gtk::SignalListItemFactory::create();
     factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
         item->set_activatable(false);
@@ -620,6 +611,18 @@ void ProposalReviewView::makeList() {
     listScroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     listScroller_.set_vexpand(true);
     listScroller_.set_child(listView_);
+    // The header, the list and the footer, shown while there is a review.
+    content_ = vbox(0);
+    headerSlot_ = vbox(0);
+    content_->append(*headerSlot_);
+    content_->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
+    content_->append(listScroller_);
+    content_->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
+    footerSlot_ = vbox(0);
+    content_->append(*footerSlot_);
+    content_->set_vexpand(true);
+    content_->set_visible(false);
+    append(*content_);
 }
 
 std::optional<Shortcut> ProposalReviewView::resolved(const ItemReview& item, const BarReview& bar) {

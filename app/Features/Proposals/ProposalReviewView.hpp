@@ -28,7 +28,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/listview.h>
-#include <gtkmm/stringlist.h>
 #include <gtkmm/scrolledwindow.h>
 #include <sigc++/connection.h>
 
@@ -148,7 +147,9 @@ private:
     // scroller outlive each drawing.
     Gtk::ListView listView_;
     Gtk::ScrolledWindow listScroller_;
-    Glib::RefPtr<Gtk::StringList> lineModel_;
+    Glib::RefPtr<Gio::ListModel> lineModel_;
+    // The header slot, the list and the footer slot, made once.
+    Gtk::Box* content_ = nullptr;
     // The inbox's review drawn (valid until reviewChanged_), the lines read
     // from it with the state each was drawn in (left out, shadowed,
     // editing), and each bar's entries inside a left-out group.
