@@ -15,7 +15,7 @@
 #include "Storage/JSONStore.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/HeapTuning.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "Platform/MainLoopExecutor.hpp"
 
 #include "BenchDisplay.hpp"
 #include "BenchFolder.hpp"
@@ -41,7 +41,8 @@ const bool heapTuned = (HeapTuning::apply(), true);
 
 struct ReviewFixture {
     Folder folder;
-    ManualExecutor executor;
+    // The app's own: each posted task is a turn of the loop of its own.
+    MainLoopExecutor executor;
     std::unique_ptr<LibraryStore> store;
     ProposalInbox inbox{executor};
     std::string document;
@@ -53,8 +54,12 @@ struct ReviewFixture {
         writeFile(folder.path / "bars.json", JSONStore<BarIndex>::encode(BarIndex({home}, home.id)));
         writeFile(folder.path / "sessions.json", JSONStore<SessionIndex>::encode(SessionIndex()));
         store = LibraryStore::standard(SupportDirectory(folder.path, false), executor);
+        document = pages(entries).encoded();
+    }
+    // A proposal of n new pages for the showing bar.
+    static Proposal pages(int n) {
         std::vector<ProposedShortcut> shortcuts;
-        for (int i = 0; i < entries; ++i) {
+        for (int i = 0; i < n; ++i) {
             std::string address = "https://site" + std::to_string(i) + ".example/";
             Shortcut page(ID<Shortcut>::make(), "Page " + std::to_string(i),
                           Target::url(URLTarget{.url = *URL::parse(address)}));
@@ -63,30 +68,27 @@ struct ReviewFixture {
         Proposal proposal;
         proposal.source = "An assistant";
         proposal.bars.emplace_back(BarDestination::active(), std::move(shortcuts));
-        document = proposal.encoded();
+        return proposal;
     }
     // The document opened as the app opens one: read on the worker.
     void open() {
         inbox.presentLater({[bytes = &document] { return Proposal::decode(*bytes); }, "big.vellquin", {}, {}}, *store);
     }
-    // The executor's turns and GTK's, until neither has work and nothing is
-    // being read; each step timed.
+    // The loop's turns until it has nothing to do and nothing is being read,
+    // each turn timed: a turn is what holds the loop.
     void settle() {
         using Steady = std::chrono::steady_clock;
         for (;;) {
-            Steady::time_point start = Steady::now();
-            bool busy = executor.runPending() > 0;
-            longestStep = std::max(longestStep, Seconds(Steady::now() - start).count());
-            while (g_main_context_pending(nullptr)) {
-                start = Steady::now();
-                g_main_context_iteration(nullptr, false);
-                longestStep = std::max(longestStep, Seconds(Steady::now() - start).count());
-                busy = true;
+            const bool reading = inbox.reading().has_value();
+            if (!g_main_context_pending(nullptr)) {
+                if (!reading) return;
+                // The loop would sleep here until the worker posts.
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
             }
-            if (busy) continue;
-            if (!inbox.reading()) return;
-            // The main loop would sleep here until the worker posts.
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            const Steady::time_point start = Steady::now();
+            g_main_context_iteration(nullptr, false);
+            longestStep = std::max(longestStep, Seconds(Steady::now() - start).count());
         }
     }
 };
@@ -179,8 +181,8 @@ void BM_ReviewCheckboxToggledInboxOnly(benchmark::State& state) {
 BENCHMARK(BM_ReviewCheckboxToggledInboxOnly)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 // Resident memory: idle with the screen up, while the document shows, and
-// after Cancel, in MB above idle. Once: the allocator's high-water mark
-// would carry over into a second round.
+// after Cancel, in MB above idle. Once, and each count in a process of its
+// own (bench/run does): what one round leaves would be the next one's idle.
 void BM_ReviewResidentMemory(benchmark::State& state) {
     if (!bench::displayReady(state)) return;
     ReviewFixture fixture(int(state.range(0)));
@@ -189,7 +191,13 @@ void BM_ReviewResidentMemory(benchmark::State& state) {
     auto* view = Gtk::make_managed<ProposalReviewView>(fixture.inbox, *fixture.store, fixture.executor, nullptr);
     window.set_child(*view);
     window.present();
+    // Idle is the screen after it has shown rows once: GTK keeps what it
+    // made for the first rows drawn.
+    fixture.inbox.present(ReviewFixture::pages(100), std::nullopt, *fixture.store, {});
     fixture.settle();
+    fixture.inbox.dismiss(fixture.inbox.presentation());
+    fixture.settle();
+    fixture.inbox.waitForWorker();
     double idle = 0, shown = 0, cancelled = 0;
     for (auto _ : state) {
         idle = residentMB();
@@ -198,6 +206,8 @@ void BM_ReviewResidentMemory(benchmark::State& state) {
         shown = residentMB();
         fixture.inbox.dismiss(fixture.inbox.presentation());
         fixture.settle();
+        // The proposal is freed on the worker.
+        fixture.inbox.waitForWorker();
         cancelled = residentMB();
     }
     state.counters["idle_MB"] = idle;

@@ -1,6 +1,7 @@
 #include "Features/Proposals/ProposalInbox.hpp"
 
 #include "Storage/LibraryStore.hpp"
+#include "Support/HeapTuning.hpp"
 
 #include <map>
 #include <unordered_map>
@@ -43,7 +44,55 @@ struct HookAnswers {
 struct ProposalInbox::Planned {
     Proposal proposal;
     ProposalReview review;
+    ReviewTally tally;
+    Places places;
+
+    // Counts and indexes the review (on the worker, for a reading).
+    void count() {
+        tally = ReviewTally::of(review);
+        places.reserve(review.bars.size() == 1 ? review.bars[0].items.size() : 0);
+        for (std::size_t b = 0; b < review.bars.size(); ++b) {
+            const std::vector<ItemReview>& items = review.bars[b].items;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                auto [at, added] = places.try_emplace(items[i].id, Place{b, i, 1});
+                if (!added) ++at->second.count;
+            }
+        }
+    }
 };
+
+// What a proposal let go of leaves: freed on the worker, whose allocator
+// then hands the pages back, rather than on the main loop.
+struct ProposalInbox::Leftovers {
+    std::optional<Proposal> proposal;
+    std::optional<ProposalReview> review;
+    std::optional<ProposalReview> applying;
+    Places places;
+};
+
+void ProposalInbox::discard(std::shared_ptr<Leftovers> leftovers) {
+    if (!worker_) return;
+    worker_->async([leftovers = std::move(leftovers)]() mutable {
+        leftovers.reset();
+        HeapTuning::release();
+    });
+}
+
+std::shared_ptr<ProposalInbox::Leftovers> ProposalInbox::takeLeftovers() {
+    auto leftovers = std::make_shared<Leftovers>();
+    proposal_.update([&](std::optional<Proposal>& value) {
+        leftovers->proposal = std::move(value);
+        value.reset();
+    });
+    review_.update([&](std::optional<ProposalReview>& value) {
+        leftovers->review = std::move(value);
+        value.reset();
+    });
+    leftovers->applying = std::move(applyingCache_);
+    applyingCache_.reset();
+    leftovers->places.swap(places_);
+    return leftovers;
+}
 
 struct ProposalInbox::Pending {
     std::optional<std::string> fileName;
@@ -70,40 +119,31 @@ ProposalInbox::~ProposalInbox() {
 ProposalInbox::Presentation ProposalInbox::present(Proposal proposal, std::optional<std::string> fileName,
                                                    LibraryStore& store, OnDecision onDecision) {
     dropReading(Decision::replaced());
-    const LibrarySnapshot picture = snapshot(store);
-    ProposalReview whole = proposal.review(picture, reachPath, verify);
-    install(std::move(proposal), std::move(whole), std::move(fileName), std::move(onDecision));
+    Planned plan;
+    plan.review = proposal.review(snapshot(store), reachPath, verify);
+    plan.proposal = std::move(proposal);
+    plan.count();
     applyingStore_ = &store;
+    install(std::move(plan), std::move(fileName), std::move(onDecision));
     return lastPresentation_;
 }
 
-void ProposalInbox::install(Proposal proposal, ProposalReview review, std::optional<std::string> fileName,
-                            OnDecision onDecision) {
+void ProposalInbox::install(Planned plan, std::optional<std::string> fileName, OnDecision onDecision) {
     if (proposal_->has_value()) finish(Decision::replaced());
-    proposal_.set(std::move(proposal));
+    // The old proposal and review go before the new ones come: two large
+    // reviews never stand side by side.
+    discard(takeLeftovers());
+    proposal_.set(std::move(plan.proposal));
     fileName_.set(std::move(fileName));
     onDecision_ = std::move(onDecision);
     leftOut_.set({});
     dependentLeftOut_ = 0;
-    // The old review goes before the new one is counted: two large reviews
-    // never stand side by side.
-    review_.set(std::nullopt);
-    places_.clear();
-    wholeTally_ = ReviewTally::of(review);
+    wholeTally_ = std::move(plan.tally);
     applyingTally_ = wholeTally_;
-    applyingCache_.reset();
     applyingStale_ = false;
-    keptTop_.assign(review.bars.size(), 0);
-    places_.reserve(review.bars.size() == 1 ? review.bars[0].items.size() : 0);
-    for (std::size_t b = 0; b < review.bars.size(); ++b) {
-        const std::vector<ItemReview>& items = review.bars[b].items;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (items[i].depth == 0) ++keptTop_[b];
-            auto [at, added] = places_.try_emplace(items[i].id, Place{b, i, 1});
-            if (!added) ++at->second.count;
-        }
-    }
-    review_.set(std::move(review));
+    places_ = std::move(plan.places);
+    review_.set(std::move(plan.review));
+    countKept();
     applyingChanged_.emit();
     presentation_.set(++lastPresentation_);
 }
@@ -173,6 +213,9 @@ void ProposalInbox::decoded(std::uint64_t number, std::shared_ptr<Proposal> prop
         plan->review = proposal->review(*picture, reach, verifier);
         if (abandoned->load()) return;
         plan->proposal = std::move(*proposal);
+        plan->count();
+        // The decoding's tree is gone: its pages go back to the system.
+        HeapTuning::release();
         executor->post(alive, [this, number, plan = std::move(plan)] { planned(number, plan); });
     });
 }
@@ -186,7 +229,7 @@ void ProposalInbox::planned(std::uint64_t number, std::shared_ptr<Planned> plan)
     }
     std::unique_ptr<Pending> done = std::move(pending_);
     applyingStore_ = done->store;
-    install(std::move(plan->proposal), std::move(plan->review), std::move(done->fileName), std::move(done->onDecision));
+    install(std::move(*plan), std::move(done->fileName), std::move(done->onDecision));
     plan.reset();
     reading_.set(std::nullopt);
 }
@@ -276,7 +319,8 @@ void ProposalInbox::countKept() {
     keptTop_.assign(review_->has_value() ? (*review_)->bars.size() : 0, 0);
     for (std::size_t b = 0; b < keptTop_.size(); ++b) {
         for (const ItemReview& item : (*review_)->bars[b].items) {
-            if (item.depth == 0 && !leftOut_->contains(ProposalEntry::shortcut(item.id))) ++keptTop_[b];
+            if (item.depth == 0 && (leftOut_->empty() || !leftOut_->contains(ProposalEntry::shortcut(item.id))))
+                ++keptTop_[b];
         }
     }
 }
@@ -407,14 +451,10 @@ std::vector<std::string> ProposalInbox::leftOutNames() const {
 }
 
 void ProposalInbox::clear() {
-    proposal_.set(std::nullopt);
-    review_.set(std::nullopt);
-    applyingCache_.reset();
+    discard(takeLeftovers());
     applyingStale_ = false;
     wholeTally_ = {};
     applyingTally_ = {};
-    // Let go of the index's memory too, not just its entries.
-    std::unordered_map<ID<Shortcut>, Place>().swap(places_);
     keptTop_.clear();
     dependentLeftOut_ = 0;
     applyingChanged_.emit();

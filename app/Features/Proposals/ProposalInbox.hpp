@@ -194,6 +194,9 @@ public:
 private:
     struct Planned;
     struct Pending;
+    struct Leftovers;
+    struct Place;
+    using Places = std::unordered_map<ID<Shortcut>, Place>;
     std::vector<std::string> leftOutNames() const;
     void clear();
     void finish(Decision decision);
@@ -201,14 +204,17 @@ private:
     void decoded(std::uint64_t number, std::shared_ptr<Proposal> proposal);
     void planned(std::uint64_t number, std::shared_ptr<Planned> plan);
     // Makes the reviewed proposal the pending one.
-    void install(Proposal proposal, ProposalReview review, std::optional<std::string> fileName, OnDecision onDecision);
+    void install(Planned plan, std::optional<std::string> fileName, OnDecision onDecision);
+    // Takes the proposal, its reviews and index out, for discard().
+    std::shared_ptr<Leftovers> takeLeftovers();
+    // Frees them on the worker (at once without one).
+    void discard(std::shared_ptr<Leftovers> leftovers);
     // The whole review changed: its tally and index, and the applying one.
     void reviewed(ProposalReview review, LibraryStore& store);
     // Works out the applying review and its tally at once.
     void reviewApplying(LibraryStore& store);
     // Whether leaving out or taking back the entry moves the applying
     // tally by its own item alone; the item's place when it does.
-    struct Place;
     const Place* alone(const ProposalEntry& entry, bool leave) const;
     bool independent(const ProposalEntry& entry) const;
     void countKept();
@@ -232,7 +238,7 @@ private:
         std::size_t item;
         std::size_t count;
     };
-    std::unordered_map<ID<Shortcut>, Place> places_;
+    Places places_;
     // Per bar of the whole review: its top-level items not left out.
     std::vector<std::size_t> keptTop_;
     // Entries left out whose leaving out is not counted item by item.

@@ -255,6 +255,7 @@ void ProposalReviewView::update() {
 
 void ProposalReviewView::redraw() {
     pending_.cancel();
+    growing_.cancel();
     redrawPending_ = false;
     reviewChanged_ = false;
     // The list stays from one drawing of a presentation to the next, and so
@@ -277,7 +278,7 @@ void ProposalReviewView::redraw() {
         drawReading(*inbox_.reading());
     } else if (inbox_.review()) {
         drawn_ = &*inbox_.review();
-        drawContent(*drawn_);
+        drawContent(*drawn_, samePresentation);
         if (samePresentation) listScroller_.get_vadjustment()->set_value(scrolled);
     } else {
         drawn_ = nullptr;
@@ -349,7 +350,7 @@ void ProposalReviewView::drawEmpty() {
     append(*box);
 }
 
-void ProposalReviewView::drawContent(const ProposalReview& review) {
+void ProposalReviewView::drawContent(const ProposalReview& review, bool samePresentation) {
     for (std::size_t bar = 0; bar < review.bars.size(); ++bar) barSection(review.bars[bar], bar);
     auto section = [this](const char* caption, std::size_t count, Line::Kind kind) {
         if (count == 0) return;
@@ -363,10 +364,27 @@ void ProposalReviewView::drawContent(const ProposalReview& review) {
     lineStates_.clear();
     lineStates_.reserve(lines_.size());
     for (std::size_t i = 0; i < lines_.size(); ++i) lineStates_.push_back(lineState(i));
-    // The list view asks only for the lines it shows.
-    ReviewLineModel::setCount(lineModel_, static_cast<unsigned>(lines_.size()));
+    // The list view asks only for the lines it shows, but makes the rows
+    // of up to two hundred lines at once: a new review's lines come a
+    // screenful a turn until that many are there. The same presentation
+    // keeps its place, so it takes them all at once.
+    if (samePresentation) {
+        ReviewLineModel::setCount(lineModel_, static_cast<unsigned>(lines_.size()));
+    } else {
+        ReviewLineModel::setCount(lineModel_, 0);
+        growList();
+    }
     redrawFrame();
     content_->set_visible(true);
+}
+
+void ProposalReviewView::growList() {
+    const unsigned had = g_list_model_get_n_items(lineModel_->gobj());
+    const auto all = static_cast<unsigned>(lines_.size());
+    if (had >= all) return;
+    const unsigned next = had + linesPerTurn >= manyRows ? all : had + linesPerTurn;
+    ReviewLineModel::growTo(lineModel_, std::min(next, all));
+    if (next < all) growing_ = executor_.post(life_, [this] { growList(); });
 }
 
 Gtk::Widget* ProposalReviewView::header() {

@@ -100,7 +100,9 @@ private:
     // is still the inbox's.
     void update();
     void drawEmpty();
-    void drawContent(const ProposalReview& review);
+    void drawContent(const ProposalReview& review, bool samePresentation);
+    // Adds the next lines of a new review to the list, and posts the rest.
+    void growList();
     Gtk::Widget* header();
     Gtk::Widget* footer();
     void barSection(const BarReview& bar, std::size_t index);
@@ -166,6 +168,11 @@ private:
     Gtk::Button* cancelButton_ = nullptr;
     std::vector<Section> sections_;
     Scheduled pending_;
+    // The list's rows are made per line up to manyRows lines, so the lines
+    // come linesPerTurn at a time until then.
+    static constexpr unsigned linesPerTurn = 48;
+    static constexpr unsigned manyRows = 240;
+    Scheduled growing_;
     bool redrawPending_ = false;
     // The lines whose checkbox was toggled since the last drawing; whether
     // every line's state must be looked at instead.

@@ -51,4 +51,12 @@ void setCount(const Glib::RefPtr<Gio::ListModel>& model, unsigned count) {
     g_list_model_items_changed(model->gobj(), 0, removed, count);
 }
 
+void growTo(const Glib::RefPtr<Gio::ListModel>& model, unsigned count) {
+    auto* lines = reinterpret_cast<VqReviewLines*>(model->gobj());
+    const guint had = lines->count;
+    if (count <= had) return;
+    lines->count = count;
+    g_list_model_items_changed(model->gobj(), had, 0, count - had);
+}
+
 } // namespace vellquin::ReviewLineModel

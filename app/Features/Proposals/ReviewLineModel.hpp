@@ -13,5 +13,7 @@ namespace vellquin::ReviewLineModel {
 Glib::RefPtr<Gio::ListModel> create();
 // Makes the model `count` lines long, every line new.
 void setCount(const Glib::RefPtr<Gio::ListModel>& model, unsigned count);
+// Adds lines at the end until it is `count` long; the lines there stay.
+void growTo(const Glib::RefPtr<Gio::ListModel>& model, unsigned count);
 
 } // namespace vellquin::ReviewLineModel
