@@ -70,10 +70,10 @@ struct ProposalInbox::Leftovers {
     Places places;
 };
 
-void ProposalInbox::discard(std::shared_ptr<Leftovers> leftovers) {
+void ProposalInbox::discard(std::shared_ptr<void> doomed) {
     if (!worker_) return;
-    worker_->async([leftovers = std::move(leftovers)]() mutable {
-        leftovers.reset();
+    worker_->async([doomed = std::move(doomed)]() mutable {
+        doomed.reset();
         HeapTuning::release();
     });
 }
@@ -193,7 +193,10 @@ void ProposalInbox::presentLater(Reading reading, LibraryStore& store) {
 }
 
 void ProposalInbox::decoded(std::uint64_t number, std::shared_ptr<Proposal> proposal) {
-    if (!pending_ || number != readingNumber_) return;
+    if (!pending_ || number != readingNumber_) {
+        discard(std::move(proposal));
+        return;
+    }
     pending_->stale = false;
     auto answers = std::make_shared<HookAnswers>();
     for (const ProposedBar& bar : proposal->bars) answers->gather(bar.shortcuts, reachPath, verify);
@@ -221,7 +224,11 @@ void ProposalInbox::decoded(std::uint64_t number, std::shared_ptr<Proposal> prop
 }
 
 void ProposalInbox::planned(std::uint64_t number, std::shared_ptr<Planned> plan) {
-    if (!pending_ || number != readingNumber_) return;
+    if (!pending_ || number != readingNumber_) {
+        // Dropped after the worker had finished it.
+        discard(std::move(plan));
+        return;
+    }
     if (pending_->stale) {
         // Reviewed against a library that has changed since.
         decoded(number, std::make_shared<Proposal>(std::move(plan->proposal)));

@@ -207,8 +207,8 @@ private:
     void install(Planned plan, std::optional<std::string> fileName, OnDecision onDecision);
     // Takes the proposal, its reviews and index out, for discard().
     std::shared_ptr<Leftovers> takeLeftovers();
-    // Frees them on the worker (at once without one).
-    void discard(std::shared_ptr<Leftovers> leftovers);
+    // Frees what it holds on the worker (at once without one).
+    void discard(std::shared_ptr<void> doomed);
     // The whole review changed: its tally and index, and the applying one.
     void reviewed(ProposalReview review, LibraryStore& store);
     // Works out the applying review and its tally at once.
