@@ -13,9 +13,13 @@ AssistantLinkModule::AssistantLinkModule(Executor& executor, AppSettings& settin
       settings_(settings),
       store_(store),
       proposalInbox_(std::make_unique<ProposalInbox>(executor)),
-      toolService_(std::make_unique<ToolService>(store, [settings = &settings] { return settings->browsing(); })) {}
+      toolService_(std::make_unique<ToolService>(store, [settings = &settings] { return settings->browsing(); })),
+      toolWorker_(std::make_unique<SerialQueue>("tool calls")) {}
 
-AssistantLinkModule::~AssistantLinkModule() = default;
+AssistantLinkModule::~AssistantLinkModule() {
+    life_.end();
+    toolWorker_.reset();
+}
 
 std::shared_ptr<AssistantLinkModule> AssistantLinkModule::make(Executor& executor, AppSettings& settings,
                                                                LibraryStore& store) {
@@ -47,6 +51,17 @@ void AssistantLinkModule::wire() {
         return module && module->reach ? module->reach(path) : std::nullopt;
     };
     toolService_->reach = reaching;
+    // A write call's proposal is read and reviewed on the module's worker;
+    // the rest of the call goes on on the main thread while the module lives.
+    toolService_->offMain = [weak](std::function<void()> work, std::function<void()> then) {
+        auto module = weak.lock();
+        if (!module) return;
+        module->toolWorker_->async([work = std::move(work), then = std::move(then), alive = module->life_.token(),
+                                    executor = &module->executor_]() mutable {
+            work();
+            executor->post(alive, std::move(then));
+        });
+    };
     proposalInbox_->reachPath = reaching;
     toolService_->allowsWrites = [weak] {
         auto module = weak.lock();

@@ -14,6 +14,8 @@
 #include "Features/AssistantLink/ToolSocket.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Support/Executor.hpp"
+#include "Support/Lifetime.hpp"
+#include "Support/SerialQueue.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -77,6 +79,10 @@ private:
     std::unique_ptr<ToolService> toolService_;
     std::unique_ptr<ToolSocket> toolSocket_;
     bool started_ = false;
+    // Reads and reviews write calls' proposals; goes first, waiting for the
+    // one it reviews.
+    std::unique_ptr<SerialQueue> toolWorker_;
+    Lifetime life_;
 };
 
 } // namespace vellquin
