@@ -98,17 +98,40 @@ void AssistantLinkModule::wire() {
 }
 
 void AssistantLinkModule::respond(std::string_view line, ToolSocket::Completion completion) {
-    std::weak_ptr<AssistantLinkModule> weak = weak_from_this();
-    ToolProtocol::ToolRunner runner = [weak](const std::string& name, const ToolProtocol::Arguments& arguments,
-                                             ToolProtocol::Done done) {
-        auto module = weak.lock();
-        if (!module) {
-            done(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
-            return;
+    // The line is read on the worker: a large call's line would hold the
+    // main loop while it is parsed. The tool itself runs on the main
+    // thread. A line the worker never got to (the module went) is answered
+    // with nothing, so its connection does not wait for ever.
+    struct Answer {
+        ToolSocket::Completion completion;
+        ~Answer() {
+            if (completion) completion(std::nullopt);
         }
-        module->toolService_->call(name, arguments, "An assistant", std::move(done));
+        void operator()(ToolSocket::Reply reply) {
+            ToolSocket::Completion once = std::move(completion);
+            completion = nullptr;
+            if (once) once(std::move(reply));
+        }
     };
-    ToolProtocol::respond(line, toolService_->appVersion, &ToolService::descriptions, runner, std::move(completion));
+    auto answer = std::make_shared<Answer>();
+    answer->completion = std::move(completion);
+    std::weak_ptr<AssistantLinkModule> weak = weak_from_this();
+    ToolProtocol::ToolRunner runner = [weak, alive = life_.token(), executor = &executor_](
+                                          const std::string& name, const ToolProtocol::Arguments& arguments,
+                                          ToolProtocol::Done done) {
+        executor->post(alive, [weak, name, arguments, done] {
+            auto module = weak.lock();
+            if (!module) {
+                done(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
+                return;
+            }
+            module->toolService_->call(name, arguments, "An assistant", std::move(done));
+        });
+    };
+    toolWorker_->async([line, version = toolService_->appVersion, runner = std::move(runner), answer] {
+        ToolProtocol::respond(line, version, &ToolService::descriptions, runner,
+                              [answer](ToolSocket::Reply reply) { (*answer)(std::move(reply)); });
+    });
 }
 
 void AssistantLinkModule::start() {
