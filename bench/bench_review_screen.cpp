@@ -8,14 +8,17 @@
 // shown within 1 s, 60,000 within 5 s, a checkbox within 50 ms, no step of
 // the main loop over 100 ms, 100 MB above idle while shown and within 20 MB
 // of idle after Cancel. Run under xvfb-run: the rows are GTK widgets.
+#include "Features/AssistantLink/ToolService.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Proposals/ProposalReviewView.hpp"
 #include "Library/BarIndex.hpp"
 #include "Library/SessionIndex.hpp"
 #include "Storage/JSONStore.hpp"
 #include "Storage/LibraryStore.hpp"
-#include "Support/HeapTuning.hpp"
 #include "Platform/MainLoopExecutor.hpp"
+#include "Support/HeapTuning.hpp"
+#include "Support/SerialQueue.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
 
 #include "BenchDisplay.hpp"
 #include "BenchFolder.hpp"
@@ -179,6 +182,75 @@ void BM_ReviewCheckboxToggledInboxOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReviewCheckboxToggledInboxOnly)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
+
+// An assistant's proposal of the same size, from its request line to the
+// screen showing it, wired as the assistant link wires it: the line parsed
+// and the proposal read and reviewed on a worker, the tool run and the
+// screen drawn on the main loop.
+void BM_ReviewAssistantProposalShown(benchmark::State& state) {
+    if (!bench::displayReady(state)) return;
+    ReviewFixture fixture(int(state.range(0)));
+    ToolService service(*fixture.store, [] { return BrowsingDefaults::standard(); });
+    service.installedApps() = InstalledApps([] { return InstalledApps::Scan{}; });
+    service.timer = [](Duration, std::function<void()>) {};
+    SerialQueue worker("tool calls");
+    Lifetime life;
+    service.offMain = [&](std::function<void()> work, std::function<void()> then) {
+        worker.async([work = std::move(work), then = std::move(then), alive = life.token(), &fixture]() mutable {
+            work();
+            fixture.executor.post(alive, std::move(then));
+        });
+    };
+    service.onProposal = [&fixture](Proposal proposal, ToolService::Decide decide) {
+        auto shared = std::make_shared<Proposal>(std::move(proposal));
+        fixture.inbox.presentLater({[shared] { return std::move(*shared); }, std::nullopt, std::move(decide), {}},
+                                   *fixture.store);
+    };
+    const std::string line = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"propose","arguments":)" +
+                             fixture.document + "}}";
+    Gtk::Window window;
+    window.set_default_size(800, 700);
+    auto* view = Gtk::make_managed<ProposalReviewView>(fixture.inbox, *fixture.store, fixture.executor, nullptr);
+    window.set_child(*view);
+    window.present();
+    fixture.settle();
+    fixture.longestStep = 0;
+    for (auto _ : state) {
+        bool answered = false;
+        worker.async([&] {
+            ToolProtocol::ToolRunner runner = [&](const std::string& name, const ToolProtocol::Arguments& arguments,
+                                                  ToolProtocol::Done done) {
+                fixture.executor.post(life, [&service, name, arguments, done] {
+                    service.call(name, arguments, "An assistant", done);
+                });
+            };
+            ToolProtocol::respond(line, "bench", &ToolService::descriptions, runner,
+                                  [&answered](ToolProtocol::Reply) { answered = true; });
+        });
+        // Until the inbox has it and the screen shows it.
+        while (fixture.inbox.presentation() == 0 || fixture.inbox.reading()) {
+            if (!g_main_context_pending(nullptr)) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            const auto start = std::chrono::steady_clock::now();
+            g_main_context_iteration(nullptr, false);
+            fixture.longestStep = std::max(fixture.longestStep, Seconds(std::chrono::steady_clock::now() - start).count());
+        }
+        fixture.settle();
+        state.PauseTiming();
+        fixture.inbox.dismiss(fixture.inbox.presentation());
+        fixture.settle();
+        worker.sync([] {});
+        fixture.inbox.waitForWorker();
+        fixture.settle();
+        if (!answered) state.SkipWithError("the call was not answered");
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = fixture.longestStep * 1000;
+    life.end();
+}
+BENCHMARK(BM_ReviewAssistantProposalShown)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Resident memory: idle with the screen up, while the document shows, and
 // after Cancel, in MB above idle. Once, and each count in a process of its

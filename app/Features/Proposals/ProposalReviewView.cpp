@@ -256,6 +256,7 @@ void ProposalReviewView::update() {
 void ProposalReviewView::redraw() {
     pending_.cancel();
     growing_.cancel();
+    shrinking_.cancel();
     redrawPending_ = false;
     reviewChanged_ = false;
     // The list stays from one drawing of a presentation to the next, and so
@@ -291,7 +292,7 @@ void ProposalReviewView::letGoOfLines() {
     // The list stays in its place, hidden: taking it out of the window and
     // back costs a pass over every line.
     content_->set_visible(false);
-    ReviewLineModel::setCount(lineModel_, 0);
+    emptyRows();
     // A large proposal's lines go with it, not just their contents.
     std::vector<Line>().swap(lines_);
     std::vector<unsigned>().swap(lineStates_);
@@ -376,6 +377,23 @@ void ProposalReviewView::drawContent(const ProposalReview& review, bool samePres
     }
     redrawFrame();
     content_->set_visible(true);
+}
+
+void ProposalReviewView::emptyRows() {
+    // The rows' insides go a screenful a turn, then the list's own rows at
+    // once: the widgets of two hundred rows destroyed in one turn held the
+    // loop.
+    unsigned emptied = 0;
+    for (const auto& [cell, line] : boundCells_) {
+        if (!cell->get_first_child()) continue;
+        if (emptied == linesPerTurn) {
+            shrinking_ = executor_.post(life_, [this] { emptyRows(); });
+            return;
+        }
+        while (Gtk::Widget* child = cell->get_first_child()) cell->remove(*child);
+        ++emptied;
+    }
+    ReviewLineModel::setCount(lineModel_, 0);
 }
 
 void ProposalReviewView::growList() {

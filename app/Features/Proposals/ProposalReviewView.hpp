@@ -116,6 +116,8 @@ private:
     void redrawFrame();
     void drawReading(const std::string& fileName);
     void letGoOfLines();
+    // Empties the list's rows a turn at a time, then the list.
+    void emptyRows();
     unsigned lineState(std::size_t position) const;
     // The widget of a line, made when the list shows it, and put in its
     // cell.
@@ -173,6 +175,7 @@ private:
     static constexpr unsigned linesPerTurn = 48;
     static constexpr unsigned manyRows = 240;
     Scheduled growing_;
+    Scheduled shrinking_;
     bool redrawPending_ = false;
     // The lines whose checkbox was toggled since the last drawing; whether
     // every line's state must be looked at instead.
