@@ -1,9 +1,10 @@
 // The review screen over a proposal of 10,000 and 60,000 new shortcuts for
 // the showing bar, opened as a document: read, decoded and reviewed on the
 // inbox's worker and the screen drawn, until the main loop is idle, with the
-// longest single step the main thread took on the way; one checkbox toggled
-// until the screen has redrawn; the inbox's share of a toggle alone; and the
-// resident memory while it shows and after Cancel. Each runs beside the
+// longest single turn of the main loop on the way (Cancel included); the
+// same proposal as an assistant's call, from its request line; one checkbox
+// toggled until the screen has redrawn; the inbox's share of a toggle
+// alone; and the resident memory while it shows and after Cancel. Each runs beside the
 // anchor, the document decoded alone, from the same run. The goals: 10,000
 // shown within 1 s, 60,000 within 5 s, a checkbox within 50 ms, no step of
 // the main loop over 100 ms, 100 MB above idle while shown and within 20 MB
