@@ -6,9 +6,16 @@ namespace vellquin::KeyboardFocus {
 
 namespace {
 
-// The focus read without wrapping it: its C++ wrapper may be gone.
-GtkWidget* rawFocus(GtkRoot* root) {
+// The focus as GTK holds it, read without wrapping: its C++ wrapper may be
+// gone. Null when none or no longer a widget.
+GtkWidget* heldFocus(GtkRoot* root) {
     GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    return focus && GTK_IS_WIDGET(focus) ? focus : nullptr;
+}
+
+// The focus when it is on a widget still in the window.
+GtkWidget* rawFocus(GtkRoot* root) {
+    GtkWidget* focus = heldFocus(root);
     return focus && gtk_widget_get_root(focus) == root ? focus : nullptr;
 }
 
@@ -31,7 +38,7 @@ bool isWithin(const Gtk::Widget& widget) {
 void release(Gtk::Widget& leaving) {
     GtkRoot* root = gtk_widget_get_root(leaving.gobj());
     // Also a focus on a widget already gone from the window goes.
-    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    GtkWidget* focus = heldFocus(root);
     if (focus && (gtk_widget_get_root(focus) != root || holds(focus, leaving))) gtk_root_set_focus(root, nullptr);
 }
 
