@@ -1,9 +1,12 @@
 #include "Support/JSONWriter.hpp"
 
-#include "Support/Unicode.hpp"
+#include <unicode/utf8.h>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -17,12 +20,10 @@ struct Style {
 };
 
 // What each byte is written as inside a string: itself, a two-character
-// escape, or \u00XX for the other control bytes. Each text is padded to
-// eight bytes so a byte's form can be stored whole and the end moved by its
-// length, with no branch per byte.
+// escape, or \u00XX for the other control bytes.
 struct Escapes {
     unsigned char length[256] = {};
-    char text[256][8] = {};
+    char text[256][6] = {};
 
     constexpr explicit Escapes(bool escapeSlash) {
         constexpr char hex[] = "0123456789abcdef";
@@ -49,30 +50,76 @@ struct Escapes {
 constexpr Escapes escapingSlash(true);
 constexpr Escapes bareSlash(false);
 
-void writeString(std::string& out, std::string_view raw, const Style& style) {
-    // nlohmann refuses invalid UTF-8 when parsing but not when built in code;
-    // paths and page texts can carry any bytes.
-    std::string mended;
-    const bool valid = UTF8::isValid(raw);
-    if (!valid) mended = UTF8::makeValid(raw);
-    const std::string_view text = valid ? raw : std::string_view(mended);
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+// The high bit of each byte of the word that is zero; exact for the lowest
+// such byte, which is all a scan needs.
+constexpr std::uint64_t zeroBytes(std::uint64_t word) {
+    return (word - ones) & ~word & highs;
+}
+
+// The high bit of each byte that is escaped, or that starts or continues a
+// character of more than one byte and so must be checked.
+std::uint64_t specialBytes(std::uint64_t word, bool escapeSlash) {
+    std::uint64_t special = (word - ones * 0x20) & ~word & highs; // control bytes
+    special |= zeroBytes(word ^ (ones * '"')) | zeroBytes(word ^ (ones * '\\'));
+    if (escapeSlash) special |= zeroBytes(word ^ (ones * '/'));
+    return special | (word & highs);
+}
+
+// Writes the text as a JSON string in one pass: runs of bytes that stand for
+// themselves are copied whole (eight at a time while there are no others),
+// escapes are written from the table, and a byte sequence that is not UTF-8
+// becomes U+FFFD as UTF8::makeValid would make it. nlohmann refuses invalid
+// UTF-8 when parsing but not when built in code; paths and page texts can
+// carry any bytes.
+void writeString(std::string& out, std::string_view text, const Style& style) {
     const Escapes& escapes = style.escapeSlash ? escapingSlash : bareSlash;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    // The written length first, so a long text (a tool's answer inside its
-    // envelope) is written once into room made for it.
-    std::size_t length = 2;
-    for (std::size_t i = 0; i < text.size(); ++i) length += escapes.length[bytes[i]];
-    const std::size_t start = out.size();
-    // Seven bytes more for the last byte's padded store.
-    out.resize(start + length + 7);
-    char* to = out.data() + start;
-    *to++ = '"';
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::memcpy(to, escapes.text[bytes[i]], 8);
-        to += escapes.length[bytes[i]];
+    const std::size_t size = text.size();
+    // Room for the text and a little more for its escapes, so a long text
+    // (a tool's answer inside its envelope) grows its buffer at most once.
+    out.reserve(out.size() + size + size / 8 + 2);
+    out += '"';
+    std::size_t run = 0;
+    std::size_t i = 0;
+    while (i < size) {
+        if (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            const std::uint64_t special = specialBytes(word, style.escapeSlash);
+            if (special == 0) {
+                i += 8;
+                continue;
+            }
+            i += static_cast<std::size_t>(std::countr_zero(special)) / 8;
+        }
+        const unsigned char c = bytes[i];
+        if (c < 0x80) {
+            if (escapes.length[c] == 1) {
+                ++i;
+                continue;
+            }
+            out.append(text.data() + run, i - run);
+            out.append(escapes.text[c], escapes.length[c]);
+            run = ++i;
+            continue;
+        }
+        // One character of up to four bytes, checked as UTF8::isValid does.
+        int32_t offset = 0;
+        const auto length = static_cast<int32_t>(std::min<std::size_t>(size - i, 4));
+        UChar32 character;
+        U8_NEXT(bytes + i, offset, length, character);
+        if (character < 0) {
+            out.append(text.data() + run, i - run);
+            out += "\xEF\xBF\xBD";
+            run = i + static_cast<std::size_t>(offset);
+        }
+        i += static_cast<std::size_t>(offset);
     }
-    *to = '"';
-    out.resize(start + length);
+    out.append(text.data() + run, size - run);
+    out += '"';
 }
 
 void writeDouble(std::string& out, double v) {
@@ -85,9 +132,17 @@ void writeDouble(std::string& out, double v) {
     out.append(buffer, result.ptr);
 }
 
+// A line break and the indent of a depth, appended as one piece.
+constexpr std::string_view indents = "\n                                                                ";
+
 void newline(std::string& out, int depth) {
+    const std::size_t width = static_cast<std::size_t>(depth) * 2;
+    if (width < indents.size()) {
+        out.append(indents.data(), width + 1);
+        return;
+    }
     out += '\n';
-    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out.append(width, ' ');
 }
 
 void write(std::string& out, const nlohmann::json& value, const Style& style, int depth) {
@@ -156,6 +211,12 @@ void appendPretty(std::string& out, const nlohmann::json& value, int depth) {
 std::string line(const nlohmann::json& value) {
     std::string out;
     write(out, value, Style{false, false}, 0);
+    return out;
+}
+
+std::string lineString(std::string_view text) {
+    std::string out;
+    writeString(out, text, Style{false, false});
     return out;
 }
 
