@@ -4,7 +4,11 @@
 // every tool call.
 #include "Tools/Read/ReadTools.hpp"
 
+#include "Percentiles.hpp"
+
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 using namespace vellquin;
 
@@ -67,11 +71,16 @@ static void BM_SearchShortcutsMany(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchShortcutsMany)->Unit(benchmark::kMillisecond);
 
+// One bar's 2,000 shortcuts, a 502 kB answer; p50 and p99 of single calls.
 static void BM_ListShortcuts(benchmark::State& state) {
     const ToolContext context = scene().context();
+    std::vector<double> micros;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(ReadTools::call("list_shortcuts", std::string(R"({"bar":"bar 19"})"), context));
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
+    vellquin::bench::reportPercentiles(state, std::move(micros));
 }
 BENCHMARK(BM_ListShortcuts)->Unit(benchmark::kMillisecond);
 
