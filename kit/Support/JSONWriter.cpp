@@ -225,8 +225,30 @@ void PrettyObject::indent(int depth) {
 }
 
 void PrettyObject::key(std::string_view key) {
-    out_ += empty_ ? '{' : ',';
+    const char separator = empty_ ? '{' : ',';
     empty_ = false;
+    // The callers' keys are short names that need no escape: the separator,
+    // the line's indent, the quoted key and " : " go in as one piece.
+    const std::size_t width = static_cast<std::size_t>(depth_ + 1) * 2;
+    const bool plain = std::all_of(key.begin(), key.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '/';
+    });
+    char piece[2 + 2 * 32 + 64 + 5];
+    if (plain && width <= 2 * 32 && key.size() <= 64) {
+        char* to = piece;
+        *to++ = separator;
+        *to++ = '\n';
+        std::memset(to, ' ', width);
+        to += width;
+        *to++ = '"';
+        std::memcpy(to, key.data(), key.size());
+        to += key.size();
+        std::memcpy(to, "\" : ", 4);
+        to += 4;
+        out_.append(piece, static_cast<std::size_t>(to - piece));
+        return;
+    }
+    out_ += separator;
     indent(depth_ + 1);
     writeString(out_, key, Style{true, true});
     out_ += " : ";
