@@ -236,6 +236,120 @@ TEST(ListShortcutsAnswer, KeepsItsBytes) {
     const ToolProtocol::Reply reply = ToolProtocol::respond(
         R"({"id":7,"jsonrpc":"2.0","method":"tools/call","params":{"name":"list_shortcuts","arguments":{}}})", "1",
         [] { return std::vector<ToolDescription>(); }, runner);
-    EXPECT_EQ(reply, R"({"id":7,"jsonrpc":"2.0","result":{"content":[{"text":)" + Json(golden).dump() +
-                         R"(,"type":"text"}],"isError":false}})" "\n");
+    const std::string expected = R"({"id":7,"jsonrpc":"2.0","result":{"content":[{"text":)" + Json(golden).dump() +
+                                 R"(,"type":"text"}],"isError":false}})" "\n";
+    EXPECT_EQ(reply, expected);
+
+    // The same from a kept answer, whose reply takes its text as kept written.
+    ToolContext keeping = context;
+    keeping.answers = std::make_shared<AnswerCache>();
+    for (int call = 0; call < 2; ++call) {
+        const auto kept = ReadTools::answer("list_shortcuts", std::nullopt, keeping);
+        EXPECT_EQ(kept->text(), golden);
+        ToolProtocol::ToolOutcome outcome = ToolProtocol::ToolOutcome::success(kept->text());
+        outcome.written = std::shared_ptr<const std::string>(kept, &kept->written());
+        ToolProtocol::Reply keptReply;
+        ToolProtocol::respond(
+            R"({"id":7,"jsonrpc":"2.0","method":"tools/call","params":{"name":"list_shortcuts","arguments":{}}})", "1",
+            [] { return std::vector<ToolDescription>(); },
+            [&](const std::string&, const ToolProtocol::Arguments&, ToolProtocol::Done done) { done(outcome); },
+            [&](ToolProtocol::Reply line) { keptReply = std::move(line); });
+        EXPECT_EQ(keptReply, expected);
+    }
+}
+
+namespace {
+
+using Shared = std::shared_ptr<const Library>;
+
+// A snapshot of the bars sharing the given library values, as the store
+// hands them out; the first bar shows.
+ToolContext sharing(const std::vector<Bar>& bars, const std::vector<Shared>& libraries,
+                    std::shared_ptr<AnswerCache> answers) {
+    LibrarySnapshot::SharedLibraries shared;
+    for (std::size_t i = 0; i < bars.size(); ++i) shared.emplace(bars[i].id, libraries[i]);
+    ToolContext context = toolContext(LibrarySnapshot::sharing(bars, bars.front().id, std::move(shared), {}));
+    context.answers = std::move(answers);
+    return context;
+}
+
+// What the tool writes for the context with no cache at all.
+std::string fresh(ToolContext context, const std::string& bar) {
+    context.answers.reset();
+    return ReadTools::call("list_shortcuts", R"({"bar":")" + bar + R"("})", context);
+}
+
+} // namespace
+
+// A kept answer stands for the library value and bar summary it was written
+// from, and for nothing else: every change between calls is seen.
+TEST(ListShortcutsAnswer, AKeptAnswerIsUsedOnlyForTheSameLibraryAndBar) {
+    auto answers = std::make_shared<AnswerCache>();
+    const Shared work = std::make_shared<const Library>(workLibrary());
+    const Shared home = std::make_shared<const Library>(homeLibrary());
+    Library edited = workLibrary();
+    edited.shortcuts.front().name = "Post";
+    struct Step {
+        const char* what;
+        std::vector<Bar> bars;
+        std::vector<Shared> libraries;
+        const char* bar;
+    };
+    const std::vector<Step> steps = {
+        {"first call", {bar(1, "Work"), bar(2, "Home")}, {work, home}, "Work"},
+        {"the same again", {bar(1, "Work"), bar(2, "Home")}, {work, home}, "Work"},
+        {"another bar", {bar(1, "Work"), bar(2, "Home")}, {work, home}, "Home"},
+        {"the bar renamed", {bar(1, "Office"), bar(2, "Home")}, {work, home}, "Office"},
+        {"another bar showing", {bar(2, "Home"), bar(1, "Office")}, {home, work}, "Office"},
+        {"the library changed", {bar(1, "Office"), bar(2, "Home")}, {std::make_shared<const Library>(edited), home},
+         "Office"},
+        {"an equal library, another value", {bar(1, "Office"), bar(2, "Home")},
+         {std::make_shared<const Library>(edited), home}, "Office"},
+    };
+    std::shared_ptr<const AnswerCache::Answer> before;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const ToolContext context = sharing(step.bars, step.libraries, answers);
+        const std::string arguments = R"({"bar":")" + std::string(step.bar) + R"("})";
+        const auto answer = ReadTools::answer("list_shortcuts", arguments, context);
+        EXPECT_EQ(answer->text(), fresh(context, step.bar));
+        EXPECT_EQ(ReadTools::call("list_shortcuts", arguments, context), answer->text());
+        EXPECT_EQ(answer->written(), Json(answer->text()).dump());
+        if (std::string_view(step.what) == "the same again") {
+            EXPECT_EQ(answer, before) << "written again";
+        }
+        before = answer;
+    }
+}
+
+// The cache holds library values weakly: a value that is gone is never
+// taken for a new one made where it was, and its answer is let go.
+TEST(ListShortcutsAnswer, AGoneLibraryIsNeverTakenForANewOne) {
+    auto answers = std::make_shared<AnswerCache>();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        // Made apart from its count, so its memory is free for the next.
+        const Shared library(new Library(1, {web(100 + round, "Page " + std::to_string(round))}));
+        const ToolContext context = sharing({bar(1, "Work")}, {library}, answers);
+        EXPECT_EQ(ReadTools::call("list_shortcuts", std::nullopt, context), fresh(context, "Work"));
+    }
+    EXPECT_EQ(answers->size(), 1u);
+}
+
+TEST(ListShortcutsAnswer, AtMostAFewAnswersAreKept) {
+    auto answers = std::make_shared<AnswerCache>();
+    std::vector<Bar> bars;
+    std::vector<Shared> libraries;
+    for (int n = 1; n <= 6; ++n) {
+        bars.push_back(bar(n, "Bar " + std::to_string(n)));
+        libraries.push_back(std::make_shared<const Library>(Library(1, {web(100 + n, "Page")})));
+    }
+    const ToolContext context = sharing(bars, libraries, answers);
+    for (int round = 0; round < 2; ++round) {
+        for (const Bar& listed : bars) {
+            EXPECT_EQ(ReadTools::call("list_shortcuts", R"({"bar":")" + listed.name + R"("})", context),
+                      fresh(context, listed.name));
+        }
+    }
+    EXPECT_EQ(answers->size(), AnswerCache::standardCapacity);
 }
