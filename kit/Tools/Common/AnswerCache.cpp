@@ -32,13 +32,19 @@ std::shared_ptr<const AnswerCache::Answer> AnswerCache::find(const std::shared_p
 std::shared_ptr<const AnswerCache::Answer> AnswerCache::keep(const std::shared_ptr<const void>& source,
                                                              std::string key, std::string text) {
     auto answer = std::make_shared<const Answer>(std::move(text));
-    if (!source || capacity_ == 0) return answer;
+    if (!source || capacity_ == 0 || answer->text().size() * 2 > maxBytes_) return answer;
     std::lock_guard guard(lock_);
     std::erase_if(entries_, [&](const Entry& entry) {
         return entry.source.expired() || (entry.key == key && same(entry.source, source));
     });
     entries_.insert(entries_.begin(), Entry{source, std::move(key), answer});
-    if (entries_.size() > capacity_) entries_.resize(capacity_);
+    std::size_t kept = 0;
+    std::size_t bytes = 0;
+    while (kept < entries_.size() && kept < capacity_ && bytes + bytesOf(entries_[kept]) <= maxBytes_) {
+        bytes += bytesOf(entries_[kept]);
+        ++kept;
+    }
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
     return answer;
 }
 

@@ -5,7 +5,9 @@
 // under the same key (what else the answer says, such as its bar's summary)
 // is the same answer. A value is held weakly: once it is gone its answers
 // are let go, and an address freed and used again is never taken for it.
-// At most `capacity` answers are kept, the least recently used let go first.
+// At most `capacity` answers, of at most `maxBytes` in all (an answer counts
+// twice its text's length, for its written form), are kept, the least
+// recently used let go first; an answer longer than that is not kept.
 //
 // An answer also keeps its text as the reply line writes it (a JSON
 // string, "/" bare), made when first asked for, so a repeated call is not
@@ -37,8 +39,10 @@ public:
     };
 
     static constexpr std::size_t standardCapacity = 4;
+    static constexpr std::size_t standardMaxBytes = std::size_t{32} << 20;
 
-    explicit AnswerCache(std::size_t capacity = standardCapacity) : capacity_(capacity) {}
+    explicit AnswerCache(std::size_t capacity = standardCapacity, std::size_t maxBytes = standardMaxBytes)
+        : capacity_(capacity), maxBytes_(maxBytes) {}
 
     // The answer kept for this value and key; null when there is none.
     std::shared_ptr<const Answer> find(const std::shared_ptr<const void>& source, std::string_view key);
@@ -55,8 +59,10 @@ private:
         std::shared_ptr<const Answer> answer;
     };
     static bool same(const std::weak_ptr<const void>& kept, const std::shared_ptr<const void>& source);
+    static std::size_t bytesOf(const Entry& entry) { return entry.answer->text().size() * 2; }
 
     const std::size_t capacity_;
+    const std::size_t maxBytes_;
     mutable std::mutex lock_;
     // Most recently used first.
     std::vector<Entry> entries_;

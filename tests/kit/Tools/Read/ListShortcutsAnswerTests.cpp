@@ -336,20 +336,38 @@ TEST(ListShortcutsAnswer, AGoneLibraryIsNeverTakenForANewOne) {
     EXPECT_EQ(answers->size(), 1u);
 }
 
+// Kept answers are bounded in number and in bytes; what is not kept is
+// written again, to the same bytes.
 TEST(ListShortcutsAnswer, AtMostAFewAnswersAreKept) {
-    auto answers = std::make_shared<AnswerCache>();
     std::vector<Bar> bars;
     std::vector<Shared> libraries;
     for (int n = 1; n <= 6; ++n) {
         bars.push_back(bar(n, "Bar " + std::to_string(n)));
         libraries.push_back(std::make_shared<const Library>(Library(1, {web(100 + n, "Page")})));
     }
-    const ToolContext context = sharing(bars, libraries, answers);
-    for (int round = 0; round < 2; ++round) {
-        for (const Bar& listed : bars) {
-            EXPECT_EQ(ReadTools::call("list_shortcuts", R"({"bar":")" + listed.name + R"("})", context),
-                      fresh(context, listed.name));
+    const std::size_t one = fresh(sharing(bars, libraries, nullptr), "Bar 1").size() * 2;
+    struct Row {
+        const char* what;
+        std::size_t capacity;
+        std::size_t maxBytes;
+        std::size_t kept;
+    };
+    const Row rows[] = {
+        {"the standard bounds", AnswerCache::standardCapacity, AnswerCache::standardMaxBytes,
+         AnswerCache::standardCapacity},
+        {"room for two answers' bytes", 4, one * 2 + 16, 2},
+        {"an answer longer than the room", 4, one - 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto answers = std::make_shared<AnswerCache>(row.capacity, row.maxBytes);
+        const ToolContext context = sharing(bars, libraries, answers);
+        for (int round = 0; round < 2; ++round) {
+            for (const Bar& listed : bars) {
+                EXPECT_EQ(ReadTools::call("list_shortcuts", R"({"bar":")" + listed.name + R"("})", context),
+                          fresh(context, listed.name));
+            }
         }
+        EXPECT_EQ(answers->size(), row.kept);
     }
-    EXPECT_EQ(answers->size(), AnswerCache::standardCapacity);
 }
