@@ -48,7 +48,9 @@ std::shared_ptr<const AnswerCache::Answer> listShortcutsAnswer(const ToolProtoco
                                                                const ToolContext& context) {
     const ShortcutsAnswer listed = listShortcuts(ToolArguments::decode<BarArguments>(arguments), context);
     if (!context.answers) return std::make_shared<const AnswerCache::Answer>(listed.encoded());
-    std::string key = JSONWriter::line(listed.bar.toJSON());
+    // Named by the tool too, so another tool's answer from the same value
+    // is never taken for it.
+    std::string key = std::string(listShortcutsName) + " " + JSONWriter::line(listed.bar.toJSON());
     if (auto kept = context.answers->find(listed.shortcuts, key)) return kept;
     return context.answers->keep(listed.shortcuts, std::move(key), listed.encoded());
 }
