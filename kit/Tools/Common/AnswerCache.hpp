@@ -16,7 +16,6 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +49,7 @@ public:
     // kept before, and gives it back shared.
     std::shared_ptr<const Answer> keep(const std::shared_ptr<const void>& source, std::string key, std::string text);
 
+    // How many answers are kept now.
     std::size_t size() const;
 
 private:
