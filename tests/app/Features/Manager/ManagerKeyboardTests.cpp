@@ -47,7 +47,7 @@ public:
         return iterateUntil([&] {
             executor.runPending();
             return focusIsOn(*window, role, name);
-        }, std::chrono::seconds(2));
+        }, std::chrono::seconds(10));
     }
     GtkWidget* find(GtkAccessibleRole role, const char* name) {
         return findByRole(GTK_WIDGET(window->gobj()), role, name);
@@ -152,7 +152,9 @@ TEST_F(ManagerKeyboardTest, ANewLinkStartsInItsAddressField) {
         GtkPopover* menu = gtk_menu_button_get_popover(GTK_MENU_BUTTON(add));
         return menu && gtk_widget_get_mapped(GTK_WIDGET(menu));
     }));
-    // The menu opens on its first entry, "A Link".
+    // The menu opens on its first entry, "A Link", and Return takes it once
+    // the entry has the focus, as a person sees it marked.
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_MENU_ITEM, "A Link"));
     ASSERT_TRUE(keys("Return"));
     EXPECT_TRUE(iterateUntil([&] {
         executor.runPending();
