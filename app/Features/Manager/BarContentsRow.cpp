@@ -25,6 +25,16 @@ constexpr int outlineIndent = 18;
 constexpr int outlineGlyphFrame = 22;
 constexpr double outlineGlyphPoints = 15;
 
+// GTK asks the X server where the pointer is each time a shown widget's
+// tooltip is set, a round trip for every control of every row the list
+// makes: the rows set theirs while the control is hidden.
+void setTooltip(Gtk::Widget& widget, const Glib::ustring& text) {
+    const bool shown = widget.get_visible();
+    widget.set_visible(false);
+    widget.set_tooltip_text(text);
+    widget.set_visible(shown);
+}
+
 } // namespace
 
 BarContentsView::RowView::RowView(BarContentsView& owner)
@@ -52,13 +62,13 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
     count_.add_css_class("caption");
     count_.add_css_class("dim-label");
     append(count_);
-    inMenuBar_.set_tooltip_text("Show in the panel");
+    setTooltip(inMenuBar_, "Show in the panel");
     append(inMenuBar_);
     for (auto [button, symbol, tooltip] : {std::tuple{&edit_, "gearshape", "Settings"}, {&trash_, "trash", "Delete"}}) {
         button->set_child(*Gtk::make_managed<SymbolImage>(symbol, 14, 16));
         button->set_has_frame(false);
         button->add_css_class("dim-label");
-        button->set_tooltip_text(tooltip);
+        setTooltip(*button, tooltip);
         button->set_valign(Gtk::Align::CENTER);
         append(*button);
     }
@@ -153,7 +163,7 @@ void BarContentsView::RowView::showMark(const Shortcut& shortcut) {
     // Private wins over an account.
     if (link->isPrivate) {
         badge = Gtk::make_managed<PrivateBadge>(15);
-        badge->set_tooltip_text("Private: nothing is kept");
+        setTooltip(*badge, "Private: nothing is kept");
     } else if (link->sessionID) {
         for (const Session& session : owner_.store_.sessions()) {
             if (session.id != *link->sessionID) continue;
@@ -161,7 +171,7 @@ void BarContentsView::RowView::showMark(const Shortcut& shortcut) {
             std::string tooltip = "Using the ";
             tooltip += PlainText::forDisplay(session.name);
             tooltip += " session";
-            badge->set_tooltip_text(tooltip);
+            setTooltip(*badge, tooltip);
             break;
         }
     }

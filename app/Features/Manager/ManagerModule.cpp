@@ -105,6 +105,9 @@ void ManagerModule::wire() {
         // Picking a bar makes it the showing bar; a bar that is gone (or
         // cannot be shown) gives way to the showing one.
         if (auto bar = module->route_.selection() ? module->route_.selection()->barID() : std::nullopt) {
+            // The bar's pane turns to it first, so it draws the bar once,
+            // when the store shows it.
+            if (BarContentsView* contents = module->barContents()) contents->showBar(*bar);
             module->store_.activate(*bar);
         }
         module->followShowingBar();
@@ -117,7 +120,13 @@ void ManagerModule::wire() {
     wireDrawer();
     providers_[ManagerSelection::Kind::bar] = [weak](const ManagerSelection& selection) -> Gtk::Widget* {
         auto module = weak.lock();
-        return module && selection.barID() ? module->makeBarContents(*selection.barID()) : nullptr;
+        if (!module || !selection.barID()) return nullptr;
+        // The pane showing a bar shows the next one in the rows it has.
+        if (BarContentsView* contents = module->barContents()) {
+            contents->showBar(*selection.barID());
+            return contents;
+        }
+        return module->makeBarContents(*selection.barID());
     };
 }
 
