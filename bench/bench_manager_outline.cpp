@@ -118,11 +118,14 @@ void BM_OutlineRedrawnPerKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_OutlineRedrawnPerKeystroke)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// The large library's pages all at the top level: 2,000 lines at once.
+// The large library's pages all at the top level: 2,000 lines at once,
+// each bar's named apart from the others'.
 Library flat(int count, int bar = 0) {
     Library library;
     for (const Shortcut& shortcut : bench::largeLibrary(count, bar).allShortcuts()) {
-        if (shortcut.target.kind() != Target::Kind::group) library.shortcuts.push_back(shortcut);
+        if (shortcut.target.kind() == Target::Kind::group) continue;
+        library.shortcuts.push_back(shortcut);
+        if (bar > 0) library.shortcuts.back().name += " of bar " + std::to_string(bar);
     }
     return library;
 }

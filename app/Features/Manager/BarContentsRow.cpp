@@ -142,16 +142,36 @@ void BarContentsView::RowView::show(const BarOutline::Line& line) {
     inMenuBar_.set_opacity(place_.isMember() ? 0 : 1);
 }
 
+namespace {
+
+// Whether two glyphs draw the same: one shared image (the renderer draws a
+// generic symbol once for every shortcut that shows it) or the same text.
+bool sameGlyph(const IconRenderer::Glyph& a, const IconRenderer::Glyph& b) {
+    if (const std::string* text = a.asText()) return b.asText() && *b.asText() == *text;
+    const IconRenderer::Image* image = a.asImage();
+    const IconRenderer::Image* other = b.asImage();
+    return image && other && image->surface && image->surface == other->surface &&
+           image->isTemplate == other->isTemplate;
+}
+
+} // namespace
+
 void BarContentsView::RowView::showGlyph(const Shortcut& shortcut) {
     if (glyphFor_ && *glyphFor_ == shortcut && glyph_.get_first_child()) return;
     glyphFor_ = shortcut;
-    while (Gtk::Widget* child = glyph_.get_first_child()) glyph_.remove(*child);
     if (!owner_.icons_) {
+        while (Gtk::Widget* child = glyph_.get_first_child()) glyph_.remove(*child);
         glyph_.set_size_request(outlineGlyphFrame, outlineGlyphFrame);
         return;
     }
-    glyph_.append(*GlyphWidget::make(*owner_.icons_, owner_.icons_->glyph(shortcut, outlineGlyphPoints),
-                                     outlineGlyphFrame, static_cast<int>(outlineGlyphPoints)));
+    IconRenderer::Glyph glyph = owner_.icons_->glyph(shortcut, outlineGlyphPoints);
+    // A row shown again for another page with the same icon keeps its
+    // picture.
+    if (glyphShown_ && sameGlyph(*glyphShown_, glyph) && glyph_.get_first_child()) return;
+    while (Gtk::Widget* child = glyph_.get_first_child()) glyph_.remove(*child);
+    glyph_.append(
+        *GlyphWidget::make(*owner_.icons_, glyph, outlineGlyphFrame, static_cast<int>(outlineGlyphPoints)));
+    glyphShown_ = std::move(glyph);
 }
 
 void BarContentsView::RowView::showMark(const Shortcut& shortcut) {
