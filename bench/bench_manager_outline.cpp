@@ -96,7 +96,8 @@ void untilPainted(Gtk::Window& window) {
 }
 
 // A bar of n shortcuts in groups of 20, all open, with its icons: each
-// keystroke of a search typed letter by letter to the updated list's frame.
+// keystroke of a search typed letter by letter into the field, to the
+// updated list's frame.
 void BM_OutlineRedrawnPerKeystroke(benchmark::State& state) {
     if (!displayReady(state)) return;
     OutlineFixture fixture(bench::largeLibrary(int(state.range(0))));
@@ -110,9 +111,13 @@ void BM_OutlineRedrawnPerKeystroke(benchmark::State& state) {
     untilPainted(window);
     std::size_t next = 0;
     for (auto _ : state) {
-        view->setSearch(keystrokes()[next]);
-        next = (next + 1) % keystrokes().size();
+        // Typed into the field, as a person types: the field's own wait
+        // before it tells the outline is part of the keystroke.
+        const std::string& typed = keystrokes()[next];
+        view->searchField().set_text(typed);
+        while (view->search() != typed) g_main_context_iteration(nullptr, TRUE);
         untilPainted(window);
+        next = (next + 1) % keystrokes().size();
     }
     window.destroy();
 }

@@ -83,6 +83,10 @@ void BarContentsView::buildToolbar() {
     // GTK 4.8's search entry is no Gtk::Entry: its prompt is a property.
     g_object_set(searchField_.gobj(), "placeholder-text", "Search this bar", nullptr);
     searchField_.set_hexpand(true);
+    // The outline follows within a frame or two of a keystroke (GTK waits
+    // 150 ms by default); a redraw costs a few milliseconds even at
+    // thousands of lines.
+    searchField_.set_search_delay(20);
     AccessibleNames::name(searchField_, "Search this bar");
     searchField_.signal_search_changed().connect([this] { setSearch(searchField_.get_text()); });
     // Ctrl+F from anywhere in the window.

@@ -75,6 +75,9 @@ void ManagerModule::wire() {
         view->setNoticeShown(module->noticeShown_);
         view->setFolderNotice(module->folderNotice_);
         if (module->drawer_->isOpen()) view->openDrawer(*module->editorDrawer_);
+        // Before the pages are asked for: the bar's provider looks at the
+        // view's page, and a view of an earlier window is gone.
+        module->view_ = view;
         for (const auto& [kind, provider] : module->providers_) view->setPageProvider(kind, provider);
         view->titleChanged().connect([weak] {
             auto module = weak.lock();
@@ -82,7 +85,6 @@ void ManagerModule::wire() {
                 module->window_->window()->set_title(module->view_->title());
             }
         });
-        module->view_ = view;
         // A request made before the window was, or while it was hidden.
         module->takeEditRequestLater();
         return view;
