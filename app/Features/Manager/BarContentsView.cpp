@@ -25,8 +25,10 @@ public:
         return Glib::make_refptr_for_instance<Item>(new Item(line));
     }
     BarOutline::Line line;
-    // The row showing the line while the list has one bound to it.
+    // The row showing the line while the list has one bound to it, and
+    // the redraw it was last bound in.
     RowView* row = nullptr;
+    unsigned boundIn = 0;
 
 protected:
     explicit Item(const BarOutline::Line& line) : Glib::ObjectBase(typeid(Item)), line(line) {}
@@ -249,6 +251,7 @@ void BarContentsView::buildOutline() {
         if (!item || !view) return;
         view->show(item->line);
         item->row = view;
+        item->boundIn = redraws_;
     });
     factory->signal_unbind().connect([](const Glib::RefPtr<Gtk::ListItem>& listItem) {
         auto item = std::dynamic_pointer_cast<Item>(listItem->get_item());
@@ -502,12 +505,14 @@ void BarContentsView::redraw() {
         items_.emplace(lines_[i].row.id, items[i]);
     }
     order_ = items;
+    ++redraws_;
     following_ = true;
     model_->splice(0, model_->get_n_items(), items);
     following_ = false;
-    // Rows the list kept show their lines as they are now.
+    // Rows the list kept without binding them again show their lines as
+    // they are now.
     for (const Glib::RefPtr<Item>& item : order_) {
-        if (item->row) item->row->show(item->line);
+        if (item->row && item->boundIn != redraws_) item->row->show(item->line);
     }
     followEditing();
 }

@@ -181,6 +181,8 @@ private:
     std::vector<Glib::RefPtr<Item>> order_;
     // The next redraw gives each line the item at its place.
     bool reuseInPlace_ = false;
+    // Redraws so far: rows the list binds during one are shown once.
+    unsigned redraws_ = 0;
     bool following_ = false;
 
     Gtk::Box toolbar_{Gtk::Orientation::HORIZONTAL, 6};
