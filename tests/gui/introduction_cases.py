@@ -76,8 +76,7 @@ def walk_the_introduction_to_its_end(context):
     total = len(steps.shortcuts_in(app))
     A.find(intro, "label", lambda name: name.startswith("%d shortcuts in this bar" % total))
     A.click(A.find(intro, "button", "Close"))
-    wait_until(lambda: not [w for w in A.windows(root) if w.name == "Vellquin" and A.is_visible(w, False)],
-               "the introduction to close")
+    wait_until(lambda: not A.has_window(root, "Vellquin", visible_only=True), "the introduction to close")
     app.wait_for_file(app.settings_path(), lambda d: d.get("welcomeShown") == {"bool": True}, "the introduction seen")
 
 
