@@ -7,6 +7,7 @@
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/DisplayText.hpp"
+#include "UI/KeyboardFocus.hpp"
 
 #include <gtkmm/gesturedrag.h>
 #include <gtkmm/separator.h>
@@ -214,7 +215,10 @@ void ManagerView::showPage() {
     if (!next) next = placeholderFor(selection);
     // A provider may hand back the page showing, which stays.
     if (next != page_) {
-        if (page_) pageHost_.remove(*page_);
+        if (page_) {
+            KeyboardFocus::release(*page_);
+            pageHost_.remove(*page_);
+        }
         page_ = next;
         page_->set_vexpand(true);
         page_->set_hexpand(true);
@@ -289,7 +293,10 @@ void ManagerView::closeDrawer() {
 }
 
 void ManagerView::emptyDrawer() {
-    while (Gtk::Widget* child = drawerContent_.get_first_child()) drawerContent_.remove(*child);
+    while (Gtk::Widget* child = drawerContent_.get_first_child()) {
+        KeyboardFocus::release(*child);
+        drawerContent_.remove(*child);
+    }
 }
 
 void ManagerView::dragDrawerEdge(double translation) {
