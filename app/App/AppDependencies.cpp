@@ -279,7 +279,9 @@ void AppDependencies::wirePanel() {
     Opener::PanelBrowser shown;
     shown.show = [weak](const Shortcut& shortcut, X11Placement::Point at) {
         auto root = weak.lock();
-        if (BrowserPort* browser = root ? root->browser() : nullptr) browser->showInPanel(shortcut, at);
+        BrowserPort* browser = root ? root->browser() : nullptr;
+        if (browser) browser->showInPanel(shortcut, at);
+        return browser != nullptr;
     };
     // The shortcut's tray item, else the own icon, else the pointer.
     shown.anchorFallback = [menuBar](const Shortcut& shortcut) -> Opener::Anchor {
@@ -312,7 +314,9 @@ void AppDependencies::wireWindows() {
         if (BrowserPort* browser = loaded()) browser->frontWindow(id);
     };
     windows.show = [loading](const Shortcut& shortcut, const URLTarget& target) {
-        if (BrowserPort* browser = loading()) browser->showInWindow(shortcut, target);
+        BrowserPort* browser = loading();
+        if (browser) browser->showInWindow(shortcut, target);
+        return browser != nullptr;
     };
     opening_->setWindowBrowser(std::move(windows));
     // Edits of the showing bar's shortcuts from the tray menus go through

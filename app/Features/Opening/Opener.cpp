@@ -21,6 +21,12 @@ std::optional<std::string> neverHandedOn(const URL& address) {
     return std::nullopt;
 }
 
+// The browser is a module loaded on the first page; one that cannot be
+// loaded (a broken install) is said, not taken for an opened page.
+Opener::Outcome browserMissing(const Shortcut& shortcut) {
+    return Opener::Outcome::failed(shortcut.name + " did not open: Vellquin's browser could not be loaded.");
+}
+
 } // namespace
 
 Opener::Opener(LibraryStore& store, std::optional<PanelBrowser> browser, std::shared_ptr<WorkspaceOpening> workspace,
@@ -81,19 +87,13 @@ Opener::Outcome Opener::openAddress(const URLTarget& target, const Shortcut& sho
         if (browser_ && browser_->show) {
             Anchor anchor = from;
             if (!anchor && browser_->anchorFallback) anchor = browser_->anchorFallback(shortcut);
-            if (anchor) {
-                browser_->show(shortcut, *anchor);
-                return Outcome::opened();
-            }
+            if (anchor) return browser_->show(shortcut, *anchor) ? Outcome::opened() : browserMissing(shortcut);
         }
         break;
     case OpenMode::window:
         break;
     }
-    if (windows && windows->show) {
-        windows->show(shortcut, target);
-        return Outcome::opened();
-    }
+    if (windows && windows->show) return windows->show(shortcut, target) ? Outcome::opened() : browserMissing(shortcut);
     return openInBrowser(target.url, resolved.browserBundleID, shortcut);
 }
 

@@ -71,8 +71,9 @@ public:
     // The panel under a tray icon; without one, pages open in the system's
     // browser.
     struct PanelBrowser {
-        // Shows the shortcut's page in the panel at the point.
-        std::function<void(const Shortcut&, X11Placement::Point)> show;
+        // Shows the shortcut's page in the panel at the point; false when
+        // the browser cannot be had (its module did not load).
+        std::function<bool(const Shortcut&, X11Placement::Point)> show;
         // Where to put the panel when the caller has no point.
         std::function<Anchor(const Shortcut&)> anchorFallback;
     };
@@ -80,7 +81,8 @@ public:
     struct WindowBrowser {
         std::function<bool(const ID<Shortcut>&)> isOpen;
         std::function<void(const ID<Shortcut>&)> front;
-        std::function<void(const Shortcut&, const URLTarget&)> show;
+        // False when the browser cannot be had.
+        std::function<bool(const Shortcut&, const URLTarget&)> show;
     };
 
     Opener(LibraryStore& store, std::optional<PanelBrowser> browser, std::shared_ptr<WorkspaceOpening> workspace,

@@ -352,6 +352,7 @@ TEST_F(OpenerTest, PagesGoToThePanelAWindowOrTheBrowser) {
     Opener::PanelBrowser panel{
         .show = [&](const Shortcut& s, X11Placement::Point at) {
             shown.push_back("panel " + s.name + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+            return true;
         },
         .anchorFallback = [](const Shortcut&) -> Opener::Anchor { return std::nullopt; },
     };
@@ -359,7 +360,10 @@ TEST_F(OpenerTest, PagesGoToThePanelAWindowOrTheBrowser) {
     Opener::WindowBrowser windows{
         .isOpen = [&](const ID<Shortcut>&) { return !openWindows.empty(); },
         .front = [&](const ID<Shortcut>&) { shown.push_back("front"); },
-        .show = [&](const Shortcut& s, const URLTarget&) { shown.push_back("window " + s.name); },
+        .show = [&](const Shortcut& s, const URLTarget&) {
+            shown.push_back("window " + s.name);
+            return true;
+        },
     };
     auto page = webShortcut("Page", "https://page.example/", OpenMode::popover);
     auto windowed = webShortcut("Wide", "https://wide.example/", OpenMode::window);
@@ -380,12 +384,34 @@ TEST_F(OpenerTest, PagesGoToThePanelAWindowOrTheBrowser) {
     EXPECT_EQ(workspace->calls.size(), 2u);
 }
 
+// With the browser's module missing, a page is said not to open, in the
+// panel and in a window alike, and nothing is handed on in its place.
+TEST_F(OpenerTest, APageSaysSoWhenTheBrowserCannotBeLoaded) {
+    makeOpener(std::make_shared<ShortcutsEvents>(),
+               Opener::PanelBrowser{
+                   .show = [](const Shortcut&, X11Placement::Point) { return false; },
+                   .anchorFallback = [](const Shortcut&) -> Opener::Anchor { return std::nullopt; },
+               });
+    opener->windows = Opener::WindowBrowser{
+        .isOpen = [](const ID<Shortcut>&) { return false; },
+        .front = [](const ID<Shortcut>&) {},
+        .show = [](const Shortcut&, const URLTarget&) { return false; },
+    };
+    const Opener::Outcome missing =
+        Opener::Outcome::failed("Page did not open: Vellquin's browser could not be loaded.");
+    EXPECT_EQ(opener->open(webShortcut("Page", "https://page.example/", OpenMode::popover), X11Placement::Point{5, 6}),
+              missing);
+    EXPECT_EQ(opener->open(webShortcut("Page", "https://page.example/", OpenMode::window)), missing);
+    EXPECT_TRUE(workspace->calls.empty());
+}
+
 TEST_F(OpenerTest, ThePanelTakesTheFallbackPointWhenTheCallerHasNone) {
     std::vector<std::string> shown;
     makeOpener(std::make_shared<ShortcutsEvents>(),
                Opener::PanelBrowser{
                    .show = [&](const Shortcut&, X11Placement::Point at) {
                        shown.push_back(std::to_string(at.x) + "," + std::to_string(at.y));
+                       return true;
                    },
                    .anchorFallback = [](const Shortcut&) -> Opener::Anchor { return X11Placement::Point{9, 1}; },
                });
