@@ -1,5 +1,7 @@
-"""The Manager used as a person uses it: with the keyboard alone, and with
-the real GTK file chooser; Settings › Advanced's granted folders."""
+"""The Manager used as a person uses it: every main flow with the keyboard
+alone (adding a link, an app, a file and a group, editing, moving and
+deleting a row), the real GTK file chooser, and Settings › Advanced's
+granted folders."""
 
 import os
 
@@ -80,5 +82,113 @@ def add_a_file_in_the_chooser_and_grant_a_folder(context):
     A.find(manager, "label", os.path.join(files, "Projects"))
 
 
+APP_ENTRY = """[Desktop Entry]
+Type=Application
+Name=Quill Notes
+Exec=true
+"""
+
+
+def add_from_the_menu(manager, entry):
+    """From the sidebar, Tab to the bar's Add button, open its menu with
+    Return and take the entry."""
+    steps.tab_to(manager, "button", "Add")
+    A.keys("Return")
+    steps.choose_in_menu(manager, entry)
+
+
+def add_an_app_a_file_and_a_group_with_the_keyboard_only(context):
+    app = context.app(settings=steps.SEEN, files=steps.one_bar())
+    applications = os.path.join(app.data, "applications")
+    os.makedirs(applications)
+    with open(os.path.join(applications, "quill-notes.desktop"), "w") as f:
+        f.write(APP_ENTRY)
+    plan = os.path.join(app.home, "Documents", "Plan.txt")
+    os.makedirs(os.path.dirname(plan))
+    with open(plan, "w") as f:
+        f.write("plan\n")
+    root, manager = steps.open_manager(app)
+    library = os.path.join(app.support, "library.json")
+
+    # An app: the list of apps walked with the arrows, and Return.
+    add_from_the_menu(manager, "An App…")
+    apps = A.window(root, "Add Apps")
+    A.activate_window(A.x_window_for(apps))
+    steps.tab_to(apps, "list item", None)
+    steps.tab_to(apps, "list item", "Quill Notes", key="Down")
+    A.keys("Return")
+    app.wait_for_file(library, lambda d: any(s.get("name") == "Quill Notes" and "quill-notes" in str(s.get("target"))
+                                             for s in d.get("shortcuts", [])), "the app")
+
+    # A file: GTK's chooser, by its location field.
+    A.activate_window(A.x_window_for(manager))
+    add_from_the_menu(manager, "A File or a Folder…")
+    choose_in_gtk_chooser(root, "Add Files", plan)
+    app.wait_for_file(library, lambda d: any(s["target"].get("bookmark", {}).get("displayPath") == plan
+                                             for s in d.get("shortcuts", [])), "the file")
+
+    # A group: its editor opens on its name.
+    A.activate_window(A.x_window_for(manager))
+    add_from_the_menu(manager, "A Group")
+    steps.tab_to(manager, "text", "Name")
+    A.type_text("Reading")
+    wait_until(lambda: A.text_of(A.focused(manager)) == "Reading", "the name typed")
+    A.keys("Escape")
+    app.wait_for_file(library, lambda d: any(s.get("name") == "Reading" and s["target"].get("kind") == "group"
+                                             for s in d.get("shortcuts", [])), "the group")
+
+
+def link(name):
+    return {"id": steps.uuid_of(name), "name": name, "isInMenuBar": True,
+            "target": {"kind": "url", "url": "https://%s.example/" % name.lower()}}
+
+
+def group(name, members):
+    return {"id": steps.uuid_of(name), "name": name, "isInMenuBar": True,
+            "target": {"kind": "group", "members": members}}
+
+
+def edit_move_and_delete_rows_with_the_keyboard_only(context):
+    files = steps.one_bar(shortcuts=[link("Mail"), group("Tools", [link("Wiki")])])
+    app = context.app(settings=steps.SEEN, files=files)
+    root, manager = steps.open_manager(app)
+    library = os.path.join(app.support, "library.json")
+
+    def names(document, shortcuts=None):
+        return [(s.get("name"), names(document, s["target"].get("members", [])))
+                if s["target"].get("kind") == "group" else s.get("name")
+                for s in (document.get("shortcuts", []) if shortcuts is None else shortcuts)]
+
+    # Edit: Tab to the outline's line, Enter, a new name, Done.
+    steps.tab_to(manager, "list item", "Mail")
+    A.keys("Return")
+    steps.tab_to(manager, "text", "Name")
+    A.keys("ctrl+a")
+    A.type_text("Webmail")
+    wait_until(lambda: A.text_of(A.focused(manager)) == "Webmail", "the name typed")
+    steps.tab_to(manager, "button", "Done")
+    A.keys("Return")
+    app.wait_for_file(library, lambda d: names(d) == ["Webmail", ("Tools", ["Wiki"])], "the new name")
+
+    # Move: the line's context menu from the keyboard, Move to › Tools.
+    steps.wait_for_focus(manager, "list item", "Webmail")
+    A.keys("shift+F10")
+    steps.choose_in_menu(manager, "Move to")
+    steps.choose_in_menu(manager, "Tools")
+    app.wait_for_file(library, lambda d: names(d) == [("Tools", ["Wiki", "Webmail"])], "the line in Tools")
+
+    # Delete: up the outline to the group's line, Delete, and the
+    # question's Delete button.
+    steps.tab_to(manager, "list item", "Tools", key="Up")
+    A.keys("Delete")
+    question = wait_until(lambda: next((w for w in A.windows(root) if A.find_all(w, "label", "Delete “Tools”?")), None),
+                          "the question")
+    steps.tab_to(question, "button", "Delete")
+    A.keys("Return")
+    app.wait_for_file(library, lambda d: names(d) == [], "the group deleted")
+
+
 if __name__ == "__main__":
-    run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only], panel=True)
+    run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only,
+         add_an_app_a_file_and_a_group_with_the_keyboard_only, edit_move_and_delete_rows_with_the_keyboard_only],
+        panel=True)
