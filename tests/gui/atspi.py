@@ -167,6 +167,19 @@ def text_of(node):
         return ""
 
 
+def is_inside(node, ancestor):
+    """Whether node is ancestor or lies under it."""
+    try:
+        current = node
+        while current is not None:
+            if current == ancestor:
+                return True
+            current = current.parent
+    except Exception:
+        pass
+    return False
+
+
 def is_checked(node):
     states = node.getState()
     return states.contains(pyatspi.STATE_CHECKED) or states.contains(pyatspi.STATE_PRESSED)
