@@ -192,6 +192,13 @@ def is_focused(node):
         return False
 
 
+def is_focusable(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_FOCUSABLE)
+    except Exception:
+        return False
+
+
 def focused(root):
     for node in walk(root):
         if is_focused(node):

@@ -15,6 +15,13 @@ def add_a_link_with_the_keyboard_only(context):
     app = context.app(settings=steps.SEEN, files=steps.one_bar())
     _, manager = steps.open_manager(app)
 
+    # The sidebar's headings are read, never stopped at: unlike its lines,
+    # neither they nor their lines say they take the focus.
+    assert A.is_focusable(A.find(manager, "list item", "Settings"))
+    for heading in ("Bars", "Sessions"):
+        label = A.find(manager, "label", heading)
+        assert not [n for n in (label, label.parent) if A.is_focusable(n)], (heading, steps.describe(label.parent))
+
     # From the sidebar, Tab to the bar's Add button and open its menu.
     steps.tab_to(manager, "button", "Add")
     A.keys("Return")
