@@ -38,7 +38,7 @@ def walk_the_introduction_to_its_end(context):
     # A file, through GTK's chooser.
     A.activate_window(A.x_window_for(intro))
     A.click(A.find(intro, "button", "A file or a folder"))
-    choose_in_gtk_chooser(root, "Add Files", plan)
+    choose_in_gtk_chooser(root, "Add Files", plan, app.home)
     app.wait_for_file(os.path.join(app.support, "library.json"),
                       lambda d: any(s["target"].get("bookmark", {}).get("displayPath") == plan
                                     for s in d.get("shortcuts", [])), "the file")

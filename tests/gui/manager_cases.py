@@ -44,14 +44,22 @@ def add_a_link_with_the_keyboard_only(context):
     wait_until(lambda: "Morning News" in steps.tray_titles(), "the link's item in the tray")
 
 
-def choose_in_gtk_chooser(root, title, path):
-    """In GTK's own chooser: Ctrl+L, the path typed, Return, as a person who
-    knows where the file is does."""
+def choose_in_gtk_chooser(root, title, path, home):
+    """In GTK's own chooser: Ctrl+L, the path typed from the home folder
+    ("~/Documents/Plan.txt"), Return, as a person who knows where the file
+    is does. (Typed from the root, the field's completion lists the shared
+    temporary folder, thousands of entries on a busy machine, and takes
+    the keys typed meanwhile.)"""
+    typed = "~/" + os.path.relpath(path, home) + ("/" if path.endswith("/") else "")
     chooser = A.window(root, title)
     A.activate_window(A.x_window_for(chooser))
+    # GTK puts the chooser's first focus on its file list a moment after
+    # it shows; keys typed before then went on to the list, not the field.
+    wait_until(lambda: A.focused(chooser), "the chooser's first focus")
     A.keys("ctrl+l")
-    steps.wait_for_focus(chooser, "text", None, "the chooser's location field")
-    A.type_text(path)
+    field = steps.wait_for_focus(chooser, "text", None, "the chooser's location field")
+    A.type_text(typed)
+    wait_until(lambda: A.text_of(field) == typed and A.is_focused(field), "the chooser's field to read " + typed)
     A.keys("Return")
     wait_until(lambda: not [w for w in A.windows(root) if w.name == title], "the chooser to close")
 
@@ -67,7 +75,7 @@ def add_a_file_in_the_chooser_and_grant_a_folder(context):
     # Add › A File or a Folder… and the file chosen in GTK's chooser.
     A.click(A.find(manager, "button", "Add"))
     steps.choose_in_menu(manager, "A File or a Folder…")
-    choose_in_gtk_chooser(root, "Add Files", os.path.join(files, "Plan.txt"))
+    choose_in_gtk_chooser(root, "Add Files", os.path.join(files, "Plan.txt"), app.home)
 
     def has_file(document):
         return any(s.get("target", {}).get("kind") == "file"
@@ -81,7 +89,7 @@ def add_a_file_in_the_chooser_and_grant_a_folder(context):
     if not A.is_checked(connect):
         A.click(connect)
     A.click(A.find(manager, "button", "Add Folder…"))
-    choose_in_gtk_chooser(root, "Grant Access to Folders", os.path.join(files, "Projects") + "/")
+    choose_in_gtk_chooser(root, "Grant Access to Folders", os.path.join(files, "Projects") + "/", app.home)
 
     def has_grant(document):
         return [r.get("displayPath") for r in document.get("roots", [])] == [os.path.join(files, "Projects")]
@@ -130,7 +138,7 @@ def add_an_app_a_file_and_a_group_with_the_keyboard_only(context):
     # A file: GTK's chooser, by its location field.
     A.activate_window(A.x_window_for(manager))
     add_from_the_menu(manager, "A File or a Folder…")
-    choose_in_gtk_chooser(root, "Add Files", plan)
+    choose_in_gtk_chooser(root, "Add Files", plan, app.home)
     app.wait_for_file(library, lambda d: any(s["target"].get("bookmark", {}).get("displayPath") == plan
                                              for s in d.get("shortcuts", [])), "the file")
 
