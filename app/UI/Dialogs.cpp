@@ -47,14 +47,17 @@ constexpr int frameSlack = 48;
 // The host that lives now, the last one made.
 Host* currentHost = nullptr;
 
-// Destroys the window after the signal emission that closed it is over:
-// its handlers, which hold it, are still running.
-void releaseLater(std::shared_ptr<Gtk::Window> window) {
-    if (!window) return;
+// Lets the window and the reference `kept` go after the signal emission
+// that closed it is over: its handlers, which hold it, are still running.
+void releaseLater(std::shared_ptr<Gtk::Window> window, GObject* kept) {
+    auto release = [window = std::move(window), kept]() mutable {
+        window.reset();
+        if (kept) g_object_unref(kept);
+    };
     if (currentHost) {
-        currentHost->executor.post([window = std::move(window)] {});
+        currentHost->executor.post(std::move(release));
     } else {
-        Glib::signal_idle().connect_once([window = std::move(window)] {});
+        Glib::signal_idle().connect_once(std::move(release));
     }
 }
 
@@ -63,15 +66,21 @@ void finish(const std::shared_ptr<Held>& held, const std::function<void()>& deli
     if (held->answered) return;
     held->answered = true;
     std::shared_ptr<Gtk::Window> window = std::move(held->window);
+    GObject* kept = nullptr;
     if (window) {
         Gtk::Window* parent = window->get_transient_for();
-        window->hide();
+        // Out of GTK's list of windows now, not merely hidden: GTK 4.8 answers
+        // a screen reader that asks for a window past the shown ones with the
+        // list's last window, and a hidden one has no path on the bus then,
+        // which ends the process. The object itself lives until released.
+        kept = G_OBJECT(g_object_ref(window->gobj()));
+        gtk_window_destroy(window->gobj());
         // The keyboard goes back to the window asked from: without a
         // window manager to hand it on, that window would stay in the
         // backdrop, greyed, until clicked.
         if (parent && parent->get_visible()) parent->present();
     }
-    releaseLater(std::move(window));
+    if (window) releaseLater(std::move(window), kept);
     if (deliver) deliver();
 }
 

@@ -140,6 +140,19 @@ def windows(app):
         return []
 
 
+def has_window(app, name, visible_only=False):
+    """Whether a top-level window of that title is open. A window that closes
+    while it is read counts as gone: its object dies between the listing and
+    the reading of its name."""
+    for w in windows(app):
+        try:
+            if w.name == name and (not visible_only or is_visible(w, False)):
+                return True
+        except Exception:
+            continue
+    return False
+
+
 def gone(node_finder, what, timeout=DEFAULT_TIMEOUT):
     wait_until(lambda: not node_finder(), what + " gone", timeout)
 

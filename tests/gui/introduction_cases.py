@@ -38,7 +38,7 @@ def walk_the_introduction_to_its_end(context):
     # A file, through GTK's chooser.
     A.activate_window(A.x_window_for(intro))
     A.click(A.find(intro, "button", "A file or a folder"))
-    choose_in_gtk_chooser(root, "Add Files", plan, app.home)
+    choose_in_gtk_chooser(root, "Add Files", "~/Plan.txt")
     app.wait_for_file(os.path.join(app.support, "library.json"),
                       lambda d: any(s["target"].get("bookmark", {}).get("displayPath") == plan
                                     for s in d.get("shortcuts", [])), "the file")
@@ -76,8 +76,7 @@ def walk_the_introduction_to_its_end(context):
     total = len(steps.shortcuts_in(app))
     A.find(intro, "label", lambda name: name.startswith("%d shortcuts in this bar" % total))
     A.click(A.find(intro, "button", "Close"))
-    wait_until(lambda: not [w for w in A.windows(root) if w.name == "Vellquin" and A.is_visible(w, False)],
-               "the introduction to close")
+    wait_until(lambda: not A.has_window(root, "Vellquin", visible_only=True), "the introduction to close")
     app.wait_for_file(app.settings_path(), lambda d: d.get("welcomeShown") == {"bool": True}, "the introduction seen")
 
 

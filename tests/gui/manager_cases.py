@@ -8,7 +8,7 @@ import os
 import atspi as A
 import steps
 from harness import run
-from session import wait_until
+from session import Failure, wait_until
 
 
 def add_a_link_with_the_keyboard_only(context):
@@ -44,30 +44,36 @@ def add_a_link_with_the_keyboard_only(context):
     wait_until(lambda: "Morning News" in steps.tray_titles(), "the link's item in the tray")
 
 
-def choose_in_gtk_chooser(root, title, path, home):
-    """In GTK's own chooser: Ctrl+L, the path typed from the home folder
-    ("~/Documents/Plan.txt"), Return, as a person who knows where the file
-    is does. (Typed from the root, the field's completion lists the shared
-    temporary folder, thousands of entries on a busy machine, and takes
-    the keys typed meanwhile.)"""
-    typed = "~/" + os.path.relpath(path, home) + ("/" if path.endswith("/") else "")
+def choose_in_gtk_chooser(root, title, typed):
+    """In GTK's own chooser: Ctrl+L, the path typed from the home folder,
+    Return, as a person who knows where the file is does."""
     chooser = A.window(root, title)
     A.activate_window(A.x_window_for(chooser))
     # GTK puts the chooser's first focus on its file list a moment after
     # it shows; keys typed before then went on to the list, not the field.
     wait_until(lambda: A.focused(chooser), "the chooser's first focus")
     A.keys("ctrl+l")
-    field = steps.wait_for_focus(chooser, "text", None, "the chooser's location field")
+    steps.wait_for_focus(chooser, "text", None, "the chooser's location field")
     A.type_text(typed)
-    wait_until(lambda: A.text_of(field) == typed and A.is_focused(field), "the chooser's field to read " + typed)
+    # Return once the field reads the whole path, as a person who looks
+    # before pressing it: the keys reach the chooser some time after they
+    # are sent, and its completion works on the text as it arrives.
+    def field_text():
+        return A.text_of(A.focused(chooser)) if A.focused(chooser) is not None else ""
+    try:
+        wait_until(lambda: field_text() == typed, "the path in the location field")
+    except Failure as failure:
+        raise Failure("%s; it reads %r" % (failure, field_text())) from None
     A.keys("Return")
-    wait_until(lambda: not [w for w in A.windows(root) if w.name == title], "the chooser to close")
+    wait_until(lambda: not A.has_window(root, title), "the chooser to close")
 
 
 def add_a_file_in_the_chooser_and_grant_a_folder(context):
     app = context.app(settings=steps.SEEN, files=steps.one_bar())
     files = os.path.join(app.home, "Documents")
-    os.makedirs(os.path.join(files, "Projects"))
+    # Names that differ in their first letter: a person's typing is not met
+    # by the completion's list of several matches.
+    os.makedirs(os.path.join(files, "Reports"))
     with open(os.path.join(files, "Plan.txt"), "w") as f:
         f.write("plan\n")
     root, manager = steps.open_manager(app)
@@ -75,7 +81,7 @@ def add_a_file_in_the_chooser_and_grant_a_folder(context):
     # Add › A File or a Folder… and the file chosen in GTK's chooser.
     A.click(A.find(manager, "button", "Add"))
     steps.choose_in_menu(manager, "A File or a Folder…")
-    choose_in_gtk_chooser(root, "Add Files", os.path.join(files, "Plan.txt"), app.home)
+    choose_in_gtk_chooser(root, "Add Files", "~/Documents/Plan.txt")
 
     def has_file(document):
         return any(s.get("target", {}).get("kind") == "file"
@@ -89,12 +95,12 @@ def add_a_file_in_the_chooser_and_grant_a_folder(context):
     if not A.is_checked(connect):
         A.click(connect)
     A.click(A.find(manager, "button", "Add Folder…"))
-    choose_in_gtk_chooser(root, "Grant Access to Folders", os.path.join(files, "Projects") + "/", app.home)
+    choose_in_gtk_chooser(root, "Grant Access to Folders", "~/Documents/Reports/")
 
     def has_grant(document):
-        return [r.get("displayPath") for r in document.get("roots", [])] == [os.path.join(files, "Projects")]
+        return [r.get("displayPath") for r in document.get("roots", [])] == [os.path.join(files, "Reports")]
     app.wait_for_file(app.grants_path(), has_grant, "the granted folder")
-    A.find(manager, "label", os.path.join(files, "Projects"))
+    A.find(manager, "label", os.path.join(files, "Reports"))
 
 
 APP_ENTRY = """[Desktop Entry]
@@ -138,7 +144,7 @@ def add_an_app_a_file_and_a_group_with_the_keyboard_only(context):
     # A file: GTK's chooser, by its location field.
     A.activate_window(A.x_window_for(manager))
     add_from_the_menu(manager, "A File or a Folder…")
-    choose_in_gtk_chooser(root, "Add Files", plan, app.home)
+    choose_in_gtk_chooser(root, "Add Files", "~/Documents/Plan.txt")
     app.wait_for_file(library, lambda d: any(s["target"].get("bookmark", {}).get("displayPath") == plan
                                              for s in d.get("shortcuts", [])), "the file")
 

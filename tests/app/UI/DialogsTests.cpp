@@ -185,11 +185,17 @@ TEST_F(DialogTest, AClosedDialogIsLetGoOnTheHostsExecutor) {
     Gtk::Window* window = shown[0].window;
     click(*shown[0].buttons.at(0));
     EXPECT_EQ(answers, 1);
-    EXPECT_FALSE(window->get_visible());
-    drain();
-    EXPECT_TRUE(listed(window)) << "let go before its task ran";
-    executor.runPending();
+    // Out of GTK's list of windows at once (a screen reader asking for it
+    // would end the process), but alive until the host's task lets it go.
     EXPECT_FALSE(listed(window));
+    bool finalized = false;
+    g_object_weak_ref(G_OBJECT(window->gobj()), [](gpointer flag, GObject*) { *static_cast<bool*>(flag) = true; },
+                      &finalized);
+    drain();
+    EXPECT_FALSE(finalized) << "let go before its task ran";
+    executor.runPending();
+    drain();
+    EXPECT_TRUE(finalized);
 }
 
 // Asked with no window of ours focused (from the tray), a dialog goes over
