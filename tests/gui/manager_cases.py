@@ -208,6 +208,17 @@ def edit_move_and_delete_rows_with_the_keyboard_only(context):
     A.keys("Return")
     app.wait_for_file(library, lambda d: names(d) == [], "the group deleted")
 
+    # A bar renamed from its menu: the name field takes the keys at once.
+    steps.tab_to(manager, "list item", "Work, showing", key="shift+Tab")
+    A.keys("shift+F10")
+    steps.choose_in_menu(manager, "Rename")
+    steps.wait_for_focus(manager, "text", "Bar name")
+    A.keys("ctrl+a")
+    A.type_text("Office")
+    A.keys("Return")
+    app.wait_for_file(app.library_path(), lambda d: [b["name"] for b in d.get("bars", [])] == ["Office"], "the new name")
+    steps.wait_for_focus(manager, "list item", "Office, showing")
+
 
 if __name__ == "__main__":
     run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only,
