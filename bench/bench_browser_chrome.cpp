@@ -113,7 +113,7 @@ void BM_ChromeFramesWhileLoading(benchmark::State& state) {
     target.url = *URL::parse(server.url("/page-0"));
     auto page = browser->makePage(ID<Shortcut>::make(), target, BrowsingDefaults::standard(), PlainAppearance::light);
     auto window = std::make_unique<Gtk::Window>();
-    auto controller = std::make_unique<BrowserPageViewController>();
+    auto controller = std::make_unique<BrowserPageViewController>(executor);
     window->set_default_size(640, 480);
     const bool withChrome = state.range(0) != 0;
     if (withChrome) {

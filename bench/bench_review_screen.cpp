@@ -1,17 +1,25 @@
 // The review screen over a proposal of 10,000 and 60,000 new shortcuts for
-// the showing bar, opened as a document: decoding, reviewing and the screen
-// drawn until the main loop is idle; one checkbox toggled until the screen
-// has redrawn; and the inbox's share of a toggle alone. Each runs beside
-// the anchor, the document decoded alone, from the same run. The goals:
-// 10,000 shown within 1 s, 60,000 within 5 s, a checkbox within 50 ms.
-// Run under xvfb-run: the rows are GTK widgets.
+// the showing bar, opened as a document: read, decoded and reviewed on the
+// inbox's worker and the screen drawn, until the main loop is idle, with the
+// longest single turn of the main loop on the way (Cancel included); the
+// same proposal as an assistant's call, from its request line; one checkbox
+// toggled until the screen has redrawn; the inbox's share of a toggle
+// alone; and the resident memory while it shows and after Cancel. Each runs beside the
+// anchor, the document decoded alone, from the same run. The goals: 10,000
+// shown within 1 s, 60,000 within 5 s, a checkbox within 50 ms, no step of
+// the main loop over 100 ms, 100 MB above idle while shown and within 20 MB
+// of idle after Cancel. Run under xvfb-run: the rows are GTK widgets.
+#include "Features/AssistantLink/ToolService.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Proposals/ProposalReviewView.hpp"
 #include "Library/BarIndex.hpp"
 #include "Library/SessionIndex.hpp"
 #include "Storage/JSONStore.hpp"
 #include "Storage/LibraryStore.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "Platform/MainLoopExecutor.hpp"
+#include "Support/HeapTuning.hpp"
+#include "Support/SerialQueue.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
 
 #include "BenchDisplay.hpp"
 #include "BenchFolder.hpp"
@@ -20,26 +28,42 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 using namespace vellquin;
 
 namespace {
 using bench::Folder;
 using bench::writeFile;
+using Seconds = std::chrono::duration<double>;
+
+// The allocator as the app sets it.
+const bool heapTuned = (HeapTuning::apply(), true);
 
 struct ReviewFixture {
     Folder folder;
-    ManualExecutor executor;
+    // The app's own: each posted task is a turn of the loop of its own.
+    MainLoopExecutor executor;
     std::unique_ptr<LibraryStore> store;
-    ProposalInbox inbox;
+    ProposalInbox inbox{executor};
     std::string document;
+    // The longest the main thread was busy in one go, since last reset.
+    double longestStep = 0;
 
     explicit ReviewFixture(int entries) {
         Bar home(ID<Bar>::make(), "Home", "library.json");
         writeFile(folder.path / "bars.json", JSONStore<BarIndex>::encode(BarIndex({home}, home.id)));
         writeFile(folder.path / "sessions.json", JSONStore<SessionIndex>::encode(SessionIndex()));
         store = LibraryStore::standard(SupportDirectory(folder.path, false), executor);
+        document = pages(entries).encoded();
+    }
+    // A proposal of n new pages for the showing bar.
+    static Proposal pages(int n) {
         std::vector<ProposedShortcut> shortcuts;
-        for (int i = 0; i < entries; ++i) {
+        for (int i = 0; i < n; ++i) {
             std::string address = "https://site" + std::to_string(i) + ".example/";
             Shortcut page(ID<Shortcut>::make(), "Page " + std::to_string(i),
                           Target::url(URLTarget{.url = *URL::parse(address)}));
@@ -48,17 +72,27 @@ struct ReviewFixture {
         Proposal proposal;
         proposal.source = "An assistant";
         proposal.bars.emplace_back(BarDestination::active(), std::move(shortcuts));
-        document = proposal.encoded();
+        return proposal;
     }
-    // The executor's turns and GTK's, until neither has work.
+    // The document opened as the app opens one: read on the worker.
+    void open() {
+        inbox.presentLater({[bytes = &document] { return Proposal::decode(*bytes); }, "big.vellquin", {}, {}}, *store);
+    }
+    // The loop's turns until it has nothing to do and nothing is being read,
+    // each turn timed: a turn is what holds the loop.
     void settle() {
+        using Steady = std::chrono::steady_clock;
         for (;;) {
-            bool busy = executor.runPending() > 0;
-            while (g_main_context_pending(nullptr)) {
-                g_main_context_iteration(nullptr, false);
-                busy = true;
+            const bool reading = inbox.reading().has_value();
+            if (!g_main_context_pending(nullptr)) {
+                if (!reading) return;
+                // The loop would sleep here until the worker posts.
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
             }
-            if (!busy) return;
+            const Steady::time_point start = Steady::now();
+            g_main_context_iteration(nullptr, false);
+            longestStep = std::max(longestStep, Seconds(Steady::now() - start).count());
         }
     }
 };
@@ -68,6 +102,15 @@ void collectChecks(Gtk::Widget& root, std::vector<Gtk::CheckButton*>& out) {
     for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) collectChecks(*child, out);
 }
 
+double residentMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
 // The anchor: the document decoded alone.
 void BM_ReviewDocumentDecoded(benchmark::State& state) {
     ReviewFixture fixture(int(state.range(0)));
@@ -75,7 +118,8 @@ void BM_ReviewDocumentDecoded(benchmark::State& state) {
 }
 BENCHMARK(BM_ReviewDocumentDecoded)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
-// Opened to shown: decoded, reviewed, the screen drawn and the loop idle.
+// Opened to shown: read and reviewed on the worker, the screen drawn and the
+// loop idle; stall_ms is the longest step of the main thread meanwhile.
 void BM_ReviewDocumentShown(benchmark::State& state) {
     if (!bench::displayReady(state)) return;
     ReviewFixture fixture(int(state.range(0)));
@@ -85,14 +129,16 @@ void BM_ReviewDocumentShown(benchmark::State& state) {
     window.set_child(*view);
     window.present();
     fixture.settle();
+    fixture.longestStep = 0;
     for (auto _ : state) {
-        fixture.inbox.present(Proposal::decode(fixture.document), "big.vellquin", *fixture.store, {});
+        fixture.open();
         fixture.settle();
         state.PauseTiming();
         fixture.inbox.dismiss(fixture.inbox.presentation());
         fixture.settle();
         state.ResumeTiming();
     }
+    state.counters["stall_ms"] = fixture.longestStep * 1000;
 }
 BENCHMARK(BM_ReviewDocumentShown)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -105,8 +151,9 @@ void BM_ReviewCheckboxToggled(benchmark::State& state) {
     auto* view = Gtk::make_managed<ProposalReviewView>(fixture.inbox, *fixture.store, fixture.executor, nullptr);
     window.set_child(*view);
     window.present();
-    fixture.inbox.present(Proposal::decode(fixture.document), "big.vellquin", *fixture.store, {});
+    fixture.open();
     fixture.settle();
+    fixture.longestStep = 0;
     bool on = false;
     for (auto _ : state) {
         std::vector<Gtk::CheckButton*> checks;
@@ -119,10 +166,11 @@ void BM_ReviewCheckboxToggled(benchmark::State& state) {
         fixture.settle();
         on = !on;
     }
+    state.counters["stall_ms"] = fixture.longestStep * 1000;
 }
 BENCHMARK(BM_ReviewCheckboxToggled)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
-// The inbox's share of a toggle: the applying review again, without a screen.
+// The inbox's share of a toggle: the applying tally, without a screen.
 void BM_ReviewCheckboxToggledInboxOnly(benchmark::State& state) {
     ReviewFixture fixture(int(state.range(0)));
     Proposal proposal = Proposal::decode(fixture.document);
@@ -135,5 +183,110 @@ void BM_ReviewCheckboxToggledInboxOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReviewCheckboxToggledInboxOnly)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
+
+// An assistant's proposal of the same size, from its request line to the
+// screen showing it, wired as the assistant link wires it: the line parsed
+// and the proposal read and reviewed on a worker, the tool run and the
+// screen drawn on the main loop.
+void BM_ReviewAssistantProposalShown(benchmark::State& state) {
+    if (!bench::displayReady(state)) return;
+    ReviewFixture fixture(int(state.range(0)));
+    ToolService service(*fixture.store, [] { return BrowsingDefaults::standard(); });
+    service.installedApps() = InstalledApps([] { return InstalledApps::Scan{}; });
+    service.timer = [](Duration, std::function<void()>) {};
+    SerialQueue worker("tool calls");
+    Lifetime life;
+    service.offMain = [&](std::function<void()> work, std::function<void()> then) {
+        worker.async([work = std::move(work), then = std::move(then), alive = life.token(), &fixture]() mutable {
+            work();
+            fixture.executor.post(alive, std::move(then));
+        });
+    };
+    service.onProposal = [&fixture](Proposal proposal, ToolService::Decide decide) {
+        auto shared = std::make_shared<Proposal>(std::move(proposal));
+        fixture.inbox.presentLater({[shared] { return std::move(*shared); }, std::nullopt, std::move(decide), {}},
+                                   *fixture.store);
+    };
+    const std::string line = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"propose","arguments":)" +
+                             fixture.document + "}}";
+    Gtk::Window window;
+    window.set_default_size(800, 700);
+    auto* view = Gtk::make_managed<ProposalReviewView>(fixture.inbox, *fixture.store, fixture.executor, nullptr);
+    window.set_child(*view);
+    window.present();
+    fixture.settle();
+    fixture.longestStep = 0;
+    for (auto _ : state) {
+        bool answered = false;
+        worker.async([&] {
+            ToolProtocol::ToolRunner runner = [&](const std::string& name, const ToolProtocol::Arguments& arguments,
+                                                  ToolProtocol::Done done) {
+                fixture.executor.post(life, [&service, name, arguments, done] {
+                    service.call(name, arguments, "An assistant", done);
+                });
+            };
+            ToolProtocol::respond(line, "bench", &ToolService::descriptions, runner,
+                                  [&answered](ToolProtocol::Reply) { answered = true; });
+        });
+        // Until the inbox has it and the screen shows it.
+        while (fixture.inbox.presentation() == 0 || fixture.inbox.reading()) {
+            if (!g_main_context_pending(nullptr)) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            const auto start = std::chrono::steady_clock::now();
+            g_main_context_iteration(nullptr, false);
+            fixture.longestStep = std::max(fixture.longestStep, Seconds(std::chrono::steady_clock::now() - start).count());
+        }
+        fixture.settle();
+        state.PauseTiming();
+        fixture.inbox.dismiss(fixture.inbox.presentation());
+        fixture.settle();
+        worker.sync([] {});
+        fixture.inbox.waitForWorker();
+        fixture.settle();
+        if (!answered) state.SkipWithError("the call was not answered");
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = fixture.longestStep * 1000;
+    life.end();
+}
+BENCHMARK(BM_ReviewAssistantProposalShown)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Resident memory: idle with the screen up, while the document shows, and
+// after Cancel, in MB above idle. Once, and each count in a process of its
+// own (bench/run does): what one round leaves would be the next one's idle.
+void BM_ReviewResidentMemory(benchmark::State& state) {
+    if (!bench::displayReady(state)) return;
+    ReviewFixture fixture(int(state.range(0)));
+    Gtk::Window window;
+    window.set_default_size(800, 700);
+    auto* view = Gtk::make_managed<ProposalReviewView>(fixture.inbox, *fixture.store, fixture.executor, nullptr);
+    window.set_child(*view);
+    window.present();
+    // Idle is the screen after it has shown rows once: GTK keeps what it
+    // made for the first rows drawn.
+    fixture.inbox.present(ReviewFixture::pages(100), std::nullopt, *fixture.store, {});
+    fixture.settle();
+    fixture.inbox.dismiss(fixture.inbox.presentation());
+    fixture.settle();
+    fixture.inbox.waitForWorker();
+    double idle = 0, shown = 0, cancelled = 0;
+    for (auto _ : state) {
+        idle = residentMB();
+        fixture.open();
+        fixture.settle();
+        shown = residentMB();
+        fixture.inbox.dismiss(fixture.inbox.presentation());
+        fixture.settle();
+        // The proposal is freed on the worker.
+        fixture.inbox.waitForWorker();
+        cancelled = residentMB();
+    }
+    state.counters["idle_MB"] = idle;
+    state.counters["shown_MB_above_idle"] = shown - idle;
+    state.counters["cancelled_MB_above_idle"] = cancelled - idle;
+}
+BENCHMARK(BM_ReviewResidentMemory)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -12,10 +12,10 @@ void AppDependencies::wireProposals() {
     std::weak_ptr<AppDependencies> weak = weak_from_this();
     reviewIcons_ = std::make_unique<IconRenderer>(icons_->remoteIcons(), false);
 
-    opening_->presentDocument = [weak](Proposal proposal, const std::string& fileName) {
+    opening_->readDocument = [weak](const std::filesystem::path& file, OpeningModule::Alert alert) {
         auto root = weak.lock();
         if (!root) return;
-        root->assistantLink_->presentDocument(std::move(proposal), fileName);
+        root->assistantLink_->readDocument(file, std::move(alert));
         root->showManager("proposal");
     };
     manager_->exportBar = [weak](ID<Bar> id) {

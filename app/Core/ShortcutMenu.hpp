@@ -5,9 +5,9 @@
 // host's callbacks, and an absent callback leaves out the rows that need it.
 //
 // The same row vocabulary carries the menus of groups and of the app's own
-// icon (GroupMenuBuilder, AppMenu), which need two things context rows do
-// not: disabled rows and key equivalents. A tray host shows neither key
-// equivalents nor tool tips, so items() drops the keys.
+// icon (GroupMenuBuilder, AppMenu), which need what context rows do not:
+// disabled rows, key equivalents and tool tips. A tray host shows neither
+// key equivalents nor tool tips: only the app's own popup menu draws them.
 //
 // The apps the rows name (browsers, apps that open a file or folder, their
 // icons) come from the context's Apps; unset functions give no apps. Main
@@ -79,6 +79,10 @@ struct ShortcutMenu {
         std::optional<std::array<double, 3>> dividerColour;
         double dividerOpacity = 1;
         std::string keyEquivalent;
+        // The row's tool tip, made when a menu that shows tool tips draws
+        // the row (the app's own popup menu; tray hosts show none); unset or
+        // empty: none.
+        std::function<std::string()> toolTip;
 
         static Row item(std::string title, std::function<void()> action, std::optional<bool> isOn = std::nullopt,
                         MenuImage image = {});
@@ -150,7 +154,8 @@ struct ShortcutMenu {
     static std::vector<Row> rows(const Context& context);
     // The tray rows of a tree of rows: a section becomes a disabled heading
     // followed by its children, a disabled row a disabled one; key
-    // equivalents go along (only the app's own popup menu shows them); a
+    // equivalents and tool tips go along (only the app's own popup menu
+    // shows them); a
     // submenu made when it opens stays so.
     static std::vector<TrayMenuItem> items(const std::vector<Row>& rows);
     // The rows as a menu GTK draws whole: submenus made when they open are

@@ -227,6 +227,10 @@ Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool ch
     }
     if (!item.children.empty()) line->append(*symbol("pan-end-symbolic"));
     button->set_child(*line);
+    // Made now, not by the tray's builds, which never show it.
+    if (item.toolTip) {
+        if (const std::string tip = item.toolTip(); !tip.empty()) button->set_tooltip_text(tip);
+    }
 
     if (!item.children.empty()) {
         // Pages are numbered as they are made: the submenu's comes next.

@@ -6,10 +6,10 @@
 //
 // Rows show what the tray's menus show (a check mark, also on a row that
 // opens a submenu, the row's picture, plain-text labels) and, being the
-// app's own, their key equivalents beside the label, a divider's colour and
-// opacity (its line 1 high, inset 14 at both sides, in a row 11 high; its
-// heading's text). A submenu slides in
-// over its menu with a row that leads back. While the menu shows, a key
+// app's own, their key equivalents beside the label, their tool tips (made
+// as the menu is drawn), a divider's colour and opacity (its line 1 high,
+// inset 14 at both sides, in a row 11 high; its heading's text). A submenu
+// slides in over its menu with a row that leads back. While the menu shows, a key
 // equivalent chooses its row: first among the rows showing, then among the
 // top menu's.
 

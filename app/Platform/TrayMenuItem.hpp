@@ -31,6 +31,9 @@ struct TrayMenuItem {
     // ("1", "Ctrl+Q"); empty for none. DBusMenu leaves it out: hosts draw
     // their menus themselves and the app never sees a key pressed there.
     std::string keyEquivalent;
+    // The row's tool tip, made when the app's own popup menu draws the row;
+    // unset or empty: none. DBusMenu leaves it out: hosts show no tool tips.
+    std::function<std::string()> toolTip;
     // Rows of a submenu; a row with children opens them instead of acting.
     std::vector<TrayMenuItem> children;
     // A submenu whose rows are made when a host is about to show it (and

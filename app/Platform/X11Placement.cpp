@@ -145,8 +145,21 @@ bool moveShownWindow(Gtk::Window& window, bool keepAbove,
     gdk_x11_display_error_trap_push(gdkDisplay);
     XWindowAttributes attributes{};
     const bool known = XGetWindowAttributes(display, xid, &attributes) != 0;
+    // Placed for the size GTK is giving it, not the one X has yet: a new
+    // window is 1 by 1 until GTK's resize lands, and one placed at the work
+    // area's far edge for that size is held there by the window manager at
+    // a height of one pixel.
+    int width = attributes.width;
+    int height = attributes.height;
+    if (width <= 1 || height <= 1) {
+        int defaultWidth = 0;
+        int defaultHeight = 0;
+        window.get_default_size(defaultWidth, defaultHeight);
+        width = std::max({width, defaultWidth, window.get_width()});
+        height = std::max({height, defaultHeight, window.get_height()});
+    }
     if (known) {
-        const X11Placement::Point origin = target(attributes.width, attributes.height, gdkDisplay);
+        const X11Placement::Point origin = target(width, height, gdkDisplay);
         XMoveWindow(display, xid, origin.x, origin.y);
     }
     if (known && keepAbove) askKeptAbove(display, xid, true);
@@ -161,10 +174,13 @@ bool moveShownWindow(Gtk::Window& window, bool keepAbove,
         struct Again {
             std::function<X11Placement::Point(int, int, GdkDisplay*)> target;
             Window xid = 0;
+            int width = 0;
+            int height = 0;
             gulong handler = 0;
             bool mapped = false;
+            int moves = 0;
         };
-        auto* again = new Again{target, xid};
+        auto* again = new Again{target, xid, width, height};
         again->handler = g_signal_connect_data(
             gdkDisplay, "xevent",
             G_CALLBACK(+[](GdkX11Display* x11Display, gpointer event, gpointer data) -> gboolean {
@@ -183,14 +199,31 @@ bool moveShownWindow(Gtk::Window& window, bool keepAbove,
                 gdk_x11_display_error_trap_push(gdkDisplay);
                 XWindowAttributes now{};
                 const bool known = XGetWindowAttributes(display, again->xid, &now) != 0;
-                const bool sized = known && now.width > 1 && now.height > 1;
-                if (sized) {
-                    const X11Placement::Point origin = again->target(now.width, now.height, gdkDisplay);
-                    XMoveWindow(display, again->xid, origin.x, origin.y);
-                    XFlush(display);
+                // Until GTK's size lands, the size it is giving the window
+                // stands in for it; the window is placed for each, and let
+                // be once placed for the size it has.
+                const bool grown = now.width > 1 && now.height > 1;
+                const int width = grown ? now.width : again->width;
+                const int height = grown ? now.height : again->height;
+                bool placed = !known || width <= 1 || height <= 1;
+                if (!placed) {
+                    const X11Placement::Point origin = again->target(width, height, gdkDisplay);
+                    int x = 0;
+                    int y = 0;
+                    Window child = 0;
+                    const bool there = XTranslateCoordinates(display, again->xid, DefaultRootWindow(display), 0, 0, &x,
+                                                             &y, &child) != 0 &&
+                                       x == origin.x && y == origin.y;
+                    if (!there) {
+                        XMoveWindow(display, again->xid, origin.x, origin.y);
+                        XFlush(display);
+                    }
+                    // A window manager that will not have it there must not
+                    // be asked for ever.
+                    placed = (grown && there) || ++again->moves > 8;
                 }
                 gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
-                if (sized || !known) g_signal_handler_disconnect(x11Display, again->handler);
+                if (placed) g_signal_handler_disconnect(x11Display, again->handler);
                 return FALSE;
             }),
             again, [](gpointer data, GClosure*) { delete static_cast<Again*>(data); }, GConnectFlags(0));

@@ -9,4 +9,6 @@ void apply() {
     mallopt(M_TRIM_THRESHOLD, trimThresholdBytes);
 }
 
+void release() { malloc_trim(0); }
+
 } // namespace vellquin::HeapTuning

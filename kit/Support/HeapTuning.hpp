@@ -15,5 +15,8 @@ inline constexpr int trimThresholdBytes = 16 << 20;
 
 // Call first thing in main(), before other threads start.
 void apply();
+// Hands the pages of freed memory back to the system, in every arena:
+// after a large model is let go, which these settings would otherwise keep.
+void release();
 
 } // namespace vellquin::HeapTuning

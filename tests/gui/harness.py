@@ -3,7 +3,9 @@
 A group file lists its cases as functions taking a Context; the harness
 starts the session once, runs the cases in order and, for a case that
 fails, keeps a screenshot, the accessibility tree and the program's log in
-the failure folder it prints.
+the failure folder it prints. A case whose program logged a GTK critical,
+a failed assertion or a second C++ wrapper for a C instance (a widget used
+after its wrapper was deleted) fails, even when its steps all passed.
 """
 
 import argparse
@@ -14,6 +16,8 @@ import tempfile
 import traceback
 
 from session import App, Failure, Session
+
+LIFETIME_FAULTS = ("Gtk-CRITICAL", "GLib-GObject-CRITICAL", "2nd C++ wrapper", "assertion")
 
 
 class Context:
@@ -28,6 +32,15 @@ class Context:
         app = App(self.session, self.vellquin, **options)
         self.apps.append(app)
         return app
+
+    def check_logs(self):
+        """Fails on the lines of a widget's lifetime fault in any program's log."""
+        for app in self.apps:
+            if not os.path.exists(app.log_path):
+                continue
+            bad = [line for line in app.log().splitlines() if any(mark in line for mark in LIFETIME_FAULTS)]
+            if bad:
+                raise Failure("vellquin logged:\n" + "\n".join(bad[:20]))
 
     def close_apps(self):
         for app in self.apps:
@@ -57,6 +70,7 @@ def run(cases, panel=False):
             print("--", case.__name__, flush=True)
             try:
                 case(context)
+                context.check_logs()
                 print("   passed", flush=True)
             except Exception:
                 failed.append(case.__name__)

@@ -1,9 +1,11 @@
 """The Manager used as a person uses it: every main flow with the keyboard
 alone (adding a link, an app, a file and a group, editing, moving and
-deleting a row), the real GTK file chooser, and Settings › Advanced's
-granted folders."""
+deleting a line, renaming a bar), the real GTK file chooser; Settings ›
+Advanced's granted folders; a line deleted with its trash button after its
+edit, and a group's delete question answered with Escape."""
 
 import os
+import uuid
 
 import atspi as A
 import steps
@@ -103,6 +105,79 @@ def add_a_file_in_the_chooser_and_grant_a_folder(context):
     A.find(manager, "label", os.path.join(files, "Reports"))
 
 
+HOME = "0C7B3A52-8E51-4F0C-9D0B-3A7E1E6C2B11"
+
+
+def two_bars(work_shortcuts, home_file="library-0a1b2c3d.json"):
+    """Work, showing, with these shortcuts, and an empty Home bar in that
+    file (one not of the app's names does not read)."""
+    files = steps.one_bar(shortcuts=work_shortcuts)
+    files["bars.json"]["bars"].append({"file": home_file, "id": HOME, "name": "Home"})
+    files[home_file] = {"schemaVersion": 1, "shortcuts": []}
+    return files
+
+
+def link(name):
+    return {"id": str(uuid.uuid4()).upper(), "name": name,
+            "target": {"kind": "url", "url": "https://%s.example/" % name.lower()}}
+
+
+def names_in(app):
+    return [s.get("name") for s in steps.shortcuts_in(app)]
+
+
+def delete_the_edited_line_then_pick_another_bar(context):
+    # Home readable, and Home in a file the app does not read: its pane says
+    # so, with a text that takes the keyboard as the old pane goes.
+    for home_file in ("library-0a1b2c3d.json", "home.json"):
+        delete_the_edited_line_then_pick(context, home_file)
+        context.check_logs()
+        context.close_apps()
+
+
+def delete_the_edited_line_then_pick(context, home_file):
+    app = context.app(settings=steps.SEEN, files=two_bars([link("Docs"), link("News")], home_file))
+    _, manager = steps.open_manager(app)
+
+    # Docs opened in the editor and closed with Done, then deleted with its
+    # line's trash button.
+    A.click(A.find(manager, "list item", "Docs"))
+    A.click(A.find(manager, "button", "Done"))
+    A.gone(lambda: A.find_all(manager, "button", "Done"), "the editor to close")
+    A.click(A.find(manager, "button", "Delete Docs"))
+    app.wait_for_file(os.path.join(app.support, "library.json"), lambda d: names_in(app) == ["News"],
+                      "Docs deleted")
+
+    # Another bar picked in the sidebar, and back.
+    A.click(A.find(manager, "label", "Home"))
+    A.window(A.app_root(app.process.pid), "Home")
+    A.click(A.find(manager, "label", "Work"))
+    A.find(manager, "list item", "News")
+
+
+def question_window(root, heading):
+    def showing():
+        return [w for w in A.windows(root) if A.is_visible(w) and A.find_all(w, "label", heading)]
+    return wait_until(lambda: next(iter(showing()), None), "the question %r" % heading), showing
+
+
+def escape_on_a_groups_delete_question(context):
+    trips = {"id": str(uuid.uuid4()).upper(), "name": "Trips",
+             "target": {"kind": "group", "members": [link("Maps"), link("Trains")]}}
+    app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[trips, link("News")]))
+    root, manager = steps.open_manager(app)
+
+    # Escape twice, each time asked afresh: the group stays.
+    for _ in range(2):
+        A.click(A.find(manager, "button", "Delete Trips"))
+        question, showing = question_window(root, "Delete “Trips”?")
+        A.activate_window(A.x_window_for(question))
+        A.keys("Escape")
+        A.gone(showing, "the question")
+    A.find(manager, "list item", "Trips")
+    assert names_in(app) == ["Trips", "News"], names_in(app)
+
+
 APP_ENTRY = """[Desktop Entry]
 Type=Application
 Name=Quill Notes
@@ -159,11 +234,6 @@ def add_an_app_a_file_and_a_group_with_the_keyboard_only(context):
                                              for s in d.get("shortcuts", [])), "the group")
 
 
-def link(name):
-    return {"id": steps.uuid_of(name), "name": name, "isInMenuBar": True,
-            "target": {"kind": "url", "url": "https://%s.example/" % name.lower()}}
-
-
 def group(name, members):
     return {"id": steps.uuid_of(name), "name": name, "isInMenuBar": True,
             "target": {"kind": "group", "members": members}}
@@ -202,8 +272,7 @@ def edit_move_and_delete_rows_with_the_keyboard_only(context):
     # question's Delete button.
     steps.tab_to(manager, "list item", "Tools", key="Up")
     A.keys("Delete")
-    question = wait_until(lambda: next((w for w in A.windows(root) if A.find_all(w, "label", "Delete “Tools”?")), None),
-                          "the question")
+    question, _ = question_window(root, "Delete “Tools”?")
     steps.tab_to(question, "button", "Delete")
     A.keys("Return")
     app.wait_for_file(library, lambda d: names(d) == [], "the group deleted")
@@ -222,5 +291,5 @@ def edit_move_and_delete_rows_with_the_keyboard_only(context):
 
 if __name__ == "__main__":
     run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only,
-         add_an_app_a_file_and_a_group_with_the_keyboard_only, edit_move_and_delete_rows_with_the_keyboard_only],
-        panel=True)
+         add_an_app_a_file_and_a_group_with_the_keyboard_only, edit_move_and_delete_rows_with_the_keyboard_only,
+         delete_the_edited_line_then_pick_another_bar, escape_on_a_groups_delete_question], panel=True)

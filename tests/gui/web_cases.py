@@ -81,6 +81,76 @@ def a_tabs_close_button_closes_its_tab(context):
     wait_until(lambda: painted(context.session, box, MAGENTA), "the first page shown again", 10)
 
 
+def magenta_target(app):
+    """The web shortcut's target as the library file holds it."""
+    shortcuts = (app.read_json(app.support + "/library.json") or {}).get("shortcuts", [])
+    return next((s["target"] for s in shortcuts if s.get("name") == "Magenta"), {})
+
+
+def the_panel_writes_a_size_only_when_the_person_resizes_it(context):
+    app, _, _, box, (icon_x, icon_y) = open_panel(context)
+    wait_until(lambda: painted(context.session, box, MAGENTA), "the page's magenta on screen", 30)
+    # Opened and closed, never resized: the close writes the visit, and no size.
+    A.keys("Escape")
+    wait_until(lambda: not panel_shown(context.panel_window), "the panel to close", 5)
+    app.wait_for_file(app.support + "/library.json", lambda _: "lastVisitedURL" in magenta_target(app),
+                      "the visit written on the close")
+    assert "popoverSize" not in magenta_target(app), magenta_target(app)
+
+    # Opened again and its left edge dragged 100 points outwards.
+    A.click_at(icon_x, icon_y)
+    wait_until(lambda: panel_shown(context.panel_window), "the panel to open again", 5)
+    x, y, width, height = A.x_geometry(context.panel_window)
+    wait_until(lambda: painted(context.session, (x, y, width, height), MAGENTA), "the page again", 30)
+    A.xdotool("mousemove", "--sync", x + 3, y + height // 2)
+    A.xdotool("mousedown", 1)
+    A.xdotool("mousemove", "--sync", x - 47, y + height // 2)
+    A.xdotool("mousemove", "--sync", x - 97, y + height // 2)
+    A.xdotool("mouseup", 1)
+    wait_until(lambda: A.x_geometry(context.panel_window)[2] == width + 100, "the panel 100 points wider", 5)
+    # Back over the page, as the pointer goes after a drag.
+    A.xdotool("mousemove", "--sync", x + 50, y + height // 2)
+    A.keys("Escape")
+    wait_until(lambda: not panel_shown(context.panel_window), "the panel to close", 5)
+    app.wait_for_file(app.support + "/library.json", lambda _: "popoverSize" in magenta_target(app),
+                      "the panel's size written on the close")
+    size = magenta_target(app)["popoverSize"]
+    assert (size["width"], size["height"]) == (width + 100, height), (size, width, height)
+
+
+def a_links_new_window_opens_at_the_popup_size(context):
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    shortcut = {"id": "00000000-0000-4000-8000-000000000011", "name": "Magenta", "isInMenuBar": True,
+                "target": {"kind": "url", "url": server.url, "openMode": "window", "newWindowLinks": "newWindow"}}
+    app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[shortcut]))
+    wait_until(lambda: "Magenta" in steps.tray_titles(), "the shortcut's item in the tray")
+    icons = wait_until(lambda: (lambda found: len(found) == 2 and found)(steps.tray_icons(context.session)),
+                       "two icons drawn in the tray")
+    x, y, _ = next(icon for icon in icons if not icon[2])
+    before = set(A.x_windows(app.process.pid))
+    A.click_at(x, y)
+    main = wait_until(lambda: set(A.x_windows(app.process.pid)) - before, "the shortcut's window")
+    box = A.x_geometry(next(iter(main)))
+
+    def page_top():
+        screen = Screen(context.session)
+        left, top, width, height = box
+        return next((row for row in range(top, top + height) if screen.pixel(left + width // 2, row) == MAGENTA),
+                    None)
+    top = wait_until(page_top, "the page's magenta in the window", 30)
+    # The link at the top of the page, whose target is a new window.
+    shown = set(A.x_windows(app.process.pid))
+    A.click_at(box[0] + 60, top + 40)
+    popup = next(iter(wait_until(lambda: set(A.x_windows(app.process.pid)) - shown, "the popup's window")))
+    _, _, width, height = A.x_geometry(popup)
+    # The default popup size (520 x 680 inside its own header bar), not the
+    # smallest a window may be (380 x 300).
+    assert width >= 520 and height >= 680, (width, height)
+    wait_until(lambda: painted(context.session, A.x_geometry(popup), GREEN), "the second page in the popup", 30)
+
+
 if __name__ == "__main__":
     run([a_web_shortcut_clicked_in_the_tray_paints_its_page, escape_in_the_more_menu_closes_the_menu_only,
-         a_tabs_close_button_closes_its_tab], panel=True)
+         a_tabs_close_button_closes_its_tab, the_panel_writes_a_size_only_when_the_person_resizes_it,
+         a_links_new_window_opens_at_the_popup_size], panel=True)

@@ -1,6 +1,7 @@
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
 
 #include "Core/AppSettings.hpp"
+#include "Features/Proposals/ProposalFiles.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
@@ -11,10 +12,14 @@ AssistantLinkModule::AssistantLinkModule(Executor& executor, AppSettings& settin
     : executor_(executor),
       settings_(settings),
       store_(store),
-      proposalInbox_(std::make_unique<ProposalInbox>()),
-      toolService_(std::make_unique<ToolService>(store, [settings = &settings] { return settings->browsing(); })) {}
+      proposalInbox_(std::make_unique<ProposalInbox>(executor)),
+      toolService_(std::make_unique<ToolService>(store, [settings = &settings] { return settings->browsing(); })),
+      toolWorker_(std::make_unique<SerialQueue>("tool calls")) {}
 
-AssistantLinkModule::~AssistantLinkModule() = default;
+AssistantLinkModule::~AssistantLinkModule() {
+    life_.end();
+    toolWorker_.reset();
+}
 
 std::shared_ptr<AssistantLinkModule> AssistantLinkModule::make(Executor& executor, AppSettings& settings,
                                                                LibraryStore& store) {
@@ -46,6 +51,17 @@ void AssistantLinkModule::wire() {
         return module && module->reach ? module->reach(path) : std::nullopt;
     };
     toolService_->reach = reaching;
+    // A write call's proposal is read and reviewed on the module's worker;
+    // the rest of the call goes on on the main thread while the module lives.
+    toolService_->offMain = [weak](std::function<void()> work, std::function<void()> then) {
+        auto module = weak.lock();
+        if (!module) return;
+        module->toolWorker_->async([work = std::move(work), then = std::move(then), alive = module->life_.token(),
+                                    executor = &module->executor_]() mutable {
+            work();
+            executor->post(alive, std::move(then));
+        });
+    };
     proposalInbox_->reachPath = reaching;
     toolService_->allowsWrites = [weak] {
         auto module = weak.lock();
@@ -54,7 +70,9 @@ void AssistantLinkModule::wire() {
     toolService_->onProposal = [weak](Proposal proposal, ToolService::Decide decide) {
         auto module = weak.lock();
         if (!module) return;
-        module->proposalInbox_->present(std::move(proposal), std::nullopt, module->store_, std::move(decide));
+        auto shared = std::make_shared<Proposal>(std::move(proposal));
+        module->proposalInbox_->presentLater(
+            {[shared] { return std::move(*shared); }, std::nullopt, std::move(decide), {}}, module->store_);
         if (module->showManager) module->showManager("proposal");
     };
     // Accounts go after the apply has returned, each written at once.
@@ -80,17 +98,40 @@ void AssistantLinkModule::wire() {
 }
 
 void AssistantLinkModule::respond(std::string_view line, ToolSocket::Completion completion) {
-    std::weak_ptr<AssistantLinkModule> weak = weak_from_this();
-    ToolProtocol::ToolRunner runner = [weak](const std::string& name, const ToolProtocol::Arguments& arguments,
-                                             ToolProtocol::Done done) {
-        auto module = weak.lock();
-        if (!module) {
-            done(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
-            return;
+    // The line is read on the worker: a large call's line would hold the
+    // main loop while it is parsed. The tool itself runs on the main
+    // thread. A line the worker never got to (the module went) is answered
+    // with nothing, so its connection does not wait for ever.
+    struct Answer {
+        ToolSocket::Completion completion;
+        ~Answer() {
+            if (completion) completion(std::nullopt);
         }
-        module->toolService_->call(name, arguments, "An assistant", std::move(done));
+        void operator()(ToolSocket::Reply reply) {
+            ToolSocket::Completion once = std::move(completion);
+            completion = nullptr;
+            if (once) once(std::move(reply));
+        }
     };
-    ToolProtocol::respond(line, toolService_->appVersion, &ToolService::descriptions, runner, std::move(completion));
+    auto answer = std::make_shared<Answer>();
+    answer->completion = std::move(completion);
+    std::weak_ptr<AssistantLinkModule> weak = weak_from_this();
+    ToolProtocol::ToolRunner runner = [weak, alive = life_.token(), executor = &executor_](
+                                          const std::string& name, const ToolProtocol::Arguments& arguments,
+                                          ToolProtocol::Done done) {
+        executor->post(alive, [weak, name, arguments, done] {
+            auto module = weak.lock();
+            if (!module) {
+                done(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
+                return;
+            }
+            module->toolService_->call(name, arguments, "An assistant", std::move(done));
+        });
+    };
+    toolWorker_->async([line, version = toolService_->appVersion, runner = std::move(runner), answer] {
+        ToolProtocol::respond(line, version, &ToolService::descriptions, runner,
+                              [answer](ToolSocket::Reply reply) { (*answer)(std::move(reply)); });
+    });
 }
 
 void AssistantLinkModule::start() {
@@ -113,8 +154,26 @@ void AssistantLinkModule::followAssistants() {
     }
 }
 
-void AssistantLinkModule::presentDocument(Proposal proposal, const std::string& fileName) {
-    proposalInbox_->present(std::move(proposal), fileName, store_, {});
+void AssistantLinkModule::readDocument(const std::filesystem::path& file,
+                                       std::function<void(const std::string& title, const std::string& text)> alert) {
+    const std::string fileName = file.filename().string();
+    proposalInbox_->presentLater({[file, fileName] {
+                                      Proposal proposal = ProposalFiles::ready(file);
+                                      Log::app().notice("opened " + fileName + " for review");
+                                      return proposal;
+                                  },
+                                  fileName,
+                                  {},
+                                  [alert = std::move(alert), fileName](std::exception_ptr failure) {
+                                      try {
+                                          std::rethrow_exception(failure);
+                                      } catch (const ProposalFiles::Failure& unread) {
+                                          ProposalFiles::report(unread, alert);
+                                      } catch (const std::exception& other) {
+                                          ProposalFiles::report(ProposalFiles::Failure(fileName, other.what()), alert);
+                                      }
+                                  }},
+                                 store_);
 }
 
 void AssistantLinkModule::close() {

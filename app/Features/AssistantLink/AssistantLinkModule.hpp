@@ -14,7 +14,10 @@
 #include "Features/AssistantLink/ToolSocket.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Support/Executor.hpp"
+#include "Support/Lifetime.hpp"
+#include "Support/SerialQueue.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,8 +59,11 @@ public:
     ProposalInbox& proposalInbox() { return *proposalInbox_; }
     // The installed apps as the tool service scanned them.
     const std::vector<InstalledApp>& installedApps() { return toolService_->installedApps().all(); }
-    // A proposal document the person opened, for review in the Manager.
-    void presentDocument(Proposal proposal, const std::string& fileName);
+    // A proposal document the person opened, read and reviewed off the
+    // main thread for review in the Manager; `alert` says why it could not
+    // be read.
+    void readDocument(const std::filesystem::path& file,
+                      std::function<void(const std::string& title, const std::string& text)> alert);
 
 private:
     AssistantLinkModule(Executor& executor, AppSettings& settings, LibraryStore& store);
@@ -73,6 +79,10 @@ private:
     std::unique_ptr<ToolService> toolService_;
     std::unique_ptr<ToolSocket> toolSocket_;
     bool started_ = false;
+    // Reads and reviews write calls' proposals; goes first, waiting for the
+    // one it reviews.
+    std::unique_ptr<SerialQueue> toolWorker_;
+    Lifetime life_;
 };
 
 } // namespace vellquin

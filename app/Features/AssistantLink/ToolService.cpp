@@ -97,6 +97,35 @@ void ToolService::call(const std::string& name, const ToolProtocol::Arguments& a
 
 void ToolService::callWrite(const std::string& name, const ToolProtocol::Arguments& arguments,
                             const std::string& source, Completion completion) {
+    if (offMain) {
+        struct Work {
+            std::string name;
+            ToolProtocol::Arguments arguments;
+            ToolContext context;
+            std::string source;
+            std::optional<WriteTools::Called> called;
+            std::optional<Proposal> forInbox;
+            std::exception_ptr failure;
+        };
+        auto work = std::make_shared<Work>(Work{name, arguments, context(), source, std::nullopt, std::nullopt, nullptr});
+        offMain(
+            [work] {
+                try {
+                    work->called = WriteTools::call(work->name, work->arguments, work->context, work->source);
+                    if (work->called->review.hasWork()) work->forInbox = work->called->proposal;
+                } catch (...) {
+                    work->failure = std::current_exception();
+                }
+            },
+            [this, work, completion = std::move(completion)]() mutable {
+                if (work->failure) {
+                    completion(ToolProtocol::ToolOutcome::failure(work->failure));
+                    return;
+                }
+                reviewed(std::move(*work->called), std::move(completion), std::move(work->forInbox));
+            });
+        return;
+    }
     std::optional<WriteTools::Called> called;
     try {
         called = WriteTools::call(name, arguments, context(), source);
@@ -104,6 +133,11 @@ void ToolService::callWrite(const std::string& name, const ToolProtocol::Argumen
         completion(ToolProtocol::ToolOutcome::failure(std::current_exception()));
         return;
     }
+    reviewed(std::move(*called), std::move(completion), std::nullopt);
+}
+
+void ToolService::reviewed(WriteTools::Called calledValue, Completion completion, std::optional<Proposal> forInbox) {
+    WriteTools::Called* called = &calledValue;
     if (!called->review.hasWork()) {
         try {
             completion(ToolProtocol::ToolOutcome::success(called->answer.encoded()));
@@ -121,7 +155,10 @@ void ToolService::callWrite(const std::string& name, const ToolProtocol::Argumen
         Completion completion;
         bool answered = false;
     };
-    auto waiting = std::make_shared<Waiting>(Waiting{called->proposal, called->review, std::move(completion)});
+    // The inbox keeps a copy of its own, made on the worker when there is one.
+    Proposal presented = forInbox ? std::move(*forInbox) : called->proposal;
+    auto waiting =
+        std::make_shared<Waiting>(Waiting{std::move(called->proposal), std::move(called->review), std::move(completion)});
     auto answer = [waiting](WriteTools::Outcome outcome, const ProposalReview& review,
                             const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten) {
         if (waiting->answered) return;
@@ -147,7 +184,7 @@ void ToolService::callWrite(const std::string& name, const ToolProtocol::Argumen
             break;
         }
     };
-    onProposal(called->proposal, decide);
+    onProposal(std::move(presented), decide);
     timer(decisionTimeout, [waiting, answer] { answer(WriteTools::Outcome::waiting, waiting->review, {}, {}); });
 }
 

@@ -12,6 +12,10 @@
 //     "waiting" once decisionTimeout has passed on the boot clock (time
 //     asleep counts). Whichever comes first answers; the rest is dropped,
 //     so every call is answered exactly once.
+// A write tool reads its arguments and reviews its proposal through
+// offMain, when set: on a worker, over a context made on the main thread
+// (a large proposal would hold the main loop for as long), and goes on on
+// the main thread.
 //
 // The hooks are the assistant link's to fill, once. Main thread only.
 
@@ -24,6 +28,7 @@
 #include "Tools/Common/ToolContext.hpp"
 #include "Tools/Common/ToolDescription.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
+#include "Tools/Write/WriteTools.hpp"
 
 #include <functional>
 #include <optional>
@@ -53,6 +58,9 @@ public:
     std::function<bool()> allowsWrites = [] { return true; };
     // Opens a shortcut as a click on its icon would; true when it opened.
     std::function<bool(const Shortcut&, ID<Bar>)> openShortcut = [](const Shortcut&, ID<Bar>) { return false; };
+    // Runs work off the main thread, then then on it; dropping then when
+    // the service is gone. Unset: both at once.
+    std::function<void(std::function<void()> work, std::function<void()> then)> offMain;
     // How long a write call waits for the person, and the clock it waits
     // on. Only tests change them.
     Duration decisionTimeout = standardDecisionTimeout;
@@ -80,6 +88,9 @@ public:
 private:
     void callWrite(const std::string& name, const ToolProtocol::Arguments& arguments, const std::string& source,
                    Completion completion);
+    // The write call once its proposal is reviewed; forInbox: a copy of
+    // the proposal for the inbox, else one is made.
+    void reviewed(WriteTools::Called called, Completion completion, std::optional<Proposal> forInbox);
 
     LibraryStore& store_;
     std::function<BrowsingDefaults()> browsing_;

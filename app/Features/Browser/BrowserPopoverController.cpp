@@ -45,6 +45,9 @@ BrowserPopoverController::BrowserPopoverController(LibraryStore& store, BrowserM
     overlay_.onResizeEnded = [this, alive](ContentSize size) {
         if (alive) content_.endResize(size);
     };
+    overlay_.onResizeBegan = [this, alive](ContentSize size) {
+        if (alive && shownShortcutID_ && !sizeBeforeDrag_) sizeBeforeDrag_ = size;
+    };
     content_.onResizeEnded = [this, alive](ContentSize size) {
         if (!alive || !shownShortcutID_) return;
         pendingSizes_.insert_or_assign(*shownShortcutID_, size);

@@ -108,8 +108,10 @@ public:
 
     // --- Showing and closing (BrowserPopoverShowing.cpp)
     // Shows the shortcut's page at the point; closes the panel when it shows
-    // that shortcut already; nothing for an address that is not http(s). An
-    // explicit size is kept as the shortcut's panel size.
+    // that shortcut already; nothing for an address that is not http(s). A
+    // given size (the window's the page comes from) is the size it shows at
+    // this time; it is not written: only the person's resize or a size chosen
+    // in the page menu is.
     void show(const Shortcut& shortcut, X11Placement::Point at, std::optional<ContentSize> size = std::nullopt);
     bool isShown() const;
     bool isShowing(ID<Shortcut> id) const;
@@ -186,6 +188,9 @@ private:
     // top-level group's.
     ID<Shortcut> trayItem(ID<Shortcut> id) const;
     void noteShownVisit();
+    // The shown panel's size as it is now becomes its pending size when the
+    // person has dragged it to another since the app last gave it one.
+    void noteShownSize();
     // Edits
     void zoom(BrowserKeyCommands::Command command, BrowserPage& page);
     void scheduleWalk();
@@ -221,6 +226,12 @@ private:
     // A menu of the panel was open when its focus last changed.
     bool menuWasOpen_ = false;
     bool closing_ = false;
+    // The shown panel's size when the person first took its edge since the
+    // app last gave it a size. The end of a drag is told while the window
+    // may still be changing (or not at all, when the window manager had the
+    // drag over before the press reached the panel), so its size is read
+    // again when it is written.
+    std::optional<ContentSize> sizeBeforeDrag_;
     sigc::connection placing_;
 
     bool started_ = false;

@@ -31,7 +31,10 @@ void BrowserPopoverController::persistPending(bool force) {
     if (flushOtherPendingWrites) flushOtherPendingWrites();
     // A forced write while the panel shows (a quit among them) takes the
     // shown page's visit along.
-    if (isShown()) noteShownVisit();
+    if (isShown()) {
+        noteShownVisit();
+        noteShownSize();
+    }
     if (pendingSizes_.empty() && pendingVisits_.empty() && pendingChanges_.empty()) return;
     auto sizes = std::move(pendingSizes_);
     auto visits = std::move(pendingVisits_);

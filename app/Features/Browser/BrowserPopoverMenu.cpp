@@ -44,6 +44,8 @@ std::vector<ShortcutMenu::Row> BrowserPopoverController::menuRows(ID<Shortcut> i
         if (!alive) return;
         pendingSizes_.insert_or_assign(id, chosen);
         if (isShowing(id)) {
+            // The size chosen is written, not what the screen leaves of it.
+            sizeBeforeDrag_.reset();
             window_.set_default_size(static_cast<int>(chosen.width), static_cast<int>(chosen.height));
         }
     };

@@ -35,7 +35,6 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
     const URLTarget* own = shortcut.target.urlTarget();
     if (!own || !own->supportsPopover()) return;
     const ID<Shortcut> id = shortcut.id;
-    if (size) pendingSizes_.insert_or_assign(id, PanelRules::explicitSize(*size));
     const URLTarget target = currentTarget(id).value_or(*own);
     if (isShowing(id)) {
         close();
@@ -56,10 +55,11 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
     if (std::optional<X11Placement::Rect> work = X11Placement::workArea()) {
         area = ContentSize(work->width, work->height);
     }
-    auto wanted = pendingSizes_.find(id);
-    const ContentSize panel = PanelRules::shownSize(
-        wanted != pendingSizes_.end() ? wanted->second : target.resolved(defaults()).popoverSize,
-        PanelRules::limit(area));
+    auto pending = pendingSizes_.find(id);
+    const ContentSize wanted = size                              ? PanelRules::explicitSize(*size)
+                               : pending != pendingSizes_.end() ? pending->second
+                                                                : target.resolved(defaults()).popoverSize;
+    const ContentSize panel = PanelRules::shownSize(wanted, PanelRules::limit(area));
     window_.set_default_size(static_cast<int>(panel.width), static_cast<int>(panel.height));
 
     content_.setPage(shown);
@@ -68,6 +68,7 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
 
     shownShortcutID_ = id;
     shownTrayItem_ = item;
+    sizeBeforeDrag_.reset();
     wasActive_ = false;
     menuWasOpen_ = false;
     window_.present();
@@ -103,6 +104,7 @@ void BrowserPopoverController::close() {
     placing_.disconnect();
     // A drag the window manager still holds ends with the panel.
     overlay_.finishResize();
+    noteShownSize();
     window_.set_visible(false);
     closed();
     closing_ = false;
@@ -126,6 +128,7 @@ void BrowserPopoverController::closed() {
             }
         }
     }
+    sizeBeforeDrag_.reset();
     closedAt_ = executor_.now();
     closedShortcutID_ = shownShortcutID_;
     closedTrayItem_ = shownTrayItem_;
@@ -179,6 +182,14 @@ void BrowserPopoverController::noteShownVisit() {
     if (!page || page->key().isPrivate) return;
     if (std::optional<URL> visited = page->resumableURL()) {
         pendingVisits_.insert_or_assign(*shownShortcutID_, std::move(visited));
+    }
+}
+
+void BrowserPopoverController::noteShownSize() {
+    if (!shownShortcutID_ || !sizeBeforeDrag_) return;
+    const ContentSize now(content_.get_width(), content_.get_height());
+    if (now != *sizeBeforeDrag_ && now.width > 0 && now.height > 0) {
+        pendingSizes_.insert_or_assign(*shownShortcutID_, now);
     }
 }
 

@@ -80,15 +80,18 @@ void BrowserWindowController::show(const Shortcut& shortcut, const URLTarget& ta
     std::shared_ptr<BrowserPage> page = pageProvider(shortcut, target);
     if (!page) return;
 
-    if (size) pending_[id] = BrowserWindowPlacement::clamped(*size);
+    // A given size is the panel's the page comes from: shown, not written.
     const ResolvedBrowsing resolved = target.resolved(defaults());
-    const ContentSize windowSize = pending_.count(id) ? pending_.at(id) : resolved.windowSize;
+    const ContentSize windowSize = size                ? BrowserWindowPlacement::clamped(*size)
+                                   : pending_.count(id) ? pending_.at(id)
+                                                        : resolved.windowSize;
 
     auto entry = std::make_unique<Entry>(makeView(false), mainOverhead_, executor_);
     Entry& made = *entry;
     made.parts.setTitle(PlainText::forDisplay(shortcut.name));
     made.parts.setSubtitle(PlainText::forDisplay(page->title()));
     made.lastAppliedSize = windowSize;
+    made.librarySize = resolved.windowSize;
     made.staysOnTop = target.staysOnTop;
     Lifetime::Token alive = life_.token();
     made.parts.content->setPage(page);
@@ -183,8 +186,12 @@ void BrowserWindowController::refresh(const Shortcut& shortcut, const URLTarget&
     followTitle(entry);
     applySettings(target, *page);
     setStaysOnTop(entry, target.staysOnTop);
+    // Only a change of the library's own size resizes the window: another
+    // edit leaves a size the window was given or the screen answered.
     const ContentSize size = target.resolved(defaults()).windowSize;
-    if (size != entry.lastAppliedSize && !pending_.count(shortcut.id)) {
+    const bool libraryResized = size != entry.librarySize;
+    entry.librarySize = size;
+    if (libraryResized && size != entry.lastAppliedSize && !pending_.count(shortcut.id)) {
         entry.lastAppliedSize = size;
         entry.awaitsAnswer = true;
         entry.parts.setContentSize(size);

@@ -83,7 +83,9 @@ public:
 
     // Opens the shortcut's window, or fronts it (a size is then ignored).
     // Nothing for an address that is not http(s) or without a page provider.
-    // A given size is clamped and pending at once.
+    // A given size (the panel's the page comes from) is clamped and shown,
+    // never written: only the person's resize or a size chosen in the page
+    // menu is.
     void show(const Shortcut& shortcut, const URLTarget& target, std::optional<ContentSize> size = std::nullopt);
     bool isOpen(ID<Shortcut> id) const { return entries_.count(id) > 0; }
     void front(ID<Shortcut> id);
@@ -158,6 +160,7 @@ private:
     // Popup windows (BrowserWindowPopups.cpp).
     void observePopup(ID<Shortcut> id);
     void watchPopup(Entry& entry, const std::shared_ptr<BrowserPage>& current);
+    void watchReadiness(Entry& entry, const std::shared_ptr<BrowserPage>& popup);
     void openPopupWindow(const std::shared_ptr<BrowserPage>& popup, Entry& opener, ID<Shortcut> id);
     void closePopupWindows(ID<Shortcut> id, const std::shared_ptr<BrowserPage>& keep, bool endPages);
     bool popupClosing(PopupEntry* entry);

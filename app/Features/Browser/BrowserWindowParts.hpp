@@ -82,6 +82,8 @@ struct BrowserWindowController::Entry {
     // The content size last given to the window or settled after the
     // person's resize.
     ContentSize lastAppliedSize;
+    // The library's size for the window as last seen.
+    ContentSize librarySize;
     bool staysOnTop = false;
     // The latest allocation, and the wait for it to settle.
     std::optional<ContentSize> allocated;

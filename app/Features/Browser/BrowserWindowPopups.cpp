@@ -32,12 +32,31 @@ void BrowserWindowController::watchPopup(Entry& entry, const std::shared_ptr<Bro
     entry.popupWatch.clear();
     const std::shared_ptr<BrowserPage>& page = entry.parts.content->page();
     const ID<Shortcut> id = page->shortcutID();
-    // Acted on in a later turn, once the change is complete.
-    auto again = [this, alive = life_.token(), id] {
-        if (alive) later([id](BrowserWindowController& c) { c.observePopup(id); });
-    };
-    entry.popupWatch.push_back(page->popupChanged().connect(again));
-    if (current && !current->isReadyToShow()) entry.popupWatch.push_back(current->readyToShowChanged().connect(again));
+    // A change of the popup is acted on in a later turn, once it is
+    // complete; its readiness is watched at once.
+    Lifetime::Token alive = life_.token();
+    entry.popupWatch.push_back(page->popupChanged().connect([this, alive, id] {
+        if (!alive) return;
+        auto found = entries_.find(id);
+        if (found == entries_.end() || found->second->closing) return;
+        Entry& changed = *found->second;
+        if (const std::shared_ptr<BrowserPage>& opener = changed.parts.content->page()) {
+            watchReadiness(changed, opener->popup());
+        }
+        later([id](BrowserWindowController& c) { c.observePopup(id); });
+    }));
+    watchReadiness(entry, current);
+}
+
+void BrowserWindowController::watchReadiness(Entry& entry, const std::shared_ptr<BrowserPage>& popup) {
+    if (!popup || popup->isReadyToShow()) return;
+    // A popup ready to show gets its window at once: a later turn waits
+    // behind the work of the pages loading meanwhile, which kept a link's
+    // popup back for seconds.
+    entry.popupWatch.push_back(popup->readyToShowChanged().connect([this, alive = life_.token(),
+                                                                    id = popup->shortcutID()] {
+        if (alive) observePopup(id);
+    }));
 }
 
 void BrowserWindowController::openPopupWindow(const std::shared_ptr<BrowserPage>& popup, Entry& opener,

@@ -89,17 +89,32 @@ void ResizeOverlayView::pressed(int, double x, double y) {
     press_->set_state(Gtk::EventSequenceState::CLAIMED);
     resizing_ = true;
     startSize_ = ContentSize(get_width(), get_height());
+    if (onResizeBegan) onResizeBegan(startSize_);
     toplevel->begin_resize(*side, press_->get_current_event_device(), GDK_BUTTON_PRIMARY, surfaceX + shiftX,
                            surfaceY + shiftY, press_->get_current_event_time());
 }
 
 void ResizeOverlayView::moved(double x, double y) {
-    // The window manager gives the pointer back when the drag is over.
-    if (resizing_) finishResize();
+    // The window manager gives the pointer back when the drag is over. Until
+    // then GTK makes up motion over the view as the window changes under
+    // the pointer, telling no button: the pointer itself is asked.
+    if (resizing_ && !buttonHeld()) finishResize();
     const Handles here = zoneAt(x, y);
     if (here == cursorZone_) return;
     cursorZone_ = here;
     set_cursor(cursorName(here));
+}
+
+bool ResizeOverlayView::buttonHeld() const {
+    const Gtk::Native* native = get_native();
+    Glib::RefPtr<const Gdk::Surface> surface = native ? native->get_surface() : nullptr;
+    Glib::RefPtr<const Gdk::Device> pointer = motion_->get_current_event_device();
+    if (!surface || !pointer) return false;
+    double x = 0;
+    double y = 0;
+    Gdk::ModifierType state{};
+    if (!surface->get_device_position(pointer, x, y, state)) return false;
+    return (state & Gdk::ModifierType::BUTTON1_MASK) == Gdk::ModifierType::BUTTON1_MASK;
 }
 
 void ResizeOverlayView::finishResize() {

@@ -6,8 +6,9 @@
 // page beneath), shows the matching resize cursor there, and on a press
 // hands the drag to the window manager (gdk_toplevel_begin_resize), which
 // follows the mouse; the window's minimum comes from its size request.
-// When the drag is over (the pointer is back with the app) it reports the
-// new content size once, and nothing when the size did not change. Browser windows have frames of their own and give
+// When the drag is over (the pointer back with the app, its button up) it
+// reports the new content size once, and nothing when the size did not
+// change. Browser windows have frames of their own and give
 // it no handles. Main thread only.
 
 #include "Library/ContentSize.hpp"
@@ -51,6 +52,8 @@ public:
     // Called once after each drag with the new content size (this view
     // covers the whole content).
     std::function<void(ContentSize)> onResizeEnded;
+    // Called as a drag is handed to the window manager, with the size then.
+    std::function<void(ContentSize)> onResizeBegan;
 
     // A drag whose end has not been reported yet reports it now (the panel
     // closes while the window manager still holds the drag).
@@ -64,6 +67,8 @@ private:
     Handles zoneAt(double x, double y) const;
     void pressed(int presses, double x, double y);
     void moved(double x, double y);
+    // The primary button is down, as the pointer tells now.
+    bool buttonHeld() const;
 
     Glib::RefPtr<Gtk::GestureClick> press_;
     Glib::RefPtr<Gtk::EventControllerMotion> motion_;

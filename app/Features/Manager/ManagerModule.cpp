@@ -11,6 +11,7 @@
 #include "Links/WebAddress.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/KeyboardFocus.hpp"
 #include "UI/SymbolImage.hpp"
 #include "UI/SymbolRegistry.hpp"
 
@@ -224,9 +225,7 @@ void ManagerModule::wireDrawer() {
         if (module->drawer_->isOpen()) {
             if (!module->view_->isDrawerOpen()) module->view_->openDrawer(*module->editorDrawer_);
         } else {
-            Gtk::Window* window = module->window_->window();
-            Gtk::Widget* focus = window ? window->get_focus() : nullptr;
-            const bool hadFocus = focus && focus->is_ancestor(*module->editorDrawer_);
+            const bool hadFocus = KeyboardFocus::isWithin(*module->editorDrawer_);
             module->view_->closeDrawer();
             // The keyboard goes back to the row the drawer edited.
             if (BarContentsView* contents = module->barContents(); hadFocus && contents) contents->focusOutline();

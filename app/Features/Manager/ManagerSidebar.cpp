@@ -6,6 +6,7 @@
 #include "Support/BuildVersion.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/KeyboardFocus.hpp"
 #include "UI/DisplayText.hpp"
 #include "UI/AppIcon.hpp"
 #include "UI/SessionBadge.hpp"
@@ -190,10 +191,8 @@ void ManagerSidebar::rebuild() {
     following_ = true;
     // The rows go, and the focus with them; left to itself it would land on
     // the first row and pick it.
-    auto* window = dynamic_cast<Gtk::Window*>(get_root());
-    Gtk::Widget* focus = window ? window->get_focus() : nullptr;
-    const bool hadFocus = focus && focus->is_ancestor(list_);
-    if (hadFocus) window->unset_focus();
+    const bool hadFocus = KeyboardFocus::isWithin(list_);
+    if (hadFocus) KeyboardFocus::release(list_);
     while (Gtk::ListBoxRow* row = list_.get_row_at_index(0)) list_.remove(*row);
     rows_.clear();
     nameField_ = nullptr;
@@ -228,8 +227,7 @@ void ManagerSidebar::rebuild() {
 }
 
 bool ManagerSidebar::openMenuOfFocusedRow() {
-    auto* window = dynamic_cast<Gtk::Window*>(get_root());
-    Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+    Gtk::Widget* focus = KeyboardFocus::current(*this);
     for (Row* row : rows_) {
         if (!focus || focus != row || !row->value) continue;
         const double x = row->get_width() / 2.0;
@@ -249,8 +247,7 @@ bool ManagerSidebar::openMenuOfFocusedRow() {
 bool ManagerSidebar::step(int by) {
     // GTK's own cursor is lost whenever the rows are made again (each time
     // a bar shows), so the arrows walk the rows here.
-    auto* window = dynamic_cast<Gtk::Window*>(get_root());
-    Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+    Gtk::Widget* focus = KeyboardFocus::current(*this);
     if (nameField_ && focus && focus->is_ancestor(*nameField_)) return false;
     std::ptrdiff_t at = -1;
     for (std::size_t i = 0; i < rows_.size(); ++i) {

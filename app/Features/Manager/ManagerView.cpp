@@ -7,6 +7,7 @@
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/DisplayText.hpp"
+#include "UI/KeyboardFocus.hpp"
 
 #include <gtkmm/gesturedrag.h>
 #include <gtkmm/separator.h>
@@ -204,7 +205,10 @@ void ManagerView::setPageProvider(ManagerSelection::Kind kind, PageProvider prov
 }
 
 void ManagerView::showPage() {
-    if (page_) pageHost_.remove(*page_);
+    if (page_) {
+        KeyboardFocus::release(*page_);
+        pageHost_.remove(*page_);
+    }
     page_ = nullptr;
     const std::optional<ManagerSelection>& selection = route_.selection();
     if (selection) {
@@ -285,7 +289,10 @@ void ManagerView::closeDrawer() {
 }
 
 void ManagerView::emptyDrawer() {
-    while (Gtk::Widget* child = drawerContent_.get_first_child()) drawerContent_.remove(*child);
+    while (Gtk::Widget* child = drawerContent_.get_first_child()) {
+        KeyboardFocus::release(*child);
+        drawerContent_.remove(*child);
+    }
 }
 
 void ManagerView::dragDrawerEdge(double translation) {

@@ -113,6 +113,13 @@ void AppMenu::addContents(const Library* library, std::vector<Row>& menu) {
     GroupMenuBuilder::Edit edit = [weak](ID<Shortcut> id) {
         if (auto self = weak.lock(); self && self->callbacks_.onEdit) self->callbacks_.onEdit(id);
     };
+    GroupMenuBuilder::Describe opensIn;
+    if (callbacks_.opensIn) {
+        opensIn = [weak](const Shortcut& shortcut) -> std::optional<std::string> {
+            auto self = weak.lock();
+            return self ? self->callbacks_.opensIn(shortcut) : std::nullopt;
+        };
+    }
     for (const Shortcut& shortcut : library->shortcuts) {
         if (shortcut.isDivider()) {
             menu.push_back(DividerMenuItem::item(shortcut));
@@ -120,8 +127,9 @@ void AppMenu::addContents(const Library* library, std::vector<Row>& menu) {
         }
         Row row = shortcut.isGroup()
                       ? Row::submenu(shortenedForMenu(shortcut.name, nameLimit),
-                                     GroupMenuBuilder::menu(shortcut, *library, icons_, open, edit))
+                                     GroupMenuBuilder::menu(shortcut, *library, icons_, open, edit, opensIn))
                       : Row::item(shortenedForMenu(shortcut.name, nameLimit), [open, shortcut] { open(shortcut); });
+        if (!shortcut.isGroup()) row.toolTip = GroupMenuBuilder::toolTip(opensIn, shortcut);
         if (icons_) row.image = icons_(shortcut);
         menu.push_back(std::move(row));
     }

@@ -13,9 +13,9 @@
 // never built twice; picturesChanged() drops them.
 //
 // Rows hold the menu weakly: once it is gone they do nothing. Key
-// equivalents ride on the rows but tray hosts do not show them, nor tool
-// tips or Option-held context submenus, so the rows have neither. Main
-// thread only.
+// equivalents and where each shortcut opens (a tool tip, made when the
+// row is drawn) ride on the rows; only the app's own popup menu shows
+// them, tray hosts neither. Main thread only.
 
 #include "Features/MenuBar/GroupMenuBuilder.hpp"
 #include "Core/ShortcutMenu.hpp"
@@ -46,6 +46,9 @@ public:
         std::function<void(ID<Shortcut>)> onEdit;
         // The Manager window on that bar.
         std::function<void(ID<Bar>)> onEditBar;
+        // Where a shortcut opens, for its row's tool tip (OpensIn); asked
+        // when the tool tip is made, so kept rows say what is true then.
+        GroupMenuBuilder::Describe opensIn;
     };
 
     // `icons` gives each shortcut's picture at 16 points (GroupMenuBuilder).

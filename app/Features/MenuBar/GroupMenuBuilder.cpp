@@ -17,6 +17,11 @@ GroupMenuBuilder::Picture GroupMenuBuilder::picture(IconRenderer& icons) {
     return [&icons](const Shortcut& shortcut) { return icons.menuPNG(icons.glyph(shortcut, menuPointSize), menuPointSize); };
 }
 
+std::function<std::string()> GroupMenuBuilder::toolTip(const Describe& opensIn, const Shortcut& shortcut) {
+    if (!opensIn) return {};
+    return [opensIn, shortcut] { return opensIn(shortcut).value_or(""); };
+}
+
 std::string GroupMenuBuilder::keyEquivalent(std::int64_t count) {
     if (count < 1 || count > 9) return {};
     return std::to_string(count);
@@ -29,7 +34,7 @@ namespace {
 // menu cannot recurse forever.
 std::vector<Row> groupRows(const Shortcut& group, const Library& library, const GroupMenuBuilder::Picture& icons,
                            const GroupMenuBuilder::Open& open, const GroupMenuBuilder::Edit& edit,
-                           std::vector<ID<Shortcut>>& path) {
+                           const GroupMenuBuilder::Describe& opensIn, std::vector<ID<Shortcut>>& path) {
     path.push_back(group.id);
     std::vector<Row> rows;
     const std::vector<Shortcut> members = library.members(group.id);
@@ -46,12 +51,13 @@ std::vector<Row> groupRows(const Shortcut& group, const Library& library, const 
             // Nesting goes as deep as the library's own tree.
             const bool isAround = std::find(path.begin(), path.end(), member.id) != path.end();
             row = Row::submenu(shortenedForMenu(member.name, 44),
-                               isAround ? std::vector<Row>{} : groupRows(member, library, icons, open, edit, path));
+                               isAround ? std::vector<Row>{} : groupRows(member, library, icons, open, edit, opensIn, path));
         } else {
             row = Row::item(shortenedForMenu(member.name, 44), [open, member] {
                 if (open) open(member);
             });
             row.keyEquivalent = GroupMenuBuilder::keyEquivalent(++openable);
+            row.toolTip = GroupMenuBuilder::toolTip(opensIn, member);
         }
         if (icons) row.image = icons(member);
         rows.push_back(std::move(row));
@@ -68,9 +74,9 @@ std::vector<Row> groupRows(const Shortcut& group, const Library& library, const 
 } // namespace
 
 std::vector<Row> GroupMenuBuilder::menu(const Shortcut& group, const Library& library, const Picture& icons,
-                                        const Open& open, const Edit& edit) {
+                                        const Open& open, const Edit& edit, const Describe& opensIn) {
     std::vector<ID<Shortcut>> path;
-    return groupRows(group, library, icons, open, edit, path);
+    return groupRows(group, library, icons, open, edit, opensIn, path);
 }
 
 } // namespace vellquin

@@ -5,9 +5,10 @@
 // the keys of the first nine members that open something, then a separator
 // and the group's edit row.
 //
-// A tray host shows neither tool tips nor a second form of a row while a
-// modifier is held, so the rows carry no tool tip and no Option-held
-// context submenu. Main thread only.
+// Each row that opens something carries where it opens (OpensIn) as its
+// tool tip, which only the app's own popup menu shows. No menu here has a
+// second form of a row while a modifier is held: a tray host could not
+// show it. Main thread only.
 
 #include "Features/Icons/IconRenderer.hpp"
 #include "Core/ShortcutMenu.hpp"
@@ -17,6 +18,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace vellquin {
@@ -26,11 +29,16 @@ struct GroupMenuBuilder {
     using Picture = std::function<MenuImage(const Shortcut&)>;
     using Open = std::function<void(const Shortcut&)>;
     using Edit = std::function<void(ID<Shortcut>)>;
+    // Where a shortcut opens (OpensIn::description); none: no tool tip.
+    using Describe = std::function<std::optional<std::string>(const Shortcut&)>;
 
     // The rows of the group's menu; the library is searched for the group's
-    // members by id. Unset functions do nothing (no pictures, nothing opens).
+    // members by id. Unset functions do nothing (no pictures, nothing opens,
+    // no tool tips). A row asks `opensIn` only when its tool tip is made.
     static std::vector<ShortcutMenu::Row> menu(const Shortcut& group, const Library& library, const Picture& icons,
-                                               const Open& open, const Edit& edit);
+                                               const Open& open, const Edit& edit, const Describe& opensIn = {});
+    // The tool tip of a row that opens the shortcut.
+    static std::function<std::string()> toolTip(const Describe& opensIn, const Shortcut& shortcut);
 
     // Pictures from the renderer: the shortcut's glyph at 16 points, a text
     // glyph drawn as its letters or emoji. The renderer must outlive it.

@@ -138,7 +138,7 @@ std::vector<TrayMenuItem> MenuBarController::groupMenu(const Shortcut& group) co
     auto edit = [this](ID<Shortcut> id) {
         if (onEdit) onEdit(id);
     };
-    return ShortcutMenu::items(GroupMenuBuilder::menu(current, library, picture, openMember, edit));
+    return ShortcutMenu::items(GroupMenuBuilder::menu(current, library, picture, openMember, edit, opensIn));
 }
 
 void MenuBarController::openShortcut(const Shortcut& shortcut, Anchor anchor) const {

@@ -26,6 +26,7 @@
 // group is anchored on its top-level group's item. Main thread only.
 
 #include "Core/ShortcutMenu.hpp"
+#include "Features/MenuBar/GroupMenuBuilder.hpp"
 #include "Features/MenuBar/ShortcutStatusItem.hpp"
 #include "Library/Shortcut.hpp"
 #include "Platform/StatusNotifierItem.hpp"
@@ -96,6 +97,9 @@ public:
     // A member's picture in a group's menu; unset: drawn by the renderer
     // for each row.
     std::function<MenuImage(const Shortcut&)> picture;
+    // Where a member opens, for its row's tool tip in a group's menu the
+    // app draws itself; unset: none.
+    GroupMenuBuilder::Describe opensIn;
     // The context-menu rows of a shortcut of the showing bar.
     std::function<std::vector<ShortcutMenu::Row>(ID<Shortcut>)> menuRows;
     // The shortcuts whose pages keep playing; unset: none.

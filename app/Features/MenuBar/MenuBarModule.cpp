@@ -3,6 +3,7 @@
 #include "Core/AppSettings.hpp"
 #include "Features/Icons/IconsModule.hpp"
 #include "Features/MenuBar/MenuApps.hpp"
+#include "Features/MenuBar/OpensIn.hpp"
 #include "Storage/LibraryStore.hpp"
 
 namespace vellquin {
@@ -95,6 +96,13 @@ void MenuBarModule::makeMenus() {
     callbacks.onEditBar = [weak](ID<Bar> id) {
         if (auto module = weak.lock(); module && module->showManager) module->showManager("bar " + id.uuid.text());
     };
+    // Read when a popup draws the row: the defaults and apps of that moment.
+    callbacks.opensIn = [weak](const Shortcut& shortcut) -> std::optional<std::string> {
+        auto module = weak.lock();
+        if (!module) return std::nullopt;
+        return OpensIn::description(shortcut, module->settings_.browsing(), module->menuContexts_->apps.get());
+    };
+    menuBar_->opensIn = callbacks.opensIn;
     RemoteIconStore& remote = icons_.remoteIcons();
     menuImages_ = std::make_shared<MenuImages>(icons_.renderer(), [remote = &remote] { return remote->generation(); });
     appMenu_ = AppMenu::make(store_, menuImages_->picture(), std::move(callbacks));

@@ -80,9 +80,15 @@ std::optional<std::string> OpeningModule::open(const std::vector<OpenedItem>& it
 }
 
 void OpeningModule::openDocument(const std::filesystem::path& file) {
-    ProposalFiles::open(file, presentDocument, [this](const std::string& title, const std::string& text) {
-        alert(title, text);
-    });
+    // Told after the document was read on another thread: the module may be gone.
+    Alert alerting = [weak = weak_from_this()](const std::string& title, const std::string& text) {
+        if (auto module = weak.lock()) module->alert(title, text);
+    };
+    if (readDocument) {
+        readDocument(file, std::move(alerting));
+    } else {
+        ProposalFiles::open(file, {}, alerting);
+    }
 }
 
 bool OpeningModule::acceptDrop(const std::vector<std::string>& urls) {

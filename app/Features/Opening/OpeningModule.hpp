@@ -9,7 +9,7 @@
 // choose (the app's window in front, else the root's fallback).
 //
 // Ports in (assigned once by the root, holding their owner weakly):
-// showManager, presentDocument and anchor. Out: the accessors below, reach(),
+// showManager, readDocument and anchor. Out: the accessors below, reach(),
 // open(), openShortcut(), pickFolder(), and the browser's side through
 // setPanelBrowser() and setWindowBrowser().
 // Main thread only.
@@ -59,9 +59,10 @@ public:
 
     // The Manager window, on a selection (unset: nothing shows).
     std::function<void(std::string_view selection)> showManager;
-    // A proposal document that was read, with its file name, for review
-    // (unset: the document is only read).
-    std::function<void(Proposal proposal, const std::string& fileName)> presentDocument;
+    // A proposal document to read and show for review, and what to say
+    // when it cannot be read (unset: the document is only read).
+    using Alert = std::function<void(const std::string& title, const std::string& text)>;
+    std::function<void(const std::filesystem::path& file, Alert alert)> readDocument;
     // Where the drop panel opens: the app's own icon (unset: centred).
     std::function<std::optional<X11Placement::Point>()> anchor;
 

@@ -158,13 +158,17 @@ void open(const std::filesystem::path& file,
         Log::app().notice("opened " + fileName + " for review");
         if (present) present(std::move(proposal), fileName);
     } catch (const Failure& failure) {
-        std::string line = "could not read ";
-        line += failure.fileName();
-        line += ": ";
-        line += failure.underlying();
-        Log::app().error(line);
-        if (alert) alert(failure.description(), failure.underlying());
+        report(failure, alert);
     }
+}
+
+void report(const Failure& failure, const std::function<void(const std::string& title, const std::string& text)>& alert) {
+    std::string line = "could not read ";
+    line += failure.fileName();
+    line += ": ";
+    line += failure.underlying();
+    Log::app().error(line);
+    if (alert) alert(failure.description(), failure.underlying());
 }
 
 std::string source() {

@@ -4,7 +4,8 @@
 // panel, and exporting a bar or a shortcut through a save panel whose
 // choice leaves out what only this computer can use (bookmarks of files and
 // folders, what web pages remembered). Writes are atomic: an existing file
-// is replaced whole or not at all. Main thread only.
+// is replaced whole or not at all. Main thread only, but ready(), which the
+// proposal inbox runs on its worker.
 
 #include "Library/Bar.hpp"
 #include "Library/Shortcut.hpp"
@@ -57,6 +58,9 @@ Proposal ready(const std::filesystem::path& file);
 void open(const std::filesystem::path& file,
           const std::function<void(Proposal proposal, const std::string& fileName)>& present,
           const std::function<void(const std::string& title, const std::string& text)>& alert);
+// Logs why the document could not be read and calls `alert` with the
+// failure's description and sentence.
+void report(const Failure& failure, const std::function<void(const std::string& title, const std::string& text)>& alert);
 // The sentence under "could not be read" for what reading threw: one plain
 // sentence with a capital, never the JSON reader's own wording.
 std::string explain(const std::exception& error);

@@ -1,7 +1,9 @@
 #include "Features/Proposals/ProposalInbox.hpp"
 
 #include "Storage/LibraryStore.hpp"
+#include "Support/HeapTuning.hpp"
 
+#include <map>
 #include <unordered_map>
 
 namespace vellquin {
@@ -12,18 +14,246 @@ std::string quoted(const std::string& name) {
     return "\u201C" + name + "\u201D";
 }
 
+// The hooks' answers for every file and folder a proposal names, asked on
+// the main thread, so the review on the worker asks nothing of the app.
+struct HookAnswers {
+    std::unordered_map<std::string, std::optional<Bookmark>> reached;
+    std::map<std::pair<Bytes, std::string>, bool> verified;
+
+    void gather(const std::vector<ProposedShortcut>& shortcuts, const Proposal::Reach& reach,
+                const Proposal::BookmarkVerifier& verify) {
+        for (const ProposedShortcut& shortcut : shortcuts) {
+            const ProposedTarget& target = shortcut.target;
+            if (target.kind() == Target::Kind::group) {
+                gather(target.members(), reach, verify);
+                continue;
+            }
+            if (target.kind() != Target::Kind::file && target.kind() != Target::Kind::folder) continue;
+            if (const std::optional<Bookmark>& bookmark = target.bookmark()) {
+                verified.try_emplace({bookmark->data, bookmark->displayPath}, verify && verify(*bookmark));
+            }
+            if (std::optional<std::string> path = target.path(); path && !reached.contains(*path)) {
+                reached.emplace(*path, reach ? reach(*path) : std::nullopt);
+            }
+        }
+    }
+};
+
 } // namespace
+
+struct ProposalInbox::Planned {
+    Proposal proposal;
+    ProposalReview review;
+    ReviewTally tally;
+    Places places;
+
+    // Counts and indexes the review (on the worker, for a reading).
+    void count() {
+        tally = ReviewTally::of(review);
+        places.reserve(review.bars.size() == 1 ? review.bars[0].items.size() : 0);
+        for (std::size_t b = 0; b < review.bars.size(); ++b) {
+            const std::vector<ItemReview>& items = review.bars[b].items;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                auto [at, added] = places.try_emplace(items[i].id, Place{b, i, 1});
+                if (!added) ++at->second.count;
+            }
+        }
+    }
+};
+
+// What a proposal let go of leaves: freed on the worker, whose allocator
+// then hands the pages back, rather than on the main loop.
+struct ProposalInbox::Leftovers {
+    std::optional<Proposal> proposal;
+    std::optional<ProposalReview> review;
+    std::optional<ProposalReview> applying;
+    Places places;
+};
+
+void ProposalInbox::discard(std::shared_ptr<void> doomed) {
+    if (!worker_) return;
+    worker_->async([doomed = std::move(doomed)]() mutable {
+        doomed.reset();
+        HeapTuning::release();
+    });
+}
+
+std::shared_ptr<ProposalInbox::Leftovers> ProposalInbox::takeLeftovers() {
+    auto leftovers = std::make_shared<Leftovers>();
+    proposal_.update([&](std::optional<Proposal>& value) {
+        leftovers->proposal = std::move(value);
+        value.reset();
+    });
+    review_.update([&](std::optional<ProposalReview>& value) {
+        leftovers->review = std::move(value);
+        value.reset();
+    });
+    leftovers->applying = std::move(applyingCache_);
+    applyingCache_.reset();
+    leftovers->places.swap(places_);
+    return leftovers;
+}
+
+struct ProposalInbox::Pending {
+    std::optional<std::string> fileName;
+    OnDecision onDecision;
+    std::function<void(std::exception_ptr)> failed;
+    LibraryStore* store;
+    // Set when the reading is dropped: the worker lets go of it there.
+    std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
+    // The library changed while it was reviewed.
+    bool stale = false;
+};
+
+ProposalInbox::ProposalInbox() = default;
+
+ProposalInbox::ProposalInbox(Executor& executor)
+    : executor_(&executor), worker_(std::make_unique<SerialQueue>("proposal review")) {}
+
+ProposalInbox::~ProposalInbox() {
+    life_.end();
+    if (pending_) pending_->abandoned->store(true);
+    worker_.reset();
+}
 
 ProposalInbox::Presentation ProposalInbox::present(Proposal proposal, std::optional<std::string> fileName,
                                                    LibraryStore& store, OnDecision onDecision) {
+    dropReading(Decision::replaced());
+    Planned plan;
+    plan.review = proposal.review(snapshot(store), reachPath, verify);
+    plan.proposal = std::move(proposal);
+    plan.count();
+    applyingStore_ = &store;
+    install(std::move(plan), std::move(fileName), std::move(onDecision));
+    return lastPresentation_;
+}
+
+void ProposalInbox::install(Planned plan, std::optional<std::string> fileName, OnDecision onDecision) {
     if (proposal_->has_value()) finish(Decision::replaced());
-    proposal_.set(std::move(proposal));
+    // The old proposal and review go before the new ones come: two large
+    // reviews never stand side by side.
+    discard(takeLeftovers());
+    proposal_.set(std::move(plan.proposal));
     fileName_.set(std::move(fileName));
     onDecision_ = std::move(onDecision);
     leftOut_.set({});
-    refresh(store);
+    dependentLeftOut_ = 0;
+    wholeTally_ = std::move(plan.tally);
+    applyingTally_ = wholeTally_;
+    applyingStale_ = false;
+    places_ = std::move(plan.places);
+    review_.set(std::move(plan.review));
+    countKept();
+    applyingChanged_.emit();
     presentation_.set(++lastPresentation_);
-    return lastPresentation_;
+}
+
+void ProposalInbox::presentLater(Reading reading, LibraryStore& store) {
+    if (!executor_ || !worker_) {
+        std::optional<Proposal> proposal;
+        try {
+            proposal = reading.read();
+        } catch (...) {
+            if (reading.failed) reading.failed(std::current_exception());
+            return;
+        }
+        present(std::move(*proposal), std::move(reading.fileName), store, std::move(reading.onDecision));
+        return;
+    }
+    dropReading(Decision::replaced());
+    pending_ = std::make_unique<Pending>();
+    pending_->fileName = reading.fileName;
+    pending_->onDecision = std::move(reading.onDecision);
+    pending_->failed = std::move(reading.failed);
+    pending_->store = &store;
+    const std::uint64_t number = ++readingNumber_;
+    worker_->async([this, number, read = std::move(reading.read), abandoned = pending_->abandoned,
+                    alive = life_.token(), executor = executor_] {
+        std::shared_ptr<Proposal> proposal;
+        std::exception_ptr failure;
+        try {
+            proposal = std::make_shared<Proposal>(read());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (abandoned->load()) return;
+        executor->post(alive, [this, number, proposal = std::move(proposal), failure] {
+            if (failure) {
+                if (!pending_ || number != readingNumber_) return;
+                std::function<void(std::exception_ptr)> failed = std::move(pending_->failed);
+                pending_.reset();
+                reading_.set(std::nullopt);
+                if (failed) failed(failure);
+                return;
+            }
+            decoded(number, proposal);
+        });
+    });
+    reading_.set(reading.fileName.value_or(std::string()));
+}
+
+void ProposalInbox::decoded(std::uint64_t number, std::shared_ptr<Proposal> proposal) {
+    if (!pending_ || number != readingNumber_) {
+        discard(std::move(proposal));
+        return;
+    }
+    pending_->stale = false;
+    auto answers = std::make_shared<HookAnswers>();
+    for (const ProposedBar& bar : proposal->bars) answers->gather(bar.shortcuts, reachPath, verify);
+    auto picture = std::make_shared<const LibrarySnapshot>(snapshot(*pending_->store));
+    worker_->async([this, number, proposal = std::move(proposal), answers = std::move(answers),
+                    picture = std::move(picture), abandoned = pending_->abandoned, alive = life_.token(),
+                    executor = executor_] {
+        Proposal::Reach reach = [&answers](const std::string& path) {
+            auto found = answers->reached.find(path);
+            return found == answers->reached.end() ? std::nullopt : found->second;
+        };
+        Proposal::BookmarkVerifier verifier = [&answers](const Bookmark& bookmark) {
+            auto found = answers->verified.find({bookmark.data, bookmark.displayPath});
+            return found != answers->verified.end() && found->second;
+        };
+        auto plan = std::make_shared<Planned>();
+        plan->review = proposal->review(*picture, reach, verifier);
+        if (abandoned->load()) return;
+        plan->proposal = std::move(*proposal);
+        plan->count();
+        // The decoding's tree is gone: its pages go back to the system.
+        HeapTuning::release();
+        executor->post(alive, [this, number, plan = std::move(plan)] { planned(number, plan); });
+    });
+}
+
+void ProposalInbox::planned(std::uint64_t number, std::shared_ptr<Planned> plan) {
+    if (!pending_ || number != readingNumber_) {
+        // Dropped after the worker had finished it.
+        discard(std::move(plan));
+        return;
+    }
+    if (pending_->stale) {
+        // Reviewed against a library that has changed since.
+        decoded(number, std::make_shared<Proposal>(std::move(plan->proposal)));
+        return;
+    }
+    std::unique_ptr<Pending> done = std::move(pending_);
+    applyingStore_ = done->store;
+    install(std::move(*plan), std::move(done->fileName), std::move(done->onDecision));
+    plan.reset();
+    reading_.set(std::nullopt);
+}
+
+void ProposalInbox::abandonReading() { dropReading(Decision::declined()); }
+
+void ProposalInbox::dropReading(Decision decision) {
+    if (!pending_) return;
+    pending_->abandoned->store(true);
+    OnDecision callback = std::move(pending_->onDecision);
+    pending_.reset();
+    reading_.set(std::nullopt);
+    if (callback) callback(std::move(decision));
+}
+
+void ProposalInbox::waitForWorker() {
+    if (worker_) worker_->sync([] {});
 }
 
 LibrarySnapshot ProposalInbox::snapshot(LibraryStore& store) {
@@ -45,24 +275,95 @@ LibrarySnapshot ProposalInbox::snapshot(LibraryStore& store) {
 }
 
 void ProposalInbox::refresh(LibraryStore& store) {
+    if (pending_) pending_->stale = true;
     if (!proposal_->has_value()) {
         review_.set(std::nullopt);
-        applying_.set(std::nullopt);
+        applyingCache_.reset();
+        applyingStale_ = false;
+        wholeTally_ = {};
+        applyingTally_ = {};
+        places_.clear();
+        keptTop_.clear();
+        applyingChanged_.emit();
         return;
     }
-    const LibrarySnapshot picture = snapshot(store);
-    const Proposal& pending = **proposal_;
-    ProposalReview whole = pending.review(picture, reachPath, verify);
+    reviewed((*proposal_)->review(snapshot(store), reachPath, verify), store);
+}
+
+void ProposalInbox::reviewed(ProposalReview whole, LibraryStore& store) {
+    applyingStore_ = &store;
+    wholeTally_ = ReviewTally::of(whole);
+    places_.clear();
+    for (std::size_t b = 0; b < whole.bars.size(); ++b) {
+        const std::vector<ItemReview>& items = whole.bars[b].items;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            auto [at, added] = places_.try_emplace(items[i].id, Place{b, i, 1});
+            if (!added) ++at->second.count;
+        }
+    }
+    review_.set(std::move(whole));
+    countKept();
+    dependentLeftOut_ = 0;
+    for (const ProposalEntry& entry : *leftOut_) dependentLeftOut_ += independent(entry) ? 0 : 1;
+    reviewApplying(store);
+}
+
+void ProposalInbox::reviewApplying(LibraryStore& store) {
+    applyingStore_ = &store;
     if (leftOut_->empty()) {
-        review_.set(whole);
-        applying_.set(std::move(whole));
+        applyingCache_.reset();
+        applyingStale_ = false;
+        applyingTally_ = wholeTally_;
     } else {
-        review_.set(std::move(whole));
-        applying_.set(pending.leavingOut(*leftOut_).review(picture, reachPath, verify));
+        applyingCache_ = (*proposal_)->leavingOut(*leftOut_).review(snapshot(store), reachPath, verify);
+        applyingStale_ = false;
+        applyingTally_ = ReviewTally::of(*applyingCache_);
+    }
+    applyingChanged_.emit();
+}
+
+void ProposalInbox::countKept() {
+    keptTop_.assign(review_->has_value() ? (*review_)->bars.size() : 0, 0);
+    for (std::size_t b = 0; b < keptTop_.size(); ++b) {
+        for (const ItemReview& item : (*review_)->bars[b].items) {
+            if (item.depth == 0 && (leftOut_->empty() || !leftOut_->contains(ProposalEntry::shortcut(item.id))))
+                ++keptTop_[b];
+        }
     }
 }
 
+const std::optional<ProposalReview>& ProposalInbox::applying() const {
+    if (leftOut_->empty() || !proposal_->has_value()) return *review_;
+    if (applyingStale_ && applyingStore_) {
+        applyingCache_ = (*proposal_)->leavingOut(*leftOut_).review(snapshot(*applyingStore_), reachPath, verify);
+        applyingStale_ = false;
+    }
+    return applyingCache_;
+}
+
+bool ProposalInbox::independent(const ProposalEntry& entry) const {
+    if (entry.kind() != ProposalEntry::Kind::shortcut || !review_->has_value()) return false;
+    auto found = places_.find(ID<Shortcut>(entry.uuid()));
+    if (found == places_.end() || found->second.count != 1) return false;
+    const Place& place = found->second;
+    const std::vector<ItemReview>& items = (*review_)->bars[place.bar].items;
+    if (items[place.item].depth != 0) return false;
+    // A group's members go with it.
+    return place.item + 1 >= items.size() || items[place.item + 1].depth == 0;
+}
+
+const ProposalInbox::Place* ProposalInbox::alone(const ProposalEntry& entry, bool leave) const {
+    if (!independent(entry)) return nullptr;
+    const Place& place = places_.at(ID<Shortcut>(entry.uuid()));
+    // A new bar that loses its last shortcut is not made, and one that gets
+    // one back is: the bars' counts change with it.
+    if ((*review_)->bars[place.bar].isNew && keptTop_[place.bar] == (leave ? 1u : 0u)) return nullptr;
+    return &place;
+}
+
 void ProposalInbox::setLeftOut(const ProposalEntry& entry, bool leave, LibraryStore& store) {
+    const bool was = leftOut_->contains(entry);
+    const Place* item = proposal_->has_value() && review_->has_value() ? alone(entry, leave) : nullptr;
     leftOut_.update([&](std::unordered_set<ProposalEntry>& set) {
         if (leave) {
             set.insert(entry);
@@ -76,11 +377,31 @@ void ProposalInbox::setLeftOut(const ProposalEntry& entry, bool leave, LibrarySt
         refresh(store);
         return;
     }
-    if (leftOut_->empty()) {
-        applying_.set(*review_);
+    if (was == leave) return;
+    if (!independent(entry)) dependentLeftOut_ = leave ? dependentLeftOut_ + 1 : dependentLeftOut_ - 1;
+    if (item) {
+        keptTop_[item->bar] = leave ? keptTop_[item->bar] - 1 : keptTop_[item->bar] + 1;
     } else {
-        applying_.set((*proposal_)->leavingOut(*leftOut_).review(snapshot(store), reachPath, verify));
+        countKept();
     }
+    // Counted item by item only while everything left out is: otherwise an
+    // item's verdict in what is applied may differ from the whole review's.
+    // A new bar left without shortcuts is not in what is applied, and the
+    // bars there no longer line up with the whole review's.
+    bool barDropped = false;
+    for (std::size_t b = 0; b < keptTop_.size(); ++b) {
+        const BarReview& bar = (*review_)->bars[b];
+        barDropped = barDropped || (bar.isNew && !bar.items.empty() && keptTop_[b] == 0);
+    }
+    if (item && dependentLeftOut_ == 0 && !barDropped) {
+        applyingTally_.move((*review_)->bars[item->bar].items[item->item], item->bar, leave ? -1 : 1);
+        applyingStore_ = &store;
+        applyingStale_ = true;
+        if (leftOut_->empty()) applyingCache_.reset();
+        applyingChanged_.emit();
+        return;
+    }
+    reviewApplying(store);
 }
 
 void ProposalInbox::reach(ID<Shortcut> id, const Bookmark& bookmark, LibraryStore& store) {
@@ -137,9 +458,13 @@ std::vector<std::string> ProposalInbox::leftOutNames() const {
 }
 
 void ProposalInbox::clear() {
-    proposal_.set(std::nullopt);
-    review_.set(std::nullopt);
-    applying_.set(std::nullopt);
+    discard(takeLeftovers());
+    applyingStale_ = false;
+    wholeTally_ = {};
+    applyingTally_ = {};
+    keptTop_.clear();
+    dependentLeftOut_ = 0;
+    applyingChanged_.emit();
     leftOut_.set({});
     fileName_.set(std::nullopt);
     presentation_.set(0);

@@ -26,9 +26,26 @@
 // and a move into a bar that already holds the shortcut's id (or one of its
 // members') is skipped, leaving both bars as they were.
 //
-// Observation: proposal, review, applying, leftOut, fileName and
+// Reading: presentLater() reads (a document's decoding) and reviews on the
+// inbox's worker thread, and presents on the executor's turn once done; the
+// screen shows reading() until then, and abandonReading() (the screen's
+// Cancel) drops the work where it stands. The worker reads only what it is
+// given: the proposal and a snapshot of the library, and the answers of the
+// reachPath and verify hooks, asked on the main thread beforehand for the
+// proposal's files and folders. A change of the library while it reads
+// reviews it once more before it is shown. Without an executor it all runs
+// at once.
+//
+// What is applied: leaving out a shortcut no other entry depends on (one
+// id, at the top of an existing bar or of a new bar it does not empty, no
+// members) moves the applying tally by that item alone; the applying review
+// itself is worked out only when asked for (apply(), applying()). Leaving
+// out anything else reviews what is left at once.
+//
+// Observation: proposal, review, leftOut, fileName, reading and
 // presentation are observable; a setter tells only on a different value,
-// setLeftOut() every time. Main thread only.
+// setLeftOut() every time; applyingChanged() whenever the tally may have
+// changed. Main thread only.
 
 #include "Library/Bookmark.hpp"
 #include "Library/Shortcut.hpp"
@@ -36,10 +53,18 @@
 #include "Proposal/Proposal.hpp"
 #include "Proposal/ProposalEntry.hpp"
 #include "Proposal/ProposalReview.hpp"
+#include "Features/Proposals/ReviewTally.hpp"
+#include "Support/Executor.hpp"
+#include "Support/Lifetime.hpp"
 #include "Support/Observable.hpp"
+#include "Support/SerialQueue.hpp"
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -76,7 +101,20 @@ public:
     // Which present() a screen shows; 0 while nothing is pending.
     using Presentation = std::uint64_t;
 
-    ProposalInbox() = default;
+    // What presentLater() reads on the worker, and what it tells.
+    struct Reading {
+        // Runs on the worker; may throw.
+        std::function<Proposal()> read;
+        std::optional<std::string> fileName;
+        OnDecision onDecision;
+        // On the main thread, with what read() threw.
+        std::function<void(std::exception_ptr)> failed;
+    };
+
+    // Without an executor presentLater() reads and reviews at once.
+    ProposalInbox();
+    explicit ProposalInbox(Executor& executor);
+    ~ProposalInbox();
     ProposalInbox(const ProposalInbox&) = delete;
     ProposalInbox& operator=(const ProposalInbox&) = delete;
 
@@ -91,7 +129,15 @@ public:
 
     const std::optional<Proposal>& proposal() const { return *proposal_; }
     const std::optional<ProposalReview>& review() const { return *review_; }
-    const std::optional<ProposalReview>& applying() const { return *applying_; }
+    // The review of what Apply writes: the whole review while nothing is
+    // left out, else worked out when first asked for after a change.
+    const std::optional<ProposalReview>& applying() const;
+    // The counts of the whole review and of the applying one.
+    const ReviewTally& wholeTally() const { return wholeTally_; }
+    const ReviewTally& applyingTally() const { return applyingTally_; }
+    // While a proposal is read and reviewed: the file name, or "" for an
+    // assistant's.
+    const std::optional<std::string>& reading() const { return *reading_; }
     const std::unordered_set<ProposalEntry>& leftOut() const { return *leftOut_; }
     const std::optional<std::string>& fileName() const { return *fileName_; }
     Presentation presentation() const { return *presentation_; }
@@ -99,7 +145,8 @@ public:
 
     sigc::signal<void()>& proposalChanged() { return proposal_.changed(); }
     sigc::signal<void()>& reviewChanged() { return review_.changed(); }
-    sigc::signal<void()>& applyingChanged() { return applying_.changed(); }
+    sigc::signal<void()>& applyingChanged() { return applyingChanged_; }
+    sigc::signal<void()>& readingChanged() { return reading_.changed(); }
     sigc::signal<void()>& leftOutChanged() { return leftOut_.changed(); }
     sigc::signal<void()>& fileNameChanged() { return fileName_.changed(); }
     sigc::signal<void()>& presentationChanged() { return presentation_.changed(); }
@@ -108,6 +155,16 @@ public:
     // "replaced" first. Gives the new presentation's number.
     Presentation present(Proposal proposal, std::optional<std::string> fileName, LibraryStore& store,
                          OnDecision onDecision);
+    // Reads and reviews on the worker, then presents as present() does; a
+    // proposal being read is dropped (its call hears "replaced"). When
+    // read() throws, failed() is told and the pending proposal stays.
+    void presentLater(Reading reading, LibraryStore& store);
+    // Drops the proposal being read; its call hears "declined".
+    void abandonReading();
+    // For tests and benchmarks: waits until the worker has handed back all
+    // it was given (onto the executor, which still has to run it).
+    void waitForWorker();
+
     // Reviews the pending proposal again against the store's library.
     void refresh(LibraryStore& store);
     // A picture of the whole library, sharing the store's libraries; a bar
@@ -135,18 +192,68 @@ public:
     std::string title() const;
 
 private:
+    struct Planned;
+    struct Pending;
+    struct Leftovers;
+    struct Place;
+    using Places = std::unordered_map<ID<Shortcut>, Place>;
     std::vector<std::string> leftOutNames() const;
     void clear();
     void finish(Decision decision);
+    // The reading's stages on the main thread.
+    void decoded(std::uint64_t number, std::shared_ptr<Proposal> proposal);
+    void planned(std::uint64_t number, std::shared_ptr<Planned> plan);
+    // Makes the reviewed proposal the pending one.
+    void install(Planned plan, std::optional<std::string> fileName, OnDecision onDecision);
+    // Takes the proposal, its reviews and index out, for discard().
+    std::shared_ptr<Leftovers> takeLeftovers();
+    // Frees what it holds on the worker (at once without one).
+    void discard(std::shared_ptr<void> doomed);
+    // The whole review changed: its tally and index, and the applying one.
+    void reviewed(ProposalReview review, LibraryStore& store);
+    // Works out the applying review and its tally at once.
+    void reviewApplying(LibraryStore& store);
+    // Whether leaving out or taking back the entry moves the applying
+    // tally by its own item alone; the item's place when it does.
+    const Place* alone(const ProposalEntry& entry, bool leave) const;
+    bool independent(const ProposalEntry& entry) const;
+    void countKept();
+    // Ends the reading under way, if any, telling its call the decision.
+    void dropReading(Decision decision);
 
+    Executor* executor_ = nullptr;
     Observable<std::optional<Proposal>> proposal_;
     Observable<std::optional<ProposalReview>> review_;
-    Observable<std::optional<ProposalReview>> applying_;
+    // The applying review when something is left out; worked out on demand.
+    mutable std::optional<ProposalReview> applyingCache_;
+    mutable bool applyingStale_ = false;
+    LibraryStore* applyingStore_ = nullptr;
+    ReviewTally wholeTally_;
+    ReviewTally applyingTally_;
+    sigc::signal<void()> applyingChanged_;
+    // Each shortcut id of the whole review: its bar and item, and how many
+    // items carry it.
+    struct Place {
+        std::size_t bar;
+        std::size_t item;
+        std::size_t count;
+    };
+    Places places_;
+    // Per bar of the whole review: its top-level items not left out.
+    std::vector<std::size_t> keptTop_;
+    // Entries left out whose leaving out is not counted item by item.
+    std::size_t dependentLeftOut_ = 0;
+    Observable<std::optional<std::string>> reading_;
+    std::unique_ptr<Pending> pending_;
+    std::uint64_t readingNumber_ = 0;
     Observable<std::unordered_set<ProposalEntry>> leftOut_;
     Observable<std::optional<std::string>> fileName_;
     Observable<Presentation> presentation_{0};
     OnDecision onDecision_;
     Presentation lastPresentation_ = 0;
+    Lifetime life_;
+    // Declared last: it goes first, waiting for the task it runs.
+    std::unique_ptr<SerialQueue> worker_;
 };
 
 } // namespace vellquin

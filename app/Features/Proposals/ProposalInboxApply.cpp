@@ -41,9 +41,9 @@ std::string itemName(const BarReview& bar, ID<Shortcut> id) {
 bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
     if (!proposal_->has_value() || shown != *presentation_) return false;
     refresh(store);
-    if (!applying_->has_value() || !(*applying_)->hasWork()) return false;
+    if (!applying().has_value() || !applying()->hasWork()) return false;
     std::vector<std::string> names = leftOutNames();
-    ProposalReview applied = **applying_;
+    ProposalReview applied = *applying();
     // Items the store could not write; the answer reads "refused" for them.
     std::vector<ID<Shortcut>> notWritten;
     auto notWrittenOnBar = [&](const BarReview& bar, const std::vector<ID<Shortcut>>& ids, const char* why) {

@@ -4,6 +4,7 @@
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
+#include "Features/Proposals/ReviewLineModel.hpp"
 #include "Features/Proposals/ReviewRules.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Platform/Log.hpp"
@@ -25,10 +26,12 @@
 #include <gtkmm/noselection.h>
 #include <gtkmm/signallistitemfactory.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace vellquin {
@@ -190,16 +193,20 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
     // A new review, proposal or presentation is drawn anew; until then no
     // line is made from the review drawn, which is gone.
     for (sigc::signal<void()>* changed : {&inbox_.reviewChanged(), &inbox_.proposalChanged(),
-                                          &inbox_.fileNameChanged(), &inbox_.presentationChanged()}) {
+                                          &inbox_.fileNameChanged(), &inbox_.presentationChanged(),
+                                          &inbox_.readingChanged()}) {
         connections_.push_back(changed->connect([this] {
             reviewChanged_ = true;
             scheduleRedraw();
         }));
     }
-    // A checkbox redraws the header, the footer and the lines whose state changed.
-    for (sigc::signal<void()>* changed : {&inbox_.applyingChanged(), &inbox_.leftOutChanged()}) {
-        connections_.push_back(changed->connect([this] { scheduleRedraw(); }));
-    }
+    // A checkbox redraws the header, the footer and its own lines; a change
+    // of the left-out set from elsewhere looks at every line.
+    connections_.push_back(inbox_.applyingChanged().connect([this] { scheduleRedraw(); }));
+    connections_.push_back(inbox_.leftOutChanged().connect([this] {
+        if (!toggling_) everyState_ = true;
+        scheduleRedraw();
+    }));
     // The reviews must describe the present library.
     for (sigc::signal<void()>* changed : {&store_.libraryChanged(), &store_.barsChanged(), &store_.sessionsChanged()}) {
         connections_.push_back(changed->connect([this] {
@@ -236,6 +243,7 @@ ProposalReviewView::~ProposalReviewView() {
 void ProposalReviewView::setEditing(std::optional<ID<Shortcut>> id) {
     if (editing_ == id) return;
     editing_ = id;
+    everyState_ = true;
     scheduleRedraw();
 }
 
@@ -246,10 +254,17 @@ void ProposalReviewView::scheduleRedraw() {
 }
 
 void ProposalReviewView::update() {
-    if (drawn_ && !reviewChanged_ && shown_ == inbox_.presentation() && inbox_.review() && headerSlot_) {
+    if (drawn_ && !reviewChanged_ && shown_ == inbox_.presentation() && inbox_.review() && content_->get_visible()) {
         pending_.cancel();
         redrawPending_ = false;
-        redrawStates();
+        std::vector<std::size_t> toggled = std::move(toggled_);
+        toggled_.clear();
+        if (everyState_) {
+            everyState_ = false;
+            redrawStates();
+        } else {
+            redrawStates(toggled);
+        }
         return;
     }
     redraw();
@@ -257,32 +272,71 @@ void ProposalReviewView::update() {
 
 void ProposalReviewView::redraw() {
     pending_.cancel();
+    growing_.cancel();
+    shrinking_.cancel();
     redrawPending_ = false;
     reviewChanged_ = false;
-    headerSlot_ = nullptr;
-    footerSlot_ = nullptr;
     // The list stays from one drawing of a presentation to the next, and so
     // does where it was scrolled to.
     const bool samePresentation = drawn_ && shown_ == inbox_.presentation();
     const double scrolled = listScroller_.get_vadjustment()->get_value();
-    if (auto* parent = dynamic_cast<Gtk::Box*>(listScroller_.get_parent())) parent->remove(listScroller_);
     if (face_) remove(*face_);
     face_ = nullptr;
     applyButton_ = nullptr;
     cancelButton_ = nullptr;
+    toggled_.clear();
+    everyState_ = false;
     sections_.clear();
     lines_.clear();
     shadowed_.clear();
     shown_ = inbox_.presentation();
-    if (inbox_.review()) {
+    if (inbox_.reading()) {
+        drawn_ = nullptr;
+        letGoOfLines();
+        drawReading(*inbox_.reading());
+    } else if (inbox_.review()) {
         drawn_ = &*inbox_.review();
-        drawContent(*drawn_);
+        drawContent(*drawn_, samePresentation);
         if (samePresentation) listScroller_.get_vadjustment()->set_value(scrolled);
     } else {
         drawn_ = nullptr;
-        lineModel_->splice(0, lineModel_->get_n_items(), std::vector<Glib::ustring>());
+        letGoOfLines();
         drawEmpty();
     }
+}
+
+void ProposalReviewView::letGoOfLines() {
+    // The list stays in its place, hidden: taking it out of the window and
+    // back costs a pass over every line.
+    content_->set_visible(false);
+    emptyRows();
+    // A large proposal's lines go with it, not just their contents.
+    std::vector<Line>().swap(lines_);
+    std::vector<unsigned>().swap(lineStates_);
+    std::vector<std::unordered_set<ID<Shortcut>>>().swap(shadowed_);
+}
+
+void ProposalReviewView::drawReading(const std::string& fileName) {
+    auto* box = vbox(12);
+    box->set_valign(Gtk::Align::CENTER);
+    box->set_halign(Gtk::Align::CENTER);
+    box->set_vexpand(true);
+    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    spinner->set_size_request(32, 32);
+    spinner->start();
+    box->append(*spinner);
+    Gtk::Label* line = plainLabel(fileName.empty() ? std::string("Reading the proposed changes\u2026")
+                                                   : "Reading \u201C" + fileName + "\u201D\u2026");
+    line->set_halign(Gtk::Align::CENTER);
+    line->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
+    line->set_max_width_chars(60);
+    box->append(*line);
+    cancelButton_ = Gtk::make_managed<Gtk::Button>("Cancel");
+    cancelButton_->set_halign(Gtk::Align::CENTER);
+    cancelButton_->signal_clicked().connect([this] { inbox_.abandonReading(); });
+    box->append(*cancelButton_);
+    face_ = box;
+    append(*box);
 }
 
 void ProposalReviewView::drawEmpty() {
@@ -314,13 +368,7 @@ void ProposalReviewView::drawEmpty() {
     append(*box);
 }
 
-void ProposalReviewView::drawContent(const ProposalReview& review) {
-    auto* content = vbox(0);
-    headerSlot_ = vbox(0);
-    headerSlot_->append(*header(review));
-    content->append(*headerSlot_);
-    content->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
-
+void ProposalReviewView::drawContent(const ProposalReview& review, bool samePresentation) {
     for (std::size_t bar = 0; bar < review.bars.size(); ++bar) barSection(review.bars[bar], bar);
     auto section = [this](const char* caption, std::size_t count, Line::Kind kind) {
         if (count == 0) return;
@@ -331,20 +379,50 @@ void ProposalReviewView::drawContent(const ProposalReview& review) {
     section("Bars renamed", review.barRenames.size(), Line::Kind::rename);
     section("Bars to remove", review.barRemovals.size(), Line::Kind::removal);
     section("Accounts", review.sessions.size(), Line::Kind::session);
-    // One string per line: the list view asks only for the lines it shows.
     lineStates_.clear();
+    lineStates_.reserve(lines_.size());
     for (std::size_t i = 0; i < lines_.size(); ++i) lineStates_.push_back(lineState(i));
-    lineModel_->splice(0, lineModel_->get_n_items(), std::vector<Glib::ustring>(lines_.size()));
-    content->append(listScroller_);
-    content->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
-    footerSlot_ = vbox(0);
-    footerSlot_->append(*footer(review));
-    content->append(*footerSlot_);
-    face_ = content;
-    append(*content);
+    // The list view asks only for the lines it shows, but makes the rows
+    // of up to two hundred lines at once: a new review's lines come a
+    // screenful a turn until that many are there. The same presentation
+    // keeps its place, so it takes them all at once.
+    if (samePresentation) {
+        ReviewLineModel::setCount(lineModel_, static_cast<unsigned>(lines_.size()));
+    } else {
+        ReviewLineModel::setCount(lineModel_, 0);
+        growList();
+    }
+    redrawFrame();
+    content_->set_visible(true);
 }
 
-Gtk::Widget* ProposalReviewView::header(const ProposalReview& review) {
+void ProposalReviewView::emptyRows() {
+    // The rows' insides go a screenful a turn, then the list's own rows at
+    // once: the widgets of two hundred rows destroyed in one turn held the
+    // loop.
+    unsigned emptied = 0;
+    for (const auto& [cell, line] : boundCells_) {
+        if (!cell->get_first_child()) continue;
+        if (emptied == linesPerTurn) {
+            shrinking_ = executor_.post(life_, [this] { emptyRows(); });
+            return;
+        }
+        while (Gtk::Widget* child = cell->get_first_child()) cell->remove(*child);
+        ++emptied;
+    }
+    ReviewLineModel::setCount(lineModel_, 0);
+}
+
+void ProposalReviewView::growList() {
+    const unsigned had = g_list_model_get_n_items(lineModel_->gobj());
+    const auto all = static_cast<unsigned>(lines_.size());
+    if (had >= all) return;
+    const unsigned next = had + linesPerTurn >= manyRows ? all : had + linesPerTurn;
+    ReviewLineModel::growTo(lineModel_, std::min(next, all));
+    if (next < all) growing_ = executor_.post(life_, [this] { growList(); });
+}
+
+Gtk::Widget* ProposalReviewView::header() {
     auto* box = vbox(4);
     box->set_margin_start(16);
     box->set_margin_end(16);
@@ -355,19 +433,18 @@ Gtk::Widget* ProposalReviewView::header(const ProposalReview& review) {
     if (inbox_.proposal() && inbox_.proposal()->source && !inbox_.proposal()->source->empty()) {
         box->append(*oneLine(ReviewRules::sourceLine(*inbox_.proposal()->source), true));
     }
-    const ProposalReview& applying = inbox_.applying() ? *inbox_.applying() : review;
-    Gtk::Label* summary = plainLabel(ReviewRules::summary(applying, inbox_.leftOut()), true);
+    Gtk::Label* summary = plainLabel(ReviewRules::summary(inbox_.applyingTally(), inbox_.leftOut().size()), true);
     summary->set_wrap(true);
     summary->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
     box->append(*summary);
     return box;
 }
 
-Gtk::Widget* ProposalReviewView::footer(const ProposalReview& review) {
+Gtk::Widget* ProposalReviewView::footer() {
     auto* box = hbox(12);
     box->add_css_class("review-bar");
     box->set_valign(Gtk::Align::CENTER);
-    Gtk::Label* hint = plainLabel(ReviewRules::hint(review, inbox_.applying()), true);
+    Gtk::Label* hint = plainLabel(ReviewRules::hint(inbox_.wholeTally(), inbox_.applyingTally().hasWork()), true);
     hint->set_wrap(true);
     hint->set_hexpand(true);
     box->append(*hint);
@@ -375,10 +452,9 @@ Gtk::Widget* ProposalReviewView::footer(const ProposalReview& review) {
     // Deciding redraws the screen on a later turn, never inside the click.
     cancelButton_->signal_clicked().connect([this] { inbox_.dismiss(shown_); });
     box->append(*cancelButton_);
-    const ProposalReview& applying = inbox_.applying() ? *inbox_.applying() : review;
-    applyButton_ = Gtk::make_managed<Gtk::Button>(ReviewRules::applyTitle(applying));
+    applyButton_ = Gtk::make_managed<Gtk::Button>(ReviewRules::applyTitle(inbox_.applyingTally()));
     applyButton_->add_css_class("suggested-action");
-    applyButton_->set_sensitive(ReviewRules::applyEnabled(inbox_.applying()));
+    applyButton_->set_sensitive(inbox_.applyingTally().hasWork());
     applyButton_->signal_clicked().connect([this] {
         applying_ = true;
         inbox_.apply(shown_, store_);
@@ -411,10 +487,7 @@ void ProposalReviewView::barSection(const BarReview& bar, std::size_t index) {
 
 void ProposalReviewView::redrawStates() {
     const ProposalReview& review = *drawn_;
-    while (Gtk::Widget* child = headerSlot_->get_first_child()) headerSlot_->remove(*child);
-    headerSlot_->append(*header(review));
-    while (Gtk::Widget* child = footerSlot_->get_first_child()) footerSlot_->remove(*child);
-    footerSlot_->append(*footer(review));
+    redrawFrame();
     for (std::size_t bar = 0; bar < review.bars.size(); ++bar)
         shadowed_[bar] = ReviewRules::shadowed(review.bars[bar], inbox_.leftOut());
     // Only the lines whose state changed are made again: those the list
@@ -429,6 +502,42 @@ void ProposalReviewView::redrawStates() {
     }
     for (const auto& [cell, line] : boundCells_)
         if (line < changed.size() && changed[line]) fillCell(*cell, line);
+}
+
+void ProposalReviewView::redrawStates(const std::vector<std::size_t>& toggled) {
+    const ProposalReview& review = *drawn_;
+    redrawFrame();
+    std::vector<std::size_t> changed;
+    for (std::size_t position : toggled) {
+        if (position >= lines_.size()) continue;
+        // A group's members are shadowed with it: the lines under it, as deep
+        // as it goes.
+        std::size_t end = position + 1;
+        const Line& line = lines_[position];
+        if (line.kind == Line::Kind::item) {
+            const std::vector<ItemReview>& items = review.bars[line.bar].items;
+            const int depth = items[line.index].depth;
+            while (end < lines_.size() && lines_[end].kind == Line::Kind::item && lines_[end].bar == line.bar &&
+                   items[lines_[end].index].depth > depth)
+                ++end;
+            if (end > position + 1) shadowed_[line.bar] = ReviewRules::shadowed(review.bars[line.bar], inbox_.leftOut());
+        }
+        for (std::size_t i = position; i < end; ++i) {
+            const unsigned state = lineState(i);
+            if (state == lineStates_[i]) continue;
+            lineStates_[i] = state;
+            changed.push_back(i);
+        }
+    }
+    for (const auto& [cell, line] : boundCells_)
+        if (std::find(changed.begin(), changed.end(), line) != changed.end()) fillCell(*cell, line);
+}
+
+void ProposalReviewView::redrawFrame() {
+    while (Gtk::Widget* child = headerSlot_->get_first_child()) headerSlot_->remove(*child);
+    headerSlot_->append(*header());
+    while (Gtk::Widget* child = footerSlot_->get_first_child()) footerSlot_->remove(*child);
+    footerSlot_->append(*footer());
 }
 
 unsigned ProposalReviewView::lineState(std::size_t position) const {
@@ -459,6 +568,7 @@ unsigned ProposalReviewView::lineState(std::size_t position) const {
 Gtk::Widget* ProposalReviewView::lineWidget(std::size_t position) {
     // Between a new review and its drawing the lines name the old one.
     if (!drawn_ || reviewChanged_ || position >= lines_.size()) return nullptr;
+    building_ = position;
     const Line& line = lines_[position];
     const ProposalReview& review = *drawn_;
     switch (line.kind) {
@@ -538,7 +648,7 @@ void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
 }
 
 void ProposalReviewView::makeList() {
-    lineModel_ = Gtk::StringList::create({});
+    lineModel_ = ReviewLineModel::create();
     auto factory = Gtk::SignalListItemFactory::create();
     factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
         item->set_activatable(false);
@@ -573,6 +683,18 @@ void ProposalReviewView::makeList() {
     listScroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     listScroller_.set_vexpand(true);
     listScroller_.set_child(listView_);
+    // The header, the list and the footer, shown while there is a review.
+    content_ = vbox(0);
+    headerSlot_ = vbox(0);
+    content_->append(*headerSlot_);
+    content_->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
+    content_->append(listScroller_);
+    content_->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
+    footerSlot_ = vbox(0);
+    content_->append(*footerSlot_);
+    content_->set_vexpand(true);
+    content_->set_visible(false);
+    append(*content_);
 }
 
 std::optional<Shortcut> ProposalReviewView::resolved(const ItemReview& item, const BarReview& bar) {
@@ -616,7 +738,12 @@ Gtk::Widget* ProposalReviewView::checkbox(const ProposalEntry& entry, bool write
     check->set_sensitive(!shadowed);
     check->set_active(!shadowed && !inbox_.isLeftOut(entry));
     check->set_valign(Gtk::Align::START);
-    check->signal_toggled().connect([this, entry, check] { setLeftOut(entry, !check->get_active()); });
+    check->signal_toggled().connect([this, entry, check, line = building_] {
+        toggled_.push_back(line);
+        toggling_ = true;
+        setLeftOut(entry, !check->get_active());
+        toggling_ = false;
+    });
     return check;
 }
 

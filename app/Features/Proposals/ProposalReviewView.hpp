@@ -11,8 +11,10 @@
 //
 // The screen keeps no state of its own: every redraw reads the inbox. A
 // change of the inbox redraws once on the next idle turn (a checkbox is
-// never destroyed inside its own handler); a change of the store's library,
-// bars or accounts makes the inbox review again. Texts from documents and
+// never destroyed inside its own handler); a checkbox redraws the header,
+// the footer and its own lines only, from the inbox's tallies; a change of
+// the store's library, bars or accounts makes the inbox review again. While
+// the inbox reads a proposal the screen says so, with Cancel. Texts from documents and
 // assistants are shown as plain text with direction controls neutralised.
 // Main thread only.
 
@@ -26,7 +28,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/listview.h>
-#include <gtkmm/stringlist.h>
 #include <gtkmm/scrolledwindow.h>
 #include <sigc++/connection.h>
 
@@ -99,15 +100,24 @@ private:
     // is still the inbox's.
     void update();
     void drawEmpty();
-    void drawContent(const ProposalReview& review);
-    Gtk::Widget* header(const ProposalReview& review);
-    Gtk::Widget* footer(const ProposalReview& review);
+    void drawContent(const ProposalReview& review, bool samePresentation);
+    // Adds the next lines of a new review to the list, and posts the rest.
+    void growList();
+    Gtk::Widget* header();
+    Gtk::Widget* footer();
     void barSection(const BarReview& bar, std::size_t index);
     std::size_t beginSection(Section section);
     void makeList();
     // The header, the footer and the lines whose state changed, for a
     // change of the left-out set or the editing row alone.
     void redrawStates();
+    // Only the toggled lines and the lines under them.
+    void redrawStates(const std::vector<std::size_t>& toggled);
+    void redrawFrame();
+    void drawReading(const std::string& fileName);
+    void letGoOfLines();
+    // Empties the list's rows a turn at a time, then the list.
+    void emptyRows();
     unsigned lineState(std::size_t position) const;
     // The widget of a line, made when the list shows it, and put in its
     // cell.
@@ -141,7 +151,9 @@ private:
     // scroller outlive each drawing.
     Gtk::ListView listView_;
     Gtk::ScrolledWindow listScroller_;
-    Glib::RefPtr<Gtk::StringList> lineModel_;
+    Glib::RefPtr<Gio::ListModel> lineModel_;
+    // The header slot, the list and the footer slot, made once.
+    Gtk::Box* content_ = nullptr;
     // The inbox's review drawn (valid until reviewChanged_), the lines read
     // from it with the state each was drawn in (left out, shadowed,
     // editing), and each bar's entries inside a left-out group.
@@ -158,7 +170,20 @@ private:
     Gtk::Button* cancelButton_ = nullptr;
     std::vector<Section> sections_;
     Scheduled pending_;
+    // The list's rows are made per line up to manyRows lines, so the lines
+    // come linesPerTurn at a time until then.
+    static constexpr unsigned linesPerTurn = 48;
+    static constexpr unsigned manyRows = 240;
+    Scheduled growing_;
+    Scheduled shrinking_;
     bool redrawPending_ = false;
+    // The lines whose checkbox was toggled since the last drawing; whether
+    // every line's state must be looked at instead.
+    std::vector<std::size_t> toggled_;
+    bool everyState_ = false;
+    bool toggling_ = false;
+    // The line whose widgets are being made.
+    std::size_t building_ = 0;
     std::vector<sigc::connection> connections_;
     Executor& executor_;
     // Also drops a chooser's answers that come after the view is gone.

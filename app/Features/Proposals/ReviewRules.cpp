@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <tuple>
 #include <vector>
 
 namespace vellquin::ReviewRules {
@@ -29,16 +28,9 @@ void addCounted(std::vector<std::string>& parts, std::size_t n, const char* one,
     parts.push_back(std::move(part));
 }
 
-template <typename Reviews, typename Test>
-std::size_t countWhere(const Reviews& reviews, Test test) {
-    std::size_t n = 0;
-    for (const auto& review : reviews) n += test(review) ? 1 : 0;
-    return n;
-}
-
 } // namespace
 
-std::string summary(const ProposalReview& r, const LeftOut& leftOut) {
+std::string summary(const ReviewTally& r, std::size_t leftOut) {
     static constexpr std::pair<Verdict::Kind, const char*> kinds[] = {
         {Verdict::Kind::added, "to add"},         {Verdict::Kind::changed, "to change"},
         {Verdict::Kind::moved, "to move"},        {Verdict::Kind::removed, "to remove"},
@@ -54,28 +46,14 @@ std::string summary(const ProposalReview& r, const LeftOut& leftOut) {
             parts.push_back(std::move(part));
         }
     }
-    using SK = SessionReview::Verdict::Kind;
-    addCounted(parts, countWhere(r.bars, [](const BarReview& b) { return b.isNew; }), "1 new bar", "new bars");
-    addCounted(parts,
-               countWhere(r.barRemovals,
-                          [](const BarRemovalReview& b) { return b.verdict.kind() == Verdict::Kind::removed; }),
-               "1 bar to remove", "bars to remove");
-    addCounted(parts,
-               countWhere(r.barRenames,
-                          [](const BarRenameReview& b) { return b.verdict.kind() == Verdict::Kind::changed; }),
-               "1 bar to rename", "bars to rename");
-    addCounted(parts,
-               countWhere(r.moves, [](const MoveReview& m) { return m.verdict.kind() == Verdict::Kind::moved; }),
-               "1 to move to another bar", "to move to another bar");
-    for (const auto& [kind, one, many] :
-         {std::tuple{SK::added, "1 account to add", "accounts to add"},
-          std::tuple{SK::renamed, "1 account to rename", "accounts to rename"},
-          std::tuple{SK::removed, "1 account to remove", "accounts to remove"}}) {
-        addCounted(parts,
-                   countWhere(r.sessions, [k = kind](const SessionReview& s) { return s.verdict.kind() == k; }), one,
-                   many);
-    }
-    addCounted(parts, leftOut.size(), "1 left out", "left out");
+    addCounted(parts, r.newBars, "1 new bar", "new bars");
+    addCounted(parts, r.barRemovals, "1 bar to remove", "bars to remove");
+    addCounted(parts, r.barRenames, "1 bar to rename", "bars to rename");
+    addCounted(parts, r.moves, "1 to move to another bar", "to move to another bar");
+    addCounted(parts, r.sessionsAdded, "1 account to add", "accounts to add");
+    addCounted(parts, r.sessionsRenamed, "1 account to rename", "accounts to rename");
+    addCounted(parts, r.sessionsRemoved, "1 account to remove", "accounts to remove");
+    addCounted(parts, leftOut, "1 left out", "left out");
     if (parts.empty()) return "The document mentions nothing.";
     std::string sentence;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -86,46 +64,37 @@ std::string summary(const ProposalReview& r, const LeftOut& leftOut) {
     return sentence;
 }
 
-std::string applyTitle(const ProposalReview& r) {
-    std::size_t items = 0;
-    bool onlyAdded = true;
-    for (const BarReview& bar : r.bars) {
-        for (const ItemReview& item : bar.items) {
-            if (!item.verdict.writes()) continue;
-            ++items;
-            onlyAdded = onlyAdded && item.verdict.kind() == Verdict::Kind::added;
-        }
-    }
-    std::size_t others = countWhere(r.barRemovals, [](const auto& x) { return x.verdict.writes(); }) +
-                         countWhere(r.barRenames, [](const auto& x) { return x.verdict.writes(); }) +
-                         countWhere(r.moves, [](const auto& x) { return x.verdict.writes(); }) +
-                         countWhere(r.sessions, [](const auto& x) { return x.verdict.writes(); });
-    std::size_t n = items + others;
+std::string summary(const ProposalReview& applying, const LeftOut& leftOut) {
+    return summary(ReviewTally::of(applying), leftOut.size());
+}
+
+std::string applyTitle(const ReviewTally& r) {
+    const std::size_t n = r.writingItems + r.otherWrites;
     if (n == 0) return "Apply";
-    std::string title = others == 0 && onlyAdded ? "Add " : "Apply ";
+    std::string title = r.otherWrites == 0 && r.writingNotAdded == 0 ? "Add " : "Apply ";
     title += std::to_string(n);
     return title;
 }
 
+std::string applyTitle(const ProposalReview& applying) { return applyTitle(ReviewTally::of(applying)); }
+
 bool applyEnabled(const std::optional<ProposalReview>& applying) { return applying && applying->hasWork(); }
 
-std::string hint(const ProposalReview& full, const std::optional<ProposalReview>& applying) {
+std::string hint(const ReviewTally& full, bool applyingHasWork) {
     if (!full.hasWork()) {
         // Said only when true: a refused or out-of-reach entry is not there.
-        auto refusedEntry = [](const auto& x) { return x.verdict.kind() == Verdict::Kind::refused; };
-        std::size_t refused = full.count(Verdict::Kind::refused) + countWhere(full.moves, refusedEntry) +
-                              countWhere(full.barRenames, refusedEntry) + countWhere(full.barRemovals, refusedEntry) +
-                              countWhere(full.sessions, [](const SessionReview& s) {
-                                  return s.verdict.kind() == SessionReview::Verdict::Kind::refused;
-                              }) +
-                              countWhere(full.bars, [](const BarReview& b) { return b.refusal.has_value(); });
-        std::size_t outOfReach = full.count(Verdict::Kind::needsAccess);
+        const std::size_t refused = full.count(Verdict::Kind::refused) + full.otherRefused + full.refusedBars;
+        const std::size_t outOfReach = full.count(Verdict::Kind::needsAccess);
         if (refused == 0 && outOfReach > 0) return "What it names is out of reach: choose each one so Vellquin can open it.";
         if (refused > 0) return "Nothing here can be applied; each row says why.";
         return "Everything here is already on your bars.";
     }
-    if (!applyEnabled(applying)) return "Everything is unchecked; nothing would change.";
+    if (!applyingHasWork) return "Everything is unchecked; nothing would change.";
     return "Nothing changes until you apply. Uncheck a row to leave it out.";
+}
+
+std::string hint(const ProposalReview& full, const std::optional<ProposalReview>& applying) {
+    return hint(ReviewTally::of(full), applyEnabled(applying));
 }
 
 std::unordered_set<ID<Shortcut>> shadowed(const BarReview& bar, const LeftOut& leftOut) {

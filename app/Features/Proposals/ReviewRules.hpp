@@ -1,11 +1,13 @@
 #pragma once
 // The texts and choices of the review screen, worked out from the inbox's
 // reviews and left-out set alone, so the screen and its tests share them.
-// Every count is a linear pass over reviews the inbox already holds; none
-// reviews the proposal again.
+// The summary, the Apply title and the hint read a ReviewTally, which the
+// inbox keeps up to date as entries are left out; the forms over a review
+// count it first.
 
 #include "Library/Shortcut.hpp"
 #include "Proposal/ProposalEntry.hpp"
+#include "Features/Proposals/ReviewTally.hpp"
 #include "Proposal/ProposalReview.hpp"
 
 #include <functional>
@@ -20,12 +22,15 @@ using LeftOut = std::unordered_set<ProposalEntry>;
 // The sentence under the title, counted on `applying` (the full review
 // when there is none to apply).
 std::string summary(const ProposalReview& applying, const LeftOut& leftOut);
+std::string summary(const ReviewTally& applying, std::size_t leftOut);
 // "Add n" when only shortcuts are added, "Apply n", or "Apply" for none.
 std::string applyTitle(const ProposalReview& applying);
+std::string applyTitle(const ReviewTally& applying);
 // Whether Apply can be pressed: the applying review has work.
 bool applyEnabled(const std::optional<ProposalReview>& applying);
 // The footer's hint.
 std::string hint(const ProposalReview& full, const std::optional<ProposalReview>& applying);
+std::string hint(const ReviewTally& full, bool applyingHasWork);
 
 // The entries of the bar that sit inside a left-out entry.
 std::unordered_set<ID<Shortcut>> shadowed(const BarReview& bar, const LeftOut& leftOut);

@@ -103,6 +103,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         if (displayFd) posix_spawn_file_actions_adddup2(&actions, *displayFd, 3);
+        // Not the case's output: ctest waits for every holder of that pipe,
+        // and a daemon the desktop's bus starts may outlive the group.
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -120,11 +124,22 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
     }
+    // A group that does not end on SIGTERM within a few seconds is killed:
+    // a case must not wait for ever on a desktop that hangs at its end.
     ~Spawned() {
         if (pid_ <= 0) return;
         kill(-pid_, SIGTERM);
         int status = 0;
-        waitpid(pid_, &status, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                kill(-pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                break;
+            }
+            poll(nullptr, 0, 20);
+        }
+        kill(-pid_, SIGKILL); // what is left of the group
     }
     Spawned(const Spawned&) = delete;
     Spawned& operator=(const Spawned&) = delete;
@@ -204,10 +219,15 @@ public:
             ADD_FAILURE() << "no connection to " << display;
             return {};
         }
-        XSelectInput(watch, DefaultRootWindow(watch), PropertyChangeMask);
+        XSelectInput(watch, DefaultRootWindow(watch), PropertyChangeMask | StructureNotifyMask);
         XSync(watch, False);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        Panels panels = X11Panels::onDisplay(display);
+        // The panel is settled once its tray has taken the tray selection:
+        // before that, while its plugins load, it sets its strut and takes
+        // it away again.
+        const Atom tray = XInternAtom(watch, ("_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(watch))).c_str(), False);
+        auto settled = [&] { return XGetSelectionOwner(watch, tray) != 0; };
+        Panels panels = settled() ? X11Panels::onDisplay(display) : Panels{};
         while (panels.empty() && std::chrono::steady_clock::now() < deadline) {
             if (XPending(watch) == 0) {
                 pollfd waiting{ConnectionNumber(watch), POLLIN, 0};
@@ -219,7 +239,7 @@ public:
                 XEvent event;
                 XNextEvent(watch, &event);
             }
-            panels = X11Panels::onDisplay(display);
+            if (settled()) panels = X11Panels::onDisplay(display);
         }
         XCloseDisplay(watch);
         return panels;

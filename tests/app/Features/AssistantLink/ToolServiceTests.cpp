@@ -168,6 +168,39 @@ TEST_F(ToolServiceTest, AWriteWaitsForTheFirstOfDecisionAndTimeOut) {
     EXPECT_EQ(service->decisionTimeout, std::chrono::seconds(120));
 }
 
+// A write call's proposal is read and reviewed off the main thread when
+// the service has somewhere to do it: nothing is answered or handed to the
+// person until the work is done and the call goes on where it came from.
+TEST_F(ToolServiceTest, AWriteIsReviewedOffTheMainThreadAndGoesOnAfter) {
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> queued;
+    service->offMain = [&queued](std::function<void()> work, std::function<void()> then) {
+        queued.emplace_back(std::move(work), std::move(then));
+    };
+    const std::size_t nothing = call("rename_bar", R"({"bar":"Work","name":"Work"})");
+    const std::size_t waits = call("rename_bar", R"({"bar":"Work","name":"Office"})");
+    const std::size_t refused = call("rename_bar", R"({"bar":"Nowhere","name":"Office"})");
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_TRUE(answers[nothing].empty());
+    EXPECT_TRUE(answers[waits].empty());
+    EXPECT_TRUE(answers[refused].empty());
+    EXPECT_TRUE(proposals.empty());
+
+    for (auto& [work, then] : queued) {
+        work();
+        then();
+    }
+    ASSERT_EQ(answers[nothing].size(), 1u);
+    EXPECT_EQ(status(answers[nothing][0]), "nothing");
+    ASSERT_EQ(answers[refused].size(), 1u);
+    EXPECT_TRUE(answers[refused][0].isError);
+    ASSERT_EQ(proposals.size(), 1u);
+    EXPECT_EQ(proposals[0].source, "An assistant");
+    EXPECT_TRUE(answers[waits].empty());
+    decisions[0](ProposalInbox::Decision::declined());
+    ASSERT_EQ(answers[waits].size(), 1u);
+    EXPECT_EQ(status(answers[waits][0]), "declined");
+}
+
 TEST_F(ToolServiceTest, TheContextIsFreshButAppsAreScannedOnce) {
     EXPECT_EQ(scans, 0);
     call("list_bars");

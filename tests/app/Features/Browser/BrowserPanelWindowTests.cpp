@@ -3,6 +3,9 @@
 // clock: a page moving live between the two, a private window's close and
 // an account's removal.
 #include "Features/Browser/BrowserModule.hpp"
+#include "Features/Browser/BrowserPageViewController.hpp"
+#include "Features/Browser/BrowserPopoverController.hpp"
+#include "Features/Browser/BrowserWindowController.hpp"
 
 #include "BrowserTesting.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
@@ -101,6 +104,55 @@ TEST_F(PanelWindowTest, APageMovesLiveFromThePanelToAWindowAndBack) {
     EXPECT_EQ(panel.content().page(), page);
     EXPECT_TRUE(panel.pinned().empty());
     EXPECT_EQ(requests(), 1u);
+}
+
+// A page moved between the panel and a window shows at the size it had,
+// but that size is the other surface's, not one the person chose here:
+// only a resize of the person's own is written, as that surface's size.
+TEST_F(PanelWindowTest, ASizeCarriedBetweenThePanelAndAWindowIsShownButOnlyAResizeIsWritten) {
+    open();
+    BrowserPopoverController& panel = *browser->panel();
+    BrowserWindowController& windows = *browser->windows();
+    panel.show(shortcut, {100, 10});
+    ASSERT_TRUE(until([&] { return panel.window().get_width() > 1; }));
+    const ContentSize panelSize = *panel.currentSize(shortcut.id);
+
+    browser->moveToWindow(shortcut.id);
+    ASSERT_TRUE(windows.isOpen(shortcut.id));
+    EXPECT_EQ(windows.currentSize(shortcut.id), panelSize);
+    auto shown = [&] {
+        BrowserPageViewController* view = windows.content(shortcut.id);
+        return view ? ContentSize(view->get_width(), view->get_height()) : ContentSize();
+    };
+    EXPECT_TRUE(until([&] { return shown() == panelSize; })) << shown().width << " x " << shown().height;
+    executor.advance(BrowserWindowController::resizeSettleDelay);
+    EXPECT_FALSE(windows.hasPendingWrites());
+    // Another edit of the shortcut leaves it at that size.
+    store->mutate([&](Library& library) { library.setLastVisitedURL(shortcut.id, URL::parse(server.url("/page"))); });
+    turn();
+    EXPECT_EQ(shown(), panelSize);
+
+    // The person makes the window larger.
+    Gtk::Window& window = *windows.window(shortcut.id);
+    int width = 0;
+    int height = 0;
+    window.get_default_size(width, height);
+    window.set_default_size(width + 60, height + 40);
+    const ContentSize resized{panelSize.width + 60, panelSize.height + 40};
+    ASSERT_TRUE(until([&] { return shown() == resized; })) << shown().width << " x " << shown().height;
+    executor.advance(BrowserWindowController::resizeSettleDelay);
+    EXPECT_TRUE(windows.hasPendingWrites());
+
+    executor.advance(seconds(1));
+    browser->moveToPanel(shortcut.id);
+    EXPECT_TRUE(until([&] { return !windows.isOpen(shortcut.id); }));
+    ASSERT_TRUE(panel.isShowing(shortcut.id));
+    EXPECT_TRUE(until([&] { return panel.currentSize(shortcut.id) == resized; }));
+    panel.close();
+    store->flush();
+    const URLTarget written = *store->library().find(shortcut.id)->target.urlTarget();
+    EXPECT_EQ(written.windowSize, resized);
+    EXPECT_EQ(written.popoverSize, std::nullopt);
 }
 
 TEST_F(PanelWindowTest, ClosingAPrivateWindowEndsItsPage) {

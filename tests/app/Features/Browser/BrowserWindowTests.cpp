@@ -175,14 +175,17 @@ public:
 
 } // namespace
 
-TEST_F(BrowserWindowTest, ASmallSizeOpensAtTheMinimumAndStaysPendingUntilTheWindowCloses) {
+// A given size is the one the page had in the panel, no size the person
+// chose for the window: shown, never written.
+TEST_F(BrowserWindowTest, AGivenSmallSizeOpensAtTheMinimumAndIsNotWritten) {
     Shortcut shortcut = addShortcut("Mail", "/page");
     Counter libraryChanges(store->libraryChanged());
     windows->show(shortcut, target(shortcut), ContentSize{200, 100});
     ASSERT_TRUE(windows->isOpen(shortcut.id));
     EXPECT_TRUE(until([&] { return shownSize(shortcut.id) == ContentSize(380, 300); }));
     EXPECT_EQ(windows->currentSize(shortcut.id), ContentSize(380, 300));
-    EXPECT_TRUE(windows->hasPendingWrites());
+    executor.advance(BrowserWindowController::resizeSettleDelay);
+    EXPECT_FALSE(windows->hasPendingWrites());
     EXPECT_EQ(pinned, std::unordered_set<ID<Shortcut>>{shortcut.id});
     EXPECT_EQ(windows->window(shortcut.id)->get_title(), "Mail");
     shoot(*windows->window(shortcut.id), "window");
@@ -196,9 +199,8 @@ TEST_F(BrowserWindowTest, ASmallSizeOpensAtTheMinimumAndStaysPendingUntilTheWind
 
     windows->close(shortcut.id);
     EXPECT_TRUE(until([&] { return !windows->isOpen(shortcut.id); }));
-    EXPECT_EQ(libraryChanges.count, 1);
-    EXPECT_EQ(storedWindowSize(shortcut.id), ContentSize(380, 300));
-    EXPECT_FALSE(windows->hasPendingWrites());
+    EXPECT_EQ(libraryChanges.count, 0);
+    EXPECT_EQ(storedWindowSize(shortcut.id), std::nullopt);
     EXPECT_TRUE(pinned.empty());
 }
 
@@ -410,7 +412,9 @@ TEST_F(BrowserWindowTest, ASitesPopupGetsAWindowOverTheMainOneThatClosesWithIt) 
     EXPECT_EQ(unnamedControls(main), std::vector<std::string>{}) << "finding";
 
     // A link's new-window target, which the engine opens without an
-    // opener to measure, asks for no size either.
+    // opener to measure, asks for no size either: the person's click on
+    // a link that fills the page (the window stands at the display's top
+    // left, with no window manager to move it).
     page->closePopup();
     ASSERT_TRUE(until([&] { return windows->popupWindows().empty(); }));
     executor.advance(seconds(1));
@@ -418,9 +422,20 @@ TEST_F(BrowserWindowTest, ASitesPopupGetsAWindowOverTheMainOneThatClosesWithIt) 
     linking.target.urlTarget()->newWindowLinks = NewWindowLinks::newWindow;
     store->mutate([&](Library& library) { library.update(linking); });
     until([&] { return page->applied() && page->applied()->newWindowLinks == NewWindowLinks::newWindow; });
-    runInPage(page->webView().view(), "var a = document.createElement('a'); a.href = '/popup'; a.target = '_blank';"
-                                      "document.body.appendChild(a); a.click(); 'clicked'");
-    ASSERT_TRUE(until([&] { return windows->popupWindows().size() == 1; }));
+    runInPage(page->webView().view(),
+              "var a = document.createElement('a'); a.href = '/popup'; a.target = '_blank'; a.textContent = 'open';"
+              "a.style = 'position:fixed;left:0;top:0;width:100vw;height:100vh;display:block';"
+              "document.body.appendChild(a); 'added'");
+    Gtk::Widget& view = page->webView().widget();
+    double middleX = 0;
+    double middleY = 0;
+    ASSERT_TRUE(view.translate_coordinates(main, view.get_width() / 2.0, view.get_height() / 2.0, middleX, middleY));
+    const std::string click = "xdotool mousemove " + std::to_string(static_cast<int>(middleX)) + " " +
+                              std::to_string(static_cast<int>(middleY)) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    // Its window comes as soon as the engine has it ready, not in a later
+    // turn behind the pages' loading (the fake clock's tasks stay unrun).
+    ASSERT_TRUE(spinUntil([&] { return windows->popupWindows().size() == 1; }));
     Gtk::Window& linked = *windows->popupWindows().front();
     EXPECT_TRUE(until([&] { return contentSize(linked) == ContentSize(520, 680); }))
         << contentSize(linked).width << " x " << contentSize(linked).height;

@@ -56,6 +56,13 @@ public:
         ASSERT_TRUE(clickOn(*row));
         ASSERT_TRUE(iterateUntil([&] { return module->route().selection() == selection; }));
     }
+    // The window's keyboard focus is nowhere or on a widget still inside
+    // it, never on one of a part taken out (then freed).
+    bool focusIsInTheWindow() {
+        GtkRoot* root = GTK_ROOT(module->window().window()->gobj());
+        GtkWidget* focus = gtk_root_get_focus(root);
+        return !focus || gtk_widget_get_root(focus) == root;
+    }
     // Logged criticals and warnings fail the case.
     LogWatch logs;
 };
@@ -109,7 +116,29 @@ TEST_F(ManagerAsAPersonTest, TrashingTheLineOpenInTheDrawerThenPickingAnotherBar
         ASSERT_TRUE(iterateUntil([&] { executor.runPending(); return !drawerOpen(); }));
         pickInSidebar(ManagerSelection::bar(bar(1)));
         settle();
+        EXPECT_TRUE(focusIsInTheWindow());
     }
+}
+
+TEST_F(ManagerAsAPersonTest, AClickedLineDeletedThenABarThatDoesNotReadPickedLogsNothing) {
+    // The other bar's pane says it could not be read; its text can be
+    // selected, so the keyboard lands there when the old pane goes.
+    writeText(file("library-0000000b.json"), "{ not a library");
+    const Shortcut mail = draftLink("https://mail.example/", "Mail");
+    const Shortcut news = draftLink("https://news.example/", "News");
+    start({mail, news});
+    Gtk::Button* trash = nullptr;
+    ASSERT_TRUE(iterateUntil([&] { return (trash = rowButton(mail.id, "Delete")) && trash->get_mapped() && trash->get_width() > 0; }));
+    ASSERT_TRUE(clickOn(*trash));
+    ASSERT_TRUE(iterateUntil([&] { return !store->library().find(mail.id); }));
+    settle();
+    pickInSidebar(ManagerSelection::bar(bar(1)));
+    ASSERT_TRUE(iterateUntil([&] { return store->activeBarID() == bar(1) && store->isHeldAfterCorruption(); }));
+    settle();
+    EXPECT_TRUE(focusIsInTheWindow());
+    pickInSidebar(ManagerSelection::bar(bar(0)));
+    settle();
+    EXPECT_TRUE(focusIsInTheWindow());
 }
 
 TEST_F(ManagerAsAPersonTest, EscapeOnTheGroupDeleteQuestionKeepsTheGroupAndLogsNothing) {

@@ -135,3 +135,71 @@ TEST_F(PopupMenuRowsTest, TheOwnMenuShowsTheShowingBarsCheckAndItsKeys) {
     ASSERT_TRUE(iterateUntil([&] { return calls.size() == 2; }));
     EXPECT_EQ(calls.back(), "settings");
 }
+
+namespace {
+
+// The tool tip of the row whose label reads `label`, on any page of the
+// menu; "(no row)" when there is none, "" when the row has no tool tip.
+std::string toolTipOf(const PopupMenu& menu, const std::string& label) {
+    Gtk::Popover* popover = menu.popover();
+    if (!popover) return "(no menu)";
+    std::vector<Gtk::Widget*> pending{popover->get_child()};
+    while (!pending.empty()) {
+        Gtk::Widget* widget = pending.back();
+        pending.pop_back();
+        if (auto* button = dynamic_cast<Gtk::Button*>(widget)) {
+            std::string text;
+            describe(*button, text);
+            if (text == label || text.starts_with(label + " ") || text.ends_with(" " + label) ||
+                text.find(" " + label + " ") != std::string::npos) {
+                return button->get_tooltip_text();
+            }
+        }
+        for (Gtk::Widget* child = widget->get_first_child(); child; child = child->get_next_sibling()) {
+            pending.push_back(child);
+        }
+    }
+    return "(no row)";
+}
+
+} // namespace
+
+TEST_F(PopupMenuRowsTest, RowsThatOpenSomethingSayWhereAsTheMenuIsDrawn) {
+    Shortcut news = webShortcut("News");
+    Shortcut trips = groupShortcut("Trips", {webShortcut("Maps"), Shortcut::divider("Rail"), appShortcut("Terminal")});
+    setBar({news, Shortcut::divider(""), trips, appShortcut("Editor")});
+    OpenMode mode = OpenMode::popover;
+    AppMenu::Callbacks callbacks;
+    callbacks.opensIn = [&mode](const Shortcut& shortcut) -> std::optional<std::string> {
+        if (shortcut.target.kind() != Target::Kind::url) return std::nullopt;
+        return mode == OpenMode::popover ? "Opens in a panel" : "Opens in a window";
+    };
+    auto menu = AppMenu::make(*store, {}, callbacks);
+
+    popup.show(ShortcutMenu::items(menu->buildActiveBar()));
+    EXPECT_EQ(toolTipOf(popup, "News"), "Opens in a panel");
+    EXPECT_EQ(toolTipOf(popup, "Maps"), "Opens in a panel");
+    // Apps have nothing to say; groups, headings and edit rows open nothing.
+    EXPECT_EQ(toolTipOf(popup, "Editor"), "");
+    EXPECT_EQ(toolTipOf(popup, "Terminal"), "");
+    EXPECT_EQ(toolTipOf(popup, "Trips"), "");
+    EXPECT_EQ(toolTipOf(popup, "Rail"), "");
+    EXPECT_EQ(toolTipOf(popup, "Edit Trips…"), "");
+
+    // The bar's rows are kept while it is unchanged; what they say is not.
+    mode = OpenMode::window;
+    popup.show(ShortcutMenu::items(menu->buildActiveBar()));
+    EXPECT_EQ(toolTipOf(popup, "News"), "Opens in a window");
+    EXPECT_EQ(toolTipOf(popup, "Maps"), "Opens in a window");
+
+    // A group popped from its tray item says the same of its members.
+    controller->showMenu = [this](std::vector<TrayMenuItem> rows, MenuBarController::Anchor) {
+        popup.show(std::move(rows));
+    };
+    controller->opensIn = callbacks.opensIn;
+    ASSERT_TRUE(startWith({news, trips}, 2));
+    controller->openFromKeyboard(trips.id);
+    ASSERT_TRUE(popup.isShowing());
+    EXPECT_EQ(toolTipOf(popup, "Maps"), "Opens in a window");
+    EXPECT_EQ(toolTipOf(popup, "Terminal"), "");
+}

@@ -19,9 +19,12 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace vellquin::testing {
 namespace {
@@ -321,6 +324,107 @@ TEST_F(ReviewViewTest, TheKeyboardReachesEachChangesCheckboxAndAppliesTheRest) {
     settle();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].leftOut, std::vector<std::string>{"Wiki"});
+}
+
+// An inbox that reads on its worker, under a screen of its own: the screen
+// says it is reading until the rows are there, and a Cancel while it reads
+// leaves nothing behind.
+class ReadingReviewTest : public ReviewViewTest {
+public:
+    void SetUp() override {
+        ReviewViewTest::SetUp();
+        reading = std::make_unique<ProposalInbox>(executor);
+        readingView = Gtk::make_managed<ProposalReviewView>(*reading, *store, executor, nullptr);
+        window->set_child(*readingView);
+        // The first screen is gone with its place in the window.
+        view = readingView;
+        settle();
+    }
+    void TearDown() override {
+        window.reset();
+        reading.reset();
+        ReviewViewTest::TearDown();
+    }
+    // The worker's answers, turn by turn, until the reading is over.
+    void finishReading() {
+        for (int turn = 0; turn < 8 && reading->reading(); ++turn) {
+            reading->waitForWorker();
+            settle();
+        }
+        ASSERT_FALSE(reading->reading()) << "the reading never ended";
+        settle();
+    }
+    static bool hasSpinner(Gtk::Widget& root) {
+        if (dynamic_cast<Gtk::Spinner*>(&root)) return true;
+        for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling())
+            if (hasSpinner(*child)) return true;
+        return false;
+    }
+    ProposalInbox::Reading gated(std::shared_future<void> opened, int count, std::optional<std::string> fileName) {
+        return {[opened, count] {
+                    opened.wait();
+                    std::vector<ProposedShortcut> many;
+                    for (int i = 0; i < count; ++i) many.push_back(proposed(web(1000 + i, "Page " + std::to_string(i))));
+                    return adding(many);
+                },
+                std::move(fileName),
+                [this](ProposalInbox::Decision decision) { heard.push_back(std::move(decision)); },
+                {}};
+    }
+
+    std::unique_ptr<ProposalInbox> reading;
+    ProposalReviewView* readingView = nullptr;
+};
+
+TEST_F(ReadingReviewTest, TheScreenSaysItIsReadingUntilTheRowsAreThere) {
+    std::promise<void> gate;
+    reading->presentLater(gated(gate.get_future().share(), 2000, "big.vellquin"), *store);
+    settle();
+    EXPECT_TRUE(showsText(*readingView, "Reading \u201Cbig.vellquin\u201D\u2026"));
+    EXPECT_TRUE(hasSpinner(*readingView));
+    EXPECT_TRUE(checks().empty());
+    EXPECT_EQ(readingView->applyButton(), nullptr);
+    EXPECT_EQ(unnamedControls(*window), std::vector<std::string>{}) << "reading";
+
+    gate.set_value();
+    finishReading();
+    EXPECT_FALSE(hasSpinner(*readingView));
+    EXPECT_TRUE(showsText(*readingView, "2000 to add."));
+    std::vector<Gtk::CheckButton*> shown;
+    collectChecks(*readingView, shown);
+    ASSERT_FALSE(shown.empty());
+    ASSERT_NE(readingView->applyButton(), nullptr);
+    EXPECT_EQ(readingView->applyButton()->get_label(), "Add 2000");
+
+    // A checkbox moves the counts by its own entry.
+    shown.front()->set_active(false);
+    settle();
+    EXPECT_TRUE(showsText(*readingView, "1999 to add, 1 left out."));
+    EXPECT_EQ(readingView->applyButton()->get_label(), "Add 1999");
+}
+
+TEST_F(ReadingReviewTest, CancelWhileReadingLeavesNothingBehind) {
+    std::promise<void> gate;
+    reading->presentLater(gated(gate.get_future().share(), 2000, std::nullopt), *store);
+    settle();
+    EXPECT_TRUE(showsText(*readingView, "Reading the proposed changes\u2026"));
+    ASSERT_NE(readingView->cancelButton(), nullptr);
+    click(*readingView->cancelButton());
+    settle();
+    EXPECT_TRUE(showsText(*readingView, "Nothing to review"));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, ProposalInbox::Decision::Kind::declined);
+
+    // What the worker was doing ends there; nothing of it reaches the screen.
+    gate.set_value();
+    reading->waitForWorker();
+    settle();
+    EXPECT_TRUE(showsText(*readingView, "Nothing to review"));
+    EXPECT_FALSE(reading->proposal());
+    EXPECT_FALSE(reading->review());
+    EXPECT_EQ(reading->presentation(), 0u);
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(readingView->list().get_model()->gobj())), 0u);
 }
 
 } // namespace
