@@ -284,10 +284,12 @@ def x_window_for(node):
     """The X window showing node's window: the program's visible window of
     the same size (and title, where it has one)."""
     top = toplevel(node)
-    size = top.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
     pid = top.get_process_id()
 
     def look():
+        # Asked afresh each time: a window that lays out again once shown (a
+        # text that wraps) has another size a moment later.
+        size = top.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
         for x_window in x_windows(pid):
             try:
                 _, _, width, height = x_geometry(x_window)
