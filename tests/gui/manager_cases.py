@@ -193,7 +193,7 @@ def add_from_the_menu(manager, entry):
     steps.choose_in_menu(manager, entry)
 
 
-def add_an_app_a_file_and_a_group_with_the_keyboard_only(context):
+def every_main_flow_of_a_bar_with_the_keyboard_only(context):
     app = context.app(settings=steps.SEEN, files=steps.one_bar())
     applications = os.path.join(app.data, "applications")
     os.makedirs(applications)
@@ -205,6 +205,11 @@ def add_an_app_a_file_and_a_group_with_the_keyboard_only(context):
         f.write("plan\n")
     root, manager = steps.open_manager(app)
     library = os.path.join(app.support, "library.json")
+
+    def names(document, shortcuts=None):
+        return [(s.get("name"), names(document, s["target"].get("members", [])))
+                if s["target"].get("kind") == "group" else s.get("name")
+                for s in (document.get("shortcuts", []) if shortcuts is None else shortcuts)]
 
     # An app: the list of apps walked with the arrows, and Return.
     add_from_the_menu(manager, "An App…")
@@ -220,8 +225,9 @@ def add_an_app_a_file_and_a_group_with_the_keyboard_only(context):
     A.activate_window(A.x_window_for(manager))
     add_from_the_menu(manager, "A File or a Folder…")
     choose_in_gtk_chooser(root, "Add Files", "~/Documents/Plan.txt")
-    app.wait_for_file(library, lambda d: any(s["target"].get("bookmark", {}).get("displayPath") == plan
-                                             for s in d.get("shortcuts", [])), "the file")
+    document = app.wait_for_file(library, lambda d: any(s["target"].get("bookmark", {}).get("displayPath") == plan
+                                                        for s in d.get("shortcuts", [])), "the file")
+    file_name = names(document)[-1]
 
     # A group: its editor opens on its name.
     A.activate_window(A.x_window_for(manager))
@@ -230,52 +236,37 @@ def add_an_app_a_file_and_a_group_with_the_keyboard_only(context):
     A.type_text("Reading")
     wait_until(lambda: A.text_of(A.focused(manager)) == "Reading", "the name typed")
     A.keys("Escape")
-    app.wait_for_file(library, lambda d: any(s.get("name") == "Reading" and s["target"].get("kind") == "group"
-                                             for s in d.get("shortcuts", [])), "the group")
+    app.wait_for_file(library, lambda d: names(d) == ["Quill Notes", file_name, ("Reading", [])], "the group")
 
-
-def group(name, members):
-    return {"id": steps.uuid_of(name), "name": name, "isInMenuBar": True,
-            "target": {"kind": "group", "members": members}}
-
-
-def edit_move_and_delete_rows_with_the_keyboard_only(context):
-    files = steps.one_bar(shortcuts=[link("Mail"), group("Tools", [link("Wiki")])])
-    app = context.app(settings=steps.SEEN, files=files)
-    root, manager = steps.open_manager(app)
-    library = os.path.join(app.support, "library.json")
-
-    def names(document, shortcuts=None):
-        return [(s.get("name"), names(document, s["target"].get("members", [])))
-                if s["target"].get("kind") == "group" else s.get("name")
-                for s in (document.get("shortcuts", []) if shortcuts is None else shortcuts)]
-
-    # Edit: Tab to the outline's line, Enter, a new name, Done.
-    steps.tab_to(manager, "list item", "Mail")
+    # Edit: into the outline, up its lines to the app's, Enter, a new name,
+    # Done.
+    steps.tab_to(manager, "list item", lambda name: name in ("Quill Notes", file_name, "Reading"))
+    steps.tab_to(manager, "list item", "Quill Notes", key="Up")
     A.keys("Return")
     steps.tab_to(manager, "text", "Name")
     A.keys("ctrl+a")
-    A.type_text("Webmail")
-    wait_until(lambda: A.text_of(A.focused(manager)) == "Webmail", "the name typed")
+    A.type_text("Notes")
+    wait_until(lambda: A.text_of(A.focused(manager)) == "Notes", "the name typed")
     steps.tab_to(manager, "button", "Done")
     A.keys("Return")
-    app.wait_for_file(library, lambda d: names(d) == ["Webmail", ("Tools", ["Wiki"])], "the new name")
+    app.wait_for_file(library, lambda d: names(d) == ["Notes", file_name, ("Reading", [])], "the new name")
 
-    # Move: the line's context menu from the keyboard, Move to › Tools.
-    steps.wait_for_focus(manager, "list item", "Webmail")
+    # Move: down to the file's line, its context menu, Move to › Reading.
+    steps.wait_for_focus(manager, "list item", "Notes")
+    steps.tab_to(manager, "list item", file_name, key="Down")
     A.keys("shift+F10")
     steps.choose_in_menu(manager, "Move to")
-    steps.choose_in_menu(manager, "Tools")
-    app.wait_for_file(library, lambda d: names(d) == [("Tools", ["Wiki", "Webmail"])], "the line in Tools")
+    steps.choose_in_menu(manager, "Reading")
+    app.wait_for_file(library, lambda d: names(d) == ["Notes", ("Reading", [file_name])], "the file in Reading")
 
-    # Delete: up the outline to the group's line, Delete, and the
-    # question's Delete button.
-    steps.tab_to(manager, "list item", "Tools", key="Up")
+    # Delete: up to the group's line, Delete, and the question's Delete.
+    steps.wait_for_focus(manager, "list item", file_name)
+    steps.tab_to(manager, "list item", "Reading", key="Up")
     A.keys("Delete")
-    question, _ = question_window(root, "Delete “Tools”?")
+    question, _ = question_window(root, "Delete “Reading”?")
     steps.tab_to(question, "button", "Delete")
     A.keys("Return")
-    app.wait_for_file(library, lambda d: names(d) == [], "the group deleted")
+    app.wait_for_file(library, lambda d: names(d) == ["Notes"], "the group deleted")
 
     # A bar renamed from its menu: the name field takes the keys at once.
     steps.tab_to(manager, "list item", "Work, showing", key="shift+Tab")
@@ -288,8 +279,7 @@ def edit_move_and_delete_rows_with_the_keyboard_only(context):
     app.wait_for_file(app.library_path(), lambda d: [b["name"] for b in d.get("bars", [])] == ["Office"], "the new name")
     steps.wait_for_focus(manager, "list item", "Office, showing")
 
-
 if __name__ == "__main__":
     run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only,
-         add_an_app_a_file_and_a_group_with_the_keyboard_only, edit_move_and_delete_rows_with_the_keyboard_only,
+         every_main_flow_of_a_bar_with_the_keyboard_only,
          delete_the_edited_line_then_pick_another_bar, escape_on_a_groups_delete_question], panel=True)

@@ -4,7 +4,6 @@ the tray holds."""
 
 import re
 import subprocess
-import uuid
 
 import atspi as A
 from session import DEFAULT_TIMEOUT, Failure, wait_until
@@ -17,11 +16,6 @@ def one_bar(name="Work", shortcuts=()):
     """Stores holding one bar with these shortcuts, past the introduction."""
     return {"bars.json": {"activeID": WORK, "bars": [{"file": "library.json", "id": WORK, "name": name}]},
             "library.json": {"schemaVersion": 1, "shortcuts": list(shortcuts)}}
-
-
-def uuid_of(name):
-    """A shortcut's id made from its name, the same in every run."""
-    return str(uuid.uuid5(uuid.NAMESPACE_URL, "vellquin-gui:" + name)).upper()
 
 
 def open_manager(app, title="Work"):
