@@ -5,6 +5,7 @@
 #include "Features/Editor/IconPickerView.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Library/IconCatalog.hpp"
+#include "Platform/MainLoopExecutor.hpp"
 #include "UI/SymbolRegistry.hpp"
 
 #include "BenchDisplay.hpp"
@@ -21,12 +22,13 @@ namespace {
 void openToFirstPaint(benchmark::State& state, IconOverride icon, IconPickerView::Tab expected) {
     if (!bench::displayReady(state)) return;
     IconRenderer icons;
+    MainLoopExecutor executor;
     Shortcut shortcut(ID<Shortcut>::make(), "Rocket", Target::app(AppTarget("org.gnome.Calculator")));
     shortcut.icon = std::move(icon);
     ShortcutDraft draft(shortcut, false, &SymbolRegistry::contains);
     for (auto _ : state) {
         Gtk::Window window;
-        auto* picker = Gtk::make_managed<IconPickerView>(draft, icons);
+        auto* picker = Gtk::make_managed<IconPickerView>(draft, icons, executor);
         window.set_child(*picker);
         bool painted = false;
         int frames = 0;

@@ -47,7 +47,7 @@ struct SidebarFixture {
 void BM_SidebarRebuilt(benchmark::State& state) {
     if (!bench::displayReady(state)) return;
     SidebarFixture fixture(int(state.range(0)), int(state.range(1)));
-    ManagerSidebar sidebar(fixture.route, *fixture.store, nullptr);
+    ManagerSidebar sidebar(fixture.route, *fixture.store, nullptr, fixture.executor);
     for (auto _ : state) sidebar.rebuild();
 }
 BENCHMARK(BM_SidebarRebuilt)->Args({50, 50})->Unit(benchmark::kMicrosecond);
@@ -55,7 +55,7 @@ BENCHMARK(BM_SidebarRebuilt)->Args({50, 50})->Unit(benchmark::kMicrosecond);
 void BM_SidebarRebuiltAndMeasured(benchmark::State& state) {
     if (!bench::displayReady(state)) return;
     SidebarFixture fixture(int(state.range(0)), int(state.range(1)));
-    ManagerSidebar sidebar(fixture.route, *fixture.store, nullptr);
+    ManagerSidebar sidebar(fixture.route, *fixture.store, nullptr, fixture.executor);
     for (auto _ : state) {
         sidebar.rebuild();
         int minimum = 0;

@@ -4,7 +4,11 @@
 // every tool call.
 #include "Tools/Read/ReadTools.hpp"
 
+#include "Percentiles.hpp"
+
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 using namespace vellquin;
 
@@ -67,13 +71,42 @@ static void BM_SearchShortcutsMany(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchShortcutsMany)->Unit(benchmark::kMillisecond);
 
-static void BM_ListShortcuts(benchmark::State& state) {
-    const ToolContext context = scene().context();
+// One bar's 2,000 shortcuts, a 502 kB answer: p50 and p99 of single calls.
+// Written each time (no cache), taken from the app's cache of answers, and
+// beside them the anchor: nlohmann writing the same answer's tree.
+void listShortcuts(benchmark::State& state, const ToolContext& context) {
+    std::vector<double> micros;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(ReadTools::call("list_shortcuts", std::string(R"({"bar":"bar 19"})"), context));
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
+    vellquin::bench::reportPercentiles(state, std::move(micros));
+}
+
+static void BM_ListShortcuts(benchmark::State& state) {
+    listShortcuts(state, scene().context());
 }
 BENCHMARK(BM_ListShortcuts)->Unit(benchmark::kMillisecond);
+
+static void BM_ListShortcutsKept(benchmark::State& state) {
+    ToolContext context = scene().context();
+    context.answers = std::make_shared<AnswerCache>();
+    listShortcuts(state, context);
+}
+BENCHMARK(BM_ListShortcutsKept)->Unit(benchmark::kMillisecond);
+
+static void BM_ListShortcutsAnchor(benchmark::State& state) {
+    const Json tree = Json::parse(ReadTools::call("list_shortcuts", std::string(R"({"bar":"bar 19"})"), scene().context()));
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(tree.dump(2));
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    vellquin::bench::reportPercentiles(state, std::move(micros));
+}
+BENCHMARK(BM_ListShortcutsAnchor)->Unit(benchmark::kMillisecond);
 
 static void BM_BuildContext(benchmark::State& state) {
     const Scene& s = scene();

@@ -44,7 +44,7 @@ struct EditorFixture {
         : draft(Shortcut(ID<Shortcut>::make(), "", Target::url(URLTarget(*URL::parse("https://")))), true,
                 &SymbolRegistry::contains),
           view(prepared(draft, resolver, std::move(linkTemplate)),
-               {icons, resolver, executor, [] { return BrowsingDefaults::standard(); }, &PageTitle::fetch, {}},
+               {icons, resolver, executor, [] { return BrowsingDefaults::standard(); }, PageTitle::fetcher(std::make_shared<PageTitle>()), {}},
                {{}, [] {}, true, {}}) {}
 
     static ShortcutDraft& prepared(ShortcutDraft& draft, AppLinkResolver& resolver,
@@ -149,7 +149,7 @@ void BM_OpenAWebLinkWithItsParts(benchmark::State& state) {
         ShortcutDraft draft(link, false, &SymbolRegistry::contains);
         ShortcutEditorView view(draft,
                                 {icons, resolver, executor, [] { return BrowsingDefaults::standard(); },
-                                 &PageTitle::fetch, {}},
+                                 PageTitle::fetcher(std::make_shared<PageTitle>()), {}},
                                 inputs, parts);
         benchmark::DoNotOptimize(view.shownTexts());
         ++opened;

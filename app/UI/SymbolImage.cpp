@@ -4,7 +4,10 @@
 
 #include <gtkmm/settings.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace vellquin {
 
@@ -31,14 +34,33 @@ void SymbolImage::setName(std::string name) {
     queue_draw();
 }
 
+namespace {
+
+// The symbol's coverage in its frame, drawn once per name, size, frame and
+// scale: every row of a long list shows the same few symbols, and drawing
+// one from its SVG costs far more than masking with it.
+Cairo::RefPtr<Cairo::ImageSurface> coverage(const std::string& name, double side, int width, int height, int scale) {
+    using Key = std::tuple<std::string, double, int, int, int>;
+    static std::map<Key, Cairo::RefPtr<Cairo::ImageSurface>> drawn;
+    Key key{name, side, width, height, scale};
+    if (auto found = drawn.find(key); found != drawn.end()) return found->second;
+    auto surface = Cairo::ImageSurface::create(Cairo::Surface::Format::A8, width * scale, height * scale);
+    cairo_surface_set_device_scale(surface->cobj(), scale, scale);
+    // The symbol is black and alpha: only its coverage is kept.
+    SymbolRegistry::draw(Cairo::Context::create(surface), name, (width - side) / 2, (height - side) / 2, side);
+    surface->flush();
+    drawn.emplace(std::move(key), surface);
+    return surface;
+}
+
+} // namespace
+
 void SymbolImage::draw(const Cairo::RefPtr<Cairo::Context>& context, int width, int height) {
-    // The symbol is black and alpha: its coverage masks the text colour.
-    context->push_group();
-    SymbolRegistry::draw(context, name_, (width - side_) / 2, (height - side_) / 2, side_);
-    auto coverage = context->pop_group();
+    if (width <= 0 || height <= 0) return;
+    // The coverage masks the text colour.
     const Gdk::RGBA colour = get_style_context()->get_color();
     context->set_source_rgba(colour.get_red(), colour.get_green(), colour.get_blue(), colour.get_alpha());
-    context->mask(coverage);
+    context->mask(coverage(name_, side_, width, height, std::max(1, get_scale_factor())), 0, 0);
 }
 
 } // namespace vellquin

@@ -15,6 +15,13 @@ namespace vellquin {
 
 namespace {
 
+// An id's text in a buffer of the writer's own, with no string made for it.
+struct IDText {
+    explicit IDText(const UUID& uuid) { uuid.writeText(text); }
+    std::string_view view() const { return {text, UUID::textLength}; }
+    char text[UUID::textLength];
+};
+
 void appendPortableURL(JSONWriter::PrettyObject& object, const URLTarget& url) {
     if (url.blocksAds) object.boolean("blocksAds", *url.blocksAds);
     if (url.browserBundleID) object.string("browserBundleID", *url.browserBundleID);
@@ -27,7 +34,7 @@ void appendPortableURL(JSONWriter::PrettyObject& object, const URLTarget& url) {
     // The zoom is written as held; only a value JSON cannot hold is clamped.
     if (url.pageZoom) object.number("pageZoom", std::isfinite(*url.pageZoom) ? *url.pageZoom : PageZoom::clamped(*url.pageZoom));
     if (url.reloadsOnOpen) object.boolean("reloadsOnOpen", true);
-    if (url.sessionID) object.string("sessionID", url.sessionID->uuid.text());
+    if (url.sessionID) object.string("sessionID", IDText(url.sessionID->uuid).view());
     if (url.staysOnTop) object.boolean("staysOnTop", true);
     if (url.templateAddress) object.string("template", *url.templateAddress);
     object.string("url", url.url.text());
@@ -71,7 +78,7 @@ void ProposedShortcut::appendPortableJSON(std::string& out, const Shortcut& shor
     if (shortcut.icon) object.field("icon", shortcut.icon->toJSON());
     if (shortcut.iconOpacity) object.number("iconOpacity", Shortcut::clampedOpacity(*shortcut.iconOpacity));
     if (shortcut.iconTint) object.field("iconTint", shortcut.iconTint->toJSON());
-    object.string("id", shortcut.id.uuid.text());
+    object.string("id", IDText(shortcut.id.uuid).view());
     object.boolean("isInMenuBar", shortcut.isInMenuBar);
     object.string("name", shortcut.name);
     object.key("target");

@@ -1,9 +1,12 @@
 #include "Support/JSONWriter.hpp"
 
-#include "Support/Unicode.hpp"
+#include <unicode/utf8.h>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -17,12 +20,10 @@ struct Style {
 };
 
 // What each byte is written as inside a string: itself, a two-character
-// escape, or \u00XX for the other control bytes. Each text is padded to
-// eight bytes so a byte's form can be stored whole and the end moved by its
-// length, with no branch per byte.
+// escape, or \u00XX for the other control bytes.
 struct Escapes {
     unsigned char length[256] = {};
-    char text[256][8] = {};
+    char text[256][6] = {};
 
     constexpr explicit Escapes(bool escapeSlash) {
         constexpr char hex[] = "0123456789abcdef";
@@ -49,30 +50,112 @@ struct Escapes {
 constexpr Escapes escapingSlash(true);
 constexpr Escapes bareSlash(false);
 
-void writeString(std::string& out, std::string_view raw, const Style& style) {
-    // nlohmann refuses invalid UTF-8 when parsing but not when built in code;
-    // paths and page texts can carry any bytes.
-    std::string mended;
-    const bool valid = UTF8::isValid(raw);
-    if (!valid) mended = UTF8::makeValid(raw);
-    const std::string_view text = valid ? raw : std::string_view(mended);
-    const Escapes& escapes = style.escapeSlash ? escapingSlash : bareSlash;
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+// The high bit of each byte of the word that is zero; exact for the lowest
+// such byte, which is all a scan needs.
+constexpr std::uint64_t zeroBytes(std::uint64_t word) {
+    return (word - ones) & ~word & highs;
+}
+
+// The high bit of each byte that is escaped, or that starts or continues a
+// character of more than one byte and so must be checked.
+std::uint64_t specialBytes(std::uint64_t word, bool escapeSlash) {
+    std::uint64_t special = (word - ones * 0x20) & ~word & highs; // control bytes
+    special |= zeroBytes(word ^ (ones * '"')) | zeroBytes(word ^ (ones * '\\'));
+    if (escapeSlash) special |= zeroBytes(word ^ (ones * '/'));
+    return special | (word & highs);
+}
+
+// Writes text[from, until) as it stands inside a JSON string at `to`, in
+// one pass: runs of bytes that stand for themselves are copied eight at a
+// time, escapes come from the table, and a byte sequence that is not UTF-8
+// becomes U+FFFD as UTF8::makeValid would make it (nlohmann refuses invalid
+// UTF-8 when parsing but not when built in code; paths and page texts can
+// carry any bytes). A character that starts before `until` is written
+// whole. `to` needs room for roomFor(until - from) bytes; gives the index
+// after the last byte read.
+constexpr std::size_t roomFor(std::size_t bytes) {
+    return bytes * 6 + 12;
+}
+
+std::size_t escapeRange(char*& to, std::string_view text, std::size_t from, std::size_t until, bool escapeSlash) {
+    const Escapes& escapes = escapeSlash ? escapingSlash : bareSlash;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    // The written length first, so a long text (a tool's answer inside its
-    // envelope) is written once into room made for it.
-    std::size_t length = 2;
-    for (std::size_t i = 0; i < text.size(); ++i) length += escapes.length[bytes[i]];
-    const std::size_t start = out.size();
-    // Seven bytes more for the last byte's padded store.
-    out.resize(start + length + 7);
-    char* to = out.data() + start;
-    *to++ = '"';
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::memcpy(to, escapes.text[bytes[i]], 8);
-        to += escapes.length[bytes[i]];
+    std::size_t i = from;
+    while (i < until) {
+        if (i + 8 <= until) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            const std::uint64_t special = specialBytes(word, escapeSlash);
+            // All eight are stored; the end moves past the plain ones.
+            std::memcpy(to, bytes + i, 8);
+            if (special == 0) {
+                to += 8;
+                i += 8;
+                continue;
+            }
+            const std::size_t plain = static_cast<std::size_t>(std::countr_zero(special)) / 8;
+            to += plain;
+            i += plain;
+        }
+        const unsigned char c = bytes[i];
+        if (c < 0x80) {
+            std::memcpy(to, escapes.text[c], sizeof escapes.text[c]);
+            to += escapes.length[c];
+            ++i;
+            continue;
+        }
+        // One character of up to four bytes, checked as UTF8::isValid does.
+        int32_t offset = 0;
+        const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size() - i, 4));
+        UChar32 character;
+        U8_NEXT(bytes + i, offset, length, character);
+        if (character < 0) {
+            std::memcpy(to, "\xEF\xBF\xBD", 3);
+            to += 3;
+        } else {
+            std::memcpy(to, bytes + i, static_cast<std::size_t>(offset));
+            to += offset;
+        }
+        i += static_cast<std::size_t>(offset);
     }
-    *to = '"';
-    out.resize(start + length);
+    return i;
+}
+
+// A short text as a whole JSON string at `to`, which has room for
+// roomFor(text.size()) + 2 bytes; gives the end.
+char* writeShortString(char* to, std::string_view text, bool escapeSlash) {
+    *to++ = '"';
+    escapeRange(to, text, 0, text.size(), escapeSlash);
+    *to++ = '"';
+    return to;
+}
+
+// Texts up to this long are written in one piece with what comes before
+// them; longer ones a chunk at a time.
+constexpr std::size_t shortText = 512;
+
+// Not inlined, so its buffer never stands in every frame of a deep
+// document's recursive writing.
+[[gnu::noinline]] void writeString(std::string& out, std::string_view text, const Style& style) {
+    const std::size_t size = text.size();
+    char buffer[roomFor(shortText) + 2];
+    if (size <= shortText) {
+        out.append(buffer, static_cast<std::size_t>(writeShortString(buffer, text, style.escapeSlash) - buffer));
+        return;
+    }
+    // Room for the text and a little more for its escapes, so a long text
+    // (a tool's answer inside its envelope) grows its buffer at most once.
+    out.reserve(out.size() + size + size / 8 + 2);
+    out += '"';
+    for (std::size_t i = 0; i < size;) {
+        char* to = buffer;
+        i = escapeRange(to, text, i, std::min(size, i + shortText), style.escapeSlash);
+        out.append(buffer, static_cast<std::size_t>(to - buffer));
+    }
+    out += '"';
 }
 
 void writeDouble(std::string& out, double v) {
@@ -85,9 +168,17 @@ void writeDouble(std::string& out, double v) {
     out.append(buffer, result.ptr);
 }
 
+// A line break and the indent of a depth, appended as one piece.
+constexpr std::string_view indents = "\n                                                                ";
+
 void newline(std::string& out, int depth) {
+    const std::size_t width = static_cast<std::size_t>(depth) * 2;
+    if (width < indents.size()) {
+        out.append(indents.data(), width + 1);
+        return;
+    }
     out += '\n';
-    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out.append(width, ' ');
 }
 
 void write(std::string& out, const nlohmann::json& value, const Style& style, int depth) {
@@ -159,13 +250,51 @@ std::string line(const nlohmann::json& value) {
     return out;
 }
 
+std::string lineString(std::string_view text) {
+    std::string out;
+    writeString(out, text, Style{false, false});
+    return out;
+}
+
 void PrettyObject::indent(int depth) {
     newline(out_, depth);
 }
 
+namespace {
+
+constexpr std::size_t keyRoom = 2 + 2 * 32 + 1 + 64 + 4;
+
+// The separator, the line's indent, the quoted key and " : " at `to`, which
+// has keyRoom bytes; nullptr when the key needs escapes or is long, or the
+// line deep. The callers' keys are short names that need none.
+char* writeKey(char* to, char separator, int depth, std::string_view key) {
+    const std::size_t width = static_cast<std::size_t>(depth) * 2;
+    const bool plain = std::all_of(key.begin(), key.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '/';
+    });
+    if (!plain || width > 2 * 32 || key.size() > 64) return nullptr;
+    *to++ = separator;
+    *to++ = '\n';
+    std::memset(to, ' ', width);
+    to += width;
+    *to++ = '"';
+    std::memcpy(to, key.data(), key.size());
+    to += key.size();
+    std::memcpy(to, "\" : ", 4);
+    return to + 4;
+}
+
+} // namespace
+
 void PrettyObject::key(std::string_view key) {
-    out_ += empty_ ? '{' : ',';
+    const char separator = empty_ ? '{' : ',';
     empty_ = false;
+    char piece[keyRoom];
+    if (char* end = writeKey(piece, separator, depth_ + 1, key)) {
+        out_.append(piece, static_cast<std::size_t>(end - piece));
+        return;
+    }
+    out_ += separator;
     indent(depth_ + 1);
     writeString(out_, key, Style{true, true});
     out_ += " : ";
@@ -177,11 +306,29 @@ void PrettyObject::field(std::string_view name, const nlohmann::json& value) {
 }
 
 void PrettyObject::string(std::string_view name, std::string_view text) {
+    // A short value goes in with its key as one piece.
+    if (text.size() <= shortText) {
+        char piece[keyRoom + roomFor(shortText) + 2];
+        if (char* end = writeKey(piece, empty_ ? '{' : ',', depth_ + 1, name)) {
+            empty_ = false;
+            end = writeShortString(end, text, true);
+            out_.append(piece, static_cast<std::size_t>(end - piece));
+            return;
+        }
+    }
     key(name);
     writeString(out_, text, Style{true, true});
 }
 
 void PrettyObject::boolean(std::string_view name, bool value) {
+    char piece[keyRoom + 5];
+    if (char* end = writeKey(piece, empty_ ? '{' : ',', depth_ + 1, name)) {
+        empty_ = false;
+        const std::string_view written = value ? "true" : "false";
+        std::memcpy(end, written.data(), written.size());
+        out_.append(piece, static_cast<std::size_t>(end + written.size() - piece));
+        return;
+    }
     key(name);
     out_ += value ? "true" : "false";
 }
@@ -194,6 +341,14 @@ void PrettyObject::number(std::string_view name, double value) {
 void PrettyObject::close() {
     if (empty_) {
         out_ += "{}";
+        return;
+    }
+    const std::size_t width = static_cast<std::size_t>(depth_) * 2;
+    if (width + 2 <= indents.size()) {
+        char piece[indents.size() + 1];
+        std::memcpy(piece, indents.data(), width + 1);
+        piece[width + 1] = '}';
+        out_.append(piece, width + 2);
         return;
     }
     indent(depth_);

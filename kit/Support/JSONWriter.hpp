@@ -23,6 +23,8 @@ namespace vellquin::JSONWriter {
 
 std::string pretty(const nlohmann::json& value);
 std::string line(const nlohmann::json& value);
+// A text as line() writes it as a JSON string, made from the text alone.
+std::string lineString(std::string_view text);
 
 // Appends the value as pretty() writes it when it stands `depth` levels
 // deep in a larger document (its inner lines indented from there), so a

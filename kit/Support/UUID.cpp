@@ -59,15 +59,18 @@ std::optional<UUID> UUID::parse(std::string_view text) {
     return u;
 }
 
-std::string UUID::text() const {
+void UUID::writeText(char* to) const {
     static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(36);
     for (std::size_t i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-        out += hex[bytes[i] >> 4];
-        out += hex[bytes[i] & 15];
+        if (i == 4 || i == 6 || i == 8 || i == 10) *to++ = '-';
+        *to++ = hex[bytes[i] >> 4];
+        *to++ = hex[bytes[i] & 15];
     }
+}
+
+std::string UUID::text() const {
+    std::string out(textLength, '\0');
+    writeText(out.data());
     return out;
 }
 

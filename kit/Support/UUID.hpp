@@ -3,6 +3,7 @@
 // parsing takes that form with hexadecimal letters in either case.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +19,10 @@ struct UUID {
     static UUID random();
     static std::optional<UUID> parse(std::string_view text);
     std::string text() const;
+    // The text's length, and the text written to `to` without a string
+    // made for it (writers of long answers put thousands of ids).
+    static constexpr std::size_t textLength = 36;
+    void writeText(char* to) const;
     // The first eight hexadecimal digits in lower case.
     std::string shortLowercase() const;
 

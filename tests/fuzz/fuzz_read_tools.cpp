@@ -1,7 +1,7 @@
 // Tool arguments from an assistant against a small library (FuzzContext.hpp):
 // the first byte picks a read or action tool, the rest are its arguments.
 // Every call must answer JSON or refuse with a ToolError; nothing else may
-// escape.
+// escape. A context keeping answers must answer the same bytes, twice.
 #include "FuzzContext.hpp"
 #include "Support/JSONReader.hpp"
 #include "Tools/Action/ActionTools.hpp"
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 using namespace vellquin;
 
@@ -24,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (pick < read.size()) {
             std::string answer = ReadTools::call(read[pick], arguments, fuzzing::context());
             if (!JSONReader::parse(answer).is_object()) abort();
+            static const ToolContext keeping = [] {
+                ToolContext context = fuzzing::context();
+                context.answers = std::make_shared<AnswerCache>();
+                return context;
+            }();
+            for (int call = 0; call < 2; ++call) {
+                if (ReadTools::call(read[pick], arguments, keeping) != answer) abort();
+            }
         } else if (pick < read.size() + actions.size()) {
             ActionTools::parse(actions[pick - read.size()], arguments, fuzzing::context());
         } else {

@@ -51,8 +51,10 @@ ToolContext ToolService::context() {
     LibrarySnapshot snapshot = ProposalInbox::snapshot(store_);
     BrowsingDefaults browsing = browsing_();
     std::vector<InstalledApp> apps = installed_.all();
-    return ToolContext(std::move(snapshot), std::move(browsing), std::move(apps), icons(), appVersion,
-                       [box](const std::string& path) { return (*box)(path); }, installed_.defaultHandlers());
+    ToolContext made(std::move(snapshot), std::move(browsing), std::move(apps), icons(), appVersion,
+                     [box](const std::string& path) { return (*box)(path); }, installed_.defaultHandlers());
+    made.answers = answers_;
+    return made;
 }
 
 ActionTools::Answer ToolService::perform(const ActionTools::Action& action) {
@@ -73,7 +75,10 @@ void ToolService::call(const std::string& name, const ToolProtocol::Arguments& a
                        Completion completion) {
     if (isOneOf(ReadTools::names(), name)) {
         try {
-            completion(ToolProtocol::ToolOutcome::success(ReadTools::call(name, arguments, context())));
+            const std::shared_ptr<const AnswerCache::Answer> answer = ReadTools::answer(name, arguments, context());
+            ToolProtocol::ToolOutcome outcome = ToolProtocol::ToolOutcome::success(answer->text());
+            outcome.written = std::shared_ptr<const std::string>(answer, &answer->written());
+            completion(std::move(outcome));
         } catch (...) {
             completion(ToolProtocol::ToolOutcome::failure(std::current_exception()));
         }

@@ -2,7 +2,8 @@
 // The single entry point of an assistant's tool call in the app. The
 // responder hands it a tool's name and argument bytes on the main thread:
 //   - read tools are answered at once, from a fresh context, and never
-//     refused;
+//     refused; list_shortcuts' answer, and its text as the reply writes
+//     it, are kept while the bar's library value and summary stay the same;
 //   - with assistant changes off (allowsWrites false) every other call is
 //     refused with ToolError::writesOff, before its name is even looked at;
 //   - the action tools act at once (showing a bar, opening a shortcut);
@@ -31,6 +32,7 @@
 #include "Tools/Write/WriteTools.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +98,8 @@ private:
     std::function<BrowsingDefaults()> browsing_;
     InstalledApps installed_;
     std::optional<std::vector<IconEntry>> iconEntries_;
+    // Long read answers kept across calls while the library is unchanged.
+    std::shared_ptr<AnswerCache> answers_ = std::make_shared<AnswerCache>();
 };
 
 } // namespace vellquin

@@ -27,13 +27,6 @@ Glyph pictureGlyph(const Cairo::RefPtr<Cairo::ImageSurface>& picture, double sid
     return Glyph::image(monochrome ? IconParts::greyscale(image) : image);
 }
 
-// The generic symbols are bundled; a blank template stands in should one
-// ever fail to draw.
-Glyph genericSymbol(std::string_view name, double pointSize) {
-    if (auto image = IconParts::symbol(name, pointSize)) return Glyph::image(*image);
-    return Glyph::image(Image::blank(pointSize, pointSize, true));
-}
-
 // The address whose scheme picks a link's icon: a blank address of a link
 // made from a template takes the template's scheme.
 std::optional<URL> iconAddress(const URLTarget& link) {
@@ -66,6 +59,19 @@ IconRenderer::IconRenderer(RemoteIconStore& remote, bool fetching)
 }
 
 IconRenderer::~IconRenderer() = default;
+
+IconRenderer::Glyph IconRenderer::genericSymbol(std::string_view name, double pointSize) {
+    // Drawn once per name and size: a bar of thousands of pages shows one
+    // globe thousands of times.
+    auto key = std::make_pair(std::string(name), pointSize);
+    if (auto found = symbols_.find(key); found != symbols_.end()) return found->second;
+    // The generic symbols are bundled; a blank template stands in should
+    // one ever fail to draw.
+    std::optional<Image> image = IconParts::symbol(name, pointSize);
+    Glyph drawn = Glyph::image(image ? *image : Image::blank(pointSize, pointSize, true));
+    symbols_.emplace(std::move(key), drawn);
+    return drawn;
+}
 
 IconRenderer::Glyph IconRenderer::cached(Cache& cache, const Shortcut& shortcut, double pointSize,
                                          Glyph (IconRenderer::*draw)(const Shortcut&, double)) {

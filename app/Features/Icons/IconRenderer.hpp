@@ -30,9 +30,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -191,6 +193,7 @@ private:
     Glyph cached(Cache& cache, const Shortcut& shortcut, double pointSize,
                  Glyph (IconRenderer::*draw)(const Shortcut&, double));
     Glyph render(const Shortcut& shortcut, double pointSize);
+    Glyph genericSymbol(std::string_view name, double pointSize);
     Glyph renderTray(const Shortcut& shortcut, double pointSize);
 
     Remote remote_;
@@ -198,6 +201,8 @@ private:
     Cache cache_;
     Cache trayCache_;
     std::unique_ptr<SymbolicIconFolder> symbolicFolder_;
+    // The generic symbols by name and size, shared by every shortcut.
+    std::map<std::pair<std::string, double>, Glyph> symbols_;
     bool dark_ = false;
     sigc::signal<void()> appearanceChanged_;
 };

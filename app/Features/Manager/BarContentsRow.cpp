@@ -25,6 +25,16 @@ constexpr int outlineIndent = 18;
 constexpr int outlineGlyphFrame = 22;
 constexpr double outlineGlyphPoints = 15;
 
+// GTK asks the X server where the pointer is each time a shown widget's
+// tooltip is set, a round trip for every control of every row the list
+// makes: the rows set theirs while the control is hidden.
+void setTooltip(Gtk::Widget& widget, const Glib::ustring& text) {
+    const bool shown = widget.get_visible();
+    widget.set_visible(false);
+    widget.set_tooltip_text(text);
+    widget.set_visible(shown);
+}
+
 } // namespace
 
 BarContentsView::RowView::RowView(BarContentsView& owner)
@@ -52,13 +62,13 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
     count_.add_css_class("caption");
     count_.add_css_class("dim-label");
     append(count_);
-    inMenuBar_.set_tooltip_text("Show in the panel");
+    setTooltip(inMenuBar_, "Show in the panel");
     append(inMenuBar_);
     for (auto [button, symbol, tooltip] : {std::tuple{&edit_, "gearshape", "Settings"}, {&trash_, "trash", "Delete"}}) {
         button->set_child(*Gtk::make_managed<SymbolImage>(symbol, 14, 16));
         button->set_has_frame(false);
         button->add_css_class("dim-label");
-        button->set_tooltip_text(tooltip);
+        setTooltip(*button, tooltip);
         button->set_valign(Gtk::Align::CENTER);
         append(*button);
     }
@@ -138,16 +148,36 @@ void BarContentsView::RowView::show(const BarOutline::Line& line) {
     inMenuBar_.set_opacity(place_.isMember() ? 0 : 1);
 }
 
+namespace {
+
+// Whether two glyphs draw the same: one shared image (the renderer draws a
+// generic symbol once for every shortcut that shows it) or the same text.
+bool sameGlyph(const IconRenderer::Glyph& a, const IconRenderer::Glyph& b) {
+    if (const std::string* text = a.asText()) return b.asText() && *b.asText() == *text;
+    const IconRenderer::Image* image = a.asImage();
+    const IconRenderer::Image* other = b.asImage();
+    return image && other && image->surface && image->surface == other->surface &&
+           image->isTemplate == other->isTemplate;
+}
+
+} // namespace
+
 void BarContentsView::RowView::showGlyph(const Shortcut& shortcut) {
     if (glyphFor_ && *glyphFor_ == shortcut && glyph_.get_first_child()) return;
     glyphFor_ = shortcut;
-    while (Gtk::Widget* child = glyph_.get_first_child()) glyph_.remove(*child);
     if (!owner_.icons_) {
+        while (Gtk::Widget* child = glyph_.get_first_child()) glyph_.remove(*child);
         glyph_.set_size_request(outlineGlyphFrame, outlineGlyphFrame);
         return;
     }
-    glyph_.append(*GlyphWidget::make(*owner_.icons_, owner_.icons_->glyph(shortcut, outlineGlyphPoints),
-                                     outlineGlyphFrame, static_cast<int>(outlineGlyphPoints)));
+    IconRenderer::Glyph glyph = owner_.icons_->glyph(shortcut, outlineGlyphPoints);
+    // A row shown again for another page with the same icon keeps its
+    // picture.
+    if (glyphShown_ && sameGlyph(*glyphShown_, glyph) && glyph_.get_first_child()) return;
+    while (Gtk::Widget* child = glyph_.get_first_child()) glyph_.remove(*child);
+    glyph_.append(
+        *GlyphWidget::make(*owner_.icons_, glyph, outlineGlyphFrame, static_cast<int>(outlineGlyphPoints)));
+    glyphShown_ = std::move(glyph);
 }
 
 void BarContentsView::RowView::showMark(const Shortcut& shortcut) {
@@ -159,7 +189,7 @@ void BarContentsView::RowView::showMark(const Shortcut& shortcut) {
     // Private wins over an account.
     if (link->isPrivate) {
         badge = Gtk::make_managed<PrivateBadge>(15);
-        badge->set_tooltip_text("Private: nothing is kept");
+        setTooltip(*badge, "Private: nothing is kept");
     } else if (link->sessionID) {
         for (const Session& session : owner_.store_.sessions()) {
             if (session.id != *link->sessionID) continue;
@@ -167,7 +197,7 @@ void BarContentsView::RowView::showMark(const Shortcut& shortcut) {
             std::string tooltip = "Using the ";
             tooltip += PlainText::forDisplay(session.name);
             tooltip += " session";
-            badge->set_tooltip_text(tooltip);
+            setTooltip(*badge, tooltip);
             break;
         }
     }

@@ -5,6 +5,7 @@
 // context menu. Made once per list item; show() puts a line into it, so
 // the list's many bindings on a large search stay cheap. Main thread only.
 
+#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Manager/BarContentsView.hpp"
 #include "Features/Manager/DisclosureDot.hpp"
 #include "Features/Manager/MiniSwitch.hpp"
@@ -34,6 +35,8 @@ private:
     // What the glyph was drawn for: a row shown again for an unchanged
     // shortcut keeps it.
     std::optional<Shortcut> glyphFor_;
+    // The glyph drawn there.
+    std::optional<IconRenderer::Glyph> glyphShown_;
     Gtk::Label name_;
     Gtk::Box mark_;
     Gtk::Label count_;

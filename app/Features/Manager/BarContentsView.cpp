@@ -25,6 +25,10 @@ public:
         return Glib::make_refptr_for_instance<Item>(new Item(line));
     }
     BarOutline::Line line;
+    // The row showing the line while the list has one bound to it, and
+    // the redraw it was last bound in.
+    RowView* row = nullptr;
+    unsigned boundIn = 0;
 
 protected:
     explicit Item(const BarOutline::Line& line) : Glib::ObjectBase(typeid(Item)), line(line) {}
@@ -72,8 +76,8 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
     });
 
     // The rows name accounts too.
-    for (sigc::signal<void()>* changed :
-         {&store_.libraryChanged(), &store_.sessionsChanged(), &store_.heldChanged(), &store_.barsChanged()}) {
+    for (sigc::signal<void()>* changed : {&store_.libraryChanged(), &store_.sessionsChanged(), &store_.heldChanged(),
+                                          &store_.barsChanged(), &store_.activeBarIDChanged()}) {
         connections_.push_back(changed->connect(sigc::mem_fun(*this, &BarContentsView::redraw)));
     }
     redraw();
@@ -94,6 +98,10 @@ void BarContentsView::buildToolbar() {
     // GTK 4.8's search entry is no Gtk::Entry: its prompt is a property.
     g_object_set(searchField_.gobj(), "placeholder-text", "Search this bar", nullptr);
     searchField_.set_hexpand(true);
+    // The outline follows within a frame or two of a keystroke (GTK waits
+    // 150 ms by default); a redraw costs a few milliseconds even at
+    // thousands of lines.
+    searchField_.set_search_delay(20);
     AccessibleNames::name(searchField_, "Search this bar");
     searchField_.signal_search_changed().connect([this] { setSearch(searchField_.get_text()); });
     // Ctrl+F from anywhere in the window.
@@ -255,13 +263,12 @@ void BarContentsView::buildOutline() {
         auto* view = dynamic_cast<RowView*>(listItem->get_child());
         if (!item || !view) return;
         view->show(item->line);
-        rows_[item->line.row.id] = view;
+        item->row = view;
+        item->boundIn = redraws_;
     });
-    factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& listItem) {
+    factory->signal_unbind().connect([](const Glib::RefPtr<Gtk::ListItem>& listItem) {
         auto item = std::dynamic_pointer_cast<Item>(listItem->get_item());
-        if (!item) return;
-        auto found = rows_.find(item->line.row.id);
-        if (found != rows_.end() && found->second == listItem->get_child()) rows_.erase(found);
+        if (item && item->row == listItem->get_child()) item->row = nullptr;
     });
     list_.set_factory(factory);
     list_.set_model(selection_);
@@ -306,10 +313,9 @@ void BarContentsView::buildOutline() {
                 Glib::RefPtr<Item> item = keyedItem();
                 if (!item) return false;
                 std::optional<Shortcut> shortcut = store_.library().find(item->line.row.id);
-                auto row = rows_.find(item->line.row.id);
-                if (!shortcut || row == rows_.end() || !row->second) return false;
-                showContextMenu(*shortcut, item->line.row, *row->second, row->second->get_width() / 2.0,
-                                row->second->get_height() / 2.0);
+                if (!shortcut || !item->row) return false;
+                showContextMenu(*shortcut, item->line.row, *item->row, item->row->get_width() / 2.0,
+                                item->row->get_height() / 2.0);
                 return true;
             }
             if ((key != GDK_KEY_Delete && key != GDK_KEY_KP_Delete) ||
@@ -343,10 +349,9 @@ bool BarContentsView::leaveOutline(bool backward) {
 Glib::RefPtr<BarContentsView::Item> BarContentsView::keyedItem() const {
     // The line with the keyboard focus: the selection is the drawer's and
     // is empty while the drawer is closed.
-    for (const auto& [id, row] : rows_) {
-        Gtk::Widget* holder = row ? row->get_parent() : nullptr;
-        if (!holder || !(holder->has_focus() || row->has_focus())) continue;
-        if (auto found = items_.find(id); found != items_.end()) return found->second;
+    for (const auto& [id, item] : items_) {
+        Gtk::Widget* holder = item->row ? item->row->get_parent() : nullptr;
+        if (holder && (holder->has_focus() || item->row->has_focus())) return item;
     }
     return std::dynamic_pointer_cast<Item>(selection_->get_selected_item());
 }
@@ -463,6 +468,7 @@ void BarContentsView::setSearch(const std::string& text) {
     if (text == search_) return;
     search_ = text;
     if (searchField_.get_text().raw() != text) searchField_.set_text(text);
+    reuseInPlace_ = true;
     redraw();
 }
 
@@ -479,7 +485,30 @@ std::vector<Shortcut> BarContentsView::inMenuBar() const {
     return out;
 }
 
+void BarContentsView::showBar(ID<Bar> bar) {
+    if (bar == barID_) return;
+    barID_ = bar;
+    // As a pane made for the bar starts: no search, groups closed, no
+    // question or menu of the last bar's, its first line in view.
+    pendingDeletion_.reset();
+    question_.dismiss();
+    menu_.popdown();
+    expanded_.clear();
+    search_.clear();
+    if (!searchField_.get_text().empty()) searchField_.set_text("");
+    reuseInPlace_ = true;
+    redraw();
+    scroller_.get_vadjustment()->set_value(0);
+}
+
+bool BarContentsView::showsItsBar() const {
+    return !store_.activeBarID() || *store_.activeBarID() == barID_;
+}
+
 void BarContentsView::redraw() {
+    // While the store turns to another bar, the library it announces may be
+    // the next bar's, not this pane's.
+    if (!showsItsBar()) return;
     const Library& library = store_.library();
     const bool empty = library.shortcuts.empty();
     const bool held = isHeld();
@@ -495,31 +524,51 @@ void BarContentsView::redraw() {
         if (lines_[i].row.id == *keyed) keyedAt = i;
     }
     lines_ = BarOutline::lines(library, expanded_, search_);
-    // A line whose shortcut was shown before keeps its item, so the list
-    // keeps its row: GTK makes a new row for every new item it shows, which
-    // costs far more than showing a line again.
-    std::unordered_map<ID<Shortcut>, Glib::RefPtr<Item>> previous = std::move(items_);
-    items_.clear();
-    std::vector<Glib::RefPtr<Item>> items;
-    items.reserve(lines_.size());
-    for (const BarOutline::Line& line : lines_) {
-        Glib::RefPtr<Item> item;
-        if (auto found = previous.find(line.row.id); found != previous.end()) {
-            item = std::move(found->second);
-            previous.erase(found);
-            item->line = line;
-        } else {
-            item = Item::create(line);
+    // GTK 4.8's list makes a new row for every new item it shows and drops
+    // the row of every item that goes, which costs far more than showing a
+    // line again in a row it has. So a line whose shortcut was shown before
+    // keeps its item (and with it its row, its focus and its switch's
+    // slide), and a line new to the list takes the item of a line that
+    // went, in order; after a search or another bar every line takes the
+    // item at its place, so the rows in view stay and show the new lines.
+    std::vector<Glib::RefPtr<Item>> previous = std::move(order_);
+    std::vector<Glib::RefPtr<Item>> items(lines_.size());
+    if (reuseInPlace_) {
+        for (std::size_t i = 0; i < items.size() && i < previous.size(); ++i) items[i] = previous[i];
+    } else {
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            if (auto found = items_.find(lines_[i].row.id); found != items_.end()) {
+                items[i] = std::move(found->second);
+                items_.erase(found);
+            }
         }
-        items_.emplace(line.row.id, item);
-        items.push_back(std::move(item));
+        // What is left in items_ is the lines that went, in no order; their
+        // order is the previous list's.
+        auto spare = previous.begin();
+        for (Glib::RefPtr<Item>& item : items) {
+            if (item) continue;
+            while (spare != previous.end() && !items_.count((*spare)->line.row.id)) ++spare;
+            if (spare == previous.end()) break;
+            items_.erase((*spare)->line.row.id);
+            item = *spare++;
+        }
     }
+    reuseInPlace_ = false;
+    items_.clear();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!items[i]) items[i] = Item::create(lines_[i]);
+        items[i]->line = lines_[i];
+        items_.emplace(lines_[i].row.id, items[i]);
+    }
+    order_ = items;
+    ++redraws_;
     following_ = true;
     model_->splice(0, model_->get_n_items(), items);
     following_ = false;
-    // Rows the list kept show their lines as they are now.
-    for (const BarOutline::Line& line : lines_) {
-        if (auto row = rows_.find(line.row.id); row != rows_.end()) row->second->show(line);
+    // Rows the list kept without binding them again show their lines as
+    // they are now.
+    for (const Glib::RefPtr<Item>& item : order_) {
+        if (item->row && item->boundIn != redraws_) item->row->show(item->line);
     }
     followEditing();
     if (keyed && !lines_.empty()) {
@@ -534,8 +583,8 @@ std::optional<ID<Shortcut>> BarContentsView::keyedLine() {
     auto* window = dynamic_cast<Gtk::Window*>(get_root());
     Gtk::Widget* focus = window ? window->get_focus() : nullptr;
     if (!focus || !focus->is_ancestor(list_)) return std::nullopt;
-    for (const auto& [id, row] : rows_) {
-        Gtk::Widget* holder = row ? row->get_parent() : nullptr;
+    for (const auto& [id, item] : items_) {
+        Gtk::Widget* holder = item->row ? item->row->get_parent() : nullptr;
         if (holder && (focus == holder || focus->is_ancestor(*holder))) return id;
     }
     return std::nullopt;
@@ -566,8 +615,8 @@ void BarContentsView::followEditing() {
 }
 
 Gtk::Widget* BarContentsView::rowFor(ID<Shortcut> id) const {
-    auto found = rows_.find(id);
-    return found == rows_.end() ? nullptr : found->second;
+    auto found = items_.find(id);
+    return found == items_.end() ? nullptr : found->second->row;
 }
 
 } // namespace vellquin

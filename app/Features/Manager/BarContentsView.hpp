@@ -85,6 +85,10 @@ public:
     std::function<void(const Shortcut&)> exportGroup;
 
     ID<Bar> barID() const { return barID_; }
+    // Shows another bar in the same pane, as a pane made for it would show
+    // it, in the rows the list already has. Until the store shows that bar,
+    // the pane keeps what it drew.
+    void showBar(ID<Bar> bar);
     // The selection follows `editing` again.
     void followEditing();
     // Deletes at once, or asks first for a group with members.
@@ -156,6 +160,9 @@ private:
     void showDamage();
     void buildOutline();
     void redraw();
+    // Whether the store's library is this pane's bar's: not while the store
+    // turns to another bar.
+    bool showsItsBar() const;
     void askToDelete(const Shortcut& group);
     // The line the keys act on: the focused one, else the selected one.
     Glib::RefPtr<Item> keyedItem() const;
@@ -174,8 +181,13 @@ private:
     std::unordered_set<ID<Shortcut>> expanded_;
     std::optional<Shortcut> pendingDeletion_;
     std::vector<BarOutline::Line> lines_;
-    std::unordered_map<ID<Shortcut>, RowView*> rows_;
+    // The list's items, by their lines' shortcuts and in the list's order.
     std::unordered_map<ID<Shortcut>, Glib::RefPtr<Item>> items_;
+    std::vector<Glib::RefPtr<Item>> order_;
+    // The next redraw gives each line the item at its place.
+    bool reuseInPlace_ = false;
+    // Redraws so far: rows the list binds during one are shown once.
+    unsigned redraws_ = 0;
     bool following_ = false;
 
     Gtk::Box toolbar_{Gtk::Orientation::HORIZONTAL, 6};

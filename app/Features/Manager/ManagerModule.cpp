@@ -76,6 +76,9 @@ void ManagerModule::wire() {
         view->setNoticeShown(module->noticeShown_);
         view->setFolderNotice(module->folderNotice_);
         if (module->drawer_->isOpen()) view->openDrawer(*module->editorDrawer_);
+        // Before the pages are asked for: the bar's provider looks at the
+        // view's page, and a view of an earlier window is gone.
+        module->view_ = view;
         for (const auto& [kind, provider] : module->providers_) view->setPageProvider(kind, provider);
         view->titleChanged().connect([weak] {
             auto module = weak.lock();
@@ -83,7 +86,6 @@ void ManagerModule::wire() {
                 module->window_->window()->set_title(module->view_->title());
             }
         });
-        module->view_ = view;
         // A request made before the window was, or while it was hidden.
         module->takeEditRequestLater();
         return view;
@@ -106,6 +108,9 @@ void ManagerModule::wire() {
         // Picking a bar makes it the showing bar; a bar that is gone (or
         // cannot be shown) gives way to the showing one.
         if (auto bar = module->route_.selection() ? module->route_.selection()->barID() : std::nullopt) {
+            // The bar's pane turns to it first, so it draws the bar once,
+            // when the store shows it.
+            if (BarContentsView* contents = module->barContents()) contents->showBar(*bar);
             module->store_.activate(*bar);
         }
         module->followShowingBar();
@@ -118,7 +123,13 @@ void ManagerModule::wire() {
     wireDrawer();
     providers_[ManagerSelection::Kind::bar] = [weak](const ManagerSelection& selection) -> Gtk::Widget* {
         auto module = weak.lock();
-        return module && selection.barID() ? module->makeBarContents(*selection.barID()) : nullptr;
+        if (!module || !selection.barID()) return nullptr;
+        // The pane showing a bar shows the next one in the rows it has.
+        if (BarContentsView* contents = module->barContents()) {
+            contents->showBar(*selection.barID());
+            return contents;
+        }
+        return module->makeBarContents(*selection.barID());
     };
 }
 

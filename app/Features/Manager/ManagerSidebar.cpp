@@ -57,6 +57,13 @@ Gtk::Label* plainLabel(const std::string& text) {
     return label;
 }
 
+// The showing bar's mark, at the end of its row.
+SymbolImage& showingMark() {
+    auto* mark = Gtk::make_managed<SymbolImage>("checkmark", 10, 12);
+    mark->add_css_class("dim-label");
+    return *mark;
+}
+
 Gtk::Box* rowLine() {
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     line->set_valign(Gtk::Align::CENTER);
@@ -169,10 +176,10 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
         }
     });
 
-    for (sigc::signal<void()>* changed :
-         {&store_.barsChanged(), &store_.activeBarIDChanged(), &store_.sessionsChanged()}) {
+    for (sigc::signal<void()>* changed : {&store_.barsChanged(), &store_.sessionsChanged()}) {
         connections_.push_back(changed->connect(sigc::mem_fun(*this, &ManagerSidebar::rebuild)));
     }
+    connections_.push_back(store_.activeBarIDChanged().connect(sigc::mem_fun(*this, &ManagerSidebar::showingChanged)));
     if (inbox_) {
         for (sigc::signal<void()>* changed : {&inbox_->proposalChanged(), &inbox_->reviewChanged()}) {
             connections_.push_back(changed->connect(sigc::mem_fun(*this, &ManagerSidebar::rebuild)));
@@ -202,6 +209,7 @@ void ManagerSidebar::rebuild() {
 
     addHeader("Bars");
     const std::optional<ID<Bar>>& showing = store_.activeBarID();
+    marked_ = showing;
     for (const Bar& bar : store_.bars()) addBarRow(bar, showing && *showing == bar.id);
     addNewButton("New Bar", &ManagerSidebar::newBar);
 
@@ -224,6 +232,35 @@ void ManagerSidebar::rebuild() {
     // A field whose row went away commits what it holds; the store ignores
     // a bar or account that is gone.
     if (rename_.renaming() && !nameField_) rename_.commit();
+}
+
+void ManagerSidebar::showingChanged() {
+    // Only the two bars' marks change: the rows stay, and the keyboard's
+    // place with them.
+    const std::optional<ID<Bar>> showing = store_.activeBarID();
+    if (showing == marked_) return;
+    if (!rename_.renaming() && (!marked_ || markShowing(*marked_, false)) && (!showing || markShowing(*showing, true))) {
+        marked_ = showing;
+        return;
+    }
+    rebuild();
+}
+
+bool ManagerSidebar::markShowing(ID<Bar> id, bool isShowing) {
+    Gtk::ListBoxRow* row = rowFor(ManagerSelection::bar(id));
+    auto* line = row ? dynamic_cast<Gtk::Box*>(row->get_child()) : nullptr;
+    if (!line) return false;
+    const Bar* bar = nullptr;
+    for (const Bar& each : store_.bars()) {
+        if (each.id == id) bar = &each;
+    }
+    if (!bar) return false;
+    auto* last = dynamic_cast<SymbolImage*>(line->get_last_child());
+    const bool marked = last && last->name() == "checkmark";
+    if (marked && !isShowing) line->remove(*last);
+    if (!marked && isShowing) line->append(showingMark());
+    AccessibleNames::name(*row, isShowing ? PlainText::forDisplay(bar->name) + ", showing" : PlainText::forDisplay(bar->name));
+    return true;
 }
 
 bool ManagerSidebar::openMenuOfFocusedRow() {
@@ -355,11 +392,7 @@ void ManagerSidebar::addBarRow(const Bar& bar, bool isShowing) {
         name->set_hexpand(true);
         AccessibleNames::name(row, isShowing ? PlainText::forDisplay(bar.name) + ", showing" : PlainText::forDisplay(bar.name));
         line->append(*name);
-        if (isShowing) {
-            auto* mark = Gtk::make_managed<SymbolImage>("checkmark", 10, 12);
-            mark->add_css_class("dim-label");
-            line->append(*mark);
-        }
+        if (isShowing) line->append(showingMark());
     }
 
     const ID<Bar> id = bar.id;

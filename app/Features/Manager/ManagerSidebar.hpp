@@ -4,8 +4,8 @@
 // waits), the "Bars" section, the "Sessions" section, "Advanced" and
 // "About", with the app's icon, name and version in a footer under it.
 // Picking a row sets the route; the view follows the route. The list is
-// built again whenever the bars, the showing bar, the accounts or the
-// pending proposal change.
+// built again whenever the bars, the accounts or the pending proposal
+// change; when only the showing bar changes, the mark moves.
 //
 // The bars section makes, renames, switches, reorders, exports and removes
 // bars, each through one call into the library store; a bar row takes
@@ -105,6 +105,11 @@ private:
     // The plain "+ title" button row under a section.
     void addNewButton(const std::string& title, void (ManagerSidebar::*action)());
     void followRoute();
+    // The showing bar changed: its mark moves.
+    void showingChanged();
+    // Marks the bar's row as showing or not; false when it has no row to
+    // mark (a name field open in it, or no such bar).
+    bool markShowing(ID<Bar> bar, bool isShowing);
     void openNameField(Gtk::Box& content, const ManagerSelection& value);
 
     ManagerRoute& route_;
@@ -114,6 +119,8 @@ private:
     std::vector<Row*> rows_;
     SidebarRules::RenameField rename_;
     Gtk::Widget* nameField_ = nullptr;
+    // The bar marked as showing when the rows were made or last marked.
+    std::optional<ID<Bar>> marked_;
     // Picks made while the list follows the route are not the person's.
     bool following_ = false;
     Gtk::PopoverMenu menu_;

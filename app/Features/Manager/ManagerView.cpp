@@ -205,21 +205,25 @@ void ManagerView::setPageProvider(ManagerSelection::Kind kind, PageProvider prov
 }
 
 void ManagerView::showPage() {
-    if (page_) {
-        KeyboardFocus::release(*page_);
-        pageHost_.remove(*page_);
-    }
-    page_ = nullptr;
+    Gtk::Widget* next = nullptr;
     const std::optional<ManagerSelection>& selection = route_.selection();
     if (selection) {
         if (auto provider = providers_.find(selection->kind); provider != providers_.end() && provider->second) {
-            page_ = provider->second(*selection);
+            next = provider->second(*selection);
         }
     }
-    if (!page_) page_ = placeholderFor(selection);
-    page_->set_vexpand(true);
-    page_->set_hexpand(true);
-    pageHost_.append(*page_);
+    if (!next) next = placeholderFor(selection);
+    // A provider may hand back the page showing, which stays.
+    if (next != page_) {
+        if (page_) {
+            KeyboardFocus::release(*page_);
+            pageHost_.remove(*page_);
+        }
+        page_ = next;
+        page_->set_vexpand(true);
+        page_->set_hexpand(true);
+        pageHost_.append(*page_);
+    }
     titleChanged_.emit();
 }
 

@@ -48,8 +48,9 @@ double dragged(double start, double translation);
 
 class ManagerView : public Gtk::Paned {
 public:
-    // The page for a selection, made anew each time the selection changes;
-    // null shows the plain page.
+    // The page for a selection, asked for each time the selection changes:
+    // a new page, or the page showing, which then stays; null shows the
+    // plain page.
     using PageProvider = std::function<Gtk::Widget*(const ManagerSelection&)>;
 
     // Everything given must outlive the view; the inbox may be null.

@@ -212,6 +212,9 @@ void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, i
     cr->clip();
     for (std::size_t i = 0; i < shortcuts_.size() && i < layout.shortcuts.size(); ++i) {
         const Rules::Span& slot = layout.shortcuts[i];
+        // Slots well off the left edge draw nothing (a glyph overhangs its
+        // slot by less than its own size); a long bar has thousands.
+        if (slot.x + slot.width + 2 * Rules::glyphSize <= inset) continue;
         if (editing_ && *editing_ == shortcuts_[i].id) {
             cr->set_source_rgba(selection.get_red(), selection.get_green(), selection.get_blue(),
                                 selection.get_alpha());

@@ -16,10 +16,12 @@
 #include "Library/Bookmark.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Proposal/LibrarySnapshot.hpp"
+#include "Tools/Common/AnswerCache.hpp"
 #include "Tools/Common/IconEntry.hpp"
 #include "Tools/Common/InstalledApp.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +45,9 @@ struct ToolContext {
     Reach reach;
     // The default handlers this desktop has, of those AppAliases rows name.
     std::vector<AppAliases::DefaultHandler> defaultHandlers;
+    // Answers kept from earlier calls, shared by the contexts the app makes
+    // one after another; none when null.
+    std::shared_ptr<AnswerCache> answers;
 
     ToolContext(LibrarySnapshot snapshot, BrowsingDefaults browsing, std::vector<InstalledApp> installedApps,
                 std::vector<IconEntry> icons, std::string appVersion, Reach reach,

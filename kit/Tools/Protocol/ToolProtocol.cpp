@@ -52,17 +52,31 @@ Json toolsListResult(const ToolList& list) {
     return {{"tools", std::move(tools)}};
 }
 
-// Takes the outcome's text over rather than copying it: an answer can run
-// to megabytes. The writer replaces invalid UTF-8 as it goes.
-Json callResult(ToolOutcome outcome) {
-    Json item = Json::object();
-    item["type"] = "text";
-    item["text"] = std::move(outcome.text);
-    Json content = Json::array();
-    content.push_back(std::move(item));
-    Json out = Json::object();
-    out["content"] = std::move(content);
-    out["isError"] = outcome.isError;
+// A tool call's reply, written straight out rather than through a tree: an
+// answer can run to megabytes, and one a cache holds written is not
+// escaped again. The bytes are line()'s for the same envelope.
+std::string callReply(const Json& id, const ToolOutcome& outcome) {
+    std::string idText;
+    try {
+        idText = JSONWriter::line(id);
+    } catch (...) {
+        return "\n";
+    }
+    const std::string escaped = outcome.written ? std::string() : JSONWriter::lineString(outcome.text);
+    const std::string& text = outcome.written ? *outcome.written : escaped;
+    constexpr std::string_view opening = R"({"id":)";
+    constexpr std::string_view content = R"(,"jsonrpc":"2.0","result":{"content":[{"text":)";
+    constexpr std::string_view flag = R"(,"type":"text"}],"isError":)";
+    constexpr std::string_view closing = "}}\n";
+    std::string out;
+    out.reserve(opening.size() + idText.size() + content.size() + text.size() + flag.size() + 5 + closing.size());
+    out += opening;
+    out += idText;
+    out += content;
+    out += text;
+    out += flag;
+    out += outcome.isError ? "true" : "false";
+    out += closing;
     return out;
 }
 
@@ -181,7 +195,7 @@ void respond(std::string_view line, const std::string& version, const ToolList& 
     // call instead of escaping.
     auto called = std::make_shared<std::once_flag>();
     Done done = [id, completion, called](ToolOutcome outcome) {
-        std::call_once(*called, [&] { completion(result(id, callResult(std::move(outcome)))); });
+        std::call_once(*called, [&] { completion(callReply(id, outcome)); });
     };
     try {
         call(toolName->get<std::string>(), argumentsOf(params), done);

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,9 +54,12 @@ inline constexpr std::size_t maxReplyBytes = std::size_t{64} << 20;
 struct ToolOutcome {
     std::string text;
     bool isError = false;
+    // The text as the reply line writes it (JSONWriter::lineString), when a
+    // cache already holds it so; the reply takes it as it is.
+    std::shared_ptr<const std::string> written;
 
-    static ToolOutcome success(std::string bytes) { return {std::move(bytes), false}; }
-    static ToolOutcome failure(std::string description) { return {std::move(description), true}; }
+    static ToolOutcome success(std::string bytes) { return {std::move(bytes), false, nullptr}; }
+    static ToolOutcome failure(std::string description) { return {std::move(description), true, nullptr}; }
     // The failure of a thrown error: its what(), or a general sentence for
     // anything that is not a std::exception.
     static ToolOutcome failure(std::exception_ptr error);

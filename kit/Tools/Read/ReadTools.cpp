@@ -40,11 +40,26 @@ Tool reading(Answer (*worker)(const Arguments&, const ToolContext&)) {
     };
 }
 
+constexpr std::string_view listShortcutsName = "list_shortcuts";
+
+// The bar's summary is the only part of the answer that does not come from
+// the library value.
+std::shared_ptr<const AnswerCache::Answer> listShortcutsAnswer(const ToolProtocol::Arguments& arguments,
+                                                               const ToolContext& context) {
+    const ShortcutsAnswer listed = listShortcuts(ToolArguments::decode<BarArguments>(arguments), context);
+    if (!context.answers) return std::make_shared<const AnswerCache::Answer>(listed.encoded());
+    // Named by the tool too, so another tool's answer from the same value
+    // is never taken for it.
+    std::string key = std::string(listShortcutsName) + " " + JSONWriter::line(listed.bar.toJSON());
+    if (auto kept = context.answers->find(listed.shortcuts, key)) return kept;
+    return context.answers->keep(listed.shortcuts, std::move(key), listed.encoded());
+}
+
 // In table order.
 const std::vector<std::pair<std::string_view, Tool>>& tools() {
     static const std::vector<std::pair<std::string_view, Tool>> table = {
         {"list_bars", plain(listBars)},
-        {"list_shortcuts", reading(listShortcuts)},
+        {listShortcutsName, reading(listShortcuts)},
         {"get_shortcut", reading(getShortcut)},
         {"list_groups", reading(listGroups)},
         {"search_shortcuts", reading(searchShortcuts)},
@@ -66,9 +81,16 @@ const Bar* firstBar(const LibrarySnapshot& snapshot, const std::function<bool(co
 } // namespace
 
 std::string call(const std::string& name, const ToolProtocol::Arguments& arguments, const ToolContext& context) {
+    if (name == listShortcutsName && context.answers) return listShortcutsAnswer(arguments, context)->text();
     for (const auto& [toolName, tool] : tools())
         if (toolName == name) return tool(arguments, context);
     throw ToolError::unknownTool(name);
+}
+
+std::shared_ptr<const AnswerCache::Answer> answer(const std::string& name, const ToolProtocol::Arguments& arguments,
+                                                  const ToolContext& context) {
+    if (name == listShortcutsName) return listShortcutsAnswer(arguments, context);
+    return std::make_shared<const AnswerCache::Answer>(call(name, arguments, context));
 }
 
 ResolvedBar resolve(const std::optional<std::string>& reference, const ToolContext& context) {

@@ -54,6 +54,12 @@ const std::vector<std::string>& names();
 // badArguments, unknownBar, unreadableBar, unknownShortcut. list_bars, list_sessions and
 // get_settings never look at their arguments.
 std::string call(const std::string& name, const ToolProtocol::Arguments& arguments, const ToolContext& context);
+// As call(), the answer shared. list_shortcuts' answer is taken from the
+// context's cache when it holds one for the same library value and bar
+// summary, and kept there when written; every other answer is written
+// afresh.
+std::shared_ptr<const AnswerCache::Answer> answer(const std::string& name, const ToolProtocol::Arguments& arguments,
+                                                  const ToolContext& context);
 
 // A bar of the snapshot and its library; both refer into the context.
 struct ResolvedBar {

@@ -1,10 +1,13 @@
 #include "Support/JSONWriter.hpp"
 
 #include "Support/JSONReader.hpp"
+#include "Support/Unicode.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 using namespace vellquin;
@@ -93,6 +96,31 @@ TEST(JSONWriter, InvalidUTF8IsReplacedSoTheTextReadsBack) {
     std::string text = JSONWriter::line(value);
     EXPECT_EQ(text, "\"/home/a\xEF\xBF\xBD\xEF\xBF\xBD.txt\"");
     EXPECT_NO_THROW(JSONReader::parse(text));
+}
+
+// Strings are written in one pass that copies runs, checks UTF-8 and
+// mends it as it goes, long ones a chunk at a time: for any bytes, the
+// result is the JSON library's own writing of the mended text ("/" escaped
+// by pretty() alone).
+TEST(JSONWriter, AnyBytesAreWrittenAsTheLibraryWritesTheirMendedText) {
+    const std::string pieces[] = {"a",        "/",        "\"",       "\\",        "\n",       "\x01",      "\x7F",
+                                  "\xC3\xA9", "\xC3",     "\xE2\x80", "\xE2\x80\xA8", "\xED\xA0\x80", "\xF0\x9F\x98\x80",
+                                  "\xF0\x9F", "\xF5\x80", "\xC0\xAF", "\x80",      "\xFF",     "        "};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 6000; ++round) {
+        // Half of them long, so pieces fall across the writer's chunks.
+        const std::size_t lead = round % 2 == 0 ? 0 : 500 + next() % 40 + (round % 4 == 1 ? 0 : 512);
+        std::string text(lead, 'a');
+        const std::uint32_t count = next() % 24;
+        for (std::uint32_t i = 0; i < count; ++i) text += pieces[(next() >> 8) % std::size(pieces)];
+        std::string expected = Json(UTF8::makeValid(text)).dump();
+        ASSERT_EQ(JSONWriter::line(Json(text)), expected) << ::testing::PrintToString(text);
+        for (std::size_t at = expected.find('/'); at != std::string::npos; at = expected.find('/', at + 2)) {
+            expected.insert(at, 1, '\\');
+        }
+        ASSERT_EQ(JSONWriter::pretty(Json(text)), expected) << ::testing::PrintToString(text);
+    }
 }
 
 TEST(JSONWriter, PrettyOutputReadsBackUnchanged) {

@@ -267,6 +267,32 @@ TEST_F(ToolServiceTest, EveryCallSeesTheOtherBarsAsTheirFilesAreNow) {
     EXPECT_EQ(readText(file("library-0000aaaa.json.corrupt")), "{ damaged");
 }
 
+// list_shortcuts' answer is kept between calls: each change of the bar
+// showing, its name or which bar shows is seen by the next call, which
+// answers what a call with nothing kept would.
+TEST_F(ToolServiceTest, KeptShortcutListsFollowEveryChange) {
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"first call", [] {}},
+        {"nothing changed", [] {}},
+        {"a shortcut added", [&] { store->mutate([](Library& library) { library.add(web(30, "Added")); }); }},
+        {"the bar renamed", [&] { store->renameBar(home.id, "House"); }},
+        {"a shortcut renamed", [&] { store->mutate([](Library& library) { library.shortcuts.front().name = "Paper"; }); }},
+        {"another bar showing", [&] { store->activate(work.id); }},
+        {"back again", [&] { store->activate(home.id); }},
+    };
+    for (const auto& [what, change] : steps) {
+        SCOPED_TRACE(what);
+        change();
+        const Outcome outcome = answers[call("list_shortcuts", "{}")].at(0);
+        ToolContext unkept = service->context();
+        unkept.answers.reset();
+        EXPECT_FALSE(outcome.isError);
+        EXPECT_EQ(outcome.text, ReadTools::call("list_shortcuts", "{}", unkept));
+        ASSERT_TRUE(outcome.written);
+        EXPECT_EQ(*outcome.written, nlohmann::json(outcome.text).dump());
+    }
+}
+
 TEST_F(ToolServiceTest, TheShowingBarHeldAfterADamagedFileIsMarkedAndRefused) {
     writeText(file("library.json"), "{ damaged");
     service.reset();

@@ -305,6 +305,74 @@ TEST_F(BarContentsTest, RowsShowTheirPartsAndPickingOneOpensTheDrawer) {
     EXPECT_EQ(module->drawer().editing(), hidden.id);
 }
 
+// After a search, and when another bar is picked, the list's rows are
+// shown again for other lines: each must show its own line and nothing of
+// the line it showed before.
+TEST_F(BarContentsTest, EveryRowShowsItsOwnLineAfterASearchAndWhenAnotherBarIsPicked) {
+    std::vector<Shortcut> work;
+    for (int i = 0; i < 30; ++i) work.push_back(webShortcut("work-" + std::to_string(i)));
+    std::vector<Shortcut> home{groupShortcut("Tools", {appShortcut("Calc")}), webShortcut("secret", std::nullopt, true)};
+    for (int i = 0; i < 30; ++i) home.push_back(appShortcut("Home" + std::to_string(i)));
+    write("library-0000000b.json", Library(1, home));
+    start(work);
+    BarContentsView* pane = &contents();
+
+    const auto rowsShowTheirLines = [&](const std::string& when) {
+        settle();
+        std::size_t shown = 0;
+        for (const BarOutline::Line& line : contents().lines()) {
+            Gtk::Widget* row = contents().rowFor(line.row.id);
+            if (!row) continue;
+            ++shown;
+            std::vector<Gtk::Label*> labels;
+            collect(*row, labels);
+            ASSERT_FALSE(labels.empty()) << when;
+            EXPECT_EQ(labels.front()->get_text().raw(), BarOutline::label(*line.shortcut)) << when;
+            const bool isGroup = line.shortcut->target.kind() == Target::Kind::group;
+            EXPECT_EQ(labels.size(), isGroup ? 2u : 1u) << when << ": " << line.shortcut->name;
+            std::vector<DisclosureDot*> dots;
+            collect(*row, dots);
+            EXPECT_EQ(dots.size(), isGroup && contents().search().empty() ? 1u : 0u) << when;
+            std::vector<PrivateBadge*> marks;
+            collect(*row, marks);
+            const URLTarget* link = line.shortcut->target.urlTarget();
+            EXPECT_EQ(marks.size(), link && link->isPrivate ? 1u : 0u) << when << ": " << line.shortcut->name;
+        }
+        EXPECT_GT(shown, 0u) << when;
+    };
+    rowsShowTheirLines("at first");
+    contents().setSearch("1");
+    ASSERT_EQ(contents().lines().size(), 12u);
+    rowsShowTheirLines("searching");
+    contents().setSearch("");
+    rowsShowTheirLines("after the search");
+    // A line changed in place is shown again in its row.
+    store->mutate([&](Library& library) {
+        Shortcut renamed = *library.find(work[0].id);
+        renamed.name = "renamed";
+        library.update(renamed);
+    });
+    rowsShowTheirLines("after a rename");
+
+    // The pane stays and turns to the bar: its own lines, no search, groups
+    // closed.
+    contents().setExpanded(work[1].id, true);
+    contents().setSearch("work");
+    module->route().setSelection(ManagerSelection::bar(bar(1)));
+    EXPECT_EQ(&contents(), pane);
+    EXPECT_EQ(contents().barID(), bar(1));
+    EXPECT_EQ(contents().search(), "");
+    EXPECT_EQ(contents().searchField().get_text().raw(), "");
+    EXPECT_TRUE(contents().expanded().empty());
+    ASSERT_EQ(contents().lines().size(), home.size());
+    rowsShowTheirLines("on the other bar");
+
+    contents().setExpanded(home[0].id, true);
+    module->route().setSelection(ManagerSelection::bar(bar(0)));
+    ASSERT_EQ(contents().lines().size(), work.size());
+    rowsShowTheirLines("back on the first bar");
+}
+
 TEST_F(BarContentsTest, AnEmptyBarShowsThePlaceholderUntilSomethingIsAdded) {
     start({});
     EXPECT_TRUE(contents().showsPlaceholder());

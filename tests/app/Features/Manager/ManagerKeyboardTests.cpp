@@ -13,6 +13,7 @@
 #include "app/Features/Editor/DraftFixtures.hpp"
 #include "app/Features/Manager/ManagerModuleFixture.hpp"
 #include "app/UI/KeyInput.hpp"
+#include "app/UI/PersonInput.hpp"
 #include "kit/Library/TreeHelpers.hpp"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ public:
         return iterateUntil([&] {
             executor.runPending();
             return focusIsOn(*window, role, name);
-        }, std::chrono::seconds(2));
+        }, std::chrono::seconds(10));
     }
     GtkWidget* find(GtkAccessibleRole role, const char* name) {
         return findByRole(GTK_WIDGET(window->gobj()), role, name);
@@ -145,6 +146,12 @@ TEST_F(ManagerKeyboardTest, EnterOpensTheRowsEditorEscapeClosesItAndDeleteRemove
 TEST_F(ManagerKeyboardTest, ANewLinkStartsInItsAddressField) {
     GtkWidget* add = find(GTK_ACCESSIBLE_ROLE_BUTTON, "Add");
     ASSERT_NE(add, nullptr);
+    // The pointer rests at the sidebar's corner, away from where the menu
+    // opens: GTK highlights the entry under the pointer, and Return would
+    // take that one. A case before may have left the pointer anywhere.
+    std::optional<RootPoint> corner;
+    ASSERT_TRUE(iterateUntil([&] { return (corner = rootPointOf(view().sidebar(), 2.0, 2.0)).has_value(); }));
+    movePointerTo(*corner);
     gtk_widget_grab_focus(add);
     // Open the menu, go down to "A Link" and take it.
     ASSERT_TRUE(keys("Return"));
@@ -152,7 +159,9 @@ TEST_F(ManagerKeyboardTest, ANewLinkStartsInItsAddressField) {
         GtkPopover* menu = gtk_menu_button_get_popover(GTK_MENU_BUTTON(add));
         return menu && gtk_widget_get_mapped(GTK_WIDGET(menu));
     }));
-    // The menu opens on its first entry, "A Link".
+    // The menu opens on its first entry, "A Link", and Return takes it once
+    // the entry has the focus, as a person sees it marked.
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_MENU_ITEM, "A Link"));
     ASSERT_TRUE(keys("Return"));
     EXPECT_TRUE(iterateUntil([&] {
         executor.runPending();

@@ -186,6 +186,13 @@ TEST(ReadToolsLibrary, AnswersWrittenPieceByPieceMatchTheirWholeTree) {
     inside.emplace_back(ID<Shortcut>::make(), "Inside /", Target::group(GroupTarget()));
     awkward.shortcuts.emplace_back(ID<Shortcut>::make(), std::string("bad \xFF byte"),
                                    Target::group(GroupTarget(std::move(inside))));
+    // Deeper than the writer's ready-made indents, with a name longer than
+    // it writes in one piece.
+    Shortcut deep(ID<Shortcut>::make(), std::string(700, 'n') + "/\xC3\xA9", Target::divider());
+    for (int level = 0; level < 40; ++level) {
+        deep = Shortcut(ID<Shortcut>::make(), "Level " + std::to_string(level), Target::group(GroupTarget({deep})));
+    }
+    awkward.shortcuts.push_back(deep);
     const ToolContext office = officeContext();
     const ToolContext odd = toolContext(LibrarySnapshot(awkward, {}));
     const ToolContext empty = toolContext(LibrarySnapshot(Library::empty(), {}));
