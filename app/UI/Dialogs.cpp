@@ -1,6 +1,7 @@
 #include "UI/Dialogs.hpp"
 
 #include "Platform/X11Placement.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/AppIcon.hpp"
 
 #include <gdkmm/display.h>
@@ -194,6 +195,14 @@ public:
     Gtk::Button& addButton(const std::string& label) {
         auto* button = Gtk::make_managed<Gtk::Button>(label);
         button->set_use_underline(true);
+        // GTK 4.8 reads a button with a mnemonic out by its label twice
+        // ("Cancel Cancel"); named outright, it says it once.
+        std::string spoken;
+        for (std::size_t i = 0; i < label.size(); ++i) {
+            if (label[i] == '_' && i + 1 < label.size()) ++i;  // "_D" reads D, "__" reads _
+            spoken += label[i];
+        }
+        AccessibleNames::name(*button, spoken);
         button->set_size_request(88, -1);
         buttons_->append(*button);
         return *button;

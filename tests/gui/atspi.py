@@ -180,6 +180,19 @@ def text_of(node):
         return ""
 
 
+def is_inside(node, ancestor):
+    """Whether node is ancestor or lies under it."""
+    try:
+        current = node
+        while current is not None:
+            if current == ancestor:
+                return True
+            current = current.parent
+    except Exception:
+        pass
+    return False
+
+
 def is_checked(node):
     states = node.getState()
     return states.contains(pyatspi.STATE_CHECKED) or states.contains(pyatspi.STATE_PRESSED)
@@ -188,6 +201,13 @@ def is_checked(node):
 def is_focused(node):
     try:
         return node.getState().contains(pyatspi.STATE_FOCUSED)
+    except Exception:
+        return False
+
+
+def is_focusable(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_FOCUSABLE)
     except Exception:
         return False
 
@@ -264,10 +284,12 @@ def x_window_for(node):
     """The X window showing node's window: the program's visible window of
     the same size (and title, where it has one)."""
     top = toplevel(node)
-    size = top.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
     pid = top.get_process_id()
 
     def look():
+        # Asked afresh each time: a window that lays out again once shown (a
+        # text that wraps) has another size a moment later.
+        size = top.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
         for x_window in x_windows(pid):
             try:
                 _, _, width, height = x_geometry(x_window)

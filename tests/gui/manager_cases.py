@@ -1,7 +1,8 @@
-"""The Manager used as a person uses it: with the keyboard alone, and with
-the real GTK file chooser; Settings › Advanced's granted folders; a line
-deleted with its trash button after its edit, and a group's delete question
-answered with Escape."""
+"""The Manager used as a person uses it: every main flow with the keyboard
+alone (adding a link, an app, a file and a group, editing, moving and
+deleting a line, renaming a bar), the real GTK file chooser; Settings ›
+Advanced's granted folders; a line deleted with its trash button after its
+edit, and a group's delete question answered with Escape."""
 
 import os
 import uuid
@@ -15,6 +16,13 @@ from session import Failure, wait_until
 def add_a_link_with_the_keyboard_only(context):
     app = context.app(settings=steps.SEEN, files=steps.one_bar())
     _, manager = steps.open_manager(app)
+
+    # The sidebar's headings are read, never stopped at: unlike its lines,
+    # neither they nor their lines say they take the focus.
+    assert A.is_focusable(A.find(manager, "list item", "Settings"))
+    for heading in ("Bars", "Sessions"):
+        label = A.find(manager, "label", heading)
+        assert not [n for n in (label, label.parent) if A.is_focusable(n)], (heading, steps.describe(label.parent))
 
     # From the sidebar, Tab to the bar's Add button and open its menu.
     steps.tab_to(manager, "button", "Add")
@@ -43,6 +51,9 @@ def choose_in_gtk_chooser(root, title, typed):
     Return, as a person who knows where the file is does."""
     chooser = A.window(root, title)
     A.activate_window(A.x_window_for(chooser))
+    # GTK puts the chooser's first focus on its file list a moment after
+    # it shows; keys typed before then went on to the list, not the field.
+    wait_until(lambda: A.focused(chooser), "the chooser's first focus")
     A.keys("ctrl+l")
     steps.wait_for_focus(chooser, "text", None, "the chooser's location field")
     A.type_text(typed)
@@ -167,6 +178,108 @@ def escape_on_a_groups_delete_question(context):
     assert names_in(app) == ["Trips", "News"], names_in(app)
 
 
+APP_ENTRY = """[Desktop Entry]
+Type=Application
+Name=Quill Notes
+Exec=true
+"""
+
+
+def add_from_the_menu(manager, entry):
+    """From the sidebar, Tab to the bar's Add button, open its menu with
+    Return and take the entry."""
+    steps.tab_to(manager, "button", "Add")
+    A.keys("Return")
+    steps.choose_in_menu(manager, entry)
+
+
+def every_main_flow_of_a_bar_with_the_keyboard_only(context):
+    app = context.app(settings=steps.SEEN, files=steps.one_bar())
+    applications = os.path.join(app.data, "applications")
+    os.makedirs(applications)
+    with open(os.path.join(applications, "quill-notes.desktop"), "w") as f:
+        f.write(APP_ENTRY)
+    plan = os.path.join(app.home, "Documents", "Plan.txt")
+    os.makedirs(os.path.dirname(plan))
+    with open(plan, "w") as f:
+        f.write("plan\n")
+    root, manager = steps.open_manager(app)
+    library = os.path.join(app.support, "library.json")
+
+    def names(document, shortcuts=None):
+        return [(s.get("name"), names(document, s["target"].get("members", [])))
+                if s["target"].get("kind") == "group" else s.get("name")
+                for s in (document.get("shortcuts", []) if shortcuts is None else shortcuts)]
+
+    # An app: the list of apps walked with the arrows, and Return.
+    add_from_the_menu(manager, "An App…")
+    apps = A.window(root, "Add Apps")
+    A.activate_window(A.x_window_for(apps))
+    steps.tab_to(apps, "list item", None)
+    steps.tab_to(apps, "list item", "Quill Notes", key="Down")
+    A.keys("Return")
+    app.wait_for_file(library, lambda d: any(s.get("name") == "Quill Notes" and "quill-notes" in str(s.get("target"))
+                                             for s in d.get("shortcuts", [])), "the app")
+
+    # A file: GTK's chooser, by its location field.
+    A.activate_window(A.x_window_for(manager))
+    add_from_the_menu(manager, "A File or a Folder…")
+    choose_in_gtk_chooser(root, "Add Files", "~/Documents/Plan.txt")
+    document = app.wait_for_file(library, lambda d: any(s["target"].get("bookmark", {}).get("displayPath") == plan
+                                                        for s in d.get("shortcuts", [])), "the file")
+    file_name = names(document)[-1]
+
+    # A group: its editor opens on its name.
+    A.activate_window(A.x_window_for(manager))
+    add_from_the_menu(manager, "A Group")
+    steps.tab_to(manager, "text", "Name")
+    A.type_text("Reading")
+    wait_until(lambda: A.text_of(A.focused(manager)) == "Reading", "the name typed")
+    A.keys("Escape")
+    app.wait_for_file(library, lambda d: names(d) == ["Quill Notes", file_name, ("Reading", [])], "the group")
+
+    # Edit: into the outline, up its lines to the app's, Enter, a new name,
+    # Done.
+    steps.tab_to(manager, "list item", lambda name: name in ("Quill Notes", file_name, "Reading"))
+    steps.tab_to(manager, "list item", "Quill Notes", key="Up")
+    A.keys("Return")
+    steps.tab_to(manager, "text", "Name")
+    A.keys("ctrl+a")
+    A.type_text("Notes")
+    wait_until(lambda: A.text_of(A.focused(manager)) == "Notes", "the name typed")
+    steps.tab_to(manager, "button", "Done")
+    A.keys("Return")
+    app.wait_for_file(library, lambda d: names(d) == ["Notes", file_name, ("Reading", [])], "the new name")
+
+    # Move: down to the file's line, its context menu, Move to › Reading.
+    steps.wait_for_focus(manager, "list item", "Notes")
+    steps.tab_to(manager, "list item", file_name, key="Down")
+    A.keys("shift+F10")
+    steps.choose_in_menu(manager, "Move to")
+    steps.choose_in_menu(manager, "Reading")
+    app.wait_for_file(library, lambda d: names(d) == ["Notes", ("Reading", [file_name])], "the file in Reading")
+
+    # Delete: up to the group's line, Delete, and the question's Delete.
+    steps.wait_for_focus(manager, "list item", file_name)
+    steps.tab_to(manager, "list item", "Reading", key="Up")
+    A.keys("Delete")
+    question, _ = question_window(root, "Delete “Reading”?")
+    steps.tab_to(question, "button", "Delete")
+    A.keys("Return")
+    app.wait_for_file(library, lambda d: names(d) == ["Notes"], "the group deleted")
+
+    # A bar renamed from its menu: the name field takes the keys at once.
+    steps.tab_to(manager, "list item", "Work, showing", key="shift+Tab")
+    A.keys("shift+F10")
+    steps.choose_in_menu(manager, "Rename")
+    steps.wait_for_focus(manager, "text", "Bar name")
+    A.keys("ctrl+a")
+    A.type_text("Office")
+    A.keys("Return")
+    app.wait_for_file(app.library_path(), lambda d: [b["name"] for b in d.get("bars", [])] == ["Office"], "the new name")
+    steps.wait_for_focus(manager, "list item", "Office, showing")
+
 if __name__ == "__main__":
     run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only,
+         every_main_flow_of_a_bar_with_the_keyboard_only,
          delete_the_edited_line_then_pick_another_bar, escape_on_a_groups_delete_question], panel=True)

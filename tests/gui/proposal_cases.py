@@ -50,6 +50,22 @@ def only_the_checked_changes_land(context):
         answer = assistant.answer(call)
         assert '"status" : "declined"' in answer["content"][0]["text"], answer
         assert [bar["name"] for bar in app.read_json(app.library_path())["bars"]] == ["Work"]
+
+        # With the keyboard alone: Tab to a change, Space unchecks it, Tab
+        # to the button that applies the rest and Return.
+        call = assistant.call_tool("add_shortcuts", {"shortcuts": [link("News"), link("Mail")]})
+        review = review_screen(root, "Add 2 shortcuts")
+        A.activate_window(A.x_window_for(review))
+        mail = steps.tab_to(review, "check box", "Mail")
+        A.keys("space")
+        wait_until(lambda: not A.is_checked(mail), "Mail unchecked", 5)
+        steps.tab_to(review, "button", "Add 1")
+        A.keys("Return")
+        answer = assistant.answer(call)
+        assert '"status" : "applied"' in answer["content"][0]["text"], answer
+        app.wait_for_file(app.support + "/library.json",
+                          lambda d: sorted(s["name"] for s in d.get("shortcuts", [])) == ["Blog", "Docs", "News"],
+                          "News, not Mail")
     finally:
         assistant.close()
 

@@ -65,26 +65,81 @@ def recorder(manager, title):
     return A.find(row(manager, title), "button")  # the keys' button, before the one that clears them
 
 
-def every_setting_changed_and_kept_after_a_restart(context):
+class Pointer:
+    """Settings changed as a person with a mouse does: pages picked in the
+    sidebar, controls clicked."""
+
+    def page(self, manager, name):
+        steps.open_page(manager, name)
+
+    def switch(self, manager, title, on):
+        set_switch(manager, title, on)
+
+    def theme(self, manager, name):
+        choice = A.find(row(manager, "Theme"), "button", name)
+        A.click(choice)
+        return choice
+
+    def pick(self, manager, title, label):
+        steps.choose_in_dropdown(manager, picker(manager, title), label)
+
+    def record(self, manager, title, keys):
+        A.click(recorder(manager, title))
+        A.keys(keys)
+
+
+class Keyboard:
+    """Settings changed with the keyboard alone: the sidebar walked with the
+    arrows, each control reached with Tab and changed with Space, the
+    arrows or Return."""
+
+    def page(self, manager, name):
+        steps.tab_to(manager, "list item", lambda n: n == "Settings" or n.startswith("Work"))
+        steps.tab_to(manager, "list item", name, key="Up" if name == "Settings" else "Down")
+
+    def switch(self, manager, title, on):
+        control = steps.tab_to(manager, "check box", title)
+        if A.is_checked(control) != on:
+            A.keys("space")
+            wait_until(lambda: A.is_checked(control) == on, "%r %s" % (title, "on" if on else "off"), 5)
+
+    def theme(self, manager, name):
+        choice = steps.tab_to(manager, "button", name, inside=row(manager, "Theme"))
+        A.keys("space")
+        return choice
+
+    def pick(self, manager, title, label):
+        steps.tab_to(manager, "button", None, inside=picker(manager, title))
+        steps.choose_in_dropdown(manager, picker(manager, title), label, open_with_keys=True)
+
+    def record(self, manager, title, keys):
+        steps.tab_to(manager, "button", None, inside=recorder(manager, title))
+        A.keys("Return")
+        wait_until(lambda: "Press keys…" in steps.labels_in(row(manager, title)), "the recorder listening", 5)
+        A.keys(keys)
+
+
+def every_setting_changed_and_kept_after_a_restart(context, way):
     app = context.app(settings=steps.SEEN, files=steps.one_bar())
     _, manager = steps.open_manager(app)
 
-    steps.open_page(manager, "Settings")
-    for title, on in SWITCHES.items():
-        set_switch(manager, title, on)
-    dark = A.find(row(manager, "Theme"), "button", "Dark")
-    A.click(dark)
+    # In the page's order, so that the keyboard goes forward through it.
+    way.page(manager, "Settings")
+    way.switch(manager, "Launch at login", SWITCHES["Launch at login"])
+    dark = way.theme(manager, "Dark")
     wait_until(lambda: A.is_checked(dark), "the Dark theme chosen", 5)
-    for title, label in PICKERS.items():
-        steps.choose_in_dropdown(manager, picker(manager, title), label)
     for title, (keys, shown) in HOT_KEYS.items():
-        A.click(recorder(manager, title))
-        A.keys(keys)
+        way.record(manager, title, keys)
         wait_until(lambda: shown in steps.labels_in(row(manager, title)), "%r recorded" % shown, 5)
+    way.pick(manager, "Number keys", PICKERS["Number keys"])
+    for title in ("Scroll to switch bars", "Block ads and trackers"):
+        way.switch(manager, title, SWITCHES[title])
+    way.pick(manager, "Links that open a new window", PICKERS["Links that open a new window"])
+    way.switch(manager, "Ask where to save downloads", SWITCHES["Ask where to save downloads"])
 
-    steps.open_page(manager, "Advanced")
-    set_switch(manager, "Let an assistant connect", True)
-    set_switch(manager, "Let it propose changes and act", False)
+    way.page(manager, "Advanced")
+    way.switch(manager, "Let an assistant connect", True)
+    way.switch(manager, "Let it propose changes and act", False)
 
     def all_stored(document):
         return all(document.get(key) == value for key, value in STORED.items()) \
@@ -111,5 +166,14 @@ def every_setting_changed_and_kept_after_a_restart(context):
     assert all(again.get(key) == value for key, value in stored.items()), again
 
 
+def every_setting_changed_with_the_pointer_and_kept_after_a_restart(context):
+    every_setting_changed_and_kept_after_a_restart(context, Pointer())
+
+
+def every_setting_changed_with_the_keyboard_and_kept_after_a_restart(context):
+    every_setting_changed_and_kept_after_a_restart(context, Keyboard())
+
+
 if __name__ == "__main__":
-    run([every_setting_changed_and_kept_after_a_restart])
+    run([every_setting_changed_with_the_pointer_and_kept_after_a_restart,
+         every_setting_changed_with_the_keyboard_and_kept_after_a_restart])

@@ -38,13 +38,18 @@ def wait_for_focus(window, role, name, what=None):
                       what or "the focus on %s %r" % (role, name), 5)
 
 
-def tab_to(window, role, name, key="Tab", limit=40):
-    """Presses Tab (or key) until the focus is on that control, as a person
-    listening to each stop does; fails if it never gets there."""
+def tab_to(window, role, name, key="Tab", limit=40, inside=None):
+    """Presses Tab (or key) until the focus is on that control (inside that
+    node, when given), as a person listening to each stop does; fails if it
+    never gets there."""
+    def there(node):
+        if node is None or not A.matches(node, role, name):
+            return False
+        return inside is None or A.is_inside(node, inside)
     stops = []
     for _ in range(limit):
         now = A.focused(window)
-        if now is not None and A.matches(now, role, name):
+        if there(now):
             return now
         stops.append(describe(now))
         A.keys(key)
@@ -105,10 +110,14 @@ def labels_in(node):
     return [n.name for n in A.walk(node) if A.matches(n, "label", None)]
 
 
-def choose_in_dropdown(window, picker, label, limit=12):
-    """Opens a picker with a click and walks its list with the arrows to the
-    entry that reads label; Return takes it."""
-    A.click(picker)
+def choose_in_dropdown(window, picker, label, limit=12, open_with_keys=False):
+    """Opens a picker with a click (or, when it has the focus, with Space)
+    and walks its list with the arrows to the entry that reads label; Return
+    takes it."""
+    if open_with_keys:
+        A.keys("space")
+    else:
+        A.click(picker)
     for key in ["Up"] * limit + ["Down"] * limit:
         now = A.focused(window)
         if now is not None and A.matches(now, "list item", None) and label in labels_in(now):

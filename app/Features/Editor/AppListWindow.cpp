@@ -1,6 +1,7 @@
 #include "Features/Editor/AppListWindow.hpp"
 
 #include "Platform/AppInfo.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "Support/PlainText.hpp"
 
 #include <gtkmm/box.h>
@@ -70,6 +71,13 @@ AppListWindow::AppListWindow(const std::string& message, std::vector<InstalledAp
         if (auto icon = icons_(app.bundleID)) image->set(icon);
         else image->set_from_icon_name("application-x-executable");
         name->set_text(PlainText::forDisplay(app.name));
+        // The list's own row takes the focus as the arrows walk the list.
+        if (Gtk::Widget* holder = row->get_parent()) AccessibleNames::name(*holder, PlainText::forDisplay(app.name));
+    });
+    // Return on a line adds what is chosen, as the Add button (the
+    // window's default, which the list would otherwise keep it from) does.
+    list_.signal_activate().connect([this](guint) {
+        if (add_.is_sensitive()) answer(chosen());
     });
     list_.set_model(selection_);
     list_.set_factory(factory);

@@ -72,6 +72,12 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
         button->set_valign(Gtk::Align::CENTER);
         append(*button);
     }
+    // The line takes the focus, not its buttons: the keys do what they do
+    // (Enter edits, Delete deletes, Left and Right fold, the context menu
+    // shows or hides it in the panel).
+    for (Gtk::Widget* button : std::initializer_list<Gtk::Widget*>{&dot_, &inMenuBar_, &edit_, &trash_}) {
+        button->set_focusable(false);
+    }
     edit_.signal_clicked().connect([this] {
         std::optional<Shortcut> current = owner_.store_.library().find(id_);
         if (current && owner_.onEdit) owner_.onEdit(*current, place_.parent, EditorOpening::plain);
@@ -308,6 +314,9 @@ void BarContentsView::showContextMenu(const Shortcut& shortcut, const Library::O
     double atX = x;
     double atY = y;
     at.translate_coordinates(*this, x, y, atX, atY);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].row.id == shortcut.id) menuLine_ = std::pair{shortcut.id, i};
+    }
     menu_.set_menu_model(contextMenu(shortcut, row));
     menu_.set_pointing_to(Gdk::Rectangle(static_cast<int>(atX), static_cast<int>(atY), 1, 1));
     menu_.popup();

@@ -61,6 +61,19 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
     append(content_);
     menu_.set_parent(*this);
     menu_.set_has_arrow(false);
+    // GTK 4.8 leaves the window's focus in a closed menu (one whose
+    // submenu was walked), where Tab and the arrows no longer move it: it
+    // goes back to the line the menu was about, or the one in its place.
+    menu_.signal_closed().connect([this] {
+        auto* window = dynamic_cast<Gtk::Window*>(get_root());
+        Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+        if (!menuLine_ || (focus && !focus->is_ancestor(menu_) && focus->get_mapped())) return;
+        const auto [id, at] = *menuLine_;
+        menuLine_.reset();
+        if (lines_.empty()) return;
+        auto now = std::find_if(lines_.begin(), lines_.end(), [&](const BarOutline::Line& line) { return line.row.id == id; });
+        focusLine(now != lines_.end() ? id : lines_[std::min(at, lines_.size() - 1)].row.id);
+    });
 
     // The rows name accounts too.
     for (sigc::signal<void()>* changed : {&store_.libraryChanged(), &store_.sessionsChanged(), &store_.heldChanged(),
@@ -267,6 +280,28 @@ void BarContentsView::buildOutline() {
                   " outline-offset: -2px; }");
     // Enter opens the line's editor, as picking it does.
     list_.signal_activate().connect([this](guint position) { openLine(position); });
+    // The outline is one Tab stop walked with the arrows (GTK 4.8's list
+    // would stop at every line), and a group's line folds with Left and
+    // Right or minus and plus, as in GTK's tree lists.
+    auto walking = Gtk::EventControllerKey::create();
+    walking->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    walking->signal_key_pressed().connect(
+        [this](guint key, guint, Gdk::ModifierType state) {
+            if (key == GDK_KEY_Tab || key == GDK_KEY_KP_Tab || key == GDK_KEY_ISO_Left_Tab) {
+                return leaveOutline(key == GDK_KEY_ISO_Left_Tab ||
+                                    (state & Gdk::ModifierType::SHIFT_MASK) == Gdk::ModifierType::SHIFT_MASK);
+            }
+            const bool opens = key == GDK_KEY_Right || key == GDK_KEY_KP_Right || key == GDK_KEY_plus || key == GDK_KEY_KP_Add;
+            const bool closes = key == GDK_KEY_Left || key == GDK_KEY_KP_Left || key == GDK_KEY_minus || key == GDK_KEY_KP_Subtract;
+            if ((!opens && !closes) || BarOutline::isSearching(search_)) return false;
+            Glib::RefPtr<Item> item = keyedItem();
+            std::optional<Shortcut> shortcut = item ? store_.library().find(item->line.row.id) : std::nullopt;
+            if (!shortcut || shortcut->target.kind() != Target::Kind::group) return false;
+            setExpanded(shortcut->id, opens);
+            return true;
+        },
+        false);
+    list_.add_controller(walking);
     // Delete removes the selected line, asking first where a click on its
     // trash would.
     auto keys = Gtk::EventControllerKey::create();
@@ -298,6 +333,17 @@ void BarContentsView::buildOutline() {
     scroller_.set_child(list_);
     // Below the last line: the end of the outline.
     addDropTarget(scroller_, [this](double) { return static_cast<std::int64_t>(lines_.size()); });
+}
+
+bool BarContentsView::leaveOutline(bool backward) {
+    auto* window = dynamic_cast<Gtk::Window*>(get_root());
+    if (!window) return false;
+    // Unfocusable for the moment, the list is passed over and the focus
+    // goes to the area after (or before) it, wrapping round the window.
+    list_.set_can_focus(false);
+    const bool moved = window->child_focus(backward ? Gtk::DirectionType::TAB_BACKWARD : Gtk::DirectionType::TAB_FORWARD);
+    list_.set_can_focus(true);
+    return moved;
 }
 
 Glib::RefPtr<BarContentsView::Item> BarContentsView::keyedItem() const {
@@ -411,8 +457,11 @@ void BarContentsView::move(const Shortcut& shortcut, std::optional<ID<Shortcut>>
     const Library& library = store_.library();
     const std::int64_t index =
         static_cast<std::int64_t>(into ? library.members(*into).size() : library.shortcuts.size());
+    // The group opens first, so the moved line stays in view all the way
+    // and the keyboard's focus follows it.
+    const bool opened = into && expanded_.insert(*into).second;
     store_.mutate([&](Library& edited) { edited.move(shortcut.id, Library::OutlineDestination(into, index)); });
-    if (into) setExpanded(*into, true);
+    if (opened) redraw();
 }
 
 void BarContentsView::setSearch(const std::string& text) {
@@ -467,6 +516,13 @@ void BarContentsView::redraw() {
     toolbar_.set_sensitive(!held);
     if (held) showDamage();
     content_.set_visible_child(held ? "damaged" : empty ? "empty" : "outline");
+    // The line the keyboard is on, found again once the lines change (a
+    // line moved or deleted would leave the focus nowhere).
+    std::optional<ID<Shortcut>> keyed = keyedLine();
+    std::size_t keyedAt = 0;
+    for (std::size_t i = 0; keyed && i < lines_.size(); ++i) {
+        if (lines_[i].row.id == *keyed) keyedAt = i;
+    }
     lines_ = BarOutline::lines(library, expanded_, search_);
     // GTK 4.8's list makes a new row for every new item it shows and drops
     // the row of every item that goes, which costs far more than showing a
@@ -515,6 +571,28 @@ void BarContentsView::redraw() {
         if (item->row && item->boundIn != redraws_) item->row->show(item->line);
     }
     followEditing();
+    if (keyed && !lines_.empty()) {
+        auto now = std::find_if(lines_.begin(), lines_.end(), [&](const BarOutline::Line& line) { return line.row.id == *keyed; });
+        // Gone from view: the line now in its place, or the last.
+        const ID<Shortcut> id = now != lines_.end() ? *keyed : lines_[std::min(keyedAt, lines_.size() - 1)].row.id;
+        focusLine(id);
+    }
+}
+
+std::optional<ID<Shortcut>> BarContentsView::keyedLine() {
+    auto* window = dynamic_cast<Gtk::Window*>(get_root());
+    Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+    if (!focus || !focus->is_ancestor(list_)) return std::nullopt;
+    for (const auto& [id, item] : items_) {
+        Gtk::Widget* holder = item->row ? item->row->get_parent() : nullptr;
+        if (holder && (focus == holder || focus->is_ancestor(*holder))) return id;
+    }
+    return std::nullopt;
+}
+
+void BarContentsView::focusLine(ID<Shortcut> id) {
+    if (keyedLine() == id) return;
+    if (Gtk::Widget* row = rowFor(id); row && row->get_parent()) row->get_parent()->grab_focus();
 }
 
 void BarContentsView::followEditing() {

@@ -146,6 +146,11 @@ public:
     class RowView;
 
 private:
+    // Moves the focus from the outline to the next area, or the one before.
+    bool leaveOutline(bool backward);
+    // The line the keyboard focus is on, and putting it on a line.
+    std::optional<ID<Shortcut>> keyedLine();
+    void focusLine(ID<Shortcut> id);
     // Opens the editor on the line at the position.
     void openLine(guint position);
     class Item;
@@ -205,6 +210,8 @@ private:
     // The delete question on screen; answers after the view is gone are dropped.
     Dialogs::Shown question_;
     std::vector<sigc::connection> connections_;
+    // The line whose context menu shows, and its place then.
+    std::optional<std::pair<ID<Shortcut>, std::size_t>> menuLine_;
     Lifetime life_;
 };
 

@@ -163,6 +163,18 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
     insert_action_group("session", sessionActions_);
     menu_.set_parent(*this);
     menu_.set_has_arrow(false);
+    // GTK 4.8 leaves the window's focus in a closed menu, where no key moves
+    // it: a name field the menu opened takes it, else the row it was about.
+    menu_.signal_closed().connect([this] {
+        auto* window = dynamic_cast<Gtk::Window*>(get_root());
+        Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+        if (focus && !focus->is_ancestor(menu_) && focus->get_mapped()) return;
+        if (nameField_) {
+            nameField_->grab_focus();
+        } else if (Gtk::ListBoxRow* selected = list_.get_selected_row()) {
+            selected->grab_focus();
+        }
+    });
 
     for (sigc::signal<void()>* changed : {&store_.barsChanged(), &store_.sessionsChanged()}) {
         connections_.push_back(changed->connect(sigc::mem_fun(*this, &ManagerSidebar::rebuild)));
@@ -471,6 +483,8 @@ void ManagerSidebar::openRename(const ManagerSelection& row, std::string current
                                 SidebarRules::RenameField::Rename rename) {
     rename_.begin(row, std::move(current), std::move(rename));
     rebuild();
+    // The person is about to type the name, whatever had the focus.
+    if (nameField_) nameField_->grab_focus();
 }
 
 void ManagerSidebar::perform(SessionAction action, ID<Session> session) {

@@ -38,6 +38,23 @@ namespace vellquin {
 
 namespace {
 
+// The focus given to a line (the list gives it as Tab enters and as the
+// arrows move) goes to the first control in it: GTK 4.8's list gives it to
+// the line's box, which took none, and the keyboard never reached the
+// checkboxes.
+class ReviewCell : public Gtk::Box {
+protected:
+    bool grab_focus_vfunc() override { return focusFirstIn(*this); }
+
+private:
+    static bool focusFirstIn(Gtk::Widget& at) {
+        for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) {
+            if (child->grab_focus() || focusFirstIn(*child)) return true;
+        }
+        return false;
+    }
+};
+
 void installReviewStyle() {
     AppStyle::add(".verdict-badge { font-size: smaller; font-weight: 500; padding: 2px 7px; border-radius: 999px; }"
                   ".verdict-green { color: #2ec27e; background-color: alpha(#2ec27e, 0.18); }"
@@ -593,12 +610,12 @@ void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
     while (Gtk::Widget* child = cell.get_first_child()) cell.remove(*child);
     Gtk::Widget* line = lineWidget(position);
     const bool editing = line && line->has_css_class("review-editing");
+    Gtk::CheckButton* check = nullptr;
     if (line) {
         if (editing) line->remove_css_class("review-editing");
         line->set_hexpand(true);
         cell.append(*line);
         // The checkbox is named by the line's first text.
-        Gtk::CheckButton* check = nullptr;
         Gtk::Label* name = nullptr;
         std::function<void(Gtk::Widget&)> find = [&](Gtk::Widget& at) {
             if (!check) check = dynamic_cast<Gtk::CheckButton*>(&at);
@@ -609,8 +626,22 @@ void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
         if (check && name) AccessibleNames::labelledBy(*check, *name);
     }
     if (Gtk::Widget* row = cell.get_parent()) {
-        // The row does nothing of its own: the focus goes to its checkbox.
-        row->set_focusable(false);
+        // A change's row does nothing of its own: the focus goes to its
+        // checkbox. A heading's row takes it, read by its text: GTK 4.8's
+        // list enters at its first line, and one that took no focus left
+        // the keyboard on the scroller, never in the list.
+        row->set_focusable(line && !check);
+        if (line && !check) {
+            std::string heading;
+            std::function<void(Gtk::Widget&)> read = [&](Gtk::Widget& at) {
+                if (auto* label = dynamic_cast<Gtk::Label*>(&at); label && !label->get_text().empty()) {
+                    heading += (heading.empty() ? "" : " ") + label->get_text().raw();
+                }
+                for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) read(*child);
+            };
+            read(*line);
+            AccessibleNames::name(*row, heading);
+        }
         if (editing) row->add_css_class("review-editing");
         else row->remove_css_class("review-editing");
     }
@@ -622,7 +653,7 @@ void ProposalReviewView::makeList() {
     factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
         item->set_activatable(false);
         item->set_selectable(false);
-        auto* cell = Gtk::make_managed<Gtk::Box>();
+        auto* cell = Gtk::make_managed<ReviewCell>();
         // Clear of the Manager's divider: its handle takes presses some
         // pixels to either side, and a checkbox there never got its click.
         cell->set_margin_start(18);
@@ -634,6 +665,11 @@ void ProposalReviewView::makeList() {
         if (!cell) return;
         boundCells_[cell] = item->get_position();
         fillCell(*cell, item->get_position());
+        // GTK 4.8's list enters at its first line and gives up when that
+        // line takes no focus: a heading's line takes it (a line of a list
+        // that selects nothing, this marks nothing).
+        Gtk::Widget* parent = cell->get_parent();
+        item->set_selectable(parent && parent->get_focusable());
     });
     factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
         auto* cell = dynamic_cast<Gtk::Box*>(item->get_child());

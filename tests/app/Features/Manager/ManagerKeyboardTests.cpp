@@ -209,3 +209,38 @@ TEST_F(ManagerKeyboardTest, TheMenuKeyOpensARowsContextMenu) {
         EXPECT_TRUE(iterateUntil([&] { return !menuShows(root); }));
     }
 }
+
+TEST_F(ManagerKeyboardTest, TheOutlineIsOneTabStopAndItsLinesKeepTheFocusThroughTheirMenu) {
+    GtkWidget* work = find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Work, showing");
+    ASSERT_NE(work, nullptr);
+    gtk_widget_grab_focus(work);
+    // Sidebar → Add → search → Import → the first line, then out of the
+    // outline past its lines and their buttons, and back onto the line.
+    ASSERT_TRUE(keys("Tab Tab Tab Tab"));
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Mail"));
+    ASSERT_TRUE(keys("Tab"));
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Work, showing"));
+    ASSERT_TRUE(keys("shift+Tab"));
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Mail"));
+
+    // Right opens the group under the arrows' line, Left closes it.
+    ASSERT_TRUE(keys("Down Right"));
+    EXPECT_TRUE(iterateUntil([&] { return find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Calc") != nullptr; }));
+    ASSERT_TRUE(keys("Left"));
+    EXPECT_TRUE(iterateUntil([&] { return find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Calc") == nullptr; }));
+
+    // Move to › Tools from the line's menu: the line lands in the group and
+    // keeps the focus, so the keys go on from it.
+    ASSERT_TRUE(keys("Up"));
+    ASSERT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Mail"));
+    ASSERT_TRUE(keys("shift+F10 Down Down Return Down Return"));
+    ASSERT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return store->library().parent(mail.id).has_value();
+    }));
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Mail"));
+    // Deleted with its key, the focus goes on to a line beside it.
+    ASSERT_TRUE(keys("Delete"));
+    ASSERT_TRUE(iterateUntil([&] { return !store->library().find(mail.id); }));
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Calc"));
+}

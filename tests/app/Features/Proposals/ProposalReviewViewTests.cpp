@@ -12,6 +12,7 @@
 #include "app/Features/Opening/OpeningFakes.hpp"
 
 #include "app/UI/AccessibleTree.hpp"
+#include "app/UI/KeyInput.hpp"
 #include "app/Features/Proposals/TwoBarStore.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 
@@ -294,6 +295,35 @@ TEST_F(ReviewViewTest, ALargeProposalMakesWidgetsOnlyForTheLinesInViewAndKeepsIt
     EXPECT_TRUE(showsText(*view, "9999 to add, 1 left out."));
     EXPECT_NEAR(scroll->get_value(), 5000, 50);
     EXPECT_LT(checks().size(), 500u);
+}
+
+TEST_F(ReviewViewTest, TheKeyboardReachesEachChangesCheckboxAndAppliesTheRest) {
+    inbox.present(adding({proposed(web(30, "Docs")), proposed(web(31, "Wiki"))}), std::nullopt, *store,
+                  [this](ProposalInbox::Decision decision) { heard.push_back(std::move(decision)); });
+    settle();
+    ASSERT_TRUE(iterateUntil([&] { return window->is_active(); })) << "the window never took the focus";
+    const auto focusOnCheck = [&](const char* name) {
+        return iterateUntil([&] {
+            executor.runPending();
+            return focusIsOn(*window, GTK_ACCESSIBLE_ROLE_CHECKBOX, name);
+        }, std::chrono::seconds(2));
+    };
+    // Into the list with Tab, onto the first change's checkbox; down it
+    // with the arrows, Space unchecks, and Tab goes on to the buttons.
+    ASSERT_TRUE(pressKeys(*window, "Tab"));
+    EXPECT_TRUE(focusOnCheck("Docs"));
+    ASSERT_TRUE(pressKeys(*window, "Down"));
+    EXPECT_TRUE(focusOnCheck("Wiki"));
+    ASSERT_TRUE(pressKeys(*window, "space"));
+    settle();
+    ASSERT_NE(view->applyButton(), nullptr);
+    EXPECT_EQ(view->applyButton()->get_label(), "Add 1");
+    ASSERT_TRUE(pressKeys(*window, "Tab Tab"));
+    EXPECT_TRUE(iterateUntil([&] { return focusIsOn(*window, GTK_ACCESSIBLE_ROLE_BUTTON, "Add 1"); }));
+    ASSERT_TRUE(pressKeys(*window, "Return"));
+    settle();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].leftOut, std::vector<std::string>{"Wiki"});
 }
 
 // An inbox that reads on its worker, under a screen of its own: the screen
