@@ -32,12 +32,7 @@ def add_a_link_with_the_keyboard_only(context):
     # The editor opens with the focus in its Address field.
     steps.wait_for_focus(manager, "text", "Address")
     A.type_text("https://example.org/news")
-    steps.tab_to(manager, "text", "Name")
-    A.keys("ctrl+a")
-    A.type_text("Morning News")
-    wait_until(lambda: A.text_of(A.focused(manager)) == "Morning News", "the name typed")
-    steps.tab_to(manager, "button", "Done")
-    A.keys("Return")
+    steps.name_it_and_finish(manager, "Morning News")
 
     def saved(document):
         return any(s.get("name") == "Morning News" and "example.org/news" in str(s.get("target"))
@@ -243,12 +238,7 @@ def every_main_flow_of_a_bar_with_the_keyboard_only(context):
     steps.tab_to(manager, "list item", lambda name: name in ("Quill Notes", file_name, "Reading"))
     steps.tab_to(manager, "list item", "Quill Notes", key="Up")
     A.keys("Return")
-    steps.tab_to(manager, "text", "Name")
-    A.keys("ctrl+a")
-    A.type_text("Notes")
-    wait_until(lambda: A.text_of(A.focused(manager)) == "Notes", "the name typed")
-    steps.tab_to(manager, "button", "Done")
-    A.keys("Return")
+    steps.name_it_and_finish(manager, "Notes")
     app.wait_for_file(library, lambda d: names(d) == ["Notes", file_name, ("Reading", [])], "the new name")
 
     # Move: down to the file's line, its context menu, Move to › Reading.

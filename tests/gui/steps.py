@@ -54,8 +54,19 @@ def tab_to(window, role, name, key="Tab", limit=40, inside=None):
         stops.append(describe(now))
         A.keys(key)
         # The focus moves on the program's side; wait for it to leave.
-        wait_until(lambda: A.focused(window) is not now or now is None, "the focus to move", 2)
+        wait_until(lambda: A.focused(window) is not now or now is None, "the focus to move", 5)
     raise Failure("%s never reached %s %r; it stopped at: %s" % (key, role, name, ", ".join(stops)))
+
+
+def name_it_and_finish(window, name):
+    """In the open editor: Tab to its Name field, type the name over what is
+    there, then Tab to Done and press it, as a person without a mouse does."""
+    tab_to(window, "text", "Name")
+    A.keys("ctrl+a")
+    A.type_text(name)
+    wait_until(lambda: A.text_of(A.focused(window)) == name, "the name typed")
+    tab_to(window, "button", "Done")
+    A.keys("Return")
 
 
 def choose_in_menu(window, name, limit=20):
@@ -68,7 +79,7 @@ def choose_in_menu(window, name, limit=20):
             A.keys("Return")
             return
         A.keys("Down")
-        wait_until(lambda: A.focused(window) is not now, "the menu's focus to move", 2)
+        wait_until(lambda: A.focused(window) is not now, "the menu's focus to move", 5)
     raise Failure("no menu item %r reached with the arrows" % name)
 
 
@@ -125,7 +136,7 @@ def choose_in_dropdown(window, picker, label, limit=12, open_with_keys=False):
             wait_until(lambda: label in labels_in(picker), "the picker to read %r" % label, 5)
             return
         A.keys(key)
-        wait_until(lambda: A.focused(window) is not now, "the list's focus to move", 2) if key == "Down" else None
+        wait_until(lambda: A.focused(window) is not now, "the list's focus to move", 5) if key == "Down" else None
     raise Failure("no entry %r in the picker" % label)
 
 

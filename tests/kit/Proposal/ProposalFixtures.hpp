@@ -31,6 +31,30 @@ inline URLTarget page(const char* address) {
     return URLTarget{.url = *URL::parse(address)};
 }
 
+// A page with every field the portable shape writes set away from its
+// default, for the writers' byte-for-byte cases.
+inline URLTarget everyFieldSet(const char* address, double zoom) {
+    URLTarget everything = page(address);
+    everything.templateAddress = "https://a.example/{name}";
+    everything.openMode = OpenMode::window;
+    everything.sessionID = id<Session>(9);
+    everything.browserBundleID = "org.example.Browser";
+    everything.userAgent = BrowserAgent::custom;
+    everything.customUserAgent = "Agent/1";
+    everything.pageAppearance = PageAppearance::forcedDark;
+    everything.newWindowLinks = NewWindowLinks::browser;
+    everything.pageZoom = zoom;
+    everything.blocksAds = false;
+    everything.popoverSize = ContentSize{400, 500};
+    everything.windowSize = ContentSize{800, 600};
+    everything.lastVisitedURL = URL::parse("https://a.example/b");
+    everything.isPrivate = true;
+    everything.staysOnTop = true;
+    everything.reloadsOnOpen = true;
+    everything.keepsPlaying = true;
+    return everything;
+}
+
 inline Shortcut web(int n, std::string name, const char* address = "https://example.org/") {
     return Shortcut(id(n), std::move(name), Target::url(page(address)));
 }

@@ -18,24 +18,7 @@ namespace {
 // Every kind and field the portable shape writes, texts the writers escape
 // or mend, and groups three deep.
 Library awkwardLibrary() {
-    URLTarget everything = page("https://a.example/x/y?q=\"1\"&r=\\");
-    everything.templateAddress = "https://a.example/{name}";
-    everything.openMode = OpenMode::window;
-    everything.sessionID = id<Session>(9);
-    everything.browserBundleID = "org.example.Browser";
-    everything.userAgent = BrowserAgent::custom;
-    everything.customUserAgent = "Agent/1";
-    everything.pageAppearance = PageAppearance::forcedDark;
-    everything.newWindowLinks = NewWindowLinks::browser;
-    everything.pageZoom = 1.1;
-    everything.blocksAds = false;
-    everything.popoverSize = ContentSize{400, 500};
-    everything.windowSize = ContentSize{800, 600};
-    everything.lastVisitedURL = URL::parse("https://a.example/b");
-    everything.isPrivate = true;
-    everything.staysOnTop = true;
-    everything.reloadsOnOpen = true;
-    everything.keepsPlaying = true;
+    URLTarget everything = everyFieldSet("https://a.example/x/y?q=\"1\"&r=\\", 1.1);
     URLTarget oddZoom = page("https://b.example/");
     oddZoom.pageZoom = std::numeric_limits<double>::infinity();
     oddZoom.openMode = OpenMode::popover;
