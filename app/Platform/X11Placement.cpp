@@ -321,6 +321,18 @@ std::optional<X11Placement::Point> X11Placement::origin(Gtk::Window& window) {
     return Point{x, y};
 }
 
+std::optional<X11Placement::Rect> X11Placement::serverGeometry(Gtk::Window& window) {
+    GdkDisplay* gdkDisplay = window.get_display()->gobj();
+    Display* display = xDisplay(gdkDisplay);
+    GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
+    if (display == nullptr || surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return std::nullopt;
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    XWindowAttributes attributes{};
+    const bool known = XGetWindowAttributes(display, gdk_x11_surface_get_xid(surface), &attributes) != 0;
+    if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0 || !known) return std::nullopt;
+    return Rect{attributes.x, attributes.y, attributes.width, attributes.height};
+}
+
 bool X11Placement::setKeepAbove(Gtk::Window& window, bool on) {
     GdkDisplay* gdkDisplay = window.get_display()->gobj();
     Display* display = xDisplay(gdkDisplay);

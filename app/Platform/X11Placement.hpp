@@ -59,6 +59,9 @@ struct X11Placement {
     // The shown window's top-left corner on the screen; nothing when it is
     // not shown or not on X11.
     static std::optional<Point> origin(Gtk::Window& window);
+    // The window's size as the X server has it now: GDK takes a new size in
+    // on its next frame, so a size read right after a resize is the old one.
+    static std::optional<Rect> serverGeometry(Gtk::Window& window);
     // Moves the shown window's top-left corner to the point, kept inside
     // the work area; false when it is not shown or not on X11.
     static bool moveTo(Gtk::Window& window, Point at);

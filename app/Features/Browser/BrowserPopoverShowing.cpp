@@ -187,14 +187,14 @@ void BrowserPopoverController::noteShownVisit() {
 
 void BrowserPopoverController::noteShownSize() {
     if (!shownShortcutID_ || !sizeBeforeDrag_) return;
-    // The window's size as X last told it, less what the window holds
-    // around the page: the layout follows a resize a frame later, and a
-    // close right after the drag would write the size half way through it.
+    // The window's size as the X server has it, less what the window holds
+    // around the page: GTK takes a resize in on its next frame, and a close
+    // right after the drag would write the size half way through it.
     int width = content_.get_width();
     int height = content_.get_height();
-    if (auto surface = window_.get_surface()) {
-        width = surface->get_width() - (window_.get_width() - content_.get_width());
-        height = surface->get_height() - (window_.get_height() - content_.get_height());
+    if (std::optional<X11Placement::Rect> server = X11Placement::serverGeometry(window_)) {
+        width = server->width - (window_.get_width() - content_.get_width());
+        height = server->height - (window_.get_height() - content_.get_height());
     }
     const ContentSize now(width, height);
     if (now != *sizeBeforeDrag_ && now.width > 0 && now.height > 0) {
