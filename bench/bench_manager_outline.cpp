@@ -98,6 +98,18 @@ void untilPainted(Gtk::Window& window) {
 // A bar of n shortcuts in groups of 20, all open, with its icons: each
 // keystroke of a search typed letter by letter into the field, to the
 // updated list's frame.
+// The anchor's rows: a label showing the model's string, nothing more.
+Glib::RefPtr<Gtk::SignalListItemFactory> plainLabelFactory() {
+    auto factory = Gtk::SignalListItemFactory::create();
+    factory->signal_setup().connect(
+        [](const Glib::RefPtr<Gtk::ListItem>& item) { item->set_child(*Gtk::make_managed<Gtk::Label>()); });
+    factory->signal_bind().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
+        auto text = std::dynamic_pointer_cast<Gtk::StringObject>(item->get_item());
+        if (auto* label = dynamic_cast<Gtk::Label*>(item->get_child()); label && text) label->set_text(text->get_string());
+    });
+    return factory;
+}
+
 void BM_OutlineRedrawnPerKeystroke(benchmark::State& state) {
     if (!displayReady(state)) return;
     OutlineFixture fixture(bench::largeLibrary(int(state.range(0))));
@@ -169,13 +181,7 @@ void BM_PlainListViewShownToFirstFrame(benchmark::State& state) {
     untilPainted(window);
     for (auto _ : state) {
         auto model = Gtk::StringList::create(names);
-        auto factory = Gtk::SignalListItemFactory::create();
-        factory->signal_setup().connect(
-            [](const Glib::RefPtr<Gtk::ListItem>& item) { item->set_child(*Gtk::make_managed<Gtk::Label>()); });
-        factory->signal_bind().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
-            auto text = std::dynamic_pointer_cast<Gtk::StringObject>(item->get_item());
-            if (auto* label = dynamic_cast<Gtk::Label*>(item->get_child()); label && text) label->set_text(text->get_string());
-        });
+        auto factory = plainLabelFactory();
         auto* list = Gtk::make_managed<Gtk::ListView>(Gtk::NoSelection::create(model), factory);
         auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
         scroller->set_child(*list);
@@ -338,13 +344,7 @@ void BM_PlainListViewScrolledWhole(benchmark::State& state) {
     if (!displayReady(state)) return;
     std::vector<Glib::ustring> names;
     for (int i = 0; i < state.range(0); ++i) names.push_back("Page " + std::to_string(i));
-    auto factory = Gtk::SignalListItemFactory::create();
-    factory->signal_setup().connect(
-        [](const Glib::RefPtr<Gtk::ListItem>& item) { item->set_child(*Gtk::make_managed<Gtk::Label>()); });
-    factory->signal_bind().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
-        auto text = std::dynamic_pointer_cast<Gtk::StringObject>(item->get_item());
-        if (auto* label = dynamic_cast<Gtk::Label*>(item->get_child()); label && text) label->set_text(text->get_string());
-    });
+    auto factory = plainLabelFactory();
     auto* list = Gtk::make_managed<Gtk::ListView>(Gtk::NoSelection::create(Gtk::StringList::create(names)), factory);
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_child(*list);
