@@ -11,13 +11,13 @@
 
 namespace vellquin {
 
-void redrawOnThemeChange(Gtk::DrawingArea& area) {
+void redrawOnThemeChange(Gtk::Widget& widget) {
     auto settings = Gtk::Settings::get_default();
     if (!settings) return;
-    // The area is trackable: the connections end with it.
+    // The widget is trackable: the connections end with it.
     settings->property_gtk_application_prefer_dark_theme().signal_changed().connect(
-        sigc::mem_fun(area, &Gtk::DrawingArea::queue_draw));
-    settings->property_gtk_theme_name().signal_changed().connect(sigc::mem_fun(area, &Gtk::DrawingArea::queue_draw));
+        sigc::mem_fun(widget, &Gtk::Widget::queue_draw));
+    settings->property_gtk_theme_name().signal_changed().connect(sigc::mem_fun(widget, &Gtk::Widget::queue_draw));
 }
 
 SymbolImage::SymbolImage(std::string name, double side, double frameWidth) : name_(std::move(name)), side_(side) {
@@ -56,11 +56,16 @@ Cairo::RefPtr<Cairo::ImageSurface> coverage(const std::string& name, double side
 } // namespace
 
 void SymbolImage::draw(const Cairo::RefPtr<Cairo::Context>& context, int width, int height) {
+    paint(context, *this, name_, side_, width, height);
+}
+
+void SymbolImage::paint(const Cairo::RefPtr<Cairo::Context>& context, Gtk::Widget& widget, const std::string& name,
+                        double side, int width, int height) {
     if (width <= 0 || height <= 0) return;
     // The coverage masks the text colour.
-    const Gdk::RGBA colour = get_style_context()->get_color();
+    const Gdk::RGBA colour = widget.get_style_context()->get_color();
     context->set_source_rgba(colour.get_red(), colour.get_green(), colour.get_blue(), colour.get_alpha());
-    context->mask(coverage(name_, side_, width, height, std::max(1, get_scale_factor())), 0, 0);
+    context->mask(coverage(name, side, width, height, std::max(1, widget.get_scale_factor())), 0, 0);
 }
 
 } // namespace vellquin

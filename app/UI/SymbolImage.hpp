@@ -9,10 +9,10 @@
 
 namespace vellquin {
 
-// Draws the area again whenever the desktop's or the app's theme changes,
-// for areas that paint in the widget's text colour; the link ends with the
-// area.
-void redrawOnThemeChange(Gtk::DrawingArea& area);
+// Draws the widget again whenever the desktop's or the app's theme changes,
+// for widgets that paint in their text colour; the link ends with the
+// widget.
+void redrawOnThemeChange(Gtk::Widget& widget);
 
 class SymbolImage : public Gtk::DrawingArea {
 public:
@@ -22,6 +22,11 @@ public:
     const std::string& name() const { return name_; }
     // Draws another symbol in the same frame.
     void setName(std::string name);
+    // Paints a symbol `side` points square, centred in a frame of
+    // `width` × `height`, in the widget's text colour, as the image does:
+    // for widgets that draw their symbol themselves.
+    static void paint(const Cairo::RefPtr<Cairo::Context>& context, Gtk::Widget& widget, const std::string& name,
+                      double side, int width, int height);
 
 private:
     void draw(const Cairo::RefPtr<Cairo::Context>& context, int width, int height);

@@ -1,7 +1,6 @@
 // The lines of a bar's outline: each row's controls and its context menu.
 #include "Features/Manager/BarContentsRow.hpp"
 
-#include "Features/Icons/GlyphWidget.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Platform/MenuModel.hpp"
 #include "Storage/LibraryStore.hpp"
@@ -9,12 +8,9 @@
 #include "UI/AccessibleNames.hpp"
 #include "UI/DisplayText.hpp"
 #include "UI/SessionBadge.hpp"
-#include "UI/SymbolImage.hpp"
 
 #include <gdkmm/contentprovider.h>
-#include <gtkmm/button.h>
 #include <gtkmm/dragsource.h>
-#include <tuple>
 #include <gtkmm/gestureclick.h>
 
 namespace vellquin {
@@ -22,6 +18,7 @@ namespace vellquin {
 namespace {
 
 constexpr int outlineIndent = 18;
+constexpr int outlineSpacing = 8;
 constexpr int outlineGlyphFrame = 22;
 constexpr double outlineGlyphPoints = 15;
 
@@ -38,15 +35,12 @@ void setTooltip(Gtk::Widget& widget, const Glib::ustring& text) {
 } // namespace
 
 BarContentsView::RowView::RowView(BarContentsView& owner)
-    : Gtk::Box(Gtk::Orientation::HORIZONTAL, 8), owner_(owner), place_(ID<Shortcut>::make(), std::nullopt, 0),
-      dot_(false, [this] { owner_.setExpanded(id_, !owner_.expanded_.count(id_)); }),
-      inMenuBar_(false, [this](bool value) { owner_.setInMenuBar(id_, value); }, 24, 14) {
+    : Gtk::Box(Gtk::Orientation::HORIZONTAL, outlineSpacing), owner_(owner),
+      place_(ID<Shortcut>::make(), std::nullopt, 0), glyph_(outlineGlyphFrame, static_cast<int>(outlineGlyphPoints)),
+      inMenuBar_(false, [this](bool value) { owner_.setInMenuBar(id_, value); }, 24, 14), edit_("gearshape", 14, 16),
+      trash_("trash", 14, 16) {
     set_margin_top(2);
     set_margin_bottom(2);
-    append(dot_);
-    // Room as wide as the dot, so that the icons of all rows line up.
-    room_.set_size_request(DisclosureDot::side, 1);
-    append(room_);
     append(glyph_);
     name_.set_use_markup(false);
     name_.set_use_underline(false);
@@ -54,18 +48,10 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
     name_.set_ellipsize(Pango::EllipsizeMode::END);
     name_.set_xalign(0);
     append(name_);
-    append(mark_);
-    auto* space = Gtk::make_managed<Gtk::Box>();
-    space->set_size_request(8, -1);
-    space->set_hexpand(true);
-    append(*space);
-    count_.add_css_class("caption");
-    count_.add_css_class("dim-label");
-    append(count_);
+    spread();
     setTooltip(inMenuBar_, "Show in the panel");
     append(inMenuBar_);
-    for (auto [button, symbol, tooltip] : {std::tuple{&edit_, "gearshape", "Settings"}, {&trash_, "trash", "Delete"}}) {
-        button->set_child(*Gtk::make_managed<SymbolImage>(symbol, 14, 16));
+    for (auto [button, tooltip] : {std::pair{&edit_, "Settings"}, {&trash_, "Delete"}}) {
         button->set_has_frame(false);
         button->add_css_class("dim-label");
         setTooltip(*button, tooltip);
@@ -75,7 +61,7 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
     // The line takes the focus, not its buttons: the keys do what they do
     // (Enter edits, Delete deletes, Left and Right fold, the context menu
     // shows or hides it in the panel).
-    for (Gtk::Widget* button : std::initializer_list<Gtk::Widget*>{&dot_, &inMenuBar_, &edit_, &trash_}) {
+    for (Gtk::Widget* button : std::initializer_list<Gtk::Widget*>{&inMenuBar_, &edit_, &trash_}) {
         button->set_focusable(false);
     }
     edit_.signal_clicked().connect([this] {
@@ -124,10 +110,17 @@ void BarContentsView::RowView::show(const BarOutline::Line& line) {
     place_ = line.row;
     set_margin_start(static_cast<int>(place_.depth) * outlineIndent);
     const bool folds = shortcut.target.kind() == Target::Kind::group && !BarOutline::isSearching(owner_.search_);
-    dot_.set_visible(folds);
-    room_.set_visible(!folds);
+    if (folds && !dot_) {
+        dot_ = Gtk::make_managed<DisclosureDot>(false, [this] { owner_.setExpanded(id_, !owner_.expanded_.count(id_)); });
+        dot_->set_focusable(false);
+        prepend(*dot_);
+    }
+    if (dot_) dot_->set_visible(folds);
+    // Without the dot, room of its width, so that the icons of all rows
+    // line up.
+    glyph_.set_margin_start(folds ? 0 : DisclosureDot::side + outlineSpacing);
     // Another line's state is shown as it is; the line's own changes move.
-    if (folds) dot_.setOpen(owner_.expanded_.count(id_) > 0, sameLine);
+    if (folds) dot_->setOpen(owner_.expanded_.count(id_) > 0, sameLine);
     showGlyph(shortcut);
     const std::string name = DisplayText::clamped(BarOutline::label(shortcut));
     if (name_.get_text().raw() != name) {
@@ -140,71 +133,73 @@ void BarContentsView::RowView::show(const BarOutline::Line& line) {
     if (Gtk::Widget* item = get_parent()) AccessibleNames::name(*item, name);
     showMark(shortcut);
     const GroupTarget* group = shortcut.target.groupTarget();
-    count_.set_visible(group != nullptr);
-    if (group) count_.set_text(BarOutline::memberCount(group->members.size()));
+    if (group && !count_) {
+        count_ = Gtk::make_managed<Gtk::Label>();
+        count_->add_css_class("caption");
+        count_->add_css_class("dim-label");
+        insert_child_after(*count_, mark_ ? *mark_ : static_cast<Gtk::Widget&>(name_));
+    }
+    if (count_) count_->set_visible(group != nullptr);
+    if (group) count_->set_text(BarOutline::memberCount(group->members.size()));
     inMenuBar_.setOn(shortcut.isInMenuBar, sameLine);
     // A member's switch keeps its place in the line, unseen and inert.
     inMenuBar_.set_sensitive(!place_.isMember());
     inMenuBar_.set_opacity(place_.isMember() ? 0 : 1);
 }
 
-namespace {
-
-// Whether two glyphs draw the same: one shared image (the renderer draws a
-// generic symbol once for every shortcut that shows it) or the same text.
-bool sameGlyph(const IconRenderer::Glyph& a, const IconRenderer::Glyph& b) {
-    if (const std::string* text = a.asText()) return b.asText() && *b.asText() == *text;
-    const IconRenderer::Image* image = a.asImage();
-    const IconRenderer::Image* other = b.asImage();
-    return image && other && image->surface && image->surface == other->surface &&
-           image->isTemplate == other->isTemplate;
+void BarContentsView::RowView::spread() {
+    // The room a fixed gap once took: the last of the name and the mark
+    // takes what is left and keeps that gap before the count and the
+    // controls.
+    const bool marked = mark_ && mark_->get_visible();
+    name_.set_hexpand(!marked);
+    name_.set_margin_end(marked ? 0 : 2 * outlineSpacing);
+    if (mark_) {
+        mark_->set_hexpand(marked);
+        mark_->set_halign(Gtk::Align::START);
+        mark_->set_margin_end(marked ? 2 * outlineSpacing : 0);
+    }
 }
 
-} // namespace
-
 void BarContentsView::RowView::showGlyph(const Shortcut& shortcut) {
-    if (glyphFor_ && *glyphFor_ == shortcut && glyph_.get_first_child()) return;
+    if (glyphFor_ && *glyphFor_ == shortcut) return;
     glyphFor_ = shortcut;
-    if (!owner_.icons_) {
-        while (Gtk::Widget* child = glyph_.get_first_child()) glyph_.remove(*child);
-        glyph_.set_size_request(outlineGlyphFrame, outlineGlyphFrame);
-        return;
-    }
-    IconRenderer::Glyph glyph = owner_.icons_->glyph(shortcut, outlineGlyphPoints);
     // A row shown again for another page with the same icon keeps its
     // picture.
-    if (glyphShown_ && sameGlyph(*glyphShown_, glyph) && glyph_.get_first_child()) return;
-    while (Gtk::Widget* child = glyph_.get_first_child()) glyph_.remove(*child);
-    glyph_.append(
-        *GlyphWidget::make(*owner_.icons_, glyph, outlineGlyphFrame, static_cast<int>(outlineGlyphPoints)));
-    glyphShown_ = std::move(glyph);
+    glyph_.show(owner_.icons_ ? std::optional(owner_.icons_->glyph(shortcut, outlineGlyphPoints)) : std::nullopt);
 }
 
 void BarContentsView::RowView::showMark(const Shortcut& shortcut) {
-    while (Gtk::Widget* child = mark_.get_first_child()) mark_.remove(*child);
-    const URLTarget* link = shortcut.target.urlTarget();
-    mark_.set_visible(false);
-    if (!link) return;
-    Gtk::Widget* badge = nullptr;
     // Private wins over an account.
-    if (link->isPrivate) {
-        badge = Gtk::make_managed<PrivateBadge>(15);
-        setTooltip(*badge, "Private: nothing is kept");
-    } else if (link->sessionID) {
+    std::optional<std::optional<Session>> wanted;
+    const URLTarget* link = shortcut.target.urlTarget();
+    if (link && link->isPrivate) {
+        wanted = std::optional<Session>();
+    } else if (link && link->sessionID) {
         for (const Session& session : owner_.store_.sessions()) {
-            if (session.id != *link->sessionID) continue;
-            badge = Gtk::make_managed<SessionBadge>(session, 15);
+            if (session.id == *link->sessionID) wanted = session;
+        }
+    }
+    if (wanted == markFor_ && (!wanted || mark_)) return;
+    markFor_ = wanted;
+    if (mark_) remove(*mark_);
+    mark_ = nullptr;
+    if (wanted) {
+        if (!*wanted) {
+            mark_ = Gtk::make_managed<PrivateBadge>(15);
+            setTooltip(*mark_, "Private: nothing is kept");
+        } else {
+            const Session& session = **wanted;
+            mark_ = Gtk::make_managed<SessionBadge>(session, 15);
             std::string tooltip = "Using the ";
             tooltip += PlainText::forDisplay(session.name);
             tooltip += " session";
-            setTooltip(*badge, tooltip);
-            break;
+            setTooltip(*mark_, tooltip);
         }
+        mark_->set_valign(Gtk::Align::CENTER);
+        insert_child_after(*mark_, name_);
     }
-    if (!badge) return;
-    badge->set_valign(Gtk::Align::CENTER);
-    mark_.append(*badge);
-    mark_.set_visible(true);
+    spread();
 }
 
 void BarContentsView::setInMenuBar(ID<Shortcut> id, std::optional<bool> value) {

@@ -3,15 +3,23 @@
 // (or room of its width), icon, name, account mark, member count, menu-bar
 // switch, edit and delete buttons; a drag source, a drop target and a
 // context menu. Made once per list item; show() puts a line into it, so
-// the list's many bindings on a large search stay cheap. Main thread only.
+// the list's many bindings on a large search stay cheap.
+//
+// GTK 4.8's list makes about 200 rows at once, and each widget of a row
+// costs its making, styling, accessible object and layout: so a row holds
+// only the widgets it shows. The icon is one widget that draws whichever
+// glyph it is given; the switch and the two buttons draw their faces
+// themselves; the fold dot, the account mark and the member count are made
+// the first time the row shows a line that has one. Main thread only.
 
+#include "Features/Icons/GlyphView.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Manager/BarContentsView.hpp"
 #include "Features/Manager/DisclosureDot.hpp"
+#include "Features/Manager/DrawnButton.hpp"
 #include "Features/Manager/MiniSwitch.hpp"
 
 #include <gtkmm/box.h>
-#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
 namespace vellquin {
@@ -25,24 +33,27 @@ public:
 private:
     void showGlyph(const Shortcut& shortcut);
     void showMark(const Shortcut& shortcut);
+    // Which of the name and the mark takes the room up to the count.
+    void spread();
 
     BarContentsView& owner_;
     ID<Shortcut> id_;
     Library::OutlineRow place_;
-    DisclosureDot dot_;
-    Gtk::Box room_;
-    Gtk::Box glyph_;
+    // Made for the first group line; kept, hidden, for other lines.
+    DisclosureDot* dot_ = nullptr;
+    GlyphView glyph_;
     // What the glyph was drawn for: a row shown again for an unchanged
     // shortcut keeps it.
     std::optional<Shortcut> glyphFor_;
-    // The glyph drawn there.
-    std::optional<IconRenderer::Glyph> glyphShown_;
     Gtk::Label name_;
-    Gtk::Box mark_;
-    Gtk::Label count_;
+    // The account mark shown, and what it shows: private, or the account.
+    Gtk::Widget* mark_ = nullptr;
+    std::optional<std::optional<Session>> markFor_;
+    // Made for the first group line; kept, hidden, for other lines.
+    Gtk::Label* count_ = nullptr;
     MiniSwitch inMenuBar_;
-    Gtk::Button edit_;
-    Gtk::Button trash_;
+    SymbolButton edit_;
+    SymbolButton trash_;
 };
 
 } // namespace vellquin

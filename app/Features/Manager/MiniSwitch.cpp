@@ -21,16 +21,13 @@ void capsulePath(const Cairo::RefPtr<Cairo::Context>& context, double width, dou
 } // namespace
 
 MiniSwitch::MiniSwitch(bool isOn, std::function<void(bool)> write, int width, int height)
-    : isOn_(!isOn), write_(std::move(write)), slide_(face_, 0.15, ControlTween::Curve::easeInOut, isOn ? 1 : 0) {
+    : Glib::ObjectBase(typeid(MiniSwitch)), DrawnButton(width, height), isOn_(!isOn), write_(std::move(write)),
+      slide_(*this, 0.15, ControlTween::Curve::easeInOut, isOn ? 1 : 0) {
     // The same bare face as the disclosure dot's (its style is installed
     // with it).
     add_css_class("small-control");
     set_has_frame(false);
     set_valign(Gtk::Align::CENTER);
-    face_.set_content_width(width);
-    face_.set_content_height(height);
-    face_.set_draw_func(sigc::mem_fun(*this, &MiniSwitch::draw));
-    set_child(face_);
     signal_clicked().connect([this] {
         if (write_) write_(!isOn_);
     });
@@ -47,10 +44,10 @@ void MiniSwitch::setOn(bool isOn, bool animated) {
 }
 
 double MiniSwitch::knobDiameter() const {
-    return std::min(face_.get_content_width(), face_.get_content_height()) - 2 * switchKnobInset;
+    return std::min(contentWidth(), contentHeight()) - 2 * switchKnobInset;
 }
 
-void MiniSwitch::draw(const Cairo::RefPtr<Cairo::Context>& context, int width, int height) {
+void MiniSwitch::paint(const Cairo::RefPtr<Cairo::Context>& context, int width, int height) {
     const double on = slide_.value();
     auto style = get_style_context();
     Gdk::RGBA accent;

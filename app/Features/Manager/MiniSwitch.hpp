@@ -3,19 +3,18 @@
 // grey (off) with a white knob at its trailing (on) or leading (off) end.
 // A click hands the inverted value to `write`; the switch shows whatever
 // its owner gives it next with setOn(), sliding over 0.15 s. Its accessible
-// value is "on" or "off"; the owner gives the tooltip. Main thread only.
+// value is "on" or "off"; the owner gives the tooltip. It draws itself (no
+// child widget): every row of a bar's outline has one. Main thread only.
 
 #include "Features/Manager/ControlTween.hpp"
-
-#include <gtkmm/button.h>
-#include <gtkmm/drawingarea.h>
+#include "Features/Manager/DrawnButton.hpp"
 
 #include <functional>
 #include <string>
 
 namespace vellquin {
 
-class MiniSwitch : public Gtk::Button {
+class MiniSwitch : public DrawnButton {
 public:
     MiniSwitch(bool isOn, std::function<void(bool)> write, int width, int height);
 
@@ -27,12 +26,11 @@ public:
     double knobDiameter() const;
 
 private:
-    void draw(const Cairo::RefPtr<Cairo::Context>& context, int width, int height);
+    void paint(const Cairo::RefPtr<Cairo::Context>& context, int width, int height) override;
 
     bool isOn_;
     std::function<void(bool)> write_;
     std::string accessibleValue_;
-    Gtk::DrawingArea face_;
     ControlTween slide_;
 };
 
