@@ -1,7 +1,6 @@
 #include "Features/Icons/GlyphView.hpp"
 
 #include "Support/PlainText.hpp"
-#include "UI/SymbolImage.hpp"
 
 #include <gtk/gtk.h>
 #include <gtkmm/snapshot.h>
@@ -25,9 +24,7 @@ bool drawsTheSame(const IconRenderer::Glyph& a, const IconRenderer::Glyph& b) {
 
 } // namespace
 
-GlyphView::GlyphView(int frame, int pixels) : Glib::ObjectBase(typeid(GlyphView)), frame_(frame), pixels_(pixels) {
-    redrawOnThemeChange(*this);
-}
+GlyphView::GlyphView(int frame, int pixels) : Glib::ObjectBase(typeid(GlyphView)), frame_(frame), pixels_(pixels) {}
 
 void GlyphView::show(const std::optional<IconRenderer::Glyph>& glyph) {
     if (!glyph && !glyph_) return;

@@ -4,8 +4,8 @@
 // a widget per glyph would be made and dropped on every binding. It draws
 // as GlyphWidget::make's widgets do: text centred in the window's font and
 // text colour, a template image filling the frame in the text colour (and
-// following the theme), any other image `pixels` high in the frame's
-// middle. Main thread only.
+// following the theme: GTK draws a widget again when its colour changes),
+// any other image `pixels` high in the frame's middle. Main thread only.
 
 #include "Features/Icons/IconRenderer.hpp"
 

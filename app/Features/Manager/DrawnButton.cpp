@@ -35,9 +35,7 @@ void DrawnButton::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
 SymbolButton::SymbolButton(std::string symbol, double side, double frameWidth)
     : Glib::ObjectBase(typeid(SymbolButton)),
       DrawnButton(static_cast<int>(std::ceil(frameWidth)), static_cast<int>(std::ceil(side))),
-      symbol_(std::move(symbol)), side_(side) {
-    redrawOnThemeChange(*this);
-}
+      symbol_(std::move(symbol)), side_(side) {}
 
 void SymbolButton::paint(const Cairo::RefPtr<Cairo::Context>& context, int width, int height) {
     // Where an image of the symbol's own height sits in the middle of the

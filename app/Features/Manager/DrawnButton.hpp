@@ -3,7 +3,8 @@
 // with no child widget: the outline's rows each hold a few such controls,
 // and a child per button is one widget more to make, style and lay out for
 // every row the list makes. The theme's button style (its padding, hover
-// and press) is the button's own, as with a child.
+// and press) is the button's own, as with a child; GTK draws the face
+// again when the theme changes its colour.
 //
 // A subclass names its own type (Glib::ObjectBase(typeid(...)) in its
 // constructor), which is what lets GTK call the drawing and measuring here.
