@@ -3,6 +3,7 @@
 // show and do, the placeholder, and the rows' context menu.
 #include "ManagerModuleFixture.hpp"
 
+#include "Features/Icons/GlyphView.hpp"
 #include "Features/Manager/DisclosureDot.hpp"
 #include "Features/Manager/MiniSwitch.hpp"
 #include "UI/SessionBadge.hpp"
@@ -337,6 +338,15 @@ TEST_F(BarContentsTest, EveryRowShowsItsOwnLineAfterASearchAndWhenAnotherBarIsPi
             collect(*row, marks);
             const URLTarget* link = line.shortcut->target.urlTarget();
             EXPECT_EQ(marks.size(), link && link->isPrivate ? 1u : 0u) << when << ": " << line.shortcut->name;
+            // The icon drawn is the line's own, not the one the row showed
+            // before (pages and apps draw different symbols here).
+            std::vector<GlyphView*> glyphs;
+            collect(*row, glyphs);
+            ASSERT_EQ(glyphs.size(), 1u) << when;
+            const IconRenderer::Glyph expected = icons.glyph(*line.shortcut, 15);
+            const IconRenderer::Image* drawn = glyphs[0]->glyph() ? glyphs[0]->glyph()->asImage() : nullptr;
+            ASSERT_TRUE(drawn && expected.asImage()) << when;
+            EXPECT_EQ(drawn->surface, expected.asImage()->surface) << when << ": " << line.shortcut->name;
         }
         EXPECT_GT(shown, 0u) << when;
     };
