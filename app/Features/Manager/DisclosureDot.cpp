@@ -13,14 +13,13 @@ namespace {
 
 constexpr double dotChevronSize = 11;
 
-// A bare face: no bezel, padding or highlight of the button's own.
+} // namespace
+
 void installSmallControlStyle() {
     AppStyle::add("button.small-control, button.small-control:hover, button.small-control:active,"
                   " button.small-control:checked { padding: 0; min-width: 0; min-height: 0; border: none;"
                   " background: none; box-shadow: none; outline: none; }");
 }
-
-} // namespace
 
 DisclosureDot::DisclosureDot(bool isOpen, std::function<void()> toggle)
     : isOpen_(isOpen), turn_(face_, 0.12, ControlTween::Curve::easeOut, isOpen ? 90 : 0) {

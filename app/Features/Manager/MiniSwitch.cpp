@@ -1,5 +1,7 @@
 #include "Features/Manager/MiniSwitch.hpp"
 
+#include "Features/Manager/DisclosureDot.hpp"
+
 #include <algorithm>
 #include <numbers>
 
@@ -23,8 +25,8 @@ void capsulePath(const Cairo::RefPtr<Cairo::Context>& context, double width, dou
 MiniSwitch::MiniSwitch(bool isOn, std::function<void(bool)> write, int width, int height)
     : Glib::ObjectBase(typeid(MiniSwitch)), DrawnButton(width, height), isOn_(!isOn), write_(std::move(write)),
       slide_(*this, 0.15, ControlTween::Curve::easeInOut, isOn ? 1 : 0) {
-    // The same bare face as the disclosure dot's (its style is installed
-    // with it).
+    // The same bare face as the disclosure dot's: a row may have no dot.
+    installSmallControlStyle();
     add_css_class("small-control");
     set_has_frame(false);
     set_valign(Gtk::Align::CENTER);

@@ -351,6 +351,13 @@ TEST_F(BarContentsTest, EveryRowShowsItsOwnLineAfterASearchAndWhenAnotherBarIsPi
         EXPECT_GT(shown, 0u) << when;
     };
     rowsShowTheirLines("at first");
+    // A bar without groups makes no fold dot, and its switches are as bare
+    // as the dot's face: no button padding around the capsule.
+    std::vector<MiniSwitch*> switches;
+    collect(*contents().rowFor(work[0].id), switches);
+    ASSERT_EQ(switches.size(), 1u);
+    EXPECT_EQ(switches[0]->get_width(), 24);
+    EXPECT_EQ(switches[0]->get_height(), 14);
     contents().setSearch("1");
     ASSERT_EQ(contents().lines().size(), 12u);
     rowsShowTheirLines("searching");
