@@ -23,8 +23,9 @@
 // showing, and GTK's count and list of children still leave hidden windows
 // out.
 //
-// One per process, made once GTK has started and before the app makes its
-// windows. Main thread only.
+// The app is therefore on the accessibility bus from its first window made,
+// not its first window shown. One per process, made once GTK has started and
+// before the app makes its windows. Main thread only.
 
 #include <glib-object.h>
 #include <gtk/gtk.h>
