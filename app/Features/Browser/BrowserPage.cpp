@@ -294,7 +294,11 @@ void BrowserPage::refreshPlaybackState() {
 
 // --- Loading and navigation
 
-void BrowserPage::load(const URL& url) { webkit_web_view_load_uri(webView_->view(), url.text().c_str()); }
+void BrowserPage::load(const URL& url) {
+    // A page that waits for its blocking rules loads once they are in place.
+    if (lastBlocker_ && lastBlocker_->holdLoad(webView_->view(), url.text())) return;
+    webkit_web_view_load_uri(webView_->view(), url.text().c_str());
+}
 
 bool BrowserPage::hasContent() const { return viewAddress(webView_->view()).has_value(); }
 

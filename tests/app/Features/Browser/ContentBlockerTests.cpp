@@ -1,10 +1,12 @@
 // The content blocker with WebKit's real store and web views against a
 // loopback server: compiling once, adopting from the store, pruning, the
-// waiting views, and blocking itself.
+// waiting views and the loads they hold, the rule file's kept digest, and
+// blocking itself.
 #include "Features/Browser/ContentBlocker.hpp"
 #include "Features/Browser/ContentBlockerRules.hpp"
 
 #include "Blocking/FilterListConverter.hpp"
+#include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Support/Log.hpp"
 #include "app/Features/Icons/LoopbackServer.hpp"
@@ -266,7 +268,9 @@ TEST_F(ContentBlockerTest, CompilesAgainOverAStoredListThatWasCutShort) {
     }
     // What a run killed while the file was written into place would leave.
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(storeFolder())) files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(storeFolder())) {
+        if (entry.path().filename().string().starts_with(CompiledRulesCache::listPrefix)) files.push_back(entry.path());
+    }
     ASSERT_EQ(files.size(), 1u);
     const auto whole = fs::file_size(files[0]);
     fs::resize_file(files[0], whole / 2);
@@ -330,6 +334,109 @@ TEST_F(ContentBlockerTest, ServesWaitingViewsAndReloadsThoseWithAnAddress) {
     }
     // Never given the list: turning it off records nothing and changes nothing.
     EXPECT_FALSE(blocking->apply(view(), false));
+}
+
+// A page that asks before the rules are in hand never loads without them:
+// its load waits and is made once, with them; without them only once they
+// have failed or the page no longer wants them.
+TEST_F(ContentBlockerTest, HoldsAWaitingViewsLoadUntilItsRulesAreInPlace) {
+    struct Row {
+        const char* name;
+        std::string filters;  // a filter line, or the rule file's bytes
+        bool changesItsMind;
+        bool blocked;
+    };
+    const Row rows[] = {
+        {"the rules come", "/ad.png", false, true},
+        {"the rules fail", "[\xff]", false, false},
+        {"the page stops wanting them", "/ad.png", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer server;
+        server.answer("/page.html", {200, "text/html", blockerPage});
+        server.answer("/ok.png", {200, "image/png", "x"});
+        server.answer("/ad.png", {200, "image/png", "x"});
+        std::error_code error;
+        fs::remove_all(dataFolder(), error);
+        const bool hasRules = row.filters.starts_with("/");
+        writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json",
+                         hasRules ? rulesFromFilters(row.filters + "\n") : row.filters);
+        auto blocking = blocker();
+        WebKitWebView* web = view();
+        EXPECT_FALSE(blocking->apply(web, true));
+        EXPECT_FALSE(blocking->holdLoad(web, server.url("/page.html"))) << "no rules on their way";
+        blocking->prepare();
+        ASSERT_TRUE(blocking->holdLoad(web, server.url("/page.html")));
+        EXPECT_EQ(webkit_web_view_get_uri(web), nullptr);
+        if (row.changesItsMind) {
+            EXPECT_FALSE(blocking->apply(web, false));
+            EXPECT_NE(webkit_web_view_get_uri(web), nullptr) << "its load is made at once";
+        }
+        ASSERT_TRUE(prepared(*blocking));
+        EXPECT_EQ(*blocking->isReady(), hasRules);
+        ASSERT_TRUE(iterateUntil([&] { return serverAsked(server, "/ok.png"); }));
+        if (!row.blocked) {
+            EXPECT_TRUE(iterateUntil([&] { return serverAsked(server, "/ad.png"); }));
+        }
+        EXPECT_EQ(serverAsked(server, "/ad.png"), !row.blocked);
+        EXPECT_EQ(std::count(server.requests().begin(), server.requests().end(), "/page.html"), 1);
+
+        // Once it no longer waits, nothing is held.
+        EXPECT_FALSE(blocking->holdLoad(web, server.url("/page.html")));
+    }
+}
+
+// A start with the same rule file takes its digest from the cache and reads
+// nothing: a list kept under that digest is adopted as it is. A digest the
+// store has no list for has the file read and hashed after all.
+TEST_F(ContentBlockerTest, TakesTheKeptDigestOfAnUnchangedRuleFile) {
+    const fs::path file = dataFolder() / "AdBlock" / "adblock-rules.json";
+    writeBlockerFile(file, rulesFromFilters("/ad.png\n"));
+    const std::string digest = std::get<std::string>(ContentBlocker::digest(file));
+    CompiledRulesCache cache(storeFolder(), {}, Log::browser());
+    {
+        auto compiling = blocker();
+        ASSERT_TRUE(prepared(*compiling));
+        ASSERT_TRUE(*compiling->isReady());
+    }
+    const auto stamp = CompiledRulesCache::FileStamp::of(file);
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(cache.rememberedDigest(*stamp), digest);
+
+    struct Row {
+        const char* name;
+        std::string keptDigest;
+        const char* blocked;
+        const char* loaded;
+    };
+    // storeList() keeps a list that blocks /stored.gif.
+    const std::string other = std::string(16, 'e') + digest.substr(16);
+    storeList(ContentBlocker::identifier(other, std::nullopt));
+    const Row rows[] = {
+        {"a digest with a list", other, "/stored.gif", "/ad.png"},
+        {"a digest with no list", std::string(64, 'f'), "/ad.png", "/stored.gif"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer server;
+        server.answer("/page.html",
+                      {200, "text/html", R"(<html><body><img src="/stored.gif"><img src="/ad.png"></body></html>)"});
+        server.answer("/stored.gif", {200, "image/gif", "x"});
+        server.answer("/ad.png", {200, "image/png", "x"});
+        cache.rememberDigest(*stamp, row.keptDigest);
+        BlockerLog log;
+        auto adopting = blocker();
+        ASSERT_TRUE(prepared(*adopting));
+        ASSERT_TRUE(*adopting->isReady()) << adopting->lastError()->value_or("");
+        EXPECT_FALSE(log.has("compiled blocking rules in "));
+        WebKitWebView* web = view();
+        EXPECT_TRUE(adopting->apply(web, true));
+        ASSERT_TRUE(loadAndWait(web, server.url("/page.html")));
+        ASSERT_TRUE(iterateUntil([&] { return serverAsked(server, row.loaded); }));
+        EXPECT_FALSE(serverAsked(server, row.blocked));
+    }
+    EXPECT_EQ(cache.rememberedDigest(*stamp), digest) << "hashing again keeps the true digest";
 }
 
 TEST_F(ContentBlockerTest, ReportsEachFailureOnceWithoutAskingAgain) {
