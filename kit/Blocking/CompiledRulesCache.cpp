@@ -101,6 +101,12 @@ bool CompiledRulesCache::setAsideList(std::string_view identifier, std::string_v
 std::optional<std::string> CompiledRulesCache::tidy(std::string_view identifier,
                                                     std::chrono::system_clock::time_point started,
                                                     std::chrono::system_clock::time_point now) {
+    if (std::optional<std::string> stuck = tidyPlace(identifier)) return stuck;
+    removeStaleTemporaries(started, now);
+    return std::nullopt;
+}
+
+std::optional<std::string> CompiledRulesCache::tidyPlace(std::string_view identifier) {
     const std::string cannotKeep = "The compiled blocking rules could not be kept: ";
     auto stuck = [&](const std::filesystem::path& path, const std::string& found) {
         return cannotKeep + path.string() + " " + found + " and could not be moved.";
@@ -128,7 +134,6 @@ std::optional<std::string> CompiledRulesCache::tidy(std::string_view identifier,
         const std::string found = notRegularText(info.st_mode);
         if (!setAside(list, "the compiled blocking rules", found)) return stuck(list, found);
     }
-    removeStaleTemporaries(started, now);
     return std::nullopt;
 }
 
@@ -148,7 +153,8 @@ void CompiledRulesCache::removeStaleTemporaries(std::chrono::system_clock::time_
         struct stat info {};
         if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && modified(info) < started) remove(file);
     }
-    AtomicFile::removeLeftovers(folder_, [](std::string_view name) { return name == failureFileName; }, started);
+    AtomicFile::removeLeftovers(
+        folder_, [](std::string_view name) { return name == failureFileName || name == digestFileName; }, started);
     if (temporaryFolder_.empty()) return;
     for (const std::string& name : namesIn(temporaryFolder_)) {
         if (!isEngineTemporary(name)) continue;

@@ -59,6 +59,12 @@ public:
     // run started, `now` the time to judge the temporaries' age by.
     std::optional<std::string> tidy(std::string_view identifier, std::chrono::system_clock::time_point started,
                                     std::chrono::system_clock::time_point now);
+    // The two halves of tidy(): the folder and the list's place (a few
+    // looks, all the engine needs before it opens the list), and the
+    // temporaries (a walk over the temporary folder, which may be long).
+    std::optional<std::string> tidyPlace(std::string_view identifier);
+    void removeStaleTemporaries(std::chrono::system_clock::time_point started,
+                                std::chrono::system_clock::time_point now);
 
     // Which rules in which engine: a failed compilation's form.
     struct Form {
@@ -105,8 +111,6 @@ public:
 
 private:
     bool setAside(const std::filesystem::path& path, std::string_view what, std::string_view found);
-    void removeStaleTemporaries(std::chrono::system_clock::time_point started,
-                                std::chrono::system_clock::time_point now);
 
     std::filesystem::path folder_;
     std::filesystem::path temporaryFolder_;

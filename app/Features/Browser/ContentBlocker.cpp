@@ -172,19 +172,38 @@ void ContentBlocker::prepare() {
     }
     rulesFile_ = *file;
     coming_ = true;
-    read(true);
+    // The same file as last time: its kept digest (a few hundred bytes read
+    // here) has the store look at once, while the first page is being made;
+    // the temporaries' walk comes after, on a thread.
+    const std::optional<CompiledRulesCache::FileStamp> stamp = CompiledRulesCache::FileStamp::of(rulesFile_);
+    std::optional<std::string> kept = stamp ? cache_.rememberedDigest(*stamp) : std::nullopt;
+    if (!kept) {
+        read();
+        return;
+    }
+    background<bool>(
+        [cache = cache_]() mutable {
+            cache.removeStaleTemporaries(AtomicFile::processStart(), std::chrono::system_clock::now());
+            return true;
+        },
+        [](bool) {});
+    auto prepared = std::make_shared<Prepared>();
+    prepared->digest = std::move(*kept);
+    // The store must never be asked to open a named pipe: it would wait for ever.
+    if (auto stuck = cache_.tidyPlace(identifier(prepared->digest, bundleID_))) {
+        fail(std::move(*stuck));
+        return;
+    }
+    prepared->remembered = cache_.failure({prepared->digest, webEngineVersion()});
+    digested(std::move(prepared));
 }
 
-void ContentBlocker::read(bool trustKeptDigest) {
+void ContentBlocker::read() {
     background<std::shared_ptr<Prepared>>(
-        [file = rulesFile_, cache = cache_, bundleID = bundleID_, trustKeptDigest]() mutable {
+        [file = rulesFile_, cache = cache_, bundleID = bundleID_]() mutable {
             auto prepared = std::make_shared<Prepared>();
             const std::optional<CompiledRulesCache::FileStamp> stamp = CompiledRulesCache::FileStamp::of(file);
-            std::optional<std::string> kept;
-            if (stamp && trustKeptDigest) kept = cache.rememberedDigest(*stamp);
-            if (kept) {
-                prepared->digest = std::move(*kept);
-            } else {
+            {
                 FileContents::Result read = FileContents::read(file, maxRulesSize);
                 if (!read.hasBytes()) {
                     const std::error_code error = read.kind == FileContents::Result::Kind::missing
@@ -205,7 +224,7 @@ void ContentBlocker::read(bool trustKeptDigest) {
                 return prepared;
             }
             // Kept in the tidied folder, and only when the file did not change while it was read.
-            if (prepared->hasRules && stamp && CompiledRulesCache::FileStamp::of(file) == stamp) {
+            if (stamp && CompiledRulesCache::FileStamp::of(file) == stamp) {
                 cache.rememberDigest(*stamp, prepared->digest);
             }
             prepared->remembered = cache.failure({prepared->digest, webEngineVersion()});
@@ -256,7 +275,7 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
     if (!prepared->hasRules) {
         // The store has no list for the remembered digest: the rules are read
         // and hashed now, and looked up once more under what they hash to.
-        read(false);
+        read();
         return;
     }
     if (!prepared->isUTF8) {

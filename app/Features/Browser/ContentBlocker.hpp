@@ -23,7 +23,9 @@
 //
 // Main thread only. Reading and hashing the rule file and tidying the cache
 // run on a thread of their own and hand their result back through the
-// executor. Web views are held weakly: one that is destroyed drops out by
+// executor; a digest kept for the unchanged file is read here (a few
+// hundred bytes), so the store looks at once and the temporaries' walk
+// comes after. Web views are held weakly: one that is destroyed drops out by
 // itself.
 
 #include "Blocking/CompiledRulesCache.hpp"
@@ -104,9 +106,9 @@ private:
     struct Handoff;
     struct Prepared;
 
-    // Reads the rule file's digest (the one the cache keeps for the file
-    // when `trustKeptDigest`, else read and hashed) on a thread of its own.
-    void read(bool trustKeptDigest);
+    // Reads and hashes the rule file on a thread of its own, and tidies the
+    // cache there.
+    void read();
     void digested(std::shared_ptr<Prepared> prepared);
     void looked(WebKitUserContentFilter* filter);
     void compile();
