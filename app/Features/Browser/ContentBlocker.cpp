@@ -291,6 +291,11 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
     prepared.reset();
     GBytes* bytes = g_bytes_new_with_free_func(rules->data(), rules->size(),
                                                [](gpointer text) { delete static_cast<std::string*>(text); }, rules);
+    // A compile takes seconds (the first start after an install): a waiting
+    // page loads now and again once the list is in place, rather than
+    // showing nothing meanwhile.
+    coming_ = false;
+    for (auto* view : waiting_) releaseLoad(view);
     compileStart_ = executor_.now();
     webkit_user_content_filter_store_save(
         store_.get(), identifier_.c_str(), bytes, cancellable_.get(),

@@ -68,8 +68,9 @@ public:
     // Brings the view to the wanted state (the filter installed when
     // `enabled` and a filter is in hand, else none) in the view's own
     // user-content manager; whether anything changed. A view that asks
-    // before the filter is in hand waits for it, and while prepare() is on
-    // its way, so does its load (holdLoad()).
+    // before the filter is in hand waits for it, and while prepare() looks the
+    // filter up, so does its load (holdLoad()); a compile takes seconds, so
+    // it starts by making the held loads, which are reloaded under the filter.
     bool apply(WebKitWebView* view, bool enabled) override;
     bool holdLoad(WebKitWebView* view, const std::string& uri) override;
 

@@ -336,20 +336,24 @@ TEST_F(ContentBlockerTest, ServesWaitingViewsAndReloadsThoseWithAnAddress) {
     EXPECT_FALSE(blocking->apply(view(), false));
 }
 
-// A page that asks before the rules are in hand never loads without them:
-// its load waits and is made once, with them; without them only once they
-// have failed or the page no longer wants them.
-TEST_F(ContentBlockerTest, HoldsAWaitingViewsLoadUntilItsRulesAreInPlace) {
+// A page that asks before the rules are in hand waits for a stored list:
+// its load is made once, with it; without it once the rules have failed or
+// the page no longer wants them. Rules that must be compiled first take
+// seconds: the page loads at once and again under them.
+TEST_F(ContentBlockerTest, HoldsAWaitingViewsLoadWhileItsRulesAreLookedUp) {
     struct Row {
         const char* name;
         std::string filters;  // a filter line, or the rule file's bytes
+        bool stored;          // compiled by an earlier run
         bool changesItsMind;
-        bool blocked;
+        long pageLoads;  // 2: loaded while the rules compile, then again
+        bool adAsked;
     };
     const Row rows[] = {
-        {"the rules come", "/ad.png", false, true},
-        {"the rules fail", "[\xff]", false, false},
-        {"the page stops wanting them", "/ad.png", true, false},
+        {"a stored list is found", "/ad.png", true, false, 1, false},
+        {"the rules are compiled", "/ad.png", false, false, 2, true},
+        {"the rules fail", "[\xff]", false, false, 1, true},
+        {"the page stops wanting them", "/ad.png", true, true, 1, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -359,9 +363,15 @@ TEST_F(ContentBlockerTest, HoldsAWaitingViewsLoadUntilItsRulesAreInPlace) {
         server.answer("/ad.png", {200, "image/png", "x"});
         std::error_code error;
         fs::remove_all(dataFolder(), error);
+        fs::remove_all(storeFolder(), error);
         const bool hasRules = row.filters.starts_with("/");
         writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json",
                          hasRules ? rulesFromFilters(row.filters + "\n") : row.filters);
+        if (row.stored) {
+            auto earlier = blocker();
+            ASSERT_TRUE(prepared(*earlier));
+            ASSERT_TRUE(*earlier->isReady());
+        }
         auto blocking = blocker();
         WebKitWebView* web = view();
         EXPECT_FALSE(blocking->apply(web, true));
@@ -373,14 +383,26 @@ TEST_F(ContentBlockerTest, HoldsAWaitingViewsLoadUntilItsRulesAreInPlace) {
             EXPECT_FALSE(blocking->apply(web, false));
             EXPECT_NE(webkit_web_view_get_uri(web), nullptr) << "its load is made at once";
         }
+        if (row.pageLoads == 2) {
+            // Reloaded under the rules once they are in place, as every
+            // waiting page with an address is.
+            ASSERT_TRUE(iterateUntil([&] { return webkit_web_view_get_uri(web) != nullptr || *blocking->isReady(); }));
+            EXPECT_FALSE(*blocking->isReady()) << "the page loads while its rules compile";
+            ASSERT_TRUE(prepared(*blocking));
+            EXPECT_FALSE(blocking->apply(web, true)) << "and holds them once they are in place";
+            continue;
+        }
         ASSERT_TRUE(prepared(*blocking));
         EXPECT_EQ(*blocking->isReady(), hasRules);
-        ASSERT_TRUE(iterateUntil([&] { return serverAsked(server, "/ok.png"); }));
-        if (!row.blocked) {
+        const auto count = [&](const char* path) {
+            return std::count(server.requests().begin(), server.requests().end(), path);
+        };
+        ASSERT_TRUE(iterateUntil([&] { return count("/ok.png") == row.pageLoads; }));
+        if (row.adAsked) {
             EXPECT_TRUE(iterateUntil([&] { return serverAsked(server, "/ad.png"); }));
         }
-        EXPECT_EQ(serverAsked(server, "/ad.png"), !row.blocked);
-        EXPECT_EQ(std::count(server.requests().begin(), server.requests().end(), "/page.html"), 1);
+        EXPECT_EQ(count("/page.html"), row.pageLoads);
+        EXPECT_EQ(count("/ad.png"), row.adAsked ? 1 : 0) << "a load under the rules never asks for it";
 
         // Once it no longer waits, nothing is held.
         EXPECT_FALSE(blocking->holdLoad(web, server.url("/page.html")));
