@@ -96,7 +96,8 @@ void GlyphView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
         gtk_snapshot_append_texture(raw, texture_->gobj(), &bounds);
         return;
     }
-    if (!image->surface || image->width() <= 0 || image->height() <= 0) return;
+    // An image that could not be read shows nothing.
+    if (!image->isTemplate || !image->surface || image->width() <= 0 || image->height() <= 0) return;
     // A template's coverage masks the text colour, filling the frame.
     const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
     cairo_t* cairo = gtk_snapshot_append_cairo(raw, &bounds);
