@@ -61,7 +61,8 @@ IconRenderer::Remote remote() {
             [](const URL& page) {
                 return page.host() && page.host()->rfind("icons.", 0) == 0 ? icon : Cairo::RefPtr<Cairo::ImageSurface>();
             },
-            [](const URL&) { return Cairo::RefPtr<Cairo::ImageSurface>(); }};
+            [](const URL&) { return Cairo::RefPtr<Cairo::ImageSurface>(); },
+            [](const URL&) { return false; }};
 }
 
 bool ready() {

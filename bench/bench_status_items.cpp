@@ -37,6 +37,7 @@ void BM_ReconcileReorderOf30(benchmark::State& state) {
         .generation = [&remote] { return remote.generation(); },
         .favicon = [&remote](const URL& page) { return remote.favicon(page, RemoteIconStore::Fetching::never); },
         .image = [&remote](const URL& address) { return remote.image(address, RemoteIconStore::Fetching::never); },
+        .failed = [](const URL&) { return false; },
     });
     MenuBarController controller(*store, watcher, icons, remote, executor);
     controller.reconcile();

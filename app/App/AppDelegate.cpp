@@ -4,6 +4,7 @@
 #include "App/MainMenu.hpp"
 #include "Links/OpenedItem.hpp"
 #include "Features/Opening/ServicesEntry.hpp"
+#include "Platform/HiddenWindowPaths.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Platform/Rendering.hpp"
@@ -62,6 +63,7 @@ int AppDelegate::run(int argc, char** argv, Started started) {
     auto application = Gtk::Application::create(
         applicationID, Gio::Application::Flags::HANDLES_COMMAND_LINE | Gio::Application::Flags::HANDLES_OPEN);
     std::unique_ptr<MainLoopExecutor> executor;
+    std::unique_ptr<HiddenWindowPaths> windowPaths;
     // The one composition root, from startup to shutdown.
     std::shared_ptr<AppDependencies> root;
 
@@ -73,6 +75,8 @@ int AppDelegate::run(int argc, char** argv, Started started) {
         g_unix_signal_add(SIGINT, &quitOnSignal, application->gobj());
         if (withoutGL) Rendering::finish();
         application->hold();
+        // Before any window, so a screen reader never finds one without a path.
+        windowPaths = std::make_unique<HiddenWindowPaths>();
         executor = std::make_unique<MainLoopExecutor>();
         root = AppDependencies::make(*executor);
         root->onQuit = [app = application.get()] { app->quit(); };

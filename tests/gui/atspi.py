@@ -365,3 +365,43 @@ def click(node, button=1, near_start=False):
     if near_start:
         x -= node.queryComponent().getExtents(pyatspi.WINDOW_COORDS).width // 2 - 12
     click_at(x, y, button)
+
+
+def ask_past_the_windows(pid, timeout=5):
+    """Asks the program's accessibility root, straight over the bus (libatspi
+    would answer from its cache), for the window one past its count of
+    shown windows, as a screen reader holding a stale count does. Answers
+    the reply; raises Failure when the program does not answer."""
+    from gi.repository import Gio, GLib
+
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+    try:
+        def call(name, path, interface, method, arguments):
+            return bus.call_sync(name, path, interface, method, arguments, None, Gio.DBusCallFlags.NONE,
+                                 int(timeout * 1000), None).unpack()
+
+        def owner(name):
+            try:
+                return call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                            "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)))[0] == pid
+            except GLib.Error:
+                return False
+        names = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames", None)[0]
+        name = next((n for n in names if n.startswith(":") and owner(n)), None)
+        if name is None:
+            raise Failure("the program is not on the accessibility bus")
+        root = "/org/a11y/atspi/accessible/root"
+        try:
+            count = call(name, root, "org.freedesktop.DBus.Properties", "Get",
+                         GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", "ChildCount")))[0]
+            return call(name, root, "org.a11y.atspi.Accessible", "GetChildAtIndex", GLib.Variant("(i)", (count,)))
+        except GLib.Error as error:
+            raise Failure("asked for the window past its shown ones, the program answered: %s"
+                          % error.message) from None
+    finally:
+        bus.close_sync(None)

@@ -17,7 +17,9 @@ import traceback
 
 from session import App, Failure, Session
 
-LIFETIME_FAULTS = ("Gtk-CRITICAL", "GLib-GObject-CRITICAL", "2nd C++ wrapper", "assertion")
+# A widget's lifetime fault, and a style rule GTK could not read (so it
+# draws nothing of what it says).
+LOGGED_FAULTS = ("Gtk-CRITICAL", "GLib-GObject-CRITICAL", "2nd C++ wrapper", "assertion", "Theme parser error")
 
 
 class Context:
@@ -34,11 +36,11 @@ class Context:
         return app
 
     def check_logs(self):
-        """Fails on the lines of a widget's lifetime fault in any program's log."""
+        """Fails on the lines of a logged fault in any program's log."""
         for app in self.apps:
             if not os.path.exists(app.log_path):
                 continue
-            bad = [line for line in app.log().splitlines() if any(mark in line for mark in LIFETIME_FAULTS)]
+            bad = [line for line in app.log().splitlines() if any(mark in line for mark in LOGGED_FAULTS)]
             if bad:
                 raise Failure("vellquin logged:\n" + "\n".join(bad[:20]))
 

@@ -181,7 +181,9 @@ void GeneralPane::build() {
     digitPicker_.set_model(paneItems(digitTitles));
     // GTK's list draws the chosen item's check mark against its label.
     digitPicker_.add_css_class("vellquin-digit-picker");
-    AppStyle::add("dropdown.vellquin-digit-picker popover listview row image { margin-start: 8px; }");
+    // GTK's CSS has no logical margins, so each direction is spelled out.
+    AppStyle::add("dropdown.vellquin-digit-picker popover listview row image:dir(ltr) { margin-left: 8px; }"
+                  "dropdown.vellquin-digit-picker popover listview row image:dir(rtl) { margin-right: 8px; }");
     digitPicker_.property_selected().signal_changed().connect([this] {
         if (updating_) return;
         const auto& cases = allCases<DigitKeys>();

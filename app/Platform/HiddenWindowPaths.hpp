@@ -1,0 +1,57 @@
+#pragma once
+// Keeps the app alive when a screen reader asks for a window past the shown
+// ones.
+//
+// GTK 4.8's accessibility root, asked for a window at an index past the shown
+// ones (a screen reader holding a stale count), answers with the last window
+// in GTK's list of windows, shown or not. A window that was shown and is
+// hidden again has no path on the bus (GTK drops it as the window unmaps),
+// and the answer, built with a null path, ends the process. The app keeps
+// windows hidden for reuse (the Manager, the panels, the browser's windows),
+// so the last window in GTK's list must always have a path:
+// - a window gets its path as GTK lists it, before anyone shows it, and keeps
+//   it until it first unmaps;
+// - after every window that was shown and is hidden again there is a spare:
+//   a window made here, never shown, with its path. When a window unmaps
+//   after the spare, a new spare goes to the end of the list and the old one
+//   is destroyed.
+// A hidden window is never given its path again after it unmaps: GTK would
+// announce it to screen readers at the index of a shown one, which makes
+// libatspi drop the whole app from its tree. The one public call that makes
+// GTK 4.8 give a window its path is a change of its focusability (made and
+// undone at once). A stale ask is then answered with a window that is not
+// showing, and GTK's count and list of children still leave hidden windows
+// out.
+//
+// The app is therefore on the accessibility bus from its first window made,
+// not its first window shown. One per process, made once GTK has started and
+// before the app makes its windows. Main thread only.
+
+#include <glib-object.h>
+#include <gtk/gtk.h>
+
+namespace vellquin {
+
+class HiddenWindowPaths {
+public:
+    HiddenWindowPaths();
+    ~HiddenWindowPaths();
+    HiddenWindowPaths(const HiddenWindowPaths&) = delete;
+    HiddenWindowPaths& operator=(const HiddenWindowPaths&) = delete;
+
+private:
+    static void listed(GListModel* windows, guint position, guint removed, guint added, gpointer self);
+    static void unmapped(GtkWidget* window, gpointer self);
+    static void give(GtkWindow* window);
+    void watch(GtkWindow* window);
+    // Where the window is in GTK's list, or -1.
+    int position(GtkWindow* window) const;
+    void makeSpare();
+
+    GListModel* windows_;
+    gulong listedHandler_ = 0;
+    GtkWindow* spare_ = nullptr;
+    bool making_ = false;
+};
+
+} // namespace vellquin

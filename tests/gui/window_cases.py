@@ -1,0 +1,138 @@
+"""The windows the program keeps for reuse, each opened and closed as a
+person does, then a screen reader holding a stale count: the program, asked
+for a window past the shown ones, answers and lives on."""
+
+import os
+import subprocess
+
+import atspi as A
+import steps
+from harness import run
+from loopback import LoopbackServer
+from session import DEFAULT_TIMEOUT, Failure, wait_until
+
+
+def web_shortcut(server, name, mode):
+    return {"id": "00000000-0000-4000-8000-00000000002%d" % (mode == "window"), "name": name, "isInMenuBar": True,
+            "target": {"kind": "url", "url": server.url, "openMode": mode}}
+
+
+def click_the_shortcut(context, name):
+    """The shortcut's icon in the tray clicked: the one icon not the app's own."""
+    wait_until(lambda: name in steps.tray_titles(), "the shortcut's item in the tray")
+    icons = wait_until(lambda: (lambda found: len(found) == 2 and found)(steps.tray_icons(context.session)),
+                       "two icons drawn in the tray")
+    x, y, _ = next(icon for icon in icons if not icon[2])
+    A.click_at(x, y)
+
+
+def introduction(context, app):
+    root = A.app_root(app.process.pid)
+    intro = A.window(root, "Vellquin")
+    A.click(A.find(intro, "button", "Skip"))
+    A.click(A.find(intro, "button", "Close"))
+    return root
+
+
+def manager(context, app):
+    root, _ = steps.open_manager(app)
+    # The window manager's close, as its title bar's button asks.
+    A.keys("alt+F4")
+    return root
+
+
+def panel(context, app):
+    click_the_shortcut(context, "Panel")
+    root = A.app_root(app.process.pid)
+    A.find(A.window(root, None), "button", "More")
+    A.keys("Escape")
+    return root
+
+
+def browser_window(context, app):
+    before = set(A.x_windows(app.process.pid))
+    click_the_shortcut(context, "Window")
+    shown = wait_until(lambda: set(A.x_windows(app.process.pid)) - before, "the shortcut's window")
+    root = A.app_root(app.process.pid)
+    A.find(A.window(root, None), "button", "More")
+    A.activate_window(next(iter(shown)))
+    # The window manager's close, as its title bar's button asks.
+    A.keys("alt+F4")
+    return root
+
+
+def drop_panel(context, app):
+    path = os.path.join(app.home, "notes.txt")
+    with open(path, "w") as f:
+        f.write("notes\n")
+    # Handed to the running program, as the file manager's Open With does.
+    subprocess.run([app.program, path], env=app.env, timeout=DEFAULT_TIMEOUT, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    root = A.app_root(app.process.pid)
+    A.click(A.find(root, "button", "Cancel"))
+    return root
+
+
+def closed_then_asked(app, what, open_and_close, context):
+    """Opens and closes the window, then asks past the shown windows; what
+    went wrong, or None."""
+    root = open_and_close(context, app)
+    wait_until(lambda: not [w for w in A.windows(root) if A.is_visible(w, False)], what + " to close")
+    try:
+        A.ask_past_the_windows(app.process.pid)
+    except Failure as failure:
+        try:
+            app.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            pass
+        return "after %s closed: %s%s" % (what, failure, "" if app.process.poll() is None else
+                                          "; vellquin ended (%s)" % app.process.returncode)
+    return None
+
+
+# Each kept window: its name, what opens and closes it, whether the program
+# starts past its introduction, and the web shortcut it needs (open mode).
+KEPT_WINDOWS = [
+    ("the introduction", introduction, False, None),
+    ("the Manager", manager, True, None),
+    ("the browser's panel", panel, True, "popover"),
+    ("a browser window", browser_window, True, "window"),
+    ("the drop panel", drop_panel, True, None),
+]
+
+
+def each_kept_window_closed_then_a_stale_count(context):
+    """Each window in a program of its own, so that it is the last window
+    the program made."""
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    faults = []
+    for what, open_and_close, seen, mode in KEPT_WINDOWS:
+        shortcuts = [web_shortcut(server, "Window" if mode == "window" else "Panel", mode)] if mode else []
+        app = context.app(settings=steps.SEEN if seen else None, files=steps.one_bar(shortcuts=shortcuts))
+        faults.append(closed_then_asked(app, what, open_and_close, context))
+        app.quit()
+    faults = [fault for fault in faults if fault]
+    assert not faults, "asked for a window past the shown ones:\n" + "\n".join(faults)
+
+
+def kept_windows_in_turn_in_one_program_then_a_stale_count(context):
+    """The windows one after the other in one program: a window made after
+    another was closed, and one closed again."""
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[web_shortcut(server, "Panel", "popover")]))
+    faults = []
+    for what, open_and_close in [("the Manager", manager), ("the browser's panel", panel),
+                                 ("the Manager again", manager), ("the drop panel", drop_panel),
+                                 ("the browser's panel again", panel)]:
+        fault = closed_then_asked(app, what, open_and_close, context)
+        if fault:
+            faults.append(fault)
+            break
+    assert not faults, "asked for a window past the shown ones:\n" + "\n".join(faults)
+
+
+if __name__ == "__main__":
+    run([each_kept_window_closed_then_a_stale_count, kept_windows_in_turn_in_one_program_then_a_stale_count],
+        panel=True)
