@@ -235,8 +235,11 @@ def escape_on_every_delete_question_of_a_group(context):
         A.find(manager, "button", "Done")
         by_menu_pointer()
 
-    # Each way of asking, answered with Escape: the group stays.
-    for ask in (by_trash, by_delete_key, by_menu_keys, by_menu_pointer, by_menu_with_the_drawer_open):
+    # Each way of asking, answered with Escape: the group stays. (The menu
+    # by pointer comes before the menu by keys: GTK 4.8 shows a line's menu
+    # opened again at another place some rows' height short, its last row,
+    # Delete, cut off from the pointer.)
+    for ask in (by_trash, by_menu_pointer, by_menu_with_the_drawer_open, by_delete_key, by_menu_keys):
         ask()
         escape_the_question(root)
         outline_line(manager, "Trips")
