@@ -327,6 +327,35 @@ def scroll_into_view(node, limit=40):
     raise Failure("%s %r did not scroll into view" % (role_name(node), node.name))
 
 
+def click_in_menu(item):
+    """Clicks a menu's item with the pointer. A GTK popover menu is an X
+    window of its own, and GTK gives its items' places within the popover
+    offset by the popover's own place in its parent: the item is found from
+    the popover's corner."""
+    menu = item
+    while menu is not None and menu.getRole() != pyatspi.ROLE_MENU:
+        menu = menu.parent
+    if menu is None:
+        raise Failure("%s %r is in no menu" % (role_name(item), item.name))
+
+    def spot():
+        # Asked afresh each time: the popover takes its final size a moment
+        # after its items are in the tree.
+        box = menu.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        inside = item.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        for x_window in x_windows(menu.get_process_id()):
+            try:
+                x, y, width, height = x_geometry(x_window)
+            except (KeyError, ValueError):
+                continue
+            # The item inside too: a popover first shows at its last size.
+            fits = inside.y + inside.height <= box.y + box.height and inside.x + inside.width <= box.x + box.width
+            if (width, height) == (box.width, box.height) and fits:
+                return x + inside.x - box.x + inside.width // 2, y + inside.y - box.y + inside.height // 2
+        return None
+    click_at(*wait_until(spot, "the X window of the menu", 5))
+
+
 def click(node, button=1, near_start=False):
     """Moves the pointer to the middle of node (or, with near_start, just
     inside its leading edge: where another window covers the rest) and

@@ -2,12 +2,14 @@
 alone (adding a link, an app, a file and a group, editing, moving and
 deleting a line, renaming a bar), the real GTK file chooser; Settings ›
 Advanced's granted folders; a line deleted with its trash button after its
-edit, and a group's delete question answered with Escape."""
+edit, and every way of asking to delete a group or a session answered with
+Escape."""
 
 import os
 import uuid
 
 import atspi as A
+import mcp
 import steps
 from harness import run
 from session import Failure, wait_until
@@ -156,21 +158,152 @@ def question_window(root, heading):
     return wait_until(lambda: next(iter(showing()), None), "the question %r" % heading), showing
 
 
-def escape_on_a_groups_delete_question(context):
+TRIPS_SESSION = "9A1B2C3D-5E6F-4A70-8B91-A2B3C4D5E6F7"
+
+
+def trips_everywhere():
+    """A bar, a group inside it and a session, each named Trips; News, on
+    the bar, signs in with the session, so deleting it asks first."""
     trips = {"id": str(uuid.uuid4()).upper(), "name": "Trips",
              "target": {"kind": "group", "members": [link("Maps"), link("Trains")]}}
-    app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[trips, link("News")]))
-    root, manager = steps.open_manager(app)
+    news = link("News")
+    news["target"]["sessionID"] = TRIPS_SESSION
+    files = two_bars([trips, news])
+    files["bars.json"]["bars"][0]["name"] = "Trips"
+    files["sessions.json"] = {"sessions": [{"id": TRIPS_SESSION, "name": "Trips", "colour": 2}]}
+    return files
 
-    # Escape twice, each time asked afresh: the group stays.
-    for _ in range(2):
+
+def outline_line(manager, name):
+    return A.find(A.find(manager, None, "Shortcuts"), "list item", name)
+
+
+def sidebar_label(manager, name):
+    return A.find(A.find(manager, None, "Sidebar"), "label", name)
+
+
+def to_outline_line(manager, name):
+    outline = A.find(manager, None, "Shortcuts")
+    steps.tab_to(manager, "list item", lambda n: n in ("Trips", "News"), inside=outline)
+    steps.tab_to(manager, "list item", name, key="Up", inside=outline)
+
+
+def session_row(manager):
+    """The session's row, below the bar's of the same name."""
+    rows = A.find_all(A.find(manager, None, "Sidebar"), "list item", "Trips")
+    return rows[-1]
+
+
+def click_line(node, button=1):
+    """A click on a line's name, clear of its disclosure and its buttons
+    (the drawer may cover its far end)."""
+    x, y = A.screen_center(node)
+    width = node.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS).width
+    A.click_at(x - width // 2 + 120, y, button)
+
+
+def escape_the_question(root):
+    """Escape on the question once it has the keyboard."""
+    question, showing = question_window(root, "Delete “Trips”?")
+    A.activate_window(A.x_window_for(question))
+    A.keys("Escape")
+    A.gone(showing, "the question")
+
+
+def escape_on_every_delete_question_of_a_group(context):
+    app = context.app(settings=steps.SEEN, files=trips_everywhere())
+    root, manager = steps.open_manager(app, "Trips")
+
+    def by_trash():
         A.click(A.find(manager, "button", "Delete Trips"))
-        question, showing = question_window(root, "Delete “Trips”?")
+
+    def by_delete_key():
+        to_outline_line(manager, "Trips")
+        A.keys("Delete")
+
+    def by_menu_keys():
+        to_outline_line(manager, "Trips")
+        A.keys("shift+F10")
+        steps.choose_in_menu(manager, "Delete")
+
+    def by_menu_pointer():
+        click_line(outline_line(manager, "Trips"), button=3)
+        A.click_in_menu(A.find(manager, "menu item", "Delete"))
+
+    def by_menu_with_the_drawer_open():
+        click_line(outline_line(manager, "Trips"))
+        A.find(manager, "button", "Done")
+        by_menu_pointer()
+
+    # Each way of asking, answered with Escape: the group stays. (The menu
+    # by pointer comes before the menu by keys: GTK 4.8 shows a line's menu
+    # opened again at another place some rows' height short, its last row,
+    # Delete, cut off from the pointer.)
+    for ask in (by_trash, by_menu_pointer, by_menu_with_the_drawer_open, by_delete_key, by_menu_keys):
+        ask()
+        escape_the_question(root)
+        outline_line(manager, "Trips")
+    A.click(A.find(manager, "button", "Done"))
+    A.gone(lambda: A.find_all(manager, "button", "Done"), "the editor to close")
+    assert names_in(app) == ["Trips", "News"], names_in(app)
+
+    # Escape and at once another bar, and back.
+    by_trash()
+    question, showing = question_window(root, "Delete “Trips”?")
+    home = sidebar_label(manager, "Home")
+    A.activate_window(A.x_window_for(question))
+    A.keys("Escape")
+    A.click(home)
+    A.gone(showing, "the question")
+    A.window(root, "Home")
+    A.click(A.find(A.find(manager, None, "Sidebar"), "list item", "Trips"))
+    outline_line(manager, "News")
+    assert names_in(app) == ["Trips", "News"], names_in(app)
+
+
+def escape_on_a_sessions_delete_question(context):
+    app = context.app(settings=steps.ASSISTANTS_ON, files=trips_everywhere())
+    root, manager = steps.open_manager(app, "Trips")
+    sessions = os.path.join(app.support, "sessions.json")
+
+    def session_named():
+        return [s["name"] for s in (app.read_json(sessions) or {}).get("sessions", [])]
+
+    # From the sidebar's menu, by pointer and by keys, and from the
+    # session's own page.
+    A.click(A.find(session_row(manager), "label", "Trips"), button=3)
+    A.click_in_menu(A.find(manager, "menu item", "Delete"))
+    escape_the_question(root)
+    A.click(A.find(session_row(manager), "label", "Trips"))
+    steps.wait_for_focus(manager, "list item", "Trips")
+    A.keys("shift+F10")
+    steps.choose_in_menu(manager, "Delete")
+    escape_the_question(root)
+    A.click(A.find(manager, "button", "Delete Session"))
+    escape_the_question(root)
+    assert session_named() == ["Trips"], session_named()
+
+    # Asked again, and an assistant's removal of the account comes up for
+    # review meanwhile: Escape on the question, then the review applied.
+    A.click(A.find(manager, "button", "Delete Session"))
+    question, showing = question_window(root, "Delete “Trips”?")
+    assistant = mcp.Assistant(context.mcp, app.env)
+    try:
+        call = assistant.call_tool("remove_session", {"session": "Trips"})
+        apply = A.find(manager, "button", "Apply 1")
+        assert showing()
         A.activate_window(A.x_window_for(question))
         A.keys("Escape")
         A.gone(showing, "the question")
-    A.find(manager, "list item", "Trips")
-    assert names_in(app) == ["Trips", "News"], names_in(app)
+        A.click(apply)
+        answer = assistant.answer(call)
+        assert '"status" : "applied"' in answer["content"][0]["text"], answer
+    finally:
+        assistant.close()
+    app.wait_for_file(sessions, lambda d: "Trips" not in [s["name"] for s in d.get("sessions", [])],
+                      "the account removed")
+    A.click(sidebar_label(manager, "Home"))
+    A.window(root, "Home")
 
 
 APP_ENTRY = """[Desktop Entry]
@@ -272,4 +405,5 @@ def every_main_flow_of_a_bar_with_the_keyboard_only(context):
 if __name__ == "__main__":
     run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only,
          every_main_flow_of_a_bar_with_the_keyboard_only,
-         delete_the_edited_line_then_pick_another_bar, escape_on_a_groups_delete_question], panel=True)
+         delete_the_edited_line_then_pick_another_bar, escape_on_every_delete_question_of_a_group,
+         escape_on_a_sessions_delete_question], panel=True)

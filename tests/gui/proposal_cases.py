@@ -7,9 +7,6 @@ import steps
 from harness import run
 from session import wait_until
 
-ASSISTANTS_ON = dict(steps.SEEN, assistantsEnabled={"bool": True}, assistantWritesEnabled={"bool": True})
-
-
 def link(name):
     return {"name": name, "target": {"kind": "url", "url": "https://%s.example/" % name.lower()}}
 
@@ -22,7 +19,7 @@ def review_screen(root, title):
 
 
 def only_the_checked_changes_land(context):
-    app = context.app(settings=ASSISTANTS_ON, files=steps.one_bar())
+    app = context.app(settings=steps.ASSISTANTS_ON, files=steps.one_bar())
     root = A.app_root(app.process.pid)
     assistant = mcp.Assistant(context.mcp, app.env)
     try:

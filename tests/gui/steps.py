@@ -10,6 +10,7 @@ from session import DEFAULT_TIMEOUT, Failure, wait_until
 
 WORK = "5F1498A0-D862-42B4-AE85-F9BF802BCAA2"
 SEEN = {"welcomeShown": {"bool": True}, "loginItemOffered": {"bool": True}}
+ASSISTANTS_ON = dict(SEEN, assistantsEnabled={"bool": True}, assistantWritesEnabled={"bool": True})
 
 
 def one_bar(name="Work", shortcuts=()):
