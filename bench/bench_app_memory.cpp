@@ -18,12 +18,14 @@
 // through their window's close request (WM_DELETE_WINDOW, as a window
 // manager's close button sends it). Needs a display and a session bus:
 //   xvfb-run -a dbus-run-session -- build-bench/bench/bench_app_memory
+#include "StandInWatcher.hpp"
 #include "support/AppProcess.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -40,6 +42,7 @@
 #include <X11/Xlib.h>
 
 using vellquin::testing::AppProcess;
+using vellquin::bench::StandInWatcher;
 using vellquin::testing::pollUntil;
 
 namespace {
@@ -89,111 +92,6 @@ void report(benchmark::State& state, const Memory& memory) {
     state.counters["RssAnon_MB"] = memory.anonymous;
     state.counters["RssFile_MB"] = memory.file;
 }
-
-// org.kde.StatusNotifierWatcher on a connection of its own, served on a
-// thread of its own; it takes every item and says a host is there.
-class StandInWatcher {
-public:
-    StandInWatcher() {
-        thread_ = std::thread([this] { run(); });
-        pollUntil([this] { return ready_.load(); }, 10s);
-    }
-    ~StandInWatcher() {
-        if (loop_) g_main_loop_quit(loop_);
-        thread_.join();
-    }
-    StandInWatcher(const StandInWatcher&) = delete;
-    StandInWatcher& operator=(const StandInWatcher&) = delete;
-
-    bool ownsName() const { return owned_; }
-    std::vector<std::string> items() const {
-        std::lock_guard lock(mutex_);
-        return items_;
-    }
-
-private:
-    static constexpr const char* xml = R"(<node><interface name="org.kde.StatusNotifierWatcher">
-        <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
-        <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
-        <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
-        <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
-        <property name="ProtocolVersion" type="i" access="read"/>
-        </interface></node>)";
-
-    void run() {
-        GMainContext* context = g_main_context_new();
-        g_main_context_push_thread_default(context);
-        loop_ = g_main_loop_new(context, FALSE);
-        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        GDBusConnection* connection =
-            address ? g_dbus_connection_new_for_address_sync(
-                          address,
-                          GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                          nullptr, nullptr, nullptr)
-                    : nullptr;
-        g_free(address);
-        if (connection) serve(connection);
-        ready_ = true;
-        if (owned_) g_main_loop_run(loop_);
-        if (connection) {
-            g_dbus_connection_close_sync(connection, nullptr, nullptr);
-            g_object_unref(connection);
-        }
-        g_main_context_pop_thread_default(context);
-        g_main_loop_unref(loop_);
-        g_main_context_unref(context);
-    }
-
-    void serve(GDBusConnection* connection) {
-        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
-        static const GDBusInterfaceVTable table = {&methodCall, &getProperty, nullptr, {}};
-        g_dbus_connection_register_object(connection, "/StatusNotifierWatcher", node->interfaces[0], &table, this,
-                                          nullptr, nullptr);
-        g_dbus_node_info_unref(node);
-        GVariant* reply = g_dbus_connection_call_sync(
-            connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-            g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
-            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-        if (!reply) return;
-        guint32 result = 0;
-        g_variant_get(reply, "(u)", &result);
-        g_variant_unref(reply);
-        owned_ = result == 1; // the primary owner
-    }
-
-    static void methodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
-                           GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-        auto* self = static_cast<StandInWatcher*>(data);
-        if (std::string_view(method) == "RegisterStatusNotifierItem") {
-            const gchar* service = nullptr;
-            g_variant_get(parameters, "(&s)", &service);
-            std::lock_guard lock(self->mutex_);
-            self->items_.emplace_back(service[0] == '/' ? sender : service);
-        }
-        g_dbus_method_invocation_return_value(invocation, nullptr);
-    }
-
-    static GVariant* getProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
-                                 GError**, gpointer data) {
-        auto* self = static_cast<StandInWatcher*>(data);
-        const std::string_view property(name);
-        if (property == "IsStatusNotifierHostRegistered") return g_variant_new_boolean(TRUE);
-        if (property == "ProtocolVersion") return g_variant_new_int32(0);
-        GVariantBuilder names;
-        g_variant_builder_init(&names, G_VARIANT_TYPE("as"));
-        std::lock_guard lock(self->mutex_);
-        for (const std::string& item : self->items_) g_variant_builder_add(&names, "s", item.c_str());
-        return g_variant_builder_end(&names);
-    }
-
-    std::thread thread_;
-    GMainLoop* loop_ = nullptr;
-    std::atomic<bool> ready_ = false;
-    std::atomic<bool> owned_ = false;
-    mutable std::mutex mutex_;
-    std::vector<std::string> items_;
-};
 
 // The app's top-level windows as the X server shows them, and their close
 // request.
@@ -300,7 +198,10 @@ struct Session {
         std::ofstream(home / "Documents" / "notes.txt") << "A few notes.\n";
         std::ofstream(home / "damaged.vellquin") << "{ this is not a proposal";
         AppProcess first(VELLQUIN_APP_PATH, home, home / "first.log", {}, asStarted);
+        // The introduction shows once, on the first start (when the tray has
+        // taken the own icon); later starts show no window.
         if (!first.waitForLog("Vellquin started")) problem = "the app did not start";
+        if (problem.empty() && !first.waitForLog("the introduction shows")) problem = "the introduction did not show";
         first.signal(SIGTERM);
         first.waitForExit();
     }
@@ -332,16 +233,29 @@ struct Session {
         g_object_unref(bus);
     }
 
-    // Shows a window through a second launch and closes it again; what
-    // went wrong, if anything.
+    // Shows a window through a second launch and closes it again, with
+    // any window it brought up (an alert asked from the tray opens over the
+    // Manager, which stays when the alert closes); what went wrong, if
+    // anything.
     std::string showAndClose(pid_t app, const std::vector<std::string>& arguments) {
         launch(arguments);
         if (!pollUntil([&] { return !windows.shown(app).empty(); }, 20s)) return "no window showed";
-        // Drawn, then closed.
+        // Drawn, then closed one by one, the one in front first (the
+        // server lists them bottom to top).
         std::this_thread::sleep_for(500ms);
-        windows.close(windows.shown(app));
-        if (!pollUntil([&] { return windows.shown(app).empty(); }, 20s)) return "the window did not close";
-        return "";
+        for (int left = 3; left > 0; --left) {
+            const std::vector<::Window> shown = windows.shown(app);
+            if (shown.empty()) return "";
+            const ::Window front = shown.back();
+            windows.close({front});
+            if (!pollUntil([&] {
+                    const std::vector<::Window> now = windows.shown(app);
+                    return std::find(now.begin(), now.end(), front) == now.end();
+                }, 20s)) {
+                break;
+            }
+        }
+        return "the windows did not close";
     }
 };
 
@@ -425,6 +339,7 @@ void BM_AppAfterDropPanelAndAlert(benchmark::State& state) {
             }
         }
         if (!failure.empty()) {
+            std::system(("tail -30 " + (session.home / "used.log").string() + "; tail -10 " + (session.home / "launches.log").string()).c_str());
             state.SkipWithError(failure.c_str());
             break;
         }

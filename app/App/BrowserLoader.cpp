@@ -28,7 +28,12 @@ std::shared_ptr<BrowserPort> load(Executor& executor, const SupportDirectory& su
         if (!fs::exists(path, error)) continue;
         // Its own symbols stay its own; what it shares with the program
         // (the kit, the platform, the shared widgets) is the program's.
-        GModule* module = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
+        // Functions are bound on first call, as for the program's own
+        // libraries: binding every one of WebKit's libraries' functions at
+        // once cost the first page some 10 ms, and the module is always
+        // this build's (candidates()).
+        GModule* module =
+            g_module_open(path.c_str(), static_cast<GModuleFlags>(G_MODULE_BIND_LOCAL | G_MODULE_BIND_LAZY));
         if (!module) {
             failures += std::string(" ") + g_module_error();
             continue;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 namespace vellquin {
 
@@ -100,6 +101,12 @@ bool CompiledRulesCache::setAsideList(std::string_view identifier, std::string_v
 std::optional<std::string> CompiledRulesCache::tidy(std::string_view identifier,
                                                     std::chrono::system_clock::time_point started,
                                                     std::chrono::system_clock::time_point now) {
+    if (std::optional<std::string> stuck = tidyPlace(identifier)) return stuck;
+    removeStaleTemporaries(started, now);
+    return std::nullopt;
+}
+
+std::optional<std::string> CompiledRulesCache::tidyPlace(std::string_view identifier) {
     const std::string cannotKeep = "The compiled blocking rules could not be kept: ";
     auto stuck = [&](const std::filesystem::path& path, const std::string& found) {
         return cannotKeep + path.string() + " " + found + " and could not be moved.";
@@ -127,7 +134,6 @@ std::optional<std::string> CompiledRulesCache::tidy(std::string_view identifier,
         const std::string found = notRegularText(info.st_mode);
         if (!setAside(list, "the compiled blocking rules", found)) return stuck(list, found);
     }
-    removeStaleTemporaries(started, now);
     return std::nullopt;
 }
 
@@ -147,7 +153,8 @@ void CompiledRulesCache::removeStaleTemporaries(std::chrono::system_clock::time_
         struct stat info {};
         if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && modified(info) < started) remove(file);
     }
-    AtomicFile::removeLeftovers(folder_, [](std::string_view name) { return name == failureFileName; }, started);
+    AtomicFile::removeLeftovers(
+        folder_, [](std::string_view name) { return name == failureFileName || name == digestFileName; }, started);
     if (temporaryFolder_.empty()) return;
     for (const std::string& name : namesIn(temporaryFolder_)) {
         if (!isEngineTemporary(name)) continue;
@@ -187,6 +194,73 @@ std::string CompiledRulesCache::record(const Form& form, std::string_view error)
 void CompiledRulesCache::rememberFailure(const Form& form, std::string_view error) {
     if (std::error_code failed = AtomicFile::write(folder_ / failureFileName, record(form, error))) {
         log_.error("the failed compilation of the blocking rules could not be remembered: " + failed.message());
+    }
+}
+
+std::optional<CompiledRulesCache::FileStamp> CompiledRulesCache::FileStamp::of(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return FileStamp{file.string(),
+                     static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino),
+                     static_cast<std::uint64_t>(info.st_size),
+                     nanoseconds(info.st_mtim),
+                     nanoseconds(info.st_ctim)};
+}
+
+std::optional<std::string> CompiledRulesCache::rememberedDigest(const FileStamp& stamp) const {
+    FileContents::Result read = FileContents::read(folder_ / digestFileName, maxFailureFileSize);
+    if (!read.hasBytes()) return std::nullopt;
+    return digestIn(read.bytes, stamp);
+}
+
+std::optional<std::string> CompiledRulesCache::digestIn(std::string_view record, const FileStamp& stamp) {
+    const nlohmann::json kept = nlohmann::json::parse(record, nullptr, false);
+    if (!kept.is_object()) return std::nullopt;
+    auto field = [&](const char* key) -> const nlohmann::json* {
+        const auto found = kept.find(key);
+        return found == kept.end() ? nullptr : &*found;
+    };
+    auto same = [&](const char* key, auto value) {
+        const nlohmann::json* found = field(key);
+        if (!found) return false;
+        if constexpr (std::is_same_v<decltype(value), std::string>) {
+            return found->is_string() && found->get<std::string>() == value;
+        } else if constexpr (std::is_signed_v<decltype(value)>) {
+            return found->is_number_integer() && found->get<std::int64_t>() == value;
+        } else {
+            return found->is_number_unsigned() && found->get<std::uint64_t>() == value;
+        }
+    };
+    if (!same("path", stamp.path) || !same("device", stamp.device) || !same("inode", stamp.inode) ||
+        !same("size", stamp.size) || !same("modified", stamp.modified) || !same("changed", stamp.changed)) {
+        return std::nullopt;
+    }
+    const nlohmann::json* digest = field("digest");
+    if (!digest || !digest->is_string()) return std::nullopt;
+    std::string text = digest->get<std::string>();
+    const bool isHex = text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+                           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                       });
+    if (!isHex) return std::nullopt;
+    return text;
+}
+
+std::string CompiledRulesCache::digestRecord(const FileStamp& stamp, std::string_view digest) {
+    const nlohmann::json kept = {{"path", stamp.path},         {"device", stamp.device},
+                                 {"inode", stamp.inode},       {"size", stamp.size},
+                                 {"modified", stamp.modified}, {"changed", stamp.changed},
+                                 {"digest", digest}};
+    // A path that is not UTF-8 is kept with replacement characters, and so never matches.
+    return kept.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+void CompiledRulesCache::rememberDigest(const FileStamp& stamp, std::string_view digest) {
+    if (std::error_code failed = AtomicFile::write(folder_ / digestFileName, digestRecord(stamp, digest))) {
+        log_.error("the blocking rules' digest could not be kept: " + failed.message());
     }
 }
 

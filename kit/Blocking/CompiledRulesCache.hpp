@@ -20,10 +20,17 @@
 // rule file's SHA-256 and the engine's version, so the same rules are not
 // compiled again (15 s or more of CPU) on every start; a changed rule file
 // or another engine tries again.
+//
+// The rule file's digest is kept in "rules-digest.json" with what cheaply
+// tells that file apart from any other and from itself changed (FileStamp:
+// path, device, inode, size, modification and change times), so a start
+// with the same file finds its list without reading and hashing megabytes
+// first; any difference, or a damaged record, means hashing again.
 
 #include "Support/Log.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,6 +42,7 @@ class CompiledRulesCache {
 public:
     static constexpr std::string_view listPrefix = "ContentRuleList-";
     static constexpr std::string_view failureFileName = "compile-failed.json";
+    static constexpr std::string_view digestFileName = "rules-digest.json";
     static constexpr std::string_view setAsidePrefix = "SetAside-";
     // A temporary this long untouched belongs to no running compilation.
     static constexpr std::chrono::minutes staleAfter{10};
@@ -51,6 +59,12 @@ public:
     // run started, `now` the time to judge the temporaries' age by.
     std::optional<std::string> tidy(std::string_view identifier, std::chrono::system_clock::time_point started,
                                     std::chrono::system_clock::time_point now);
+    // The two halves of tidy(): the folder and the list's place (a few
+    // looks, all the engine needs before it opens the list), and the
+    // temporaries (a walk over the temporary folder, which may be long).
+    std::optional<std::string> tidyPlace(std::string_view identifier);
+    void removeStaleTemporaries(std::chrono::system_clock::time_point started,
+                                std::chrono::system_clock::time_point now);
 
     // Which rules in which engine: a failed compilation's form.
     struct Form {
@@ -69,14 +83,34 @@ public:
     void rememberFailure(const Form& form, std::string_view error);
     // Drops a remembered failure, after a list compiled or loaded.
     void forgetFailure();
+    // A file as stat() sees it, times in nanoseconds.
+    struct FileStamp {
+        std::string path;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::uint64_t size = 0;
+        std::int64_t modified = 0;
+        std::int64_t changed = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+        // None when the file cannot be looked at or is not a regular file.
+        static std::optional<FileStamp> of(const std::filesystem::path& file);
+    };
+    // The digest kept for a file of exactly that stamp.
+    std::optional<std::string> rememberedDigest(const FileStamp& stamp) const;
+    // The same, from the record's bytes: nothing unless they are an object
+    // holding that stamp and a digest of 64 lower-case hex digits.
+    static std::optional<std::string> digestIn(std::string_view record, const FileStamp& stamp);
+    // The record's bytes for a digest.
+    static std::string digestRecord(const FileStamp& stamp, std::string_view digest);
+    // Keeps the digest of the file of that stamp; an earlier one is replaced.
+    void rememberDigest(const FileStamp& stamp, std::string_view digest);
+
     // Sets the list aside as above, for what `found` says of it; false
     // (logged) when it could not be moved.
     bool setAsideList(std::string_view identifier, std::string_view found);
 
 private:
     bool setAside(const std::filesystem::path& path, std::string_view what, std::string_view found);
-    void removeStaleTemporaries(std::chrono::system_clock::time_point started,
-                                std::chrono::system_clock::time_point now);
 
     std::filesystem::path folder_;
     std::filesystem::path temporaryFolder_;

@@ -59,8 +59,11 @@ public:
             "GSETTINGS_BACKEND=memory",
             "NO_AT_BRIDGE=1",
         };
+        // ./test turns WebKit's sandbox off where bubblewrap cannot make one
+        // (a chroot); a page opened by the program would end it there.
         for (const char* name : {"PATH", "DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
-                                 "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+                                 "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS",
+                                 "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"}) {
             if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
         }
         for (const std::string& entry : extraEnvironment) {

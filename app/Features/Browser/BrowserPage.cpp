@@ -294,7 +294,17 @@ void BrowserPage::refreshPlaybackState() {
 
 // --- Loading and navigation
 
-void BrowserPage::load(const URL& url) { webkit_web_view_load_uri(webView_->view(), url.text().c_str()); }
+void BrowserPage::load(const URL& url) {
+    // A page that waits for its blocking rules loads once they are in place.
+    if (lastBlocker_ && lastBlocker_->holdLoad(webView_->view(), url.text())) {
+        // Meanwhile the host is looked up, which starts the engine's network process too.
+        if (std::optional<std::string> host = url.host(); host && !host->empty()) {
+            webkit_network_session_prefetch_dns(webkit_web_view_get_network_session(webView_->view()), host->c_str());
+        }
+        return;
+    }
+    webkit_web_view_load_uri(webView_->view(), url.text().c_str());
+}
 
 bool BrowserPage::hasContent() const { return viewAddress(webView_->view()).has_value(); }
 

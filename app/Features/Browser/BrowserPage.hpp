@@ -243,7 +243,9 @@ public:
 
     // --- Loading and navigation
     // Loads the first address (the resume address, else the key's) when
-    // the view has none and is not loading.
+    // the view has none and is not loading. A page whose blocking rules are
+    // on their way has its load held by the blocker until they are in place
+    // (no content meanwhile).
     void loadIfNeeded();
     bool hasContent() const;
     void reload();

@@ -24,10 +24,12 @@ struct ContentBlocker::Handoff {
 };
 
 // What the background read found: the rules, their digest, and what the
-// cache knows of them.
+// cache knows of them. The rules are read only when the digest had to be
+// computed; a digest the cache remembered comes without them.
 struct ContentBlocker::Prepared {
     std::optional<std::string> failure;
     std::string digest;
+    bool hasRules = false;
     std::string rules;
     bool isUTF8 = false;
     // The error of an earlier compilation of these rules in this engine.
@@ -169,25 +171,61 @@ void ContentBlocker::prepare() {
         return;
     }
     rulesFile_ = *file;
+    coming_ = true;
+    // The same file as last time: its kept digest (a few hundred bytes read
+    // here) has the store look at once, while the first page is being made;
+    // the temporaries' walk comes after, on a thread.
+    const std::optional<CompiledRulesCache::FileStamp> stamp = CompiledRulesCache::FileStamp::of(rulesFile_);
+    std::optional<std::string> kept = stamp ? cache_.rememberedDigest(*stamp) : std::nullopt;
+    if (!kept) {
+        read();
+        return;
+    }
+    background<bool>(
+        [cache = cache_]() mutable {
+            cache.removeStaleTemporaries(AtomicFile::processStart(), std::chrono::system_clock::now());
+            return true;
+        },
+        [](bool) {});
+    auto prepared = std::make_shared<Prepared>();
+    prepared->digest = std::move(*kept);
+    // The store must never be asked to open a named pipe: it would wait for ever.
+    if (auto stuck = cache_.tidyPlace(identifier(prepared->digest, bundleID_))) {
+        fail(std::move(*stuck));
+        return;
+    }
+    prepared->remembered = cache_.failure({prepared->digest, webEngineVersion()});
+    digested(std::move(prepared));
+}
+
+void ContentBlocker::read() {
     background<std::shared_ptr<Prepared>>(
-        [file = *file, cache = cache_, bundleID = bundleID_]() mutable {
+        [file = rulesFile_, cache = cache_, bundleID = bundleID_]() mutable {
             auto prepared = std::make_shared<Prepared>();
-            FileContents::Result read = FileContents::read(file, maxRulesSize);
-            if (!read.hasBytes()) {
-                const std::error_code error = read.kind == FileContents::Result::Kind::missing
-                                                  ? std::make_error_code(std::errc::no_such_file_or_directory)
-                                                  : read.error;
-                prepared->failure = std::string(readMessage) + rulesReadFailure(file, error);
-                return prepared;
+            const std::optional<CompiledRulesCache::FileStamp> stamp = CompiledRulesCache::FileStamp::of(file);
+            {
+                FileContents::Result read = FileContents::read(file, maxRulesSize);
+                if (!read.hasBytes()) {
+                    const std::error_code error = read.kind == FileContents::Result::Kind::missing
+                                                      ? std::make_error_code(std::errc::no_such_file_or_directory)
+                                                      : read.error;
+                    prepared->failure = std::string(readMessage) + rulesReadFailure(file, error);
+                    return prepared;
+                }
+                prepared->digest = rulesDigestOf(read.bytes);
+                prepared->isUTF8 = g_utf8_validate(read.bytes.data(), static_cast<gssize>(read.bytes.size()), nullptr);
+                prepared->rules = std::move(read.bytes);
+                prepared->hasRules = true;
             }
-            prepared->digest = rulesDigestOf(read.bytes);
-            prepared->isUTF8 = g_utf8_validate(read.bytes.data(), static_cast<gssize>(read.bytes.size()), nullptr);
-            prepared->rules = std::move(read.bytes);
             // The store must never be asked to open a named pipe: it would wait for ever.
             if (auto stuck = cache.tidy(identifier(prepared->digest, bundleID), AtomicFile::processStart(),
                                         std::chrono::system_clock::now())) {
                 prepared->failure = std::move(stuck);
                 return prepared;
+            }
+            // Kept in the tidied folder, and only when the file did not change while it was read.
+            if (stamp && CompiledRulesCache::FileStamp::of(file) == stamp) {
+                cache.rememberDigest(*stamp, prepared->digest);
             }
             prepared->remembered = cache.failure({prepared->digest, webEngineVersion()});
             return prepared;
@@ -234,6 +272,12 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
         fail(std::move(message));
         return;
     }
+    if (!prepared->hasRules) {
+        // The store has no list for the remembered digest: the rules are read
+        // and hashed now, and looked up once more under what they hash to.
+        read();
+        return;
+    }
     if (!prepared->isUTF8) {
         std::string message(compileMessage);
         message += "The file “";
@@ -247,6 +291,11 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
     prepared.reset();
     GBytes* bytes = g_bytes_new_with_free_func(rules->data(), rules->size(),
                                                [](gpointer text) { delete static_cast<std::string*>(text); }, rules);
+    // A compile takes seconds (the first start after an install): a waiting
+    // page loads now and again once the list is in place, rather than
+    // showing nothing meanwhile.
+    coming_ = false;
+    for (auto* view : waiting_) releaseLoad(view);
     compileStart_ = executor_.now();
     webkit_user_content_filter_store_save(
         store_.get(), identifier_.c_str(), bytes, cancellable_.get(),
@@ -325,27 +374,35 @@ void ContentBlocker::prune(std::vector<std::string> identifiers) {
 void ContentBlocker::adopt(WebKitUserContentFilter* filter) {
     if (filter_) webkit_user_content_filter_unref(filter_);
     filter_ = webkit_user_content_filter_ref(filter);
+    coming_ = false;
     isReady_.set(true);
     lastError_.set(std::nullopt);
     auto served = std::move(waiting_);
     waiting_.clear();
     for (auto* view : served) {
-        if (apply(view, true) && webkit_web_view_get_uri(view)) webkit_web_view_reload(view);
+        const bool changed = apply(view, true);
+        if (!releaseLoad(view) && changed && webkit_web_view_get_uri(view)) webkit_web_view_reload(view);
     }
 }
 
 void ContentBlocker::fail(std::string message) {
+    coming_ = false;
     Log::browser().error(message);
     lastError_.set(std::move(message));
     isReady_.set(false);
     auto dropped = std::move(waiting_);
     waiting_.clear();
-    for (auto* view : dropped) unwatchIfIdle(view);
+    for (auto* view : dropped) {
+        unwatchIfIdle(view);
+        // Without the rules, as every page loads after a failure.
+        releaseLoad(view);
+    }
 }
 
 bool ContentBlocker::apply(WebKitWebView* view, bool enabled) {
     const bool wanted = enabled && filter_;
     const auto waiting = std::find(waiting_.begin(), waiting_.end(), view);
+    bool stopsWaiting = false;
     if (enabled && !filter_) {
         if (waiting == waiting_.end()) {
             watch(view);
@@ -353,22 +410,42 @@ bool ContentBlocker::apply(WebKitWebView* view, bool enabled) {
         }
     } else if (waiting != waiting_.end()) {
         waiting_.erase(waiting);
+        stopsWaiting = true;
     }
 
     const auto record = applied_.find(view);
+    bool changed = false;
     if ((record != applied_.end() && record->second == wanted) || (record == applied_.end() && !wanted)) {
         unwatchIfIdle(view);
-        return false;
-    }
-    // The view's own manager: a page never shares it, so this touches no other page.
-    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
-    if (wanted) {
-        webkit_user_content_manager_add_filter(manager, filter_);
     } else {
-        webkit_user_content_manager_remove_all_filters(manager);
+        // The view's own manager: a page never shares it, so this touches no other page.
+        WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+        if (wanted) {
+            webkit_user_content_manager_add_filter(manager, filter_);
+        } else {
+            webkit_user_content_manager_remove_all_filters(manager);
+        }
+        watch(view);
+        applied_[view] = wanted;
+        changed = true;
     }
-    watch(view);
-    applied_[view] = wanted;
+    // A view that no longer waits makes the load it held, as it now wants it.
+    if (stopsWaiting) releaseLoad(view);
+    return changed;
+}
+
+bool ContentBlocker::holdLoad(WebKitWebView* view, const std::string& uri) {
+    if (!coming_ || std::find(waiting_.begin(), waiting_.end(), view) == waiting_.end()) return false;
+    heldLoads_[view] = uri;
+    return true;
+}
+
+bool ContentBlocker::releaseLoad(WebKitWebView* view) {
+    const auto held = heldLoads_.find(view);
+    if (held == heldLoads_.end()) return false;
+    const std::string uri = std::move(held->second);
+    heldLoads_.erase(held);
+    webkit_web_view_load_uri(view, uri.c_str());
     return true;
 }
 
@@ -437,6 +514,7 @@ void ContentBlocker::viewGone(gpointer data, GObject* object) {
     auto* self = static_cast<ContentBlocker*>(data);
     auto* view = reinterpret_cast<WebKitWebView*>(object);
     std::erase(self->waiting_, view);
+    self->heldLoads_.erase(view);
     self->applied_.erase(view);
     std::erase(self->watched_, view);
     self->handlers_.erase(view);

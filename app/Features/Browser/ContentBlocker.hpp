@@ -23,7 +23,9 @@
 //
 // Main thread only. Reading and hashing the rule file and tidying the cache
 // run on a thread of their own and hand their result back through the
-// executor. Web views are held weakly: one that is destroyed drops out by
+// executor; a digest kept for the unchanged file is read here (a few
+// hundred bytes), so the store looks at once and the temporaries' walk
+// comes after. Web views are held weakly: one that is destroyed drops out by
 // itself.
 
 #include "Blocking/CompiledRulesCache.hpp"
@@ -58,14 +60,19 @@ public:
     ContentBlocker& operator=(const ContentBlocker&) = delete;
 
     // Finds, loads or compiles the filter; at most once per blocker, so a
-    // failure is not retried in this run. Returns at once.
+    // failure is not retried in this run. Returns at once. The rule file
+    // is read and hashed only when the cache keeps no digest for it as it
+    // is (CompiledRulesCache), or the store has no list for that digest.
     void prepare();
 
     // Brings the view to the wanted state (the filter installed when
     // `enabled` and a filter is in hand, else none) in the view's own
     // user-content manager; whether anything changed. A view that asks
-    // before the filter is in hand waits for it.
+    // before the filter is in hand waits for it, and while prepare() looks the
+    // filter up, so does its load (holdLoad()); a compile takes seconds, so
+    // it starts by making the held loads, which are reloaded under the filter.
     bool apply(WebKitWebView* view, bool enabled) override;
+    bool holdLoad(WebKitWebView* view, const std::string& uri) override;
 
     // True once a filter is in hand; false after a failure.
     Observable<bool>& isReady() { return isReady_; }
@@ -100,6 +107,9 @@ private:
     struct Handoff;
     struct Prepared;
 
+    // Reads and hashes the rule file on a thread of its own, and tidies the
+    // cache there.
+    void read();
     void digested(std::shared_ptr<Prepared> prepared);
     void looked(WebKitUserContentFilter* filter);
     void compile();
@@ -115,6 +125,8 @@ private:
     void processEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason);
     void watch(WebKitWebView* view);
     void unwatchIfIdle(WebKitWebView* view);
+    // Makes the view's held load, if it has one; whether it had.
+    bool releaseLoad(WebKitWebView* view);
     static void viewGone(gpointer self, GObject* view);
 
     GObjectPtr<WebKitUserContentFilterStore> store_;
@@ -130,6 +142,8 @@ private:
     Observable<bool> blocksAdsByDefault_{true};
     WebKitUserContentFilter* filter_ = nullptr;
     std::vector<WebKitWebView*> waiting_;
+    // The loads of waiting views, made when they stop waiting.
+    std::unordered_map<WebKitWebView*, std::string> heldLoads_;
     std::unordered_map<WebKitWebView*, bool> applied_;
     std::vector<WebKitWebView*> watched_;
     // The watched views' request and process-end handlers.
@@ -137,6 +151,9 @@ private:
     bool listOnTrial_ = false;
     bool recompiledOnce_ = false;
     bool preparing_ = false;
+    // From prepare() until a filter is adopted or has failed: the time
+    // waiting views hold their loads.
+    bool coming_ = false;
 
     std::filesystem::path rulesFile_;
     CompiledRulesCache cache_;

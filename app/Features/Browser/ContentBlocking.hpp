@@ -5,6 +5,8 @@
 
 #include <webkit/webkit.h>
 
+#include <string>
+
 namespace vellquin {
 
 class ContentBlocking {
@@ -12,6 +14,13 @@ public:
     virtual ~ContentBlocking() = default;
     // True when the web view's content rules changed.
     virtual bool apply(WebKitWebView* webView, bool enabled) = 0;
+    // Whether the view's load of `uri` is held until its rules are in
+    // place: a view that waits for rules on their way never loads a page
+    // without them.
+    // A held load is made once they are (or without them once they have
+    // failed, or once the view no longer wants them); a later hold for
+    // the same view replaces it.
+    virtual bool holdLoad(WebKitWebView* webView, const std::string& uri) = 0;
 };
 
 } // namespace vellquin

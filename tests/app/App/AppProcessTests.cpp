@@ -362,7 +362,11 @@ TEST_F(AppProcessTest, TheBrowserIsMappedOnlyOnceAPageIsAskedFor) {
     fs::permissions(runtime, fs::perms::owner_all);
     const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
 
-    AppProcess app(VELLQUIN_APP_PATH, home.path(), log("browser"), {}, {"XDG_RUNTIME_DIR=" + runtime.string()});
+    // The program binds the module's functions as they are first called;
+    // here every one is bound as it loads, so a function the program does
+    // not export fails this load rather than a call later on.
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), log("browser"), {},
+                   {"XDG_RUNTIME_DIR=" + runtime.string(), "LD_BIND_NOW=1"});
     ASSERT_TRUE(app.waitForLog(started)) << app.log();
     ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
     for (const char* library : {"vellquin-browser.so", "libwebkitgtk-6.0", "libjavascriptcoregtk-6.0"}) {

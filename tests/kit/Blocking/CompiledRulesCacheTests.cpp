@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <mutex>
 
@@ -261,3 +262,72 @@ TEST(CompiledRulesCacheTest, ADamagedOrSpecialRecordRemembersNothing) {
 }
 
 } // namespace
+
+// The rule file's digest is taken from the record only for the very file it
+// was computed from; any other file, or the same one changed, is hashed again.
+// (A file rewritten in place with its time put back differs in its change
+// time, which the kernel keeps at a coarser step than a test can count on.)
+TEST(CompiledRulesCacheTest, KeepsARuleFilesDigestOnlyForThatFileUnchanged) {
+    const std::string digest(64, 'c');
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& rules, const fs::path& record)> after;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"the same file", [](const fs::path&, const fs::path&) {}, true},
+        {"touched",
+         [](const fs::path& rules, const fs::path&) { setModified(rules, Clock::now() + std::chrono::seconds(5)); },
+         false},
+        {"replaced by another of the same size and time",
+         [](const fs::path& rules, const fs::path&) {
+             struct stat before {};
+             ASSERT_EQ(::stat(rules.c_str(), &before), 0);
+             const fs::path other = rules.parent_path() / "other.json";
+             writeText(other, "[2]");
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+             fs::rename(other, rules);
+         },
+         false},
+        {"no record", [](const fs::path&, const fs::path& record) { fs::remove(record); }, false},
+        {"a damaged record", [](const fs::path&, const fs::path& record) { writeText(record, "{\"path\": \x01"); },
+         false},
+        {"a record whose digest is not one",
+         [](const fs::path& rules, const fs::path& record) {
+             writeText(record, CompiledRulesCache::digestRecord(*CompiledRulesCache::FileStamp::of(rules), "../x"));
+         },
+         false},
+        {"a record of the wrong types",
+         [](const fs::path&, const fs::path& record) {
+             // The size as a text: "3" rather than 3.
+             std::string text = readText(record).value_or("");
+             const std::size_t size = text.find("\"size\": 3");
+             ASSERT_NE(size, std::string::npos) << text;
+             text.replace(size, 9, "\"size\": \"3\"");
+             writeText(record, text);
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TemporaryFolder home;
+        CacheLog log;
+        CompiledRulesCache cache(home / "ContentFilters", {}, log.logger);
+        fs::create_directory(cache.folder());
+        const fs::path rules = home / "adblock-rules.json";
+        writeText(rules, "[1]");
+        const std::optional<CompiledRulesCache::FileStamp> stamp = CompiledRulesCache::FileStamp::of(rules);
+        ASSERT_TRUE(stamp);
+        cache.rememberDigest(*stamp, digest);
+
+        row.after(rules, cache.folder() / std::string(CompiledRulesCache::digestFileName));
+        const std::optional<CompiledRulesCache::FileStamp> now = CompiledRulesCache::FileStamp::of(rules);
+        ASSERT_TRUE(now);
+        EXPECT_EQ(cache.rememberedDigest(*now), row.kept ? std::optional(digest) : std::nullopt);
+    }
+    // What is not a regular file has no stamp at all.
+    TemporaryFolder home;
+    EXPECT_EQ(CompiledRulesCache::FileStamp::of(home.path()), std::nullopt);
+    EXPECT_EQ(CompiledRulesCache::FileStamp::of(home / "missing.json"), std::nullopt);
+}

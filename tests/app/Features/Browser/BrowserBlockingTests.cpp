@@ -58,28 +58,30 @@ TEST_F(BrowserBlockingTest, PagesTakeTheModulesBlockerPerTheirOptions) {
         return browser->makePage(ID<Shortcut>::make(), target, BrowsingDefaults::standard(), PlainAppearance::light);
     };
 
-    // Asked before the rules are in hand: it shows unblocked, then reloads
-    // under them once they arrive.
-    auto blocked = pageFor("/blocked.html", true);
-    ASSERT_TRUE(loadAndWait(*blocked));
-    ASSERT_TRUE(iterateUntil([&] { return requestsFor("/ad.png") == 1 && requestsFor("/ok.png") == 1; }));
+    // Asked while the rules are on their way: it waits for them, then loads
+    // once, under them.
     browser->prepareBlocker();
-    ASSERT_TRUE(iterateUntil([&] { return requestsFor("/blocked.html") == 2 && requestsFor("/ok.png") == 2; },
-                             std::chrono::seconds(30)));
+    auto blocked = pageFor("/blocked.html", true);
+    ASSERT_TRUE(loadFinishes(*blocked, [&] {
+        blocked->loadIfNeeded();
+        EXPECT_FALSE(blocked->hasContent());
+    }));
+    ASSERT_TRUE(iterateUntil([&] { return requestsFor("/ok.png") == 1; }));
     EXPECT_FALSE(browser->blockerError()->has_value());
-    EXPECT_EQ(requestsFor("/ad.png"), 1u);
+    EXPECT_EQ(requestsFor("/blocked.html"), 1u);
+    EXPECT_EQ(requestsFor("/ad.png"), 0u);
 
     auto allowed = pageFor("/allowed.html", false);
     ASSERT_TRUE(loadAndWait(*allowed));
     EXPECT_TRUE(iterateUntil([&] { return requestsFor("/other/ad.png") == 1; }));
 
-    // Turned off in one page: that page alone loads the picture again.
+    // Turned off in one page: that page alone loads the picture.
     ResolvedBrowsing options = *blocked->applied();
     options.blocksAds = false;
     ASSERT_TRUE(loadFinishes(*blocked, [&] {
         blocked->apply(options, browser->safariVersion(), PlainAppearance::light, blocked->lastBlocker());
     }));
-    EXPECT_TRUE(iterateUntil([&] { return requestsFor("/ad.png") == 2; }));
+    EXPECT_TRUE(iterateUntil([&] { return requestsFor("/ad.png") == 1; }));
     blocked->tearDown();
     allowed->tearDown();
 }

@@ -34,6 +34,7 @@ public:
         calls.push_back(enabled);
         return changes;
     }
+    bool holdLoad(WebKitWebView*, const std::string&) override { return false; }
     bool changes = false;
     std::vector<bool> calls;
 };

@@ -1,10 +1,12 @@
 // The content blocker with WebKit's real store and web views against a
 // loopback server: compiling once, adopting from the store, pruning, the
-// waiting views, and blocking itself.
+// waiting views and the loads they hold, the rule file's kept digest, and
+// blocking itself.
 #include "Features/Browser/ContentBlocker.hpp"
 #include "Features/Browser/ContentBlockerRules.hpp"
 
 #include "Blocking/FilterListConverter.hpp"
+#include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Support/Log.hpp"
 #include "app/Features/Icons/LoopbackServer.hpp"
@@ -266,7 +268,9 @@ TEST_F(ContentBlockerTest, CompilesAgainOverAStoredListThatWasCutShort) {
     }
     // What a run killed while the file was written into place would leave.
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(storeFolder())) files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(storeFolder())) {
+        if (entry.path().filename().string().starts_with(CompiledRulesCache::listPrefix)) files.push_back(entry.path());
+    }
     ASSERT_EQ(files.size(), 1u);
     const auto whole = fs::file_size(files[0]);
     fs::resize_file(files[0], whole / 2);
@@ -330,6 +334,131 @@ TEST_F(ContentBlockerTest, ServesWaitingViewsAndReloadsThoseWithAnAddress) {
     }
     // Never given the list: turning it off records nothing and changes nothing.
     EXPECT_FALSE(blocking->apply(view(), false));
+}
+
+// A page that asks before the rules are in hand waits for a stored list:
+// its load is made once, with it; without it once the rules have failed or
+// the page no longer wants them. Rules that must be compiled first take
+// seconds: the page loads at once and again under them.
+TEST_F(ContentBlockerTest, HoldsAWaitingViewsLoadWhileItsRulesAreLookedUp) {
+    struct Row {
+        const char* name;
+        std::string filters;  // a filter line, or the rule file's bytes
+        bool stored;          // compiled by an earlier run
+        bool changesItsMind;
+        long pageLoads;  // 2: loaded while the rules compile, then again
+        bool adAsked;
+    };
+    const Row rows[] = {
+        {"a stored list is found", "/ad.png", true, false, 1, false},
+        {"the rules are compiled", "/ad.png", false, false, 2, true},
+        {"the rules fail", "[\xff]", false, false, 1, true},
+        {"the page stops wanting them", "/ad.png", true, true, 1, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer server;
+        server.answer("/page.html", {200, "text/html", blockerPage});
+        server.answer("/ok.png", {200, "image/png", "x"});
+        server.answer("/ad.png", {200, "image/png", "x"});
+        std::error_code error;
+        fs::remove_all(dataFolder(), error);
+        fs::remove_all(storeFolder(), error);
+        const bool hasRules = row.filters.starts_with("/");
+        writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json",
+                         hasRules ? rulesFromFilters(row.filters + "\n") : row.filters);
+        if (row.stored) {
+            auto earlier = blocker();
+            ASSERT_TRUE(prepared(*earlier));
+            ASSERT_TRUE(*earlier->isReady());
+        }
+        auto blocking = blocker();
+        WebKitWebView* web = view();
+        EXPECT_FALSE(blocking->apply(web, true));
+        EXPECT_FALSE(blocking->holdLoad(web, server.url("/page.html"))) << "no rules on their way";
+        blocking->prepare();
+        ASSERT_TRUE(blocking->holdLoad(web, server.url("/page.html")));
+        EXPECT_EQ(webkit_web_view_get_uri(web), nullptr);
+        if (row.changesItsMind) {
+            EXPECT_FALSE(blocking->apply(web, false));
+            EXPECT_NE(webkit_web_view_get_uri(web), nullptr) << "its load is made at once";
+        }
+        if (row.pageLoads == 2) {
+            // Reloaded under the rules once they are in place, as every
+            // waiting page with an address is.
+            ASSERT_TRUE(iterateUntil([&] { return webkit_web_view_get_uri(web) != nullptr || *blocking->isReady(); }));
+            EXPECT_FALSE(*blocking->isReady()) << "the page loads while its rules compile";
+            ASSERT_TRUE(prepared(*blocking));
+            EXPECT_FALSE(blocking->apply(web, true)) << "and holds them once they are in place";
+            continue;
+        }
+        ASSERT_TRUE(prepared(*blocking));
+        EXPECT_EQ(*blocking->isReady(), hasRules);
+        const auto count = [&](const char* path) {
+            return std::count(server.requests().begin(), server.requests().end(), path);
+        };
+        ASSERT_TRUE(iterateUntil([&] { return count("/ok.png") == row.pageLoads; }));
+        if (row.adAsked) {
+            EXPECT_TRUE(iterateUntil([&] { return serverAsked(server, "/ad.png"); }));
+        }
+        EXPECT_EQ(count("/page.html"), row.pageLoads);
+        EXPECT_EQ(count("/ad.png"), row.adAsked ? 1 : 0) << "a load under the rules never asks for it";
+
+        // Once it no longer waits, nothing is held.
+        EXPECT_FALSE(blocking->holdLoad(web, server.url("/page.html")));
+    }
+}
+
+// A start with the same rule file takes its digest from the cache and reads
+// nothing: a list kept under that digest is adopted as it is. A digest the
+// store has no list for has the file read and hashed after all.
+TEST_F(ContentBlockerTest, TakesTheKeptDigestOfAnUnchangedRuleFile) {
+    const fs::path file = dataFolder() / "AdBlock" / "adblock-rules.json";
+    writeBlockerFile(file, rulesFromFilters("/ad.png\n"));
+    const std::string digest = std::get<std::string>(ContentBlocker::digest(file));
+    CompiledRulesCache cache(storeFolder(), {}, Log::browser());
+    {
+        auto compiling = blocker();
+        ASSERT_TRUE(prepared(*compiling));
+        ASSERT_TRUE(*compiling->isReady());
+    }
+    const auto stamp = CompiledRulesCache::FileStamp::of(file);
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(cache.rememberedDigest(*stamp), digest);
+
+    struct Row {
+        const char* name;
+        std::string keptDigest;
+        const char* blocked;
+        const char* loaded;
+    };
+    // storeList() keeps a list that blocks /stored.gif.
+    const std::string other = std::string(16, 'e') + digest.substr(16);
+    storeList(ContentBlocker::identifier(other, std::nullopt));
+    const Row rows[] = {
+        {"a digest with a list", other, "/stored.gif", "/ad.png"},
+        {"a digest with no list", std::string(64, 'f'), "/ad.png", "/stored.gif"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer server;
+        server.answer("/page.html",
+                      {200, "text/html", R"(<html><body><img src="/stored.gif"><img src="/ad.png"></body></html>)"});
+        server.answer("/stored.gif", {200, "image/gif", "x"});
+        server.answer("/ad.png", {200, "image/png", "x"});
+        cache.rememberDigest(*stamp, row.keptDigest);
+        BlockerLog log;
+        auto adopting = blocker();
+        ASSERT_TRUE(prepared(*adopting));
+        ASSERT_TRUE(*adopting->isReady()) << adopting->lastError()->value_or("");
+        EXPECT_FALSE(log.has("compiled blocking rules in "));
+        WebKitWebView* web = view();
+        EXPECT_TRUE(adopting->apply(web, true));
+        ASSERT_TRUE(loadAndWait(web, server.url("/page.html")));
+        ASSERT_TRUE(iterateUntil([&] { return serverAsked(server, row.loaded); }));
+        EXPECT_FALSE(serverAsked(server, row.blocked));
+    }
+    EXPECT_EQ(cache.rememberedDigest(*stamp), digest) << "hashing again keeps the true digest";
 }
 
 TEST_F(ContentBlockerTest, ReportsEachFailureOnceWithoutAskingAgain) {
