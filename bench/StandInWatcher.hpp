@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,6 +36,15 @@ public:
     std::vector<std::string> items() const {
         std::lock_guard lock(mutex_);
         return items_;
+    }
+    // When the first item registered since the last reset().
+    std::optional<std::chrono::steady_clock::time_point> firstRegistration() const {
+        std::lock_guard lock(mutex_);
+        return first_;
+    }
+    void reset() {
+        std::lock_guard lock(mutex_);
+        first_.reset();
     }
 
 private:
@@ -96,6 +106,7 @@ private:
             g_variant_get(parameters, "(&s)", &service);
             std::lock_guard lock(self->mutex_);
             self->items_.emplace_back(service[0] == '/' ? sender : service);
+            if (!self->first_) self->first_ = std::chrono::steady_clock::now();
         }
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
@@ -119,6 +130,7 @@ private:
     std::atomic<bool> owned_ = false;
     mutable std::mutex mutex_;
     std::vector<std::string> items_;
+    std::optional<std::chrono::steady_clock::time_point> first_;
 };
 
 } // namespace vellquin::bench

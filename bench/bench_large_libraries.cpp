@@ -28,6 +28,7 @@
 
 #include "BenchFolder.hpp"
 #include "LargeLibrary.hpp"
+#include "StandInWatcher.hpp"
 #include "ToolLinkApp.hpp"
 
 #include <benchmark/benchmark.h>
@@ -38,14 +39,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -61,6 +59,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using vellquin::bench::StandInWatcher;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -282,115 +281,6 @@ void BM_DecodeAndValidate(benchmark::State& state) {
     }
 }
 
-// A tray watcher on the session bus, on a thread of its own, that notes when
-// the first item registers after each reset.
-class StandInWatcher {
-public:
-    StandInWatcher() {
-        thread_ = std::thread([this] { run(); });
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return started_; });
-    }
-    ~StandInWatcher() {
-        // Without the name the thread has ended already.
-        if (owned_) g_main_loop_quit(loop_);
-        thread_.join();
-    }
-    bool owned() const { return owned_; }
-    void reset() {
-        std::lock_guard lock(mutex_);
-        first_.reset();
-    }
-    std::optional<Clock::time_point> firstRegistration() {
-        std::lock_guard lock(mutex_);
-        return first_;
-    }
-
-private:
-    static constexpr const char* xml = R"(<node>
-  <interface name="org.kde.StatusNotifierWatcher">
-    <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
-    <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
-    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
-    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
-    <property name="ProtocolVersion" type="i" access="read"/>
-  </interface>
-</node>)";
-
-    void run() {
-        GMainContext* context = g_main_context_new();
-        g_main_context_push_thread_default(context);
-        GDBusConnection* connection = nullptr;
-        guint object = 0;
-        if (gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-            connection = g_dbus_connection_new_for_address_sync(
-                address,
-                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, nullptr, nullptr);
-            g_free(address);
-        }
-        if (connection) {
-            GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
-            static const GDBusInterfaceVTable vtable = {methodCall, getProperty, nullptr, {}};
-            object = g_dbus_connection_register_object(connection, "/StatusNotifierWatcher", node->interfaces[0],
-                                                       &vtable, this, nullptr, nullptr);
-            g_dbus_node_info_unref(node);
-            GVariant* reply = g_dbus_connection_call_sync(
-                connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), G_VARIANT_TYPE("(u)"),
-                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-            if (reply) {
-                guint32 result = 0;
-                g_variant_get(reply, "(u)", &result);
-                owned_ = result == 1;
-                g_variant_unref(reply);
-            }
-        }
-        loop_ = g_main_loop_new(context, FALSE);
-        {
-            std::lock_guard lock(mutex_);
-            started_ = true;
-        }
-        ready_.notify_all();
-        if (owned_) g_main_loop_run(loop_);
-        if (object) g_dbus_connection_unregister_object(connection, object);
-        if (connection) {
-            g_dbus_connection_close_sync(connection, nullptr, nullptr);
-            g_object_unref(connection);
-        }
-        g_main_loop_unref(loop_);
-        g_main_context_pop_thread_default(context);
-        g_main_context_unref(context);
-    }
-
-    static void methodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
-                           GDBusMethodInvocation* invocation, gpointer data) {
-        auto* self = static_cast<StandInWatcher*>(data);
-        if (std::string_view(method) == "RegisterStatusNotifierItem") {
-            std::lock_guard lock(self->mutex_);
-            if (!self->first_) self->first_ = Clock::now();
-        }
-        g_dbus_method_invocation_return_value(invocation, nullptr);
-    }
-
-    static GVariant* getProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
-                                 GError**, gpointer) {
-        const std::string_view property(name);
-        if (property == "IsStatusNotifierHostRegistered") return g_variant_new_boolean(TRUE);
-        if (property == "ProtocolVersion") return g_variant_new_int32(0);
-        return g_variant_new_strv(nullptr, 0);
-    }
-
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    bool started_ = false;
-    std::atomic<bool> owned_ = false;
-    GMainLoop* loop_ = nullptr;
-    std::optional<Clock::time_point> first_;
-};
-
 long residentKilobytes(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
@@ -469,7 +359,7 @@ void BM_AppStart(benchmark::State& state) {
             for (std::size_t row : {5u, 6u}) record(row, state, {0, 0, 0, true});
             continue;
         }
-        if (!watcher.owned()) {
+        if (!watcher.ownsName()) {
             state.SkipWithError("no session bus, or a tray watcher is already there: run under dbus-run-session");
             break;
         }
