@@ -94,14 +94,22 @@ TEST(PopupMenu, DrawsADividersColourAndOpacity) {
     faint.dividerOpacity = 0.4;
     menu.show({TrayMenuItem::action("first", [] {}), red, TrayMenuItem::action("second", [] {}), faint,
                TrayMenuItem::action("third", [] {})});
-    Gtk::Popover* popover = menu.popover();
-    ASSERT_NE(popover, nullptr);
-    std::vector<Gtk::DrawingArea*> lines;
+    // Read only while the menu shows: a menu that loses the keyboard to
+    // another window closes, and its widgets go with it.
+    const auto shownLines = [&] {
+        std::vector<Gtk::DrawingArea*> lines;
+        if (Gtk::Popover* popover = menu.popover(); popover && popover->get_mapped()) {
+            lines = allOf<Gtk::DrawingArea>(*popover);
+        }
+        return lines;
+    };
     ASSERT_TRUE(iterateUntil([&] {
-        lines = allOf<Gtk::DrawingArea>(*popover);
+        const auto lines = shownLines();
         return lines.size() == 2 && lines[0]->get_mapped() && lines[0]->get_width() > 0;
     }));
     iterateUntil([] { return false; }, std::chrono::milliseconds(100));
+    const auto lines = shownLines();
+    ASSERT_EQ(lines.size(), 2u) << "the menu closed before it was read";
     // The red divider's line is red, and a row of its own, not collapsed.
     const std::array<int, 4> redInk = strongestInk(*lines[0]);
     EXPECT_GT(redInk[0], 200);
