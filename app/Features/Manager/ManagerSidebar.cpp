@@ -474,6 +474,11 @@ void ManagerSidebar::popUpMenu(const Glib::RefPtr<Gio::Menu>& model, Gtk::Widget
     double atX = x;
     double atY = y;
     row.translate_coordinates(*this, x, y, atX, atY);
+    // A fresh surface for each showing: GTK 4.8 on X11 lays a popover shown
+    // again at another place out at a size kept from its last showing, its
+    // last rows cut off.
+    menu_.unparent();
+    menu_.set_parent(*this);
     menu_.set_menu_model(model);
     menu_.set_pointing_to(Gdk::Rectangle(static_cast<int>(atX), static_cast<int>(atY), 1, 1));
     menu_.popup();
