@@ -474,9 +474,9 @@ void ManagerSidebar::popUpMenu(const Glib::RefPtr<Gio::Menu>& model, Gtk::Widget
     double atX = x;
     double atY = y;
     row.translate_coordinates(*this, x, y, atX, atY);
-    // A fresh surface for each showing: GTK 4.8 on X11 lays a popover shown
-    // again at another place out at a size kept from its last showing, its
-    // last rows cut off.
+    // A fresh surface for each showing: GTK 4.8 on X11 showed the menu,
+    // opened by keys and then by the pointer elsewhere, short of its last
+    // row.
     menu_.unparent();
     menu_.set_parent(*this);
     menu_.set_menu_model(model);
