@@ -67,7 +67,9 @@ def escape_in_the_more_menu_closes_the_menu_only(context):
     assert painted(context.session, box, MAGENTA), "the page is gone from the panel"
 
 
-def a_tabs_close_button_closes_its_tab(context):
+def open_a_second_tab(context):
+    """The panel open on its page and, in a new tab, the page its link leads
+    to. Answers the panel and its place on screen."""
     _, _, panel, box, _ = open_panel(context)
     wait_until(lambda: painted(context.session, box, MAGENTA), "the page's magenta on screen", 30)
     # A right click on the page's link, and its menu's "Open Link in New Tab".
@@ -76,9 +78,24 @@ def a_tabs_close_button_closes_its_tab(context):
     steps.choose_in_menu(panel, "Open Link in New Tab")
     A.find(panel, "label", "Green")
     wait_until(lambda: painted(context.session, box, GREEN), "the new tab's green page", 30)
+    return panel, box
+
+
+def a_tabs_close_button_closes_its_tab(context):
+    panel, box = open_a_second_tab(context)
     A.click(A.find(panel, "button", "Close Tab"))
     wait_until(lambda: not A.find_all(panel, "label", "Green"), "the tab to close", 5)
     wait_until(lambda: painted(context.session, box, MAGENTA), "the first page shown again", 10)
+
+
+def ctrl_w_closes_the_shown_tab_then_the_panel(context):
+    panel, box = open_a_second_tab(context)
+    A.keys("ctrl+w")
+    wait_until(lambda: not A.find_all(panel, "label", "Green"), "Ctrl+W to close the tab", 5)
+    wait_until(lambda: painted(context.session, box, MAGENTA), "the first page shown again", 10)
+    assert panel_shown(context.panel_window), "Ctrl+W closed the panel with its tab"
+    A.keys("ctrl+w")
+    wait_until(lambda: not panel_shown(context.panel_window), "Ctrl+W to close the panel", 5)
 
 
 def magenta_target(app):
@@ -152,5 +169,6 @@ def a_links_new_window_opens_at_the_popup_size(context):
 
 if __name__ == "__main__":
     run([a_web_shortcut_clicked_in_the_tray_paints_its_page, escape_in_the_more_menu_closes_the_menu_only,
-         a_tabs_close_button_closes_its_tab, the_panel_writes_a_size_only_when_the_person_resizes_it,
-         a_links_new_window_opens_at_the_popup_size], panel=True)
+         a_tabs_close_button_closes_its_tab, ctrl_w_closes_the_shown_tab_then_the_panel,
+         the_panel_writes_a_size_only_when_the_person_resizes_it, a_links_new_window_opens_at_the_popup_size],
+        panel=True)

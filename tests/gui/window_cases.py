@@ -1,6 +1,7 @@
 """The windows the program keeps for reuse, each opened and closed as a
 person does, then a screen reader holding a stale count: the program, asked
-for a window past the shown ones, answers and lives on."""
+for a window past the shown ones, answers and lives on. And Ctrl+W closing
+each of them, whichever were shown and closed before."""
 
 import os
 import subprocess
@@ -36,8 +37,7 @@ def introduction(context, app):
 
 def manager(context, app):
     root, _ = steps.open_manager(app)
-    # The window manager's close, as its title bar's button asks.
-    A.keys("alt+F4")
+    A.keys("ctrl+w")
     return root
 
 
@@ -133,6 +133,68 @@ def kept_windows_in_turn_in_one_program_then_a_stale_count(context):
     assert not faults, "asked for a window past the shown ones:\n" + "\n".join(faults)
 
 
+# Each shows its window and answers whether it is still shown.
+def shown_manager(context, app):
+    root, _ = steps.open_manager(app)
+    return lambda: A.has_window(root, "Work", visible_only=True)
+
+
+def shown_panel(context, app):
+    click_the_shortcut(context, "Panel")
+    panel = A.window(A.app_root(app.process.pid), None)
+    A.find(panel, "button", "More")
+    x_window = A.x_window_for(panel)
+    return lambda: "IsViewable" in subprocess.run(["xwininfo", "-id", x_window], capture_output=True,
+                                                  text=True).stdout
+
+
+def shown_browser_window(context, app):
+    before = set(A.x_windows(app.process.pid))
+    click_the_shortcut(context, "Window")
+    shown = next(iter(wait_until(lambda: set(A.x_windows(app.process.pid)) - before, "the shortcut's window")))
+    A.find(A.window(A.app_root(app.process.pid), None), "button", "More")
+    A.activate_window(shown)
+    return lambda: shown in A.x_windows(app.process.pid)
+
+
+MANAGER = ("the Manager", shown_manager)
+PANEL = ("the browser's panel", shown_panel)
+BROWSER_WINDOW = ("a browser window", shown_browser_window)
+
+# The web shortcut's open mode, and the windows shown one after another in
+# one program, each closed with Ctrl+W.
+CTRL_W_ORDERS = [
+    ("popover", [MANAGER, MANAGER]),
+    ("popover", [MANAGER, PANEL, MANAGER]),
+    ("popover", [PANEL, MANAGER, PANEL]),
+    ("window", [MANAGER, BROWSER_WINDOW, MANAGER]),
+    ("window", [BROWSER_WINDOW, MANAGER, BROWSER_WINDOW]),
+]
+
+
+def ctrl_w_closes_the_window_it_is_pressed_in_whatever_was_shown_before(context):
+    """A window shown again, or shown after another, is still closed by the
+    key, each in its own way."""
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    faults = []
+    for mode, order in CTRL_W_ORDERS:
+        shortcut = web_shortcut(server, "Window" if mode == "window" else "Panel", mode)
+        app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[shortcut]))
+        closed = []
+        for what, show in order:
+            still_shown = show(context, app)
+            A.keys("ctrl+w")
+            try:
+                wait_until(lambda: not still_shown(), "Ctrl+W to close " + what, 5)
+            except Failure:
+                faults.append("Ctrl+W left %s shown after %s" % (what, ", then ".join(closed) or "nothing"))
+                break
+            closed.append(what)
+        app.quit()
+    assert not faults, "\n".join(faults)
+
+
 if __name__ == "__main__":
-    run([each_kept_window_closed_then_a_stale_count, kept_windows_in_turn_in_one_program_then_a_stale_count],
-        panel=True)
+    run([each_kept_window_closed_then_a_stale_count, kept_windows_in_turn_in_one_program_then_a_stale_count,
+         ctrl_w_closes_the_window_it_is_pressed_in_whatever_was_shown_before], panel=True)

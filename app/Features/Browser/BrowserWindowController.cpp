@@ -3,11 +3,11 @@
 #include "Features/Browser/BrowserPage.hpp"
 #include "Features/Browser/BrowserPageViewController.hpp"
 #include "Features/Browser/BrowserWindowParts.hpp"
+#include "Platform/ApplicationWindows.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 
-#include <gtkmm/application.h>
 #include <gtkmm/box.h>
 
 namespace vellquin {
@@ -109,11 +109,7 @@ void BrowserWindowController::show(const Shortcut& shortcut, const URLTarget& ta
         },
         false);
     addKeyController(*made.parts.window);
-    if (auto application = Gtk::Application::get_default()) {
-        if (auto gtkApplication = std::dynamic_pointer_cast<Gtk::Application>(application)) {
-            gtkApplication->add_window(*made.parts.window);
-        }
-    }
+    ApplicationWindows::join(*made.parts.window);
 
     const bool hadContent = page->hasContent();
     applySettings(target, *page);

@@ -1,8 +1,7 @@
 #include "Features/Manager/ManagerWindowController.hpp"
 
+#include "Platform/ApplicationWindows.hpp"
 #include "Storage/PreferencesFile.hpp"
-
-#include <gtkmm/application.h>
 
 #include <charconv>
 #include <vector>
@@ -69,11 +68,7 @@ void ManagerWindowController::show() {
 
 void ManagerWindowController::make() {
     window_ = std::make_unique<Gtk::ApplicationWindow>();
-    if (auto application = Gtk::Application::get_default()) {
-        if (auto gtkApplication = std::dynamic_pointer_cast<Gtk::Application>(application)) {
-            gtkApplication->add_window(*window_);
-        }
-    }
+    ApplicationWindows::join(*window_);
     window_->set_title("Vellquin");
     window_->set_hide_on_close(true);
     window_->set_size_request(ManagerWindowFrame::minimumWidth, ManagerWindowFrame::minimumHeight);
