@@ -2,8 +2,9 @@
 alone (adding a link, an app, a file and a group, editing, moving and
 deleting a line, renaming a bar), the real GTK file chooser; Settings ›
 Advanced's granted folders; a line deleted with its trash button after its
-edit, and every way of asking to delete a group or a session answered with
-Escape."""
+edit, every way of asking to delete a group or a session answered with
+Escape, and a line's menu opened by keys and then by the pointer elsewhere,
+shown whole."""
 
 import os
 import uuid
@@ -235,11 +236,8 @@ def escape_on_every_delete_question_of_a_group(context):
         A.find(manager, "button", "Done")
         by_menu_pointer()
 
-    # Each way of asking, answered with Escape: the group stays. (The menu
-    # by pointer comes before the menu by keys: GTK 4.8 shows a line's menu
-    # opened again at another place some rows' height short, its last row,
-    # Delete, cut off from the pointer.)
-    for ask in (by_trash, by_menu_pointer, by_menu_with_the_drawer_open, by_delete_key, by_menu_keys):
+    # Each way of asking, answered with Escape: the group stays.
+    for ask in (by_trash, by_delete_key, by_menu_keys, by_menu_pointer, by_menu_with_the_drawer_open):
         ask()
         escape_the_question(root)
         outline_line(manager, "Trips")
@@ -304,6 +302,59 @@ def escape_on_a_sessions_delete_question(context):
                       "the account removed")
     A.click(sidebar_label(manager, "Home"))
     A.window(root, "Home")
+
+
+def a_lines_menu_by_keys_then_by_the_pointer(context):
+    app = context.app(settings=steps.ASSISTANTS_ON, files=trips_everywhere())
+    root, manager = steps.open_manager(app, "Trips")
+
+    def outline_by_keys():
+        to_outline_line(manager, "Trips")
+
+    def session_by_keys():
+        A.click(A.find(session_row(manager), "label", "Trips"))
+        steps.wait_for_focus(manager, "list item", "Trips")
+
+    def bar_by_keys():
+        A.click(sidebar_label(manager, "Trips"))
+        steps.wait_for_focus(manager, "list item", "Trips, showing")
+
+    def bar_gone():
+        app.wait_for_file(app.library_path(), lambda d: [b["name"] for b in d.get("bars", [])] == ["Home"],
+                          "the bar deleted")
+        A.window(root, "Home")
+
+    # A line's menu opened by keys (at the line's middle) and closed, then
+    # the same line's menu by a right-click near its start: the menu shows
+    # whole, its last row, Delete, inside it and taken by the pointer.
+    places = (("the group in the outline", outline_by_keys, lambda: outline_line(manager, "Trips"),
+               lambda: escape_the_question(root)),
+              ("the session in the sidebar", session_by_keys, lambda: session_row(manager),
+               lambda: escape_the_question(root)),
+              ("the bar in the sidebar", bar_by_keys,
+               lambda: A.find(A.find(manager, None, "Sidebar"), "list item", "Trips, showing"), bar_gone))
+    for place, focus, line, effect in places:
+        focus()
+        A.keys("shift+F10")
+        A.find(manager, "menu item", "Delete")
+        A.keys("Escape")
+        A.gone(lambda: A.find_all(manager, "menu item", "Delete"), "the menu of %s" % place)
+        click_line(line(), button=3)
+        delete = A.find(manager, "menu item", "Delete")
+        try:
+            A.click_in_menu(delete)
+        except Failure as failure:
+            menu = delete.parent
+            while menu.getRole() != A.pyatspi.ROLE_MENU:
+                menu = menu.parent
+            raise Failure("%s: %s; the menu's box %s, Delete's %s" % (
+                place, failure, extents(menu), extents(delete))) from None
+        effect()
+
+
+def extents(node):
+    box = node.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS)
+    return "(%d, %d, %d×%d)" % (box.x, box.y, box.width, box.height)
 
 
 APP_ENTRY = """[Desktop Entry]
@@ -406,4 +457,4 @@ if __name__ == "__main__":
     run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only,
          every_main_flow_of_a_bar_with_the_keyboard_only,
          delete_the_edited_line_then_pick_another_bar, escape_on_every_delete_question_of_a_group,
-         escape_on_a_sessions_delete_question], panel=True)
+         escape_on_a_sessions_delete_question, a_lines_menu_by_keys_then_by_the_pointer], panel=True)

@@ -306,6 +306,12 @@ Glib::RefPtr<Gio::Menu> BarContentsView::contextMenu(const Shortcut& shortcut, c
 
 void BarContentsView::showContextMenu(const Shortcut& shortcut, const Library::OutlineRow& row, Gtk::Widget& at,
                                       double x, double y) {
+    // A fresh surface for each showing: GTK 4.8 on X11 showed the menu,
+    // opened by keys and then by the pointer elsewhere, a row short with its
+    // last row cut off. (Before the line is noted: a menu still showing
+    // closes here and gives the focus back.)
+    menu_.unparent();
+    menu_.set_parent(*this);
     double atX = x;
     double atY = y;
     at.translate_coordinates(*this, x, y, atX, atY);

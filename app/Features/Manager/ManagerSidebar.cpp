@@ -474,6 +474,11 @@ void ManagerSidebar::popUpMenu(const Glib::RefPtr<Gio::Menu>& model, Gtk::Widget
     double atX = x;
     double atY = y;
     row.translate_coordinates(*this, x, y, atX, atY);
+    // A fresh surface for each showing: GTK 4.8 on X11 showed the menu,
+    // opened by keys and then by the pointer elsewhere, short of its last
+    // row.
+    menu_.unparent();
+    menu_.set_parent(*this);
     menu_.set_menu_model(model);
     menu_.set_pointing_to(Gdk::Rectangle(static_cast<int>(atX), static_cast<int>(atY), 1, 1));
     menu_.popup();
