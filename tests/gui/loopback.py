@@ -12,10 +12,22 @@ PAGES = {
 <body style="margin:0;background:#00ff00;height:100vh"></body></html>""",
 }
 
+# A walk of pages, each one link over the whole page to the next, in turn
+# magenta and green.
+WALK = """<!doctype html><html><head><title>Step %d</title></head>
+<body style="margin:0;background:%s"><a href="/walk/%d" style="display:block;height:100vh"></a></body></html>"""
+
+
+def _page(path):
+    if path.startswith("/walk/") and path[6:].isdigit():
+        step = int(path[6:])
+        return WALK % (step, "#ff00ff" if step % 2 else "#00ff00", step + 1)
+    return PAGES.get(path)
+
 
 class _Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        body = PAGES.get(self.path.split("?")[0])
+        body = _page(self.path.split("?")[0])
         if body is None:
             self.send_error(404)
             return

@@ -1,5 +1,6 @@
 """A web shortcut opened from the tray: its panel paints the page from a
-loopback server, its more menu and its tabs behave as a person expects."""
+loopback server, its more menu, its tabs and its back menu behave as a
+person expects."""
 
 import subprocess
 
@@ -7,19 +8,20 @@ import atspi as A
 import steps
 from harness import run
 from loopback import LoopbackServer
-from session import Screen, wait_until
+from session import Failure, Screen, wait_until
 
 MAGENTA = (255, 0, 255)
 GREEN = (0, 255, 0)
 
 
-def open_panel(context):
-    """The program with one web shortcut; its tray icon clicked. Answers the
-    program, its panel window and the panel's place on screen."""
+def open_panel(context, path=""):
+    """The program with one web shortcut (the loopback page at path); its
+    tray icon clicked. Answers the program, its panel window and the panel's
+    place on screen."""
     server = LoopbackServer()
     context.cleanups.append(server.close)
     shortcut = {"id": "00000000-0000-4000-8000-000000000010", "name": "Magenta", "isInMenuBar": True,
-                "target": {"kind": "url", "url": server.url, "openMode": "popover"}}
+                "target": {"kind": "url", "url": server.url + path, "openMode": "popover"}}
     app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[shortcut]))
     wait_until(lambda: "Magenta" in steps.tray_titles(), "the shortcut's item in the tray")
     icons = wait_until(lambda: (lambda found: len(found) == 2 and found)(steps.tray_icons(context.session)),
@@ -98,6 +100,49 @@ def ctrl_w_closes_the_shown_tab_then_the_panel(context):
     wait_until(lambda: not panel_shown(context.panel_window), "Ctrl+W to close the panel", 5)
 
 
+def the_back_menu_shown_again_longer_is_whole(context):
+    _, _, panel, box, _ = open_panel(context, "walk/1")
+    x, y, width, height = box
+    wait_until(lambda: painted(context.session, box, MAGENTA), "the first step's magenta on screen", 30)
+    address = A.find(panel, "text", "Address")
+
+    def follow_to(step):
+        # Each click at another spot: two at one spot in quick turn are a double click.
+        A.click_at(x + width // 4 + 20 * step, y + height // 2)
+        wait_until(lambda: A.text_of(address).endswith("/walk/%d" % step), "the address of step %d" % step, 30)
+        # Its colour on screen: a click before the page shows falls on no link.
+        wait_until(lambda: painted(context.session, box, MAGENTA if step % 2 else GREEN),
+                   "the page of step %d on screen" % step, 30)
+
+    def back_menu():
+        A.click(A.find(panel, "button", "Back"), button=3)
+        return A.find(panel, "menu item", "Step 1")
+
+    # The back menu with two pages, closed; then with five: the menu takes
+    # its new height, its last page inside it and taken by the pointer.
+    follow_to(2)
+    follow_to(3)
+    back_menu()
+    A.keys("Escape")
+    A.gone(lambda: A.find_all(panel, "menu item", "Step 1"), "the back menu")
+    for step in (4, 5, 6):
+        follow_to(step)
+    first = back_menu()
+    try:
+        A.click_in_menu(first)
+    except Failure as failure:
+        menu = first.parent
+        while menu.getRole() != A.pyatspi.ROLE_MENU:
+            menu = menu.parent
+        raise Failure("%s; the menu's box %s, Step 1's %s" % (failure, extents(menu), extents(first))) from None
+    wait_until(lambda: A.text_of(address).endswith("/walk/1"), "the first step again", 30)
+
+
+def extents(node):
+    box = node.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS)
+    return "(%d, %d, %d×%d)" % (box.x, box.y, box.width, box.height)
+
+
 def magenta_target(app):
     """The web shortcut's target as the library file holds it."""
     shortcuts = (app.read_json(app.support + "/library.json") or {}).get("shortcuts", [])
@@ -170,5 +215,6 @@ def a_links_new_window_opens_at_the_popup_size(context):
 if __name__ == "__main__":
     run([a_web_shortcut_clicked_in_the_tray_paints_its_page, escape_in_the_more_menu_closes_the_menu_only,
          a_tabs_close_button_closes_its_tab, ctrl_w_closes_the_shown_tab_then_the_panel,
-         the_panel_writes_a_size_only_when_the_person_resizes_it, a_links_new_window_opens_at_the_popup_size],
+         the_panel_writes_a_size_only_when_the_person_resizes_it, a_links_new_window_opens_at_the_popup_size,
+         the_back_menu_shown_again_longer_is_whole],
         panel=True)
