@@ -327,8 +327,9 @@ def scroll_into_view(node, limit=40):
     raise Failure("%s %r did not scroll into view" % (role_name(node), node.name))
 
 
-def click_in_menu(item):
-    """Clicks a menu's item with the pointer. A GTK popover menu is an X
+def click_in_menu(item, what=None):
+    """Clicks a menu's item with the pointer (`what` names the menu in a
+    failure, which gives the menu's and the item's boxes). A GTK popover menu is an X
     window of its own, and GTK gives its items' places within the popover
     offset by the popover's own place in its parent: the item is found from
     the popover's corner."""
@@ -353,7 +354,15 @@ def click_in_menu(item):
             if (width, height) == (box.width, box.height) and fits:
                 return x + inside.x - box.x + inside.width // 2, y + inside.y - box.y + inside.height // 2
         return None
-    click_at(*wait_until(spot, "the X window of the menu", 5))
+    try:
+        at = wait_until(spot, "the X window of the menu", 5)
+    except Failure as failure:
+        def box(node):
+            e = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            return "(%d, %d, %d×%d)" % (e.x, e.y, e.width, e.height)
+        raise Failure("%s%s; the menu's box %s, %r's %s" % (
+            what + ": " if what else "", failure, box(menu), item.name, box(item))) from None
+    click_at(*at)
 
 
 def click(node, button=1, near_start=False):

@@ -340,21 +340,9 @@ def a_lines_menu_by_keys_then_by_the_pointer(context):
         A.keys("Escape")
         A.gone(lambda: A.find_all(manager, "menu item", "Delete"), "the menu of %s" % place)
         click_line(line(), button=3)
-        delete = A.find(manager, "menu item", "Delete")
-        try:
-            A.click_in_menu(delete)
-        except Failure as failure:
-            menu = delete.parent
-            while menu.getRole() != A.pyatspi.ROLE_MENU:
-                menu = menu.parent
-            raise Failure("%s: %s; the menu's box %s, Delete's %s" % (
-                place, failure, extents(menu), extents(delete))) from None
+        A.click_in_menu(A.find(manager, "menu item", "Delete"), place)
         effect()
 
-
-def extents(node):
-    box = node.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS)
-    return "(%d, %d, %d×%d)" % (box.x, box.y, box.width, box.height)
 
 
 APP_ENTRY = """[Desktop Entry]

@@ -8,7 +8,7 @@ import atspi as A
 import steps
 from harness import run
 from loopback import LoopbackServer
-from session import Failure, Screen, wait_until
+from session import Screen, wait_until
 
 MAGENTA = (255, 0, 255)
 GREEN = (0, 255, 0)
@@ -127,20 +127,9 @@ def the_back_menu_shown_again_longer_is_whole(context):
     A.gone(lambda: A.find_all(panel, "menu item", "Step 1"), "the back menu")
     for step in (4, 5, 6):
         follow_to(step)
-    first = back_menu()
-    try:
-        A.click_in_menu(first)
-    except Failure as failure:
-        menu = first.parent
-        while menu.getRole() != A.pyatspi.ROLE_MENU:
-            menu = menu.parent
-        raise Failure("%s; the menu's box %s, Step 1's %s" % (failure, extents(menu), extents(first))) from None
+    A.click_in_menu(back_menu(), "the back menu")
     wait_until(lambda: A.text_of(address).endswith("/walk/1"), "the first step again", 30)
 
-
-def extents(node):
-    box = node.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS)
-    return "(%d, %d, %d×%d)" % (box.x, box.y, box.width, box.height)
 
 
 def magenta_target(app):
