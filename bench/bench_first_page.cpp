@@ -21,8 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,21 +92,9 @@ struct AppHome {
 };
 
 bool askToOpen(const fs::path& socketPath) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return false;
-    }
     const std::string request = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"open_shortcut",)"
-                                R"("arguments":{"id":")" + std::string(shortcutID) + "\"}}}\n";
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    char buffer[4096];
-    const bool answered = ::recv(fd, buffer, sizeof buffer, 0) > 0;
-    ::close(fd);
-    return answered;
+                                R"("arguments":{"id":")" + std::string(shortcutID) + "\"}}}";
+    return !vellquin::testing::askTheApp(socketPath, request).empty();
 }
 
 // The process's CPU time so far, in clock ticks.
