@@ -6,6 +6,7 @@
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "app/UI/ChooserDriving.hpp"
 #include "app/UI/DialogTesting.hpp"
+#include "app/UI/LogWatch.hpp"
 #include "app/UI/PersonInput.hpp"
 #include "Support/ManualExecutor.hpp"
 
@@ -18,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 namespace vellquin::testing {
 namespace {
@@ -38,7 +40,18 @@ struct Folder {
 
 class DialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run"; }
+    void SetUp() override {
+        ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
+        // Named as the app is: a chooser's answer goes in the recent files
+        // under the program's names, which GTK warns without.
+        static std::once_flag named;
+        std::call_once(named, [] {
+            if (!g_get_prgname()) g_set_prgname("vellquin");
+            g_set_application_name("Vellquin");
+        });
+    }
+    // A window touched after GTK let it go logs a critical.
+    LogWatch logs;
 };
 
 void drain() {

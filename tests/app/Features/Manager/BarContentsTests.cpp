@@ -227,6 +227,37 @@ TEST_F(BarContentsTest, AGroupWithMembersIsDeletedOnlyAfterTheQuestion) {
     EXPECT_FALSE(contents().stripSlot().get_visible());
 }
 
+// The pane turns to another bar, or goes for another page, while its
+// question is open: the question closes unanswered and the group stays.
+// One left on screen and answered would reach a pane that is gone.
+TEST_F(BarContentsTest, AQuestionLeftOpenWhenThePaneMovesOnNeverAnswers) {
+    const Shortcut work = groupShortcut("Work", {appShortcut("A"), appShortcut("B")});
+    start({work});
+    struct Row {
+        const char* name;
+        ManagerSelection elsewhere;
+        bool paneStays;
+    };
+    const Row rows[] = {
+        {"another bar", ManagerSelection::bar(bar(1)), true},
+        {"the settings page", ManagerSelection::settings(), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        module->route().setSelection(ManagerSelection::bar(bar(0)));
+        contents().remove(work);
+        ASSERT_EQ(shownQuestions().size(), 1u);
+        module->route().setSelection(row.elsewhere);
+        settle();
+        EXPECT_EQ(module->barContents() != nullptr, row.paneStays);
+        std::vector<SeenQuestion> left = shownQuestions();
+        EXPECT_TRUE(left.empty());
+        for (SeenQuestion& question : left) click(*question.buttons.at(1));
+        settle();
+        EXPECT_EQ(shapeOfFile(), "Work[A B]");
+    }
+}
+
 TEST_F(BarContentsTest, RowsShowTheirPartsAndPickingOneOpensTheDrawer) {
     const Shortcut leaf = appShortcut("Leaf");
     const Shortcut i = groupShortcut("I", {leaf});
