@@ -1,9 +1,11 @@
 // A bar of 2,000 shortcuts shown from nothing to its first frame, beside a
 // plain Gtk::ListView of 2,000 labels as anchor (the goal: within 1.5× of
-// it); the same bar picked in the whole Manager's sidebar over 30 such bars,
+// it), and to the frame with all its lines in the list; the same bar picked in the whole Manager's sidebar over 30 such bars,
 // its strip and icons included; the whole of an open bar of 2,000 scrolled
 // at a fling's pace, frame by frame through the window's frame clock,
-// beside the plain list view (each frame within 16.7 ms at 60 Hz).
+// beside the plain list view (each frame within 16.7 ms at 60 Hz; the
+// frame's time on the main thread's CPU too, which other processes on a
+// busy machine do not lengthen).
 // A bar's outline over 2,000 and 5,000 shortcuts in groups of 20, all open:
 // each keystroke of a search typed letter by letter to the updated list's
 // frame (goal: 50 ms), beside the lines alone; and a row's context menu
@@ -169,6 +171,30 @@ void BM_BarShownToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BarShownToFirstFrame)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// The same, to the frame after the last of its lines joined the list: the
+// first frame draws the lines in view, the rest come a frame later.
+void BM_BarShownToWholeList(benchmark::State& state) {
+    if (!displayReady(state)) return;
+    OutlineFixture fixture(flat(int(state.range(0))));
+    Gtk::Window window;
+    window.set_default_size(760, 620);
+    window.present();
+    untilPainted(window);
+    for (auto _ : state) {
+        auto* view = new BarContentsView(fixture.store->activeBarID().value(), *fixture.store, nullptr, {});
+        window.set_child(*Gtk::manage(view));
+        GListModel* listed = G_LIST_MODEL(view->list().get_model()->gobj());
+        while (g_list_model_get_n_items(listed) < view->lines().size()) g_main_context_iteration(nullptr, TRUE);
+        untilPainted(window);
+        state.PauseTiming();
+        window.unset_child();
+        untilPainted(window);
+        state.ResumeTiming();
+    }
+    window.destroy();
+}
+BENCHMARK(BM_BarShownToWholeList)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 // The anchor: a plain list view of n labels, made and shown to its first
 // frame in the same window.
 void BM_PlainListViewShownToFirstFrame(benchmark::State& state) {
@@ -267,28 +293,41 @@ BENCHMARK(BM_BarPickedToFirstFrame)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // Frames over a scroll of the whole list at a fling's pace (a hundred
 // pixels a frame), each frame's work from the frame clock's start to its
-// end: the 60 Hz budget is 16.7 ms.
+// end, over every round: the 60 Hz budget is 16.7 ms.
 void scrollWhole(benchmark::State& state, Gtk::Window& window, Gtk::ScrolledWindow& scroller) {
     untilPainted(window);
     auto along = scroller.get_vadjustment();
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
     struct Frames {
+        bool scrolling = false;
         std::chrono::steady_clock::time_point began;
+        double cpuBegan = 0;
         std::vector<double> millis;
+        std::vector<double> cpuMillis;
+        static double cpuNow() {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+        }
     } frames;
-    const gulong begin = g_signal_connect_swapped(
-        clock, "before-paint", G_CALLBACK(+[](Frames* f) { f->began = std::chrono::steady_clock::now(); }), &frames);
+    const gulong begin = g_signal_connect_swapped(clock, "before-paint", G_CALLBACK(+[](Frames* f) {
+                                                      f->began = std::chrono::steady_clock::now();
+                                                      f->cpuBegan = Frames::cpuNow();
+                                                  }),
+                                                  &frames);
     const gulong end = g_signal_connect_data(
         clock, "after-paint",
         G_CALLBACK(+[](GdkFrameClock*, Frames* f) {
+            if (!f->scrolling) return;
             f->millis.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f->began).count());
+            f->cpuMillis.push_back(Frames::cpuNow() - f->cpuBegan);
         }),
         &frames, nullptr, G_CONNECT_AFTER);
     for (auto _ : state) {
         along->set_value(0);
         untilPainted(window);
-        frames.millis.clear();
+        frames.scrolling = true;
         bool done = false;
         const guint tick = gtk_widget_add_tick_callback(
             GTK_WIDGET(scroller.gobj()),
@@ -303,19 +342,23 @@ void scrollWhole(benchmark::State& state, Gtk::Window& window, Gtk::ScrolledWind
             done = along->get_value() >= along->get_upper() - along->get_page_size();
         }
         untilPainted(window);
+        frames.scrolling = false;
         gtk_widget_remove_tick_callback(GTK_WIDGET(scroller.gobj()), tick);
     }
     g_signal_handler_disconnect(clock, begin);
     g_signal_handler_disconnect(clock, end);
-    std::vector<double> sorted = frames.millis;
-    std::sort(sorted.begin(), sorted.end());
-    if (sorted.empty()) return;
-    state.counters["frames"] = double(sorted.size());
-    state.counters["p50_ms"] = sorted[sorted.size() / 2];
-    state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    state.counters["max_ms"] = sorted.back();
-    state.counters["over_16_7"] =
-        double(std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 1000.0 / 60; }));
+    const auto report = [&](std::vector<double> sorted, const std::string& prefix) {
+        std::sort(sorted.begin(), sorted.end());
+        if (sorted.empty()) return;
+        state.counters[prefix + "p50_ms"] = sorted[sorted.size() / 2];
+        state.counters[prefix + "p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+        state.counters[prefix + "max_ms"] = sorted.back();
+        state.counters[prefix + "over_16_7"] =
+            double(std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 1000.0 / 60; }));
+    };
+    state.counters["frames"] = double(frames.millis.size());
+    report(frames.millis, "");
+    report(frames.cpuMillis, "cpu_");
 }
 
 // The whole of a bar of n shortcuts in groups of 20, all open, scrolled.

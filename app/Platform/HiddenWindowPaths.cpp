@@ -35,6 +35,9 @@ void HiddenWindowPaths::give(GtkWindow* window) {
     // platform state of it changes; focusability is the one a program can
     // change, and a window is its own root.
     GtkWidget* widget = GTK_WIDGET(window);
+    // Given its path this early, a window is read as a plain widget
+    // ("filler"), not a window or dialog, unless its role is set on it.
+    g_object_set(widget, "accessible-role", gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget)), nullptr);
     const gboolean focusable = gtk_widget_get_focusable(widget);
     gtk_widget_set_focusable(widget, !focusable);
     gtk_widget_set_focusable(widget, focusable);

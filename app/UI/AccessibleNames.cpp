@@ -101,4 +101,13 @@ void picker(Gtk::Widget& control, const Glib::ustring& title, const Glib::ustrin
     name(control, pickerText(title, value));
 }
 
+void decorative(Gtk::Widget& picture) {
+    gtk_accessible_update_state(GTK_ACCESSIBLE(picture.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+}
+
+DialogRole::DialogRole()
+    : Glib::ExtraClassInit([](void* type, void*) {
+          gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(type), GTK_ACCESSIBLE_ROLE_DIALOG);
+      }) {}
+
 } // namespace vellquin::AccessibleNames

@@ -13,6 +13,7 @@
 //   with a picture and a text): `name`.
 // Main thread only.
 
+#include <glibmm/extraclassinit.h>
 #include <glibmm/ustring.h>
 #include <gtkmm/widget.h>
 
@@ -31,5 +32,17 @@ void labelledBy(Gtk::Widget& control, Gtk::Widget& label);
 void picker(Gtk::Widget& control, const Glib::ustring& title, const Glib::ustring& value);
 // The spoken form of a picker's name.
 Glib::ustring pickerText(const Glib::ustring& title, const Glib::ustring& value);
+// Left out of what a screen reader reads: a picture beside the words that
+// say the same.
+void decorative(Gtk::Widget& picture);
+
+// A window type a screen reader announces as a dialog, not a window: listed
+// before Gtk::Window among its bases, with a type name of its own given to
+// Glib::ObjectBase. The role is its class's, as a window has its role from
+// the moment GTK lists it, inside Gtk::Window's constructor.
+class DialogRole : public Glib::ExtraClassInit {
+public:
+    DialogRole();
+};
 
 } // namespace vellquin::AccessibleNames

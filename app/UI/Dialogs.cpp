@@ -126,10 +126,11 @@ void startIn(Gtk::FileChooser& chooser, const std::optional<std::string>& folder
 // The window of an alert or a question: the heading and text beside a
 // warning sign, and a row of buttons at the bottom right, padded as GTK's
 // own dialogs.
-class QuestionWindow : public Gtk::Window {
+class QuestionWindow : public AccessibleNames::DialogRole, public Gtk::Window {
 public:
     QuestionWindow(const std::string& title, const std::string& heading, const std::string& text,
-                   std::optional<Size> area) {
+                   std::optional<Size> area)
+        : Glib::ObjectBase("VellquinQuestionWindow") {
         set_title(title.empty() ? AppIcon::appName : title);
         set_resizable(false);
         add_css_class("vellquin-question");
@@ -141,6 +142,7 @@ public:
         sign->set_from_icon_name("dialog-warning");
         sign->set_pixel_size(48);
         sign->set_valign(Gtk::Align::START);
+        AccessibleNames::decorative(*sign);
         body->append(*sign);
 
         auto* words = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);

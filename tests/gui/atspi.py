@@ -21,6 +21,7 @@ ROLE = {
     "text": pyatspi.ROLE_TEXT,
     "entry": pyatspi.ROLE_ENTRY,
     "label": pyatspi.ROLE_LABEL,
+    "image": pyatspi.ROLE_IMAGE,
     "menu item": pyatspi.ROLE_MENU_ITEM,
     "list item": pyatspi.ROLE_LIST_ITEM,
     "row": pyatspi.ROLE_TABLE_ROW,

@@ -3,8 +3,8 @@ alone (adding a link, an app, a file and a group, editing, moving and
 deleting a line, renaming a bar), the real GTK file chooser; Settings ›
 Advanced's granted folders; a line deleted with its trash button after its
 edit, every way of asking to delete a group or a session answered with
-Escape, and a line's menu opened by keys and then by the pointer elsewhere,
-shown whole."""
+Escape, a line's menu opened by keys and then by the pointer elsewhere,
+shown whole, and a bar of 2,000 walked to its end, searched and left."""
 
 import os
 import uuid
@@ -381,6 +381,7 @@ def every_main_flow_of_a_bar_with_the_keyboard_only(context):
     # An app: the list of apps walked with the arrows, and Return.
     add_from_the_menu(manager, "An App…")
     apps = A.window(root, "Add Apps")
+    assert A.matches(apps, "dialog", None), steps.describe(apps)
     A.activate_window(A.x_window_for(apps))
     steps.tab_to(apps, "list item", None)
     steps.tab_to(apps, "list item", "Quill Notes", key="Down")
@@ -441,8 +442,36 @@ def every_main_flow_of_a_bar_with_the_keyboard_only(context):
     app.wait_for_file(app.library_path(), lambda d: [b["name"] for b in d.get("bars", [])] == ["Office"], "the new name")
     steps.wait_for_focus(manager, "list item", "Office, showing")
 
+def a_big_bar_walked_to_its_end_searched_and_another_picked(context):
+    """Two bars of 2,000 links, three of each in the panel: the first shown,
+    its last line reached with End, another picked, and one line found by
+    searching it."""
+    def pages(prefix):
+        return [{"id": str(uuid.uuid4()).upper(), "name": "%s %d" % (prefix, n), "isInMenuBar": n < 3,
+                 "target": {"kind": "url", "url": "https://site-%d.example/%s" % (n, prefix.lower())}}
+                for n in range(2000)]
+    files = two_bars(pages("Page"))
+    files["library-0a1b2c3d.json"]["shortcuts"] = pages("Home")
+    app = context.app(settings=steps.SEEN, files=files)
+    _, manager = steps.open_manager(app)
+
+    outline = A.find(manager, None, "Shortcuts")
+    steps.tab_to(manager, "list item", "Page 0", inside=outline)
+    A.keys("End")
+    steps.wait_for_focus(manager, "list item", "Page 1999")
+
+    A.click(sidebar_label(manager, "Home"))
+    A.window(A.app_root(app.process.pid), "Home")
+    A.find(outline, "list item", "Home 0")
+    A.keys("ctrl+f")
+    steps.wait_for_focus(manager, "entry", "Search this bar")
+    A.type_text("Home 1999")
+    wait_until(lambda: [n.name for n in A.find_all(outline, "list item")] == ["Home 1999"], "the one line found")
+
+
 if __name__ == "__main__":
     run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only,
          every_main_flow_of_a_bar_with_the_keyboard_only,
          delete_the_edited_line_then_pick_another_bar, escape_on_every_delete_question_of_a_group,
-         escape_on_a_sessions_delete_question, a_lines_menu_by_keys_then_by_the_pointer], panel=True)
+         escape_on_a_sessions_delete_question, a_lines_menu_by_keys_then_by_the_pointer,
+         a_big_bar_walked_to_its_end_searched_and_another_picked], panel=True)

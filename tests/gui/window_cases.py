@@ -1,7 +1,8 @@
 """The windows the program keeps for reuse, each opened and closed as a
 person does, then a screen reader holding a stale count: the program, asked
 for a window past the shown ones, answers and lives on. And Ctrl+W closing
-each of them, whichever were shown and closed before."""
+each of them, whichever were shown and closed before. And what each window
+is to a screen reader: a window, or a dialog."""
 
 import os
 import subprocess
@@ -195,6 +196,72 @@ def ctrl_w_closes_the_window_it_is_pressed_in_whatever_was_shown_before(context)
     assert not faults, "\n".join(faults)
 
 
+def said_to_be(window, role, what):
+    """The window's role as a screen reader hears it; a fault, or None."""
+    return None if A.matches(window, role, None) else "%s reads as %s" % (what, steps.describe(window))
+
+
+def each_window_is_read_as_a_window_or_a_dialog(context):
+    """GTK 4.8 read the program's windows as plain widgets ("filler"), so a
+    screen reader announced neither a window nor a question as one."""
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    faults = []
+    trips = {"id": "00000000-0000-4000-8000-000000000030", "name": "Trips", "isInMenuBar": False,
+             "target": {"kind": "group", "members": [{"id": "00000000-0000-4000-8000-000000000031", "name": "Maps",
+                                                      "target": {"kind": "url", "url": server.url}}]}}
+    app = context.app(settings=steps.SEEN,
+                      files=steps.one_bar(shortcuts=[web_shortcut(server, "Panel", "popover"), trips]))
+    root, manager = steps.open_manager(app)
+    faults.append(said_to_be(manager, "frame", "the Manager"))
+    outline = A.find(manager, None, "Shortcuts")
+    steps.tab_to(manager, "list item", "Panel", inside=outline)
+    steps.tab_to(manager, "list item", "Trips", key="Down", inside=outline)
+    A.keys("Delete")
+    question = wait_until(lambda: next((w for w in A.windows(root) if A.is_visible(w)
+                                        and A.find_all(w, "label", "Delete “Trips”?")), None), "the question")
+    faults.append(said_to_be(question, "dialog", "the question"))
+    # Its warning sign says nothing the heading does not.
+    if A.find_all(question, "image"):
+        faults.append("the question's sign is read: " + steps.describe(A.find_all(question, "image")[0]))
+    A.activate_window(A.x_window_for(question))
+    A.keys("Escape")
+    A.activate_window(A.x_window_for(manager))
+    A.keys("ctrl+w")
+    wait_until(lambda: not A.has_window(root, "Work", visible_only=True), "the Manager to close")
+
+    click_the_shortcut(context, "Panel")
+    panel = A.window(root, None)
+    A.find(panel, "button", "More")
+    faults.append(said_to_be(panel, "frame", "the browser's panel"))
+    A.keys("Escape")
+    wait_until(lambda: not [w for w in A.windows(root) if A.is_visible(w, False)], "the panel to close")
+
+    path = os.path.join(app.home, "notes.txt")
+    with open(path, "w") as f:
+        f.write("notes\n")
+    subprocess.run([app.program, path], env=app.env, timeout=DEFAULT_TIMEOUT, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    cancel = A.find(root, "button", "Cancel")
+    faults.append(said_to_be(A.window(root, None), "frame", "the drop panel"))
+    A.click(cancel)
+    app.quit()
+
+    app = context.app(files=steps.one_bar(shortcuts=[web_shortcut(server, "Window", "window")]))
+    root = A.app_root(app.process.pid)
+    intro = A.window(root, "Vellquin")
+    faults.append(said_to_be(intro, "frame", "the introduction"))
+    A.click(A.find(intro, "button", "Skip"))
+    A.click(A.find(intro, "button", "Close"))
+    click_the_shortcut(context, "Window")
+    window = wait_until(lambda: next((w for w in A.windows(root) if A.is_visible(w)
+                                      and A.find_all(w, "button", "More")), None), "the browser window")
+    faults.append(said_to_be(window, "frame", "a browser window"))
+    faults = [fault for fault in faults if fault]
+    assert not faults, "\n".join(faults)
+
+
 if __name__ == "__main__":
     run([each_kept_window_closed_then_a_stale_count, kept_windows_in_turn_in_one_program_then_a_stale_count,
-         ctrl_w_closes_the_window_it_is_pressed_in_whatever_was_shown_before], panel=True)
+         ctrl_w_closes_the_window_it_is_pressed_in_whatever_was_shown_before,
+         each_window_is_read_as_a_window_or_a_dialog], panel=True)

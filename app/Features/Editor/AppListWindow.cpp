@@ -25,7 +25,8 @@ Glib::RefPtr<Gio::Icon> gioIconOf(const std::string& id) {
 } // namespace
 
 AppListWindow::AppListWindow(const std::string& message, std::vector<InstalledApp> apps, IconLookup icons)
-    : apps_(std::move(apps)), icons_(icons ? std::move(icons) : IconLookup(&gioIconOf)) {
+    : Glib::ObjectBase("VellquinAppListWindow"), apps_(std::move(apps)),
+      icons_(icons ? std::move(icons) : IconLookup(&gioIconOf)) {
     set_title("Add Apps");
     set_modal(true);
     set_default_size(380, 460);

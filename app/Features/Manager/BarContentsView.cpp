@@ -84,6 +84,7 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
 }
 
 BarContentsView::~BarContentsView() {
+    if (fillTick_) list_.remove_tick_callback(fillTick_);
     for (auto& connection : connections_) connection.disconnect();
     menu_.unparent();
     question_.dismiss();
@@ -563,7 +564,7 @@ void BarContentsView::redraw() {
     order_ = items;
     ++redraws_;
     following_ = true;
-    model_->splice(0, model_->get_n_items(), items);
+    fillWith(items);
     following_ = false;
     // Rows the list kept without binding them again show their lines as
     // they are now.
@@ -577,6 +578,31 @@ void BarContentsView::redraw() {
         const ID<Shortcut> id = now != lines_.end() ? *keyed : lines_[std::min(keyedAt, lines_.size() - 1)].row.id;
         focusLine(id);
     }
+}
+
+void BarContentsView::fillWith(const std::vector<Glib::RefPtr<Item>>& items) {
+    if (fillTick_) list_.remove_tick_callback(fillTick_);
+    fillTick_ = 0;
+    // GTK 4.8's list makes a row for each of up to 200 items as soon as it
+    // has them, though a pane shows a few dozen: a pane filled from nothing
+    // is drawn first with the lines that can be in view, and the rest join
+    // the list on the frame after.
+    if (model_->get_n_items() > 0 || items.size() <= linesInFirstFrame) {
+        model_->splice(0, model_->get_n_items(), items);
+        return;
+    }
+    model_->splice(0, 0, std::vector(items.begin(), items.begin() + linesInFirstFrame));
+    fillTick_ = list_.add_tick_callback([this, drawn = false](const Glib::RefPtr<Gdk::FrameClock>&) mutable {
+        // Ticks come before a frame's layout: the first is the frame that
+        // draws the lines in view.
+        if (!drawn) return drawn = true;
+        fillTick_ = 0;
+        following_ = true;
+        model_->splice(linesInFirstFrame, 0, std::vector(order_.begin() + linesInFirstFrame, order_.end()));
+        following_ = false;
+        followEditing();
+        return false;
+    });
 }
 
 std::optional<ID<Shortcut>> BarContentsView::keyedLine() {

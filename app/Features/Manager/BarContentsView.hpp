@@ -4,8 +4,9 @@
 // and end for the add menu and import, and the field "Search this bar"), a
 // place for the menu-bar strip, and the bar's shortcuts as an outline (a
 // Gtk::ListView over the lines of BarOutline::lines, replaced in one splice
-// per redraw), or, for a bar without shortcuts, a placeholder with an "Add"
-// menu.
+// per redraw; filled from nothing, it lists the lines that fit in view first
+// and the rest on the next frame), or, for a bar without shortcuts, a
+// placeholder with an "Add" menu.
 //
 // The showing bar held after a damaged file (LibraryStore's hold) shows a
 // page of its own instead: the bar's name, that its file could not be read,
@@ -160,6 +161,8 @@ private:
     void showDamage();
     void buildOutline();
     void redraw();
+    // Puts the lines' items in the list: all at once, or in view first.
+    void fillWith(const std::vector<Glib::RefPtr<Item>>& items);
     // Whether the store's library is this pane's bar's: not while the store
     // turns to another bar.
     bool showsItsBar() const;
@@ -189,6 +192,10 @@ private:
     // Redraws so far: rows the list binds during one are shown once.
     unsigned redraws_ = 0;
     bool following_ = false;
+    // Lines enough to fill a pane as tall as a large screen.
+    static constexpr std::size_t linesInFirstFrame = 64;
+    // The frame that adds the rest of a pane filled from nothing.
+    guint fillTick_ = 0;
 
     Gtk::Box toolbar_{Gtk::Orientation::HORIZONTAL, 6};
     Gtk::Box toolbarStart_{Gtk::Orientation::HORIZONTAL, 6};

@@ -12,6 +12,8 @@
 
 #include <gtkmm/droptarget.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
 
 #include <fstream>
 
@@ -419,6 +421,92 @@ TEST_F(BarContentsTest, EveryRowShowsItsOwnLineAfterASearchAndWhenAnotherBarIsPi
     module->route().setSelection(ManagerSelection::bar(bar(0)));
     ASSERT_EQ(contents().lines().size(), work.size());
     rowsShowTheirLines("back on the first bar");
+}
+
+namespace {
+
+// Runs the main loop until the window has painted one more frame.
+void untilPainted(Gtk::Window& window) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+    ASSERT_NE(clock, nullptr);
+    bool painted = false;
+    const gulong handler =
+        g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
+    window.queue_draw();
+    EXPECT_TRUE(iterateUntil([&] { return painted; }));
+    g_signal_handler_disconnect(clock, handler);
+}
+
+guint listed(BarContentsView& pane) {
+    return g_list_model_get_n_items(G_LIST_MODEL(pane.list().get_model()->gobj()));
+}
+
+} // namespace
+
+// A pane over a big bar is drawn first with the lines that fit in view (the
+// list would make a row for each of 200 at once) and holds every line a
+// frame later; a change before then shows every line at once.
+TEST_F(BarContentsTest, ABigBarIsDrawnWithItsLinesInViewFirstAndWhollyAFrameLater) {
+    std::vector<Shortcut> many;
+    for (int i = 0; i < 300; ++i) many.push_back(webShortcut("page-" + std::to_string(i)));
+    write("library.json", Library(1, many));
+    store = makeStore();
+    Gtk::Window window;
+    window.set_default_size(700, 900);
+    window.present();
+    iterateUntil([&] { return window.get_mapped(); });
+    untilPainted(window);
+
+    auto* pane = Gtk::make_managed<BarContentsView>(store->activeBarID().value(), *store, &icons,
+                                                    BarContentsView::Drops{});
+    window.set_child(*pane);
+    untilPainted(window);
+    const guint first = listed(*pane);
+    EXPECT_LT(first, many.size());
+    // Every line the pane has room for is there, its row showing it.
+    auto along = dynamic_cast<Gtk::ScrolledWindow*>(pane->list().get_parent())->get_vadjustment();
+    Gtk::Widget* top = pane->rowFor(many[0].id);
+    ASSERT_TRUE(top && top->get_height() > 0);
+    EXPECT_GE(first * top->get_height(), along->get_page_size());
+    for (guint i = 0; i < first; ++i) {
+        std::vector<Gtk::Label*> labels;
+        if (Gtk::Widget* row = pane->rowFor(many[i].id)) collect(*row, labels);
+        if (!labels.empty()) {
+            EXPECT_EQ(labels.front()->get_text().raw(), many[i].name);
+        }
+    }
+    untilPainted(window);
+    EXPECT_EQ(listed(*pane), many.size());
+    // The last line is there to be scrolled to.
+    along->set_value(along->get_upper() - along->get_page_size());
+    untilPainted(window);
+    untilPainted(window);
+    Gtk::Widget* last = pane->rowFor(many.back().id);
+    ASSERT_NE(last, nullptr);
+    std::vector<Gtk::Label*> labels;
+    collect(*last, labels);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front()->get_text().raw(), many.back().name);
+
+    // A pane changed before its second frame lists every line at once,
+    // changed; one gone before then leaves nothing behind.
+    pane = Gtk::make_managed<BarContentsView>(store->activeBarID().value(), *store, &icons, BarContentsView::Drops{});
+    window.set_child(*pane);
+    untilPainted(window);
+    store->mutate([&](Library& library) {
+        Shortcut renamed = *library.find(many[250].id);
+        renamed.name = "renamed";
+        library.update(renamed);
+    });
+    EXPECT_EQ(listed(*pane), many.size());
+    EXPECT_EQ(pane->lines()[250].shortcut->name, "renamed");
+    window.set_child(*Gtk::make_managed<BarContentsView>(store->activeBarID().value(), *store, &icons,
+                                                         BarContentsView::Drops{}));
+    untilPainted(window);
+    window.unset_child();
+    untilPainted(window);
+    untilPainted(window);
+    window.destroy();
 }
 
 TEST_F(BarContentsTest, AnEmptyBarShowsThePlaceholderUntilSomethingIsAdded) {
