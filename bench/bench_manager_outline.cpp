@@ -5,7 +5,8 @@
 // at a fling's pace, frame by frame through the window's frame clock,
 // beside the plain list view (each frame within 16.7 ms at 60 Hz; the
 // frame's time on the main thread's CPU too, which other processes on a
-// busy machine do not lengthen).
+// busy machine do not lengthen, though a virtual machine's processor paused
+// by its host does).
 // A bar's outline over 2,000 and 5,000 shortcuts in groups of 20, all open:
 // each keystroke of a search typed letter by letter to the updated list's
 // frame (goal: 50 ms), beside the lines alone; and a row's context menu
