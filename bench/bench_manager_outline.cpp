@@ -151,30 +151,10 @@ Library flat(int count, int bar = 0) {
 }
 
 // A bar of n shortcuts, all at the top level, made and shown to its first
-// frame, as picking it in the sidebar shows it.
-void BM_BarShownToFirstFrame(benchmark::State& state) {
-    if (!displayReady(state)) return;
-    OutlineFixture fixture(flat(int(state.range(0))));
-    Gtk::Window window;
-    window.set_default_size(760, 620);
-    window.present();
-    untilPainted(window);
-    for (auto _ : state) {
-        auto* view = new BarContentsView(fixture.store->activeBarID().value(), *fixture.store, nullptr, {});
-        window.set_child(*Gtk::manage(view));
-        untilPainted(window);
-        state.PauseTiming();
-        window.unset_child();
-        untilPainted(window);
-        state.ResumeTiming();
-    }
-    window.destroy();
-}
-BENCHMARK(BM_BarShownToFirstFrame)->Arg(2000)->Unit(benchmark::kMillisecond);
-
-// The same, to the frame after the last of its lines joined the list: the
-// first frame draws the lines in view, the rest come a frame later.
-void BM_BarShownToWholeList(benchmark::State& state) {
+// frame, as picking it in the sidebar shows it; or to the frame after the
+// last of its lines joined the list (the first frame draws the lines in
+// view, the rest come a frame later).
+void showBar(benchmark::State& state, bool wholeList) {
     if (!displayReady(state)) return;
     OutlineFixture fixture(flat(int(state.range(0))));
     Gtk::Window window;
@@ -185,7 +165,9 @@ void BM_BarShownToWholeList(benchmark::State& state) {
         auto* view = new BarContentsView(fixture.store->activeBarID().value(), *fixture.store, nullptr, {});
         window.set_child(*Gtk::manage(view));
         GListModel* listed = G_LIST_MODEL(view->list().get_model()->gobj());
-        while (g_list_model_get_n_items(listed) < view->lines().size()) g_main_context_iteration(nullptr, TRUE);
+        while (wholeList && g_list_model_get_n_items(listed) < view->lines().size()) {
+            g_main_context_iteration(nullptr, TRUE);
+        }
         untilPainted(window);
         state.PauseTiming();
         window.unset_child();
@@ -194,6 +176,11 @@ void BM_BarShownToWholeList(benchmark::State& state) {
     }
     window.destroy();
 }
+
+void BM_BarShownToFirstFrame(benchmark::State& state) { showBar(state, false); }
+BENCHMARK(BM_BarShownToFirstFrame)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_BarShownToWholeList(benchmark::State& state) { showBar(state, true); }
 BENCHMARK(BM_BarShownToWholeList)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // The anchor: a plain list view of n labels, made and shown to its first
