@@ -561,10 +561,10 @@ void BarContentsView::redraw() {
         items[i]->line = lines_[i];
         items_.emplace(lines_[i].row.id, items[i]);
     }
-    order_ = items;
+    order_ = std::move(items);
     ++redraws_;
     following_ = true;
-    fillWith(items);
+    fillList();
     following_ = false;
     // Rows the list kept without binding them again show their lines as
     // they are now.
@@ -580,18 +580,18 @@ void BarContentsView::redraw() {
     }
 }
 
-void BarContentsView::fillWith(const std::vector<Glib::RefPtr<Item>>& items) {
+void BarContentsView::fillList() {
     if (fillTick_) list_.remove_tick_callback(fillTick_);
     fillTick_ = 0;
     // GTK 4.8's list makes a row for each of up to 200 items as soon as it
     // has them, though a pane shows a few dozen: a pane filled from nothing
     // is drawn first with the lines that can be in view, and the rest join
     // the list on the frame after.
-    if (model_->get_n_items() > 0 || items.size() <= linesInFirstFrame) {
-        model_->splice(0, model_->get_n_items(), items);
+    if (model_->get_n_items() > 0 || order_.size() <= linesInFirstFrame) {
+        model_->splice(0, model_->get_n_items(), order_);
         return;
     }
-    model_->splice(0, 0, std::vector(items.begin(), items.begin() + linesInFirstFrame));
+    model_->splice(0, 0, std::vector(order_.begin(), order_.begin() + linesInFirstFrame));
     fillTick_ = list_.add_tick_callback([this, drawn = false](const Glib::RefPtr<Gdk::FrameClock>&) mutable {
         // Ticks come before a frame's layout: the first is the frame that
         // draws the lines in view.

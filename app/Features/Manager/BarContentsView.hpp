@@ -161,8 +161,8 @@ private:
     void showDamage();
     void buildOutline();
     void redraw();
-    // Puts the lines' items in the list: all at once, or in view first.
-    void fillWith(const std::vector<Glib::RefPtr<Item>>& items);
+    // Puts the items of order_ in the list: all at once, or in view first.
+    void fillList();
     // Whether the store's library is this pane's bar's: not while the store
     // turns to another bar.
     bool showsItsBar() const;
