@@ -153,12 +153,6 @@ def delete_the_edited_line_then_pick(context, home_file):
     A.find(manager, "list item", "News")
 
 
-def question_window(root, heading):
-    def showing():
-        return [w for w in A.windows(root) if A.is_visible(w) and A.find_all(w, "label", heading)]
-    return wait_until(lambda: next(iter(showing()), None), "the question %r" % heading), showing
-
-
 TRIPS_SESSION = "9A1B2C3D-5E6F-4A70-8B91-A2B3C4D5E6F7"
 
 
@@ -205,7 +199,7 @@ def click_line(node, button=1):
 
 def escape_the_question(root):
     """Escape on the question once it has the keyboard."""
-    question, showing = question_window(root, "Delete “Trips”?")
+    question, showing = steps.question_window(root, "Delete “Trips”?")
     A.activate_window(A.x_window_for(question))
     A.keys("Escape")
     A.gone(showing, "the question")
@@ -247,7 +241,7 @@ def escape_on_every_delete_question_of_a_group(context):
 
     # Escape and at once another bar, and back.
     by_trash()
-    question, showing = question_window(root, "Delete “Trips”?")
+    question, showing = steps.question_window(root, "Delete “Trips”?")
     home = sidebar_label(manager, "Home")
     A.activate_window(A.x_window_for(question))
     A.keys("Escape")
@@ -284,7 +278,7 @@ def escape_on_a_sessions_delete_question(context):
     # Asked again, and an assistant's removal of the account comes up for
     # review meanwhile: Escape on the question, then the review applied.
     A.click(A.find(manager, "button", "Delete Session"))
-    question, showing = question_window(root, "Delete “Trips”?")
+    question, showing = steps.question_window(root, "Delete “Trips”?")
     assistant = mcp.Assistant(context.mcp, app.env)
     try:
         call = assistant.call_tool("remove_session", {"session": "Trips"})
@@ -426,7 +420,7 @@ def every_main_flow_of_a_bar_with_the_keyboard_only(context):
     steps.wait_for_focus(manager, "list item", file_name)
     steps.tab_to(manager, "list item", "Reading", key="Up")
     A.keys("Delete")
-    question, _ = question_window(root, "Delete “Reading”?")
+    question, _ = steps.question_window(root, "Delete “Reading”?")
     steps.tab_to(question, "button", "Delete")
     A.keys("Return")
     app.wait_for_file(library, lambda d: names(d) == ["Notes"], "the group deleted")

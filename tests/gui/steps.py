@@ -30,6 +30,14 @@ def open_manager(app, title="Work"):
     return root, window
 
 
+def question_window(root, heading):
+    """The question of that heading once it shows, and a finder of it while
+    it does."""
+    def showing():
+        return [w for w in A.windows(root) if A.is_visible(w) and A.find_all(w, "label", heading)]
+    return wait_until(lambda: next(iter(showing()), None), "the question %r" % heading), showing
+
+
 def describe(node):
     return "%s %r" % (A.role_name(node), node.name) if node is not None else "nothing"
 

@@ -42,36 +42,52 @@ def manager(context, app):
     return root
 
 
-def panel(context, app):
+def shown_panel_window(context, app):
+    """The shortcut's page in the browser's panel, once it shows."""
     click_the_shortcut(context, "Panel")
-    root = A.app_root(app.process.pid)
-    A.find(A.window(root, None), "button", "More")
-    A.keys("Escape")
-    return root
+    window = A.window(A.app_root(app.process.pid), None)
+    A.find(window, "button", "More")
+    return window
 
 
-def browser_window(context, app):
+def shown_browser_window_and_x_window(context, app):
+    """The shortcut's browser window, once it shows, and its X window."""
     before = set(A.x_windows(app.process.pid))
     click_the_shortcut(context, "Window")
-    shown = wait_until(lambda: set(A.x_windows(app.process.pid)) - before, "the shortcut's window")
-    root = A.app_root(app.process.pid)
-    A.find(A.window(root, None), "button", "More")
-    A.activate_window(next(iter(shown)))
-    # The window manager's close, as its title bar's button asks.
-    A.keys("alt+F4")
-    return root
+    shown = next(iter(wait_until(lambda: set(A.x_windows(app.process.pid)) - before, "the shortcut's window")))
+    window = A.window(A.app_root(app.process.pid), None)
+    A.find(window, "button", "More")
+    return window, shown
 
 
-def drop_panel(context, app):
+def shown_drop_panel(app):
+    """A file handed to the running program, as the file manager's Open With
+    does: the drop panel's Cancel button."""
     path = os.path.join(app.home, "notes.txt")
     with open(path, "w") as f:
         f.write("notes\n")
-    # Handed to the running program, as the file manager's Open With does.
     subprocess.run([app.program, path], env=app.env, timeout=DEFAULT_TIMEOUT, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
-    root = A.app_root(app.process.pid)
-    A.click(A.find(root, "button", "Cancel"))
-    return root
+    return A.find(A.app_root(app.process.pid), "button", "Cancel")
+
+
+def panel(context, app):
+    shown_panel_window(context, app)
+    A.keys("Escape")
+    return A.app_root(app.process.pid)
+
+
+def browser_window(context, app):
+    _, shown = shown_browser_window_and_x_window(context, app)
+    A.activate_window(shown)
+    # The window manager's close, as its title bar's button asks.
+    A.keys("alt+F4")
+    return A.app_root(app.process.pid)
+
+
+def drop_panel(context, app):
+    A.click(shown_drop_panel(app))
+    return A.app_root(app.process.pid)
 
 
 def closed_then_asked(app, what, open_and_close, context):
@@ -141,19 +157,13 @@ def shown_manager(context, app):
 
 
 def shown_panel(context, app):
-    click_the_shortcut(context, "Panel")
-    panel = A.window(A.app_root(app.process.pid), None)
-    A.find(panel, "button", "More")
-    x_window = A.x_window_for(panel)
+    x_window = A.x_window_for(shown_panel_window(context, app))
     return lambda: "IsViewable" in subprocess.run(["xwininfo", "-id", x_window], capture_output=True,
                                                   text=True).stdout
 
 
 def shown_browser_window(context, app):
-    before = set(A.x_windows(app.process.pid))
-    click_the_shortcut(context, "Window")
-    shown = next(iter(wait_until(lambda: set(A.x_windows(app.process.pid)) - before, "the shortcut's window")))
-    A.find(A.window(A.app_root(app.process.pid), None), "button", "More")
+    _, shown = shown_browser_window_and_x_window(context, app)
     A.activate_window(shown)
     return lambda: shown in A.x_windows(app.process.pid)
 
@@ -218,8 +228,7 @@ def each_window_is_read_as_a_window_or_a_dialog(context):
     steps.tab_to(manager, "list item", "Panel", inside=outline)
     steps.tab_to(manager, "list item", "Trips", key="Down", inside=outline)
     A.keys("Delete")
-    question = wait_until(lambda: next((w for w in A.windows(root) if A.is_visible(w)
-                                        and A.find_all(w, "label", "Delete “Trips”?")), None), "the question")
+    question, _ = steps.question_window(root, "Delete “Trips”?")
     faults.append(said_to_be(question, "dialog", "the question"))
     # Its warning sign says nothing the heading does not.
     if A.find_all(question, "image"):
@@ -230,19 +239,11 @@ def each_window_is_read_as_a_window_or_a_dialog(context):
     A.keys("ctrl+w")
     wait_until(lambda: not A.has_window(root, "Work", visible_only=True), "the Manager to close")
 
-    click_the_shortcut(context, "Panel")
-    panel = A.window(root, None)
-    A.find(panel, "button", "More")
-    faults.append(said_to_be(panel, "frame", "the browser's panel"))
+    faults.append(said_to_be(shown_panel_window(context, app), "frame", "the browser's panel"))
     A.keys("Escape")
     wait_until(lambda: not [w for w in A.windows(root) if A.is_visible(w, False)], "the panel to close")
 
-    path = os.path.join(app.home, "notes.txt")
-    with open(path, "w") as f:
-        f.write("notes\n")
-    subprocess.run([app.program, path], env=app.env, timeout=DEFAULT_TIMEOUT, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-    cancel = A.find(root, "button", "Cancel")
+    cancel = shown_drop_panel(app)
     faults.append(said_to_be(A.window(root, None), "frame", "the drop panel"))
     A.click(cancel)
     app.quit()
@@ -253,9 +254,7 @@ def each_window_is_read_as_a_window_or_a_dialog(context):
     faults.append(said_to_be(intro, "frame", "the introduction"))
     A.click(A.find(intro, "button", "Skip"))
     A.click(A.find(intro, "button", "Close"))
-    click_the_shortcut(context, "Window")
-    window = wait_until(lambda: next((w for w in A.windows(root) if A.is_visible(w)
-                                      and A.find_all(w, "button", "More")), None), "the browser window")
+    window, _ = shown_browser_window_and_x_window(context, app)
     faults.append(said_to_be(window, "frame", "a browser window"))
     faults = [fault for fault in faults if fault]
     assert not faults, "\n".join(faults)
