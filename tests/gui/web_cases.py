@@ -15,9 +15,9 @@ GREEN = (0, 255, 0)
 
 
 def open_panel(context, path=""):
-    """The program with one web shortcut (the loopback page at path); its
-    tray icon clicked. Answers the program, its panel window and the panel's
-    place on screen."""
+    """The program with one web shortcut (the loopback page at path, magenta);
+    its tray icon clicked. Answers the program, its panel window and the
+    panel's place on screen once its page shows there."""
     server = LoopbackServer()
     context.cleanups.append(server.close)
     shortcut = {"id": "00000000-0000-4000-8000-000000000010", "name": "Magenta", "isInMenuBar": True,
@@ -31,7 +31,7 @@ def open_panel(context, path=""):
     root = A.app_root(app.process.pid)
     panel = A.window(root, None)
     context.panel_window = A.x_window_for(panel)
-    box = A.x_geometry(context.panel_window)
+    box = page_shown(context, MAGENTA, "the page's magenta on screen")
     return app, root, panel, box, (x, y)
 
 
@@ -40,6 +40,16 @@ def painted(session, box, colour, share=0.5):
     x, y, width, height = box
     area = (x, y + 80, width, height - 80)
     return Screen(session).count(colour, area) > share * area[2] * area[3]
+
+
+def page_shown(context, colour, what):
+    """Waits until the panel shows its page in the colour where its window
+    is now, and answers that place: the window manager may map the panel at
+    a place of its own before the program moves it under its icon."""
+    def shown():
+        box = A.x_geometry(context.panel_window)
+        return painted(context.session, box, colour) and box
+    return wait_until(shown, what, 30)
 
 
 def panel_shown(x_window):
@@ -54,12 +64,10 @@ def a_web_shortcut_clicked_in_the_tray_paints_its_page(context):
     # Under its icon and whole on the screen.
     assert x <= icon_x <= x + width, (box, icon_x)
     assert x >= 0 and x + width <= screen.width and y >= 0 and y + height <= screen.height, box
-    wait_until(lambda: painted(context.session, box, MAGENTA), "the page's magenta on screen", 30)
 
 
 def escape_in_the_more_menu_closes_the_menu_only(context):
     _, _, panel, box, _ = open_panel(context)
-    wait_until(lambda: painted(context.session, box, MAGENTA), "the page's magenta on screen", 30)
     A.click(A.find(panel, "button", "More"))
     A.find(panel, "menu item", "Open in Your Browser")
     A.keys("Escape")
@@ -73,7 +81,6 @@ def open_a_second_tab(context):
     """The panel open on its page and, in a new tab, the page its link leads
     to. Answers the panel and its place on screen."""
     _, _, panel, box, _ = open_panel(context)
-    wait_until(lambda: painted(context.session, box, MAGENTA), "the page's magenta on screen", 30)
     # A right click on the page's link, and its menu's "Open Link in New Tab".
     x, y, _, _ = box
     A.click_at(x + 100, y + 80, button=3)
@@ -103,7 +110,6 @@ def ctrl_w_closes_the_shown_tab_then_the_panel(context):
 def the_back_menu_shown_again_longer_is_whole(context):
     _, _, panel, box, _ = open_panel(context, "walk/1")
     x, y, width, height = box
-    wait_until(lambda: painted(context.session, box, MAGENTA), "the first step's magenta on screen", 30)
     address = A.find(panel, "text", "Address")
 
     def follow_to(step):
@@ -140,7 +146,6 @@ def magenta_target(app):
 
 def the_panel_writes_a_size_only_when_the_person_resizes_it(context):
     app, _, _, box, (icon_x, icon_y) = open_panel(context)
-    wait_until(lambda: painted(context.session, box, MAGENTA), "the page's magenta on screen", 30)
     # Opened and closed, never resized: the close writes the visit, and no size.
     A.keys("Escape")
     wait_until(lambda: not panel_shown(context.panel_window), "the panel to close", 5)
@@ -151,8 +156,7 @@ def the_panel_writes_a_size_only_when_the_person_resizes_it(context):
     # Opened again and its left edge dragged 100 points outwards.
     A.click_at(icon_x, icon_y)
     wait_until(lambda: panel_shown(context.panel_window), "the panel to open again", 5)
-    x, y, width, height = A.x_geometry(context.panel_window)
-    wait_until(lambda: painted(context.session, (x, y, width, height), MAGENTA), "the page again", 30)
+    x, y, width, height = page_shown(context, MAGENTA, "the page again")
     A.xdotool("mousemove", "--sync", x + 3, y + height // 2)
     A.xdotool("mousedown", 1)
     A.xdotool("mousemove", "--sync", x - 47, y + height // 2)
