@@ -154,6 +154,17 @@ def open_page(manager, name):
     A.click(A.find(manager, "label", name))
 
 
+def shortcut_icon_in_tray(session):
+    """Where the one shortcut's icon is drawn, once the tray holds it and the
+    app's own and nothing else: a program that just quit can leave its own
+    icon there a moment longer."""
+    def found():
+        icons = tray_icons(session)
+        others = [icon for icon in icons if not icon[2]]
+        return len(icons) == 2 and len(others) == 1 and others[0][:2]
+    return wait_until(found, "the app's icon and the shortcut's drawn in the tray")
+
+
 def tray_icons(session, panel_height=28):
     """The tray's icons on screen, left to right, as (x, y, is_own): runs of
     drawn columns at the panel's right end, the app's own told by its blue."""

@@ -24,9 +24,7 @@ def open_panel(context, path=""):
                 "target": {"kind": "url", "url": server.url + path, "openMode": "popover"}}
     app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[shortcut]))
     wait_until(lambda: "Magenta" in steps.tray_titles(), "the shortcut's item in the tray")
-    icons = wait_until(lambda: (lambda found: len(found) == 2 and found)(steps.tray_icons(context.session)),
-                       "two icons drawn in the tray")
-    x, y, _ = next(icon for icon in icons if not icon[2])
+    x, y = steps.shortcut_icon_in_tray(context.session)
     A.click_at(x, y)
     root = A.app_root(app.process.pid)
     panel = A.window(root, None)
@@ -180,9 +178,7 @@ def a_links_new_window_opens_at_the_popup_size(context):
                 "target": {"kind": "url", "url": server.url, "openMode": "window", "newWindowLinks": "newWindow"}}
     app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[shortcut]))
     wait_until(lambda: "Magenta" in steps.tray_titles(), "the shortcut's item in the tray")
-    icons = wait_until(lambda: (lambda found: len(found) == 2 and found)(steps.tray_icons(context.session)),
-                       "two icons drawn in the tray")
-    x, y, _ = next(icon for icon in icons if not icon[2])
+    x, y = steps.shortcut_icon_in_tray(context.session)
     before = set(A.x_windows(app.process.pid))
     A.click_at(x, y)
     main = wait_until(lambda: set(A.x_windows(app.process.pid)) - before, "the shortcut's window")

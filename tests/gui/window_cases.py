@@ -22,9 +22,7 @@ def web_shortcut(server, name, mode):
 def click_the_shortcut(context, name):
     """The shortcut's icon in the tray clicked: the one icon not the app's own."""
     wait_until(lambda: name in steps.tray_titles(), "the shortcut's item in the tray")
-    icons = wait_until(lambda: (lambda found: len(found) == 2 and found)(steps.tray_icons(context.session)),
-                       "two icons drawn in the tray")
-    x, y, _ = next(icon for icon in icons if not icon[2])
+    x, y = steps.shortcut_icon_in_tray(context.session)
     A.click_at(x, y)
 
 
