@@ -6,6 +6,7 @@ xdotool, so key presses and clicks reach the program as a person's do.
 """
 
 import subprocess
+import time
 
 import pyatspi
 
@@ -199,6 +200,20 @@ def is_checked(node):
     return states.contains(pyatspi.STATE_CHECKED) or states.contains(pyatspi.STATE_PRESSED)
 
 
+def is_active(window):
+    """The window has the keyboard: its title is lit, its focus ring drawn."""
+    try:
+        return window.getState().contains(pyatspi.STATE_ACTIVE)
+    except Exception:
+        return False
+
+
+def active_x_window_name():
+    """What the window manager says has the keyboard, for a failure."""
+    out = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True, text=True)
+    return out.stdout.strip() or "nothing (%s)" % out.stderr.strip()
+
+
 def is_focused(node):
     try:
         return node.getState().contains(pyatspi.STATE_FOCUSED)
@@ -222,7 +237,13 @@ def focused(root):
 
 # Real input through XTest.
 
+# The person's inputs of the running case, timed: a failure shows which
+# step it stopped after (kept by the harness with its evidence).
+inputs = []
+
+
 def xdotool(*arguments):
+    inputs.append("%.3f %s" % (time.monotonic(), " ".join(str(a) for a in arguments)))
     subprocess.run(["xdotool"] + [str(a) for a in arguments], check=True)
 
 

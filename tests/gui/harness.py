@@ -13,8 +13,10 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 import traceback
 
+import atspi
 from session import App, Failure, Session
 
 # A widget's lifetime fault, and a style rule GTK could not read (so it
@@ -70,6 +72,8 @@ def run(cases, panel=False):
         for case in chosen:
             context = Context(session, arguments)
             print("--", case.__name__, flush=True)
+            atspi.inputs.clear()
+            started = time.monotonic()
             try:
                 case(context)
                 context.check_logs()
@@ -77,8 +81,9 @@ def run(cases, panel=False):
             except Exception:
                 failed.append(case.__name__)
                 print("   FAILED", flush=True)
-                traceback.print_exc()
-                keep_evidence(session, context, case.__name__)
+                failure = traceback.format_exc()
+                print(failure, end="", flush=True)
+                keep_evidence(session, context, case.__name__, failure, started)
             finally:
                 context.close_apps()
     finally:
@@ -88,8 +93,16 @@ def run(cases, panel=False):
     sys.exit(1 if failed else 0)
 
 
-def keep_evidence(session, context, name):
+def keep_evidence(session, context, name, failure, started):
     folder = tempfile.mkdtemp(prefix="vellquin-gui-%s-" % name)
+    # The last inputs, in seconds from the case's start, and the failure's
+    # own time: which step it stopped after, and how long it waited there.
+    steps = ["%7.2f s  %s" % (float(at) - started, what)
+             for at, what in (line.split(" ", 1) for line in atspi.inputs)]
+    steps.append("%7.2f s  (the failure)" % (time.monotonic() - started))
+    print("   the last inputs:\n" + "\n".join("   | " + line for line in steps[-12:]))
+    with open(os.path.join(folder, "failure.txt"), "w") as f:
+        f.write(failure + "\ninputs:\n" + "\n".join(steps) + "\n")
     try:
         session.screenshot(os.path.join(folder, "screen.png"))
     except Exception as error:
@@ -103,10 +116,18 @@ def keep_evidence(session, context, name):
             tail = app.log().splitlines()[-30:]
             print("   the end of its log:\n" + "\n".join("   | " + line for line in tail))
         try:
-            import atspi
             if app.process:
+                root = atspi.app_root(app.process.pid, timeout=2)
+                keyboard = ["the active window: %s" % atspi.active_x_window_name()]
+                for window in atspi.windows(root):
+                    if atspi.is_visible(window):
+                        focus = atspi.focused(window)
+                        keyboard.append("%r%s, its focus on %s" % (
+                            window.name, " (active)" if atspi.is_active(window) else "",
+                            "%s %r" % (atspi.role_name(focus), focus.name) if focus is not None else "nothing"))
+                print("   " + "\n   ".join(keyboard))
                 with open(os.path.join(folder, "tree-%d.txt" % index), "w") as f:
-                    f.write(atspi.dump(atspi.app_root(app.process.pid, timeout=2)))
+                    f.write("\n".join(keyboard) + "\n\n" + atspi.dump(root))
         except Exception as error:
             print("no tree:", error)
         for store in ("bars.json", "library.json", "grants.json"):

@@ -198,11 +198,14 @@ def click_line(node, button=1):
 
 
 def escape_the_question(root):
-    """Escape on the question once it has the keyboard."""
+    """Escape on the question once it has the keyboard; the keyboard goes
+    back to the window it was asked from."""
     question, showing = steps.question_window(root, "Delete “Trips”?")
     A.activate_window(A.x_window_for(question))
     A.keys("Escape")
     A.gone(showing, "the question")
+    wait_until(lambda: [w for w in A.windows(root) if A.is_visible(w) and A.is_active(w)],
+               "a window of the program to have the keyboard again")
 
 
 def escape_on_every_delete_question_of_a_group(context):

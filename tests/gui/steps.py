@@ -56,6 +56,12 @@ def tab_to(window, role, name, key="Tab", limit=40, inside=None):
             return False
         return inside is None or A.is_inside(node, inside)
     stops = []
+    # Keys go to the window with the keyboard: a person looks that it has it
+    # (its focus drawn) before pressing them.
+    try:
+        wait_until(lambda: A.is_active(window) or A.focused(window), "%r to have the keyboard" % window.name, 5)
+    except Failure as failure:
+        raise Failure("%s; the window manager's active window is %r" % (failure, A.active_x_window_name())) from None
     for _ in range(limit):
         now = A.focused(window)
         if there(now):
