@@ -265,8 +265,17 @@ def center(node, origin):
     return origin[0] + extents.x + extents.width // 2, origin[1] + extents.y + extents.height // 2
 
 
+def move_pointer(x, y):
+    """Moves the pointer there and waits until it is (xdotool's wait, asked
+    for where the pointer already is, waits out its own timeout instead)."""
+    out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True).stdout
+    at = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    if (at.get("X"), at.get("Y")) != (str(x), str(y)):
+        xdotool("mousemove", "--sync", x, y)
+
+
 def click_at(x, y, button=1):
-    xdotool("mousemove", "--sync", x, y)
+    move_pointer(x, y)
     xdotool("click", button)
 
 
@@ -342,7 +351,7 @@ def scroll_into_view(node, limit=40):
         if extents.y >= box.y and extents.y + extents.height <= box.y + box.height:
             return
         x, y = screen_center(area)
-        xdotool("mousemove", "--sync", x, y)
+        move_pointer(x, y)
         xdotool("click", 5 if extents.y + extents.height > box.y + box.height else 4)
         wait_until(lambda: node.queryComponent().getExtents(pyatspi.WINDOW_COORDS).y != extents.y,
                    "the area to scroll", 2)
