@@ -107,16 +107,22 @@ def ctrl_w_closes_the_shown_tab_then_the_panel(context):
 
 def the_back_menu_shown_again_longer_is_whole(context):
     _, _, panel, box, _ = open_panel(context, "walk/1")
-    x, y, width, height = box
     address = A.find(panel, "text", "Address")
+    site = A.text_of(address).rsplit("/walk/", 1)[0]
 
     def follow_to(step):
-        # Each click at another spot: two at one spot in quick turn are a double click.
-        A.click_at(x + width // 4 + 20 * step, y + height // 2)
-        wait_until(lambda: A.text_of(address).endswith("/walk/%d" % step), "the address of step %d" % step, 30)
-        # Its colour on screen: a click before the page shows falls on no link.
+        # Typed into the address field: under load, a click on the page's
+        # link now and then went nowhere, though the view had its press and
+        # release.
+        A.click(address)
+        A.keys("ctrl+a")
+        A.type_text("%s/walk/%d" % (site, step))
+        A.keys("Return")
+        # Its colour on screen, which alternates step by step: the field
+        # reads what was typed before the page comes.
         wait_until(lambda: painted(context.session, box, MAGENTA if step % 2 else GREEN),
                    "the page of step %d on screen" % step, 30)
+        wait_until(lambda: A.text_of(address).endswith("/walk/%d" % step), "the address of step %d" % step, 30)
 
     def back_menu():
         A.click(A.find(panel, "button", "Back"), button=3)
