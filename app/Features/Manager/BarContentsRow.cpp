@@ -306,21 +306,13 @@ Glib::RefPtr<Gio::Menu> BarContentsView::contextMenu(const Shortcut& shortcut, c
 
 void BarContentsView::showContextMenu(const Shortcut& shortcut, const Library::OutlineRow& row, Gtk::Widget& at,
                                       double x, double y) {
-    // A fresh surface for each showing: GTK 4.8 on X11 showed the menu,
-    // opened by keys and then by the pointer elsewhere, a row short with its
-    // last row cut off. (Before the line is noted: a menu still showing
-    // closes here and gives the focus back.)
-    menu_.unparent();
-    menu_.set_parent(*this);
-    double atX = x;
-    double atY = y;
-    at.translate_coordinates(*this, x, y, atX, atY);
+    // Before the line is noted: a menu still showing closes here and gives
+    // the focus back.
+    menu_.close();
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].row.id == shortcut.id) menuLine_ = std::pair{shortcut.id, i};
     }
-    menu_.set_menu_model(contextMenu(shortcut, row));
-    menu_.set_pointing_to(Gdk::Rectangle(static_cast<int>(atX), static_cast<int>(atY), 1, 1));
-    menu_.popup();
+    menu_.show(contextMenu(shortcut, row), at, x, y);
 }
 
 } // namespace vellquin

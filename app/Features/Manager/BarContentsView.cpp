@@ -59,15 +59,13 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
     content_.add(scroller_, "outline");
     content_.add(damage_, "damaged");
     append(content_);
-    menu_.set_parent(*this);
-    menu_.set_has_arrow(false);
     // GTK 4.8 leaves the window's focus in a closed menu (one whose
     // submenu was walked), where Tab and the arrows no longer move it: it
     // goes back to the line the menu was about, or the one in its place.
-    menu_.signal_closed().connect([this] {
+    menu_.signalClosed().connect([this] {
         auto* window = dynamic_cast<Gtk::Window*>(get_root());
         Gtk::Widget* focus = window ? window->get_focus() : nullptr;
-        if (!menuLine_ || (focus && !focus->is_ancestor(menu_) && focus->get_mapped())) return;
+        if (!menuLine_ || (focus && !focus->is_ancestor(menu_.popover()) && focus->get_mapped())) return;
         const auto [id, at] = *menuLine_;
         menuLine_.reset();
         if (lines_.empty()) return;
@@ -86,7 +84,8 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
 BarContentsView::~BarContentsView() {
     if (fillTick_) list_.remove_tick_callback(fillTick_);
     for (auto& connection : connections_) connection.disconnect();
-    menu_.unparent();
+    // While the lines its closing hands the focus back to are still here.
+    menu_.close();
     question_.dismiss();
 }
 
@@ -493,7 +492,7 @@ void BarContentsView::showBar(ID<Bar> bar) {
     // question or menu of the last bar's, its first line in view.
     pendingDeletion_.reset();
     question_.dismiss();
-    menu_.popdown();
+    menu_.close();
     expanded_.clear();
     search_.clear();
     if (!searchField_.get_text().empty()) searchField_.set_text("");

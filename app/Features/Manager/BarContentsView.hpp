@@ -36,6 +36,7 @@
 #include "Library/Bar.hpp"
 #include "Support/Lifetime.hpp"
 #include "UI/Dialogs.hpp"
+#include "UI/MenuPopover.hpp"
 
 #include <giomm/liststore.h>
 #include <giomm/menu.h>
@@ -44,7 +45,6 @@
 #include <gtkmm/label.h>
 #include <gtkmm/listview.h>
 #include <gtkmm/menubutton.h>
-#include <gtkmm/popovermenu.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/searchentry.h>
 #include <gtkmm/singleselection.h>
@@ -213,7 +213,7 @@ private:
     Gtk::ListView list_;
     Glib::RefPtr<Gio::ListStore<Item>> model_;
     Glib::RefPtr<Gtk::SingleSelection> selection_;
-    Gtk::PopoverMenu menu_;
+    MenuPopover menu_{*this};
     // The delete question on screen; answers after the view is gone are dropped.
     Dialogs::Shown question_;
     std::vector<sigc::connection> connections_;

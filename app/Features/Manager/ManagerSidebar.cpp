@@ -161,14 +161,12 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
         });
     }
     insert_action_group("session", sessionActions_);
-    menu_.set_parent(*this);
-    menu_.set_has_arrow(false);
     // GTK 4.8 leaves the window's focus in a closed menu, where no key moves
     // it: a name field the menu opened takes it, else the row it was about.
-    menu_.signal_closed().connect([this] {
+    menu_.signalClosed().connect([this] {
         auto* window = dynamic_cast<Gtk::Window*>(get_root());
         Gtk::Widget* focus = window ? window->get_focus() : nullptr;
-        if (focus && !focus->is_ancestor(menu_) && focus->get_mapped()) return;
+        if (focus && !focus->is_ancestor(menu_.popover()) && focus->get_mapped()) return;
         if (nameField_) {
             nameField_->grab_focus();
         } else if (Gtk::ListBoxRow* selected = list_.get_selected_row()) {
@@ -191,7 +189,8 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
 
 ManagerSidebar::~ManagerSidebar() {
     for (auto& connection : connections_) connection.disconnect();
-    menu_.unparent();
+    // While the rows its closing hands the focus back to are still here.
+    menu_.close();
 }
 
 void ManagerSidebar::rebuild() {
@@ -471,17 +470,7 @@ void ManagerSidebar::showSessionMenu(ID<Session> session, Gtk::Widget& row, doub
 }
 
 void ManagerSidebar::popUpMenu(const Glib::RefPtr<Gio::Menu>& model, Gtk::Widget& row, double x, double y) {
-    double atX = x;
-    double atY = y;
-    row.translate_coordinates(*this, x, y, atX, atY);
-    // A fresh surface for each showing: GTK 4.8 on X11 showed the menu,
-    // opened by keys and then by the pointer elsewhere, short of its last
-    // row.
-    menu_.unparent();
-    menu_.set_parent(*this);
-    menu_.set_menu_model(model);
-    menu_.set_pointing_to(Gdk::Rectangle(static_cast<int>(atX), static_cast<int>(atY), 1, 1));
-    menu_.popup();
+    menu_.show(model, row, x, y);
 }
 
 void ManagerSidebar::openRename(const ManagerSelection& row, std::string current,

@@ -19,11 +19,11 @@
 #include "Features/Manager/ManagerRoute.hpp"
 #include "Features/Manager/SidebarRules.hpp"
 #include "Support/Executor.hpp"
+#include "UI/MenuPopover.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/listbox.h>
 #include <gtkmm/listboxrow.h>
-#include <gtkmm/popovermenu.h>
 #include <giomm/menu.h>
 #include <giomm/simpleactiongroup.h>
 
@@ -123,7 +123,7 @@ private:
     std::optional<ID<Bar>> marked_;
     // Picks made while the list follows the route are not the person's.
     bool following_ = false;
-    Gtk::PopoverMenu menu_;
+    MenuPopover menu_{*this};
     Glib::RefPtr<Gio::SimpleActionGroup> menuActions_;
     std::optional<ID<Bar>> menuBar_;
     Glib::RefPtr<Gio::SimpleActionGroup> sessionActions_;
