@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <random>
 
@@ -273,23 +274,31 @@ TEST_F(StoreFileCaseTest, AFileThatMayNotBeReadIsNeitherCopiedNorWritten) {
         return;
     }
     // Permissions do not stop root: the case runs in a child that has given
-    // up root for an unprivileged user, who owns the test's folder.
+    // up root for an unprivileged user. The test's own folder may lie below
+    // one that user cannot enter (root's home), so the user gets a folder of
+    // its own in the system's temporary folder, open to it alone.
     constexpr uid_t nobody = 65534;
-    ASSERT_EQ(::lchown(folder.path().c_str(), nobody, nobody), 0);
-    for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
-        ASSERT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
-    }
+    const TemporaryFolder handed{fs::path(P_tmpdir)};
+    ASSERT_EQ(::chown(handed.path().c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(handed.path().c_str(), 0700), 0);
+    support = handed / "Vellquin";
+    outside = handed / "dotfiles";
+    ASSERT_TRUE(fs::create_directory(support));
+    ASSERT_EQ(::chown(support.c_str(), nobody, nobody), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+        if (::access(support.c_str(), R_OK | W_OK | X_OK) != 0) ::_exit(3);
         check();
         ::_exit(::testing::Test::HasFailure() ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's failures are printed above";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: the child's failures are printed above; 2: it could not become the user; 3: the user cannot reach its "
+           "folder";
 }
 
 TEST_F(StoreFileCaseTest, LinksAmongTheStoreFilesStayLinksAndEveryWriteReachesTheirTargets) {
