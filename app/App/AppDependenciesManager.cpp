@@ -2,6 +2,7 @@
 
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Features/Opening/DeepLinkCatalog.hpp"
+#include "Features/Opening/Workspace.hpp"
 
 namespace vellquin {
 

@@ -1,6 +1,7 @@
 // The table of the two tools vellquin-mcp runs itself.
 #include "Tools/Server/ServerTools.hpp"
 
+#include "Support/JSONReader.hpp"
 #include "Tools/Common/LinuxWording.hpp"
 
 namespace vellquin::ServerTools {
