@@ -52,6 +52,17 @@ bool WebAddress::hasScheme(std::string_view trimmed) {
     if (colon == std::string_view::npos || colon == 0) return false;
     std::string_view candidate = trimmed.substr(0, colon);
     if (candidate.starts_with("localhost")) return false;
+    // A dotted name followed by a port ("example.com:8080/path") is a host:
+    // taken as a scheme, it made a link nothing opens. Schemes with a dot
+    // ("com.example.app:") never go on with digits alone.
+    if (candidate.find('.') != std::string_view::npos) {
+        std::string_view rest = trimmed.substr(colon + 1);
+        std::size_t digits = 0;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+        if (digits > 0 && (digits == rest.size() || rest[digits] == '/' || rest[digits] == '?' || rest[digits] == '#')) {
+            return false;
+        }
+    }
     std::vector<std::string> characters = Unicode::characters(candidate);
     if (characters.empty() || !Unicode::isAlphabetic(Unicode::firstCodePoint(characters.front()))) return false;
     return std::all_of(characters.begin(), characters.end(), [](const std::string& c) {
@@ -64,7 +75,10 @@ std::optional<URL> WebAddress::normalize(std::string_view text) {
     std::string trimmed = Unicode::trimWhitespaceAndNewlines(text);
     if (trimmed.empty() || trimmed.find(' ') != std::string::npos) return std::nullopt;
     if (hasScheme(trimmed)) return URL::parse(trimmed);
-    if (trimmed.find('.') == std::string::npos && !trimmed.starts_with("localhost")) return std::nullopt;
+    // A bracketed IPv6 literal ("[::1]:8080") is a host though it has no dot.
+    if (trimmed.find('.') == std::string::npos && !trimmed.starts_with("localhost") && !trimmed.starts_with('[')) {
+        return std::nullopt;
+    }
     return URL::parse(std::string(blank) + trimmed);
 }
 

@@ -18,9 +18,10 @@ struct WebAddress {
 
     // Trimmed of white space and line breaks. Nothing for an empty text, a
     // text with a space inside, or a single word (no ".", not starting with
-    // "localhost"). A text with a scheme is parsed as typed; anything else
-    // gets "https://" in front. "localhost:3000" is a host and a port, not a
-    // scheme; "example.com:8080" counts as having one.
+    // "localhost", not a bracketed IPv6 literal). A text with a scheme is
+    // parsed as typed; anything else gets "https://" in front.
+    // "localhost:3000" and "example.com:8080" are a host and a port, not a
+    // scheme; "tel:5551234" and "mailto:a@example.com" keep theirs.
     static std::optional<URL> normalize(std::string_view text);
 
     // The page's own title from the start of its HTML: the text of the first
