@@ -90,8 +90,10 @@ void DropPanel::add() {
         return;
     }
     Log::app().notice("added " + std::to_string(count) + " from a drop");
+    // A question that arrived meanwhile keeps the panel open: closing would
+    // hide it from the person who is about to answer it.
     closing_ = executor_.postAfter(life_, seconds(closeDelayAfterAdd), [this] {
-        close();
+        if (!inbox_.isAsking()) close();
     });
 }
 

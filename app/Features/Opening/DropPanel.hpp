@@ -2,7 +2,7 @@
 // The drop panel: a small undecorated window around the DropInboxView. It
 // opens while links or files are handed to the app and shows the inbox's
 // question; Add puts the shortcuts into the library and closes the panel
-// 1.4 s later (whatever the inbox shows by then), Cancel empties the inbox and
+// 1.4 s later unless a new question shows by then, Cancel empties the inbox and
 // closes it at once. Like a transient popover it closes when it loses the
 // focus; the inbox keeps its question, which shows again, intact, the next
 // time the panel opens.

@@ -169,7 +169,7 @@ TEST_F(DropPanelTest, WithOneBarThereIsNoBarRow) {
     EXPECT_TRUE(all<Gtk::DropDown>(view()).empty());
 }
 
-TEST_F(DropPanelTest, AddClosesThePanelLaterCancelAtOnceAndAQuestionSurvivesTheClose) {
+TEST_F(DropPanelTest, AddClosesThePanelLaterUnlessAQuestionShowsCancelAtOnceAndAQuestionSurvivesTheClose) {
     panel->show();
     ASSERT_TRUE(panel->isShown());
     panel->putAway(); // nothing asked: it closes
@@ -187,11 +187,15 @@ TEST_F(DropPanelTest, AddClosesThePanelLaterCancelAtOnceAndAQuestionSurvivesTheC
     EXPECT_TRUE(panel->isShown());
     executor.advance(seconds(1.3));
     EXPECT_TRUE(panel->isShown());
-    // A question arriving meanwhile closes with the panel and waits.
+    // A question arriving meanwhile keeps the panel open for its answer.
     inbox.ask(drafts(1), index.bars[0].id);
     executor.advance(seconds(0.1));
-    EXPECT_FALSE(panel->isShown());
+    EXPECT_TRUE(panel->isShown());
     EXPECT_EQ(texts(view()).front(), "Add this shortcut");
+    executor.advance(seconds(5));
+    EXPECT_TRUE(panel->isShown());
+    // Closed meanwhile, it shows the question intact when it opens again.
+    panel->close();
     panel->show();
     EXPECT_EQ(texts(view()).front(), "Add this shortcut");
 
