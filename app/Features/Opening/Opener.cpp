@@ -150,7 +150,10 @@ Opener::Outcome Opener::openFile(const FileTarget& file, const Shortcut& shortcu
 
 Opener::Outcome Opener::openInBrowser(const URL& address, const std::optional<std::string>& browserID,
                                       const Shortcut& shortcut) {
-    if (browserID) {
+    // A chosen browser is for web pages: a mail address or a link into an app
+    // goes where the desktop sends its scheme.
+    const std::optional<std::string> scheme = address.schemeLowercased();
+    if (browserID && (scheme == "http" || scheme == "https")) {
         if (auto browser = workspace_->urlForApplication(*browserID)) {
             workspace_->open({address}, *browser, {.activates = true},
                              [name = shortcut.name, id = *browserID](const std::optional<std::string>& error) {
