@@ -6,6 +6,7 @@
 #include "Features/Opening/Workspace.hpp"
 #include "Links/StarterBar.hpp"
 #include "Platform/Log.hpp"
+#include "Platform/Trash.hpp"
 
 #include <gtkmm/settings.h>
 
@@ -23,6 +24,8 @@ AppDependencies::AppDependencies(Executor& executor)
       settings_(AppSettings::standard(executor)),
       supportDirectory_(SupportDirectory::application("Vellquin")),
       libraryStore_(LibraryStore::standard(supportDirectory_, executor)) {
+    // A bar deleted by a slip can be taken back from the file manager.
+    libraryStore_->trashFile = Trash::put;
     if (StarterBar::seed(*libraryStore_)) {
         Log::app().notice("a first launch: the starter shortcuts are on the bar");
         settings_->resetFirstStartFlags();

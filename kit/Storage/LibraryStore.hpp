@@ -228,9 +228,14 @@ public:
     void renameBar(ID<Bar> bar, std::string name);
     // Reorders the bars as moveOffsets does (a destination below 0 is 0).
     void moveBars(const std::set<std::size_t>& fromOffsets, std::int64_t toOffset);
-    // Removes a bar and deletes its file; the last bar always stays, and a
-    // shown bar is first replaced by the first (or second) bar.
+    // Removes a bar and hands its file to trashFile (deleted when that is
+    // unset or fails: a file left behind would fill the next bar given its
+    // name); the last bar always stays, and a shown bar is first replaced by
+    // the first (or second) bar.
     void removeBar(ID<Bar> bar);
+    // Puts a removed bar's file where a slip can be undone (the desktop's
+    // trash); true when the file went there.
+    std::function<bool(const std::string& path)> trashFile;
 
     // --- Browsing accounts (LibraryStoreSessions.cpp)
 

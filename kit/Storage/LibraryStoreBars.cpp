@@ -280,8 +280,16 @@ void LibraryStore::removeBar(ID<Bar> bar) {
     // Only a file that no other bar lists, with a name the store makes.
     bool deletable = LibraryFiles::isUsable(bars(), removed);
     bars_.update([&](std::vector<Bar>& list) { list.erase(list.begin() + static_cast<std::ptrdiff_t>(index)); });
-    // unlink never removes a folder; a file never written is no failure.
-    if (deletable) ::unlink(directory_->file(removed.file).c_str());
+    if (deletable) {
+        const std::string path = directory_->file(removed.file);
+        // A folder in the file's place stays; a file never written is no
+        // failure; a link goes itself, never what it points at.
+        struct stat info {};
+        const bool file = ::lstat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
+        if (file && !(trashFile && trashFile(path))) {
+            ::unlink(path.c_str());
+        }
+    }
     keptBars_.erase(removed.file);
     saveIndex();
 }

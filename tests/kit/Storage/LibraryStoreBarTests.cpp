@@ -266,6 +266,13 @@ TEST_F(LibraryStoreBarTest, RemovingBars) {
         writeText(file(index.bars[static_cast<std::size_t>(row.removed)].file + ".corrupt"), "an old copy");
         auto store = makeStore();
         Counter bars(store->barsChanged());
+        // The desktop's trash, standing in: the file moves there.
+        std::vector<std::string> trashed;
+        store->trashFile = [&](const std::string& path) {
+            trashed.push_back(path);
+            std::filesystem::rename(path, folder / "trashed.json");
+            return true;
+        };
 
         store->removeBar(index.bars[static_cast<std::size_t>(row.removed)].id);
         EXPECT_EQ(store->activeBarID(), index.bars[static_cast<std::size_t>(row.shownAfter)].id);
@@ -273,10 +280,32 @@ TEST_F(LibraryStoreBarTest, RemovingBars) {
         EXPECT_EQ(bars.count, 1);
         const Bar& removed = index.bars[static_cast<std::size_t>(row.removed)];
         EXPECT_FALSE(exists(removed.file));
+        EXPECT_EQ(trashed, std::vector<std::string>{file(removed.file).string()});
+        EXPECT_EQ(names(Library::fromBytes(*readText(folder / "trashed.json")).shortcuts),
+                  std::vector<std::string>{removed.name});
         EXPECT_TRUE(exists(removed.file + ".corrupt"));
         advance(*store, 0.4);
         EXPECT_EQ(barsOnDisk(), store->bars());
     }
+}
+
+TEST_F(LibraryStoreBarTest, ARemovedBarsFileTheTrashDoesNotTakeIsDeletedAndAFolderInItsPlaceStays) {
+    writeBars({{"A", "library.json"}, {"B", "library-0000000b.json"}, {"C", "library-0000000c.json"}});
+    write("library.json", Library::empty());
+    write("library-0000000b.json", Library(1, {appShortcut("onB")}));
+    std::filesystem::create_directory(file("library-0000000c.json"));
+    auto store = makeStore();
+    int asked = 0;
+    store->trashFile = [&](const std::string&) {
+        ++asked;
+        return false;
+    };
+    store->removeBar(store->bars()[1].id);
+    EXPECT_FALSE(exists("library-0000000b.json")) << "left behind, it would fill the next bar given its name";
+    store->removeBar(store->bars()[1].id);
+    EXPECT_TRUE(std::filesystem::is_directory(file("library-0000000c.json")));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(store->bars().size(), 1u);
 }
 
 TEST_F(LibraryStoreBarTest, TheLastBarAndUnknownBarsStay) {
