@@ -8,6 +8,7 @@
 #include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Platform/Rendering.hpp"
+#include "Support/BuildVersion.hpp"
 #include "Support/Unicode.hpp"
 
 #include <giomm/applicationcommandline.h>
@@ -55,7 +56,7 @@ std::string AppDelegate::usage() {
 int AppDelegate::run(int argc, char** argv, Started started) {
     switch (request(argc, argv)) {
     case Request::help: std::fputs(usage().c_str(), stdout); return 0;
-    case Request::version: std::fputs("Vellquin " VELLQUIN_VERSION "\n", stdout); return 0;
+    case Request::version: std::fputs(("Vellquin " + BuildVersion::text() + "\n").c_str(), stdout); return 0;
     case Request::run: break;
     }
     g_set_application_name("Vellquin");

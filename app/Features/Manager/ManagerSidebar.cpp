@@ -539,6 +539,8 @@ Gtk::Widget& ManagerSidebar::footer() {
     line->append(*name);
     auto* version = plainLabel(BuildVersion::text());
     version->add_css_class("dim-label");
+    // The version whole (it is what a bug report asks for); the name gives way.
+    version->set_ellipsize(Pango::EllipsizeMode::NONE);
     line->append(*version);
     return *line;
 }

@@ -5,6 +5,7 @@
 // mapped only once a page is asked for.
 
 #include "App/AppDelegate.hpp"
+#include "Support/BuildVersion.hpp"
 #include "support/AppProcess.hpp"
 
 #include "kit/Storage/TemporaryFolder.hpp"
@@ -130,7 +131,8 @@ TEST_F(AppProcessTest, AnAlertHasAWindowToBelongTo) {
 }
 
 TEST_F(AppProcessTest, HelpAndVersionAreAnsweredWithoutStartingOrTellingAnInstance) {
-    const std::string version = std::string("Vellquin ") + VELLQUIN_VERSION + "\n";
+    // About's version line: the short version and the commit it was built from.
+    const std::string version = "Vellquin " + vellquin::BuildVersion::text() + "\n";
     struct Row {
         std::vector<std::string> arguments;
         std::string expected;
