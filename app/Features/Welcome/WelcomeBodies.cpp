@@ -284,7 +284,7 @@ void WelcomeView::buildFinish() {
     content.box->append(*line);
     content.box->append(*welcomeWrapped(
         "Vellquin stays in the panel. Click its icon for your bars, your shortcuts and Settings, where this is "
-        "waiting under The introduction if you want it again.",
+        "waiting under “The introduction” if you want it again.",
         {"dim-label"}));
     auto* label = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     label->set_halign(Gtk::Align::CENTER);
