@@ -44,9 +44,6 @@ namespace {
 // window manager's frame.
 constexpr int frameSlack = 48;
 
-// The host that lives now, the last one made.
-Host* currentHost = nullptr;
-
 // Lets the window and the reference `kept` go after the signal emission
 // that closed it is over: its handlers, which hold it, are still running.
 void releaseLater(std::shared_ptr<Gtk::Window> window, GObject* kept) {
@@ -54,11 +51,7 @@ void releaseLater(std::shared_ptr<Gtk::Window> window, GObject* kept) {
         window.reset();
         if (kept) g_object_unref(kept);
     };
-    if (currentHost) {
-        currentHost->executor.post(std::move(release));
-    } else {
-        Glib::signal_idle().connect_once(std::move(release));
-    }
+    Glib::signal_idle().connect_once(std::move(release));
 }
 
 // Delivers the answer once: hides the window and lets it go.
@@ -256,21 +249,22 @@ void Shown::dismiss() {
     if (auto held = held_.lock()) finish(held, {});
 }
 
-Host::Host(Executor& executor, std::function<Gtk::Window*()> fallbackParent)
-    : executor(executor), fallbackParent(std::move(fallbackParent)), previous_(currentHost) {
-    currentHost = this;
-}
-
-Host::~Host() {
-    if (currentHost == this) currentHost = previous_;
+Asker::Asker(Gtk::Window* window) {
+    if (!window) return;
+    window_ = std::make_shared<Gtk::Window*>(window);
+    // Told on the window's destruction, whoever ends it; the handler's own
+    // copy goes with the window.
+    auto* told = new std::weak_ptr<Gtk::Window*>(window_);
+    g_signal_connect_data(window->gobj(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                              if (auto kept = static_cast<std::weak_ptr<Gtk::Window*>*>(data)->lock()) *kept = nullptr;
+                          }),
+                          told, [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Gtk::Window*>*>(data); },
+                          GConnectFlags(0));
 }
 
 Gtk::Window* parentFor(Gtk::Window* parent) {
     if (shows(parent)) return parent;
     if (Gtk::Window* front = windowInFront()) return front;
-    if (currentHost && currentHost->fallbackParent) {
-        if (Gtk::Window* fallback = currentHost->fallbackParent(); shows(fallback)) return fallback;
-    }
     // A window of ours that shows, one that stands on its own first.
     Gtk::Window* any = nullptr;
     for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
