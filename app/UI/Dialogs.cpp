@@ -1,5 +1,6 @@
 #include "UI/Dialogs.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include "Platform/X11Placement.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/AppIcon.hpp"
@@ -46,12 +47,13 @@ constexpr int frameSlack = 48;
 
 // Lets the window and the reference `kept` go after the signal emission
 // that closed it is over: its handlers, which hold it, are still running.
-void releaseLater(std::shared_ptr<Gtk::Window> window, GObject* kept) {
-    auto release = [window = std::move(window), kept]() mutable {
+void releaseLater(std::shared_ptr<Gtk::Window> window, GObjectPtr<GObject> kept) {
+    // The idle slot is copied, so the reference goes in a shared owner.
+    auto held = std::make_shared<GObjectPtr<GObject>>(std::move(kept));
+    Glib::signal_idle().connect_once([window = std::move(window), held]() mutable {
         window.reset();
-        if (kept) g_object_unref(kept);
-    };
-    Glib::signal_idle().connect_once(std::move(release));
+        held->reset();
+    });
 }
 
 // Delivers the answer once: hides the window and lets it go.
@@ -59,21 +61,21 @@ void finish(const std::shared_ptr<Held>& held, const std::function<void()>& deli
     if (held->answered) return;
     held->answered = true;
     std::shared_ptr<Gtk::Window> window = std::move(held->window);
-    GObject* kept = nullptr;
+    GObjectPtr<GObject> kept;
     if (window) {
         Gtk::Window* parent = window->get_transient_for();
         // Out of GTK's list of windows now, not merely hidden: GTK 4.8 answers
         // a screen reader that asks for a window past the shown ones with the
         // list's last window, and a hidden one has no path on the bus then,
         // which ends the process. The object itself lives until released.
-        kept = G_OBJECT(g_object_ref(window->gobj()));
+        kept.reset(G_OBJECT(g_object_ref(window->gobj())));
         gtk_window_destroy(window->gobj());
         // The keyboard goes back to the window asked from: without a
         // window manager to hand it on, that window would stay in the
         // backdrop, greyed, until clicked.
         if (parent && parent->get_visible()) parent->present();
     }
-    if (window) releaseLater(std::move(window), kept);
+    if (window) releaseLater(std::move(window), std::move(kept));
     if (deliver) deliver();
 }
 
@@ -345,12 +347,8 @@ std::vector<Glib::RefPtr<Gio::File>> filesOf(const Glib::RefPtr<Gio::ListModel>&
     GListModel* model = list->gobj();
     const guint count = g_list_model_get_n_items(model);
     for (guint i = 0; i < count; ++i) {
-        gpointer item = g_list_model_get_item(model, i);
-        if (item && G_IS_FILE(item)) {
-            files.push_back(Glib::wrap(G_FILE(item)));
-        } else if (item) {
-            g_object_unref(item);
-        }
+        GObjectPtr<GObject> item(static_cast<GObject*>(g_list_model_get_item(model, i)));
+        if (item && G_IS_FILE(item.get())) files.push_back(Glib::wrap(G_FILE(item.release())));
     }
     return files;
 }
