@@ -102,7 +102,7 @@ int AppDelegate::run(int argc, char** argv, Started started) {
         [&](const Glib::RefPtr<Gio::ApplicationCommandLine>& commandLine) {
             if (!root) return 1;
             int count = 0;
-            char** arguments = commandLine->get_arguments(count);
+            g_auto(GStrv) arguments = commandLine->get_arguments(count);
             std::vector<OpenedItem> items;
             const std::filesystem::path directory = commandLine->get_cwd();
             for (int i = 1; i < count; ++i) {
@@ -110,7 +110,6 @@ int AppDelegate::run(int argc, char** argv, Started started) {
                 if (Unicode::trimWhitespaceAndNewlines(arguments[i]).empty()) continue;
                 items.push_back(OpenedItem::fromArgument(arguments[i], directory));
             }
-            g_strfreev(arguments);
             std::optional<std::string> refusal;
             if (!items.empty()) {
                 refusal = root->open(items);

@@ -69,16 +69,16 @@ void AppDependencies::wire() {
     std::weak_ptr<KeysModule> keys = keys_;
     std::weak_ptr<WelcomeModule> welcome = welcome_;
 
-    // A dialog asked from the tray goes over the drop panel while it shows,
-    // else over the Manager while it is open.
+    // An alert about an opening asked from the tray goes over the drop panel
+    // while it shows, else over the Manager while it is open.
     std::weak_ptr<ManagerModule> manager = manager_;
-    dialogs_ = std::make_unique<Dialogs::Host>(executor_, [opening, manager]() -> Gtk::Window* {
+    opening_->trayParent = [opening, manager]() -> Gtk::Window* {
         if (auto module = opening.lock()) {
             if (Gtk::Window* panel = module->shownPanel()) return panel;
         }
         auto module = manager.lock();
         return module ? module->openWindow() : nullptr;
-    });
+    };
 
     // The platform layer has logged a missing tray; the app must not stay invisible.
     manager_->followTray(menuBar_->noWatcher(), menuBar_->watcherAppeared());
@@ -148,8 +148,11 @@ void AppDependencies::wire() {
     };
     welcome_->editShortcut = editShortcut;
     std::weak_ptr<AddShortcutFlow> addFlow = addShortcutFlow_;
-    welcome_->pickItems = [addFlow](AddShortcutFlow::Choice choice, AddShortcutFlow::Done done) {
-        if (auto flow = addFlow.lock()) flow->pick(choice, std::move(done));
+    welcome_->pickItems = [addFlow, welcome](AddShortcutFlow::Choice choice, AddShortcutFlow::Done done) {
+        auto flow = addFlow.lock();
+        auto module = welcome.lock();
+        // Asked from the introduction's window.
+        if (flow && module) flow->pick(choice, module->window().window(), std::move(done));
     };
     welcome_->showManager = showManager;
     welcome_->teachNumberKeys = [keys](bool teaching) {
@@ -178,8 +181,8 @@ void AppDependencies::wire() {
         auto root = weak.lock();
         return root ? root->grants_.get() : nullptr;
     };
-    settingsModule_->pickFolder = [opening] {
-        if (auto module = opening.lock()) module->pickFolder();
+    settingsModule_->pickFolder = [opening](Gtk::Window* parent) {
+        if (auto module = opening.lock()) module->pickFolder(parent);
     };
     manager_->setPageProvider(ManagerSelection::Kind::settings, [settingsModule](const ManagerSelection&) {
         auto module = settingsModule.lock();

@@ -39,7 +39,6 @@
 #include "Storage/RootGrantStore.hpp"
 #include "Storage/SupportDirectory.hpp"
 #include "Support/Executor.hpp"
-#include "UI/Dialogs.hpp"
 
 #include <functional>
 #include <memory>
@@ -138,8 +137,6 @@ private:
     std::shared_ptr<ManagerModule> manager_;
     std::shared_ptr<SettingsModule> settingsModule_;
     std::shared_ptr<WindowAppearance> appearance_;
-    // What the dialogs ask over and release through.
-    std::unique_ptr<Dialogs::Host> dialogs_;
     // The panels proposal documents are exported and imported through.
     ProposalFiles::Panels documentPanels_ = ProposalFiles::desktopPanels();
     bool started_ = false;

@@ -27,11 +27,14 @@ void AppDependencies::wireManagerPorts() {
     assistantLink_->deleteSession = deleteSession;
 
     std::weak_ptr<AddShortcutFlow> flow = addShortcutFlow_;
-    manager_->pick = [flow](AddMenu::Pick pick, std::function<void(AddMenu::Drafts)> done) {
+    std::weak_ptr<ManagerModule> manager = manager_;
+    manager_->pick = [flow, manager](AddMenu::Pick pick, std::function<void(AddMenu::Drafts)> done) {
         auto adding = flow.lock();
-        if (!adding) return;
+        auto module = manager.lock();
+        if (!adding || !module) return;
+        // Asked from the bar pane's add menu, in the Manager's window.
         adding->pick(pick == AddMenu::Pick::apps ? AddShortcutFlow::Choice::apps : AddShortcutFlow::Choice::filesOrFolders,
-                     std::move(done));
+                     module->openWindow(), std::move(done));
     };
     std::weak_ptr<OpeningModule> opening = opening_;
     manager_->catalogue = [opening] {

@@ -22,14 +22,21 @@ void AppDependencies::wireProposals() {
         auto root = weak.lock();
         if (!root) return;
         for (const Bar& bar : root->libraryStore_->bars()) {
-            if (bar.id == id) ProposalFiles::exportBar(root->documentPanels_, bar, *root->libraryStore_);
+            if (bar.id == id) {
+                ProposalFiles::exportBar(root->documentPanels_, root->manager_->openWindow(), bar, *root->libraryStore_);
+            }
         }
     };
     manager_->chooseDocument = [weak](std::function<void(const std::filesystem::path&)> chosen) {
-        if (auto root = weak.lock()) ProposalFiles::chooseAndOpen(root->documentPanels_, std::move(chosen));
+        if (auto root = weak.lock()) {
+            ProposalFiles::chooseAndOpen(root->documentPanels_, root->manager_->openWindow(), std::move(chosen));
+        }
     };
     manager_->exportShortcut = [weak](const Shortcut& shortcut) {
-        if (auto root = weak.lock()) ProposalFiles::exportShortcut(root->documentPanels_, shortcut, *root->libraryStore_);
+        if (auto root = weak.lock()) {
+            ProposalFiles::exportShortcut(root->documentPanels_, root->manager_->openWindow(), shortcut,
+                                          *root->libraryStore_);
+        }
     };
     manager_->setPageProvider(ManagerSelection::Kind::proposal, [weak](const ManagerSelection&) -> Gtk::Widget* {
         auto root = weak.lock();

@@ -30,11 +30,9 @@ std::optional<std::uint32_t> colorScheme(GVariant* value) {
 }
 
 std::string themeName(GtkSettings* settings) {
-    gchar* name = nullptr;
+    g_autofree gchar* name = nullptr;
     g_object_get(settings, "gtk-theme-name", &name, nullptr);
-    std::string text = name ? name : "";
-    g_free(name);
-    return text;
+    return name ? name : "";
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "Platform/HiddenWindowPaths.hpp"
 
+#include <utility>
+
 namespace vellquin {
 
 HiddenWindowPaths::HiddenWindowPaths() : windows_(gtk_window_get_toplevels()) {
@@ -7,10 +9,9 @@ HiddenWindowPaths::HiddenWindowPaths() : windows_(gtk_window_get_toplevels()) {
     bool hidden = false;
     const guint count = g_list_model_get_n_items(windows_);
     for (guint i = 0; i < count; ++i) {
-        auto* window = static_cast<GtkWindow*>(g_list_model_get_item(windows_, i));
-        g_signal_connect(window, "unmap", G_CALLBACK(&HiddenWindowPaths::unmapped), this);
-        hidden = hidden || !gtk_widget_get_mapped(GTK_WIDGET(window));
-        g_object_unref(window);
+        GObjectPtr<GtkWindow> window(static_cast<GtkWindow*>(g_list_model_get_item(windows_, i)));
+        g_signal_connect(window.get(), "unmap", G_CALLBACK(&HiddenWindowPaths::unmapped), this);
+        hidden = hidden || !gtk_widget_get_mapped(GTK_WIDGET(window.get()));
     }
     // Windows made before: which of them were shown is not known.
     if (hidden) makeSpare();
@@ -20,14 +21,10 @@ HiddenWindowPaths::~HiddenWindowPaths() {
     g_signal_handler_disconnect(windows_, listedHandler_);
     const guint count = g_list_model_get_n_items(windows_);
     for (guint i = 0; i < count; ++i) {
-        auto* window = static_cast<GtkWindow*>(g_list_model_get_item(windows_, i));
-        g_signal_handlers_disconnect_by_data(window, this);
-        g_object_unref(window);
+        GObjectPtr<GtkWindow> window(static_cast<GtkWindow*>(g_list_model_get_item(windows_, i)));
+        g_signal_handlers_disconnect_by_data(window.get(), this);
     }
-    if (spare_) {
-        gtk_window_destroy(spare_);
-        g_object_unref(spare_);
-    }
+    if (spare_) gtk_window_destroy(spare_.get());
 }
 
 void HiddenWindowPaths::give(GtkWindow* window) {
@@ -47,9 +44,8 @@ void HiddenWindowPaths::listed(GListModel* windows, guint position, guint, guint
     auto* self = static_cast<HiddenWindowPaths*>(data);
     if (self->making_) return;
     for (guint i = position; i < position + added; ++i) {
-        auto* window = static_cast<GtkWindow*>(g_list_model_get_item(windows, i));
-        self->watch(window);
-        g_object_unref(window);
+        GObjectPtr<GtkWindow> window(static_cast<GtkWindow*>(g_list_model_get_item(windows, i)));
+        self->watch(window.get());
     }
 }
 
@@ -61,31 +57,26 @@ void HiddenWindowPaths::watch(GtkWindow* window) {
 
 void HiddenWindowPaths::unmapped(GtkWidget* window, gpointer data) {
     auto* self = static_cast<HiddenWindowPaths*>(data);
-    if (self->spare_ && self->position(self->spare_) > self->position(GTK_WINDOW(window))) return;
+    if (self->spare_ && self->position(self->spare_.get()) > self->position(GTK_WINDOW(window))) return;
     self->makeSpare();
 }
 
 int HiddenWindowPaths::position(GtkWindow* window) const {
     const guint count = g_list_model_get_n_items(windows_);
     for (guint i = 0; i < count; ++i) {
-        gpointer item = g_list_model_get_item(windows_, i);
-        g_object_unref(item);
-        if (item == window) return static_cast<int>(i);
+        GObjectPtr<GObject> item(static_cast<GObject*>(g_list_model_get_item(windows_, i)));
+        if (item.get() == G_OBJECT(window)) return static_cast<int>(i);
     }
     return -1;
 }
 
 void HiddenWindowPaths::makeSpare() {
     making_ = true;
-    GtkWindow* made = GTK_WINDOW(g_object_ref(gtk_window_new()));
+    GObjectPtr<GtkWindow> made(GTK_WINDOW(g_object_ref(gtk_window_new())));
     making_ = false;
-    give(made);
-    GtkWindow* old = spare_;
-    spare_ = made;
-    if (old) {
-        gtk_window_destroy(old);
-        g_object_unref(old);
-    }
+    give(made.get());
+    GObjectPtr<GtkWindow> old = std::exchange(spare_, std::move(made));
+    if (old) gtk_window_destroy(old.get());
 }
 
 } // namespace vellquin

@@ -27,6 +27,8 @@
 // not its first window shown. One per process, made once GTK has started and
 // before the app makes its windows. Main thread only.
 
+#include "Platform/GObjectPtr.hpp"
+
 #include <glib-object.h>
 #include <gtk/gtk.h>
 
@@ -50,7 +52,7 @@ private:
 
     GListModel* windows_;
     gulong listedHandler_ = 0;
-    GtkWindow* spare_ = nullptr;
+    GObjectPtr<GtkWindow> spare_;
     bool making_ = false;
 };
 

@@ -45,10 +45,8 @@ const char* statusText(StatusNotifierItem::Status status) {
 // values by printing both as text, which for a set of icons costs more than
 // drawing them.
 GVariant* pixelBytes(const std::vector<std::uint8_t>& argb) {
-    GBytes* bytes = g_bytes_new(argb.data(), argb.size());
-    GVariant* value = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
-    g_bytes_unref(bytes);
-    return value;
+    g_autoptr(GBytes) bytes = g_bytes_new(argb.data(), argb.size());
+    return g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
 }
 
 GVariant* pixmaps(const std::vector<TrayPixmap>& sizes) {
@@ -218,14 +216,13 @@ void StatusNotifierItem::setItemIsMenu(bool itemIsMenu) {
 bool StatusNotifierItem::connect() {
     if (connection_) return true;
     GError* raw = nullptr;
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
+    g_autofree gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
     if (address) {
         connection_.reset(g_dbus_connection_new_for_address_sync(
             address,
             GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, nullptr, &raw));
-        g_free(address);
     }
     GErrorPtr error(raw);
     if (!connection_) {
@@ -254,16 +251,13 @@ bool StatusNotifierItem::registerItem() {
 
     // Owning the name before registering: watchers check that it is owned.
     const std::string name = nextBusName();
-    GVariant* reply = g_dbus_connection_call_sync(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "RequestName",
-                                                  g_variant_new("(su)", name.c_str(), 4u /* DO_NOT_QUEUE */),
-                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", name.c_str(), 4u /* DO_NOT_QUEUE */), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
+        nullptr, &raw);
     GErrorPtr error(raw);
     guint32 result = 0;
-    if (reply) {
-        g_variant_get(reply, "(u)", &result);
-        g_variant_unref(reply);
-    }
+    if (reply) g_variant_get(reply, "(u)", &result);
     if (result != 1 /* PRIMARY_OWNER */) {
         menu_.unexport();
         g_dbus_interface_skeleton_unexport(skeleton_.get());

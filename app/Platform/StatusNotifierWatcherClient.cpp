@@ -166,20 +166,15 @@ void StatusNotifierWatcherClient::setHostRegistered(bool registered) {
 void StatusNotifierWatcherClient::hostRead(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<WatcherHostCall> call(static_cast<WatcherHostCall*>(data));
     GError* raw = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
+    g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
     GErrorPtr error(raw);
     if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
     StatusNotifierWatcherClient& client = *call->client;
     // An answer of an earlier watcher says nothing of this one.
-    if (call->chain != client.chain_ || !reply) {
-        if (reply) g_variant_unref(reply);
-        return;
-    }
-    GVariant* boxed = nullptr;
+    if (call->chain != client.chain_ || !reply) return;
+    g_autoptr(GVariant) boxed = nullptr;
     g_variant_get(reply, "(v)", &boxed);
     const bool registered = g_variant_is_of_type(boxed, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(boxed);
-    g_variant_unref(boxed);
-    g_variant_unref(reply);
     // A signal that came first has the last word only when it said yes.
     if (registered) client.setHostRegistered(true);
 }

@@ -1,5 +1,6 @@
 #include "Platform/X11Placement.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include "Platform/X11Panels.hpp"
 
 #include <gtkmm/window.h>
@@ -56,16 +57,15 @@ std::optional<X11Placement::Rect> monitorAt(GdkDisplay* display, X11Placement::P
     GListModel* monitors = gdk_display_get_monitors(display);
     std::optional<X11Placement::Rect> found;
     for (guint i = 0; i < g_list_model_get_n_items(monitors) && !found; ++i) {
-        auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, i));
+        GObjectPtr<GdkMonitor> monitor(static_cast<GdkMonitor*>(g_list_model_get_item(monitors, i)));
         GdkRectangle geometry{};
-        gdk_monitor_get_geometry(monitor, &geometry);
-        const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+        gdk_monitor_get_geometry(monitor.get(), &geometry);
+        const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor.get()));
         const X11Placement::Rect rect{geometry.x * scale, geometry.y * scale, geometry.width * scale,
                                       geometry.height * scale};
         if (at.x >= rect.x && at.x < rect.x + rect.width && at.y >= rect.y && at.y < rect.y + rect.height) {
             found = rect;
         }
-        g_object_unref(monitor);
     }
     return found;
 }

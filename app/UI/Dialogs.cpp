@@ -1,5 +1,6 @@
 #include "UI/Dialogs.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include "Platform/X11Placement.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/AppIcon.hpp"
@@ -44,21 +45,15 @@ namespace {
 // window manager's frame.
 constexpr int frameSlack = 48;
 
-// The host that lives now, the last one made.
-Host* currentHost = nullptr;
-
 // Lets the window and the reference `kept` go after the signal emission
 // that closed it is over: its handlers, which hold it, are still running.
-void releaseLater(std::shared_ptr<Gtk::Window> window, GObject* kept) {
-    auto release = [window = std::move(window), kept]() mutable {
+void releaseLater(std::shared_ptr<Gtk::Window> window, GObjectPtr<GObject> kept) {
+    // The idle slot is copied, so the reference goes in a shared owner.
+    auto held = std::make_shared<GObjectPtr<GObject>>(std::move(kept));
+    Glib::signal_idle().connect_once([window = std::move(window), held]() mutable {
         window.reset();
-        if (kept) g_object_unref(kept);
-    };
-    if (currentHost) {
-        currentHost->executor.post(std::move(release));
-    } else {
-        Glib::signal_idle().connect_once(std::move(release));
-    }
+        held->reset();
+    });
 }
 
 // Delivers the answer once: hides the window and lets it go.
@@ -66,21 +61,21 @@ void finish(const std::shared_ptr<Held>& held, const std::function<void()>& deli
     if (held->answered) return;
     held->answered = true;
     std::shared_ptr<Gtk::Window> window = std::move(held->window);
-    GObject* kept = nullptr;
+    GObjectPtr<GObject> kept;
     if (window) {
         Gtk::Window* parent = window->get_transient_for();
         // Out of GTK's list of windows now, not merely hidden: GTK 4.8 answers
         // a screen reader that asks for a window past the shown ones with the
         // list's last window, and a hidden one has no path on the bus then,
         // which ends the process. The object itself lives until released.
-        kept = G_OBJECT(g_object_ref(window->gobj()));
+        kept.reset(G_OBJECT(g_object_ref(window->gobj())));
         gtk_window_destroy(window->gobj());
         // The keyboard goes back to the window asked from: without a
         // window manager to hand it on, that window would stay in the
         // backdrop, greyed, until clicked.
         if (parent && parent->get_visible()) parent->present();
     }
-    if (window) releaseLater(std::move(window), kept);
+    if (window) releaseLater(std::move(window), std::move(kept));
     if (deliver) deliver();
 }
 
@@ -256,21 +251,22 @@ void Shown::dismiss() {
     if (auto held = held_.lock()) finish(held, {});
 }
 
-Host::Host(Executor& executor, std::function<Gtk::Window*()> fallbackParent)
-    : executor(executor), fallbackParent(std::move(fallbackParent)), previous_(currentHost) {
-    currentHost = this;
-}
-
-Host::~Host() {
-    if (currentHost == this) currentHost = previous_;
+Asker::Asker(Gtk::Window* window) {
+    if (!window) return;
+    window_ = std::make_shared<Gtk::Window*>(window);
+    // Told on the window's destruction, whoever ends it; the handler's own
+    // copy goes with the window.
+    auto* told = new std::weak_ptr<Gtk::Window*>(window_);
+    g_signal_connect_data(window->gobj(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                              if (auto kept = static_cast<std::weak_ptr<Gtk::Window*>*>(data)->lock()) *kept = nullptr;
+                          }),
+                          told, [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Gtk::Window*>*>(data); },
+                          GConnectFlags(0));
 }
 
 Gtk::Window* parentFor(Gtk::Window* parent) {
     if (shows(parent)) return parent;
     if (Gtk::Window* front = windowInFront()) return front;
-    if (currentHost && currentHost->fallbackParent) {
-        if (Gtk::Window* fallback = currentHost->fallbackParent(); shows(fallback)) return fallback;
-    }
     // A window of ours that shows, one that stands on its own first.
     Gtk::Window* any = nullptr;
     for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
@@ -351,12 +347,8 @@ std::vector<Glib::RefPtr<Gio::File>> filesOf(const Glib::RefPtr<Gio::ListModel>&
     GListModel* model = list->gobj();
     const guint count = g_list_model_get_n_items(model);
     for (guint i = 0; i < count; ++i) {
-        gpointer item = g_list_model_get_item(model, i);
-        if (item && G_IS_FILE(item)) {
-            files.push_back(Glib::wrap(G_FILE(item)));
-        } else if (item) {
-            g_object_unref(item);
-        }
+        GObjectPtr<GObject> item(static_cast<GObject*>(g_list_model_get_item(model, i)));
+        if (item && G_IS_FILE(item.get())) files.push_back(Glib::wrap(G_FILE(item.release())));
     }
     return files;
 }

@@ -3,10 +3,10 @@
 // choosers (open and save) and the app chooser. Every feature asks through
 // here, so each dialog is made, sized and let go the same way:
 //
-// - Transient for the window the person acted in: the `parent` given while
-//   it shows, else windowInFront(), else (asked from the tray, no window of
-//   ours focused) the host's fallback parent, else any window of ours that
-//   shows; modal over it. Never parentless while one of our windows shows.
+// - Transient for the window the person acted in, which every caller
+//   passes: the `parent` given while it shows, else windowInFront(), else
+//   any window of ours that shows; modal over it. Never parentless while
+//   one of our windows shows.
 // - Titled, and never wider or taller than the work area of the monitor it
 //   opens on (clampTo()); the file choosers keep GTK's own default size when
 //   it fits.
@@ -16,14 +16,11 @@
 //   (alert).
 // - Closed, it hands the keyboard back to the window it was asked from.
 // - Kept alive by a shared handle that its own handlers hold until the
-//   answer is delivered; the window is destroyed in a later task of the
-//   host's executor, outside its own signal emission (a program with no
-//   host, such as a feature's tests, lets it go on GLib's next idle turn).
+//   answer is delivered; the window is destroyed on GLib's next idle turn,
+//   outside its own signal emission.
 //
 // The file choosers are GTK's own (Gtk::FileChooserDialog). GTK 4 chooses
 // either files or folders in one panel, never both. Main thread only.
-
-#include "Support/Executor.hpp"
 
 #include <giomm/appinfo.h>
 #include <giomm/file.h>
@@ -42,23 +39,17 @@ class Window;
 
 namespace vellquin::Dialogs {
 
-// What the dialogs take from the app, given by the composition root for its
-// life (a test gives its own): the executor that destroys a closed dialog,
-// and the window a dialog asked from the tray sits over (unset or none: any
-// window of ours that shows). Made while another lives, it stands in for
-// that one until it ends.
-class Host {
+// A window asked from, kept for an answer that comes later (a chooser's,
+// then a question about what was chosen): none once the window is
+// destroyed, so a late dialog never points at a window that is gone.
+class Asker {
 public:
-    explicit Host(Executor& executor, std::function<Gtk::Window*()> fallbackParent = {});
-    ~Host();
-    Host(const Host&) = delete;
-    Host& operator=(const Host&) = delete;
-
-    Executor& executor;
-    std::function<Gtk::Window*()> fallbackParent;
+    Asker() = default;
+    explicit Asker(Gtk::Window* window);
+    Gtk::Window* window() const { return window_ ? *window_ : nullptr; }
 
 private:
-    Host* previous_;
+    std::shared_ptr<Gtk::Window*> window_;
 };
 
 // The window the person acts in: the focused one of the app's windows,

@@ -257,11 +257,11 @@ RsvgHandle* handle(const std::string& file) {
     registerBundle();
     Handle parsed;
     const std::string path = std::string(resourcePrefix) + file + ".svg";
-    if (GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr)) {
+    g_autoptr(GBytes) bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    if (bytes) {
         gsize size = 0;
         const auto* data = static_cast<const guint8*>(g_bytes_get_data(bytes, &size));
         parsed.reset(rsvg_handle_new_from_data(data, size, nullptr));
-        g_bytes_unref(bytes);
     }
     return handles.emplace(file, std::move(parsed)).first->second.get();
 }
@@ -293,13 +293,11 @@ std::optional<std::string> SymbolRegistry::svg(std::string_view name) {
     const std::optional<std::string> path = resourcePath(name);
     if (!path) return std::nullopt;
     registerBundle();
-    GBytes* bytes = g_resources_lookup_data(path->c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    g_autoptr(GBytes) bytes = g_resources_lookup_data(path->c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     if (bytes == nullptr) return std::nullopt;
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    std::string text(data, size);
-    g_bytes_unref(bytes);
-    return text;
+    return std::string(data, size);
 }
 
 bool SymbolRegistry::draw(const Cairo::RefPtr<Cairo::Context>& context, std::string_view name, double x, double y,

@@ -11,10 +11,8 @@ namespace {
 // GRegex reads UTF-8 only; other bytes become U+FFFD first.
 std::string validUTF8(std::string_view text) {
     if (g_utf8_validate_len(text.data(), text.size(), nullptr)) return std::string(text);
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    std::string result(valid);
-    g_free(valid);
-    return result;
+    g_autofree gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    return std::string(valid);
 }
 
 } // namespace
@@ -23,21 +21,17 @@ std::string validUTF8(std::string_view text) {
 std::string pageText(std::string_view bytes) {
     if (g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)) return std::string(bytes);
     gsize written = 0;
-    gchar* converted = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", "ISO-8859-1", nullptr,
-                                 &written, nullptr);
+    g_autofree gchar* converted = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", "ISO-8859-1",
+                                            nullptr, &written, nullptr);
     if (!converted) return {};
-    std::string text(converted, written);
-    g_free(converted);
-    return text;
+    return std::string(converted, written);
 }
 
 std::optional<URL> resolved(std::string_view reference, const URL& base) {
-    gchar* text = g_uri_resolve_relative(base.text().c_str(), std::string(reference).c_str(), G_URI_FLAGS_ENCODED,
-                                         nullptr);
+    g_autofree gchar* text = g_uri_resolve_relative(base.text().c_str(), std::string(reference).c_str(),
+                                                    G_URI_FLAGS_ENCODED, nullptr);
     if (!text) return std::nullopt;
-    auto url = URL::parse(text);
-    g_free(text);
-    return url;
+    return URL::parse(text);
 }
 
 std::vector<URL> iconLinks(std::string_view original, const URL& page) {

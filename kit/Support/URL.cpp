@@ -9,28 +9,24 @@
 namespace vellquin {
 
 namespace {
-std::optional<std::string> take(gchar* part) {
+std::optional<std::string> copied(const gchar* part) {
     if (!part) return std::nullopt;
-    std::string out(part);
-    g_free(part);
-    return out;
+    return std::string(part);
 }
 } // namespace
 
 std::optional<URL> URL::parse(std::string_view text) {
     if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
     std::string kept(text);
-    gchar* scheme = nullptr;
-    gchar* userinfo = nullptr;
-    gchar* host = nullptr;
+    g_autofree gchar* scheme = nullptr;
+    g_autofree gchar* userinfo = nullptr;
+    g_autofree gchar* host = nullptr;
     gint port = -1;
-    gchar* path = nullptr;
-    gchar* query = nullptr;
-    gchar* fragment = nullptr;
-    GError* error = nullptr;
+    g_autofree gchar* path = nullptr;
+    g_autofree gchar* query = nullptr;
+    g_autofree gchar* fragment = nullptr;
     auto flags = static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS);
-    if (!g_uri_split(kept.c_str(), flags, &scheme, &userinfo, &host, &port, &path, &query, &fragment, &error)) {
-        g_clear_error(&error);
+    if (!g_uri_split(kept.c_str(), flags, &scheme, &userinfo, &host, &port, &path, &query, &fragment, nullptr)) {
         return std::nullopt;
     }
     URL url;
@@ -38,14 +34,13 @@ std::optional<URL> URL::parse(std::string_view text) {
     if (scheme) {
         std::size_t length = strlen(scheme);
         url.scheme_ = url.text_.substr(0, length);
-        g_free(scheme);
     }
-    url.userInfo_ = take(userinfo);
-    url.host_ = take(host);
+    url.userInfo_ = copied(userinfo);
+    url.host_ = copied(host);
     if (port >= 0) url.port_ = port;
-    url.path_ = take(path).value_or("");
-    url.query_ = take(query);
-    url.fragment_ = take(fragment);
+    url.path_ = copied(path).value_or("");
+    url.query_ = copied(query);
+    url.fragment_ = copied(fragment);
     return url;
 }
 

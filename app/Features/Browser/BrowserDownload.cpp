@@ -84,12 +84,10 @@ void BrowserDownload::reveal() const {
                            +[](GObject* source, GAsyncResult* result, gpointer data) {
                                std::unique_ptr<std::string> file(static_cast<std::string*>(data));
                                GError* raw = nullptr;
-                               GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
+                               g_autoptr(GVariant) reply =
+                                   g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
                                GErrorPtr error(raw);
-                               if (reply) {
-                                   g_variant_unref(reply);
-                                   return;
-                               }
+                               if (reply) return;
                                openFolder(*file);
                            },
                            new std::string(uri));
@@ -99,13 +97,12 @@ void BrowserDownload::openFolder(const std::string& fileURI) {
     GObjectPtr<GFile> file(g_file_new_for_uri(fileURI.c_str()));
     GObjectPtr<GFile> folder(g_file_get_parent(file.get()));
     if (!folder) return;
-    char* folderURI = g_file_get_uri(folder.get());
+    g_autofree char* folderURI = g_file_get_uri(folder.get());
     GError* raw = nullptr;
     if (!g_app_info_launch_default_for_uri(folderURI, nullptr, &raw)) {
         GErrorPtr error(raw);
         Log::browser().error(std::string("could not open the download's folder: ") + error->message);
     }
-    g_free(folderURI);
 }
 
 void BrowserDownload::failed(std::string message) {
@@ -116,11 +113,10 @@ void BrowserDownload::failed(std::string message) {
 void BrowserDownload::finished(std::optional<URL> file) {
     state_.set(Finished{});
     // The file's own name, not its escaped form in the address.
-    if (char* path = file ? g_filename_from_uri(file->text().c_str(), nullptr, nullptr) : nullptr) {
-        char* last = g_path_get_basename(path);
+    g_autofree char* path = file ? g_filename_from_uri(file->text().c_str(), nullptr, nullptr) : nullptr;
+    if (path) {
+        g_autofree char* last = g_path_get_basename(path);
         if (*last && std::string_view(last) != "/") name_.set(last);
-        g_free(last);
-        g_free(path);
     }
     fileURL_.set(std::move(file));
     letGo();

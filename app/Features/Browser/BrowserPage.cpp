@@ -66,15 +66,14 @@ PlainAppearance plainAppearance(PageAppearance appearance, PlainAppearance match
 BrowserPage::PrintWatcher::PrintWatcher(WebKitPrintOperation* operation, std::function<void()> finished)
     : operation_(WEBKIT_PRINT_OPERATION(g_object_ref(operation))), finished_(std::move(finished)) {
     auto end = +[](WebKitPrintOperation*, gpointer self) { static_cast<PrintWatcher*>(self)->end(); };
-    finishedHandler_ = g_signal_connect(operation_, "finished", G_CALLBACK(end), this);
+    finishedHandler_ = g_signal_connect(operation_.get(), "finished", G_CALLBACK(end), this);
     failedHandler_ = g_signal_connect_swapped(
-        operation_, "failed", G_CALLBACK(+[](gpointer self) { static_cast<PrintWatcher*>(self)->end(); }), this);
+        operation_.get(), "failed", G_CALLBACK(+[](gpointer self) { static_cast<PrintWatcher*>(self)->end(); }), this);
 }
 
 BrowserPage::PrintWatcher::~PrintWatcher() {
-    g_signal_handler_disconnect(operation_, finishedHandler_);
-    g_signal_handler_disconnect(operation_, failedHandler_);
-    g_object_unref(operation_);
+    g_signal_handler_disconnect(operation_.get(), finishedHandler_);
+    g_signal_handler_disconnect(operation_.get(), failedHandler_);
 }
 
 void BrowserPage::PrintWatcher::end() {

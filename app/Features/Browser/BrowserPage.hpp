@@ -30,6 +30,7 @@
 #include "Features/Browser/PageQuestions.hpp"
 #include "Features/Browser/PageScripts.hpp"
 #include "Features/Browser/PlainAppearance.hpp"
+#include "Platform/GObjectPtr.hpp"
 #include "Library/ContentSize.hpp"
 #include "Library/ID.hpp"
 #include "Library/PageAppearance.hpp"
@@ -80,12 +81,12 @@ public:
         ~PrintWatcher();
         PrintWatcher(const PrintWatcher&) = delete;
         PrintWatcher& operator=(const PrintWatcher&) = delete;
-        WebKitPrintOperation* operation() const { return operation_; }
+        WebKitPrintOperation* operation() const { return operation_.get(); }
         // Runs `finished`, once.
         void end();
 
     private:
-        WebKitPrintOperation* operation_;
+        GObjectPtr<WebKitPrintOperation> operation_;
         std::function<void()> finished_;
         gulong finishedHandler_ = 0;
         gulong failedHandler_ = 0;

@@ -71,11 +71,9 @@ std::string rulesReadFailure(const std::filesystem::path& file, std::error_code 
 }
 
 std::string rulesDigestOf(std::string_view bytes) {
-    gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()),
-                                             bytes.size());
-    std::string text = hex;  // lower-case, two digits a byte
-    g_free(hex);
-    return text;
+    g_autofree gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256,
+                                                        reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+    return std::string(hex);  // lower-case, two digits a byte
 }
 
 std::string webEngineVersion() {
@@ -289,8 +287,8 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
     // The bytes go to the engine without a copy; the string goes with them.
     auto* rules = new std::string(std::move(prepared->rules));
     prepared.reset();
-    GBytes* bytes = g_bytes_new_with_free_func(rules->data(), rules->size(),
-                                               [](gpointer text) { delete static_cast<std::string*>(text); }, rules);
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+        rules->data(), rules->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, rules);
     // A compile takes seconds (the first start after an install): a waiting
     // page loads now and again once the list is in place, rather than
     // showing nothing meanwhile.
@@ -310,7 +308,6 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
             if (filter) webkit_user_content_filter_unref(filter);
         },
         new BlockerToken{this, alive_.token()});
-    g_bytes_unref(bytes);
 }
 
 void ContentBlocker::compiled(WebKitUserContentFilter* filter, GError* error) {
@@ -338,11 +335,10 @@ void ContentBlocker::compiled(WebKitUserContentFilter* filter, GError* error) {
     webkit_user_content_filter_store_fetch_identifiers(
         store_.get(), cancellable_.get(),
         [](GObject* store, GAsyncResult* result, gpointer data) {
-            gchar** names =
+            g_auto(GStrv) names =
                 webkit_user_content_filter_store_fetch_identifiers_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result);
             std::vector<std::string> identifiers;
             for (gchar** name = names; name && *name; ++name) identifiers.emplace_back(*name);
-            g_strfreev(names);
             if (auto* self = blockerFromToken(data)) self->prune(std::move(identifiers));
         },
         new BlockerToken{this, alive_.token()});

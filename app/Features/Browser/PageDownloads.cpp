@@ -36,11 +36,9 @@ void connectDownload(WebKitDownload* download, const char* signal, GCallback cal
 
 std::optional<URL> fileURL(const char* path) {
     if (!path) return std::nullopt;
-    char* uri = g_filename_to_uri(path, nullptr, nullptr);
+    g_autofree char* uri = g_filename_to_uri(path, nullptr, nullptr);
     if (!uri) return std::nullopt;
-    std::optional<URL> url = URL::parse(uri);
-    g_free(uri);
-    return url;
+    return URL::parse(uri);
 }
 
 std::string lastComponent(const char* path) {

@@ -52,10 +52,8 @@ std::string PageNavigationPolicy::failureReason(const GError* error) {
 
 std::string PageNavigationPolicy::failurePage(const std::string& address, const std::string& reason) {
     auto escaped = [](const std::string& text) {
-        char* markup = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
-        std::string result = markup;
-        g_free(markup);
-        return result;
+        g_autofree char* markup = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
+        return std::string(markup);
     };
     std::string page =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"color-scheme\" content=\"light dark\">"

@@ -19,10 +19,8 @@ namespace {
 // they must be valid UTF-8 to be shown at all.
 std::string plainText(const char* text) {
     if (!text) return {};
-    char* valid = g_utf8_make_valid(text, -1);
-    std::string result(valid);
-    g_free(valid);
-    return result;
+    g_autofree char* valid = g_utf8_make_valid(text, -1);
+    return std::string(valid);
 }
 
 // Overwrites a secret before its memory goes back.

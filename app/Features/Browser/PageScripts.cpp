@@ -128,9 +128,8 @@ void PageScripts::received(JSCValue* message) {
         GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, name));
         std::optional<std::string> text;
         if (value && jsc_value_is_string(value.get())) {
-            char* raw = jsc_value_to_string(value.get());
+            g_autofree char* raw = jsc_value_to_string(value.get());
             text = raw;
-            g_free(raw);
         }
         return text;
     };
@@ -225,9 +224,8 @@ void PageScripts::probePass(unsigned generation, bool last) {
     evaluate(bodyColorProbe(), [generation, last](PageScripts& scripts, JSCValue* answer) {
         if (generation != scripts.probeGeneration_) return;
         if (answer && jsc_value_is_string(answer)) {
-            char* raw = jsc_value_to_string(answer);
+            g_autofree char* raw = jsc_value_to_string(answer);
             std::optional<CSSColor> parsed = CSSColor::parse(raw);
-            g_free(raw);
             if (parsed) scripts.port_.setThemeColor(CSSColor(parsed->red, parsed->green, parsed->blue, 1));
         }
         if (last) return;

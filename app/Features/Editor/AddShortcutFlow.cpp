@@ -34,7 +34,7 @@ void chooseFiles(const AddShortcutFlow::Panel& panel, std::function<void(std::ve
     request.acceptLabel = "_Add";
     request.multiple = true;
     request.startFolder = panel.startFolder;
-    Dialogs::chooseFiles(nullptr, request, [done = std::move(done)](std::vector<Glib::RefPtr<Gio::File>> files) {
+    Dialogs::chooseFiles(panel.parent, request, [done = std::move(done)](std::vector<Glib::RefPtr<Gio::File>> files) {
         std::vector<URL> chosen;
         for (const auto& file : files) {
             if (auto url = URL::parse(file->get_uri())) chosen.push_back(std::move(*url));
@@ -46,7 +46,7 @@ void chooseFiles(const AddShortcutFlow::Panel& panel, std::function<void(std::ve
 void chooseApps(const AddShortcutFlow::Panel& panel, std::function<void(std::vector<URL>)> done) {
     auto window = std::make_unique<AppListWindow>(panel.message, panel.apps);
     AppListWindow* list = window.get();
-    Dialogs::present(nullptr, std::move(window), [list, &done](std::function<void()> release) {
+    Dialogs::present(panel.parent, std::move(window), [list, &done](std::function<void()> release) {
         list->onAnswer = [release, done = std::move(done)](std::vector<std::string> ids) {
             release();
             std::vector<URL> chosen;
@@ -79,12 +79,14 @@ AddShortcutFlow::Panel AddShortcutFlow::panel(Choice choice) const {
     return panel;
 }
 
-void AddShortcutFlow::pick(Choice choice, Done done) {
+void AddShortcutFlow::pick(Choice choice, Gtk::Window* parent, Done done) {
     if (!chooser) {
         if (done) done({});
         return;
     }
-    chooser(panel(choice), [this, done = std::move(done)](std::vector<URL> chosen) {
+    Panel shown = panel(choice);
+    shown.parent = parent;
+    chooser(shown, [this, done = std::move(done)](std::vector<URL> chosen) {
         Drafts result = drafts(chosen);
         if (done) done(std::move(result));
     });

@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+namespace Gtk {
+class Window;
+}
+
 namespace vellquin {
 
 class AddShortcutFlow {
@@ -42,6 +46,8 @@ public:
         std::optional<std::string> startFolder;
         // Apps: the entries offered, in order.
         std::vector<InstalledApp> apps;
+        // The window it was asked from.
+        Gtk::Window* parent = nullptr;
     };
     // Shows the panel and answers the chosen items (apps as their desktop
     // files) in its order; an empty list when the person cancelled.
@@ -51,8 +57,9 @@ public:
 
     AddShortcutFlow(const BookmarkAccess& bookmarks, AppSource apps);
 
-    // Runs the panel for the choice; `done` gets the drafts once it closes.
-    void pick(Choice choice, Done done);
+    // Runs the panel for the choice over `parent`, the window asked from;
+    // `done` gets the drafts once it closes.
+    void pick(Choice choice, Gtk::Window* parent, Done done);
 
     // What pick() shows for the choice.
     Panel panel(Choice choice) const;

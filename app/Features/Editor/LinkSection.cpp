@@ -4,6 +4,8 @@
 #include "Features/Editor/ShortcutEditorView.hpp"
 #include "Features/Opening/BrowserCatalog.hpp"
 
+#include <gtkmm/window.h>
+
 namespace vellquin {
 
 namespace {
@@ -138,7 +140,7 @@ void BrowserPicker::refresh() {
 void BrowserPicker::picked(const std::string& value) {
     if (value == LinkSectionRows::otherValue) {
         if (!pickOther_) return;
-        pickOther_([this, alive = alive_.token()](std::optional<OpenWithCatalog::Candidate> chosen) {
+        pickOther_(dynamic_cast<Gtk::Window*>(get_root()), [this, alive = alive_.token()](std::optional<OpenWithCatalog::Candidate> chosen) {
             if (!alive || !chosen) return;
             bool listed = false;
             for (const auto& candidate : candidates_) listed = listed || candidate == *chosen;

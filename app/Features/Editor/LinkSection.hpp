@@ -28,8 +28,9 @@ namespace vellquin {
 
 class ShortcutEditorView;
 
-// Lets the person choose another app; nothing when they cancel.
-using AppPick = std::function<void(std::function<void(std::optional<OpenWithCatalog::Candidate>)>)>;
+// Lets the person choose another app over the window asked from; nothing
+// when they cancel.
+using AppPick = std::function<void(Gtk::Window* parent, std::function<void(std::optional<OpenWithCatalog::Candidate>)>)>;
 
 // What the section shows, as pure functions of the draft's values.
 namespace LinkSectionRows {

@@ -2,6 +2,8 @@
 
 #include "Features/Editor/ShortcutDraft.hpp"
 
+#include <gtkmm/window.h>
+
 namespace vellquin {
 
 std::vector<OpenWithCatalog::Candidate> OpenWithRows::load(const ShortcutDraft& draft, const BookmarkAccess& bookmarks,
@@ -59,7 +61,7 @@ void OpenWithPicker::refresh() {
 void OpenWithPicker::picked(const std::string& value) {
     if (value == LinkSectionRows::otherValue) {
         if (!pickOther_) return;
-        pickOther_([this, alive = alive_.token()](std::optional<OpenWithCatalog::Candidate> app) {
+        pickOther_(dynamic_cast<Gtk::Window*>(get_root()), [this, alive = alive_.token()](std::optional<OpenWithCatalog::Candidate> app) {
             if (!alive || !app) return;
             OpenWithRows::add(candidates_, *app);
             draft_.setOpenWith(app->id());

@@ -15,6 +15,7 @@
 #include <gtkmm/frame.h>
 #include <gtkmm/image.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/window.h>
 #include <pangomm/attrlist.h>
 
 namespace vellquin {
@@ -288,7 +289,7 @@ void ShortcutEditorView::buildAddressRows(Gtk::Box& into) {
         const std::string text = url->text();
         // The app link it may give is not used; the web link is pasted
         // either way, once any panel is closed.
-        environment_.resolver.resolving(*url, [this, alive = alive_.token(), text](std::optional<URL>) {
+        environment_.resolver.resolving(*url, dynamic_cast<Gtk::Window*>(get_root()), [this, alive = alive_.token(), text](std::optional<URL>) {
             if (!alive) return;
             edited([this, &text] { draft_.paste(text); });
         });
@@ -297,7 +298,7 @@ void ShortcutEditorView::buildAddressRows(Gtk::Box& into) {
     pendingButton_.signal_clicked().connect([this] {
         std::optional<ShortcutEditorRows::PendingOffer> offer = ShortcutEditorRows::pendingOffer(draft_);
         if (!offer) return;
-        environment_.resolver.gather(offer->requirement, [this, alive = alive_.token()](bool) {
+        environment_.resolver.gather(offer->requirement, dynamic_cast<Gtk::Window*>(get_root()), [this, alive = alive_.token()](bool) {
             if (alive) draft_.adopt();
         });
     });

@@ -34,25 +34,23 @@ std::optional<IconRenderer::Image> picture(GFile* file, double side) {
     // A file on disk is read without blocking (an icon path may name a
     // named pipe); GTK's own resources are in memory already.
     std::string bytes;
-    if (char* path = g_file_get_path(file)) {
+    g_autofree char* path = g_file_get_path(file);
+    if (path) {
         FileContents::Result read = FileContents::read(path, maxIconFileSize);
-        g_free(path);
         if (!read.hasBytes()) return std::nullopt;
         bytes = std::move(read.bytes);
     } else {
-        char* loaded = nullptr;
+        g_autofree char* loaded = nullptr;
         gsize size = 0;
         if (!g_file_load_contents(file, nullptr, &loaded, &size, nullptr, nullptr)) return std::nullopt;
         bytes.assign(loaded, size);
-        g_free(loaded);
     }
     const char* contents = bytes.data();
     const gsize length = bytes.size();
     auto image = IconRenderer::Image::blank(side, side);
     auto cr = context(image);
-    char* name = g_file_get_basename(file);
+    g_autofree char* name = g_file_get_basename(file);
     const std::string base = name ? name : "";
-    g_free(name);
     if (endsWith(base, ".svg") || endsWith(base, ".svgz")) {
         GObjectPtr<RsvgHandle> svg(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(contents), length, nullptr));
         if (!svg) return std::nullopt;
@@ -119,10 +117,8 @@ std::optional<IconRenderer::Image> symbolicImage(GIcon* icon, double side) {
 
 std::string guessedType(const std::string& fileName) {
     gboolean uncertain = FALSE;
-    char* type = g_content_type_guess(fileName.c_str(), nullptr, 0, &uncertain);
-    std::string contentType = type ? type : "application/octet-stream";
-    g_free(type);
-    return contentType;
+    g_autofree char* type = g_content_type_guess(fileName.c_str(), nullptr, 0, &uncertain);
+    return type ? type : "application/octet-stream";
 }
 
 // The desktop ids an app may be installed under: its alias row's ids or

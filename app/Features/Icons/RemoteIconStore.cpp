@@ -123,11 +123,9 @@ RemoteIconStore::Image RemoteIconStore::State::answer(const std::string& key, Fe
 // share a file, and no key can name a path outside the folder.
 std::optional<std::filesystem::path> RemoteIconStore::State::fileURL(std::string_view key) const {
     if (!directory) return std::nullopt;
-    gchar* digest = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(key.data()),
-                                                key.size());
-    std::filesystem::path file = *directory / (std::string(digest) + ".png");
-    g_free(digest);
-    return file;
+    g_autofree gchar* digest = g_compute_checksum_for_data(G_CHECKSUM_SHA256,
+                                                           reinterpret_cast<const guchar*>(key.data()), key.size());
+    return *directory / (std::string(digest) + ".png");
 }
 
 std::optional<std::filesystem::path> RemoteIconStore::fileURL(std::string_view key) const {

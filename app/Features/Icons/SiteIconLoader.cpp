@@ -80,7 +80,7 @@ struct Transfer {
     static void read(GObject* source, GAsyncResult* result, gpointer data) {
         auto* transfer = static_cast<Transfer*>(data);
         GError* raw = nullptr;
-        GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw);
+        g_autoptr(GBytes) bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw);
         GErrorPtr error(raw);
         if (!bytes) {
             finish(transfer, std::nullopt);
@@ -89,12 +89,10 @@ struct Transfer {
         gsize size = 0;
         const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
         if (size == 0) {
-            g_bytes_unref(bytes);
             finish(transfer, std::move(transfer->response), true);
             return;
         }
         transfer->response.body.append(chunk, size);
-        g_bytes_unref(bytes);
         std::string& body = transfer->response.body;
         if (body.size() > transfer->limit) {
             body.resize(transfer->limit);

@@ -373,9 +373,8 @@ bool BarContentsView::dropped(const Glib::ValueBase& value, std::optional<std::i
         std::vector<URL> urls;
         for (GSList* file = gdk_file_list_get_files(static_cast<GdkFileList*>(g_value_get_boxed(raw))); file;
              file = file->next) {
-            char* uri = g_file_get_uri(G_FILE(file->data));
+            g_autofree char* uri = g_file_get_uri(G_FILE(file->data));
             if (std::optional<URL> url = URL::parse(uri ? uri : "")) urls.push_back(*url);
-            g_free(uri);
         }
         return accept(urls);
     }

@@ -275,13 +275,13 @@ Gtk::Widget* ManagerModule::makeForm(ShortcutDraft& draft, ShortcutEditorView::I
     const BookmarkAccess& bookmarks = editor_->bookmarks;
     ShortcutEditorView::Parts parts;
     parts.linkSection = [&apps](ShortcutEditorView& form) {
-        return Gtk::make_managed<LinkSection>(form, apps, [&apps](auto done) {
-            BrowserCatalog::pickOther(apps, std::move(done));
+        return Gtk::make_managed<LinkSection>(form, apps, [&apps](Gtk::Window* parent, auto done) {
+            BrowserCatalog::pickOther(apps, parent, std::move(done));
         });
     };
     parts.openWithPicker = [&apps, &bookmarks](ShortcutEditorView& form) {
-        return Gtk::make_managed<OpenWithPicker>(form.draft(), bookmarks, apps, [&apps](auto done) {
-            OpenWithCatalog::pickOther(apps, std::move(done));
+        return Gtk::make_managed<OpenWithPicker>(form.draft(), bookmarks, apps, [&apps](Gtk::Window* parent, auto done) {
+            OpenWithCatalog::pickOther(apps, parent, std::move(done));
         });
     };
     parts.browsingRows = [](ShortcutEditorView& form) { return Gtk::make_managed<BrowsingRows>(form); };

@@ -37,14 +37,14 @@ bool AppLinkResolver::asks(const URL& url) const {
     return matched && matched->match.requirement().has_value();
 }
 
-void AppLinkResolver::gather(AppLinks::Requirement requirement, std::function<void(bool)> done) {
+void AppLinkResolver::gather(AppLinks::Requirement requirement, Gtk::Window* parent, std::function<void(bool)> done) {
     switch (requirement) {
-    case AppLinks::Requirement::slackWorkspaces: slack_.findWorkspaces(std::move(done)); return;
+    case AppLinks::Requirement::slackWorkspaces: slack_.findWorkspaces(parent, std::move(done)); return;
     }
     if (done) done(false);
 }
 
-void AppLinkResolver::resolving(const URL& url, std::function<void(std::optional<URL>)> done) {
+void AppLinkResolver::resolving(const URL& url, Gtk::Window* parent, std::function<void(std::optional<URL>)> done) {
     auto matched = match(url);
     if (!matched) {
         done(std::nullopt);
@@ -54,7 +54,7 @@ void AppLinkResolver::resolving(const URL& url, std::function<void(std::optional
         done(*link);
         return;
     }
-    gather(*matched->match.requirement(), [this, life = life_.token(), url, done = std::move(done)](bool gathered) {
+    gather(*matched->match.requirement(), parent, [this, life = life_.token(), url, done = std::move(done)](bool gathered) {
         // Read again with the workspaces just kept.
         done(gathered && life ? rewrite(url) : std::nullopt);
     });

@@ -53,14 +53,16 @@ public:
 
     // A rule claims the link but needs something gathered first.
     bool asks(const URL& url) const;
-    // The app link for a web link, gathering the workspaces first when the
-    // rule needs them; nothing when no app link can be made.
-    void resolving(const URL& url, std::function<void(std::optional<URL>)> done);
+    // The app link for a web link, gathering the workspaces first (asked
+    // over `parent`) when the rule needs them; nothing when no app link can
+    // be made.
+    void resolving(const URL& url, Gtk::Window* parent, std::function<void(std::optional<URL>)> done);
     // What the editor's draft keeps as its app claim.
     ClaimFunction claims() const;
 
-    // Gets what the requirement asks for; true when it was read and kept.
-    void gather(AppLinks::Requirement requirement, std::function<void(bool)> done);
+    // Gets what the requirement asks for, asking over `parent`; true when
+    // it was read and kept.
+    void gather(AppLinks::Requirement requirement, Gtk::Window* parent, std::function<void(bool)> done);
 
     // The chat workspaces the store holds now.
     AppLinks::Hints hints() const;

@@ -34,8 +34,9 @@ std::vector<OpenWithCatalog::Candidate> BrowserCatalog::candidates(int limit, Wo
     return result;
 }
 
-void BrowserCatalog::pickOther(WorkspaceApps& apps, std::function<void(std::optional<OpenWithCatalog::Candidate>)> done) {
-    OpenWithCatalog::pickApp(apps, "Choose a browser to open links in.", Dialogs::schemeType("https"),
+void BrowserCatalog::pickOther(WorkspaceApps& apps, Gtk::Window* parent,
+                               std::function<void(std::optional<OpenWithCatalog::Candidate>)> done) {
+    OpenWithCatalog::pickApp(apps, parent, "Choose a browser to open links in.", Dialogs::schemeType("https"),
                              [done = std::move(done)](std::optional<OpenWithCatalog::Candidate> chosen) {
                                  if (chosen) chosen->section.reset();
                                  done(std::move(chosen));

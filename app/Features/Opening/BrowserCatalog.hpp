@@ -27,8 +27,9 @@ struct BrowserCatalog {
     // The browsers, the default first, one per desktop entry: the first
     // limit entries, then this app left out. A negative limit counts as 0.
     static std::vector<OpenWithCatalog::Candidate> candidates(int limit, WorkspaceApps& apps);
-    // Lets the person choose another app.
-    static void pickOther(WorkspaceApps& apps, std::function<void(std::optional<OpenWithCatalog::Candidate>)> done);
+    // Lets the person choose another app over the window asked from.
+    static void pickOther(WorkspaceApps& apps, Gtk::Window* parent,
+                          std::function<void(std::optional<OpenWithCatalog::Candidate>)> done);
 };
 
 } // namespace vellquin

@@ -78,9 +78,8 @@ DropInboxView::DropInboxView(DropInbox& inbox, LibraryStore& store)
             const GValue* raw = value.gobj();
             if (G_VALUE_HOLDS(raw, GDK_TYPE_FILE_LIST)) {
                 for (GSList* node = static_cast<GSList*>(g_value_get_boxed(raw)); node; node = node->next) {
-                    char* uri = g_file_get_uri(G_FILE(node->data));
+                    g_autofree char* uri = g_file_get_uri(G_FILE(node->data));
                     urls.emplace_back(uri);
-                    g_free(uri);
                 }
             } else if (G_VALUE_HOLDS_STRING(raw) && g_value_get_string(raw)) {
                 urls = urlsInText(g_value_get_string(raw));

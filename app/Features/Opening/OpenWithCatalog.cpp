@@ -77,17 +77,17 @@ std::vector<std::string> OpenWithCatalog::locations(const URL& toOpen, int limit
     return paths;
 }
 
-void OpenWithCatalog::pickOther(WorkspaceApps& apps, std::function<void(std::optional<Candidate>)> done) {
-    pickApp(apps, "Choose an app to open this with.", "application/octet-stream", std::move(done));
+void OpenWithCatalog::pickOther(WorkspaceApps& apps, Gtk::Window* parent, std::function<void(std::optional<Candidate>)> done) {
+    pickApp(apps, parent, "Choose an app to open this with.", "application/octet-stream", std::move(done));
 }
 
-void OpenWithCatalog::pickApp(WorkspaceApps& apps, const std::string& heading, const std::string& contentType,
-                              std::function<void(std::optional<Candidate>)> done) {
+void OpenWithCatalog::pickApp(WorkspaceApps& apps, Gtk::Window* parent, const std::string& heading,
+                              const std::string& contentType, std::function<void(std::optional<Candidate>)> done) {
     Dialogs::AppChoice request;
     request.title = "Choose an App";
     request.heading = heading;
     request.contentType = contentType;
-    Dialogs::chooseApp(nullptr, request, [&apps, done = std::move(done)](Glib::RefPtr<Gio::AppInfo> app) {
+    Dialogs::chooseApp(parent, request, [&apps, done = std::move(done)](Glib::RefPtr<Gio::AppInfo> app) {
         std::optional<Candidate> chosen;
         if (std::optional<std::string> file = Dialogs::desktopFile(app)) chosen = candidateAt(*file, apps);
         done(std::move(chosen));

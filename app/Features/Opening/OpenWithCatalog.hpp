@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+namespace Gtk {
+class Window;
+}
+
 namespace vellquin {
 
 struct OpenWithCatalog {
@@ -57,14 +61,15 @@ struct OpenWithCatalog {
     // the first limit (a negative limit counts as 0).
     static std::vector<std::string> locations(const URL& toOpen, int limit, WorkspaceApps& apps);
 
-    // Lets the person choose any installed app in GTK's app chooser; done
-    // gets the candidate, or nothing when the chooser was cancelled or the
-    // app has no desktop entry. `apps` must outlive the chooser.
-    static void pickOther(WorkspaceApps& apps, std::function<void(std::optional<Candidate>)> done);
+    // Lets the person choose any installed app in GTK's app chooser over
+    // `parent`, the window asked from; done gets the candidate, or nothing
+    // when the chooser was cancelled or the app has no desktop entry.
+    // `apps` must outlive the chooser.
+    static void pickOther(WorkspaceApps& apps, Gtk::Window* parent, std::function<void(std::optional<Candidate>)> done);
     // The chooser behind both catalogues' pickOther, with its heading and
     // the content type whose apps it suggests first.
-    static void pickApp(WorkspaceApps& apps, const std::string& heading, const std::string& contentType,
-                        std::function<void(std::optional<Candidate>)> done);
+    static void pickApp(WorkspaceApps& apps, Gtk::Window* parent, const std::string& heading,
+                        const std::string& contentType, std::function<void(std::optional<Candidate>)> done);
 };
 
 } // namespace vellquin

@@ -159,9 +159,12 @@ std::optional<std::string> OpeningModule::appName(const std::string& id) {
 }
 
 void OpeningModule::alert(const std::string& title, const std::string& text) {
-    // A menu's window is gone by the time a chosen row runs: the dialogs
-    // find the window the person acted in.
-    Dialogs::alert(nullptr, {title, text, {}});
+    // A menu's window is gone by the time a chosen row runs: the window the
+    // person acted in is the one in front, else (the tray's menu) the one
+    // the root names.
+    Gtk::Window* parent = Dialogs::windowInFront();
+    if (!parent && trayParent) parent = trayParent();
+    Dialogs::alert(parent, {title, text, {}});
 }
 
 } // namespace vellquin

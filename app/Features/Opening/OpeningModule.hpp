@@ -5,11 +5,11 @@
 // them, the drop inbox and its panel (made on first use), and the
 // command-line and desktop Services entry. It takes what is dropped on the
 // app or sent to it: proposal documents are read for review, everything
-// else waits in the drop panel. Alerts go over the window the dialogs
-// choose (the app's window in front, else the root's fallback).
+// else waits in the drop panel. Alerts go over the app's window in front,
+// else (asked from the tray) over the window trayParent names.
 //
 // Ports in (assigned once by the root, holding their owner weakly):
-// showManager, readDocument and anchor. Out: the accessors below, reach(),
+// showManager, readDocument, anchor and trayParent. Out: the accessors below, reach(),
 // open(), openShortcut(), pickFolder(), and the browser's side through
 // setPanelBrowser() and setWindowBrowser().
 // Main thread only.
@@ -65,6 +65,9 @@ public:
     std::function<void(const std::filesystem::path& file, Alert alert)> readDocument;
     // Where the drop panel opens: the app's own icon (unset: centred).
     std::function<std::optional<X11Placement::Point>()> anchor;
+    // The window an alert goes over when none of the app's is in front
+    // (unset or none: any of the app's windows that shows).
+    std::function<Gtk::Window*()> trayParent;
 
     Workspace& workspace() { return *workspace_; }
     std::shared_ptr<Workspace> sharedWorkspace() const { return workspace_; }
@@ -91,8 +94,8 @@ public:
     std::optional<std::string> refusal(const URL& address) const { return opener_->refusal(address); }
     // The name of the installed app with the id, or none.
     std::optional<std::string> appName(const std::string& id);
-    // Asks the person for a folder to grant.
-    void pickFolder() { rootAccess_->pickFolder(); }
+    // Asks the person for a folder to grant, over the window asked from.
+    void pickFolder(Gtk::Window* parent) { rootAccess_->pickFolder(parent); }
     Bookmark mintBookmark(const std::string& path) const { return bookmarks_.mint(path); }
 
     // Routes what the app was asked to open, in order: `vellquin:` addresses

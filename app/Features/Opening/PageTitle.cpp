@@ -27,7 +27,7 @@ struct Load {
     GObjectPtr<GCancellable> outside;
     gulong outsideHandler = 0;
     Scheduled deadline;
-    GInputStream* stream = nullptr;
+    GObjectPtr<GInputStream> stream;
     std::string body;
     std::array<char, 16384> buffer{};
 
@@ -38,9 +38,9 @@ struct Load {
 
     void finish(std::optional<std::string> title) {
         if (stream) {
-            // Closing early drops the connection; nothing waits for it.
-            g_input_stream_close_async(stream, G_PRIORITY_DEFAULT, nullptr, &closed, nullptr);
-            stream = nullptr;
+            // Closing early drops the connection; nothing waits for it. The
+            // reference goes to the close's answer.
+            g_input_stream_close_async(stream.release(), G_PRIORITY_DEFAULT, nullptr, &closed, nullptr);
         }
         Completion done = std::move(completion);
         delete this;
@@ -51,7 +51,7 @@ struct Load {
 
     void readMore() {
         const std::size_t room = std::min(buffer.size(), PageTitleReader::bodyLimit - body.size());
-        g_input_stream_read_async(stream, buffer.data(), room, G_PRIORITY_DEFAULT, cancellable.get(), &didRead, this);
+        g_input_stream_read_async(stream.get(), buffer.data(), room, G_PRIORITY_DEFAULT, cancellable.get(), &didRead, this);
     }
 
     static void closed(GObject* source, GAsyncResult* result, gpointer) {
@@ -62,12 +62,12 @@ struct Load {
 
     static void didSend(GObject* source, GAsyncResult* result, gpointer data) {
         auto* load = static_cast<Load*>(data);
-        GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, nullptr);
+        GObjectPtr<GInputStream> stream(soup_session_send_finish(SOUP_SESSION(source), result, nullptr));
         if (!stream) {
             load->finish(std::nullopt);
             return;
         }
-        load->stream = stream;
+        load->stream = std::move(stream);
         load->readMore();
     }
 

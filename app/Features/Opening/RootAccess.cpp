@@ -57,7 +57,7 @@ namespace {
 
 // Everything inside a broad folder becomes reachable, the keys in "~/.ssh"
 // included, so the person says yes to it on its own.
-void askAboutBroadFolders(const std::vector<std::string>& broad, std::function<void(bool)> answer) {
+void askAboutBroadFolders(Gtk::Window* parent, const std::vector<std::string>& broad, std::function<void(bool)> answer) {
     Dialogs::Question question;
     question.heading = "Grant ";
     question.heading.append(broad.size() == 1 ? broad.front() : "these folders");
@@ -66,12 +66,12 @@ void askAboutBroadFolders(const std::vector<std::string>& broad, std::function<v
     question.text.append(broad.size() == 1 ? "it" : "them");
     question.text.append(", such as ~/.ssh, becomes reachable by a document or an assistant.");
     question.buttons = {"Cancel", "Grant"};
-    Dialogs::ask(nullptr, question, [answer = std::move(answer)](std::size_t pressed) { answer(pressed == 1); });
+    Dialogs::ask(parent, question, [answer = std::move(answer)](std::size_t pressed) { answer(pressed == 1); });
 }
 
 } // namespace
 
-void RootAccess::grantChosen(const std::vector<std::string>& folders) {
+void RootAccess::grantChosen(const std::vector<std::string>& folders, const Dialogs::Asker& parent) {
     std::vector<std::string> plain;
     std::vector<std::string> broad;
     for (const auto& folder : folders) (RootGrantRule::isBroad(folder, home_) ? broad : plain).push_back(folder);
@@ -81,10 +81,10 @@ void RootAccess::grantChosen(const std::vector<std::string>& folders) {
         if (yes && alive) grant(broad);
     };
     if (confirmBroad) confirmBroad(broad, answer);
-    else askAboutBroadFolders(broad, answer);
+    else askAboutBroadFolders(parent.window(), broad, answer);
 }
 
-void RootAccess::pickFolder() {
+void RootAccess::pickFolder(Gtk::Window* parent) {
     Dialogs::Choose request;
     request.kind = Dialogs::Choose::Kind::folders;
     request.title = "Grant Access to Folders";
@@ -92,13 +92,14 @@ void RootAccess::pickFolder() {
         "Choose folders Vellquin may reach. A document or an assistant can then add anything inside them without asking.";
     request.acceptLabel = "_Grant";
     request.multiple = true;
-    Dialogs::chooseFiles(nullptr, request, [this, alive = alive_.token()](std::vector<Glib::RefPtr<Gio::File>> files) {
+    Dialogs::chooseFiles(parent, request, [this, alive = alive_.token(), asker = Dialogs::Asker(parent)](
+                                              std::vector<Glib::RefPtr<Gio::File>> files) {
         if (!alive) return;
         std::vector<std::string> folders;
         for (const auto& file : files) {
             if (std::string path = file->get_path(); !path.empty()) folders.push_back(std::move(path));
         }
-        grantChosen(folders);
+        grantChosen(folders, asker);
     });
 }
 

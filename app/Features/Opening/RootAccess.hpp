@@ -12,6 +12,7 @@
 #include "Features/Opening/BookmarkAccess.hpp"
 #include "Storage/RootGrantStore.hpp"
 #include "Support/Lifetime.hpp"
+#include "UI/Dialogs.hpp"
 
 #include <functional>
 #include <memory>
@@ -32,14 +33,15 @@ public:
     // item; a granted folder whose bookmark does not resolve is logged.
     std::optional<Bookmark> reach(const std::string& path) const;
 
-    // Lets the person grant folders in a folder dialog. A broad folder (see
-    // RootGrantRule::isBroad) is granted only once confirmBroad says yes.
-    void pickFolder();
-    // Grants the folders chosen in the dialog, asking first about the broad
-    // ones; the rest are granted at once.
-    void grantChosen(const std::vector<std::string>& folders);
+    // Lets the person grant folders in a folder dialog over `parent`, the
+    // window asked from. A broad folder (see RootGrantRule::isBroad) is
+    // granted only once confirmBroad says yes.
+    void pickFolder(Gtk::Window* parent);
+    // Grants the folders chosen in the dialog, asking first (over `parent`
+    // while it lives) about the broad ones; the rest are granted at once.
+    void grantChosen(const std::vector<std::string>& folders, const Dialogs::Asker& parent = {});
     // Asks whether the broad folders may be granted; answers once. Unset: a
-    // modal question on the active window.
+    // modal question over the window asked from.
     std::function<void(const std::vector<std::string>& broad, std::function<void(bool)> answer)> confirmBroad;
     // Grants the folders, in order; one that cannot be bookmarked is logged
     // and skipped.

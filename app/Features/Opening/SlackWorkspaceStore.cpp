@@ -42,12 +42,14 @@ SlackWorkspaceStore::OpenPanel SlackWorkspaceStore::panel() {
             "Read"};
 }
 
-void SlackWorkspaceStore::findWorkspaces(std::function<void(bool)> done) {
+void SlackWorkspaceStore::findWorkspaces(Gtk::Window* parent, std::function<void(bool)> done) {
     if (!chooser) {
         if (done) done(false);
         return;
     }
-    chooser(panel(), [this, done = std::move(done)](std::optional<std::filesystem::path> file) {
+    OpenPanel shown = panel();
+    shown.parent = parent;
+    chooser(shown, [this, done = std::move(done)](std::optional<std::filesystem::path> file) {
         const bool kept = file && read(*file);
         if (done) done(kept);
     });
@@ -76,7 +78,7 @@ void SlackWorkspaceStore::chooseWithGTK(const OpenPanel& panel,
     request.acceptLabel = panel.prompt;
     request.startFolder = panel.startFolder.string();
     request.selected = (panel.startFolder / panel.fileName).string();
-    Dialogs::chooseFiles(nullptr, request, [done = std::move(done)](std::vector<Glib::RefPtr<Gio::File>> files) {
+    Dialogs::chooseFiles(panel.parent, request, [done = std::move(done)](std::vector<Glib::RefPtr<Gio::File>> files) {
         std::optional<std::filesystem::path> chosen;
         if (!files.empty() && !files.front()->get_path().empty()) chosen = files.front()->get_path();
         if (done) done(chosen);

@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+namespace Gtk {
+class Window;
+}
+
 namespace vellquin {
 
 class SlackWorkspaceStore {
@@ -33,6 +37,8 @@ public:
         std::string fileName;
         std::string message;
         std::string prompt;
+        // The window it was asked from.
+        Gtk::Window* parent = nullptr;
     };
     // Shows the panel and answers the chosen file, or nothing when the person
     // cancelled.
@@ -46,9 +52,10 @@ public:
     // Told only when the list really changes.
     sigc::signal<void()>& workspacesChanged() { return workspaces_.changed(); }
 
-    // Asks the person for the state file, reads it and keeps its workspaces;
-    // `done` gets true when at least one was read and kept.
-    void findWorkspaces(std::function<void(bool)> done);
+    // Asks the person for the state file (over `parent`, the window asked
+    // from), reads it and keeps its workspaces; `done` gets true when at
+    // least one was read and kept.
+    void findWorkspaces(Gtk::Window* parent, std::function<void(bool)> done);
     // The reading of a chosen file: false (and one error log line) when it
     // cannot be read or holds no workspace; the kept list stays then.
     bool read(const std::filesystem::path& file);

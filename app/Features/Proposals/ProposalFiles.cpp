@@ -25,7 +25,7 @@ Dialogs::FileFilter documentFilter() {
     return {"Vellquin documents", {pattern}};
 }
 
-void runSavePanel(const SaveRequest& request, SaveAnswer answer) {
+void runSavePanel(Gtk::Window* parent, const SaveRequest& request, SaveAnswer answer) {
     Dialogs::Save save;
     save.title = "Export";
     save.message = request.message;
@@ -34,7 +34,7 @@ void runSavePanel(const SaveRequest& request, SaveAnswer answer) {
     save.suggestedName += '.';
     save.suggestedName += Proposal::fileExtension;
     save.option = portableChoice;
-    Dialogs::saveFile(nullptr, save, [answer](std::optional<Dialogs::Saved> saved) {
+    Dialogs::saveFile(parent, save, [answer](std::optional<Dialogs::Saved> saved) {
         std::optional<std::filesystem::path> file;
         bool portable = false;
         if (saved && saved->file && !saved->file->get_path().empty()) {
@@ -45,20 +45,20 @@ void runSavePanel(const SaveRequest& request, SaveAnswer answer) {
     });
 }
 
-void runOpenPanel(OpenAnswer answer) {
+void runOpenPanel(Gtk::Window* parent, OpenAnswer answer) {
     Dialogs::Choose open;
     open.title = "Import";
     open.message = openMessage;
     open.filters = {documentFilter()};
-    Dialogs::chooseFiles(nullptr, open, [answer](std::vector<Glib::RefPtr<Gio::File>> files) {
+    Dialogs::chooseFiles(parent, open, [answer](std::vector<Glib::RefPtr<Gio::File>> files) {
         std::optional<std::filesystem::path> file;
         if (!files.empty() && !files.front()->get_path().empty()) file = files.front()->get_path();
         answer(file);
     });
 }
 
-void showAlert(const std::string& title, const std::string& text) {
-    Dialogs::alert(nullptr, {title, text, {}});
+void showAlert(Gtk::Window* parent, const std::string& title, const std::string& text) {
+    Dialogs::alert(parent, {title, text, {}});
 }
 
 std::string quotedName(const std::string& name) {
@@ -70,10 +70,13 @@ std::string quotedName(const std::string& name) {
 
 // The save panel, then the document for the chosen portable choice,
 // encoded and written; an alert when that fails.
-void save(const Panels& panels, const std::string& name, const std::string& message,
+void save(const Panels& panels, Gtk::Window* parent, const std::string& name, const std::string& message,
           std::function<Proposal(bool portable)> make) {
     if (!panels.save) return;
-    panels.save({name, message}, [make, alert = panels.alert](std::optional<std::filesystem::path> file, bool portable) {
+    // The alert comes after the panel has closed: over the window asked
+    // from while that still lives.
+    panels.save(parent, {name, message}, [make, alert = panels.alert, asker = Dialogs::Asker(parent)](
+                                             std::optional<std::filesystem::path> file, bool portable) {
         if (!file) return;
         std::string reason;
         try {
@@ -83,7 +86,7 @@ void save(const Panels& panels, const std::string& name, const std::string& mess
         }
         if (reason.empty()) return;
         Log::app().error("could not write " + file->filename().string() + ": " + reason);
-        if (alert) alert("The document could not be written.", reason);
+        if (alert) alert(asker.window(), "The document could not be written.", reason);
     });
 }
 
@@ -199,36 +202,36 @@ Panels desktopPanels() {
     return {runSavePanel, runOpenPanel, showAlert};
 }
 
-void chooseAndOpen(const Panels& panels, std::function<void(const std::filesystem::path&)> open) {
+void chooseAndOpen(const Panels& panels, Gtk::Window* parent, std::function<void(const std::filesystem::path&)> open) {
     if (!panels.open) return;
-    panels.open([open](std::optional<std::filesystem::path> file) {
+    panels.open(parent, [open](std::optional<std::filesystem::path> file) {
         if (file) open(*file);
     });
 }
 
-void exportBar(const Panels& panels, const Bar& bar, LibraryStore& store) {
+void exportBar(const Panels& panels, Gtk::Window* parent, const Bar& bar, LibraryStore& store) {
     // Read first: a bar whose file does not read has nothing to export.
     if (!store.library(bar.id)) {
-        if (panels.alert) panels.alert(quotedName(bar.name) + " could not be read.",
+        if (panels.alert) panels.alert(parent, quotedName(bar.name) + " could not be read.",
                        "Its file would not open, so there is nothing to export.");
         return;
     }
     std::string message = "Export the shortcuts on ";
     message += quotedName(bar.name);
     message += " as a document.";
-    save(panels, bar.name, message, [bar, &store](bool portable) {
+    save(panels, parent, bar.name, message, [bar, &store](bool portable) {
         std::optional<Proposal> document = barDocument(bar, store, portable);
         if (!document) throw std::runtime_error("Its file would not open.");
         return *document;
     });
 }
 
-void exportShortcut(const Panels& panels, const Shortcut& shortcut, LibraryStore& store) {
+void exportShortcut(const Panels& panels, Gtk::Window* parent, const Shortcut& shortcut, LibraryStore& store) {
     const std::string name = shortcutName(shortcut);
     std::string message = "Export ";
     message += quotedName(name);
     message += " as a document that adds it to a bar.";
-    save(panels, name, message, [shortcut, &store](bool portable) { return shortcutDocument(shortcut, store, portable); });
+    save(panels, parent, name, message, [shortcut, &store](bool portable) { return shortcutDocument(shortcut, store, portable); });
 }
 
 } // namespace vellquin::ProposalFiles

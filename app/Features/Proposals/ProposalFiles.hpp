@@ -18,6 +18,10 @@
 #include <string>
 #include <system_error>
 
+namespace Gtk {
+class Window;
+}
+
 namespace vellquin {
 
 class LibraryStore;
@@ -77,7 +81,8 @@ std::error_code write(const std::filesystem::path& file, const Proposal& documen
 
 // The panels and the alert documents go through: the desktop's, or a test's
 // that answers without a person. Whoever exports or imports holds them (the
-// composition root holds the desktop's) and passes them in.
+// composition root holds the desktop's) and passes them in, with the window
+// the person asked from, which each panel and alert goes over.
 struct SaveRequest {
     std::string fileName;
     std::string message;
@@ -86,18 +91,18 @@ struct SaveRequest {
 using SaveAnswer = std::function<void(std::optional<std::filesystem::path> file, bool portable)>;
 using OpenAnswer = std::function<void(std::optional<std::filesystem::path> file)>;
 struct Panels {
-    std::function<void(const SaveRequest&, SaveAnswer)> save;
-    std::function<void(OpenAnswer)> open;
-    std::function<void(const std::string& title, const std::string& text)> alert;
+    std::function<void(Gtk::Window* parent, const SaveRequest&, SaveAnswer)> save;
+    std::function<void(Gtk::Window* parent, OpenAnswer)> open;
+    std::function<void(Gtk::Window* parent, const std::string& title, const std::string& text)> alert;
 };
-// The desktop's panels and a warning dialog over the window in front.
+// The desktop's panels and a warning dialog.
 Panels desktopPanels();
 
 // The open panel for one document; `open` gets the file when one is chosen.
-void chooseAndOpen(const Panels& panels, std::function<void(const std::filesystem::path&)> open);
+void chooseAndOpen(const Panels& panels, Gtk::Window* parent, std::function<void(const std::filesystem::path&)> open);
 // The export commands: the save panel, then the document written.
-void exportBar(const Panels& panels, const Bar& bar, LibraryStore& store);
-void exportShortcut(const Panels& panels, const Shortcut& shortcut, LibraryStore& store);
+void exportBar(const Panels& panels, Gtk::Window* parent, const Bar& bar, LibraryStore& store);
+void exportShortcut(const Panels& panels, Gtk::Window* parent, const Shortcut& shortcut, LibraryStore& store);
 
 } // namespace ProposalFiles
 } // namespace vellquin

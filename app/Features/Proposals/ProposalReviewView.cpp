@@ -361,7 +361,7 @@ void ProposalReviewView::drawEmpty() {
     auto* import = Gtk::make_managed<Gtk::Button>("Import\u2026");
     import->set_halign(Gtk::Align::CENTER);
     import->signal_clicked().connect([this] {
-        if (openDocument) ProposalFiles::chooseAndOpen(documentPanels, openDocument);
+        if (openDocument) ProposalFiles::chooseAndOpen(documentPanels, dynamic_cast<Gtk::Window*>(get_root()), openDocument);
     });
     box->append(*import);
     face_ = box;

@@ -124,7 +124,7 @@ AdvancedPane::AdvancedPane(Inputs inputs)
         else AppInfo::openURI(url);
     });
     addFolder_.signal_clicked().connect([this] {
-        if (in_.pickFolder) in_.pickFolder();
+        if (in_.pickFolder) in_.pickFolder(dynamic_cast<Gtk::Window*>(get_root()));
     });
 
     connections_.push_back(in_.settings.changed().connect([this](AppSettings::Key) { refresh(); }));

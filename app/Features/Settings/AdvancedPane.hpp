@@ -16,6 +16,7 @@
 #include <gtkmm/listbox.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/switch.h>
+#include <gtkmm/window.h>
 
 #include <functional>
 #include <string>
@@ -33,8 +34,8 @@ public:
         RootGrantStore& grants;
         // Where the folder list is rebuilt after the change that asked.
         Executor& executor;
-        // "Add Folder…": the grant dialog.
-        std::function<void()> pickFolder = {};
+        // "Add Folder…": the grant dialog over the pane's window.
+        std::function<void(Gtk::Window* parent)> pickFolder = {};
         // Opens an address (the guide); unset: the desktop's handler.
         std::function<void(const std::string&)> openURI = {};
         // The home folder the labels shorten; empty: the real home.

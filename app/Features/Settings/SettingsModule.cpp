@@ -41,8 +41,8 @@ AdvancedPane* SettingsModule::makeAdvancedPane() {
     if (!store) return nullptr;
     std::weak_ptr<SettingsModule> weak = weak_from_this();
     AdvancedPane::Inputs inputs{settings_, *store, executor_};
-    inputs.pickFolder = [weak] {
-        if (auto module = weak.lock(); module && module->pickFolder) module->pickFolder();
+    inputs.pickFolder = [weak](Gtk::Window* parent) {
+        if (auto module = weak.lock(); module && module->pickFolder) module->pickFolder(parent);
     };
     return Gtk::make_managed<AdvancedPane>(std::move(inputs));
 }

@@ -44,7 +44,7 @@ public:
     std::function<void()> showWelcome;
     std::function<void(bool)> recording;
     std::function<RootGrantStore*()> grants;
-    std::function<void()> pickFolder;
+    std::function<void(Gtk::Window* parent)> pickFolder;
 
     // Reads the login item's status; on the first start ("loginItemOffered"
     // false) registers the app to open at login unless it already does.

@@ -8,7 +8,6 @@
 #include "app/UI/DialogTesting.hpp"
 #include "app/UI/LogWatch.hpp"
 #include "app/UI/PersonInput.hpp"
-#include "Support/ManualExecutor.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/appchooserdialog.h>
@@ -17,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -186,11 +186,9 @@ bool listed(Gtk::Window* window) {
     return false;
 }
 
-// A closed question is let go by a task of the host's executor, after the
-// click that closed it, so the tests' clock decides when.
-TEST_F(DialogTest, AClosedDialogIsLetGoOnTheHostsExecutor) {
-    ManualExecutor executor;
-    Dialogs::Host host(executor);
+// A closed question is let go on a later turn of the main loop, after the
+// click that closed it, whose handlers still hold it.
+TEST_F(DialogTest, AClosedDialogIsLetGoAfterTheClickThatClosedIt) {
     int answers = 0;
     Dialogs::alert(nullptr, {"Done", "", {}}, [&] { ++answers; });
     std::vector<SeenQuestion> shown = shownQuestions();
@@ -199,58 +197,143 @@ TEST_F(DialogTest, AClosedDialogIsLetGoOnTheHostsExecutor) {
     click(*shown[0].buttons.at(0));
     EXPECT_EQ(answers, 1);
     // Out of GTK's list of windows at once (a screen reader asking for it
-    // would end the process), but alive until the host's task lets it go.
+    // would end the process), but alive until the main loop turns.
     EXPECT_FALSE(listed(window));
     bool finalized = false;
     g_object_weak_ref(G_OBJECT(window->gobj()), [](gpointer flag, GObject*) { *static_cast<bool*>(flag) = true; },
                       &finalized);
-    drain();
-    EXPECT_FALSE(finalized) << "let go before its task ran";
-    executor.runPending();
+    EXPECT_FALSE(finalized) << "let go inside the click that closed it";
     drain();
     EXPECT_TRUE(finalized);
 }
 
-// Asked with no window of ours focused (from the tray), a dialog goes over
-// the host's choice while that shows, else over any window of ours that
-// shows; a parent given goes first while it shows.
-TEST_F(DialogTest, ADialogAskedFromTheTrayGoesOverAWindowThatShows) {
-    ManualExecutor executor;
-    Gtk::Window panel;
+// Asked with no window given that shows and none of ours focused, a dialog
+// goes over a window of ours that shows; a parent given goes first while it
+// shows.
+TEST_F(DialogTest, ADialogAskedWithoutAShownParentGoesOverAWindowThatShows) {
     Gtk::Window manager;
     Gtk::Window other;
-    Gtk::Window* chosen = nullptr;
-    Dialogs::Host host(executor, [&] { return chosen; });
+    other.set_transient_for(manager);
     struct Row {
         const char* name;
         std::vector<Gtk::Window*> showing;
-        Gtk::Window* fallback;
         Gtk::Window* given;
         Gtk::Window* expected;
     };
     const Row rows[] = {
-        {"the panel shows", {&panel, &manager, &other}, &panel, nullptr, &panel},
-        {"the Manager is open", {&manager, &other}, &manager, nullptr, &manager},
-        {"the host's choice is hidden", {&other}, &manager, nullptr, &other},
-        {"no host's choice", {&other}, nullptr, nullptr, &other},
-        {"a parent given that shows", {&manager, &other}, &manager, &other, &other},
-        {"a parent given that is hidden", {&manager}, &manager, &other, &manager},
-        {"nothing of ours shows", {}, &manager, nullptr, nullptr},
+        {"a parent given that shows", {&manager, &other}, &other, &other},
+        {"a parent given that is hidden", {&manager}, &other, &manager},
+        {"none given: one that stands on its own first", {&manager, &other}, nullptr, &manager},
+        {"none given: a transient one when alone", {&other}, nullptr, &other},
+        {"nothing of ours shows", {}, nullptr, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        for (Gtk::Window* window : {&panel, &manager, &other}) window->set_visible(false);
+        for (Gtk::Window* window : {&manager, &other}) window->set_visible(false);
         for (Gtk::Window* window : row.showing) window->set_visible(true);
         drain();
         if (Dialogs::windowInFront()) GTEST_SKIP() << "a window took the focus: this display has a window manager";
-        chosen = row.fallback;
         EXPECT_EQ(Dialogs::parentFor(row.given), row.expected);
         Dialogs::Shown shown = Dialogs::alert(row.given, {"Asked", "", {}});
         std::vector<SeenQuestion> questions = shownQuestions();
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_EQ(questions[0].window->get_transient_for(), row.expected);
         shown.dismiss();
-        executor.runPending();
+        drain();
+    }
+}
+
+// The window that appeared since `before` was read.
+Gtk::Window* appeared(const std::vector<Gtk::Window*>& before) {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        if (window->get_visible() && std::find(before.begin(), before.end(), window) == before.end()) return window;
+    }
+    return nullptr;
+}
+
+std::vector<Gtk::Window*> shownWindows() {
+    std::vector<Gtk::Window*> shown;
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        if (window->get_visible()) shown.push_back(window);
+    }
+    return shown;
+}
+
+// Each kind of dialog comes up transient for, and modal over, the window it
+// was asked from, whichever of the app's windows shows too; and windows that
+// close out of order leave nothing pointing at them.
+TEST_F(DialogTest, EachDialogGoesOverTheWindowItWasAskedFrom) {
+    // What keeps a window of the caller's until it answers.
+    std::vector<std::function<void()>> releases;
+    struct Row {
+        const char* name;
+        std::function<Dialogs::Shown(Gtk::Window*)> show;
+    };
+    const Row rows[] = {
+        {"an alert", [](Gtk::Window* parent) { return Dialogs::alert(parent, {"Done", "", {}}); }},
+        {"a question", [](Gtk::Window* parent) {
+             Dialogs::Question question;
+             question.heading = "Delete it?";
+             question.buttons = {"Cancel", "Delete"};
+             return Dialogs::ask(parent, question, [](std::size_t) {});
+         }},
+        {"the file chooser", [](Gtk::Window* parent) {
+             return Dialogs::chooseFiles(parent, {}, [](std::vector<Glib::RefPtr<Gio::File>>) {});
+         }},
+        {"the save panel", [](Gtk::Window* parent) {
+             return Dialogs::saveFile(parent, {}, [](std::optional<Dialogs::Saved>) {});
+         }},
+        {"the app chooser", [](Gtk::Window* parent) {
+             Dialogs::AppChoice choice;
+             choice.contentType = "text/plain";
+             return Dialogs::chooseApp(parent, choice, [](Glib::RefPtr<Gio::AppInfo>) {});
+         }},
+        {"a window of the caller's", [&releases](Gtk::Window* parent) {
+             auto window = std::make_unique<Gtk::Window>();
+             window->set_title("List");
+             return Dialogs::present(parent, std::move(window),
+                                     [&releases](std::function<void()> release) { releases.push_back(release); });
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto first = std::make_unique<Gtk::Window>();
+        auto second = std::make_unique<Gtk::Window>();
+        first->present();
+        second->present();
+        drain();
+        // Asked from each in turn, neither in front of the other.
+        std::vector<Gtk::Window*> before = shownWindows();
+        Dialogs::Shown overSecond = row.show(second.get());
+        Gtk::Window* fromSecond = appeared(before);
+        ASSERT_NE(fromSecond, nullptr);
+        EXPECT_EQ(fromSecond->get_transient_for(), second.get());
+        EXPECT_TRUE(fromSecond->get_modal());
+        before = shownWindows();
+        Dialogs::Shown overFirst = row.show(first.get());
+        Gtk::Window* fromFirst = appeared(before);
+        ASSERT_NE(fromFirst, nullptr);
+        EXPECT_EQ(fromFirst->get_transient_for(), first.get());
+
+        // A window asked from, kept for a later answer, reads none once it
+        // is gone; the other still reads its own.
+        Dialogs::Asker firstAsker(first.get());
+        Dialogs::Asker secondAsker(second.get());
+        // The first window closes before the second, with its dialog still
+        // open; then the dialogs answer out of order.
+        first.reset();
+        drain();
+        EXPECT_EQ(firstAsker.window(), nullptr);
+        EXPECT_EQ(secondAsker.window(), second.get());
+        overSecond.dismiss();
+        overFirst.dismiss();
+        drain();
+        second.reset();
+        drain();
+        EXPECT_EQ(secondAsker.window(), nullptr);
+        EXPECT_FALSE(overFirst.isOpen());
+        EXPECT_FALSE(overSecond.isOpen());
+        releases.clear();
     }
 }
 

@@ -40,7 +40,7 @@ protected:
     URL item(const std::string& name) { return *Workspace::fileURL((folder / name).string()); }
     AddShortcutFlow::Drafts pick(AddShortcutFlow::Choice choice) {
         std::optional<AddShortcutFlow::Drafts> result;
-        flow.pick(choice, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
+        flow.pick(choice, nullptr, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
         EXPECT_TRUE(result.has_value());
         return result.value_or(AddShortcutFlow::Drafts{});
     }
@@ -116,7 +116,7 @@ TEST_F(AddShortcutFlowTest, TheChooserOnScreenGivesEveryFileChosenInIt) {
     for (const char* name : {"Report.pdf", "Notes.txt", "Other.txt"}) writeText(folder / name, "x");
     flow.chooser = &AddShortcutFlow::chooseWithGTK;
     std::optional<AddShortcutFlow::Drafts> result;
-    flow.pick(AddShortcutFlow::Choice::filesOrFolders, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
+    flow.pick(AddShortcutFlow::Choice::filesOrFolders, nullptr, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
     Gtk::FileChooserDialog* chooser = shownChooser();
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->get_title(), "Add Files");
@@ -211,7 +211,7 @@ TEST_F(AddShortcutFlowTest, TheAppListOnScreenAnswersAndGoes) {
     ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
     flow.chooser = &AddShortcutFlow::chooseWithGTK;
     std::optional<AddShortcutFlow::Drafts> result;
-    flow.pick(AddShortcutFlow::Choice::apps, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
+    flow.pick(AddShortcutFlow::Choice::apps, nullptr, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
     auto shownList = [] {
         AppListWindow* found = nullptr;
         for (Gtk::Window* window : Gtk::Window::list_toplevels()) {

@@ -121,7 +121,7 @@ protected:
             icons, resolver, executor, [] { return BrowsingDefaults::standard(); }, PageTitle::fetcher(std::make_shared<PageTitle>()), {}};
         ShortcutEditorView::Parts parts;
         parts.linkSection = [this](ShortcutEditorView& form) {
-            section = Gtk::make_managed<LinkSection>(form, apps, [this](auto done) {
+            section = Gtk::make_managed<LinkSection>(form, apps, [this](Gtk::Window*, auto done) {
                 ++picks;
                 done(pickAnswer);
             });

@@ -59,11 +59,13 @@ TEST(OpenWithPickerTest, ChosenAppOtherAndCancel) {
 
     int asked = 0;
     std::optional<OpenWithCatalog::Candidate> answer;
-    auto* picker = Gtk::make_managed<OpenWithPicker>(*draft, bookmarks, apps, [&](auto done) {
+    Gtk::Window window;
+    auto* picker = Gtk::make_managed<OpenWithPicker>(*draft, bookmarks, apps, [&](Gtk::Window* parent, auto done) {
         ++asked;
+        // Asked over the window the picker is in.
+        EXPECT_EQ(parent, &window);
         done(answer);
     });
-    Gtk::Window window;
     window.set_child(*picker);
     window.present();
     iterateUntil([&] { return picker->get_mapped(); });

@@ -95,12 +95,12 @@ TEST_F(BarPaneAddingTest, ImportHandsTheChosenDocumentOnAndChangesNothing) {
     int panels = 0;
     std::optional<std::filesystem::path> choice;
     ProposalFiles::Panels documents;
-    documents.open = [&](ProposalFiles::OpenAnswer answer) {
+    documents.open = [&](Gtk::Window*, ProposalFiles::OpenAnswer answer) {
         ++panels;
         answer(choice);
     };
     module->chooseDocument = [&](std::function<void(const std::filesystem::path&)> chosen) {
-        ProposalFiles::chooseAndOpen(documents, std::move(chosen));
+        ProposalFiles::chooseAndOpen(documents, nullptr, std::move(chosen));
     };
     Gtk::Button* import = firstOfType<Gtk::Button>(pane().toolbarEnd());
     ASSERT_NE(import, nullptr);

@@ -51,7 +51,7 @@ protected:
     }
     bool find(SlackWorkspaceStore& store) {
         std::optional<bool> answer;
-        store.findWorkspaces([&](bool kept) { answer = kept; });
+        store.findWorkspaces(nullptr, [&](bool kept) { answer = kept; });
         EXPECT_TRUE(answer.has_value());
         return answer.value_or(false);
     }
@@ -153,7 +153,7 @@ TEST_F(SlackFixture, TheResolverAnswersWithInstalledAppsAndGathersWorkspacesWhen
     AppLinkResolver resolver(*store, [&](const std::string& id) { return installed.count(id) > 0; });
     auto resolve = [&](const std::string& text) {
         std::optional<std::optional<URL>> answer;
-        resolver.resolving(*URL::parse(text), [&](std::optional<URL> link) { answer = link; });
+        resolver.resolving(*URL::parse(text), nullptr, [&](std::optional<URL> link) { answer = link; });
         EXPECT_TRUE(answer.has_value());
         return answer ? *answer : std::nullopt;
     };

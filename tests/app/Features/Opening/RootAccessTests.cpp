@@ -73,7 +73,7 @@ TEST_F(RootAccessTest, ReachesItemsInsideGrantedFoldersByTheirRealPaths) {
 TEST_F(RootAccessTest, TheChooserOnScreenGrantsEveryFolderChosenInIt) {
     ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
     std::filesystem::create_directories(folder / "home/Third");
-    access.pickFolder();
+    access.pickFolder(nullptr);
     Gtk::FileChooserDialog* chooser = shownChooser();
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->get_title(), "Grant Access to Folders");

@@ -70,13 +70,13 @@ class DocumentFilesTest : public TwoBarStoreTest {
 public:
     void SetUp() override {
         TwoBarStoreTest::SetUp();
-        panels.alert = [this](const std::string& title, const std::string& text) {
+        panels.alert = [this](Gtk::Window*, const std::string& title, const std::string& text) {
             alerts.emplace_back(title, text);
         };
     }
     // The person picks the file and sets the portable choice.
     void answerSave(std::optional<std::filesystem::path> file, bool portable) {
-        panels.save = [this, file, portable](const ProposalFiles::SaveRequest& request,
+        panels.save = [this, file, portable](Gtk::Window*, const ProposalFiles::SaveRequest& request,
                                                               ProposalFiles::SaveAnswer answer) {
             requests.push_back(request);
             answer(file, portable);
@@ -100,7 +100,7 @@ TEST_F(DocumentFilesTest, AnUnreadableDocumentIsAlertedAndLeavesThePendingPropos
     ProposalFiles::open(
         out / "t.VELLQUIN",
         [&](Proposal proposal, const std::string& fileName) { inbox.present(std::move(proposal), fileName, *store, {}); },
-        panels.alert);
+        [&](const std::string& title, const std::string& text) { panels.alert(nullptr, title, text); });
 
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].first, "\u201Ct.VELLQUIN\u201D could not be read.");
@@ -114,7 +114,7 @@ TEST_F(DocumentFilesTest, ExportingWithThePortableChoiceLeavesOutBookmarks) {
     store = makeStore();
     for (bool portable : {false, true}) {
         answerSave(out / "work.vellquin", portable);
-        ProposalFiles::exportBar(panels, work, *store);
+        ProposalFiles::exportBar(panels, nullptr, work, *store);
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].fileName, "Work");
         EXPECT_EQ(requests[0].message, "Export the shortcuts on \u201CWork\u201D as a document.");
@@ -134,7 +134,7 @@ TEST_F(DocumentFilesTest, ExportingWithThePortableChoiceLeavesOutBookmarks) {
 
 TEST_F(DocumentFilesTest, ExportingAShortcutWithoutANameUsesItsKindWord) {
     answerSave(out / "link.vellquin", false);
-    ProposalFiles::exportShortcut(panels, web(40, ""), *store);
+    ProposalFiles::exportShortcut(panels, nullptr, web(40, ""), *store);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].fileName, "Link");
     EXPECT_EQ(requests[0].message, "Export \u201CLink\u201D as a document that adds it to a bar.");
@@ -145,13 +145,13 @@ TEST_F(DocumentFilesTest, ExportingAShortcutWithoutANameUsesItsKindWord) {
 TEST_F(DocumentFilesTest, CancellingOrFailingToWriteLeavesTheFileAlone) {
     writeBytes(out / "kept.vellquin", "before");
     answerSave(std::nullopt, false);
-    ProposalFiles::exportBar(panels, home, *store);
+    ProposalFiles::exportBar(panels, nullptr, home, *store);
     EXPECT_TRUE(alerts.empty());
 
     // A folder stands where the file would go.
     std::filesystem::create_directory(out / "taken.vellquin");
     answerSave(out / "taken.vellquin", false);
-    ProposalFiles::exportBar(panels, home, *store);
+    ProposalFiles::exportBar(panels, nullptr, home, *store);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].first, "The document could not be written.");
     EXPECT_TRUE(std::filesystem::is_directory(out / "taken.vellquin"));
@@ -161,7 +161,7 @@ TEST_F(DocumentFilesTest, ABarWhoseFileDoesNotReadHasNothingToExport) {
     writeBytes(file("library-0000aaaa.json"), "not json");
     store = makeStore();
     answerSave(out / "work.vellquin", false);
-    ProposalFiles::exportBar(panels, work, *store);
+    ProposalFiles::exportBar(panels, nullptr, work, *store);
     EXPECT_TRUE(requests.empty());
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].first, "\u201CWork\u201D could not be read.");

@@ -80,7 +80,7 @@ protected:
 
     AdvancedPane& show() {
         AdvancedPane::Inputs inputs{*settings, *grants, executor};
-        inputs.pickFolder = [this] { grants->add(Bookmark(Bytes{1, 2, 3}, picked)); };
+        inputs.pickFolder = [this](Gtk::Window*) { grants->add(Bookmark(Bytes{1, 2, 3}, picked)); };
         inputs.openURI = [this](const std::string& address) { opened.push_back(address); };
         inputs.home = (folder / "home").string();
         window = std::make_unique<Gtk::Window>();
