@@ -111,9 +111,12 @@ void AppDependencies::wire() {
     assistantLink_->verify = [bookmarks = opening_->bookmarks()](const Bookmark& bookmark) {
         return bookmarks.verify(bookmark);
     };
-    assistantLink_->openShortcut = [opening](const Shortcut& shortcut) {
+    assistantLink_->openShortcut = [opening](const Shortcut& shortcut) -> std::optional<std::string> {
         auto module = opening.lock();
-        return module && module->openShortcut(shortcut).kind() == Opener::Outcome::Kind::opened;
+        if (!module) return std::string();
+        const Opener::Outcome outcome = module->openShortcut(shortcut);
+        if (outcome.isOpened()) return std::nullopt;
+        return outcome.sentence();
     };
     assistantLink_->showManager = showManager;
 
