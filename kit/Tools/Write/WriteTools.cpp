@@ -69,6 +69,9 @@ Reviewed review(const std::string& name, const ToolProtocol::Arguments& argument
                 const std::string& source) {
     const auto builder = builders().find(name);
     if (builder == builders().end()) throw ToolError::unknownTool(name);
+    if (context.snapshot.barIndexHeld && (name == "add_bar" || name == "rename_bar" || name == "remove_bar")) {
+        throw ToolError::barIndexHeld();
+    }
     Proposal proposal = builder->second(arguments, context);
     proposal.source = source;
     ProposalReview review = proposal.review(context.snapshot, context.reach, [](const Bookmark&) { return false; });

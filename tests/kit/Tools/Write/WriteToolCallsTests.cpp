@@ -183,6 +183,50 @@ TEST(WriteToolCalls, RefusalsPassThroughUnchanged) {
     }
 }
 
+// While the list of bars cannot be read, the tools that would change it
+// are refused outright, and a proposal's bar changes are refused entries:
+// nothing is offered that could not be kept.
+TEST(WriteToolCalls, AHeldBarIndexRefusesEveryChangeOfTheBars) {
+    LibrarySnapshot snapshot = officeSnapshot();
+    snapshot.barIndexHeld = true;
+    const ToolContext context = toolContext(snapshot);
+    const std::string held = ToolError::barIndexHeld().description();
+    EXPECT_NE(held.find("list of bars could not be read"), std::string::npos);
+    const std::pair<const char*, const char*> refused[] = {
+        {"add_bar", R"j({"name":"Garden"})j"},
+        {"rename_bar", R"j({"bar":"Archive","name":"Old"})j"},
+        {"remove_bar", R"j({"bar":"Archive"})j"},
+    };
+    for (const auto& [tool, arguments] : refused) {
+        SCOPED_TRACE(tool);
+        EXPECT_EQ(refusal([&] { called(tool, arguments, context); }), held);
+    }
+
+    const WriteTools::Called call = called(
+        "propose",
+        R"j({"bars":[{"destination":{"kind":"new","name":"Garden"},"shortcuts":[{"name":"Seeds","target":{"kind":"url","url":"https://seeds.example"}}]}],
+             "renameBars":[{"id":"@3","name":"Old"}],"removeBars":["@2"],
+             "moves":[{"id":"@20","to":{"kind":"new","name":"Elsewhere"}}]})j",
+        context);
+    EXPECT_FALSE(call.review.hasWork());
+    const std::string why(description(Refusal::barIndexHeld));
+    ASSERT_EQ(call.review.bars.size(), 1u);
+    EXPECT_EQ(call.review.bars[0].refusal, Refusal::barIndexHeld);
+    ASSERT_EQ(call.review.barRenames.size(), 1u);
+    EXPECT_EQ(call.review.barRenames[0].verdict, Verdict::refused(Refusal::barIndexHeld));
+    ASSERT_EQ(call.review.barRemovals.size(), 1u);
+    EXPECT_EQ(call.review.barRemovals[0].verdict, Verdict::refused(Refusal::barIndexHeld));
+    ASSERT_EQ(call.review.moves.size(), 1u);
+    EXPECT_EQ(call.review.moves[0].verdict, Verdict::refused(Refusal::barIndexHeld));
+    EXPECT_NE(call.answer.encoded().find(why), std::string::npos) << call.answer.encoded();
+
+    // Shortcuts on a bar that reads are still proposed as usual.
+    const WriteTools::Called added = called(
+        "add_shortcuts", R"j({"bar":"Work","shortcuts":[{"name":"Seeds","target":{"kind":"url","url":"https://seeds.example"}}]})j",
+        context);
+    EXPECT_TRUE(added.review.hasWork());
+}
+
 TEST(WriteToolCalls, ARoundFromTheArgumentsToTheAppliedAnswer) {
     const ToolContext context = officeContext();
     const WriteTools::Called first = called("propose", R"j({"title":"Tidy Work","sessions":[{"id":"@60","name":"Team"}],
