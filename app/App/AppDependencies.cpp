@@ -6,6 +6,8 @@
 #include "Features/Opening/Workspace.hpp"
 #include "Links/StarterBar.hpp"
 #include "Platform/Log.hpp"
+#include "Storage/PreferencesFile.hpp"
+#include "Storage/SettingsFolder.hpp"
 
 #include <gtkmm/settings.h>
 
@@ -20,6 +22,7 @@ constexpr double grantsWriteDelay = 0.4;
 
 AppDependencies::AppDependencies(Executor& executor)
     : executor_(executor),
+      settingsFolderNotice_(SettingsFolder::prepare(PreferencesFile::standardPath())),
       settings_(AppSettings::standard(executor)),
       supportDirectory_(SupportDirectory::application("Vellquin")),
       libraryStore_(LibraryStore::standard(supportDirectory_, executor)) {
@@ -372,10 +375,17 @@ void AppDependencies::start() {
     if (!settings_->hasSeenWelcome()) welcome_->showWelcomeIfTheIconIsThere(0);
     // Data kept anywhere but the data folder is said at once, in the log and
     // in the Manager.
+    std::string notices;
     if (const std::optional<std::string>& notice = supportDirectory_.notice()) {
         Log::store().error("support folder: " + *notice);
-        manager_->showFolderNotice(*notice);
+        notices = *notice;
     }
+    if (const std::optional<std::string>& notice = settingsFolderNotice_) {
+        Log::store().error("settings folder: " + *notice);
+        if (!notices.empty()) notices += "\n\n";
+        notices += *notice;
+    }
+    if (!notices.empty()) manager_->showFolderNotice(notices);
     Log::app().notice("Vellquin started");
     TestEditHook::apply(*libraryStore_);
 }
