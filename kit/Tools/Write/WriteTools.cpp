@@ -33,7 +33,7 @@ Builder withoutContext(Proposal (*build)(const Record&)) {
 Proposal document(const ToolProtocol::Arguments& arguments, const ToolContext&) {
     const std::string bytes = arguments && !arguments->empty() ? *arguments : std::string("{}");
     try {
-        return Proposal::decode(bytes);
+        return Proposal::decode(bytes, true);
     } catch (const std::exception& error) {
         ToolArguments::refuse(error);
     }

@@ -157,6 +157,8 @@ TEST(WriteToolCalls, EachToolsFirstAnswer) {
 
 TEST(WriteToolCalls, RefusalsPassThroughUnchanged) {
     const ToolContext context = officeContext();
+    // A key named in part, never cut inside its last character.
+    const std::string longKey = "{\"" + std::string(63, 'k') + "\u00e9\u00e9\":1}";
     struct Row {
         const char* tool;
         const char* arguments;
@@ -176,6 +178,13 @@ TEST(WriteToolCalls, RefusalsPassThroughUnchanged) {
          "There is no account \u201C Personal\u201D. list_sessions says which there are."},
         {"set_account", R"j({"id":"@16"})j",
          "The arguments could not be read: \u201CCalculator\u201D is not a link; only a link has an account."},
+        {"propose", R"j({"bars":[],"removeBar":["@3"]})j",
+         "The arguments could not be read: \u201CremoveBar\u201D is not part of a proposal; it takes title, sessions, "
+         "bars, removeBars, renameBars, removeSessions and moves."},
+        {"propose", longKey.c_str(),
+         "The arguments could not be read: \u201C" + std::string(63, 'k') +
+             "\u2026\u201D is not part of a proposal; it takes title, sessions, bars, removeBars, renameBars, "
+             "removeSessions and moves."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.tool) + " " + row.arguments);
