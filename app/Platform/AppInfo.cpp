@@ -228,17 +228,49 @@ std::optional<std::string> entryFileFor(const std::string& id) {
     return std::nullopt;
 }
 
-GObjectPtr<GAppInfo> shownAppAtPath(const std::string& path) {
-    GObjectPtr<GAppInfo> info = appAtPath(path);
-    if (info && g_desktop_app_info_get_is_hidden(G_DESKTOP_APP_INFO(info.get()))) return GObjectPtr<GAppInfo>(nullptr);
-    return info;
+// While the index is not safe, even GIO's reader of one entry takes the
+// index's lock and reads every MIME list: the entry is read here as a key
+// file alone.
+using KeyFilePtr = std::unique_ptr<GKeyFile, decltype(&g_key_file_free)>;
+constexpr const char* entryGroup = "Desktop Entry";
+
+std::optional<KeyFilePtr> plainKeysAt(const std::string& path) {
+    FileContents::Result read = FileContents::read(path, maxDesktopEntrySize);
+    if (!read.hasBytes()) return std::nullopt;
+    KeyFilePtr keys(g_key_file_new(), g_key_file_free);
+    if (!g_key_file_load_from_data(keys.get(), read.bytes.data(), read.bytes.size(), G_KEY_FILE_NONE, nullptr)) {
+        return std::nullopt;
+    }
+    gchar* type = g_key_file_get_string(keys.get(), entryGroup, "Type", nullptr);
+    const bool application = type != nullptr && std::string_view(type) == "Application";
+    g_free(type);
+    if (!application || g_key_file_get_boolean(keys.get(), entryGroup, "Hidden", nullptr)) return std::nullopt;
+    return keys;
+}
+
+std::optional<DesktopApp> plainEntryAt(const std::string& path, const std::string& id) {
+    std::optional<KeyFilePtr> keys = plainKeysAt(path);
+    if (!keys) return std::nullopt;
+    gchar* name = g_key_file_get_locale_string(keys->get(), entryGroup, "Name", nullptr, nullptr);
+    if (name == nullptr) return std::nullopt;
+    DesktopApp app{id, name, !g_key_file_get_boolean(keys->get(), entryGroup, "NoDisplay", nullptr)};
+    g_free(name);
+    return app;
+}
+
+GObjectPtr<GIcon> plainIconAt(const std::string& path) {
+    std::optional<KeyFilePtr> keys = plainKeysAt(path);
+    if (!keys) return GObjectPtr<GIcon>(nullptr);
+    gchar* icon = g_key_file_get_locale_string(keys->get(), entryGroup, "Icon", nullptr, nullptr);
+    if (icon == nullptr) return GObjectPtr<GIcon>(nullptr);
+    GIcon* made = g_icon_new_for_string(icon, nullptr);
+    g_free(icon);
+    return GObjectPtr<GIcon>(made);
 }
 
 GObjectPtr<GAppInfo> appWithId(const std::string& id) {
-    if (!indexIsSafe()) {
-        const std::optional<std::string> path = entryFileFor(id);
-        return path ? shownAppAtPath(*path) : GObjectPtr<GAppInfo>(nullptr);
-    }
+    // Not safe: nothing is launched by id (GIO would read the index).
+    if (!indexIsSafe()) return GObjectPtr<GAppInfo>(nullptr);
     const std::string file = id + std::string(suffix);
     return GObjectPtr<GAppInfo>(G_APP_INFO(g_desktop_app_info_new(file.c_str())));
 }
@@ -252,11 +284,7 @@ std::vector<DesktopApp> AppInfo::all() {
         std::set<std::string> seen;
         for (const auto& [id, path] : found->entries) {
             if (!seen.insert(id).second) continue;
-            GObjectPtr<GAppInfo> info = shownAppAtPath(path);
-            if (!info) continue;
-            DesktopApp app = installedApp(info.get());
-            app.id = id;
-            apps.push_back(std::move(app));
+            if (std::optional<DesktopApp> app = plainEntryAt(path, id)) apps.push_back(std::move(*app));
         }
         return apps;
     }
@@ -269,6 +297,10 @@ std::vector<DesktopApp> AppInfo::all() {
 bool AppInfo::indexIsReadable() { return indexIsSafe(); }
 
 std::optional<DesktopApp> AppInfo::find(const std::string& id) {
+    if (!indexIsSafe()) {
+        const std::optional<std::string> path = entryFileFor(id);
+        return path ? plainEntryAt(*path, id) : std::nullopt;
+    }
     GObjectPtr<GAppInfo> info = appWithId(id);
     if (!info) return std::nullopt;
     DesktopApp app = installedApp(info.get());
@@ -306,8 +338,9 @@ std::optional<std::string> AppInfo::fileForID(const std::string& desktopID) {
     std::string file = desktopID;
     if (!file.ends_with(suffix)) file += suffix;
     if (!indexIsSafe()) {
-        const std::optional<std::string> path = entryFileFor(file.substr(0, file.size() - suffix.size()));
-        if (path && shownAppAtPath(*path)) return path;
+        const std::string id = file.substr(0, file.size() - suffix.size());
+        const std::optional<std::string> path = entryFileFor(id);
+        if (path && plainEntryAt(*path, id)) return path;
         return std::nullopt;
     }
     return ownedEntryFileOf(G_APP_INFO(g_desktop_app_info_new(file.c_str())));
@@ -333,6 +366,7 @@ std::vector<std::string> AppInfo::filesForType(const std::string& contentType) {
 }
 
 std::optional<DesktopApp> AppInfo::atPath(const std::string& path) {
+    if (!indexIsSafe()) return plainEntryAt(path, "");
     GObjectPtr<GAppInfo> info = appAtPath(path);
     if (!info) return std::nullopt;
     return installedApp(info.get());
@@ -340,13 +374,23 @@ std::optional<DesktopApp> AppInfo::atPath(const std::string& path) {
 
 bool AppInfo::launchFile(const std::string& path, const std::vector<std::string>& uris, bool withDisplay,
                          std::string* error) {
+    if (!indexIsSafe()) return fail(error, "Apps can\u2019t be started while a desktop entry is not a regular file.");
     GObjectPtr<GAppInfo> info = appAtPath(path);
     if (!info) return fail(error, "No app is described at " + path + ".");
     return launchApp(info.get(), uris, withDisplay, error);
 }
 
-GObjectPtr<GIcon> AppInfo::icon(const std::string& id) { return iconOf(appWithId(id).get()); }
+GObjectPtr<GIcon> AppInfo::icon(const std::string& id) {
+    if (!indexIsSafe()) {
+        const std::optional<std::string> path = entryFileFor(id);
+        return path ? plainIconAt(*path) : GObjectPtr<GIcon>(nullptr);
+    }
+    return iconOf(appWithId(id).get());
+}
 
-GObjectPtr<GIcon> AppInfo::iconAt(const std::string& path) { return iconOf(appAtPath(path).get()); }
+GObjectPtr<GIcon> AppInfo::iconAt(const std::string& path) {
+    if (!indexIsSafe()) return plainIconAt(path);
+    return iconOf(appAtPath(path).get());
+}
 
 } // namespace vellquin
