@@ -58,7 +58,7 @@ void McpServer::run() {
     LineReader reader(input_, ToolProtocol::maxRequestBytes);
     while (std::optional<LineReader::Line> line = reader.next()) {
         if (line->tooLong) {
-            write(ToolProtocol::error(nullptr, ToolProtocol::parseErrorCode, ToolProtocol::parseErrorMessage));
+            write(ToolProtocol::error(nullptr, ToolProtocol::parseErrorCode, ToolProtocol::tooLongMessage));
             continue;
         }
         write(answer(line->bytes));

@@ -7,29 +7,19 @@
 #include "Platform/HiddenWindowPaths.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"
+#include "Platform/QuitSignals.hpp"
 #include "Platform/Rendering.hpp"
 #include "Support/BuildVersion.hpp"
 #include "Support/Unicode.hpp"
 
 #include <giomm/applicationcommandline.h>
-#include <glib-unix.h>
 #include <gtkmm/application.h>
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
 namespace vellquin {
-
-namespace {
-
-gboolean quitOnSignal(gpointer application) {
-    g_application_quit(G_APPLICATION(application));
-    return G_SOURCE_CONTINUE;
-}
-
-} // namespace
 
 AppDelegate::Request AppDelegate::request(int argc, const char* const* argv) {
     Request found = Request::run;
@@ -72,8 +62,7 @@ int AppDelegate::run(int argc, char** argv, Started started) {
     application->signal_startup().connect([&] {
         // First, so a signal that comes while the app starts still quits it
         // cleanly once the main loop runs.
-        g_unix_signal_add(SIGTERM, &quitOnSignal, application->gobj());
-        g_unix_signal_add(SIGINT, &quitOnSignal, application->gobj());
+        QuitSignals::watch([app = application->gobj()] { g_application_quit(G_APPLICATION(app)); });
         if (withoutGL) Rendering::finish();
         application->hold();
         // Before any window, so a screen reader never finds one without a path.

@@ -7,7 +7,8 @@
 //   (before GTK)  GTK's GL is turned off unless the person chose otherwise
 //                 (Platform/Rendering.hpp)
 //   startup       the root is made and started; the app holds itself, so it
-//                 runs with no window; SIGTERM and SIGINT quit it cleanly
+//                 runs with no window; SIGTERM and SIGINT quit it cleanly,
+//                 or end it at once when the quit cannot (QuitSignals)
 //   command-line  arguments (URLs, files) are routed as OpenedItem says; a
 //                 second launch without arguments reopens the app. What
 //                 cannot be taken ("Nothing Vellquin can open was sent.",

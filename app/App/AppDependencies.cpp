@@ -7,6 +7,8 @@
 #include "Links/StarterBar.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/Trash.hpp"
+#include "Storage/PreferencesFile.hpp"
+#include "Storage/SettingsFolder.hpp"
 
 #include <gtkmm/settings.h>
 
@@ -21,6 +23,7 @@ constexpr double grantsWriteDelay = 0.4;
 
 AppDependencies::AppDependencies(Executor& executor)
     : executor_(executor),
+      settingsFolderNotice_(SettingsFolder::prepare(PreferencesFile::standardPath())),
       settings_(AppSettings::standard(executor)),
       supportDirectory_(SupportDirectory::application("Vellquin")),
       libraryStore_(LibraryStore::standard(supportDirectory_, executor)) {
@@ -114,9 +117,12 @@ void AppDependencies::wire() {
     assistantLink_->verify = [bookmarks = opening_->bookmarks()](const Bookmark& bookmark) {
         return bookmarks.verify(bookmark);
     };
-    assistantLink_->openShortcut = [opening](const Shortcut& shortcut) {
+    assistantLink_->openShortcut = [opening](const Shortcut& shortcut) -> std::optional<std::string> {
         auto module = opening.lock();
-        return module && module->openShortcut(shortcut).kind() == Opener::Outcome::Kind::opened;
+        if (!module) return std::string();
+        const Opener::Outcome outcome = module->openShortcut(shortcut);
+        if (outcome.isOpened()) return std::nullopt;
+        return outcome.sentence();
     };
     assistantLink_->showManager = showManager;
 
@@ -375,10 +381,17 @@ void AppDependencies::start() {
     if (!settings_->hasSeenWelcome()) welcome_->showWelcomeIfTheIconIsThere(0);
     // Data kept anywhere but the data folder is said at once, in the log and
     // in the Manager.
+    std::string notices;
     if (const std::optional<std::string>& notice = supportDirectory_.notice()) {
         Log::store().error("support folder: " + *notice);
-        manager_->showFolderNotice(*notice);
+        notices = *notice;
     }
+    if (const std::optional<std::string>& notice = settingsFolderNotice_) {
+        Log::store().error("settings folder: " + *notice);
+        if (!notices.empty()) notices += "\n\n";
+        notices += *notice;
+    }
+    if (!notices.empty()) manager_->showFolderNotice(notices);
     Log::app().notice("Vellquin started");
     TestEditHook::apply(*libraryStore_);
 }

@@ -116,6 +116,9 @@ private:
     BrowserPort::PanelHooks panelHooks();
 
     Executor& executor_;
+    // What was set aside to make the settings folder, said once at start;
+    // made before the settings are read.
+    std::optional<std::string> settingsFolderNotice_;
     std::unique_ptr<AppSettings> settings_;
     SupportDirectory supportDirectory_;
     std::unique_ptr<LibraryStore> libraryStore_;

@@ -1,12 +1,20 @@
 #include "Platform/AppInfo.hpp"
 
 #include "Platform/GObjectPtr.hpp"
+#include "Platform/Log.hpp"
 #include "Support/FileContents.hpp"
 
 #include <gdk/gdk.h>
 #include <gio/gdesktopappinfo.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <unordered_map>
 
 namespace vellquin {
 
@@ -35,11 +43,6 @@ GObjectPtr<GAppLaunchContext> launchContext(bool withDisplay = true) {
     GAppLaunchContext* context = display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
                                          : g_app_launch_context_new();
     return GObjectPtr<GAppLaunchContext>(context);
-}
-
-GObjectPtr<GAppInfo> appWithId(const std::string& id) {
-    const std::string file = id + std::string(suffix);
-    return GObjectPtr<GAppInfo>(G_APP_INFO(g_desktop_app_info_new(file.c_str())));
 }
 
 std::optional<std::string> idOrNothing(GAppInfo* info) {
@@ -95,20 +98,214 @@ GObjectPtr<GIcon> iconOf(GAppInfo* info) {
     return GObjectPtr<GIcon>(icon ? G_ICON(g_object_ref(icon)) : nullptr);
 }
 
+// GIO's index opens every desktop entry and MIME list it finds with a
+// blocking open(): a named pipe among them holds the caller for ever, and
+// GIO's lock with it. So its folders are looked over first (stat never
+// waits); while anything there is not a regular file, GIO's index is left
+// alone: entries are read here, each through the one file reader, and
+// nothing is anyone's default.
+struct Look {
+    struct Folder {
+        std::string path;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec modified{};
+    };
+    // Every folder looked at, as it was: an unchanged set is not walked again.
+    std::vector<Folder> folders;
+    // The first entry that is not a regular file, if any.
+    std::string blocker;
+    // The regular desktop entries by id, the first folder's first.
+    std::vector<std::pair<std::string, std::string>> entries;
+};
+
+constexpr int maxFolderDepth = 8;
+
+bool isMIMEList(std::string_view name) {
+    return name == "mimeapps.list" || name.ends_with("-mimeapps.list") || name == "mimeinfo.cache" ||
+           name == "defaults.list";
+}
+
+Look::Folder folderAt(const std::string& path) {
+    Look::Folder folder{path};
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        folder.device = status.st_dev;
+        folder.inode = status.st_ino;
+        folder.modified = status.st_mtim;
+    }
+    return folder;
+}
+
+bool sameFolder(const Look::Folder& a, const Look::Folder& b) {
+    return a.device == b.device && a.inode == b.inode && a.modified.tv_sec == b.modified.tv_sec &&
+           a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+// Walks one folder: desktop entries (sub-folders add "name-" to the id)
+// or, with prefix unset, only MIME lists.
+void walk(Look& look, const std::string& path, const std::optional<std::string>& prefix, int depth) {
+    look.folders.push_back(folderAt(path));
+    if (look.folders.back().inode == 0 || depth > maxFolderDepth) return;
+    struct Closer {
+        void operator()(DIR* open) const { ::closedir(open); }
+    };
+    std::unique_ptr<DIR, Closer> folder(::opendir(path.c_str()));
+    if (!folder) return;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string child = path + "/" + name;
+        const bool entry = prefix && name.ends_with(suffix);
+        if (!entry && !isMIMEList(name) && !prefix) continue;
+        struct stat status {};
+        if (::stat(child.c_str(), &status) != 0) continue;
+        if (S_ISDIR(status.st_mode)) {
+            if (prefix) walk(look, child, *prefix + name + "-", depth + 1);
+            continue;
+        }
+        if (!entry && !isMIMEList(name)) continue;
+        if (!S_ISREG(status.st_mode)) {
+            if (look.blocker.empty()) look.blocker = child;
+            continue;
+        }
+        if (entry) look.entries.emplace_back(*prefix + name.substr(0, name.size() - suffix.size()), child);
+    }
+}
+
+std::vector<std::pair<std::string, bool>> roots() {
+    std::vector<std::pair<std::string, bool>> found;
+    found.emplace_back(g_get_user_config_dir(), false);
+    for (const gchar* const* dir = g_get_system_config_dirs(); dir && *dir; ++dir) found.emplace_back(*dir, false);
+    found.emplace_back(std::string(g_get_user_data_dir()) + "/applications", true);
+    for (const gchar* const* dir = g_get_system_data_dirs(); dir && *dir; ++dir) {
+        found.emplace_back(std::string(*dir) + "/applications", true);
+    }
+    return found;
+}
+
+std::shared_ptr<const Look> look() {
+    static std::mutex lock;
+    static std::shared_ptr<const Look> last;
+    static std::string said;
+    std::lock_guard<std::mutex> held(lock);
+    if (last) {
+        bool same = true;
+        for (const Look::Folder& folder : last->folders) {
+            if (!sameFolder(folder, folderAt(folder.path))) {
+                same = false;
+                break;
+            }
+        }
+        if (same) return last;
+    }
+    auto made = std::make_shared<Look>();
+    for (const auto& [path, entries] : roots()) {
+        walk(*made, path, entries ? std::optional<std::string>("") : std::nullopt, 0);
+    }
+    if (made->blocker != said) {
+        said = made->blocker;
+        if (!said.empty()) {
+            Log::app().error("installed apps are read without the desktop's defaults: " + said +
+                             " is not a regular file");
+        }
+    }
+    last = made;
+    return last;
+}
+
+bool indexIsSafe() { return look()->blocker.empty(); }
+
+std::optional<std::string> entryFileFor(const std::string& id) {
+    const std::shared_ptr<const Look> found = look();
+    for (const auto& [entryID, path] : found->entries) {
+        if (entryID == id) return path;
+    }
+    return std::nullopt;
+}
+
+// While the index is not safe, even GIO's reader of one entry takes the
+// index's lock and reads every MIME list: the entry is read here as a key
+// file alone.
+using KeyFilePtr = std::unique_ptr<GKeyFile, decltype(&g_key_file_free)>;
+constexpr const char* entryGroup = "Desktop Entry";
+
+std::optional<KeyFilePtr> plainKeysAt(const std::string& path) {
+    FileContents::Result read = FileContents::read(path, maxDesktopEntrySize);
+    if (!read.hasBytes()) return std::nullopt;
+    KeyFilePtr keys(g_key_file_new(), g_key_file_free);
+    if (!g_key_file_load_from_data(keys.get(), read.bytes.data(), read.bytes.size(), G_KEY_FILE_NONE, nullptr)) {
+        return std::nullopt;
+    }
+    gchar* type = g_key_file_get_string(keys.get(), entryGroup, "Type", nullptr);
+    const bool application = type != nullptr && std::string_view(type) == "Application";
+    g_free(type);
+    if (!application || g_key_file_get_boolean(keys.get(), entryGroup, "Hidden", nullptr)) return std::nullopt;
+    return keys;
+}
+
+std::optional<DesktopApp> plainEntryAt(const std::string& path, const std::string& id) {
+    std::optional<KeyFilePtr> keys = plainKeysAt(path);
+    if (!keys) return std::nullopt;
+    gchar* name = g_key_file_get_locale_string(keys->get(), entryGroup, "Name", nullptr, nullptr);
+    if (name == nullptr) return std::nullopt;
+    DesktopApp app{id, name, !g_key_file_get_boolean(keys->get(), entryGroup, "NoDisplay", nullptr)};
+    g_free(name);
+    return app;
+}
+
+GObjectPtr<GIcon> plainIconAt(const std::string& path) {
+    std::optional<KeyFilePtr> keys = plainKeysAt(path);
+    if (!keys) return GObjectPtr<GIcon>(nullptr);
+    gchar* icon = g_key_file_get_locale_string(keys->get(), entryGroup, "Icon", nullptr, nullptr);
+    if (icon == nullptr) return GObjectPtr<GIcon>(nullptr);
+    GIcon* made = g_icon_new_for_string(icon, nullptr);
+    g_free(icon);
+    return GObjectPtr<GIcon>(made);
+}
+
+GObjectPtr<GAppInfo> appWithId(const std::string& id) {
+    // Not safe: nothing is launched by id (GIO would read the index).
+    if (!indexIsSafe()) return GObjectPtr<GAppInfo>(nullptr);
+    const std::string file = id + std::string(suffix);
+    return GObjectPtr<GAppInfo>(G_APP_INFO(g_desktop_app_info_new(file.c_str())));
+}
+
 } // namespace
 
 std::vector<DesktopApp> AppInfo::all() {
     std::vector<DesktopApp> apps;
+    const std::shared_ptr<const Look> found = look();
+    if (!found->blocker.empty()) {
+        std::set<std::string> seen;
+        for (const auto& [id, path] : found->entries) {
+            if (!seen.insert(id).second) continue;
+            if (std::optional<DesktopApp> app = plainEntryAt(path, id)) apps.push_back(std::move(*app));
+        }
+        return apps;
+    }
     for (const GObjectPtr<GAppInfo>& info : takeObjectList<GAppInfo>(g_app_info_get_all())) {
         if (g_app_info_get_id(info.get()) != nullptr) apps.push_back(installedApp(info.get()));
     }
     return apps;
 }
 
+bool AppInfo::indexIsReadable() { return indexIsSafe(); }
+
 std::optional<DesktopApp> AppInfo::find(const std::string& id) {
+    if (!indexIsSafe()) {
+        const std::optional<std::string> path = entryFileFor(id);
+        return path ? plainEntryAt(*path, id) : std::nullopt;
+    }
     GObjectPtr<GAppInfo> info = appWithId(id);
     if (!info) return std::nullopt;
-    return installedApp(info.get());
+    DesktopApp app = installedApp(info.get());
+    if (app.id.empty()) app.id = id;
+    return app;
 }
 
 bool AppInfo::launch(const std::string& id, const std::vector<std::string>& uris, std::string* error) {
@@ -118,14 +315,17 @@ bool AppInfo::launch(const std::string& id, const std::vector<std::string>& uris
 }
 
 std::optional<std::string> AppInfo::defaultForURIScheme(const std::string& scheme) {
+    if (!indexIsSafe()) return std::nullopt;
     return idOrNothing(g_app_info_get_default_for_uri_scheme(scheme.c_str()));
 }
 
 std::optional<std::string> AppInfo::defaultForType(const std::string& mimeType) {
+    if (!indexIsSafe()) return std::nullopt;
     return idOrNothing(g_app_info_get_default_for_type(mimeType.c_str(), FALSE));
 }
 
 bool AppInfo::openURI(const std::string& uri, std::string* error) {
+    if (!indexIsSafe()) return fail(error, "The desktop's default apps cannot be read at the moment.");
     GError* raw = nullptr;
     const bool opened = g_app_info_launch_default_for_uri(uri.c_str(), launchContext().get(), &raw);
     GErrorPtr failure(raw);
@@ -137,19 +337,28 @@ std::optional<std::string> AppInfo::fileForID(const std::string& desktopID) {
     if (desktopID.empty()) return std::nullopt;
     std::string file = desktopID;
     if (!file.ends_with(suffix)) file += suffix;
+    if (!indexIsSafe()) {
+        const std::string id = file.substr(0, file.size() - suffix.size());
+        const std::optional<std::string> path = entryFileFor(id);
+        if (path && plainEntryAt(*path, id)) return path;
+        return std::nullopt;
+    }
     return ownedEntryFileOf(G_APP_INFO(g_desktop_app_info_new(file.c_str())));
 }
 
 std::optional<std::string> AppInfo::defaultFileForURIScheme(const std::string& scheme) {
+    if (!indexIsSafe()) return std::nullopt;
     return ownedEntryFileOf(g_app_info_get_default_for_uri_scheme(scheme.c_str()));
 }
 
 std::optional<std::string> AppInfo::defaultFileForType(const std::string& contentType) {
+    if (!indexIsSafe()) return std::nullopt;
     return ownedEntryFileOf(g_app_info_get_default_for_type(contentType.c_str(), FALSE));
 }
 
 std::vector<std::string> AppInfo::filesForType(const std::string& contentType) {
     std::vector<std::string> files;
+    if (!indexIsSafe()) return files;
     for (const GObjectPtr<GAppInfo>& info : takeObjectList<GAppInfo>(g_app_info_get_all_for_type(contentType.c_str()))) {
         if (auto file = entryFileOf(info.get())) files.push_back(*file);
     }
@@ -157,6 +366,7 @@ std::vector<std::string> AppInfo::filesForType(const std::string& contentType) {
 }
 
 std::optional<DesktopApp> AppInfo::atPath(const std::string& path) {
+    if (!indexIsSafe()) return plainEntryAt(path, "");
     GObjectPtr<GAppInfo> info = appAtPath(path);
     if (!info) return std::nullopt;
     return installedApp(info.get());
@@ -164,13 +374,23 @@ std::optional<DesktopApp> AppInfo::atPath(const std::string& path) {
 
 bool AppInfo::launchFile(const std::string& path, const std::vector<std::string>& uris, bool withDisplay,
                          std::string* error) {
+    if (!indexIsSafe()) return fail(error, "Apps can\u2019t be started while a desktop entry is not a regular file.");
     GObjectPtr<GAppInfo> info = appAtPath(path);
     if (!info) return fail(error, "No app is described at " + path + ".");
     return launchApp(info.get(), uris, withDisplay, error);
 }
 
-GObjectPtr<GIcon> AppInfo::icon(const std::string& id) { return iconOf(appWithId(id).get()); }
+GObjectPtr<GIcon> AppInfo::icon(const std::string& id) {
+    if (!indexIsSafe()) {
+        const std::optional<std::string> path = entryFileFor(id);
+        return path ? plainIconAt(*path) : GObjectPtr<GIcon>(nullptr);
+    }
+    return iconOf(appWithId(id).get());
+}
 
-GObjectPtr<GIcon> AppInfo::iconAt(const std::string& path) { return iconOf(appAtPath(path).get()); }
+GObjectPtr<GIcon> AppInfo::iconAt(const std::string& path) {
+    if (!indexIsSafe()) return plainIconAt(path);
+    return iconOf(appAtPath(path).get());
+}
 
 } // namespace vellquin

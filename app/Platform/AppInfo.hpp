@@ -9,6 +9,13 @@
 // can show that they are starting.
 //
 // An app's location is the path of its desktop entry.
+//
+// GIO's index opens each entry and MIME list with a blocking open, so the
+// folders it reads are looked over first (only when one of them changed):
+// while anything there is not a regular file (a named pipe would hold the
+// caller and GIO's lock for ever), entries are read here through the one
+// file reader, no app is a default, and that is logged once. Safe from any
+// thread.
 
 #include "Platform/GObjectPtr.hpp"
 
@@ -33,6 +40,9 @@ struct DesktopApp {
 struct AppInfo {
     // Every installed app, in GIO's order.
     static std::vector<DesktopApp> all();
+    // Whether GIO's index may be read: every entry and MIME list in its
+    // folders is a regular file.
+    static bool indexIsReadable();
     static std::optional<DesktopApp> find(const std::string& id);
 
     // Starts the app, with the URIs (http:, file:, ...) for it to open when

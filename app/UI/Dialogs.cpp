@@ -1,5 +1,6 @@
 #include "UI/Dialogs.hpp"
 
+#include "Platform/AppInfo.hpp"
 #include "Platform/GObjectPtr.hpp"
 #include "Platform/X11Placement.hpp"
 #include "UI/AccessibleNames.hpp"
@@ -463,6 +464,18 @@ std::string schemeType(const std::string& scheme) {
 }
 
 Shown chooseApp(Gtk::Window* parent, const AppChoice& request, std::function<void(Glib::RefPtr<Gio::AppInfo>)> chosen) {
+    // GTK's chooser reads GIO's index on this thread, which would wait for
+    // ever on a desktop entry that is a named pipe.
+    if (!AppInfo::indexIsReadable()) {
+        return alert(parent,
+                     {"The installed apps can\u2019t be listed",
+                      "A file among the desktop\u2019s app entries is not a regular file, so the list of apps "
+                      "can\u2019t be read safely. Remove it and try again.",
+                      {}},
+                     [chosen = std::move(chosen)] {
+                         if (chosen) chosen({});
+                     });
+    }
     parent = parentFor(parent);
     auto held = std::make_shared<Held>();
     auto made = gtkOwned<Gtk::AppChooserDialog>(GTK_APP_CHOOSER_DIALOG(

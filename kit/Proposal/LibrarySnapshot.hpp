@@ -33,6 +33,9 @@ public:
     // No null values.
     SharedLibraries libraries;
     std::vector<Session> sessions;
+    // The bar index could not be read and is held: no bar may be added,
+    // renamed or removed.
+    bool barIndexHeld = false;
 
     // Stores the four values as given and gathers the bookmarks held.
     LibrarySnapshot(std::vector<Bar> bars, std::optional<ID<Bar>> activeBarID,

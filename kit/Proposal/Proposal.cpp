@@ -3,6 +3,9 @@
 #include "Support/Hashing.hpp"
 #include "Support/JSONWriter.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vellquin {
 
 namespace {
@@ -23,7 +26,7 @@ std::string Proposal::encoded() const {
     return JSONWriter::pretty(toJSON());
 }
 
-Proposal Proposal::decode(std::string_view bytes) {
+Proposal Proposal::decode(std::string_view bytes, bool onlyKnownKeys) {
     if (bytes.size() > maxDocumentSize) {
         throw DecodingError::dataCorrupted({}, "The document is larger than " +
                                                    std::to_string(maxDocumentSize / (1024 * 1024)) +
@@ -34,6 +37,26 @@ Proposal Proposal::decode(std::string_view bytes) {
                                                    " levels deep, too deep to be a proposal.");
     }
     Json document = JSONReader::parse(bytes, maxNestingDepth);
+    if (onlyKnownKeys && document.is_object()) {
+        static const char* const known[] = {"formatVersion", "source",         "title", "sessions",
+                                            "bars",          "removeBars",     "renameBars",
+                                            "removeSessions", "moves"};
+        for (const auto& [key, value] : document.items()) {
+            if (std::find(std::begin(known), std::end(known), key) != std::end(known)) continue;
+            // Named as sent, up to a few dozen bytes, never cut inside a character.
+            std::string named = key;
+            if (named.size() > 64) {
+                std::size_t end = 64;
+                while (end > 0 && (static_cast<unsigned char>(named[end]) & 0xC0) == 0x80) --end;
+                named.resize(end);
+                named += "\u2026";
+            }
+            throw DecodingError::dataCorrupted(
+                {}, "\u201C" + named +
+                        "\u201D is not part of a proposal; it takes title, sessions, bars, removeBars, renameBars, "
+                        "removeSessions and moves.");
+        }
+    }
     return JSONReader(document).as<Proposal>();
 }
 

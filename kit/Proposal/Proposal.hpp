@@ -62,7 +62,10 @@ struct Proposal {
     std::string encoded() const;
     // Reads a document; throws DecodingError with the path of keys to the
     // failure, or at the empty path for a document over the caps.
-    static Proposal decode(std::string_view bytes);
+    // onlyKnownKeys: a top-level key a proposal does not have is refused
+    // by name (an assistant's propose call, whose arguments are the
+    // document) rather than passed over.
+    static Proposal decode(std::string_view bytes, bool onlyKnownKeys = false);
 
     // Every proposed shortcut, bar by bar, each followed at once by its
     // group members, depth first.

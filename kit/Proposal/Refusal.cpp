@@ -14,6 +14,9 @@ std::string_view description(Refusal refusal) {
     case Refusal::duplicate: return "The document mentions it twice.";
     case Refusal::unknownShortcut: return "There is nothing with this id on the bar.";
     case Refusal::gone: return "It is no longer there, so it is not changed and not added again.";
+    case Refusal::barIndexHeld:
+        return "The list of bars could not be read, so no bar is added, renamed or removed; Vellquin\u2019s "
+               "Manager says what to do.";
     case Refusal::lastBar: return "The last bar stays; there would be nowhere to put a shortcut.";
     case Refusal::unknownSession: return "There is no account with this id.";
     }

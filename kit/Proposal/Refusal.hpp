@@ -21,6 +21,9 @@ enum class Refusal {
     // added again.
     gone,
     lastBar,
+    // The list of bars could not be read: no bar is added, renamed or
+    // removed.
+    barIndexHeld,
     unknownSession,
 };
 

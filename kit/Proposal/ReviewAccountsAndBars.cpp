@@ -100,6 +100,10 @@ std::vector<BarRemovalReview> reviewBarRemovals(const Proposal& proposal, const 
             continue;
         }
         const std::size_t count = snapshot.shortcutCount(id);
+        if (snapshot.barIndexHeld) {
+            out.push_back({id, bar->name, count, Verdict::refused(Refusal::barIndexHeld)});
+            continue;
+        }
         // Removals are taken in order until one bar would remain.
         if (remaining >= 2) {
             --remaining;
@@ -122,7 +126,8 @@ std::vector<BarRenameReview> reviewBarRenames(const Proposal& proposal, const Li
             out.push_back({rename.id, "", std::move(to), Verdict::refused(Refusal::unknownBar)});
             continue;
         }
-        Verdict verdict = to.empty()                                ? Verdict::refused(Refusal::emptyName)
+        Verdict verdict = snapshot.barIndexHeld                     ? Verdict::refused(Refusal::barIndexHeld)
+                          : to.empty()                              ? Verdict::refused(Refusal::emptyName)
                           : Unicode::canonicallyEqual(to, bar->name) ? Verdict::unchanged()
                                                                      : Verdict::changed();
         out.push_back({rename.id, bar->name, std::move(to), verdict});

@@ -18,7 +18,12 @@ std::optional<Destination> findDestination(const BarDestination& to, const Libra
                                            Refusal& refusal) {
     refusal = Refusal::unknownBar;
     switch (to.kind()) {
-    case BarDestination::Kind::newBar: return Destination{std::nullopt, to.name()};
+    case BarDestination::Kind::newBar:
+        if (snapshot.barIndexHeld) {
+            refusal = Refusal::barIndexHeld;
+            return std::nullopt;
+        }
+        return Destination{std::nullopt, to.name()};
     case BarDestination::Kind::existing:
     case BarDestination::Kind::active: {
         std::optional<ID<Bar>> id = to.kind() == BarDestination::Kind::existing ? to.barID() : snapshot.activeBarID;

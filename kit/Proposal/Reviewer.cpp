@@ -81,6 +81,10 @@ BarReview Reviewer::review(const ProposedBar& bar) const {
     case BarDestination::Kind::newBar:
         out.isNew = true;
         out.name = bar.destination.name();
+        if (snapshot_.barIndexHeld) {
+            out.refusal = Refusal::barIndexHeld;
+            return out;
+        }
         library = &empty;
         break;
     case BarDestination::Kind::active:

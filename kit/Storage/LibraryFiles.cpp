@@ -50,6 +50,29 @@ bool isUsable(const std::vector<Bar>& bars, const Bar& bar) {
     return std::count_if(bars.begin(), bars.end(), [&](const Bar& other) { return other.file == bar.file; }) == 1;
 }
 
+namespace {
+
+// The same UUID for the same name on every run (version 8, from two FNV-1a
+// hashes of the name).
+UUID namedUUID(std::string_view name) {
+    UUID u;
+    std::uint64_t halves[2] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull};
+    for (std::uint64_t& hash : halves) {
+        for (char c : name) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 0x100000001b3ull;
+        }
+    }
+    for (std::size_t i = 0; i < u.bytes.size(); ++i) {
+        u.bytes[i] = static_cast<std::uint8_t>(halves[i / 8] >> (8 * (i % 8)));
+    }
+    u.bytes[6] = static_cast<std::uint8_t>((u.bytes[6] & 0x0F) | 0x80);
+    u.bytes[8] = static_cast<std::uint8_t>((u.bytes[8] & 0x3F) | 0x80);
+    return u;
+}
+
+} // namespace
+
 BarIndex indexFromFolder(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
     std::vector<std::string> others;
@@ -70,8 +93,11 @@ BarIndex indexFromFolder(const std::filesystem::path& folder) {
     if (!hasDefault && others.empty()) return BarIndex::standard();
     std::sort(others.begin(), others.end());
     std::vector<Bar> bars;
-    if (hasDefault) bars.emplace_back(ID<Bar>::make(), "Shortcuts", std::string(Bar::defaultFileName));
-    for (std::string& name : others) bars.emplace_back(ID<Bar>::make(), name, name);
+    // Ids from the file names: while "bars.json" cannot be read, a bar keeps
+    // its id from one start to the next.
+    auto idOf = [](std::string_view file) { return ID<Bar>(namedUUID(file)); };
+    if (hasDefault) bars.emplace_back(idOf(Bar::defaultFileName), "Shortcuts", std::string(Bar::defaultFileName));
+    for (std::string& name : others) bars.emplace_back(idOf(name), name, name);
     ID<Bar> active = bars.front().id;
     return BarIndex(std::move(bars), active);
 }

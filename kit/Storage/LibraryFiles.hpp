@@ -31,7 +31,8 @@ bool isUsable(const std::vector<Bar>& bars, const Bar& bar);
 // out), for when
 // "bars.json" is missing, damaged, empty or cannot be read: "library.json"
 // first, named "Shortcuts", then the others in name order, each named after
-// its file; fresh ids, the first bar shown. With no such file: the standard
+// its file; ids made from the file names, the same at every start;
+// the first bar shown. With no such file: the standard
 // index.
 BarIndex indexFromFolder(const std::filesystem::path& folder);
 

@@ -40,6 +40,8 @@ struct LibraryStore::IndexLoad {
     std::unique_ptr<JSONStore<BarIndex>> store;
     // False when "bars.json" could not be read at all.
     bool writable = true;
+    // Why it could not be read, when not writable.
+    std::string error;
     // The index was rebuilt and is written after the delay.
     bool needsWrite = false;
     bool firstLaunch = false;
@@ -63,6 +65,7 @@ LibraryStore::IndexLoad LibraryStore::loadIndex(const SupportDirectory& director
     // still say which bars there are.
     out.index = LibraryFiles::indexFromFolder(directory.path());
     out.writable = result.kind != Kind::inaccessible;
+    if (!out.writable) out.error = result.error;
     out.needsWrite = out.writable;
     return out;
 }
@@ -110,6 +113,7 @@ LibraryStore::LibraryStore(std::unique_ptr<JSONStore<Library>> store, bool isTem
         firstLaunch_ = index->firstLaunch;
         barStore_ = std::move(index->store);
         indexWritable_ = index->writable;
+        if (!indexWritable_) indexHeldError_ = index->error;
         indexKeys_.unknownKeys = index->index.unknownKeys;
         indexKeys_.unknownBarKeys = index->index.unknownBarKeys;
         if (index->needsWrite) barStore_->save(index->index);

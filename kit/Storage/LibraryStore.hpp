@@ -36,6 +36,14 @@
 // could not be read at all, or whose name is not the system's, stays held
 // until another bar is shown.
 //
+// The hold on the bar index: when "bars.json" is there but cannot be read
+// at all (over the size cap, unreadable, a folder, a named pipe, a link to a
+// device), the bars are found from the library files in the folder, the
+// file is never written, and the index is not changed: adding, renaming,
+// reordering and removing bars are refused (false, nothing changed), so
+// nothing is shown as done that a restart would lose. Showing another bar
+// works for this run.
+//
 // Observation: each observed property has a signal. Setting a whole value
 // equal to the current one notifies nobody; changes made in place in bars,
 // sessions or editRequest notify every time.
@@ -139,6 +147,10 @@ public:
     bool isTemporary() const { return isTemporary_; }
     // The loaded file did not read and its hold has not been released.
     bool isHeldAfterCorruption() const { return loadState().isUnreadable() && !released_; }
+    // "bars.json" is there but could not be read: the index is held (above).
+    bool isIndexHeld() const { return indexHeldError_.has_value(); }
+    // Why it could not be read, for a person; absent when not held.
+    const std::optional<std::string>& indexHeldError() const { return indexHeldError_; }
     // Neither "bars.json" nor "presets.json" was in the folder when the
     // store was made (false without a folder).
     bool isFirstLaunch() const { return firstLaunch_; }
@@ -222,17 +234,20 @@ public:
     // Shows another bar: ends a preview, flushes, and loads its file.
     void activate(ID<Bar> bar);
     // Appends a bar with a new file name; its file is made by its first
-    // write. Absent without a folder.
+    // write. Absent without a folder or while the index is held.
     std::optional<ID<Bar>> addBar(std::string name);
-    // The name is kept exactly as given.
-    void renameBar(ID<Bar> bar, std::string name);
-    // Reorders the bars as moveOffsets does (a destination below 0 is 0).
-    void moveBars(const std::set<std::size_t>& fromOffsets, std::int64_t toOffset);
+    // The name is kept exactly as given. False when nothing was renamed:
+    // no such bar, or the index is held.
+    bool renameBar(ID<Bar> bar, std::string name);
+    // Reorders the bars as moveOffsets does (a destination below 0 is 0);
+    // false while the index is held.
+    bool moveBars(const std::set<std::size_t>& fromOffsets, std::int64_t toOffset);
     // Removes a bar and hands its file to trashFile (deleted when that is
     // unset or fails: a file left behind would fill the next bar given its
     // name); the last bar always stays, and a shown bar is first replaced by
-    // the first (or second) bar.
-    void removeBar(ID<Bar> bar);
+    // the first (or second) bar. False when nothing was removed (also while
+    // the index is held).
+    bool removeBar(ID<Bar> bar);
     // Puts a removed bar's file where a slip can be undone (the desktop's
     // trash); true when the file went there.
     std::function<bool(const std::string& path)> trashFile;
@@ -337,6 +352,7 @@ private:
     std::unique_ptr<JSONStore<Library>> previewStore_;
     // False when the file could not be read at all: it is then never written.
     bool indexWritable_ = false;
+    std::optional<std::string> indexHeldError_;
     bool sessionsWritable_ = false;
     // The keys a newer version wrote into "bars.json" and "sessions.json"
     // that this build does not read, written back with every save.

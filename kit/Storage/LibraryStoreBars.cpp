@@ -240,8 +240,18 @@ void LibraryStore::activate(ID<Bar> bar) {
     saveIndex();
 }
 
+namespace {
+void refuseHeld(const char* change) {
+    Log::store().error(std::string("not ") + change + ": bars.json could not be read, and the bars are kept as they are");
+}
+} // namespace
+
 std::optional<ID<Bar>> LibraryStore::addBar(std::string name) {
     if (!directory_) return std::nullopt;
+    if (isIndexHeld()) {
+        refuseHeld("adding a bar");
+        return std::nullopt;
+    }
     ID<Bar> active = activeBarID().value_or(bars().empty() ? ID<Bar>::make() : bars().front().id);
     std::string file = BarIndex(bars(), active).unusedFileName();
     Bar bar(ID<Bar>::make(), std::move(name), std::move(file));
@@ -251,30 +261,44 @@ std::optional<ID<Bar>> LibraryStore::addBar(std::string name) {
     return id;
 }
 
-void LibraryStore::renameBar(ID<Bar> bar, std::string name) {
+bool LibraryStore::renameBar(ID<Bar> bar, std::string name) {
     auto found = std::find_if(bars().begin(), bars().end(), [&](const Bar& b) { return b.id == bar; });
-    if (found == bars().end()) return;
+    if (found == bars().end()) return false;
+    if (isIndexHeld()) {
+        refuseHeld("renaming a bar");
+        return false;
+    }
     auto index = static_cast<std::size_t>(found - bars().begin());
     bars_.update([&](std::vector<Bar>& list) { list[index].name = std::move(name); });
     saveIndex();
+    return true;
 }
 
-void LibraryStore::moveBars(const std::set<std::size_t>& fromOffsets, std::int64_t toOffset) {
+bool LibraryStore::moveBars(const std::set<std::size_t>& fromOffsets, std::int64_t toOffset) {
+    if (isIndexHeld()) {
+        refuseHeld("reordering the bars");
+        return false;
+    }
     std::vector<Bar> reordered = bars();
     moveOffsets(reordered, fromOffsets, static_cast<std::size_t>(std::max<std::int64_t>(toOffset, 0)));
     if (bars_.set(std::move(reordered))) saveIndex();
+    return true;
 }
 
-void LibraryStore::removeBar(ID<Bar> bar) {
-    if (!directory_ || bars().size() < 2) return;
+bool LibraryStore::removeBar(ID<Bar> bar) {
+    if (!directory_ || bars().size() < 2) return false;
     auto found = std::find_if(bars().begin(), bars().end(), [&](const Bar& b) { return b.id == bar; });
-    if (found == bars().end()) return;
+    if (found == bars().end()) return false;
+    if (isIndexHeld()) {
+        refuseHeld("removing a bar");
+        return false;
+    }
     auto index = static_cast<std::size_t>(found - bars().begin());
     if (isActive(bar)) {
         activate(bars()[index == 0 ? 1 : 0].id);
         // Two bars with one id (an index written by hand): the shown bar
         // never goes.
-        if (isActive(bar)) return;
+        if (isActive(bar)) return false;
     }
     Bar removed = bars()[index];
     // Only a file that no other bar lists, with a name the store makes.
@@ -292,6 +316,7 @@ void LibraryStore::removeBar(ID<Bar> bar) {
     }
     keptBars_.erase(removed.file);
     saveIndex();
+    return true;
 }
 
 } // namespace vellquin

@@ -228,7 +228,7 @@ TEST_F(ServerProcess, OversizedLinesAreRefusedWithBoundedMemory) {
                         R"({"id":3,"method":"ping"})" + "\n";
     McpProcess::Finished finished = run(input);
     EXPECT_EQ(finished.out,
-              R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+              R"({"error":{"code":-32700,"message":"Parse error: the line is longer than 16 MB"},"id":null,"jsonrpc":"2.0"})"
               "\n" +
                   toolError("2", "Vellquin's answer was larger than 64 MB, so it could not be passed on.") +
                   R"({"id":3,"jsonrpc":"2.0","result":{}})"

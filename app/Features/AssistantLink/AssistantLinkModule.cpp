@@ -6,6 +6,8 @@
 #include "Storage/LibraryStore.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
 
+#include <thread>
+
 namespace vellquin {
 
 AssistantLinkModule::AssistantLinkModule(Executor& executor, AppSettings& settings, LibraryStore& store)
@@ -17,6 +19,10 @@ AssistantLinkModule::AssistantLinkModule(Executor& executor, AppSettings& settin
       toolWorker_(std::make_unique<SerialQueue>("tool calls")) {}
 
 AssistantLinkModule::~AssistantLinkModule() {
+    {
+        std::lock_guard<std::mutex> held(handback_->lock);
+        handback_->closed = true;
+    }
     life_.end();
     toolWorker_.reset();
 }
@@ -51,6 +57,15 @@ void AssistantLinkModule::wire() {
         return module && module->reach ? module->reach(path) : std::nullopt;
     };
     toolService_->reach = reaching;
+    toolService_->scanApps = [handback = handback_, alive = life_.token(),
+                              executor = &executor_](std::function<void(InstalledApps::Scan)> then) {
+        std::thread([handback, alive, executor, then = std::move(then)]() mutable {
+            InstalledApps::Scan scan = InstalledApps::scan();
+            std::lock_guard<std::mutex> held(handback->lock);
+            if (handback->closed) return;
+            executor->post(alive, [then = std::move(then), scan = std::move(scan)]() mutable { then(std::move(scan)); });
+        }).detach();
+    };
     // A write call's proposal is read and reviewed on the module's worker;
     // the rest of the call goes on on the main thread while the module lives.
     toolService_->offMain = [weak](std::function<void()> work, std::function<void()> then) {
@@ -93,7 +108,8 @@ void AssistantLinkModule::wire() {
     // A failure is the opener's to show.
     toolService_->openShortcut = [weak](const Shortcut& shortcut, ID<Bar>) {
         auto module = weak.lock();
-        return module && module->openShortcut && module->openShortcut(shortcut);
+        if (!module || !module->openShortcut) return std::optional<std::string>("");
+        return module->openShortcut(shortcut);
     };
 }
 
@@ -137,6 +153,8 @@ void AssistantLinkModule::respond(std::string_view line, ToolSocket::Completion 
 void AssistantLinkModule::start() {
     if (started_) return;
     started_ = true;
+    // Ready by the first call, read off the main loop.
+    toolService_->prepareApps();
     std::weak_ptr<AssistantLinkModule> weak = weak_from_this();
     settings_.changed().connect([weak](AppSettings::Key key) {
         if (key != AppSettings::Key::assistantsEnabled) return;

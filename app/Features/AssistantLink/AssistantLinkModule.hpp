@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,9 @@ public:
     Proposal::Reach reach;
     // Whether a bookmark a document carries is one of ours (unset: none is).
     Proposal::BookmarkVerifier verify;
-    // Opens a shortcut as a click on its icon would; true when it opened.
-    std::function<bool(const Shortcut&)> openShortcut;
+    // Opens a shortcut as a click on its icon would: nothing when it
+    // opened, else why not (empty: no reason known).
+    std::function<std::optional<std::string>(const Shortcut&)> openShortcut;
     // The Manager window, on a selection.
     std::function<void(std::string_view selection)> showManager;
     // Deletes an account an applied proposal removes, its pages and data
@@ -82,6 +84,14 @@ private:
     // Reads and reviews write calls' proposals; goes first, waiting for the
     // one it reviews.
     std::unique_ptr<SerialQueue> toolWorker_;
+    // What a scan thread of the installed apps hands its result back
+    // through. Such a thread is never joined (a desktop entry may hold it
+    // for good); it posts only while the module lives.
+    struct Handback {
+        std::mutex lock;
+        bool closed = false;
+    };
+    std::shared_ptr<Handback> handback_ = std::make_shared<Handback>();
     Lifetime life_;
 };
 

@@ -5,8 +5,9 @@
 // order), and the default handlers of the AppAliases rows that stand for
 // one (the mail app, the file manager) that this desktop has.
 //
-// Scanned on the first call and kept for the life of the process: apps
-// installed later show after a restart. Main thread only.
+// Scanned on the first call, or handed a scan made elsewhere (adopt), and
+// kept for the life of the process: apps installed later show after a
+// restart. scan() may run on any thread; the rest is main thread only.
 
 #include "Links/AppAliases.hpp"
 #include "Tools/Common/InstalledApp.hpp"
@@ -34,6 +35,8 @@ public:
     const std::vector<AppAliases::DefaultHandler>& defaultHandlers() { return cached().defaultHandlers; }
     // Whether the scan has run.
     bool isScanned() const { return cached_.has_value(); }
+    // Takes a scan made off the main thread.
+    void adopt(Scan scan) { cached_ = std::move(scan); }
 
     // The desktop's entries and handlers, arranged.
     static Scan scan();

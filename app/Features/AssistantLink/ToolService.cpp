@@ -64,15 +64,38 @@ ActionTools::Answer ToolService::perform(const ActionTools::Action& action) {
         return {true, "The panel is showing " + quotedName(action.bar().name) + "."};
     case ActionTools::Action::Kind::open: {
         const Shortcut& shortcut = *action.shortcut();
-        if (openShortcut(shortcut, action.bar().id)) return {true, "Opened " + quotedName(shortcut.name) + "."};
+        const std::optional<std::string> failure = openShortcut(shortcut, action.bar().id);
+        if (!failure) return {true, "Opened " + quotedName(shortcut.name) + "."};
+        // The opener's own sentence says what the person must do (a file to
+        // choose again under a replaced key, an app no longer installed).
+        if (!failure->empty()) return {false, *failure};
         return {false, quotedName(shortcut.name) + " could not be opened; what it points at may be missing."};
     }
     }
     return {false, {}};
 }
 
+void ToolService::prepareApps() {
+    if (!scanApps || installed_.isScanned() || scanningApps_) return;
+    scanningApps_ = true;
+    scanApps([this](InstalledApps::Scan scan) {
+        scanningApps_ = false;
+        installed_.adopt(std::move(scan));
+        std::vector<std::function<void()>> waiting = std::move(awaitingApps_);
+        awaitingApps_.clear();
+        for (std::function<void()>& run : waiting) run();
+    });
+}
+
 void ToolService::call(const std::string& name, const ToolProtocol::Arguments& arguments, const std::string& source,
                        Completion completion) {
+    if (scanApps && !installed_.isScanned()) {
+        awaitingApps_.push_back([this, name, arguments, source, completion = std::move(completion)]() mutable {
+            call(name, arguments, source, std::move(completion));
+        });
+        prepareApps();
+        return;
+    }
     if (isOneOf(ReadTools::names(), name)) {
         try {
             const std::shared_ptr<const AnswerCache::Answer> answer = ReadTools::answer(name, arguments, context());

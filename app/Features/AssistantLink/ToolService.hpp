@@ -58,8 +58,10 @@ public:
     std::function<void(Proposal, Decide)> onProposal = [](Proposal, Decide) {};
     Proposal::Reach reach = [](const std::string&) { return std::optional<Bookmark>(); };
     std::function<bool()> allowsWrites = [] { return true; };
-    // Opens a shortcut as a click on its icon would; true when it opened.
-    std::function<bool(const Shortcut&, ID<Bar>)> openShortcut = [](const Shortcut&, ID<Bar>) { return false; };
+    // Opens a shortcut as a click on its icon would: nothing when it
+    // opened, else why not in a sentence (empty: no reason known).
+    std::function<std::optional<std::string>(const Shortcut&, ID<Bar>)> openShortcut =
+        [](const Shortcut&, ID<Bar>) { return std::optional<std::string>(""); };
     // Runs work off the main thread, then then on it; dropping then when
     // the service is gone. Unset: both at once.
     std::function<void(std::function<void()> work, std::function<void()> then)> offMain;
@@ -69,6 +71,10 @@ public:
     Timer timer;
     // The app's version as the tools report it.
     std::string appVersion;
+    // Scans the installed apps off the main thread and hands the scan back
+    // on it: desktop entries are never read on the main loop. Calls that
+    // come first wait for it. Unset: the scan runs where it is first needed.
+    std::function<void(std::function<void(InstalledApps::Scan)> then)> scanApps;
 
     // Serves one call; the completion runs exactly once, on the main thread.
     void call(const std::string& name, const ToolProtocol::Arguments& arguments, const std::string& source,
@@ -86,6 +92,8 @@ public:
     ActionTools::Answer perform(const ActionTools::Action& action);
 
     InstalledApps& installedApps() { return installed_; }
+    // Starts the installed apps' scan through scanApps, once.
+    void prepareApps();
 
 private:
     void callWrite(const std::string& name, const ToolProtocol::Arguments& arguments, const std::string& source,
@@ -98,6 +106,9 @@ private:
     std::function<BrowsingDefaults()> browsing_;
     InstalledApps installed_;
     std::optional<std::vector<IconEntry>> iconEntries_;
+    // Calls that came before the installed apps' scan, in order.
+    std::vector<std::function<void()>> awaitingApps_;
+    bool scanningApps_ = false;
     // Long read answers kept across calls while the library is unchanged.
     std::shared_ptr<AnswerCache> answers_ = std::make_shared<AnswerCache>();
 };

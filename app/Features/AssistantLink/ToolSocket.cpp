@@ -174,7 +174,7 @@ void serve(std::shared_ptr<ToolSocket::Shared> shared, int fd) {
     }
     if (std::optional<LineBuffer::Failure> failure = buffer.failure()) {
         writeAll(fd, *failure == LineBuffer::Failure::lineTooLong
-                         ? ToolProtocol::error(nullptr, ToolProtocol::parseErrorCode, ToolProtocol::parseErrorMessage)
+                         ? ToolProtocol::error(nullptr, ToolProtocol::parseErrorCode, ToolProtocol::tooLongMessage)
                          : ToolProtocol::busy());
     }
     // Counted out and given back before the peer can see the end, so what

@@ -210,7 +210,15 @@ void ManagerSidebar::rebuild() {
     const std::optional<ID<Bar>>& showing = store_.activeBarID();
     marked_ = showing;
     for (const Bar& bar : store_.bars()) addBarRow(bar, showing && *showing == bar.id);
-    addNewButton("New Bar", &ManagerSidebar::newBar);
+    // The store refuses every change of a held list of bars; the person is
+    // told why in place of the button that would make one.
+    if (store_.isIndexHeld()) {
+        addNote(store_.indexHeldError().value_or("") +
+                " Until it can be read, bars can\u2019t be added, renamed, reordered or deleted, and Vellquin keeps "
+                "the file as it is. Shortcuts on the bars can still be changed.");
+    } else {
+        addNewButton("New Bar", &ManagerSidebar::newBar);
+    }
 
     addHeader("Sessions");
     for (const Session& session : store_.sessions()) addSessionRow(session);
@@ -332,6 +340,25 @@ void ManagerSidebar::addHeader(const std::string& title) {
     label->set_margin_top(10);
     row.set_child(*label);
     // A heading is read, never stopped at or lit.
+    row.set_focusable(false);
+    row.set_can_focus(false);
+    row.set_can_target(false);
+    row.add_css_class("manager-heading");
+}
+
+void ManagerSidebar::addNote(const std::string& text) {
+    Row& row = addRow(std::nullopt);
+    auto* label = plainLabel(text);
+    label->set_ellipsize(Pango::EllipsizeMode::NONE);
+    label->set_wrap(true);
+    label->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+    label->set_max_width_chars(24);
+    label->add_css_class("dim-label");
+    label->set_margin_top(4);
+    label->set_margin_bottom(4);
+    row.set_child(*label);
+    // Read with the rows around it, never stopped at or picked.
+    AccessibleNames::name(row, text);
     row.set_focusable(false);
     row.set_can_focus(false);
     row.set_can_target(false);
@@ -566,7 +593,8 @@ void ManagerSidebar::followRoute() {
 
 std::vector<SidebarRules::MenuEntry> ManagerSidebar::menuFor(ID<Bar> bar) const {
     const std::optional<ID<Bar>>& showing = store_.activeBarID();
-    return SidebarRules::barMenu(showing && *showing == bar, store_.bars().size(), static_cast<bool>(exportBar));
+    return SidebarRules::barMenu(showing && *showing == bar, store_.bars().size(), static_cast<bool>(exportBar),
+                                 store_.isIndexHeld());
 }
 
 void ManagerSidebar::showMenu(ID<Bar> bar, Gtk::Widget& row, double x, double y) {

@@ -91,6 +91,8 @@ private:
     // The context menu of the bar or account row the keyboard is on.
     bool openMenuOfFocusedRow();
     void addHeader(const std::string& title);
+    // A line that says something about the rows above it.
+    void addNote(const std::string& text);
     Row& addRow(std::optional<ManagerSelection> value);
     void addSettingsRow(const ManagerSelection& value, const std::string& title, const std::string& symbol);
     void addReviewRow();

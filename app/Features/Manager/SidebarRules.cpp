@@ -38,16 +38,16 @@ void RenameField::commit() {
     if (!name.empty() && rename) rename(name);
 }
 
-std::vector<MenuEntry> barMenu(bool isShowing, std::size_t barCount, bool canExport) {
+std::vector<MenuEntry> barMenu(bool isShowing, std::size_t barCount, bool canExport, bool indexHeld) {
     std::vector<MenuEntry> entries{
         {"Switch to This Bar", MenuEntry::Action::switchTo, !isShowing, false},
-        {"Rename", MenuEntry::Action::rename, true, false},
+        {"Rename", MenuEntry::Action::rename, !indexHeld, false},
         {},
         {"Export Bar\u2026", MenuEntry::Action::exportBar, canExport, false},
     };
     if (barCount > 1) {
         entries.push_back({});
-        entries.push_back({"Delete", MenuEntry::Action::remove, true, true});
+        entries.push_back({"Delete", MenuEntry::Action::remove, !indexHeld, true});
     }
     return entries;
 }

@@ -60,6 +60,8 @@ struct MenuEntry {
 };
 // "Switch to This Bar" (off for the showing bar), "Rename", a divider,
 // "Export Bar…", and with more than one bar a divider and "Delete".
-std::vector<MenuEntry> barMenu(bool isShowing, std::size_t barCount, bool canExport);
+// indexHeld: the list of bars could not be read, so Rename and Delete are
+// off (the store would refuse them).
+std::vector<MenuEntry> barMenu(bool isShowing, std::size_t barCount, bool canExport, bool indexHeld = false);
 
 } // namespace vellquin::SidebarRules

@@ -97,6 +97,17 @@ Opener::Outcome Opener::openAddress(const URLTarget& target, const Shortcut& sho
     return openInBrowser(target.url, resolved.browserBundleID, shortcut);
 }
 
+namespace {
+
+// A bookmark signed with a key that was damaged and replaced can never
+// verify again: the item has to be chosen again.
+std::string keyReplacedSentence(const Shortcut& shortcut, const char* kind) {
+    return shortcut.name + " can\u2019t be opened because Vellquin\u2019s key for files and folders was damaged and "
+                           "has been replaced. Choose the " + kind + " again.";
+}
+
+} // namespace
+
 Opener::Outcome Opener::openApp(const AppTarget& app, const Shortcut& shortcut) {
     if (auto location = workspace_->urlForApplication(app.bundleID)) {
         launch(*location, nullptr, shortcut);
@@ -104,7 +115,9 @@ Opener::Outcome Opener::openApp(const AppTarget& app, const Shortcut& shortcut) 
     }
     const std::string gone = shortcut.name + " is not installed any more.";
     if (!app.bookmark) return Outcome::failed(gone);
-    auto path = locate(*app.bookmark, shortcut);
+    bool unverified = false;
+    auto path = locate(*app.bookmark, shortcut, &unverified);
+    if (!path && unverified && bookmarks_.keyReplaced()) return Outcome::failed(keyReplacedSentence(shortcut, "app"));
     if (!path) return Outcome::failed(gone);
     launch(*path, std::make_shared<BookmarkAccess::Hold>(*path), shortcut);
     return Outcome::opened();
@@ -124,9 +137,7 @@ Opener::Outcome Opener::openFile(const FileTarget& file, const Shortcut& shortcu
     if (!item) {
         if (unverified && bookmarks_.keyReplaced()) {
             const bool folder = shortcut.target.kind() == Target::Kind::folder;
-            return Outcome::failed(shortcut.name + " can’t be opened because Vellquin’s key for files and "
-                                                   "folders was damaged and has been replaced. Choose the " +
-                                   (folder ? "folder" : "file") + " again.");
+            return Outcome::failed(keyReplacedSentence(shortcut, folder ? "folder" : "file"));
         }
         return Outcome::failed(shortcut.name +
                                " cannot be found. It may have been deleted, or be on a disk that is not connected.");

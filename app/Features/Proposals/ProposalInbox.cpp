@@ -270,8 +270,10 @@ LibrarySnapshot ProposalInbox::snapshot(LibraryStore& store) {
         counts.emplace(bar.id, shared.shortcutCount);
         libraries.emplace(bar.id, std::move(shared.library));
     }
-    return LibrarySnapshot::sharing(store.bars(), store.activeBarID(), std::move(libraries), store.sessions(),
-                                    std::move(counts));
+    LibrarySnapshot made = LibrarySnapshot::sharing(store.bars(), store.activeBarID(), std::move(libraries),
+                                                    store.sessions(), std::move(counts));
+    made.barIndexHeld = store.isIndexHeld();
+    return made;
 }
 
 void ProposalInbox::refresh(LibraryStore& store) {

@@ -89,7 +89,10 @@ bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
             logNotWritten("the name of bar \u201C" + rename.from + "\u201D", Refusal::unknownBar);
             continue;
         }
-        store.renameBar(rename.id, rename.to);
+        if (!store.renameBar(rename.id, rename.to)) {
+            rename.verdict = Verdict::refused(Refusal::barIndexHeld);
+            logNotWritten("the name of bar \u201C" + rename.from + "\u201D", Refusal::barIndexHeld);
+        }
     }
 
     for (MoveReview& move : applied.moves) {
@@ -152,7 +155,9 @@ bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
         if (removal.verdict.kind() != Verdict::Kind::removed) continue;
         store.removeBar(removal.id);
         if (hasBar(store, removal.id)) {
-            const Refusal why = store.bars().size() < 2 ? Refusal::lastBar : Refusal::unknownBar;
+            const Refusal why = store.isIndexHeld()       ? Refusal::barIndexHeld
+                                : store.bars().size() < 2 ? Refusal::lastBar
+                                                          : Refusal::unknownBar;
             removal.verdict = Verdict::refused(why);
             logNotWritten("the removal of bar \u201C" + removal.name + "\u201D", why);
         }

@@ -13,6 +13,10 @@ std::string describe(ToolError::Kind kind, const std::string& text) {
         return "The bar \u201C" + text +
                "\u201D could not be read: its file is damaged or could not be opened, so nothing on it can be listed "
                "or changed. Vellquin keeps the file as it is and its Manager shows the person what to do.";
+    case ToolError::Kind::barIndexHeld:
+        return "Vellquin\u2019s list of bars could not be read, so no bar can be added, renamed, reordered or "
+               "removed until the person has dealt with the file; Vellquin keeps it and the bars as they are, and "
+               "its Manager shows the person what to do. Shortcuts on the bars that read can still be changed.";
     case ToolError::Kind::unknownShortcut: return "There is no shortcut with the id " + text + " on that bar.";
     case ToolError::Kind::unknownSession:
         return "There is no account \u201C" + text + "\u201D. list_sessions says which there are.";

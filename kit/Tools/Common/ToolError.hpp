@@ -9,7 +9,16 @@ namespace vellquin {
 
 class ToolError : public std::exception {
 public:
-    enum class Kind { unknownTool, badArguments, unknownBar, unreadableBar, unknownShortcut, unknownSession, writesOff };
+    enum class Kind {
+        unknownTool,
+        badArguments,
+        unknownBar,
+        unreadableBar,
+        barIndexHeld,
+        unknownShortcut,
+        unknownSession,
+        writesOff
+    };
 
     static ToolError unknownTool(std::string text) { return ToolError(Kind::unknownTool, std::move(text)); }
     static ToolError badArguments(std::string text) { return ToolError(Kind::badArguments, std::move(text)); }
@@ -18,6 +27,9 @@ public:
     // name. Nothing on it can be listed or changed until the person has
     // dealt with the file.
     static ToolError unreadableBar(std::string text) { return ToolError(Kind::unreadableBar, std::move(text)); }
+    // The list of bars could not be read: bars cannot be added, renamed or
+    // removed until the person has dealt with it.
+    static ToolError barIndexHeld() { return ToolError(Kind::barIndexHeld, {}); }
     static ToolError unknownShortcut(std::string text) { return ToolError(Kind::unknownShortcut, std::move(text)); }
     static ToolError unknownSession(std::string text) { return ToolError(Kind::unknownSession, std::move(text)); }
     static ToolError writesOff() { return ToolError(Kind::writesOff, {}); }

@@ -80,6 +80,7 @@ std::string callReply(const Json& id, const ToolOutcome& outcome) {
     return out;
 }
 
+// Absent or null: none. Anything else must be an object (checked first).
 Arguments argumentsOf(const Json& params) {
     auto arguments = params.find("arguments");
     if (arguments == params.end() || !arguments->is_object()) return std::nullopt;
@@ -165,6 +166,9 @@ void respond(std::string_view line, const std::string& version, const ToolList& 
 
     auto idMember = request->find("id");
     const bool hasID = idMember != request->end();
+    if (hasID && !idMember->is_string() && !idMember->is_number() && !idMember->is_null()) {
+        return completion(error(nullptr, invalidRequestCode, invalidIDMessage));
+    }
     Json id = hasID ? *idMember : Json(nullptr);
 
     auto methodMember = request->find("method");
@@ -189,6 +193,10 @@ void respond(std::string_view line, const std::string& version, const ToolList& 
     auto toolName = params.find("name");
     if (toolName == params.end() || !toolName->is_string()) {
         return completion(error(id, invalidParamsCode, invalidParamsMessage));
+    }
+    if (auto arguments = params.find("arguments");
+        arguments != params.end() && !arguments->is_object() && !arguments->is_null()) {
+        return completion(error(id, invalidParamsCode, invalidArgumentsMessage));
     }
     // done may be called on another thread, after respond has returned; it
     // owns what it needs. A runner that throws before calling done fails the

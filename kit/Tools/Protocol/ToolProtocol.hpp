@@ -36,6 +36,11 @@ inline constexpr std::string_view parseErrorMessage = "Parse error: not a JSON o
 inline constexpr std::string_view invalidRequestMessage = "Invalid request: no method";
 inline constexpr std::string_view methodNotFoundPrefix = "Method not found: ";
 inline constexpr std::string_view invalidParamsMessage = "Invalid params: no tool name";
+// A request's id is a string, a number or null; anything else is no request.
+inline constexpr std::string_view invalidIDMessage = "Invalid request: the id must be a string, a number or null";
+inline constexpr std::string_view invalidArgumentsMessage = "Invalid params: the arguments must be an object";
+// A request line over maxRequestBytes: never read, so it has no id.
+inline constexpr std::string_view tooLongMessage = "Parse error: the line is longer than 16 MB";
 // The app's answer, with a null id, to a connection it turns away because
 // it serves as many as it can; written before the connection closes.
 inline constexpr int busyCode = -32000;

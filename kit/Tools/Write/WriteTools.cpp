@@ -33,7 +33,7 @@ Builder withoutContext(Proposal (*build)(const Record&)) {
 Proposal document(const ToolProtocol::Arguments& arguments, const ToolContext&) {
     const std::string bytes = arguments && !arguments->empty() ? *arguments : std::string("{}");
     try {
-        return Proposal::decode(bytes);
+        return Proposal::decode(bytes, true);
     } catch (const std::exception& error) {
         ToolArguments::refuse(error);
     }
@@ -69,6 +69,9 @@ Reviewed review(const std::string& name, const ToolProtocol::Arguments& argument
                 const std::string& source) {
     const auto builder = builders().find(name);
     if (builder == builders().end()) throw ToolError::unknownTool(name);
+    if (context.snapshot.barIndexHeld && (name == "add_bar" || name == "rename_bar" || name == "remove_bar")) {
+        throw ToolError::barIndexHeld();
+    }
     Proposal proposal = builder->second(arguments, context);
     proposal.source = source;
     ProposalReview review = proposal.review(context.snapshot, context.reach, [](const Bookmark&) { return false; });

@@ -18,6 +18,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 
 using namespace vellquin::testing;
@@ -35,6 +36,15 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
         if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = *readText(entry.path());
     }
     return files;
+}
+
+// One tool call over the app's assistant socket; its reply line as JSON
+// (discarded when it does not read).
+nlohmann::json callTool(const fs::path& socketPath, const std::string& tool, const std::string& arguments) {
+    const std::string reply =
+        askTheApp(socketPath, R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + tool +
+                                  R"(","arguments":)" + arguments + "}}");
+    return nlohmann::json::parse(reply, nullptr, false);
 }
 
 class AppProcessTest : public ::testing::Test {
@@ -222,6 +232,50 @@ TEST_F(AppProcessTest, ANamedPipeInPlaceOfAnyFileReadAtStartHangsNothing) {
     }
 }
 
+// GIO's index would open the pipe and wait for a writer, on whichever
+// thread asked: the installed apps' scan at a tool call, an app
+// shortcut's icon at start. The app answers and a signal ends it at once.
+TEST_F(AppProcessTest, ANamedPipeAmongTheDesktopsEntriesHangsNeitherACallNorTheQuit) {
+    const char* pipes[] = {"data/applications/anything.desktop", "data/applications/sub/nested.desktop",
+                           "config/mimeapps.list"};
+    const std::string app = "00000000-0000-4000-8000-0000000000a1";
+    for (const char* pipe : pipes) {
+        SCOPED_TRACE(pipe);
+        TemporaryFolder own;
+        const fs::path data = own / "data" / "Vellquin";
+        fs::create_directories(data);
+        writeText(data / "library.json",
+                  R"({ "schemaVersion" : 1, "shortcuts" : [ { "id" : ")" + app +
+                      R"(", "name" : "Calculator", "target" : { "kind" : "app", "bundleID" : "org.gnome.Calculator" } } ] })");
+        fs::create_directories(own / "config" / "Vellquin");
+        writeText(own / "config" / "Vellquin" / "settings.json",
+                  R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true } })");
+        const fs::path path = own / pipe;
+        fs::create_directories(path.parent_path());
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        const fs::path runtime = own / "run";
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+
+        AppProcess running(VELLQUIN_APP_PATH, own.path(), own / "pipe.log", {},
+                           {"XDG_RUNTIME_DIR=" + runtime.string()});
+        ASSERT_TRUE(running.waitForLog(started)) << running.log();
+        ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << running.log();
+        const nlohmann::json answered = callTool(socketPath, "list_bars", "{}");
+        ASSERT_TRUE(answered.contains("result")) << answered.dump() << running.log();
+        EXPECT_NE(answered["result"]["isError"], true) << answered.dump();
+        EXPECT_NE(running.log().find(path.string() + " is not a regular file"), std::string::npos) << running.log();
+
+        // A clean quit: not the forced end QuitSignals keeps for a loop that
+        // does not answer.
+        running.signal(SIGTERM);
+        EXPECT_EQ(running.waitForExit(std::chrono::seconds(5)), 0) << running.log();
+        EXPECT_EQ(running.log().find("quitting at once"), std::string::npos) << running.log();
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(path)));
+    }
+}
+
 TEST_F(AppProcessTest, QuittingOnASignalWritesAPendingEdit) {
     runOnce("setup");
     const fs::path library = home / "data" / "Vellquin" / "library.json";
@@ -257,6 +311,42 @@ TEST_F(AppProcessTest, AFileInThePlaceOfTheDataFolderIsSetAsideAndSaid) {
     EXPECT_EQ(modeOf(home / "data" / "Vellquin"), 0700);
 }
 
+TEST_F(AppProcessTest, AnythingInThePlaceOfTheSettingsFolderIsSetAsideAndSaidOnce) {
+    const fs::path config = home / "config" / "Vellquin";
+    for (bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a file");
+        // A first start each time, which writes its settings.
+        fs::remove_all(home / "config");
+        fs::remove_all(home / "data");
+        fs::create_directories(config.parent_path());
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0);
+        } else {
+            writeText(config, "a file in the way");
+        }
+        const std::string name = pipe ? "settings-pipe" : "settings-file";
+        AppProcess app(VELLQUIN_APP_PATH, home.path(), log(name));
+        ASSERT_TRUE(app.waitForLog(started)) << app.log();
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(), 0) << app.log();
+        const std::string lines = app.log();
+        const std::string said = "settings folder: Something that was not a folder Vellquin could use";
+        const std::size_t first = lines.find(said);
+        EXPECT_NE(first, std::string::npos) << lines;
+        EXPECT_EQ(lines.find(said, first + 1), std::string::npos) << lines;
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(config)));
+        EXPECT_EQ(modeOf(config), 0700);
+        if (pipe) {
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(home / "config" / "Vellquin.corrupt")));
+        } else {
+            EXPECT_EQ(readText(home / "config" / "Vellquin.corrupt"), "a file in the way");
+        }
+        // Settings are kept in the fresh folder.
+        EXPECT_TRUE(fs::is_regular_file(config / "settings.json")) << lines;
+        EXPECT_EQ(lines.find("settings.json couldn"), std::string::npos) << lines;
+    }
+}
+
 // One request line to the app's assistant socket; its reply line.
 TEST_F(AppProcessTest, ADamagedBarIsHeldThroughAnAssistantsEditAndAQuit) {
     const fs::path data = home / "data" / "Vellquin";
@@ -282,10 +372,7 @@ TEST_F(AppProcessTest, ADamagedBarIsHeldThroughAnAssistantsEditAndAQuit) {
     ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
 
     auto call = [&](const std::string& tool, const std::string& arguments) {
-        const std::string reply = askTheApp(
-            socketPath, R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + tool +
-                            R"(","arguments":)" + arguments + "}}");
-        return nlohmann::json::parse(reply, nullptr, false);
+        return callTool(socketPath, tool, arguments);
     };
     const nlohmann::json added =
         call("add_shortcuts", R"({"shortcuts":[{"name":"Docs","target":{"kind":"url","url":"https://docs.example"}}]})");
@@ -308,6 +395,57 @@ TEST_F(AppProcessTest, ADamagedBarIsHeldThroughAnAssistantsEditAndAQuit) {
     const std::size_t first = lines.find(said);
     EXPECT_NE(first, std::string::npos) << lines;
     EXPECT_EQ(lines.find(said, first + 1), std::string::npos) << lines;
+}
+
+// A list of bars that cannot be read: an assistant's new bar and rename
+// are refused, not shown as applied, and the next start shows the bars as
+// they were, under the same ids.
+TEST_F(AppProcessTest, AnUnreadableListOfBarsRefusesBarChangesAndKeepsTheBars) {
+    const fs::path data = home / "data" / "Vellquin";
+    fs::create_directories(data);
+    writeText(data / "library.json", R"({ "schemaVersion" : 1, "shortcuts" : [ ] })");
+    writeText(data / "library-2c252aa3.json", R"({ "schemaVersion" : 1, "shortcuts" : [ ] })");
+    ASSERT_EQ(::mkfifo((data / "bars.json").c_str(), 0600), 0);
+    fs::create_directories(home / "config" / "Vellquin");
+    writeText(home / "config" / "Vellquin" / "settings.json",
+              R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true } })");
+    const fs::path runtime = home / "run";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+
+    std::optional<nlohmann::json> first;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        AppProcess app(VELLQUIN_APP_PATH, home.path(), log("held-" + std::to_string(start)), {},
+                       {"XDG_RUNTIME_DIR=" + runtime.string()});
+        ASSERT_TRUE(app.waitForLog(started)) << app.log();
+        ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
+        auto call = [&](const std::string& tool, const std::string& arguments) {
+            return callTool(socketPath, tool, arguments);
+        };
+        const nlohmann::json listed = call("list_bars", "{}");
+        ASSERT_TRUE(listed.contains("result")) << listed.dump();
+        const nlohmann::json bars = nlohmann::json::parse(std::string(listed["result"]["content"][0]["text"]))["bars"];
+        ASSERT_EQ(bars.size(), 2u) << bars.dump();
+        if (!first) first = bars;
+        EXPECT_EQ(bars, *first);
+
+        for (const auto& [tool, arguments] :
+             {std::pair<std::string, std::string>{"add_bar", R"({"name":"Garden"})"},
+              {"rename_bar", R"({"bar":"library-2c252aa3.json","name":"Work"})"}}) {
+            SCOPED_TRACE(tool);
+            const nlohmann::json answered = call(tool, arguments);
+            ASSERT_TRUE(answered.contains("result")) << answered.dump();
+            EXPECT_EQ(answered["result"]["isError"], true) << answered.dump();
+            const std::string text = answered["result"]["content"][0]["text"];
+            EXPECT_NE(text.find("list of bars could not be read"), std::string::npos) << text;
+        }
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(), 0) << app.log();
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(data / "bars.json")));
+        EXPECT_FALSE(fs::exists(data / "bars.json.corrupt"));
+    }
 }
 
 // Whether the process maps a file whose name holds `name`.

@@ -3,6 +3,9 @@
 #include "LibraryStoreFixture.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -248,4 +251,85 @@ TEST_F(LibraryStoreTest, OpeningTheFolderRemovesOnlyItsOwnTemporariesLeftByAKill
         EXPECT_TRUE(exists(name)) << name;
     }
     EXPECT_EQ(readText(folder / "outside"), "cut short");
+}
+
+// An index that cannot be read at all is never written, so the names and
+// ids it holds come back once it reads again; meanwhile nothing that would
+// change it is taken, so nothing is shown as done that a restart would lose.
+TEST_F(LibraryStoreTest, AnIndexThatCannotBeReadIsHeldAndKept) {
+    enum class Breakage { overCap, unreadable, folder, pipe, deviceLink };
+    const Breakage breakages[] = {Breakage::overCap, Breakage::unreadable, Breakage::folder, Breakage::pipe,
+                                  Breakage::deviceLink};
+    for (Breakage breakage : breakages) {
+        SCOPED_TRACE(static_cast<int>(breakage));
+        emptySupportFolder();
+        const BarIndex index = writeBars({{"Home", "library.json"}, {"Work", "library-0000000b.json"}});
+        write("library.json", Library(1, {appShortcut("onHome")}));
+        write("library-0000000b.json", Library(1, {appShortcut("onWork")}));
+        const std::string original = *readText(file("bars.json"));
+        switch (breakage) {
+        case Breakage::overCap: {
+            std::ofstream padded(file("bars.json"), std::ios::app);
+            padded << std::string((64u << 20) + 16, ' ');
+            break;
+        }
+        case Breakage::unreadable:
+            if (::geteuid() == 0) continue;
+            fs::permissions(file("bars.json"), fs::perms::none);
+            break;
+        case Breakage::folder:
+            fs::rename(file("bars.json"), file("kept.json"));
+            fs::create_directory(file("bars.json"));
+            break;
+        case Breakage::pipe:
+            fs::rename(file("bars.json"), file("kept.json"));
+            ASSERT_EQ(::mkfifo(file("bars.json").c_str(), 0600), 0);
+            break;
+        case Breakage::deviceLink:
+            fs::rename(file("bars.json"), file("kept.json"));
+            fs::create_symlink("/dev/zero", file("bars.json"));
+            break;
+        }
+        const auto before = fs::symlink_status(file("bars.json")).type();
+        const auto size = fs::is_regular_file(fs::symlink_status(file("bars.json"))) ? fs::file_size(file("bars.json")) : 0;
+
+        std::vector<ID<Bar>> ids;
+        for (int start = 0; start < 2; ++start) {
+            auto store = makeStore();
+            ASSERT_TRUE(store->isIndexHeld());
+            EXPECT_TRUE(store->indexHeldError().has_value() && !store->indexHeldError()->empty());
+            const std::vector<Bar> bars = store->bars();
+            ASSERT_EQ(bars.size(), 2u);
+            // The bars found from the files keep their ids from start to start.
+            std::vector<ID<Bar>> seen{bars[0].id, bars[1].id};
+            if (start == 0) ids = seen;
+            EXPECT_EQ(seen, ids);
+
+            EXPECT_EQ(store->addBar("New"), std::nullopt);
+            EXPECT_FALSE(store->renameBar(bars[1].id, "Renamed"));
+            EXPECT_FALSE(store->moveBars({0}, 2));
+            EXPECT_FALSE(store->removeBar(bars[1].id));
+            EXPECT_EQ(store->bars(), bars);
+            EXPECT_TRUE(exists("library-0000000b.json"));
+            // The bars' contents still take edits, and showing another bar works.
+            EXPECT_TRUE(store->mutate(bars[1].id, [](Library& library) { library.add(appShortcut("added")); }));
+            store->activate(bars[1].id);
+            store->flush();
+            advance(*store, 2);
+        }
+        EXPECT_EQ(fs::symlink_status(file("bars.json")).type(), before);
+        if (breakage == Breakage::overCap) {
+            EXPECT_EQ(fs::file_size(file("bars.json")), size);
+        }
+        if (breakage == Breakage::unreadable) {
+            fs::permissions(file("bars.json"), fs::perms::owner_read | fs::perms::owner_write);
+        }
+
+        // Once the file reads again, its names and ids are back.
+        fs::remove_all(file("bars.json"));
+        writeText(file("bars.json"), original);
+        auto mended = makeStore();
+        EXPECT_FALSE(mended->isIndexHeld());
+        EXPECT_EQ(mended->bars(), index.bars);
+    }
 }

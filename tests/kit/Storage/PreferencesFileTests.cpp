@@ -1,10 +1,14 @@
 #include "Storage/PreferencesFile.hpp"
+#include "Storage/SettingsFolder.hpp"
 #include "Support/Log.hpp"
 #include "Support/ManualExecutor.hpp"
 
 #include "TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <functional>
@@ -212,3 +216,58 @@ TEST_F(PreferencesFileTest, OpeningRemovesTheTemporariesOfWritesCutShortEarlier)
 }
 
 } // namespace
+
+// Whatever stands where the settings folder goes, a folder is there
+// afterwards that the settings are written to and read back from; what was
+// in the way is kept beside it and said once.
+TEST_F(PreferencesFileTest, AnythingInPlaceOfTheFolderIsSetAsideForAFreshOne) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool setAside;
+    };
+    const Row rows[] = {
+        {"nothing", [](const fs::path&) {}, false},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, false},
+        {"a link to a folder",
+         [](const fs::path& at) {
+             fs::create_directory(at.parent_path() / "elsewhere");
+             fs::create_directory_symlink("elsewhere", at);
+         },
+         false},
+        {"a file", [](const fs::path& at) { writeText(at, "in the way"); }, true},
+        {"a named pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, true},
+        {"a link to nothing", [](const fs::path& at) { fs::create_symlink("gone", at); }, true},
+        {"a folder it may not open",
+         [](const fs::path& at) {
+             fs::create_directory(at);
+             fs::permissions(at, fs::perms::none);
+         },
+         ::geteuid() != 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TemporaryFolder own;
+        const fs::path settings = own / "Vellquin" / "settings.json";
+        row.make(settings.parent_path());
+        const std::optional<std::string> said = SettingsFolder::prepare(settings);
+        EXPECT_EQ(said.has_value(), row.setAside) << said.value_or("");
+        if (row.setAside) {
+            EXPECT_NE(said->find((own / "Vellquin.corrupt").string()), std::string::npos) << *said;
+            EXPECT_TRUE(fs::exists(fs::symlink_status(own / "Vellquin.corrupt")));
+            // So the test's folder can be emptied.
+            if (fs::is_directory(fs::symlink_status(own / "Vellquin.corrupt"))) {
+                fs::permissions(own / "Vellquin.corrupt", fs::perms::owner_all);
+            }
+        }
+        {
+            PreferencesFile file(settings, executor);
+            EXPECT_TRUE(file.set("kept", true));
+        }
+        PreferencesFile again(settings, executor);
+        EXPECT_EQ(again.boolean("kept"), true);
+        // A second look finds the folder as it should be.
+        EXPECT_EQ(SettingsFolder::prepare(settings), std::nullopt);
+        if (fs::exists(settings.parent_path())) fs::permissions(settings.parent_path(), fs::perms::owner_all);
+    }
+}

@@ -102,17 +102,51 @@ TEST_F(ToolServiceTest, ActionTools) {
 
     std::vector<std::pair<std::string, ID<Bar>>> opened;
     bool opens = false;
-    service->openShortcut = [&](const Shortcut& shortcut, ID<Bar> bar) {
+    std::string why;
+    service->openShortcut = [&](const Shortcut& shortcut, ID<Bar> bar) -> std::optional<std::string> {
         opened.emplace_back(shortcut.name, bar);
-        return opens;
+        if (opens) return std::nullopt;
+        return why;
     };
     const std::string news = R"({"id":")" + id(10).uuid.text() + R"(","bar":"Home"})";
     EXPECT_EQ(answers[call("open_shortcut", news)][0].text,
               answer(false, "\u201CNews\u201D could not be opened; what it points at may be missing."));
+    // The opener's reason, when it gave one, is what the assistant hears.
+    why = "News can\u2019t be opened because Vellquin\u2019s key for files and folders was damaged and has been "
+          "replaced. Choose the file again.";
+    EXPECT_EQ(answers[call("open_shortcut", news)][0].text, answer(false, why));
     opens = true;
     EXPECT_EQ(answers[call("open_shortcut", news)][0].text, answer(true, "Opened \u201CNews\u201D."));
-    EXPECT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1], std::make_pair(std::string("News"), home.id));
+    EXPECT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2], std::make_pair(std::string("News"), home.id));
+}
+
+// The installed apps are scanned elsewhere; calls that come before the scan
+// wait for it and are answered in order once it is in, from that one scan.
+TEST_F(ToolServiceTest, CallsWaitForTheInstalledAppsScannedElsewhere) {
+    std::vector<std::function<void(InstalledApps::Scan)>> handBack;
+    service->installedApps() = InstalledApps([this] {
+        ++scans;
+        return InstalledApps::Scan{};
+    });
+    service->scanApps = [&](std::function<void(InstalledApps::Scan)> then) { handBack.push_back(std::move(then)); };
+    service->prepareApps();
+    const std::size_t first = call("find_apps", R"({"query":"calc"})");
+    const std::size_t second = call("list_bars");
+    ASSERT_EQ(handBack.size(), 1u);
+    EXPECT_TRUE(answers[first].empty());
+    EXPECT_TRUE(answers[second].empty());
+
+    handBack[0](InstalledApps::Scan{{InstalledApp("Calculator", "org.gnome.Calculator")}, {}});
+    ASSERT_EQ(answers[first].size(), 1u);
+    ASSERT_EQ(answers[second].size(), 1u);
+    EXPECT_NE(answers[first][0].text.find("org.gnome.Calculator"), std::string::npos) << answers[first][0].text;
+    EXPECT_FALSE(answers[second][0].isError);
+    // Later calls are answered at once, and nothing scanned on this thread.
+    EXPECT_EQ(answers[call("list_bars")].size(), 1u);
+    service->prepareApps();
+    EXPECT_EQ(handBack.size(), 1u);
+    EXPECT_EQ(scans, 0);
 }
 
 TEST_F(ToolServiceTest, AWriteWithoutWorkIsAnsweredAtOnce) {

@@ -310,7 +310,7 @@ TEST_F(ToolSocketTest, AnOversizeLineIsToldAndItsConnectionCloses) {
     limits.maxLineBytes = 16;
     ASSERT_TRUE(make(limits).start());
     const std::string refusal =
-        ToolProtocol::error(nullptr, ToolProtocol::parseErrorCode, ToolProtocol::parseErrorMessage);
+        ToolProtocol::error(nullptr, ToolProtocol::parseErrorCode, ToolProtocol::tooLongMessage);
 
     struct Row {
         const char* name;

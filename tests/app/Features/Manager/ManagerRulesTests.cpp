@@ -209,6 +209,10 @@ TEST(SidebarRules, BarMenu) {
     EXPECT_EQ(SidebarRules::barMenu(false, 2, true).back().action, Action::remove);
     // Without a way to write a document, the export is off.
     EXPECT_FALSE(SidebarRules::barMenu(false, 2, false)[3].isEnabled);
+    // While the list of bars is held, nothing that would change it is on.
+    EXPECT_EQ(describe(SidebarRules::barMenu(false, 2, true, true)),
+              (std::vector<std::string>{"Switch to This Bar", "Rename (off)", "--", "Export Bar\u2026", "--",
+                                        "Delete (off) (destructive)"}));
 }
 
 TEST(DrawerWidth, StoredAndDragged) {

@@ -233,19 +233,25 @@ TEST_F(OpenerTest, ABookmarkThatNoLongerVerifiesAfterTheKeyWasReplacedSaysSo) {
     auto file = fileShortcut("Budget", bookmarkOfAnotherInstall(path));
     Shortcut album(ID<Shortcut>(), "Photos", Target::folder(FileTarget(bookmarkOfAnotherInstall(photos))));
 
+    const std::string tool = item("tool.desktop");
+    auto app = appShortcut("Tool", "org.example.NotInstalled", bookmarkOfAnotherInstall(tool));
     struct Row {
         const char* name;
         bool keyReplaced;
         std::string budget;
         std::string photos;
+        std::string tool;
     };
     const Row rows[] = {
         {"the key was replaced", true,
          "Budget can\u2019t be opened because Vellquin\u2019s key for files and folders was damaged and has been "
          "replaced. Choose the file again.",
          "Photos can\u2019t be opened because Vellquin\u2019s key for files and folders was damaged and has been "
-         "replaced. Choose the folder again."},
-        {"the key was never replaced", false, std::string("Budget") + notFoundTail, std::string("Photos") + notFoundTail},
+         "replaced. Choose the folder again.",
+         "Tool can\u2019t be opened because Vellquin\u2019s key for files and folders was damaged and has been "
+         "replaced. Choose the app again."},
+        {"the key was never replaced", false, std::string("Budget") + notFoundTail, std::string("Photos") + notFoundTail,
+         "Tool is not installed any more."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -253,6 +259,7 @@ TEST_F(OpenerTest, ABookmarkThatNoLongerVerifiesAfterTheKeyWasReplacedSaysSo) {
         makeOpener(std::make_shared<ShortcutsEvents>());
         EXPECT_EQ(opener->open(file), Opener::Outcome::failed(row.budget));
         EXPECT_EQ(opener->open(album), Opener::Outcome::failed(row.photos));
+        EXPECT_EQ(opener->open(app), Opener::Outcome::failed(row.tool));
     }
     // A missing item is missing whatever happened to the key.
     auto gone = bookmarks.mint(item("Gone.txt"));

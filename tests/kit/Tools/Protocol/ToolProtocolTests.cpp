@@ -91,8 +91,20 @@ TEST(ToolProtocol, AnswersEveryLineAsTheProtocolSays) {
         {"string id comes back a string", R"({"id":"a/b","method":"ping"})",
          R"({"id":"a/b","jsonrpc":"2.0","result":{}})"
          "\n"},
-        {"object id comes back as read", R"({"id":{"z":1,"a":[true]},"method":"ping"})",
-         R"({"id":{"a":[true],"z":1},"jsonrpc":"2.0","result":{}})"
+        {"an object id is no request", R"({"id":{"z":1,"a":[true]},"method":"ping"})",
+         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string, a number or null"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"an array id is no request", R"({"id":[1],"method":"tools/call","params":{"name":"t"}})",
+         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string, a number or null"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"a true id is no request", R"({"id":true,"method":"ping"})",
+         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string, a number or null"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"string arguments are invalid params", R"({"id":8,"method":"tools/call","params":{"name":"t","arguments":"{}"}})",
+         R"({"error":{"code":-32602,"message":"Invalid params: the arguments must be an object"},"id":8,"jsonrpc":"2.0"})"
+         "\n"},
+        {"array arguments are invalid params", R"({"id":8,"method":"tools/call","params":{"name":"t","arguments":[1]}})",
+         R"({"error":{"code":-32602,"message":"Invalid params: the arguments must be an object"},"id":8,"jsonrpc":"2.0"})"
          "\n"},
         {"method names are case-sensitive", R"({"id":7,"method":"Initialize"})",
          R"({"error":{"code":-32601,"message":"Method not found: Initialize"},"id":7,"jsonrpc":"2.0"})"
@@ -141,8 +153,6 @@ TEST(ToolProtocol, ToolCallsPassNameAndArgumentsToTheRunner) {
         {"object arguments are written again", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"b":"x/y","a":1}}})",
          R"({"a":1,"b":"x/y"})"},
         {"empty object", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{}}})", "{}"},
-        {"array arguments give none", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":[1]}})", std::nullopt},
-        {"string arguments give none", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":"{}"}})", std::nullopt},
         {"null arguments give none", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":null}})", std::nullopt},
         {"absent arguments give none", R"({"id":1,"method":"tools/call","params":{"name":"t"}})", std::nullopt},
     };

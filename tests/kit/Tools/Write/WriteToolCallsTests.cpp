@@ -157,6 +157,8 @@ TEST(WriteToolCalls, EachToolsFirstAnswer) {
 
 TEST(WriteToolCalls, RefusalsPassThroughUnchanged) {
     const ToolContext context = officeContext();
+    // A key named in part, never cut inside its last character.
+    const std::string longKey = "{\"" + std::string(63, 'k') + "\u00e9\u00e9\":1}";
     struct Row {
         const char* tool;
         const char* arguments;
@@ -176,11 +178,62 @@ TEST(WriteToolCalls, RefusalsPassThroughUnchanged) {
          "There is no account \u201C Personal\u201D. list_sessions says which there are."},
         {"set_account", R"j({"id":"@16"})j",
          "The arguments could not be read: \u201CCalculator\u201D is not a link; only a link has an account."},
+        {"propose", R"j({"bars":[],"removeBar":["@3"]})j",
+         "The arguments could not be read: \u201CremoveBar\u201D is not part of a proposal; it takes title, sessions, "
+         "bars, removeBars, renameBars, removeSessions and moves."},
+        {"propose", longKey.c_str(),
+         "The arguments could not be read: \u201C" + std::string(63, 'k') +
+             "\u2026\u201D is not part of a proposal; it takes title, sessions, bars, removeBars, renameBars, "
+             "removeSessions and moves."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.tool) + " " + row.arguments);
         EXPECT_EQ(refusal([&] { called(row.tool, row.arguments, context); }), row.expected);
     }
+}
+
+// While the list of bars cannot be read, the tools that would change it
+// are refused outright, and a proposal's bar changes are refused entries:
+// nothing is offered that could not be kept.
+TEST(WriteToolCalls, AHeldBarIndexRefusesEveryChangeOfTheBars) {
+    LibrarySnapshot snapshot = officeSnapshot();
+    snapshot.barIndexHeld = true;
+    const ToolContext context = toolContext(snapshot);
+    const std::string held = ToolError::barIndexHeld().description();
+    EXPECT_NE(held.find("list of bars could not be read"), std::string::npos);
+    const std::pair<const char*, const char*> refused[] = {
+        {"add_bar", R"j({"name":"Garden"})j"},
+        {"rename_bar", R"j({"bar":"Archive","name":"Old"})j"},
+        {"remove_bar", R"j({"bar":"Archive"})j"},
+    };
+    for (const auto& [tool, arguments] : refused) {
+        SCOPED_TRACE(tool);
+        EXPECT_EQ(refusal([&] { called(tool, arguments, context); }), held);
+    }
+
+    const WriteTools::Called call = called(
+        "propose",
+        R"j({"bars":[{"destination":{"kind":"new","name":"Garden"},"shortcuts":[{"name":"Seeds","target":{"kind":"url","url":"https://seeds.example"}}]}],
+             "renameBars":[{"id":"@3","name":"Old"}],"removeBars":["@2"],
+             "moves":[{"id":"@20","to":{"kind":"new","name":"Elsewhere"}}]})j",
+        context);
+    EXPECT_FALSE(call.review.hasWork());
+    const std::string why(description(Refusal::barIndexHeld));
+    ASSERT_EQ(call.review.bars.size(), 1u);
+    EXPECT_EQ(call.review.bars[0].refusal, Refusal::barIndexHeld);
+    ASSERT_EQ(call.review.barRenames.size(), 1u);
+    EXPECT_EQ(call.review.barRenames[0].verdict, Verdict::refused(Refusal::barIndexHeld));
+    ASSERT_EQ(call.review.barRemovals.size(), 1u);
+    EXPECT_EQ(call.review.barRemovals[0].verdict, Verdict::refused(Refusal::barIndexHeld));
+    ASSERT_EQ(call.review.moves.size(), 1u);
+    EXPECT_EQ(call.review.moves[0].verdict, Verdict::refused(Refusal::barIndexHeld));
+    EXPECT_NE(call.answer.encoded().find(why), std::string::npos) << call.answer.encoded();
+
+    // Shortcuts on a bar that reads are still proposed as usual.
+    const WriteTools::Called added = called(
+        "add_shortcuts", R"j({"bar":"Work","shortcuts":[{"name":"Seeds","target":{"kind":"url","url":"https://seeds.example"}}]})j",
+        context);
+    EXPECT_TRUE(added.review.hasWork());
 }
 
 TEST(WriteToolCalls, ARoundFromTheArgumentsToTheAppliedAnswer) {
