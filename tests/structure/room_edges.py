@@ -4,8 +4,9 @@ docs/ARCHITECTURE.md ("Rooms and the edges between them").
 
 A room is a folder of kit/ (seen from outside the kit, the kit is one room
 "kit"), server/, or a folder of app/ (app/Features/<X> is the room <X>;
-app/main.cpp belongs to App). Every `#include "..."` that names a file of
-the tree is an edge from the including file's room to the included file's.
+app/main.cpp belongs to App). Every include that names a file of the tree,
+`#include "..."` or `#include <...>`, is an edge from the including file's
+room to the included file's.
 Fails on an edge the list does not give, on a listed edge that no longer
 exists, on a room the list does not know and on a cycle between rooms.
 Given the build's record of which room links which (LINKS, one
@@ -20,7 +21,7 @@ import re
 import sys
 
 SECTION = "## Rooms and the edges between them"
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
 SOURCE_SUFFIXES = {".cpp", ".hpp", ".h", ".c"}
 
 
@@ -39,8 +40,10 @@ def room_of(root, path):
     return None
 
 
-def resolve(root, including, name):
-    for base in (including.parent, root / "app", root / "kit"):
+def resolve(root, including, name, quoted):
+    # The quoted form looks beside the including file first.
+    bases = (including.parent,) if quoted else ()
+    for base in bases + (root / "app", root / "kit"):
         candidate = base / name
         if candidate.is_file():
             return candidate.resolve()
@@ -56,8 +59,9 @@ def found_edges(root):
                 continue
             source = room_of(root, path)
             rooms.add(source)
-            for name in INCLUDE.findall(path.read_text(encoding="utf-8")):
-                target_path = resolve(root, path, name)
+            for quoted, angled in INCLUDE.findall(path.read_text(encoding="utf-8")):
+                name = quoted or angled
+                target_path = resolve(root, path, name, bool(quoted))
                 if target_path is None:
                     continue
                 target = room_of(root, target_path)
@@ -65,7 +69,8 @@ def found_edges(root):
                 if target.startswith("kit/") and not source.startswith("kit/"):
                     target = "kit"
                 if target != source:
-                    edges.setdefault(source, {}).setdefault(target, f"{path.relative_to(root)} includes \"{name}\"")
+                    written = f'"{name}"' if quoted else f"<{name}>"
+                    edges.setdefault(source, {}).setdefault(target, f"{path.relative_to(root)} includes {written}")
     return rooms, edges
 
 
