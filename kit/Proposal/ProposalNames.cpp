@@ -1,5 +1,6 @@
 // Removals and moves keep the names they were first shown with.
 #include "Proposal/Proposal.hpp"
+#include "Proposal/ProposalReview.hpp"
 
 namespace vellquin {
 
