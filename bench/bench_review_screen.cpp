@@ -184,51 +184,49 @@ void BM_ReviewCheckboxToggledInboxOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReviewCheckboxToggledInboxOnly)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
-// An assistant's proposal of the same size, from its request line to the
-// screen showing it, wired as the assistant link wires it: the line parsed
-// and the proposal read and reviewed on a worker, the tool run and the
-// screen drawn on the main loop.
-void BM_ReviewAssistantProposalShown(benchmark::State& state) {
-    if (!bench::displayReady(state)) return;
-    ReviewFixture fixture(int(state.range(0)));
-    ToolService service(*fixture.store, [] { return BrowsingDefaults::standard(); });
-    service.installedApps() = InstalledApps([] { return InstalledApps::Scan{}; });
-    service.timer = [](Duration, std::function<void()>) {};
-    SerialQueue worker("tool calls");
+// An assistant's call wired as the assistant link wires it: the line parsed
+// and the proposal read and reviewed on a worker, the tool run on the main
+// loop, and the proposal handed to the inbox with its review.
+struct AssistantCall {
+    ReviewFixture& fixture;
+    ToolService service;
+    SerialQueue worker{"tool calls"};
     Lifetime life;
-    service.offMain = [&](std::function<void()> work, std::function<void()> then) {
-        worker.async([work = std::move(work), then = std::move(then), alive = life.token(), &fixture]() mutable {
-            work();
-            fixture.executor.post(alive, std::move(then));
-        });
-    };
-    service.onProposal = [&fixture](Proposal proposal, ToolService::Decide decide) {
-        auto shared = std::make_shared<Proposal>(std::move(proposal));
-        fixture.inbox.presentLater({[shared] { return std::move(*shared); }, std::nullopt, std::move(decide), {}},
-                                   *fixture.store);
-    };
-    const std::string line = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"propose","arguments":)" +
-                             fixture.document + "}}";
-    Gtk::Window window;
-    window.set_default_size(800, 700);
-    auto* view = Gtk::make_managed<ProposalReviewView>(fixture.inbox, *fixture.store, fixture.executor, nullptr);
-    window.set_child(*view);
-    window.present();
-    fixture.settle();
-    fixture.longestStep = 0;
-    for (auto _ : state) {
-        bool answered = false;
-        worker.async([&] {
-            ToolProtocol::ToolRunner runner = [&](const std::string& name, const ToolProtocol::Arguments& arguments,
-                                                  ToolProtocol::Done done) {
-                fixture.executor.post(life, [&service, name, arguments, done] {
+    std::string line;
+
+    explicit AssistantCall(ReviewFixture& f)
+        : fixture(f), service(*f.store, [] { return BrowsingDefaults::standard(); }) {
+        service.installedApps() = InstalledApps([] { return InstalledApps::Scan{}; });
+        service.timer = [](Duration, std::function<void()>) {};
+        service.offMain = [this](std::function<void()> work, std::function<void()> then) {
+            worker.async([work = std::move(work), then = std::move(then), alive = life.token(), this]() mutable {
+                work();
+                fixture.executor.post(alive, std::move(then));
+            });
+        };
+        service.onProposal = [this](ProposalInbox::Reviewed reviewed, ToolService::Decide decide) {
+            fixture.inbox.presentReviewed(std::move(reviewed), std::move(decide), *fixture.store);
+        };
+        line = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"propose","arguments":)" +
+               fixture.document + "}}";
+    }
+    ~AssistantCall() {
+        worker.sync([] {});
+        life.end();
+    }
+
+    // From the request line until the inbox has it and the screen shows it.
+    void callUntilShown(bool& answered) {
+        worker.async([this, &answered] {
+            ToolProtocol::ToolRunner runner = [this](const std::string& name, const ToolProtocol::Arguments& arguments,
+                                                     ToolProtocol::Done done) {
+                fixture.executor.post(life, [this, name, arguments, done] {
                     service.call(name, arguments, "An assistant", done);
                 });
             };
             ToolProtocol::respond(line, "bench", &ToolService::descriptions, runner,
                                   [&answered](ToolProtocol::Reply) { answered = true; });
         });
-        // Until the inbox has it and the screen shows it.
         while (fixture.inbox.presentation() == 0 || fixture.inbox.reading()) {
             if (!g_main_context_pending(nullptr)) {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -239,19 +237,78 @@ void BM_ReviewAssistantProposalShown(benchmark::State& state) {
             fixture.longestStep = std::max(fixture.longestStep, Seconds(std::chrono::steady_clock::now() - start).count());
         }
         fixture.settle();
-        state.PauseTiming();
+    }
+    // Cancel, and everything let go on the workers.
+    void cancel() {
         fixture.inbox.dismiss(fixture.inbox.presentation());
         fixture.settle();
         worker.sync([] {});
         fixture.inbox.waitForWorker();
         fixture.settle();
+        worker.sync([] {});
+    }
+};
+
+// An assistant's proposal of the same size, from its request line to the
+// screen showing it.
+void BM_ReviewAssistantProposalShown(benchmark::State& state) {
+    if (!bench::displayReady(state)) return;
+    ReviewFixture fixture(int(state.range(0)));
+    AssistantCall assistant(fixture);
+    Gtk::Window window;
+    window.set_default_size(800, 700);
+    auto* view = Gtk::make_managed<ProposalReviewView>(fixture.inbox, *fixture.store, fixture.executor, nullptr);
+    window.set_child(*view);
+    window.present();
+    fixture.settle();
+    fixture.longestStep = 0;
+    for (auto _ : state) {
+        bool answered = false;
+        assistant.callUntilShown(answered);
+        state.PauseTiming();
+        assistant.cancel();
         if (!answered) state.SkipWithError("the call was not answered");
         state.ResumeTiming();
     }
     state.counters["stall_ms"] = fixture.longestStep * 1000;
-    life.end();
 }
 BENCHMARK(BM_ReviewAssistantProposalShown)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Resident memory over four assistant's proposals in a row, each cancelled:
+// MB above idle while the last shows and after each Cancel (the largest).
+void BM_ReviewAssistantResidentMemory(benchmark::State& state) {
+    if (!bench::displayReady(state)) return;
+    ReviewFixture fixture(int(state.range(0)));
+    AssistantCall assistant(fixture);
+    Gtk::Window window;
+    window.set_default_size(800, 700);
+    auto* view = Gtk::make_managed<ProposalReviewView>(fixture.inbox, *fixture.store, fixture.executor, nullptr);
+    window.set_child(*view);
+    window.present();
+    fixture.inbox.present(ReviewFixture::pages(100), std::nullopt, *fixture.store, {});
+    fixture.settle();
+    fixture.inbox.dismiss(fixture.inbox.presentation());
+    fixture.settle();
+    fixture.inbox.waitForWorker();
+    double idle = 0, shown = 0, worst = 0, last = 0;
+    for (auto _ : state) {
+        idle = residentMB();
+        for (int round = 0; round < 4; ++round) {
+            bool answered = false;
+            assistant.callUntilShown(answered);
+            shown = residentMB();
+            assistant.cancel();
+            last = residentMB();
+            worst = std::max(worst, last);
+        }
+    }
+    state.counters["idle_MB"] = idle;
+    state.counters["shown_MB_above_idle"] = shown - idle;
+    state.counters["cancelled_worst_MB_above_idle"] = worst - idle;
+    state.counters["cancelled_last_MB_above_idle"] = last - idle;
+    state.counters["stall_ms"] = fixture.longestStep * 1000;
+}
+BENCHMARK(BM_ReviewAssistantResidentMemory)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Resident memory: idle with the screen up, while the document shows, and
 // after Cancel, in MB above idle. Once, and each count in a process of its

@@ -99,4 +99,14 @@ const Bar* LibrarySnapshot::bar(ID<Bar> id) const {
     return nullptr;
 }
 
+bool LibrarySnapshot::sameAs(const LibrarySnapshot& other) const {
+    if (activeBarID != other.activeBarID || bars != other.bars || sessions != other.sessions) return false;
+    if (libraries.size() != other.libraries.size()) return false;
+    for (const auto& [id, library] : libraries) {
+        auto found = other.libraries.find(id);
+        if (found == other.libraries.end() || found->second != library) return false;
+    }
+    return true;
+}
+
 } // namespace vellquin

@@ -57,6 +57,12 @@ public:
     // snapshot was made with: replacing them later leaves it.
     const std::unordered_map<std::string, Bookmark>& grantedBookmarks() const;
 
+    // Whether both pictures show the same library: the same bars, showing
+    // bar and accounts, and the very same shared library values (a library
+    // changed since is a new value). A review made against one holds for
+    // the other.
+    bool sameAs(const LibrarySnapshot& other) const;
+
     // The library of the bar showing; nullptr when there is no active bar
     // or its library is missing. Looks in `libraries` alone.
     const Library* activeLibrary() const;

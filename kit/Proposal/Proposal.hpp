@@ -88,6 +88,10 @@ struct Proposal {
     // What applying each entry would do, or why it cannot be done. Pure:
     // nothing is changed, and reach is the only call out. Never fails.
     ProposalReview review(const LibrarySnapshot& snapshot, const Reach& reach, const BookmarkVerifier& verify) const;
+    // Gives each removal and move the proposal left unnamed the name its
+    // review found, so that its row keeps the name shown once the shortcut
+    // goes meanwhile. Names the proposal gave stay.
+    void keepNames(const ProposalReview& review);
 
     // --- Editing in place ------------------------------------------------
 

@@ -1,11 +1,17 @@
 """An assistant's proposal, sent through vellquin-mcp as an assistant sends
-it, reviewed on the review screen and decided with its own buttons."""
+it, reviewed on the review screen and decided with its own buttons; a
+document opened with the program. The desktop has a tray, so the Manager
+shows only when something asks for it."""
+
+import json
+import os
+import subprocess
 
 import atspi as A
 import mcp
 import steps
 from harness import run
-from session import wait_until
+from session import DEFAULT_TIMEOUT, wait_until
 
 def link(name):
     return {"name": name, "target": {"kind": "url", "url": "https://%s.example/" % name.lower()}}
@@ -18,13 +24,76 @@ def review_screen(root, title):
     return window
 
 
+def open_document(app, names):
+    """A document adding links of these names to the showing bar, handed to
+    the running program as the file manager's Open With does."""
+    path = os.path.join(app.home, "small.vellquin")
+    with open(path, "w") as f:
+        json.dump({"formatVersion": 1, "source": "A colleague",
+                   "bars": [{"destination": {"kind": "active"}, "shortcuts": [link(n) for n in names]}]}, f)
+    subprocess.run([app.program, path], env=app.env, check=True, timeout=DEFAULT_TIMEOUT,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def shows_review(root, apply):
+    """The Manager titled "Review", the proposal's Apply button on its page."""
+    window = A.window(root, "Review")
+    A.find(window, "button", apply)
+    return window
+
+
+def the_review_shows_for_the_first_proposal_and_every_later_one(context):
+    # Never shown: the first thing the Manager shows is the document's review.
+    app = context.app(settings=steps.ASSISTANTS_ON, files=steps.one_bar())
+    open_document(app, ["Docs"])
+    root = A.app_root(app.process.pid)
+    window = shows_review(root, "Add 1")
+    A.activate_window(A.x_window_for(window))
+    # It has the keyboard: Escape cancels it.
+    A.keys("Escape")
+    wait_until(lambda: not A.find_all(window, "button", "Add 1"), "the review cancelled with Escape")
+
+    # Showing another page: the bar, picked in the sidebar.
+    A.click(A.find(A.find(window, None, "Sidebar"), "list item", "Work, showing"))
+    window = A.window(root, "Work")
+    open_document(app, ["Wiki", "Blog"])
+    window = shows_review(root, "Add 2")
+    A.click(A.find(window, "button", "Cancel"))
+    wait_until(lambda: not A.find_all(window, "button", "Add 2"), "the review cancelled")
+
+    # Hidden, closed as the window manager's close button does.
+    A.click(A.find(A.find(window, None, "Sidebar"), "list item", "Work, showing"))
+    window = A.window(root, "Work")
+    A.activate_window(A.x_window_for(window))
+    A.keys("alt+F4")
+    wait_until(lambda: not A.has_window(root, "Work", visible_only=True), "the Manager hidden")
+    open_document(app, ["News"])
+    shows_review(root, "Add 1")
+
+    # A second start, and an assistant's proposal over the socket first.
+    app.quit()
+    app = context.app(settings=steps.ASSISTANTS_ON, files=steps.one_bar())
+    assistant = mcp.Assistant(context.mcp, app.env)
+    try:
+        call = assistant.call_tool("add_shortcuts", {"shortcuts": [link("Mail")]})
+        # With a tray and no window shown the program is not yet among the
+        # accessible applications.
+        root = A.app_root(app.process.pid)
+        window = shows_review(root, "Add 1")
+        A.click(A.find(window, "button", "Cancel"))
+        answer = assistant.answer(call)
+        assert '"status" : "declined"' in answer["content"][0]["text"], answer
+    finally:
+        assistant.close()
+
+
 def only_the_checked_changes_land(context):
     app = context.app(settings=steps.ASSISTANTS_ON, files=steps.one_bar())
-    root = A.app_root(app.process.pid)
     assistant = mcp.Assistant(context.mcp, app.env)
     try:
         # Three links proposed; the person unchecks Wiki and applies.
         call = assistant.call_tool("add_shortcuts", {"shortcuts": [link("Docs"), link("Wiki"), link("Blog")]})
+        root = A.app_root(app.process.pid)
         review = review_screen(root, "Add 3 shortcuts")
         A.activate_window(A.x_window_for(review))
         wiki = A.find(review, "check box", "Wiki")
@@ -68,4 +137,4 @@ def only_the_checked_changes_land(context):
 
 
 if __name__ == "__main__":
-    run([only_the_checked_changes_land])
+    run([the_review_shows_for_the_first_proposal_and_every_later_one, only_the_checked_changes_land], panel=True)

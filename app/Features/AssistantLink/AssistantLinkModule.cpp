@@ -82,12 +82,12 @@ void AssistantLinkModule::wire() {
         auto module = weak.lock();
         return module && module->settings_.assistantWritesEnabled();
     };
-    toolService_->onProposal = [weak](Proposal proposal, ToolService::Decide decide) {
+    // Reviewed once, by the tool service: the inbox reviews it again only
+    // if the library changed since.
+    toolService_->onProposal = [weak](ProposalInbox::Reviewed reviewed, ToolService::Decide decide) {
         auto module = weak.lock();
         if (!module) return;
-        auto shared = std::make_shared<Proposal>(std::move(proposal));
-        module->proposalInbox_->presentLater(
-            {[shared] { return std::move(*shared); }, std::nullopt, std::move(decide), {}}, module->store_);
+        module->proposalInbox_->presentReviewed(std::move(reviewed), std::move(decide), module->store_);
         if (module->showManager) module->showManager("proposal");
     };
     // Accounts go after the apply has returned, each written at once.

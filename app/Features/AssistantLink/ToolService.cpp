@@ -3,6 +3,7 @@
 #include "Features/AssistantLink/BootTimer.hpp"
 #include "Library/IconCatalog.hpp"
 #include "Storage/LibraryStore.hpp"
+#include "Support/HeapTuning.hpp"
 #include "Tools/Common/ToolError.hpp"
 #include "Tools/Protocol/ToolTable.hpp"
 #include "Tools/Read/ReadTools.hpp"
@@ -132,7 +133,7 @@ void ToolService::callWrite(const std::string& name, const ToolProtocol::Argumen
             ToolContext context;
             std::string source;
             std::optional<WriteTools::Called> called;
-            std::optional<Proposal> forInbox;
+            std::optional<ProposalInbox::Reviewed> forInbox;
             std::exception_ptr failure;
         };
         auto work = std::make_shared<Work>(Work{name, arguments, context(), source, std::nullopt, std::nullopt, nullptr});
@@ -140,7 +141,10 @@ void ToolService::callWrite(const std::string& name, const ToolProtocol::Argumen
             [work] {
                 try {
                     work->called = WriteTools::call(work->name, work->arguments, work->context, work->source);
-                    if (work->called->review.hasWork()) work->forInbox = work->called->proposal;
+                    if (work->called->review.hasWork()) {
+                        work->forInbox.emplace(ProposalInbox::Reviewed{work->called->proposal, work->called->review,
+                                                                       work->context.snapshot});
+                    }
                 } catch (...) {
                     work->failure = std::current_exception();
                 }
@@ -150,21 +154,24 @@ void ToolService::callWrite(const std::string& name, const ToolProtocol::Argumen
                     completion(ToolProtocol::ToolOutcome::failure(work->failure));
                     return;
                 }
-                reviewed(std::move(*work->called), std::move(completion), std::move(work->forInbox));
+                reviewed(std::move(*work->called), work->context.snapshot, std::move(completion),
+                         std::move(work->forInbox));
             });
         return;
     }
     std::optional<WriteTools::Called> called;
+    const ToolContext made = context();
     try {
-        called = WriteTools::call(name, arguments, context(), source);
+        called = WriteTools::call(name, arguments, made, source);
     } catch (...) {
         completion(ToolProtocol::ToolOutcome::failure(std::current_exception()));
         return;
     }
-    reviewed(std::move(*called), std::move(completion), std::nullopt);
+    reviewed(std::move(*called), made.snapshot, std::move(completion), std::nullopt);
 }
 
-void ToolService::reviewed(WriteTools::Called calledValue, Completion completion, std::optional<Proposal> forInbox) {
+void ToolService::reviewed(WriteTools::Called calledValue, const LibrarySnapshot& against, Completion completion,
+                           std::optional<ProposalInbox::Reviewed> forInbox) {
     WriteTools::Called* called = &calledValue;
     if (!called->review.hasWork()) {
         try {
@@ -183,12 +190,14 @@ void ToolService::reviewed(WriteTools::Called calledValue, Completion completion
         Completion completion;
         bool answered = false;
     };
-    // The inbox keeps a copy of its own, made on the worker when there is one.
-    Proposal presented = forInbox ? std::move(*forInbox) : called->proposal;
+    // The inbox keeps copies of its own, made on the worker when there is one.
+    ProposalInbox::Reviewed presented =
+        forInbox ? std::move(*forInbox) : ProposalInbox::Reviewed{called->proposal, called->review, against};
     auto waiting =
         std::make_shared<Waiting>(Waiting{std::move(called->proposal), std::move(called->review), std::move(completion)});
-    auto answer = [waiting](WriteTools::Outcome outcome, const ProposalReview& review,
-                            const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten) {
+    auto letGo = offMain;
+    auto answer = [waiting, letGo](WriteTools::Outcome outcome, const ProposalReview& review,
+                                   const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten) {
         if (waiting->answered) return;
         waiting->answered = true;
         Completion done = std::move(waiting->completion);
@@ -198,6 +207,19 @@ void ToolService::reviewed(WriteTools::Called calledValue, Completion completion
         } catch (...) {
             done(ToolProtocol::ToolOutcome::failure(std::current_exception()));
         }
+        // The time-out's timer holds the call for minutes: what it kept for
+        // the answer goes now, freed off the main loop with its pages.
+        if (!letGo) return;
+        auto kept = std::make_shared<std::pair<Proposal, ProposalReview>>(std::move(waiting->proposal),
+                                                                          std::move(waiting->review));
+        waiting->proposal = Proposal();
+        waiting->review = ProposalReview();
+        letGo(
+            [kept = std::move(kept)]() mutable {
+                kept.reset();
+                HeapTuning::release();
+            },
+            [] {});
     };
     Decide decide = [waiting, answer](ProposalInbox::Decision decision) {
         switch (decision.kind) {
@@ -205,7 +227,7 @@ void ToolService::reviewed(WriteTools::Called calledValue, Completion completion
             answer(WriteTools::Outcome::applied, decision.review, decision.leftOut, decision.notWritten);
             break;
         case ProposalInbox::Decision::Kind::declined:
-            answer(WriteTools::Outcome::declined, waiting->review, {}, {});
+            answer(WriteTools::Outcome::declined, decision.reviewed ? decision.review : waiting->review, {}, {});
             break;
         case ProposalInbox::Decision::Kind::replaced:
             answer(WriteTools::Outcome::replaced, waiting->review, {}, {});

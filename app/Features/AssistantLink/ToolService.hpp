@@ -16,7 +16,9 @@
 // A write tool reads its arguments and reviews its proposal through
 // offMain, when set: on a worker, over a context made on the main thread
 // (a large proposal would hold the main loop for as long), and goes on on
-// the main thread.
+// the main thread. That review, and the library picture it was made
+// against, go to the inbox with the proposal: reviewed once. What the call
+// kept for its answer is let go on the worker once it is answered.
 //
 // The hooks are the assistant link's to fill, once. Main thread only.
 
@@ -54,8 +56,9 @@ public:
     ToolService(const ToolService&) = delete;
     ToolService& operator=(const ToolService&) = delete;
 
-    // Hands a proposal with work to the person; the call waits on decide.
-    std::function<void(Proposal, Decide)> onProposal = [](Proposal, Decide) {};
+    // Hands a proposal with work to the person, with its review and the
+    // picture of the library it was made against; the call waits on decide.
+    std::function<void(ProposalInbox::Reviewed, Decide)> onProposal = [](ProposalInbox::Reviewed, Decide) {};
     Proposal::Reach reach = [](const std::string&) { return std::optional<Bookmark>(); };
     std::function<bool()> allowsWrites = [] { return true; };
     // Opens a shortcut as a click on its icon would: nothing when it
@@ -98,9 +101,11 @@ public:
 private:
     void callWrite(const std::string& name, const ToolProtocol::Arguments& arguments, const std::string& source,
                    Completion completion);
-    // The write call once its proposal is reviewed; forInbox: a copy of
-    // the proposal for the inbox, else one is made.
-    void reviewed(WriteTools::Called called, Completion completion, std::optional<Proposal> forInbox);
+    // The write call once its proposal is reviewed against `against`;
+    // forInbox: copies of the proposal and its review for the inbox, else
+    // they are made.
+    void reviewed(WriteTools::Called called, const LibrarySnapshot& against, Completion completion,
+                  std::optional<ProposalInbox::Reviewed> forInbox);
 
     LibraryStore& store_;
     std::function<BrowsingDefaults()> browsing_;

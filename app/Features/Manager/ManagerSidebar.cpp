@@ -1,9 +1,11 @@
 #include "Features/Manager/ManagerSidebar.hpp"
 
 #include "Features/Proposals/ProposalInbox.hpp"
+#include "Features/Proposals/ReviewRules.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/BuildVersion.hpp"
+#include "Support/NumberText.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/KeyboardFocus.hpp"
@@ -179,9 +181,12 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
     }
     connections_.push_back(store_.activeBarIDChanged().connect(sigc::mem_fun(*this, &ManagerSidebar::showingChanged)));
     if (inbox_) {
-        for (sigc::signal<void()>* changed : {&inbox_->proposalChanged(), &inbox_->reviewChanged()}) {
+        for (sigc::signal<void()>* changed :
+             {&inbox_->proposalChanged(), &inbox_->reviewChanged(), &inbox_->readingChanged()}) {
             connections_.push_back(changed->connect(sigc::mem_fun(*this, &ManagerSidebar::rebuild)));
         }
+        // A checkbox moves only the badge.
+        connections_.push_back(inbox_->applyingChanged().connect(sigc::mem_fun(*this, &ManagerSidebar::countReview)));
     }
     connections_.push_back(route_.selectionChanged().connect(sigc::mem_fun(*this, &ManagerSidebar::followRoute)));
     rebuild();
@@ -202,9 +207,12 @@ void ManagerSidebar::rebuild() {
     while (Gtk::ListBoxRow* row = list_.get_row_at_index(0)) list_.remove(*row);
     rows_.clear();
     nameField_ = nullptr;
+    reviewBadge_ = nullptr;
 
     addSettingsRow(ManagerSelection::settings(), "Settings", "gearshape");
-    if (inbox_ && inbox_->proposal()) addReviewRow();
+    // Also while one is read: the route to the review has its row to select
+    // from the start, and the list's first row is never picked in its place.
+    if (inbox_ && (inbox_->proposal() || inbox_->reading())) addReviewRow();
 
     addHeader("Bars");
     const std::optional<ID<Bar>>& showing = store_.activeBarID();
@@ -393,14 +401,20 @@ void ManagerSidebar::addReviewRow() {
     auto* title = plainLabel("Review");
     title->set_hexpand(true);
     line->append(*title);
-    const std::optional<ProposalReview>& review = inbox_->review();
-    if (const std::size_t count = review ? SidebarRules::reviewCount(*review) : 0; count > 0) {
-        auto* badge = Gtk::make_managed<Gtk::Label>(std::to_string(count));
-        badge->add_css_class("manager-review-badge");
-        badge->set_valign(Gtk::Align::CENTER);
-        line->append(*badge);
-    }
+    reviewBadge_ = Gtk::make_managed<Gtk::Label>();
+    reviewBadge_->add_css_class("manager-review-badge");
+    reviewBadge_->set_valign(Gtk::Align::CENTER);
+    line->append(*reviewBadge_);
+    countReview();
     row.set_child(*line);
+}
+
+void ManagerSidebar::countReview() {
+    if (!reviewBadge_) return;
+    // What Apply writes, as its button counts it.
+    const std::size_t count = inbox_->review() ? ReviewRules::applyCount(inbox_->applyingTally()) : 0;
+    reviewBadge_->set_text(NumberText::grouped(count));
+    reviewBadge_->set_visible(count > 0);
 }
 
 void ManagerSidebar::addBarRow(const Bar& bar, bool isShowing) {

@@ -22,6 +22,7 @@
 #include "UI/MenuPopover.hpp"
 
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
 #include <gtkmm/listbox.h>
 #include <gtkmm/listboxrow.h>
 #include <giomm/menu.h>
@@ -96,6 +97,8 @@ private:
     Row& addRow(std::optional<ManagerSelection> value);
     void addSettingsRow(const ManagerSelection& value, const std::string& title, const std::string& symbol);
     void addReviewRow();
+    // The review row's badge: the count Apply shows, hidden at 0.
+    void countReview();
     void addBarRow(const Bar& bar, bool isShowing);
     void addSessionRow(const Session& session);
     Gtk::Widget& footer();
@@ -121,6 +124,7 @@ private:
     std::vector<Row*> rows_;
     SidebarRules::RenameField rename_;
     Gtk::Widget* nameField_ = nullptr;
+    Gtk::Label* reviewBadge_ = nullptr;
     // The bar marked as showing when the rows were made or last marked.
     std::optional<ID<Bar>> marked_;
     // Picks made while the list follows the route are not the person's.

@@ -280,8 +280,19 @@ void ManagerView::openDrawer(Gtk::Widget& content) {
         emptyDrawer();
         drawerContent_.append(content);
     }
+    // A page's footer (the review's Cancel and Apply) stays clear of it.
+    drawerSlide_.set_margin_bottom(footerHeight(page_));
     drawerSlide_.set_can_target(true);
     drawerSlide_.set_reveal_child(true);
+}
+
+int ManagerView::footerHeight(Gtk::Widget* page) {
+    if (!page) return 0;
+    if (page->has_css_class("manager-page-footer")) return page->get_visible() ? page->get_height() : 0;
+    for (Gtk::Widget* child = page->get_first_child(); child; child = child->get_next_sibling()) {
+        if (const int height = footerHeight(child)) return height;
+    }
+    return 0;
 }
 
 void ManagerView::closeDrawer() {

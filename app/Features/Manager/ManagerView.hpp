@@ -1,7 +1,7 @@
 #pragma once
 // The Manager window's content: a split view with the sidebar on the left
 // and, on the right, the middle pane for the route's selection with the
-// editor drawer laid over its right edge. Notices can stand at the top of
+// editor drawer laid over its right edge, above a page's footer. Notices can stand at the top of
 // the middle pane: one line when no tray shows the app's icons, and the
 // support folder's when the app could not keep its data where it should.
 //
@@ -73,6 +73,9 @@ public:
     // The drawer: shown with the content until closed.
     void openDrawer(Gtk::Widget& content);
     void closeDrawer();
+    // The height of the page's footer (a widget of the style class
+    // "manager-page-footer"), which the drawer leaves uncovered; 0 for none.
+    static int footerHeight(Gtk::Widget* page);
     bool isDrawerOpen() const { return drawerSlide_.get_reveal_child(); }
     // What slides the drawer in and out.
     Gtk::Revealer& drawerSlide() { return drawerSlide_; }

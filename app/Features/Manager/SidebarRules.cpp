@@ -17,11 +17,6 @@ std::string unusedName(std::string_view base, const std::vector<std::string>& na
     return candidate;
 }
 
-std::size_t reviewCount(const ProposalReview& review) {
-    return review.count(Verdict::Kind::added) + review.count(Verdict::Kind::changed) +
-           review.count(Verdict::Kind::moved) + review.count(Verdict::Kind::removed);
-}
-
 void RenameField::begin(const ManagerSelection& row, std::string current, Rename rename) {
     if (renaming_) commit();
     renaming_ = row;

@@ -18,10 +18,6 @@ namespace vellquin::SidebarRules {
 // lowest number from 2 that no name is. Names compare exactly.
 std::string unusedName(std::string_view base, const std::vector<std::string>& names);
 
-// The added, changed, moved and removed entries of a review; a badge shows
-// only when there is a review and this is above 0.
-std::size_t reviewCount(const ProposalReview& review);
-
 // The inline name field of a bar's or an account's row. At most one is
 // open; beginning another commits the open one with the text typed into
 // it, so each row gets only its own text.

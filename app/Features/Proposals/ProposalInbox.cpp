@@ -121,6 +121,7 @@ ProposalInbox::Presentation ProposalInbox::present(Proposal proposal, std::optio
     dropReading(Decision::replaced());
     Planned plan;
     plan.review = proposal.review(snapshot(store), reachPath, verify);
+    proposal.keepNames(plan.review);
     plan.proposal = std::move(proposal);
     plan.count();
     applyingStore_ = &store;
@@ -192,6 +193,36 @@ void ProposalInbox::presentLater(Reading reading, LibraryStore& store) {
     reading_.set(reading.fileName.value_or(std::string()));
 }
 
+void ProposalInbox::presentReviewed(Reviewed reviewed, OnDecision onDecision, LibraryStore& store) {
+    HookAnswers answers;
+    for (const ProposedBar& bar : reviewed.proposal.bars) answers.gather(bar.shortcuts, reachPath, verify);
+    if (answers.verified.empty() && reviewed.against.sameAs(snapshot(store))) {
+        dropReading(Decision::replaced());
+        Planned plan;
+        plan.review = std::move(reviewed.review);
+        plan.proposal = std::move(reviewed.proposal);
+        plan.proposal.keepNames(plan.review);
+        plan.count();
+        applyingStore_ = &store;
+        install(std::move(plan), std::nullopt, std::move(onDecision));
+        return;
+    }
+    // The library changed in between: reviewed again, off the main thread.
+    auto proposal = std::make_shared<Proposal>(std::move(reviewed.proposal));
+    discard(std::make_shared<ProposalReview>(std::move(reviewed.review)));
+    if (!executor_ || !worker_) {
+        present(std::move(*proposal), std::nullopt, store, std::move(onDecision));
+        return;
+    }
+    dropReading(Decision::replaced());
+    pending_ = std::make_unique<Pending>();
+    pending_->onDecision = std::move(onDecision);
+    pending_->store = &store;
+    const std::uint64_t number = ++readingNumber_;
+    reading_.set(std::string());
+    decoded(number, std::move(proposal));
+}
+
 void ProposalInbox::decoded(std::uint64_t number, std::shared_ptr<Proposal> proposal) {
     if (!pending_ || number != readingNumber_) {
         discard(std::move(proposal));
@@ -215,6 +246,7 @@ void ProposalInbox::decoded(std::uint64_t number, std::shared_ptr<Proposal> prop
         auto plan = std::make_shared<Planned>();
         plan->review = proposal->review(*picture, reach, verifier);
         if (abandoned->load()) return;
+        proposal->keepNames(plan->review);
         plan->proposal = std::move(*proposal);
         plan->count();
         // The decoding's tree is gone: its pages go back to the system.
@@ -424,8 +456,16 @@ void ProposalInbox::replace(const Shortcut& shortcut, LibraryStore& store) {
 
 bool ProposalInbox::dismiss(Presentation shown) {
     if (!proposal_->has_value() || shown != *presentation_) return false;
+    // The waiting call hears the verdicts as they were when declined.
+    std::optional<ProposalReview> seen;
+    if (onDecision_) {
+        review_.update([&](std::optional<ProposalReview>& value) {
+            seen = std::move(value);
+            value.reset();
+        });
+    }
     clear();
-    finish(Decision::declined());
+    finish(Decision::declined(std::move(seen)));
     return true;
 }
 

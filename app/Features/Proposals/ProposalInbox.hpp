@@ -87,13 +87,22 @@ public:
         std::vector<std::string> leftOut;
         // applied: the proposed shortcuts the store could not write.
         std::vector<ID<Shortcut>> notWritten;
+        // Whether `review` holds the person's review (applied, and declined
+        // once shown).
+        bool reviewed = false;
 
         static Decision applied(ProposalReview review, std::vector<std::string> leftOut,
                                 std::vector<ID<Shortcut>> notWritten = {}) {
-            return {Kind::applied, std::move(review), std::move(leftOut), std::move(notWritten)};
+            return {Kind::applied, std::move(review), std::move(leftOut), std::move(notWritten), true};
         }
-        static Decision declined() { return {Kind::declined, {}, {}, {}}; }
-        static Decision replaced() { return {Kind::replaced, {}, {}, {}}; }
+        // declined: `seen` is the review the person declined, when it got
+        // that far; the call's answer gives its verdicts (a row refused
+        // since it was proposed is refused there too).
+        static Decision declined(std::optional<ProposalReview> seen = std::nullopt) {
+            const bool reviewed = seen.has_value();
+            return {Kind::declined, seen ? std::move(*seen) : ProposalReview{}, {}, {}, reviewed};
+        }
+        static Decision replaced() { return {Kind::replaced, {}, {}, {}, false}; }
 
         friend bool operator==(const Decision&, const Decision&) = default;
     };
@@ -109,6 +118,14 @@ public:
         OnDecision onDecision;
         // On the main thread, with what read() threw.
         std::function<void(std::exception_ptr)> failed;
+    };
+
+    // An assistant's proposal as the tool service read and reviewed it,
+    // with the picture of the library it was reviewed against.
+    struct Reviewed {
+        Proposal proposal;
+        ProposalReview review;
+        LibrarySnapshot against;
     };
 
     // Without an executor presentLater() reads and reviews at once.
@@ -159,6 +176,11 @@ public:
     // proposal being read is dropped (its call hears "replaced"). When
     // read() throws, failed() is told and the pending proposal stays.
     void presentLater(Reading reading, LibraryStore& store);
+    // Presents a proposal reviewed elsewhere with that review while the
+    // library is still the one it was reviewed against and it names no
+    // bookmark (the tool's review trusts none); else reviews it again on
+    // the worker first, as presentLater() does.
+    void presentReviewed(Reviewed reviewed, OnDecision onDecision, LibraryStore& store);
     // Drops the proposal being read; its call hears "declined".
     void abandonReading();
     // For tests and benchmarks: waits until the worker has handed back all

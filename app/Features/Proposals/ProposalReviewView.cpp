@@ -13,6 +13,7 @@
 #include "UI/AccessibleNames.hpp"
 #include "UI/Dialogs.hpp"
 #include "UI/DisplayText.hpp"
+#include "UI/KeyboardFocus.hpp"
 #include "UI/SessionBadge.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -22,6 +23,10 @@
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/native.h>
+#include <gtkmm/tooltip.h>
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
 #include <gtkmm/listitem.h>
 #include <gtkmm/noselection.h>
 #include <gtkmm/signallistitemfactory.h>
@@ -62,9 +67,12 @@ void installReviewStyle() {
                   ".verdict-red { color: #e01b24; background-color: alpha(#e01b24, 0.18); }"
                   ".verdict-yellow { color: #c88800; background-color: alpha(#e5a50a, 0.18); }"
                   ".verdict-secondary { color: alpha(currentColor, 0.55); background-color: alpha(currentColor, 0.1); }"
-                  "row.review-editing { background-color: alpha(@accent_bg_color, 0.12); }"
                   ".review-list, .review-list > row { background: none; }"
                   ".review-list > row { padding: 2px 0; }"
+                  // After the rows' own background, which it would lose to;
+                  // the bar at its start shows beside the drawer too.
+                  ".review-list > row.review-editing { background-color: alpha(@accent_bg_color, 0.18);"
+                  " box-shadow: inset 3px 0 @accent_bg_color; }"
                   ".review-bar { padding: 12px 16px; }");
 }
 
@@ -101,14 +109,45 @@ Gtk::Label* oneLine(const std::string& text, bool secondary = false, const char*
     return label;
 }
 
+// A long text's tooltip: wrapped anywhere, never ellipsized by GTK (the
+// clamp's "…" is its one ellipsis), and no wider or taller than most of the
+// monitor, so it stays on the work area.
+void wrappedTooltip(Gtk::Widget& widget, std::string text) {
+    widget.set_has_tooltip(true);
+    widget.signal_query_tooltip().connect(
+        [&widget, text = std::move(text)](int, int, bool, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
+            int columns = 80;
+            int rows = 24;
+            if (auto native = widget.get_native(); native && native->get_surface()) {
+                if (auto monitor = widget.get_display()->get_monitor_at_surface(native->get_surface())) {
+                    Gdk::Rectangle area;
+                    monitor->get_geometry(area);
+                    // About 7 by 17 pixels a character of the tooltip's font.
+                    columns = std::clamp(area.get_width() * 2 / 3 / 7, 20, 120);
+                    rows = std::clamp(area.get_height() * 2 / 3 / 17, 3, 60);
+                }
+            }
+            auto* label = Gtk::make_managed<Gtk::Label>();
+            label->set_text(DisplayText::clamped(text, static_cast<std::size_t>(columns * rows)));
+            label->set_wrap(true);
+            label->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+            label->set_max_width_chars(columns);
+            label->set_xalign(0);
+            tooltip->set_custom(*label);
+            return true;
+        },
+        false);
+}
+
 // What a shortcut points to: shortened in the middle, whole on hover.
 Gtk::Label* targetLine(const std::string& text) {
     Gtk::Label* label = oneLine(text, true, "caption");
     // Its end shows too: the middle goes, not the end.
-    const std::string whole = DisplayText::clamped(text, DisplayText::tooltipLimit);
-    label->set_text(whole);
+    label->set_text(DisplayText::clamped(text, DisplayText::tooltipLimit));
     label->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
-    label->set_tooltip_text(whole);
+    // The whole text for screen readers; what shows is the wrapped one.
+    label->set_tooltip_text(DisplayText::clamped(text, DisplayText::tooltipLimit));
+    wrappedTooltip(*label, text.substr(0, DisplayText::tooltipLimit * 4));
     return label;
 }
 
@@ -228,6 +267,9 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
         },
         false);
     add_controller(keys);
+    // Shown with nothing holding the keyboard (after a click on the
+    // sidebar's row), it takes it.
+    signal_map().connect([this] { takeFocusLater(false); });
     inbox_.refresh(store_);
     redraw();
 }
@@ -303,6 +345,7 @@ void ProposalReviewView::redraw() {
         letGoOfLines();
         drawEmpty();
     }
+    drewBefore_ = true;
 }
 
 void ProposalReviewView::letGoOfLines() {
@@ -394,6 +437,17 @@ void ProposalReviewView::drawContent(const ProposalReview& review, bool samePres
     }
     redrawFrame();
     content_->set_visible(true);
+    // A proposal that arrives while the screen shows takes the keyboard, so
+    // Escape cancels it at once; a screen just made takes it only if free.
+    if (!samePresentation) takeFocusLater(drewBefore_);
+}
+
+void ProposalReviewView::takeFocusLater(bool evenFromElsewhere) {
+    executor_.post(life_, [this, evenFromElsewhere] {
+        if (!get_mapped() || !content_->get_visible() || KeyboardFocus::isWithin(*this)) return;
+        if (!evenFromElsewhere && KeyboardFocus::current(*this)) return;
+        child_focus(Gtk::DirectionType::TAB_FORWARD);
+    });
 }
 
 void ProposalReviewView::emptyRows() {
@@ -689,9 +743,14 @@ void ProposalReviewView::makeList() {
     content_->append(*headerSlot_);
     content_->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
     content_->append(listScroller_);
-    content_->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
+    // The Manager's drawer ends above it: Cancel and Apply stay in reach
+    // while a row is edited.
+    auto* footerArea = vbox(0);
+    footerArea->add_css_class("manager-page-footer");
+    footerArea->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
     footerSlot_ = vbox(0);
-    content_->append(*footerSlot_);
+    footerArea->append(*footerSlot_);
+    content_->append(*footerArea);
     content_->set_vexpand(true);
     content_->set_visible(false);
     append(*content_);
@@ -825,6 +884,7 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
         text->set_wrap(true);
         text->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
         text->set_tooltip_text(DisplayText::clamped(path, DisplayText::tooltipLimit));
+        wrappedTooltip(*text, path.substr(0, DisplayText::tooltipLimit * 4));
         text->set_hexpand(true);
         access->append(*text);
         auto* choose = Gtk::make_managed<Gtk::Button>("Choose\u2026");

@@ -101,6 +101,9 @@ private:
     void update();
     void drawEmpty();
     void drawContent(const ProposalReview& review, bool samePresentation);
+    // On a later turn, once laid out: the focus to the review's first
+    // control, when nothing has it (or anything outside has it).
+    void takeFocusLater(bool evenFromElsewhere);
     // Adds the next lines of a new review to the list, and posts the rest.
     void growList();
     Gtk::Widget* header();
@@ -186,6 +189,8 @@ private:
     std::size_t building_ = 0;
     std::vector<sigc::connection> connections_;
     Executor& executor_;
+    // Whether the screen has drawn anything yet.
+    bool drewBefore_ = false;
     // Also drops a chooser's answers that come after the view is gone.
     Lifetime life_;
 };

@@ -1,5 +1,7 @@
 #include "Features/Proposals/ReviewRules.hpp"
 
+#include "Support/NumberText.hpp"
+
 #include <cctype>
 #include <filesystem>
 #include <vector>
@@ -22,7 +24,7 @@ void addCounted(std::vector<std::string>& parts, std::size_t n, const char* one,
         parts.emplace_back(one);
         return;
     }
-    std::string part = std::to_string(n);
+    std::string part = NumberText::grouped(n);
     part += ' ';
     part += many;
     parts.push_back(std::move(part));
@@ -39,8 +41,12 @@ std::string summary(const ReviewTally& r, std::size_t leftOut) {
     };
     std::vector<std::string> parts;
     for (const auto& [kind, words] : kinds) {
-        if (std::size_t n = r.count(kind); n > 0) {
-            std::string part = std::to_string(n);
+        // Every refused row counts: refused moves, renames, bar removals,
+        // accounts and whole bars as well as shortcuts.
+        const std::size_t n =
+            kind == Verdict::Kind::refused ? r.count(kind) + r.otherRefused + r.refusedBars : r.count(kind);
+        if (n > 0) {
+            std::string part = NumberText::grouped(n);
             part += ' ';
             part += words;
             parts.push_back(std::move(part));
@@ -68,11 +74,13 @@ std::string summary(const ProposalReview& applying, const LeftOut& leftOut) {
     return summary(ReviewTally::of(applying), leftOut.size());
 }
 
+std::size_t applyCount(const ReviewTally& r) { return r.writingItems + r.otherWrites; }
+
 std::string applyTitle(const ReviewTally& r) {
-    const std::size_t n = r.writingItems + r.otherWrites;
+    const std::size_t n = applyCount(r);
     if (n == 0) return "Apply";
     std::string title = r.otherWrites == 0 && r.writingNotAdded == 0 ? "Add " : "Apply ";
-    title += std::to_string(n);
+    title += NumberText::grouped(n);
     return title;
 }
 
@@ -149,7 +157,7 @@ std::string groupCaption(const std::optional<Shortcut>& resolved) {
     if (n == 0) return "Empty group";
     if (n == 1) return "Group of 1 item";
     std::string caption = "Group of ";
-    caption += std::to_string(n);
+    caption += NumberText::grouped(n);
     caption += " items";
     return caption;
 }
@@ -223,7 +231,7 @@ std::string barRemovalDetail(const BarRemovalReview& removal) {
     if (removal.verdict.refusal()) return std::string(description(*removal.verdict.refusal()));
     if (removal.shortcutCount == 1) return "The shortcut on it goes too.";
     std::string line = "The ";
-    line += std::to_string(removal.shortcutCount);
+    line += NumberText::grouped(removal.shortcutCount);
     line += " shortcuts on it go too.";
     return line;
 }
@@ -238,7 +246,7 @@ std::string sessionText(const SessionReview::Verdict& verdict) {
         std::size_t n = verdict.shortcutCount();
         if (n == 0) return "Its logins go with it";
         if (n == 1) return "1 link goes back to the default account";
-        std::string text = std::to_string(n);
+        std::string text = NumberText::grouped(n);
         text += " links go back to the default account";
         return text;
     }

@@ -23,6 +23,8 @@ using LeftOut = std::unordered_set<ProposalEntry>;
 // when there is none to apply).
 std::string summary(const ProposalReview& applying, const LeftOut& leftOut);
 std::string summary(const ReviewTally& applying, std::size_t leftOut);
+// What Apply writes, counted as the button and the sidebar's badge say it.
+std::size_t applyCount(const ReviewTally& applying);
 // "Add n" when only shortcuts are added, "Apply n", or "Apply" for none.
 std::string applyTitle(const ProposalReview& applying);
 std::string applyTitle(const ReviewTally& applying);

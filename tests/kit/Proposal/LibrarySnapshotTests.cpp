@@ -95,3 +95,34 @@ TEST(LibrarySnapshot, OfOneLibrary) {
     LibrarySnapshot withFile(Library(1, {file(1, "A", "/home/a/x")}), {});
     EXPECT_EQ(withFile.grantedBookmarks().size(), 1u);
 }
+
+TEST(LibrarySnapshot, SameAsAnotherPictureOfTheSameLibrary) {
+    auto one = std::make_shared<const Library>(Library(1, {web(1, "Mail")}));
+    auto two = std::make_shared<const Library>(Library(1, {web(2, "Docs")}));
+    auto oneAgain = std::make_shared<const Library>(*one);
+    const std::vector<Bar> bars = {bar(1, "One"), bar(2, "Two")};
+    const std::vector<Session> sessions = {Session(id<Session>(1), "Work")};
+    auto picture = [&](std::vector<Bar> b, std::optional<ID<Bar>> active, LibrarySnapshot::SharedLibraries l,
+                       std::vector<Session> s) { return LibrarySnapshot::sharing(std::move(b), active, std::move(l), std::move(s)); };
+    const LibrarySnapshot base = picture(bars, id<Bar>(1), {{id<Bar>(1), one}, {id<Bar>(2), two}}, sessions);
+    struct Row {
+        const char* what;
+        LibrarySnapshot other;
+        bool same;
+    };
+    std::vector<Bar> renamed = bars;
+    renamed[1].name = "Zwei";
+    const Row rows[] = {
+        {"the same values", picture(bars, id<Bar>(1), {{id<Bar>(1), one}, {id<Bar>(2), two}}, sessions), true},
+        {"an equal library, but another value", picture(bars, id<Bar>(1), {{id<Bar>(1), oneAgain}, {id<Bar>(2), two}}, sessions), false},
+        {"another bar showing", picture(bars, id<Bar>(2), {{id<Bar>(1), one}, {id<Bar>(2), two}}, sessions), false},
+        {"a bar renamed", picture(renamed, id<Bar>(1), {{id<Bar>(1), one}, {id<Bar>(2), two}}, sessions), false},
+        {"a bar that no longer reads", picture(bars, id<Bar>(1), {{id<Bar>(1), one}}, sessions), false},
+        {"an account more", picture(bars, id<Bar>(1), {{id<Bar>(1), one}, {id<Bar>(2), two}},
+                                    {sessions[0], Session(id<Session>(2), "Home")}), false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(base.sameAs(row.other), row.same) << row.what;
+        EXPECT_EQ(row.other.sameAs(base), row.same) << row.what;
+    }
+}

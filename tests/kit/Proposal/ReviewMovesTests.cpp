@@ -103,3 +103,47 @@ TEST(ProposalReviewOrder, EachStepSeesTheSnapshotOnly) {
     EXPECT_TRUE(r.hasWork());
     EXPECT_EQ(r.count(Verdict::Kind::added), 1u);
 }
+
+// A removal and a move the proposal left unnamed, and one it named, as the
+// review shows them before and after their shortcuts are deleted: the rows
+// keep the names first shown, and the names the proposal gave win.
+TEST(ReviewMoves, StaleRemovalsAndMovesKeepTheirNames) {
+    Proposal p;
+    ProposedBar one(BarDestination::existing(id<Bar>(1)), {}, {id(2), id(3)});
+    one.removalNames.emplace(id(3), "Calculator");
+    p.bars.push_back(std::move(one));
+    p.moves.push_back(ShortcutMove(id(4), std::nullopt, BarDestination::active()));
+    ShortcutMove named(id(1), id<Bar>(1), BarDestination::existing(id<Bar>(2)));
+    named.name = "Post";
+    p.moves.push_back(named);
+
+    const ProposalReview first = p.review(snapshot(), {}, {});
+    p.keepNames(first);
+    // Everything deleted meanwhile.
+    const LibrarySnapshot emptied({bar(1, "One"), bar(2, "Two")}, id<Bar>(1),
+                                  {{id<Bar>(1), Library(1, {})}, {id<Bar>(2), Library(1, {})}}, {});
+    const ProposalReview stale = p.review(emptied, {}, {});
+
+    struct Row {
+        const char* what;
+        std::string firstName;
+        std::string staleName;
+        Verdict::Kind staleVerdict;
+    };
+    ASSERT_EQ(stale.bars.size(), 1u);
+    ASSERT_EQ(stale.bars[0].items.size(), 2u);
+    ASSERT_EQ(stale.moves.size(), 2u);
+    const Row rows[] = {
+        {"an unnamed removal", first.bars[0].items[0].name, stale.bars[0].items[0].name, stale.bars[0].items[0].verdict.kind()},
+        {"a named removal", first.bars[0].items[1].name, stale.bars[0].items[1].name, stale.bars[0].items[1].verdict.kind()},
+        {"an unnamed move", first.moves[0].name, stale.moves[0].name, stale.moves[0].verdict.kind()},
+        {"a named move", first.moves[0 + 1].name, stale.moves[1].name, stale.moves[1].verdict.kind()},
+    };
+    const std::string expected[][2] = {{"Tools", "Tools"}, {"Calc", "Calculator"}, {"Site", "Site"}, {"Mail", "Post"}};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        EXPECT_EQ(rows[i].firstName, expected[i][0]);
+        EXPECT_EQ(rows[i].staleName, expected[i][1]);
+        EXPECT_EQ(rows[i].staleVerdict, Verdict::Kind::refused);
+    }
+}

@@ -25,8 +25,8 @@ public:
             ++scans;
             return InstalledApps::Scan{{InstalledApp("Calculator", "org.gnome.Calculator")}, {}};
         });
-        service->onProposal = [this](Proposal proposal, ToolService::Decide decide) {
-            proposals.push_back(std::move(proposal));
+        service->onProposal = [this](ProposalInbox::Reviewed reviewed, ToolService::Decide decide) {
+            proposals.push_back(std::move(reviewed.proposal));
             decisions.push_back(std::move(decide));
         };
     }
@@ -233,6 +233,10 @@ TEST_F(ToolServiceTest, AWriteIsReviewedOffTheMainThreadAndGoesOnAfter) {
     decisions[0](ProposalInbox::Decision::declined());
     ASSERT_EQ(answers[waits].size(), 1u);
     EXPECT_EQ(status(answers[waits][0]), "declined");
+    // What the call kept for its answer is let go off the main thread, not
+    // when its time-out's timer ends.
+    ASSERT_EQ(queued.size(), 4u);
+    queued[3].first();
 }
 
 TEST_F(ToolServiceTest, TheContextIsFreshButAppsAreScannedOnce) {
@@ -332,8 +336,8 @@ TEST_F(ToolServiceTest, TheShowingBarHeldAfterADamagedFileIsMarkedAndRefused) {
     service.reset();
     store = makeStore();
     service = std::make_unique<ToolService>(*store, [] { return BrowsingDefaults::standard(); });
-    service->onProposal = [this](Proposal proposal, ToolService::Decide decide) {
-        proposals.push_back(std::move(proposal));
+    service->onProposal = [this](ProposalInbox::Reviewed reviewed, ToolService::Decide decide) {
+        proposals.push_back(std::move(reviewed.proposal));
         decisions.push_back(std::move(decide));
     };
     ASSERT_TRUE(store->isHeldAfterCorruption());
@@ -387,4 +391,31 @@ TEST(InstalledAppsArrange, OnePerIdSortedByNameCaseIgnored) {
 }
 
 } // namespace
+} // namespace vellquin::testing
+
+namespace vellquin::testing {
+
+// A rename of News the person declines after deleting News in the Manager:
+// the call hears the row refused, as the screen showed it, never changed.
+TEST_F(ToolServiceTest, ADeclinedStaleRenameIsAnsweredRefused) {
+    ProposalInbox inbox;
+    service->onProposal = [&](ProposalInbox::Reviewed reviewed, ToolService::Decide decide) {
+        inbox.presentReviewed(std::move(reviewed), std::move(decide), *store);
+    };
+    const std::string news = nlohmann::json{{"id", uuid(10).text()}, {"name", "Headlines"}}.dump();
+    const std::size_t index = call("rename_shortcut", news);
+    ASSERT_TRUE(inbox.review());
+    ASSERT_EQ(inbox.review()->items().at(0).verdict, Verdict::changed());
+
+    store->mutate([](Library& library) { library.shortcuts.erase(library.shortcuts.begin()); });
+    inbox.refresh(*store);
+    ASSERT_TRUE(inbox.dismiss(inbox.presentation()));
+    ASSERT_EQ(answers[index].size(), 1u);
+    const nlohmann::json said = nlohmann::json::parse(answers[index][0].text);
+    EXPECT_EQ(said.at("status"), "declined");
+    const std::string items = said.dump();
+    EXPECT_NE(items.find("refused"), std::string::npos) << items;
+    EXPECT_EQ(items.find("\"changed\""), std::string::npos) << items;
+}
+
 } // namespace vellquin::testing

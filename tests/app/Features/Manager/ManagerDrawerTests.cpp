@@ -10,6 +10,12 @@
 #include "app/Features/MenuBar/MenuRowsText.hpp"
 
 #include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/revealer.h>
+#include <gtkmm/window.h>
+
+#include <functional>
+#include <sigc++/adaptors/track_obj.h>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -177,4 +183,89 @@ TEST_F(ManagerDrawerTest, TheReviewsGearOpensAProposedShortcutAndApplyWritesTheE
     std::vector<std::string> names;
     for (const Shortcut& shortcut : store->library().shortcuts) names.push_back(shortcut.name);
     EXPECT_EQ(names, (std::vector<std::string>{"News", "Docs, edited"}));
+}
+
+namespace {
+
+Gtk::Widget* withStyleClass(Gtk::Widget& root, const char* style) {
+    if (root.has_css_class(style)) return &root;
+    for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
+        if (Gtk::Widget* found = withStyleClass(*child, style)) return found;
+    }
+    return nullptr;
+}
+
+// The widget's box in the window's coordinates.
+Gdk::Rectangle boxIn(Gtk::Widget& widget, Gtk::Widget& window) {
+    double x = 0;
+    double y = 0;
+    widget.translate_coordinates(window, 0, 0, x, y);
+    return Gdk::Rectangle(int(x), int(y), widget.get_width(), widget.get_height());
+}
+
+} // namespace
+
+TEST_F(ManagerDrawerTest, WhileARowIsEditedTheReviewsFooterStaysInReachAndTheRowIsMarked) {
+    start({draftLink("https://news.example/", "News")});
+    ProposalReviewView* review = nullptr;
+    module->setPageProvider(ManagerSelection::Kind::proposal, [&](const ManagerSelection&) -> Gtk::Widget* {
+        review = Gtk::make_managed<ProposalReviewView>(inbox, *store, executor, nullptr);
+        review->onEdit = [this](const Shortcut& shortcut, bool member) { module->editProposed(shortcut, member); };
+        auto followDrawer = [this, view = review] { view->setEditing(module->editingProposed()); };
+        followDrawer();
+        module->drawerChanged().connect(sigc::track_obj(followDrawer, *review));
+        review->redraw();
+        return review;
+    });
+    Proposal proposal;
+    proposal.bars.emplace_back(BarDestination::active(),
+                               std::vector<ProposedShortcut>{ProposedShortcut(draftLink("https://docs.example/", "Docs")),
+                                                             ProposedShortcut(draftLink("https://wiki.example/", "Wiki"))});
+    inbox.present(proposal, std::nullopt, *store, nullptr);
+    module->request("proposal");
+    executor.runPending();
+    settle();
+    ASSERT_NE(review, nullptr);
+    Gtk::Button* gear = buttonWithTooltip(*review, "See what it is, and change it before applying");
+    ASSERT_NE(gear, nullptr);
+    press(*gear);
+    executor.runPending();
+    Gtk::Window& window = *module->window().window();
+    Gtk::Widget* drawer = withStyleClass(window, "manager-drawer");
+    ASSERT_NE(drawer, nullptr);
+    auto* slide = dynamic_cast<Gtk::Revealer*>(drawer->get_parent() ? drawer->get_parent()->get_parent() : nullptr);
+    if (!slide) slide = dynamic_cast<Gtk::Revealer*>(drawer->get_parent());
+    ASSERT_NE(slide, nullptr);
+    iterateUntil([&] { return slide->get_child_revealed(); });
+    settle();
+
+    // Cancel, Apply and the hint lie wholly outside the drawer.
+    const Gdk::Rectangle covered = boxIn(*drawer, window);
+    ASSERT_GT(covered.get_width(), 0);
+    Gtk::Widget* footer = withStyleClass(*review, "review-bar");
+    ASSERT_NE(footer, nullptr);
+    const std::vector<Gtk::Widget*> parts = {review->applyButton(), buttonLabelled(*review, "Cancel"), footer};
+    for (Gtk::Widget* part : parts) {
+        ASSERT_NE(part, nullptr);
+        const Gdk::Rectangle box = boxIn(*part, window);
+        EXPECT_GE(box.get_y(), covered.get_y() + covered.get_height()) << G_OBJECT_TYPE_NAME(part->gobj());
+    }
+    EXPECT_TRUE(review->applyButton()->get_mapped());
+
+    // The row being edited, and only that one, is marked.
+    std::vector<Gtk::Widget*> marked;
+    std::function<void(Gtk::Widget&)> collect = [&](Gtk::Widget& at) {
+        if (at.has_css_class("review-editing")) marked.push_back(&at);
+        for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) collect(*child);
+    };
+    collect(*review);
+    ASSERT_EQ(marked.size(), 1u);
+    std::string text;
+    std::function<void(Gtk::Widget&)> read = [&](Gtk::Widget& at) {
+        if (auto* label = dynamic_cast<Gtk::Label*>(&at)) text += label->get_text().raw() + " ";
+        for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) read(*child);
+    };
+    read(*marked[0]);
+    EXPECT_NE(text.find("Docs"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Wiki"), std::string::npos) << text;
 }

@@ -23,12 +23,6 @@ UUID uuidNumbered(int n) {
     return *UUID::parse(text);
 }
 
-ItemReview reviewedItem(Verdict verdict) {
-    ItemReview item;
-    item.verdict = verdict;
-    return item;
-}
-
 } // namespace
 
 TEST(ManagerSelection, EqualityByCaseAndID) {
@@ -162,30 +156,6 @@ TEST(SidebarRules, ANewFieldCommitsTheOpenOneWithItsOwnText) {
     field.setDraftName("Dos");
     field.commit();
     EXPECT_EQ(renames, (std::vector<std::string>{"first Uno", "second Dos"}));
-}
-
-TEST(SidebarRules, ReviewCount) {
-    struct Row {
-        const char* name;
-        std::vector<Verdict> verdicts;
-        std::size_t count;
-    };
-    const Row rows[] = {
-        {"two added, one moved", {Verdict::added(), Verdict::added(), Verdict::moved()}, 3},
-        {"every kind that writes", {Verdict::added(), Verdict::changed(), Verdict::moved(), Verdict::removed()}, 4},
-        {"nothing that writes",
-         {Verdict::unchanged(), Verdict::refused(Refusal::emptyName), Verdict::needsAccess("/x")},
-         0},
-        {"no entries", {}, 0},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        ProposalReview review;
-        BarReview bar;
-        for (const Verdict& verdict : row.verdicts) bar.items.push_back(reviewedItem(verdict));
-        review.bars = {bar};
-        EXPECT_EQ(SidebarRules::reviewCount(review), row.count);
-    }
 }
 
 TEST(SidebarRules, BarMenu) {

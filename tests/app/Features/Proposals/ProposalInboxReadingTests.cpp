@@ -183,3 +183,40 @@ TEST_F(InboxReadingTest, TheTallyOfEveryCheckboxIsTheCountOfTheReviewApplied) {
 
 } // namespace
 } // namespace vellquin::testing
+
+namespace vellquin::testing {
+
+// An assistant's proposal comes reviewed, with the picture it was reviewed
+// against: shown with that review at once while the library is the same,
+// reviewed again on the worker when it changed in between.
+TEST_F(InboxReadingTest, AReviewedProposalIsReviewedAgainOnlyWhenTheLibraryChanged) {
+    struct Row {
+        const char* what;
+        bool changeTheLibrary;
+        bool readsFirst;
+        std::size_t items;
+    };
+    const Row rows[] = {
+        {"the same library", false, false, 2},
+        {"a shortcut deleted in between", true, true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Proposal proposal = adding({proposed(web(30, "Docs"))});
+        LibrarySnapshot against = ProposalInbox::snapshot(*store);
+        ProposalReview review = proposal.review(against, {}, {});
+        // Marked, so that a review made again would differ.
+        review.bars.at(0).items.push_back(review.bars.at(0).items.at(0));
+        if (row.changeTheLibrary) store->mutate([](Library& library) { library.shortcuts.pop_back(); });
+
+        inbox.presentReviewed({std::move(proposal), std::move(review), std::move(against)}, recorder(), *store);
+        EXPECT_EQ(inbox.reading().has_value(), row.readsFirst);
+        finishReading();
+        ASSERT_TRUE(inbox.review());
+        EXPECT_EQ(inbox.review()->bars.at(0).items.size(), row.items);
+        EXPECT_EQ(inbox.review()->bars.at(0).items.at(0).name, "Docs");
+        EXPECT_TRUE(inbox.dismiss(inbox.presentation()));
+    }
+}
+
+} // namespace vellquin::testing

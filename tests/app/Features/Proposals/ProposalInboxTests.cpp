@@ -3,6 +3,8 @@
 // store in a temporary support folder.
 #include "Features/Proposals/ProposalInbox.hpp"
 
+#include "Features/Proposals/ReviewRules.hpp"
+
 #include "app/Features/Proposals/TwoBarStore.hpp"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,47 @@ TEST_F(InboxTest, DecisionsAboutAReplacedPresentationAreRefused) {
     // Nothing pending: every decision is refused.
     EXPECT_FALSE(inbox.dismiss(0));
     EXPECT_FALSE(inbox.apply(0, *store));
+}
+
+// News renamed, the removal of Tools and the move of Mail, none of them
+// named by the proposal; all three deleted in the Manager before the
+// person declines: the rows keep their names, every refused row is counted,
+// and the waiting call hears the verdicts the person saw.
+TEST_F(InboxTest, StaleRowsKeepTheirNamesAndADeclinedCallHearsThemRefused) {
+    Proposal proposal = adding({});
+    ProposedShortcut rename = renamed(web(10, "News"), "Headlines");
+    rename.isChange = true;
+    proposal.bars[0].shortcuts.push_back(rename);
+    proposal.bars[0].removals.push_back(id(11));
+    proposal.moves.push_back(ShortcutMove(id(20), std::nullopt, BarDestination::active()));
+    inbox.present(std::move(proposal), std::nullopt, *store, recorder());
+    ASSERT_TRUE(inbox.review());
+    EXPECT_EQ(inbox.review()->bars[0].items[0].verdict, Verdict::changed());
+
+    store->mutate([](Library& library) { library.shortcuts.clear(); });
+    ASSERT_TRUE(store->mutate(id<Bar>(2), [](Library& library) { library.shortcuts.clear(); }));
+    inbox.refresh(*store);
+
+    const ProposalReview& review = *inbox.review();
+    struct Row {
+        std::string name;
+        Verdict verdict;
+    };
+    const std::vector<Row> rows = {{review.bars[0].items[0].name, review.bars[0].items[0].verdict},
+                                   {review.bars[0].items[1].name, review.bars[0].items[1].verdict},
+                                   {review.moves[0].name, review.moves[0].verdict}};
+    const std::vector<std::string> expected = {"Headlines", "Tools", "Mail"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].name, expected[i]);
+        EXPECT_EQ(rows[i].verdict.kind(), Verdict::Kind::refused) << expected[i];
+    }
+    EXPECT_EQ(ReviewRules::summary(inbox.applyingTally(), 0), "3 refused.");
+
+    EXPECT_TRUE(inbox.dismiss(inbox.presentation()));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, Decision::Kind::declined);
+    EXPECT_TRUE(heard[0].reviewed);
+    EXPECT_EQ(heard[0].review.bars[0].items[0].verdict, Verdict::refused(Refusal::gone));
 }
 
 TEST_F(InboxTest, LeavingEverythingOutLeavesNothingToApply) {

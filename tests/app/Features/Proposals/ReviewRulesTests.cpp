@@ -4,6 +4,7 @@
 // detail lines.
 #include "Features/Proposals/ReviewRules.hpp"
 
+#include "app/GermanLocale.hpp"
 #include "kit/Proposal/ProposalFixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,14 @@ TEST(ReviewSummary, CountsEveryKindInOrderAndJoinsThem) {
                            accountReview(3, SessionReview::Verdict::removed(2)),
                            accountReview(4, SessionReview::Verdict::matchedByName())};
 
+    // A removal and a move whose shortcuts went meanwhile, and a bar that
+    // is gone: every refused row counts.
+    ProposalReview stale = withBar({reviewedItem(1, Verdict::refused(Refusal::unknownShortcut))});
+    stale.moves.push_back(MoveReview{id(2), "Mail", Target::Kind::url, id<Bar>(1), "Home",
+                                     BarDestination::existing(id<Bar>(2)), "Work", Verdict::refused(Refusal::unknownShortcut)});
+    stale.bars.push_back(barOf({}));
+    stale.bars.back().refusal = Refusal::unknownBar;
+
     ProposalReview twoNewBars;
     twoNewBars.bars = {barOf({}, true), barOf({reviewedItem(1, Verdict::refused(Refusal::duplicate))}, true)};
 
@@ -75,8 +84,9 @@ TEST(ReviewSummary, CountsEveryKindInOrderAndJoinsThem) {
         {"one left out", withBar({reviewedItem(1, Verdict::added())}), 1, "1 to add, 1 left out."},
         {"all left out", ProposalReview{}, 2, "2 left out."},
         {"new bars, whatever their items", twoNewBars, 0, "1 refused, 2 new bars."},
+        {"stale rows and a gone bar", stale, 0, "3 refused."},
         {"every part", everything, 3,
-         "2 to add, 1 to change, 1 to move, 1 to remove, 1 already there, 1 out of reach, 1 refused, 1 new bar, "
+         "2 to add, 1 to change, 1 to move, 1 to remove, 1 already there, 1 out of reach, 2 refused, 1 new bar, "
          "1 bar to remove, 1 bar to rename, 2 to move to another bar, 1 account to add, 1 account to rename, "
          "1 account to remove, 3 left out."},
     };
@@ -85,6 +95,59 @@ TEST(ReviewSummary, CountsEveryKindInOrderAndJoinsThem) {
         for (std::size_t i = 0; i < c.leftOut; ++i) leftOut.insert(ProposalEntry::shortcut(id(100 + int(i))));
         EXPECT_EQ(ReviewRules::summary(c.review, leftOut), c.sentence) << c.what;
     }
+}
+
+// One count everywhere: the sidebar's badge shows what Apply writes, the
+// moves, renames, bar removals and accounts with the shortcuts.
+TEST(ReviewCount, TheBadgeCountsWhatApplyWrites) {
+    struct Row {
+        const char* name;
+        ProposalReview review;
+        std::size_t count;
+        std::string title;
+    };
+    ProposalReview withOthers = withBar({reviewedItem(1, Verdict::added()), reviewedItem(2, Verdict::changed()),
+                                         reviewedItem(3, Verdict::unchanged())});
+    withOthers.moves.push_back(MoveReview{id(9), "Mail", Target::Kind::url, id<Bar>(1), "Home",
+                                          BarDestination::existing(id<Bar>(2)), "Work", Verdict::moved()});
+    withOthers.barRenames.push_back(BarRenameReview{id<Bar>(1), "Home", "House", Verdict::changed()});
+    withOthers.barRemovals.push_back(BarRemovalReview{id<Bar>(3), "", 0, Verdict::refused(Refusal::unknownBar)});
+    withOthers.sessions = {accountReview(1, SessionReview::Verdict::added()),
+                           accountReview(2, SessionReview::Verdict::matchedByName())};
+    const Row rows[] = {
+        {"two added, one moved within the bar",
+         withBar({reviewedItem(1, Verdict::added()), reviewedItem(2, Verdict::added()), reviewedItem(3, Verdict::moved())}),
+         3, "Apply 3"},
+        {"every kind of item that writes",
+         withBar({reviewedItem(1, Verdict::added()), reviewedItem(2, Verdict::changed()),
+                  reviewedItem(3, Verdict::moved()), reviewedItem(4, Verdict::removed())}),
+         4, "Apply 4"},
+        {"nothing that writes",
+         withBar({reviewedItem(1, Verdict::unchanged()), reviewedItem(2, Verdict::refused(Refusal::emptyName)),
+                  reviewedItem(3, Verdict::needsAccess("/x"))}),
+         0, "Apply"},
+        {"members count", withBar({reviewedItem(1, Verdict::added()), reviewedItem(2, Verdict::added(), 1)}), 2,
+         "Add 2"},
+        {"moves, renames and accounts too", withOthers, 5, "Apply 5"},
+        {"no entries", ProposalReview{}, 0, "Apply"},
+    };
+    for (const Row& row : rows) {
+        const ReviewTally tally = ReviewTally::of(row.review);
+        EXPECT_EQ(ReviewRules::applyCount(tally), row.count) << row.name;
+        EXPECT_EQ(ReviewRules::applyTitle(tally), row.title) << row.name;
+    }
+}
+
+class ReviewCountsInGerman : public GermanLocale {};
+
+TEST_F(ReviewCountsInGerman, DigitsAreGroupedAsTheLocaleGroupsThem) {
+    std::vector<ItemReview> items;
+    for (int n = 1; n <= 10000; ++n) items.push_back(reviewedItem(n, Verdict::added()));
+    const ProposalReview review = withBar(std::move(items));
+    EXPECT_EQ(ReviewRules::summary(review, {}), "10.000 to add.");
+    EXPECT_EQ(ReviewRules::applyTitle(review), "Add 10.000");
+    BarRemovalReview removal{id<Bar>(2), "Old", 1200, Verdict::removed()};
+    EXPECT_EQ(ReviewRules::barRemovalDetail(removal), "The 1.200 shortcuts on it go too.");
 }
 
 TEST(ReviewFooter, ApplyTitleEnablingAndHint) {

@@ -8,6 +8,7 @@
 #include "Keys/KeyCodes.hpp"
 #include "Links/WebAddress.hpp"
 
+#include "app/GermanLocale.hpp"
 #include "kit/Library/TreeHelpers.hpp"
 
 #include <gtest/gtest.h>
@@ -30,28 +31,7 @@ std::vector<Shortcut> links(std::size_t count) {
     return made;
 }
 
-// The process under de_DE.UTF-8 for one test: the system's locale when it
-// has one, else the one the build made in its own tree (LOCPATH).
-class WelcomeTallyInGerman : public ::testing::Test {
-public:
-    void SetUp() override {
-        const char* previous = std::setlocale(LC_ALL, nullptr);
-        previous_ = previous ? previous : "C";
-        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-            ::setenv("LOCPATH", VELLQUIN_TEST_LOCALES, 1);
-            ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "no de_DE.UTF-8 in " VELLQUIN_TEST_LOCALES;
-        }
-        std::locale::global(std::locale("de_DE.UTF-8"));
-    }
-    void TearDown() override {
-        std::locale::global(std::locale::classic());
-        std::setlocale(LC_ALL, previous_.c_str());
-        ::unsetenv("LOCPATH");
-    }
-
-private:
-    std::string previous_;
-};
+class WelcomeTallyInGerman : public GermanLocale {};
 
 TEST_F(WelcomeTallyInGerman, TheTallyCountsTopLevelEntriesWithoutGroupingDigits) {
     // The locale really groups, so a grouped number would show here.
