@@ -73,8 +73,9 @@ std::string quotedName(const std::string& name) {
 void save(const Panels& panels, const std::string& name, const std::string& message,
           std::function<Proposal(bool portable)> make) {
     if (!panels.save) return;
-    panels.save({name, message}, [make, alert = panels.alert](std::optional<std::filesystem::path> file, bool portable) {
-        if (!file) return;
+    panels.save({name, message}, [make, alert = panels.alert](std::optional<std::filesystem::path> chosen, bool portable) {
+        if (!chosen) return;
+        const std::optional<std::filesystem::path> file = withDocumentExtension(*chosen);
         std::string reason;
         try {
             if (std::error_code error = write(*file, make(portable))) reason = error.message();
@@ -93,6 +94,17 @@ std::string Failure::describe(const std::string& fileName) {
     std::string text = quotedName(fileName);
     text += " could not be read.";
     return text;
+}
+
+std::filesystem::path withDocumentExtension(std::filesystem::path file) {
+    if (isDocument(file.string())) return file;
+    // Import lists only documents: a name typed without the extension
+    // gets it, so the file can be opened again.
+    std::string name = file.filename().string();
+    name += '.';
+    name += Proposal::fileExtension;
+    file.replace_filename(name);
+    return file;
 }
 
 bool isDocument(const std::string& pathOrURI) {
