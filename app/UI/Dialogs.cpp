@@ -96,6 +96,11 @@ void fitDefaultSize(Gtk::Window& window, Gtk::Window* parent) {
     int width = 0;
     int height = 0;
     window.get_default_size(width, height);
+    // Unset, GTK shows the window at its natural size, however wide.
+    int minimum = 0;
+    int baseline = 0;
+    if (width <= 0) window.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, width, baseline, baseline);
+    if (height <= 0) window.measure(Gtk::Orientation::VERTICAL, width, minimum, height, baseline, baseline);
     Size room{area->width - frameSlack, area->height - frameSlack};
     Size fitted = clampTo({width, height}, room);
     if (fitted != Size{width, height}) window.set_default_size(fitted.width, fitted.height);
@@ -371,6 +376,22 @@ std::shared_ptr<W> gtkOwned(C* made) {
     });
 }
 
+// GTK lays a choice's text out on one line, as wide as the text; a long
+// one wraps instead of widening the dialog past the screen.
+bool wrapChoice(Gtk::Widget& root, const std::string& text) {
+    for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
+        auto* label = dynamic_cast<Gtk::Label*>(child);
+        if (label && label->get_text().raw() == text) {
+            label->set_wrap(true);
+            label->set_max_width_chars(48);
+            label->set_xalign(0);
+            return true;
+        }
+        if (wrapChoice(*child, text)) return true;
+    }
+    return false;
+}
+
 // GTK's own file chooser over the parent, with its buttons and the message
 // above its list, at GTK's default size inside the work area.
 std::shared_ptr<Gtk::FileChooserDialog> fileDialog(Gtk::Window* parent, const std::string& title,
@@ -441,6 +462,7 @@ Shown saveFile(Gtk::Window* parent, const Save& request, std::function<void(std:
     if (request.option) {
         chooser->add_choice(optionID, *request.option);
         chooser->set_choice(optionID, "false");
+        wrapChoice(*chooser, *request.option);
     }
     auto deliver = std::make_shared<decltype(saved)>(std::move(saved));
     const bool hasOption = request.option.has_value();

@@ -1,4 +1,5 @@
-"""A web server on loopback for the cases' pages, each a known colour."""
+"""A web server on loopback for the cases' pages, each a known colour, and
+a picture of one colour for an icon."""
 
 import http.server
 import threading
@@ -18,6 +19,23 @@ WALK = """<!doctype html><html><head><title>Step %d</title></head>
 <body style="margin:0;background:%s"><a href="/walk/%d" style="display:block;height:100vh"></a></body></html>"""
 
 
+def solid_png(colour, side=32):
+    """A square PNG of one colour, (r, g, b)."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    row = b"\x00" + bytes(colour) * side
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * side)) + chunk(b"IEND", b""))
+
+
+# A picture for an icon: pure magenta.
+PICTURE = "/picture.png"
+PICTURE_COLOUR = (255, 0, 255)
+
+
 def _page(path):
     if path.startswith("/walk/") and path[6:].isdigit():
         step = int(path[6:])
@@ -27,6 +45,14 @@ def _page(path):
 
 class _Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
+        if self.path.split("?")[0] == PICTURE:
+            data = solid_png(PICTURE_COLOUR)
+            self.send_response(200)
+            self.send_header("Content-Type", "image/png")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+            return
         body = _page(self.path.split("?")[0])
         if body is None:
             self.send_error(404)

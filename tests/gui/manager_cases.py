@@ -3,17 +3,20 @@ alone (adding a link, an app, a file and a group, editing, moving and
 deleting a line, renaming a bar), the real GTK file chooser; Settings ›
 Advanced's granted folders; a line deleted with its trash button after its
 edit, every way of asking to delete a group or a session answered with
-Escape, a line's menu opened by the pointer and then by keys elsewhere,
-shown whole, and a bar of 2,000 walked to its end, searched and left."""
+Escape, the focus after Escape in the drawer, a line's menu opened by the
+pointer and then by keys elsewhere, shown whole, a picture icon as it
+arrives, a bar exported under a name typed without its extension, and a bar
+of 2,000 walked to its end, searched and left."""
 
 import os
 import uuid
 
 import atspi as A
+import loopback
 import mcp
 import steps
 from harness import run
-from session import Failure, wait_until
+from session import Failure, Screen, wait_until
 
 
 def add_a_link_with_the_keyboard_only(context):
@@ -345,6 +348,100 @@ def a_lines_menu_by_the_pointer_then_by_keys(context):
         effect()
 
 
+def escape_in_the_drawer_then_tab(context):
+    """A line opened from the outline with Enter, Escape in its Address
+    field: the keyboard goes back to that line, and the Tabs after it move
+    the focus and nothing else; the showing bar stays the one on disk."""
+    app = context.app(settings=steps.SEEN, files=two_bars([link("Docs"), link("News")]))
+    root, manager = steps.open_manager(app)
+    outline = A.find(manager, None, "Shortcuts")
+
+    for turn in range(3):
+        steps.tab_to(manager, "list item", "Docs", inside=outline)
+        A.keys("Return")
+        A.find(manager, "button", "Done")
+        steps.tab_to(manager, "text", "Address")
+        A.keys("Escape")
+        A.gone(lambda: A.find_all(manager, "button", "Done"), "the drawer to close")
+        steps.wait_for_focus(manager, "list item", "Docs", "the focus back on the line edited (round %d)" % turn)
+        # Tab on through the window: whatever the focus passes, the showing
+        # bar stays.
+        for _ in range(4):
+            now = A.focused(manager)
+            A.keys("Tab")
+            wait_until(lambda: A.focused(manager) is not now, "the focus to move", 5)
+            A.find(A.find(manager, None, "Sidebar"), "list item", "Work, showing", timeout=2)
+            assert not A.find_all(A.find(manager, None, "Sidebar"), "list item", "Home, showing")
+        A.window(root, "Work")
+    app.quit()
+    document = app.read_json(app.library_path())
+    assert document and document.get("activeID") == steps.WORK, document
+
+
+def a_picture_icon_shows_in_the_manager_as_it_arrives(context):
+    """Icon › Image with the address of a picture on a loopback server: the
+    outline's line and the Icon button show the picture as soon as it
+    arrives, as the tray does, without the drawer opened again."""
+    server = loopback.LoopbackServer()
+    context.cleanups.append(server.close)
+    docs = link("Docs")
+    docs["isInMenuBar"] = True
+    app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[docs]))
+    _, manager = steps.open_manager(app)
+
+    click_line(outline_line(manager, "Docs"))
+    A.click(A.find(manager, "button", "Icon"))
+    # In the picker, by keys: its page buttons and field are in a popover.
+    steps.tab_to(manager, None, "Image")
+    A.keys("space")
+    steps.tab_to(manager, "text", "Picture address")
+    address = server.url.rstrip("/") + loopback.PICTURE
+    A.type_text(address)
+    app.wait_for_file(os.path.join(app.support, "library.json"),
+                      lambda d: address in str(d.get("shortcuts", [{}])[0].get("icon")), "the picture's address saved")
+    A.keys("Escape")
+    A.gone(lambda: A.find_all(manager, "text", "Picture address"), "the icon picker to close")
+
+    def shows_the_picture(node):
+        x, y, _, _ = A.x_geometry(A.x_window_for(node))
+        box = node.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS)
+        return Screen(context.session).count(loopback.PICTURE_COLOUR, (x + box.x, y + box.y, box.width, box.height),
+                                             tolerance=24) > 40
+    wait_until(lambda: shows_the_picture(A.find(manager, "button", "Icon")), "the picture on the Icon button", 10)
+    wait_until(lambda: shows_the_picture(outline_line(manager, "Docs")), "the picture on the outline's line", 10)
+
+
+def export_a_bar_under_a_name_typed_without_the_extension(context):
+    """Export Bar… from a bar's menu: GTK's save dialog fits the screen, and
+    a name typed without the documents' extension is written with it, so
+    Import lists it."""
+    app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[link("Docs")]))
+    root, manager = steps.open_manager(app)
+    A.click(sidebar_label(manager, "Work"), button=3)
+    A.click_in_menu(A.find(manager, "menu item", "Export Bar…"))
+    dialog = A.window(root, "Export")
+    x, _, width, _ = A.x_geometry(A.x_window_for(dialog))
+    screen = Screen(context.session)
+    assert 0 <= x and x + width <= screen.width, "the dialog at x %d, %d wide, on a screen %d wide" % (
+        x, width, screen.width)
+    choose_in_gtk_save_dialog(root, "Export", os.path.join(app.home, "Trip plan"))
+    written = os.path.join(app.home, "Trip plan.vellquin")
+    wait_until(lambda: app.read_json(written), "the document written as %s" % written)
+    assert not os.path.exists(os.path.join(app.home, "Trip plan"))
+
+
+def choose_in_gtk_save_dialog(root, title, path):
+    """In GTK's save dialog: the name field, which has the focus, emptied
+    and the whole path typed into it, then Return."""
+    dialog = A.window(root, title)
+    A.activate_window(A.x_window_for(dialog))
+    field = steps.wait_for_focus(dialog, "text", None, "the name field's focus")
+    A.keys("ctrl+a")
+    A.type_text(path)
+    wait_until(lambda: A.text_of(field) == path, "the path in the name field")
+    A.keys("Return")
+    wait_until(lambda: not A.has_window(root, title), "the save dialog to close")
+
 
 APP_ENTRY = """[Desktop Entry]
 Type=Application
@@ -474,5 +571,7 @@ if __name__ == "__main__":
     run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only,
          every_main_flow_of_a_bar_with_the_keyboard_only,
          delete_the_edited_line_then_pick_another_bar, escape_on_every_delete_question_of_a_group,
-         escape_on_a_sessions_delete_question, a_lines_menu_by_the_pointer_then_by_keys,
+         escape_on_a_sessions_delete_question, escape_in_the_drawer_then_tab,
+         a_lines_menu_by_the_pointer_then_by_keys,
+         a_picture_icon_shows_in_the_manager_as_it_arrives, export_a_bar_under_a_name_typed_without_the_extension,
          a_big_bar_walked_to_its_end_searched_and_another_picked], panel=True)

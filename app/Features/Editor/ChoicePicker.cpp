@@ -5,11 +5,10 @@
 namespace vellquin {
 
 namespace {
-// The widest a picker's title is drawn before it is ellipsized, and the
-// least of it a narrow form still shows (an ellipsized label would
-// otherwise give way down to its "…").
+// The widest a picker's title is drawn before it is ellipsized; a title
+// up to that long reads whole even in a narrow form (an ellipsized label
+// would otherwise give way down to its "…" beside a long description).
 constexpr int pickerTitleChars = 18;
-constexpr int pickerTitleLeastChars = 10;
 } // namespace
 
 namespace {
@@ -51,7 +50,7 @@ void ChoicePicker::setChosen(const std::optional<std::string>& value, const std:
             gtk_label_set_ellipsize(GTK_LABEL(child), PANGO_ELLIPSIZE_END);
             gtk_label_set_max_width_chars(GTK_LABEL(child), pickerTitleChars);
             const int length = static_cast<int>(g_utf8_strlen(title.c_str(), -1));
-            gtk_label_set_width_chars(GTK_LABEL(child), std::min(length, pickerTitleLeastChars));
+            gtk_label_set_width_chars(GTK_LABEL(child), std::min(length, pickerTitleChars));
             break;
         }
         GtkWidget* next = gtk_widget_get_first_child(child);

@@ -33,6 +33,9 @@ struct ShortcutEditorRows {
     // other kind.
     static OpenMode resolvedMode(const ShortcutDraft& draft, const BrowsingDefaults& defaults);
 
+    // An app target whose id no app here answers to.
+    static constexpr const char* notInstalled = "No such app is installed on this computer";
+
     static std::string namePrompt(const ShortcutDraft& draft);
     static std::string removeTitle(Target::Kind kind);
     static std::string menuBarDescription(Target::Kind kind);

@@ -2,6 +2,7 @@
 #include "Features/Icons/GlyphWidget.hpp"
 
 #include "Features/Editor/IconPickerView.hpp"
+#include "Features/Opening/Workspace.hpp"
 #include "Platform/AppInfo.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
@@ -240,6 +241,11 @@ void ShortcutEditorView::buildMain() {
     iconValue->append(iconButton_);
     AccessibleNames::name(iconButton_, "Icon");
     labelledRow(main, "Icon", *iconValue);
+    // A picture it waited for shows as soon as it arrives.
+    environment_.icons.picturesArrived().connect(sigc::track_obj([this] {
+        previewFor_.reset();
+        refreshIcon();
+    }, *this));
 }
 
 void ShortcutEditorView::buildAddressRows(Gtk::Box& into) {
@@ -334,11 +340,22 @@ void ShortcutEditorView::buildKind() {
     case Target::Kind::app: {
         const AppTarget& app = *shortcut.target.appTarget();
         auto* value = Gtk::make_managed<Gtk::Label>();
-        // The app by its name; where its entry lies is the tooltip.
-        const std::string where = app.bookmark ? app.bookmark->displayPath : app.bundleID;
+        // The app by its name (for a stored id of another system's, the
+        // app that opens in its place); where its entry lies is the tooltip.
+        std::string where = app.bookmark ? app.bookmark->displayPath : app.bundleID;
         std::optional<DesktopApp> entry = app.bookmark ? AppInfo::atPath(app.bookmark->displayPath) : std::nullopt;
         if (!entry) entry = AppInfo::find(app.bundleID);
-        setPlain(*value, entry && !entry->name.empty() ? entry->name : where);
+        if (!entry && !app.bookmark) {
+            if (std::optional<std::string> file = Workspace::applicationFile(app.bundleID)) {
+                entry = AppInfo::atPath(*file);
+                if (entry) where = *file;
+            }
+        }
+        if (entry && !entry->name.empty()) {
+            setPlain(*value, entry->name);
+        } else {
+            setPlain(*value, ShortcutEditorRows::notInstalled);
+        }
         value->set_tooltip_text(PlainText::forDisplay(where));
         value->set_xalign(0);
         value->set_selectable(true);

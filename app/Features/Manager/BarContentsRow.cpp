@@ -109,7 +109,9 @@ void BarContentsView::RowView::show(const BarOutline::Line& line) {
     id_ = shortcut.id;
     place_ = line.row;
     set_margin_start(static_cast<int>(place_.depth) * outlineIndent);
-    const bool folds = shortcut.target.kind() == Target::Kind::group && !BarOutline::isSearching(owner_.search_);
+    // A group with nothing in it has nothing to unfold.
+    const GroupTarget* members = shortcut.target.groupTarget();
+    const bool folds = members && !members->members.empty() && !BarOutline::isSearching(owner_.search_);
     if (folds && !dot_) {
         dot_ = Gtk::make_managed<DisclosureDot>(false, [this] { owner_.setExpanded(id_, !owner_.expanded_.count(id_)); });
         dot_->set_focusable(false);

@@ -29,6 +29,8 @@ public:
     explicit RowView(BarContentsView& owner);
 
     void show(const BarOutline::Line& line);
+    // The icon drawn again at the next show: a picture it waited for came.
+    void forgetGlyph() { glyphFor_.reset(); }
 
 private:
     void showGlyph(const Shortcut& shortcut);

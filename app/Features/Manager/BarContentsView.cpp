@@ -78,6 +78,14 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
                                           &store_.barsChanged(), &store_.activeBarIDChanged()}) {
         connections_.push_back(changed->connect(sigc::mem_fun(*this, &BarContentsView::redraw)));
     }
+    // A picture icon shows as soon as it arrives, as it does in the tray.
+    if (icons_) connections_.push_back(icons_->picturesArrived().connect([this] {
+        for (const Glib::RefPtr<Item>& item : order_) {
+            if (!item->row) continue;
+            item->row->forgetGlyph();
+            item->row->show(item->line);
+        }
+    }));
     redraw();
 }
 
@@ -131,7 +139,12 @@ void BarContentsView::openLine(guint position) {
     onEdit(*shortcut, parent, EditorOpening::plain);
 }
 
-void BarContentsView::focusOutline() {
+void BarContentsView::focusOutline(std::optional<ID<Shortcut>> line) {
+    for (std::size_t i = 0; line && i < lines_.size(); ++i) {
+        if (lines_[i].row.id != *line) continue;
+        gtk_widget_activate_action(GTK_WIDGET(list_.gobj()), "list.scroll-to-item", "u", static_cast<guint>(i));
+        if (Gtk::Widget* row = rowFor(*line); row && row->get_parent() && row->get_parent()->grab_focus()) return;
+    }
     const guint selected = selection_->get_selected();
     if (selected != GTK_INVALID_LIST_POSITION) {
         gtk_widget_activate_action(GTK_WIDGET(list_.gobj()), "list.scroll-to-item", "u", selected);

@@ -121,8 +121,9 @@ public:
     Gtk::Box& toolbarStart() { return toolbarStart_; }
     Gtk::Box& toolbarEnd() { return toolbarEnd_; }
     Gtk::MenuButton& emptyAddButton() { return emptyAdd_; }
-    // The keyboard on the outline's selected line.
-    void focusOutline();
+    // The keyboard on that line of the outline when it has it, else on the
+    // selected line.
+    void focusOutline(std::optional<ID<Shortcut>> line = std::nullopt);
     Gtk::Box& stripSlot() { return strip_; }
 
     // For tests and benchmarks.

@@ -3,9 +3,9 @@
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/DisplayText.hpp"
+#include "UI/KeyboardFocus.hpp"
 
 #include <gtkmm/centerbox.h>
-#include <gtkmm/overlay.h>
 #include <gtkmm/separator.h>
 
 namespace vellquin {
@@ -13,9 +13,9 @@ namespace vellquin {
 namespace {
 
 constexpr int drawerHeaderHeight = 40;
-// The title keeps clear of the buttons at either side.
-constexpr int drawerTitleInset = 76;
 constexpr int drawerButtonInset = 10;
+// Between the title and a button.
+constexpr int drawerTitleGap = 8;
 constexpr const char* newSessionName = "New Session";
 
 void installDrawerHeaderStyle() {
@@ -29,22 +29,21 @@ EditorDrawer::EditorDrawer(DrawerController& controller, Executor& executor, For
     : Gtk::Box(Gtk::Orientation::VERTICAL), controller_(controller), makeForm_(std::move(makeForm)),
       addSession_(std::move(addSession)), executor_(executor) {
     installDrawerHeaderStyle();
-    auto* header = Gtk::make_managed<Gtk::Overlay>();
+    // The title has the room between the two buttons and ellipsizes in it,
+    // centred while it fits.
+    auto* header = Gtk::make_managed<Gtk::CenterBox>();
     header->set_size_request(-1, drawerHeaderHeight);
     header->set_hexpand(true);
+    header->set_margin_start(drawerButtonInset);
+    header->set_margin_end(drawerButtonInset);
     title_.set_use_markup(false);
     title_.set_use_underline(false);
     title_.set_single_line_mode(true);
     title_.set_ellipsize(Pango::EllipsizeMode::END);
-    title_.set_margin_start(drawerTitleInset);
-    title_.set_margin_end(drawerTitleInset);
+    title_.set_margin_start(drawerTitleGap);
+    title_.set_margin_end(drawerTitleGap);
     title_.add_css_class("drawer-title");
-    header->set_child(title_);
 
-    auto* buttons = Gtk::make_managed<Gtk::CenterBox>();
-    buttons->set_margin_start(drawerButtonInset);
-    buttons->set_margin_end(drawerButtonInset);
-    buttons->set_valign(Gtk::Align::CENTER);
     revert_.set_label("Revert");
     revert_.set_use_underline(false);
     revert_.set_tooltip_text("Puts the shortcut back the way it was when the editor opened");
@@ -54,9 +53,9 @@ EditorDrawer::EditorDrawer(DrawerController& controller, Executor& executor, For
     done_.set_tooltip_text("Everything is already saved; this closes the editor");
     done_.add_css_class("suggested-action");
     done_.set_valign(Gtk::Align::CENTER);
-    buttons->set_start_widget(revert_);
-    buttons->set_end_widget(done_);
-    header->add_overlay(*buttons);
+    header->set_start_widget(revert_);
+    header->set_center_widget(title_);
+    header->set_end_widget(done_);
     append(*header);
     append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
 
@@ -79,6 +78,7 @@ EditorDrawer::~EditorDrawer() {
 }
 
 void EditorDrawer::rebuildForm() {
+    hadFocus_ = KeyboardFocus::isWithin(*this);
     scroller_.unset_child();
     form_ = nullptr;
     refreshHeader();

@@ -36,6 +36,9 @@ public:
     Gtk::Button& doneButton() { return done_; }
     // The form now shown, if any.
     Gtk::Widget* form() const { return form_; }
+    // Whether the keyboard was in the drawer when its last form went (GTK
+    // has moved it on by the time others hear the draft changed).
+    bool hadFocusAtLastForm() const { return hadFocus_; }
 
 private:
     void rebuildForm();
@@ -50,6 +53,7 @@ private:
     Gtk::Button done_;
     Gtk::ScrolledWindow scroller_;
     Gtk::Widget* form_ = nullptr;
+    bool hadFocus_ = false;
     std::vector<sigc::connection> connections_;
     Executor& executor_;
     Lifetime life_;

@@ -234,12 +234,17 @@ void ManagerModule::wireDrawer() {
         auto module = weak.lock();
         if (!module || !module->view_) return;
         if (module->drawer_->isOpen()) {
+            module->edited_ = module->drawer_->editing();
             if (!module->view_->isDrawerOpen()) module->view_->openDrawer(*module->editorDrawer_);
         } else {
-            const bool hadFocus = KeyboardFocus::isWithin(*module->editorDrawer_);
+            const bool hadFocus = module->editorDrawer_->hadFocusAtLastForm() ||
+                                  KeyboardFocus::isWithin(*module->editorDrawer_);
             module->view_->closeDrawer();
             // The keyboard goes back to the row the drawer edited.
-            if (BarContentsView* contents = module->barContents(); hadFocus && contents) contents->focusOutline();
+            if (BarContentsView* contents = module->barContents(); hadFocus && contents) {
+                contents->focusOutline(module->edited_);
+            }
+            module->edited_.reset();
         }
     }));
     connections_.push_back(store_.editRequestChanged().connect([weak] {
@@ -252,6 +257,20 @@ void ManagerModule::wireDrawer() {
             auto module = weak.lock();
             if (module && !module->inbox_->proposal() && module->drawer_->editingProposed()) {
                 module->drawer_->clearEditing();
+            }
+            // With nothing left to review, the window goes back to the bar
+            // (the showing one, which an import fills), once the press that
+            // applied it has been handled.
+            if (module && !module->inbox_->proposal()) {
+                module->executor_.post([weak] {
+                    auto module = weak.lock();
+                    if (!module || module->inbox_->proposal()) return;
+                    const std::optional<ManagerSelection>& now = module->route_.selection();
+                    const std::optional<ID<Bar>>& showing = module->store_.activeBarID();
+                    if (now && now->kind == ManagerSelection::Kind::proposal && showing) {
+                        module->route_.setSelection(ManagerSelection::bar(*showing));
+                    }
+                });
             }
         }));
     }

@@ -180,6 +180,9 @@ private:
     std::unique_ptr<EditorDrawer> editorDrawer_;
     std::unique_ptr<ManagerWindowController> window_;
     ManagerView* view_ = nullptr;
+    // The shortcut the open drawer edits: its line takes the keyboard back
+    // when the drawer closes.
+    std::optional<ID<Shortcut>> edited_;
     bool noticeShown_ = false;
     std::optional<std::string> folderNotice_;
     std::map<ManagerSelection::Kind, ManagerView::PageProvider> providers_;

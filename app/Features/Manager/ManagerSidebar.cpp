@@ -102,14 +102,24 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
     set_size_request(180, -1);
     list_.add_css_class("navigation-sidebar");
     list_.set_selection_mode(Gtk::SelectionMode::SINGLE);
-    list_.signal_row_activated().connect([](Gtk::ListBoxRow* row) {
+    // A click, Enter or Space picks a row.
+    list_.signal_row_activated().connect([this](Gtk::ListBoxRow* row) {
         auto* picked = dynamic_cast<Row*>(row);
         if (picked && picked->activate) picked->activate();
+        if (picked && picked->value) route_.setSelection(picked->value);
     });
+    // GTK also selects the rows the focus passes as Tab enters the list. A
+    // bar picked shows in the panel, so only a pick does that: a selection
+    // GTK made goes back to the page shown.
     list_.signal_row_selected().connect([this](Gtk::ListBoxRow* row) {
         if (following_ || row == nullptr) return;
         auto* picked = dynamic_cast<Row*>(row);
-        if (picked && picked->value) route_.setSelection(picked->value);
+        if (!picked || !picked->value) return;
+        if (picked->value->barID()) {
+            followRoute();
+            return;
+        }
+        route_.setSelection(picked->value);
     });
     AccessibleNames::name(list_, "Sidebar");
     // The list is one stop for Tab: GTK's list box would walk its rows and
@@ -296,6 +306,11 @@ bool ManagerSidebar::openMenuOfFocusedRow() {
     return false;
 }
 
+void ManagerSidebar::pickWithArrows(Row& row) {
+    list_.select_row(row);
+    if (row.value) route_.setSelection(row.value);
+}
+
 bool ManagerSidebar::step(int by) {
     // GTK's own cursor is lost whenever the rows are made again (each time
     // a bar shows), so the arrows walk the rows here.
@@ -310,8 +325,8 @@ bool ManagerSidebar::step(int by) {
         Row* row = rows_[static_cast<std::size_t>(i)];
         if (!row->get_focusable() || !row->get_visible()) continue;
         row->grab_focus();
-        // Moving onto a row picks it, as a click does.
-        if (row->value) list_.select_row(*row);
+        // Moving onto a row with the arrows picks it, as a click does.
+        if (row->value) pickWithArrows(*row);
         return true;
     }
     return true;

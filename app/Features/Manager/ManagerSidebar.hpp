@@ -89,6 +89,7 @@ private:
     struct Row;
     // Moves the keyboard to the next row up (-1) or down that takes it.
     bool step(int by);
+    void pickWithArrows(Row& row);
     // The context menu of the bar or account row the keyboard is on.
     bool openMenuOfFocusedRow();
     void addHeader(const std::string& title);

@@ -161,14 +161,19 @@ std::optional<std::string> MenuBarPreview::dragAt(double x, double y) {
 }
 
 void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
-    // The panel's colours: the theme's, or a dark bar with light icons.
-    Gdk::RGBA ink = get_style_context()->get_color();
+    // The panel's colours, as the desktop draws it whatever the app's own
+    // theme: a dark bar with light icons, or the desktop's light or dark
+    // panel with the ink the tray's icons are drawn in.
+    Gdk::RGBA ink;
     Gdk::RGBA ground;
     if (look_ == Rules::PanelLook::dark) {
         ground.set("#000000");
         ink.set("#ffffff");
-    } else if (!get_style_context()->lookup_color("theme_bg_color", ground)) {
-        ground.set(ink.get_red() + ink.get_green() + ink.get_blue() > 1.5 ? "#303030" : "#f6f5f4");
+    } else {
+        const bool dark = icons_.isDarkAppearance();
+        ground.set(dark ? "#303030" : "#f6f5f4");
+        const CSSColor foreground = IconRenderer::foreground(dark);
+        ink.set_rgba(foreground.red, foreground.green, foreground.blue, foreground.alpha);
     }
     auto inkAt = [&](double opacity) {
         cr->set_source_rgba(ink.get_red(), ink.get_green(), ink.get_blue(), ink.get_alpha() * opacity);
@@ -221,7 +226,7 @@ void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, i
             IconParts::pillPath(cr, slot.x, top, slot.width, rowHeight, 4);
             cr->fill();
         }
-        IconRenderer::Glyph glyph = icons_.glyph(shortcuts_[i], Rules::glyphSize);
+        IconRenderer::Glyph glyph = icons_.trayGlyph(shortcuts_[i], Rules::glyphSize);
         if (const std::string* text = glyph.asText()) {
             drawText(*text, {slot.x + (slot.width - textWidth(*text, false)) / 2, textWidth(*text, false)}, 1.0);
             continue;

@@ -64,6 +64,10 @@ void Workspace::openApplication(const std::string& appPath, const OpenConfigurat
 }
 
 std::optional<std::string> Workspace::urlForApplication(const std::string& desktopID) {
+    return applicationFile(desktopID);
+}
+
+std::optional<std::string> Workspace::applicationFile(const std::string& desktopID) {
     if (auto file = AppInfo::fileForID(desktopID)) return file;
     const AppAliases::Alias* alias = AppAliases::find(desktopID);
     if (alias == nullptr) return std::nullopt;

@@ -34,6 +34,9 @@ public:
     // a relative path, any other URL, or one GLib cannot read.
     static std::optional<URL> fileURL(const std::string& path);
     static std::optional<std::string> path(const URL& fileURL);
+    // The desktop entry an app's stored id opens: its own, or for an alias
+    // (an id of another system's) the entry that stands in for it here.
+    static std::optional<std::string> applicationFile(const std::string& desktopID);
 };
 
 } // namespace vellquin

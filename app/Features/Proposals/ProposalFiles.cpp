@@ -76,8 +76,9 @@ void save(const Panels& panels, Gtk::Window* parent, const std::string& name, co
     // The alert comes after the panel has closed: over the window asked
     // from while that still lives.
     panels.save(parent, {name, message}, [make, alert = panels.alert, asker = Dialogs::Asker(parent)](
-                                             std::optional<std::filesystem::path> file, bool portable) {
-        if (!file) return;
+                                             std::optional<std::filesystem::path> chosen, bool portable) {
+        if (!chosen) return;
+        const std::optional<std::filesystem::path> file = withDocumentExtension(*chosen);
         std::string reason;
         try {
             if (std::error_code error = write(*file, make(portable))) reason = error.message();
@@ -96,6 +97,17 @@ std::string Failure::describe(const std::string& fileName) {
     std::string text = quotedName(fileName);
     text += " could not be read.";
     return text;
+}
+
+std::filesystem::path withDocumentExtension(std::filesystem::path file) {
+    if (isDocument(file.string())) return file;
+    // Import lists only documents: a name typed without the extension
+    // gets it, so the file can be opened again.
+    std::string name = file.filename().string();
+    name += '.';
+    name += Proposal::fileExtension;
+    file.replace_filename(name);
+    return file;
 }
 
 bool isDocument(const std::string& pathOrURI) {

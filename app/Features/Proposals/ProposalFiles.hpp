@@ -71,6 +71,10 @@ std::string explain(const std::exception& error);
 // "Vellquin " and the version, written into every exported document.
 std::string source();
 
+// The file an export writes for the chosen one: with the documents'
+// extension added when its name lacks it (in any case).
+std::filesystem::path withDocumentExtension(std::filesystem::path file);
+
 // The documents an export writes, for the portable choice.
 std::optional<Proposal> barDocument(const Bar& bar, LibraryStore& store, bool portable);
 Proposal shortcutDocument(const Shortcut& shortcut, LibraryStore& store, bool portable);

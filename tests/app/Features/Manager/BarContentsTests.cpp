@@ -613,3 +613,24 @@ TEST_F(BarContentsTest, TheContextMenuOffersWhatTheRowCanDo) {
     EXPECT_EQ(store->library().find(member.id), std::nullopt) << "moved to the other bar";
     EXPECT_EQ(shape(store->library(bar(1))->shortcuts), "Member");
 }
+
+TEST_F(BarContentsTest, OnlyAGroupWithSomethingInItHasAFoldDot) {
+    const Shortcut empty = Shortcut(ID<Shortcut>::make(), "Empty", Target::group(GroupTarget()));
+    const Shortcut inner = Shortcut(ID<Shortcut>::make(), "Inner", Target::group(GroupTarget({empty})));
+    const Shortcut outer = Shortcut(ID<Shortcut>::make(), "Outer", Target::group(GroupTarget({inner})));
+    const Shortcut alone = Shortcut(ID<Shortcut>::make(), "Alone", Target::group(GroupTarget()));
+    start({outer, alone});
+    contents().setExpanded(outer.id, true);
+    contents().setExpanded(inner.id, true);
+    struct Case {
+        const char* name;
+        ID<Shortcut> id;
+        std::size_t dots;
+    };
+    for (const Case& c : {Case{"a group holding a group", outer.id, 1}, Case{"a group holding an empty one", inner.id, 1},
+                          Case{"an empty nested group", empty.id, 0}, Case{"an empty group", alone.id, 0}}) {
+        std::vector<DisclosureDot*> dots;
+        collect(rowOf(c.id), dots);
+        EXPECT_EQ(dots.size(), c.dots) << c.name;
+    }
+}

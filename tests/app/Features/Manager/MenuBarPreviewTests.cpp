@@ -9,7 +9,10 @@
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
+#include <gtkmm/settings.h>
 #include <gtkmm/window.h>
+
+#include <array>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -287,3 +290,37 @@ TEST_F(MenuBarStripTest, ShowsTheCaptionsAndHighlightsTheEditedIcon) {
     store->mutate([&](Library& shown) { shown.shortcuts.clear(); });
     EXPECT_FALSE(shown.get_visible());
 }
+
+TEST_F(MenuBarStripTest, DrawsThePanelAsTheDesktopDoesWhateverTheAppsTheme) {
+    MenuBarStrip& shown = show();
+    shown.preview().setLook(Rules::PanelLook::themed);
+    auto settings = Gtk::Settings::get_default();
+    const bool wasDark = settings->property_gtk_application_prefer_dark_theme().get_value();
+    // The panel's ground at the strip's left end, clear of the icons.
+    auto groundOf = [&](bool desktopDark, bool appDark) {
+        settings->property_gtk_application_prefer_dark_theme().set_value(appDark);
+        icons.setDarkAppearance(desktopDark);
+        const int width = shown.preview().get_width();
+        const int height = shown.preview().get_height();
+        auto surface = Cairo::ImageSurface::create(Cairo::Surface::Format::ARGB32, width, height);
+        shown.preview().paint(Cairo::Context::create(surface), width, height);
+        surface->flush();
+        const unsigned char* pixel = surface->get_data() + (height / 2) * surface->get_stride() + 4 * 4;
+        return std::array<int, 3>{pixel[2], pixel[1], pixel[0]};
+    };
+    struct Case {
+        const char* name;
+        bool desktopDark;
+        bool appDark;
+        std::array<int, 3> ground;
+    };
+    for (const Case& c : {Case{"light desktop, light app", false, false, {0xf6, 0xf5, 0xf4}},
+                          Case{"light desktop, dark app", false, true, {0xf6, 0xf5, 0xf4}},
+                          Case{"dark desktop, light app", true, false, {0x30, 0x30, 0x30}},
+                          Case{"dark desktop, dark app", true, true, {0x30, 0x30, 0x30}}}) {
+        EXPECT_EQ(groundOf(c.desktopDark, c.appDark), c.ground) << c.name;
+    }
+    settings->property_gtk_application_prefer_dark_theme().set_value(wasDark);
+    icons.setDarkAppearance(false);
+}
+

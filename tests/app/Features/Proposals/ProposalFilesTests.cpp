@@ -142,6 +142,23 @@ TEST_F(DocumentFilesTest, ExportingAShortcutWithoutANameUsesItsKindWord) {
     EXPECT_EQ(Proposal::decode(std::string{std::istreambuf_iterator<char>(in), {}}).title, "Link");
 }
 
+TEST_F(DocumentFilesTest, ANameTypedWithoutTheExtensionIsWrittenWithIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Trips", "Trips.vellquin"},
+        {"Trips.VELLQUIN", "Trips.VELLQUIN"},
+        {"notes.txt", "notes.txt.vellquin"},
+        {"plan.vellquin.json", "plan.vellquin.json.vellquin"},
+    };
+    for (const auto& [typed, written] : cases) {
+        answerSave(out / typed, false);
+        ProposalFiles::exportBar(panels, work, *store);
+        EXPECT_TRUE(std::filesystem::is_regular_file(out / written)) << typed;
+        EXPECT_TRUE(ProposalFiles::isDocument((out / written).string())) << typed;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out / "Trips"));
+    EXPECT_TRUE(alerts.empty());
+}
+
 TEST_F(DocumentFilesTest, CancellingOrFailingToWriteLeavesTheFileAlone) {
     writeBytes(out / "kept.vellquin", "before");
     answerSave(std::nullopt, false);
