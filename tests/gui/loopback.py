@@ -18,6 +18,14 @@ PAGES = {
 WALK = """<!doctype html><html><head><title>Step %d</title></head>
 <body style="margin:0;background:%s"><a href="/walk/%d" style="display:block;height:100vh"></a></body></html>"""
 
+# A page of four blue links with gaps between them, all to the next page,
+# in turn magenta and green; each link's address tells it from the others.
+LINKS = """<!doctype html><html><head><title>Links %d</title><style>
+body{margin:0;background:%s;height:100vh}
+a{position:absolute;display:block;width:140px;height:80px;background:#0000ff}
+</style></head><body>%s</body></html>"""
+LINK_SPOTS = ((20, 20), (200, 20), (20, 140), (200, 140))
+
 
 def solid_png(colour, side=32):
     """A square PNG of one colour, (r, g, b)."""
@@ -40,6 +48,11 @@ def _page(path):
     if path.startswith("/walk/") and path[6:].isdigit():
         step = int(path[6:])
         return WALK % (step, "#ff00ff" if step % 2 else "#00ff00", step + 1)
+    if path.startswith("/links/") and path[7:].isdigit():
+        step = int(path[7:])
+        links = "".join('<a href="/links/%d?from=%d" style="left:%dpx;top:%dpx"></a>' % (step + 1, index, x, y)
+                        for index, (x, y) in enumerate(LINK_SPOTS))
+        return LINKS % (step, "#ff00ff" if step % 2 else "#00ff00", links)
     return PAGES.get(path)
 
 

@@ -2,6 +2,7 @@
 desktop's launcher, move the keyboard focus, choose in a menu, and read what
 the tray holds."""
 
+import os
 import re
 import subprocess
 
@@ -192,3 +193,27 @@ def tray_icons(session, panel_height=28):
                 icons.append(((run[0][0] + run[-1][0]) // 2, panel_height // 2, blue > 10))
             run = []
     return icons
+
+
+def web_processes(pid):
+    """The engine's web processes the program started (through the sandbox
+    when there is one): every descendant named as the engine names them."""
+    parents, names = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        names[int(entry)] = stat[stat.index("(") + 1:stat.rindex(")")]
+        parents[int(entry)] = int(stat[stat.rindex(")") + 2:].split()[1])
+
+    def descends(child):
+        while child in parents and child > 1:
+            child = parents[child]
+            if child == pid:
+                return True
+        return False
+    return [child for child, name in names.items() if name.startswith("WebKitWebProces") and descends(child)]

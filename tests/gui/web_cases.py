@@ -2,13 +2,15 @@
 loopback server, its more menu, its tabs and its back menu behave as a
 person expects."""
 
+import os
+import signal
 import subprocess
 
 import atspi as A
 import steps
 from harness import run
-from loopback import LoopbackServer
-from session import Screen, wait_until
+from loopback import LINK_SPOTS, LoopbackServer
+from session import Failure, Screen, wait_until
 
 MAGENTA = (255, 0, 255)
 GREEN = (0, 255, 0)
@@ -90,7 +92,7 @@ def open_a_second_tab(context):
 
 def a_tabs_close_button_closes_its_tab(context):
     panel, box = open_a_second_tab(context)
-    A.click(A.find(panel, "button", "Close Tab"))
+    A.click(A.find(panel, "button", "Close Tab \u201cGreen\u201d"))
     wait_until(lambda: not A.find_all(panel, "label", "Green"), "the tab to close", 5)
     wait_until(lambda: painted(context.session, box, MAGENTA), "the first page shown again", 10)
 
@@ -107,22 +109,16 @@ def ctrl_w_closes_the_shown_tab_then_the_panel(context):
 
 def the_back_menu_shown_again_longer_is_whole(context):
     _, _, panel, box, _ = open_panel(context, "walk/1")
+    x, y, width, height = box
     address = A.find(panel, "text", "Address")
-    site = A.text_of(address).rsplit("/walk/", 1)[0]
 
     def follow_to(step):
-        # Typed into the address field: under load, a click on the page's
-        # link now and then went nowhere, though the view had its press and
-        # release.
-        A.click(address)
-        A.keys("ctrl+a")
-        A.type_text("%s/walk/%d" % (site, step))
-        A.keys("Return")
-        # Its colour on screen, which alternates step by step: the field
-        # reads what was typed before the page comes.
+        # Each click at another spot: two at one spot in quick turn are a double click.
+        A.click_at(x + width // 4 + 20 * step, y + height // 2)
+        wait_until(lambda: A.text_of(address).endswith("/walk/%d" % step), "the address of step %d" % step, 30)
+        # Its colour on screen: a click before the page shows falls on no link.
         wait_until(lambda: painted(context.session, box, MAGENTA if step % 2 else GREEN),
                    "the page of step %d on screen" % step, 30)
-        wait_until(lambda: A.text_of(address).endswith("/walk/%d" % step), "the address of step %d" % step, 30)
 
     def back_menu():
         A.click(A.find(panel, "button", "Back"), button=3)
@@ -207,9 +203,123 @@ def a_links_new_window_opens_at_the_popup_size(context):
     wait_until(lambda: painted(context.session, A.x_geometry(popup), GREEN), "the second page in the popup", 30)
 
 
+def near(pixel, colour, tolerance=8):
+    return all(abs(pixel[i] - colour[i]) <= tolerance for i in range(3))
+
+
+def a_hundred_clicks_on_links_each_open_their_page(context):
+    _, _, panel, box, _ = open_panel(context, "links/1")
+    address = A.find(panel, "text", "Address")
+    x, y, width, height = box
+    screen = Screen(context.session)
+    top = next(row for row in range(y, y + height) if near(screen.pixel(x + width // 2, row), MAGENTA))
+    left = next(column for column in range(x, x + width) if near(screen.pixel(column, top + 5), MAGENTA))
+    # Between the four links: the page's own colour, and no link.
+    gap = (left + 180, top + 120)
+
+    def shown(step, came_from):
+        colour = MAGENTA if step % 2 else GREEN
+        return lambda: (A.text_of(address).endswith("/links/%d?from=%d" % (step, came_from))
+                        and near(Screen(context.session).pixel(*gap), colour))
+
+    missed = []
+    for step in range(1, 101):
+        link = step % len(LINK_SPOTS)
+        target = (left + LINK_SPOTS[link][0] + 70, top + LINK_SPOTS[link][1] + 40)
+        # As a hand goes: from the gap onto the link (its address shows in
+        # the corner), and the press at once; the next page awaited.
+        A.move_pointer(*gap)
+        A.move_pointer((gap[0] + target[0]) // 2, (gap[1] + target[1]) // 2)
+        A.move_pointer(*target)
+        A.xdotool("click", 1)
+        try:
+            wait_until(shown(step + 1, link), "the page after click %d" % step, 10)
+        except Failure:
+            missed.append(step)
+            A.xdotool("click", 1)
+            wait_until(shown(step + 1, link), "the page after click %d, clicked again" % step, 30)
+    assert not missed, "%d of 100 clicks on a link did nothing: %s" % (len(missed), missed)
+
+
+def selected(node):
+    return node.getState().contains(A.pyatspi.STATE_SELECTED)
+
+
+def the_keyboard_alone_reaches_the_toolbar_and_walks_the_tabs(context):
+    _, _, panel, box, _ = open_panel(context)
+    address = A.find(panel, "text", "Address")
+    site = A.text_of(address)
+
+    def shows(colour, what):
+        wait_until(lambda: painted(context.session, box, colour), what, 30)
+
+    # A second tab, on the second page: Ctrl+T, then its address typed.
+    A.keys("ctrl+t")
+    wait_until(lambda: len(A.find_all(panel, "tab")) == 2, "a second tab", 10)
+    A.keys("ctrl+l")
+    A.type_text(site + "second")
+    A.keys("Return")
+    shows(GREEN, "the second page in the new tab")
+    green = A.find(panel, "tab", "Green")
+    wait_until(lambda: selected(green), "the new tab read as selected", 5)
+    assert not selected(A.find(panel, "tab", "Magenta")), "two tabs read as selected"
+    # Ctrl+Tab and Ctrl+Page Up or Down go round the tabs, either way.
+    for key, colour in (("ctrl+Tab", MAGENTA), ("ctrl+Next", GREEN), ("ctrl+Prior", MAGENTA),
+                        ("ctrl+shift+Tab", GREEN)):
+        A.keys(key)
+        shows(colour, "the tab after %s" % key)
+    # Alt+Left and Alt+Right walk the tab's history.
+    A.keys("alt+Left")
+    shows(MAGENTA, "the tab's first page after Alt+Left")
+    A.keys("alt+Right")
+    shows(GREEN, "the tab's second page after Alt+Right")
+    # Tab from the address reaches More, whose menu opens with Space.
+    A.keys("ctrl+l")
+    steps.tab_to(panel, "button", "More")
+    A.keys("space")
+    A.find(panel, "menu item", "Open in Your Browser")
+    A.keys("Escape")
+    A.gone(lambda: A.find_all(panel, "menu item", "Open in Your Browser"), "the more menu")
+    # Back through the toolbar to the first tab, which Return shows.
+    steps.tab_to(panel, "button", "Back", key="shift+Tab")
+    steps.tab_to(panel, "tab", "Magenta", key="shift+Tab")
+    A.keys("Return")
+    shows(MAGENTA, "the first tab chosen with the keyboard")
+
+
+# The notice's Reload button.
+RELOAD_BLUE = (0x35, 0x84, 0xE4)
+
+
+def a_page_whose_process_is_killed_shows_its_notice_at_once(context):
+    app, _, panel, box, _ = open_panel(context)
+    x, y, width, height = box
+    page = (x, y + 40, width, height - 40)
+    # A page a person has moved on to.
+    address = A.find(panel, "text", "Address")
+    A.keys("ctrl+l")
+    A.type_text(A.text_of(address) + "second")
+    A.keys("Return")
+    wait_until(lambda: painted(context.session, box, GREEN), "the second page", 30)
+    ended = steps.web_processes(app.process.pid)
+    assert ended, "no web process under the program"
+    for pid in ended:
+        os.kill(pid, signal.SIGKILL)
+    # Drawn as soon as it is there, with nothing laid out again.
+    wait_until(lambda: Screen(context.session).count(RELOAD_BLUE, page) > 500, "the notice's Reload on screen", 5)
+    A.find(panel, "text", "Address")
+    # Its Reload brings the page back.
+    screen = Screen(context.session)
+    spots = [(px, py) for py in range(page[1], page[1] + page[3], 2) for px in range(page[0], page[0] + page[2], 2)
+             if screen.pixel(px, py) == RELOAD_BLUE]
+    A.click_at(sum(p[0] for p in spots) // len(spots), sum(p[1] for p in spots) // len(spots))
+    wait_until(lambda: painted(context.session, box, GREEN), "the page again after Reload", 30)
+
+
 if __name__ == "__main__":
     run([a_web_shortcut_clicked_in_the_tray_paints_its_page, escape_in_the_more_menu_closes_the_menu_only,
          a_tabs_close_button_closes_its_tab, ctrl_w_closes_the_shown_tab_then_the_panel,
          the_panel_writes_a_size_only_when_the_person_resizes_it, a_links_new_window_opens_at_the_popup_size,
-         the_back_menu_shown_again_longer_is_whole],
+         the_back_menu_shown_again_longer_is_whole, the_keyboard_alone_reaches_the_toolbar_and_walks_the_tabs,
+         a_page_whose_process_is_killed_shows_its_notice_at_once, a_hundred_clicks_on_links_each_open_their_page],
         panel=True)

@@ -25,11 +25,11 @@ constexpr const char* marksStyle =
 } // namespace
 
 ChromeMenuButton::ChromeMenuButton(const char* symbol) : menu_(Gio::Menu::create()) {
+    property_accessible_role() = Gtk::Accessible::Role::GENERIC;
     AppStyle::add(marksStyle);
     add_css_class("chrome-menu");
     set_has_frame(false);
     set_always_show_arrow(false);
-    set_can_focus(false);
     set_focus_on_click(false);
     set_valign(Gtk::Align::CENTER);
     set_halign(Gtk::Align::CENTER);
@@ -40,6 +40,12 @@ ChromeMenuButton::ChromeMenuButton(const char* symbol) : menu_(Gio::Menu::create
     if (Gtk::Popover* made = get_popover()) made->set_has_arrow(false);
     // Rows as they are when the menu opens.
     set_create_popup_func([this] { refresh(); });
+}
+
+void ChromeMenuButton::setName(const Glib::ustring& name) {
+    for (Gtk::Widget* child = get_first_child(); child; child = child->get_next_sibling()) {
+        if (GTK_IS_BUTTON(child->gobj())) AccessibleNames::name(*child, name);
+    }
 }
 
 void ChromeMenuButton::setSymbol(const char* symbol) {
@@ -121,7 +127,7 @@ std::vector<MenuRow> BrowserDownloadsMark::entries(const std::vector<std::shared
 }
 
 BrowserDownloadsMark::BrowserDownloadsMark() : ChromeMenuButton("arrow.down.circle.fill") {
-    AccessibleNames::name(*this, "Downloads");
+    setName("Downloads");
     rows = [this] {
         std::shared_ptr<BrowserPage> page = page_.lock();
         if (!page) return std::vector<MenuRow>{};

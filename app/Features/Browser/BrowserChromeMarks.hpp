@@ -33,6 +33,10 @@ public:
     static constexpr const char* actionGroup = "menu";
 
     explicit ChromeMenuButton(const char* symbol);
+    // The name a screen reader says, given to the button inside, which
+    // takes the focus; the menu button around it is only its frame, so
+    // the name is heard once.
+    void setName(const Glib::ustring& name);
 
     std::function<std::vector<MenuRow>()> rows;
     // Builds the menu from rows() again: a new one while closed; a menu on

@@ -16,7 +16,6 @@
 #include <gtkmm/gesturelongpress.h>
 #include <gtkmm/label.h>
 #include <gtkmm/root.h>
-#include <gtkmm/text.h>
 #include <gtkmm/window.h>
 #include <giomm/menu.h>
 #include <gdk/gdkkeysyms.h>
@@ -86,7 +85,6 @@ void BrowserChromeView::button(Gtk::Button& button, const char* symbol, const ch
     button.add_css_class("chrome-button");
     button.add_css_class("flat");
     button.set_focus_on_click(false);
-    button.set_can_focus(false);
     button.set_valign(Gtk::Align::CENTER);
     button.set_size_request(22, 22);
     button.set_child(*Gtk::make_managed<SymbolImage>(symbol, 14, 22));
@@ -94,6 +92,10 @@ void BrowserChromeView::button(Gtk::Button& button, const char* symbol, const ch
         button.set_tooltip_text(help);
         AccessibleNames::name(button, help);
     }
+}
+
+std::string BrowserChromeView::closeTabName(std::string_view title) {
+    return "Close Tab \u201C" + std::string(title) + "\u201D";
 }
 
 std::optional<bool> BrowserChromeView::isDarkBar(const std::optional<CSSColor>& themeColor) {
@@ -145,12 +147,18 @@ BrowserChromeView::BrowserChromeView(Executor& executor)
     tabRow_.set_margin_start(6);
     tabRow_.set_margin_end(6);
     tabRow_.set_valign(Gtk::Align::CENTER);
+    // Read as a list of page tabs, the chosen one selected.
+    tabRow_.property_accessible_role() = Gtk::Accessible::Role::TAB_LIST;
+    AccessibleNames::name(tabRow_, "Tabs");
     tabStrip_.set_child(tabRow_);
     tabStrip_.set_visible(false);
-    // The strip's extent changes while it is laid out, when a scroll would
-    // not move the tabs: the chosen one is revealed just after.
+    // The strip's extent changes while it is laid out (a tab added, a new
+    // tab's title arriving and widening it), when a scroll would not move
+    // the tabs: the chosen one is revealed just after, so it stays in view.
+    // The wheel moves the strip without changing its extent.
     tabStrip_.get_hadjustment()->signal_changed().connect([this] {
-        if (!revealsChosenTab_) return;
+        if (tabs_.empty()) return;
+        revealsChosenTab_ = true;
         reveal_.cancel();
         reveal_ = executor_.post(life_, [this] { revealChosenTab(); });
     });
@@ -181,11 +189,10 @@ BrowserChromeView::BrowserChromeView(Executor& executor)
     button(back_, "chevron.left", "Back");
     button(forward_, "chevron.right", "Forward");
     button(home_, "house", "Back to this shortcut's own address");
-    // The chrome's buttons take no focus, but a screen reader still says them.
     for (auto [named, text] : {std::pair{&close_, "Close"}, {&back_, "Back"}, {&forward_, "Forward"}, {&home_, "Home"}}) {
         AccessibleNames::name(*named, text);
     }
-    AccessibleNames::name(moreMenu_, "More");
+    moreMenu_.setName("More");
     close_.signal_clicked().connect([this] {
         if (std::shared_ptr<BrowserPage> page = page_) page->closePopup();
     });
@@ -247,7 +254,6 @@ BrowserChromeView::BrowserChromeView(Executor& executor)
     focus->signal_leave().connect([this] { editingChanged(false); });
     address_.add_controller(focus);
     reload_.set_focus_on_click(false);
-    reload_.set_can_focus(false);
     reload_.set_valign(Gtk::Align::CENTER);
     reload_.set_size_request(18, 18);
     AccessibleNames::name(reload_, "Reload");
@@ -377,9 +383,9 @@ void BrowserChromeView::buildTabs() {
         tab->add_css_class("browser-tab");
         tab->set_valign(Gtk::Align::CENTER);
         auto* button = Gtk::make_managed<Gtk::Button>();
+        button->property_accessible_role() = Gtk::Accessible::Role::TAB;
         button->add_css_class("tab-title");
         button->set_focus_on_click(false);
-        button->set_can_focus(false);
         button->set_valign(Gtk::Align::CENTER);
         auto* content = Gtk::make_managed<CappedWidthBox>(Gtk::Orientation::HORIZONTAL, 3, tabTitleCap);
         auto* title = Gtk::make_managed<Gtk::Label>();
@@ -402,11 +408,9 @@ void BrowserChromeView::buildTabs() {
             auto* cross = Gtk::make_managed<Gtk::Button>();
             cross->add_css_class("tab-close");
             cross->set_focus_on_click(false);
-            cross->set_can_focus(false);
             cross->set_valign(Gtk::Align::CENTER);
             cross->set_tooltip_text("Close this tab");
             cross->set_child(*Gtk::make_managed<SymbolImage>("xmark", 8, 12));
-            AccessibleNames::iconButton(*cross, "Close Tab");
             cross->signal_clicked().connect([weak] {
                 if (std::shared_ptr<BrowserPage> page = weak.lock()) page->closePopup();
             });
@@ -432,7 +436,10 @@ void BrowserChromeView::updateTabs() {
         if (auto* title = dynamic_cast<Gtk::Label*>(content ? content->get_first_child() : nullptr)) {
             title->set_text(PlainText::forDisplay(page.tabTitle()));
         }
-        AccessibleNames::name(button, PlainText::forDisplay(page.tabTitle()));
+        const std::string title = PlainText::forDisplay(page.tabTitle());
+        AccessibleNames::name(button, title);
+        // Its close button, beside it, says which tab it closes.
+        if (Gtk::Widget* cross = button.get_next_sibling()) AccessibleNames::name(*cross, closeTabName(title));
         button.set_tooltip_text(PlainText::forDisplay(page.url() ? page.url()->text() : page.tabTitle()));
         const bool chosen = isChosen && isChosen(page);
         if (chosen && !tab->has_css_class("chosen")) revealsChosenTab_ = true;
@@ -442,6 +449,8 @@ void BrowserChromeView::updateTabs() {
             tab->remove_css_class("chosen");
         }
         tab->set_opacity(chosen ? 1.0 : 0.55);
+        gtk_accessible_update_state(GTK_ACCESSIBLE(button.gobj()), GTK_ACCESSIBLE_STATE_SELECTED, chosen ? TRUE : FALSE,
+                                    -1);
     }
     revealChosenTab();
 }
@@ -535,14 +544,14 @@ void BrowserChromeView::editingChanged(bool editing) {
     address_.set_opacity(editing ? 1.0 : 0.55);
     refocus_.cancel();
     if (editing) return;
-    // Once the focus has settled: back to the page, unless it went into
-    // another field of the chrome or the window is no longer active.
+    // Once the focus has settled: back to the page, unless it went to
+    // another control of the chrome (Tab) or the window is no longer active.
     refocus_ = executor_.post(life_, [this] {
         if (editing_ || !focusWeb) return;
         auto* window = dynamic_cast<Gtk::Window*>(get_root());
         if (!window || !window->is_active()) return;
         Gtk::Widget* focus = window->get_focus();
-        if (focus && dynamic_cast<Gtk::Text*>(focus) && focus->is_ancestor(*this)) return;
+        if (focus && (focus == this || focus->is_ancestor(*this))) return;
         focusWeb();
     });
 }

@@ -82,8 +82,11 @@ public:
     // as "#rrggbbaa", else the theme's window colour.
     static std::string backgroundColour(const std::optional<CSSColor>& themeColor);
 
-    // Makes `button` a small flat button showing the symbol, which never
-    // takes the focus; no help text when `help` is null.
+    // What a screen reader says for a tab's close button.
+    static std::string closeTabName(std::string_view title);
+    // Makes `button` a small flat button showing the symbol, which Tab
+    // reaches and a click leaves the focus where it was; no help text when
+    // `help` is null.
     static void button(Gtk::Button& button, const char* symbol, const char* help);
 
     explicit BrowserChromeView(Executor& executor);

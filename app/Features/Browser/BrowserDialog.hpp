@@ -25,6 +25,11 @@ public:
     struct Alert {
         friend bool operator==(const Alert&, const Alert&) = default;
     };
+    // The app's own word about the page (nothing could open an address):
+    // no page waits on it, so Escape puts it away as Return does.
+    struct Notice {
+        friend bool operator==(const Notice&, const Notice&) = default;
+    };
     struct Confirm {
         friend bool operator==(const Confirm&, const Confirm&) = default;
     };
@@ -37,7 +42,7 @@ public:
     struct Permission {
         friend bool operator==(const Permission&, const Permission&) = default;
     };
-    using Kind = std::variant<Prompt, Alert, Confirm, Credentials, Certificate, Permission>;
+    using Kind = std::variant<Prompt, Alert, Notice, Confirm, Credentials, Certificate, Permission>;
 
     // accepted, then the first and second texts (for a sign-in: the user
     // name and the password; for a prompt: the typed text).

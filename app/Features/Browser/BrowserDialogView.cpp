@@ -42,6 +42,7 @@ BrowserDialogView::Rules BrowserDialogView::rules(const BrowserDialog::Kind& kin
     using K = KeyAnswer;
     struct Visitor {
         Rules operator()(const BrowserDialog::Alert&) const { return {std::nullopt, "OK", K::accept, K::none}; }
+        Rules operator()(const BrowserDialog::Notice&) const { return {std::nullopt, "OK", K::accept, K::accept}; }
         Rules operator()(const BrowserDialog::Confirm&) const { return {"Cancel", "OK", K::accept, K::refuse}; }
         Rules operator()(const BrowserDialog::Prompt&) const { return {"Cancel", "OK", K::accept, K::refuse}; }
         Rules operator()(const BrowserDialog::Credentials&) const {

@@ -26,6 +26,18 @@ std::optional<BrowserKeyCommands::Command> BrowserKeyCommands::command(guint key
         if (keyval == GDK_KEY_Escape && allowsEscape) return Command::escape;
         return std::nullopt;
     }
+    // Keys without a character: the tabs in turn, and history with Alt.
+    if (flags == GDK_CONTROL_MASK) {
+        if (keyval == GDK_KEY_Tab || keyval == GDK_KEY_Page_Down) return Command::nextTab;
+        if (keyval == GDK_KEY_Page_Up) return Command::previousTab;
+    }
+    if (flags == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) && (keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_Tab)) {
+        return Command::previousTab;
+    }
+    if (flags == GDK_ALT_MASK) {
+        if (keyval == GDK_KEY_Left) return Command::goBack;
+        if (keyval == GDK_KEY_Right) return Command::goForward;
+    }
     const gunichar character = keyCommandCharacter(keyval);
     if (character == 0) return std::nullopt;
     if (flags == GDK_CONTROL_MASK) {

@@ -29,6 +29,8 @@ struct BrowserKeyCommands {
         actualSize,
         print,
         newTab,
+        nextTab,
+        previousTab,
     };
 
     // The command of a key press, absent when it is none. Escape with no

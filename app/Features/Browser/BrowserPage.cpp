@@ -127,7 +127,7 @@ void BrowserPage::makeParts() {
                   .ended = [this] { return tornDown_; },
                   .forcedDark = [this] { return applied() && applied()->pageAppearance == PageAppearance::forcedDark; },
                   .themeColor = [this] { return themeColor(); },
-                  .setThemeColor = [this](const CSSColor& color) { setTheme(color); },
+                  .setThemeColor = [this](const std::optional<CSSColor>& color) { setTheme(color); },
               });
     scripts_->start(std::shared_ptr<PageScripts>(self, scripts_.get()));
     navigation_ = std::make_unique<PageNavigationPolicy>(
@@ -140,7 +140,7 @@ void BrowserPage::makeParts() {
                   .workspace = [this] { return workspace; },
                   .tell =
                       [this](const std::string& message) {
-                          ask(BrowserDialog::Alert{}, message, std::nullopt,
+                          ask(BrowserDialog::Notice{}, message, std::nullopt,
                               [](bool, std::optional<std::string>, std::optional<std::string>) {});
                       },
               });
@@ -221,13 +221,22 @@ void BrowserPage::observe() {
     connect(view, "notify::is-loading", G_CALLBACK(+[](BrowserPage* page) { page->readLoading(); }));
     connect(view, "notify::estimated-load-progress", G_CALLBACK(+[](BrowserPage* page) { page->readProgress(); }));
     connect(view, "notify::theme-color", G_CALLBACK(+[](BrowserPage* page) { page->readThemeColor(); }));
-    // A finished load is a new document: it gets the dark style again when
-    // the decision calls for it, and its body colour is looked at.
+    // A navigation leaves the link it came from: the next document says
+    // what is under the pointer. A finished load is a new document: it gets
+    // the dark style again when the decision calls for it, and its body
+    // colour is looked at.
     observations_.emplace_back(
         G_OBJECT(view), g_signal_connect(view, "load-changed",
                                          G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                                             auto* page = static_cast<BrowserPage*>(self);
+                                             PageScripts& scripts = *page->scripts_;
+                                             if (event == WEBKIT_LOAD_STARTED) scripts.forgetHoveredLink();
+                                             if (page->relaunched_ && (event == WEBKIT_LOAD_COMMITTED ||
+                                                                       event == WEBKIT_LOAD_FINISHED)) {
+                                                 page->relaunched_ = event != WEBKIT_LOAD_FINISHED;
+                                                 page->resizeForNewProcess();
+                                             }
                                              if (event != WEBKIT_LOAD_FINISHED) return;
-                                             PageScripts& scripts = *static_cast<BrowserPage*>(self)->scripts_;
                                              scripts.forgetInvertedStyle();
                                              scripts.updateForcedDark();
                                              scripts.probeBodyColor();
@@ -282,7 +291,7 @@ void BrowserPage::readThemeColor() {
     setTheme(CSSColor(rgba.red, rgba.green, rgba.blue, rgba.alpha));
 }
 
-void BrowserPage::setTheme(const CSSColor& color) {
+void BrowserPage::setTheme(const std::optional<CSSColor>& color) {
     themeColor_.set(color);
     scripts_->updateForcedDark();
 }

@@ -284,7 +284,7 @@ public:
         scripts_->received(kind, href);
     }
     // A colour for the page; forced dark follows it.
-    void setTheme(const CSSColor& color);
+    void setTheme(const std::optional<CSSColor>& color);
     // Whether the view plays audio; never waits on the page.
     void refreshPlaybackState();
     void pauseMedia() { scripts_->pauseMedia(); }
@@ -339,6 +339,12 @@ private:
     // When the notice was last shown: a process that ends again that soon
     // (one that cannot start at all) is not started for the notice again.
     std::optional<Clock::time_point> endNoticeShown_;
+    // From a process's end until the next document has loaded: the engine
+    // gives a new web process its drawing size only when the view's size
+    // changes, so until then the view is resized once more (a point less
+    // for one frame) at its commit and its end, or the notice stays unseen.
+    bool relaunched_ = false;
+    void resizeForNewProcess();
     void readURL();
     void readTitle();
     void readHistory();

@@ -7,6 +7,7 @@
 #include "Platform/Log.hpp"
 #include "Support/PlainText.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -67,7 +68,23 @@ void BrowserPage::webProcessEnded(WebKitWebProcessTerminationReason reason) {
         return;
     }
     endNoticeShown_ = now;
+    relaunched_ = true;
     webkit_web_view_load_alternate_html(view, noticePage(address, reason).c_str(), address.c_str(), nullptr);
+}
+
+void BrowserPage::resizeForNewProcess() {
+    GtkWidget* view = GTK_WIDGET(webView_->view());
+    // A point off its bottom now; given back once a frame has laid it out
+    // so, on the frame after.
+    gtk_widget_set_margin_bottom(view, gtk_widget_get_margin_bottom(view) + 1);
+    gtk_widget_add_tick_callback(
+        view,
+        +[](GtkWidget* widget, GdkFrameClock*, gpointer frames) -> gboolean {
+            if (++*static_cast<int*>(frames) < 2) return G_SOURCE_CONTINUE;
+            gtk_widget_set_margin_bottom(widget, std::max(0, gtk_widget_get_margin_bottom(widget) - 1));
+            return G_SOURCE_REMOVE;
+        },
+        new int(0), +[](gpointer frames) { delete static_cast<int*>(frames); });
 }
 
 } // namespace vellquin

@@ -38,10 +38,8 @@ BrowserPageViewController::BrowserPageViewController(Executor& executor) : execu
     dialogHost_.set_hexpand(true);
     dialogHost_.set_vexpand(true);
     webOverlay_.add_overlay(dialogHost_);
-    linkPreview_.set_visible(false);
+    // Over the whole web area, always: it draws its label in its corner.
     webOverlay_.add_overlay(linkPreview_);
-    webOverlay_.signal_get_child_position().connect(sigc::mem_fun(*this, &BrowserPageViewController::placeChild),
-                                                   false);
     column_.append(chrome_);
     column_.append(webOverlay_);
     set_child(column_);
@@ -108,6 +106,7 @@ void BrowserPageViewController::swap(std::shared_ptr<BrowserPage> next) {
         chrome_.clear();
         dialogHost_.set_visible(false);
         themePass();
+        hoveredLinkPass();
         return;
     }
     displayed_->opensTabs = showsPopupsInPlace;
@@ -159,6 +158,14 @@ void BrowserPageViewController::select(const std::shared_ptr<BrowserPage>& page)
     focusDisplayedWeb();
 }
 
+void BrowserPageViewController::selectNeighbour(int step) {
+    const auto count = static_cast<std::ptrdiff_t>(tabs_.size());
+    auto found = std::find(tabs_.begin(), tabs_.end(), displayed_);
+    if (count < 2 || found == tabs_.end()) return;
+    const std::ptrdiff_t at = ((found - tabs_.begin()) + step % count + count) % count;
+    select(tabs_[static_cast<std::size_t>(at)]);
+}
+
 void BrowserPageViewController::focusAddress() {
     // The displayed page's field, also when that is a popup's tab.
     const std::shared_ptr<BrowserPage>& target = displayed_ ? displayed_ : page_;
@@ -196,34 +203,8 @@ void BrowserPageViewController::themePass() {
 }
 
 void BrowserPageViewController::hoveredLinkPass() {
-    if (!displayed_) return;
-    const std::optional<std::string>& link = displayed_->hoveredLink();
-    if (link && !link->empty()) {
-        linkPreview_.setLink(*link);
-        linkPreview_.set_visible(true);
-        webOverlay_.queue_allocate();
-    } else {
-        linkPreview_.set_visible(false);
-        linkPreview_.setLink("");
-    }
-}
-
-bool BrowserPageViewController::placeChild(Gtk::Widget* child, Gdk::Rectangle& place) {
-    if (child != &linkPreview_) return false;
-    // At the web area's bottom-left corner, as wide as its text up to the
-    // label's own cap and the web area's width.
-    const int areaWidth = webOverlay_.get_width();
-    const int areaHeight = webOverlay_.get_height();
-    int minimum = 0, natural = 0, ignored = 0;
-    linkPreview_.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
-    const int width = std::max(minimum, std::min({natural, LinkPreviewView::maximumWidth, areaWidth}));
-    int minimumHeight = 0, naturalHeight = 0;
-    linkPreview_.measure(Gtk::Orientation::VERTICAL, width, minimumHeight, naturalHeight, ignored, ignored);
-    place.set_x(0);
-    place.set_y(areaHeight - naturalHeight);
-    place.set_width(width);
-    place.set_height(naturalHeight);
-    return true;
+    const std::optional<std::string> link = displayed_ ? displayed_->hoveredLink() : std::nullopt;
+    linkPreview_.setLink(link ? *link : std::string());
 }
 
 void BrowserPageViewController::setResizeOverlay(Gtk::Widget* overlay) {

@@ -8,7 +8,8 @@
 //
 // Widgets, outside in: this overlay, whose child is the chrome above the web
 // area's own overlay (base: the web area holding the displayed web view;
-// over it the dialog host and the link preview, which takes no clicks); a
+// over it the dialog host and the link preview, which takes no clicks and
+// only ever redraws, so a hover never lays out the web view); a
 // resize overlay, when the owner gives one, lies over everything.
 //
 // It follows pages through signal connections: the popups of every page in
@@ -68,6 +69,8 @@ public:
 
     // Shows one of the tabs; nothing for the displayed page or another.
     void select(const std::shared_ptr<BrowserPage>& page);
+    // Shows the tab `step` places after the displayed one, round the end.
+    void selectNeighbour(int step);
     // Puts the focus into the displayed page's address field.
     void focusAddress();
 
@@ -99,7 +102,6 @@ private:
     void themePass();
     void hoveredLinkPass();
     void dropDisplayedConnections();
-    bool placeChild(Gtk::Widget* child, Gdk::Rectangle& place);
 
     std::shared_ptr<BrowserPage> page_;
     std::shared_ptr<BrowserPage> displayed_;

@@ -61,6 +61,8 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
                                                                 : target.resolved(defaults()).popoverSize;
     const ContentSize panel = PanelRules::shownSize(wanted, PanelRules::limit(area));
     window_.set_default_size(static_cast<int>(panel.width), static_cast<int>(panel.height));
+    // A screen reader names the panel by what it shows.
+    window_.set_title(shortcut.name.empty() ? "Vellquin" : shortcut.name);
 
     content_.setPage(shown);
     shown->loadIfNeeded();
@@ -245,6 +247,8 @@ bool BrowserPopoverController::handleKey(guint keyval, GdkModifierType state) {
     case Command::actualSize: zoom(*command, *front); break;
     case Command::print: front->printPage(); break;
     case Command::newTab: front->openTab(); break;
+    case Command::nextTab: content_.selectNeighbour(1); break;
+    case Command::previousTab: content_.selectNeighbour(-1); break;
     }
     return true;
 }

@@ -53,6 +53,9 @@ bool BrowserWindowController::pressKey(Gtk::Window& window, guint keyval, GdkMod
     case Command::print: page->printPage(); break;
     // A window's page view shows no tabs: taken, nothing happens.
     case Command::newTab: break;
+    // Nor tabs to walk: the window's own Ctrl+Tab moves the focus.
+    case Command::nextTab:
+    case Command::previousTab: return false;
     // Never asked for here.
     case Command::escape: return false;
     }

@@ -1,6 +1,7 @@
 // Popup windows: the first popup a window's page opens gets a window of
 // its own over the main window; later ones are its tabs.
 #include "Features/Browser/BrowserPage.hpp"
+#include "Features/Browser/BrowserPageViewController.hpp"
 #include "Features/Browser/BrowserWindowController.hpp"
 #include "Features/Browser/BrowserWindowParts.hpp"
 #include "Support/PlainText.hpp"
@@ -72,6 +73,8 @@ void BrowserWindowController::openPopupWindow(const std::shared_ptr<BrowserPage>
             requested.reset();
         }
     }
+    // The size a page asks for is its own: the popup's toolbar comes on top.
+    if (requested) requested->height += BrowserPageViewController::chromeHeight(false, 0);
     const ContentSize size = BrowserWindowPlacement::popupSize(requested);
     made->parts.setTitle(PlainText::forDisplay(popup->title()));
     made->parts.setContentSize(size);

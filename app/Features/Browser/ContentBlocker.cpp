@@ -484,9 +484,13 @@ void ContentBlocker::watch(WebKitWebView* view) {
     g_object_weak_ref(G_OBJECT(view), viewGone, this);
     watched_.push_back(view);
     handlers_[view] = {
-        g_signal_connect_swapped(view, "resource-load-started",
-                                 G_CALLBACK(+[](ContentBlocker* self, WebKitWebView* view) { self->requested(view); }),
-                                 this),
+        // The view first: a swapped handler would take the resource for it,
+        // and no request would ever end the list's trial.
+        g_signal_connect(view, "resource-load-started",
+                         G_CALLBACK(+[](WebKitWebView* view, WebKitWebResource*, WebKitURIRequest*, gpointer self) {
+                             static_cast<ContentBlocker*>(self)->requested(view);
+                         }),
+                         this),
         g_signal_connect(view, "web-process-terminated",
                          G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
                              static_cast<ContentBlocker*>(self)->processEnded(view, reason);

@@ -33,6 +33,9 @@ PageNavigationPolicy::Step PageNavigationPolicy::stepForNewView(const BrowserNav
 std::string PageNavigationPolicy::failureReason(const GError* error) {
     if (!error) return "The page could not be loaded.";
     if (error->domain == G_RESOLVER_ERROR) return "The server's address could not be found.";
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT)) {
+        return "This port is not allowed.";
+    }
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED)) {
         return "The server refused the connection.";
     }
@@ -132,8 +135,10 @@ PageNavigationPolicy::PageNavigationPolicy(WebKitWebView* view, Port port) : por
                                 G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent, const char* uri, GError* error,
                                                gpointer) -> gboolean {
                                     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-                                        // The page's own answers: a download, a hand-off, a refusal.
-                                        (error && error->domain == WEBKIT_POLICY_ERROR) ||
+                                        // The page's own answers: a download, a hand-off, a refusal;
+                                        // a port the engine will not use is a failure to tell.
+                                        (error && error->domain == WEBKIT_POLICY_ERROR &&
+                                         error->code != WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT) ||
                                         g_error_matches(error, WEBKIT_MEDIA_ERROR,
                                                         WEBKIT_MEDIA_ERROR_WILL_HANDLE_LOAD) ||
                                         g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,

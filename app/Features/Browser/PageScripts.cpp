@@ -223,10 +223,16 @@ void PageScripts::probePass(unsigned generation, bool last) {
     if (view_ && webkit_web_view_get_theme_color(view_, &declared) && declared.alpha != 0) return;
     evaluate(bodyColorProbe(), [generation, last](PageScripts& scripts, JSCValue* answer) {
         if (generation != scripts.probeGeneration_) return;
-        if (answer && jsc_value_is_string(answer)) {
-            g_autofree char* raw = jsc_value_to_string(answer);
-            std::optional<CSSColor> parsed = CSSColor::parse(raw);
-            if (parsed) scripts.port_.setThemeColor(CSSColor(parsed->red, parsed->green, parsed->blue, 1));
+        if (answer) {
+            // A page with no colour of its own has none: the last page's
+            // colour must not stay over it.
+            std::optional<CSSColor> parsed;
+            if (jsc_value_is_string(answer)) {
+                g_autofree char* raw = jsc_value_to_string(answer);
+                parsed = CSSColor::parse(raw);
+            }
+            scripts.port_.setThemeColor(parsed ? std::optional(CSSColor(parsed->red, parsed->green, parsed->blue, 1))
+                                               : std::nullopt);
         }
         if (last) return;
         // A background the page sets late replaces the first answer.

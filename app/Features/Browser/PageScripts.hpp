@@ -38,8 +38,8 @@ public:
         // The page's colour, absent while none is known.
         std::function<std::optional<CSSColor>()> themeColor;
         // A colour the probe read from the page: its declared theme colour,
-        // else its body.
-        std::function<void(const CSSColor&)> setThemeColor;
+        // else its body; absent when the page has neither.
+        std::function<void(const std::optional<CSSColor>&)> setThemeColor;
     };
 
     // The page's scripts.
@@ -67,6 +67,7 @@ public:
     // Observed: the web link under the mouse.
     const std::optional<std::string>& hoveredLink() const { return hoveredLink_.value(); }
     sigc::signal<void()>& hoveredLinkChanged() { return hoveredLink_.changed(); }
+    void forgetHoveredLink() { hoveredLink_.set(std::nullopt); }
     // The link last reported under a secondary click.
     const std::optional<URL>& menuLink() const { return menuLink_; }
 

@@ -314,6 +314,8 @@ TEST_F(BrowserChildPageTest, FailuresSayWhatHappenedAndOfferToTryAgain) {
     act(*page, clickScript("blank", ""));
     ASSERT_TRUE(spinUntil([&] { return page->dialog() != nullptr; }));
     EXPECT_EQ(page->dialog()->message(), "Nothing on this computer can open " + server.url("/next") + ".");
+    // The app's own notice, which Escape puts away as Return does.
+    EXPECT_EQ(page->dialog()->kind(), BrowserDialog::Kind(BrowserDialog::Notice{}));
     EXPECT_EQ(workspace->calls, std::vector<std::string>{"open " + server.url("/next")});
 
     page->tearDown();

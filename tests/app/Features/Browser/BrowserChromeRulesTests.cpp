@@ -224,6 +224,7 @@ TEST(DialogCardRules, ButtonsAndKeysPerKind) {
         Rules rules;
     } rows[] = {
         {"alert: one button, no Escape", D::Alert{}, {std::nullopt, "OK", K::accept, K::none, true, true}},
+        {"the app's notice: Escape puts it away", D::Notice{}, {std::nullopt, "OK", K::accept, K::accept, true, true}},
         {"confirm", D::Confirm{}, {"Cancel", "OK", K::accept, K::refuse, true, true}},
         {"prompt", D::Prompt{"abc"}, {"Cancel", "OK", K::accept, K::refuse, true, true}},
         {"sign-in", D::Credentials{}, {"Cancel", "Sign In", K::accept, K::refuse, true, true}},

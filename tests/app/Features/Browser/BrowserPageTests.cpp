@@ -167,6 +167,7 @@ TEST_F(BrowserPageTest, APageMadeWithoutTheModuleKeepsNothing) {
 TEST_F(BrowserPageTest, ForcedDarkInvertsOnlyLightPages) {
     server.answer("/white", htmlPage("<body style=\"background:#ffffff\">white</body>"));
     server.answer("/dark", htmlPage("<body style=\"background:#202020\">dark</body>"));
+    server.answer("/plain", htmlPage("<body>plain</body>"));
     const std::string styleText =
         "(function () { var s = document.getElementById('vellquin-dark'); return s ? s.textContent : null })()";
     auto page = pageFor("/white");
@@ -206,6 +207,15 @@ TEST_F(BrowserPageTest, ForcedDarkInvertsOnlyLightPages) {
     }));
     EXPECT_FALSE(page->isInverted());
     EXPECT_TRUE(spinUntil([&] { return !runInPage(page->webView().view(), styleText).has_value(); }));
+
+    // A page with no colour of its own has none (the dark page's does not
+    // stay over it), and counts as light.
+    ASSERT_TRUE(loadFinishes(*page, [&] { page->navigate(*URL::parse(server.url("/plain"))); }));
+    ASSERT_TRUE(spinUntil([&] {
+        executor.runPending();
+        return !page->themeColor().has_value();
+    }));
+    EXPECT_TRUE(page->isInverted());
 
     // Another appearance removes it and never adds it again.
     page->setTheme(CSSColor(1, 1, 1, 1));

@@ -26,6 +26,7 @@ using namespace vellquin::testing;
 
 namespace {
 
+
 class PageViewTest : public ::testing::Test {
 public:
     void SetUp() override {
@@ -395,42 +396,64 @@ TEST_F(PageViewTest, CtrlLFocusesTheAddressFieldOfAPopupTab) {
     }
 }
 
-TEST_F(PageViewTest, TheHoveredLinkShowsAtTheWebAreasBottomLeftCorner) {
+TEST_F(PageViewTest, TheHoveredLinkShowsAtTheWebAreasBottomLeftCornerWithoutALayout) {
     auto root = rootPage();
     controller->setPage(root);
     ASSERT_TRUE(loadAndWait(*root));
     LinkPreviewView& preview = controller->linkPreview();
-    EXPECT_FALSE(preview.get_visible());
-    root->received(std::string("hover"), std::string("https://example.org/some/where/"));
-    EXPECT_TRUE(preview.get_visible());
-    EXPECT_EQ(std::string(preview.get_text()), "example.org/some/where");
+    EXPECT_FALSE(preview.showsLink());
     EXPECT_FALSE(preview.get_can_target());
     spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    // It covers the web area and asks for no room of its own.
     graphene_rect_t bounds;
     ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(preview.gobj()), GTK_WIDGET(controller->webArea().gobj()),
                                           &bounds));
-    EXPECT_EQ(bounds.origin.x, 0);
-    EXPECT_EQ(bounds.origin.y + bounds.size.height, controller->webArea().get_height());
-    EXPECT_LT(bounds.size.width, 200);
+    EXPECT_EQ(bounds.size.width, controller->webArea().get_width());
+    EXPECT_EQ(bounds.size.height, controller->webArea().get_height());
+
+    // Shown, changed and hidden under a moving pointer: redrawn, never laid
+    // out (a layout in the moment of a press lost the click).
+    int layouts = 0;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window->gobj()));
+    const gulong counting = g_signal_connect_swapped(clock, "layout", G_CALLBACK(+[](int* count) { ++*count; }),
+                                                     &layouts);
+    for (const char* link : {"https://example.org/some/where/", "https://example.org/a/much/longer/address/here",
+                             "", "http://example.org/"}) {
+        root->received(std::string("hover"), *link ? std::optional<std::string>(link) : std::nullopt);
+        spinUntil([] { return false; }, std::chrono::milliseconds(30));
+    }
+    g_signal_handler_disconnect(clock, counting);
+    EXPECT_EQ(layouts, 0);
+
+    root->received(std::string("hover"), std::string("https://example.org/some/where/"));
+    EXPECT_TRUE(preview.showsLink());
+    EXPECT_EQ(preview.text(), "example.org/some/where");
+    Gdk::Rectangle box = preview.labelBox();
+    EXPECT_EQ(box.get_x(), 0);
+    EXPECT_EQ(box.get_y() + box.get_height(), controller->webArea().get_height());
+    EXPECT_GT(box.get_width(), 0);
+    EXPECT_LT(box.get_width(), 200);
     shoot("chrome-link");
 
     // A long address stops at the cap, or at the web area's width.
     std::string longLink = "https://example.org/";
     for (int part = 0; part < 60; ++part) longLink += "segment/";
     root->received(std::string("hover"), longLink);
-    spinUntil([] { return false; }, std::chrono::milliseconds(50));
-    ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(preview.gobj()), GTK_WIDGET(controller->webArea().gobj()),
-                                          &bounds));
-    EXPECT_EQ(bounds.size.width, LinkPreviewView::maximumWidth);
+    EXPECT_EQ(preview.labelBox().get_width(), LinkPreviewView::maximumWidth);
     window->set_default_size(300, 420);
     spinUntil([&] { return controller->get_width() == 300; }, std::chrono::seconds(2));
     spinUntil([] { return false; }, std::chrono::milliseconds(50));
-    ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(preview.gobj()), GTK_WIDGET(controller->webArea().gobj()),
-                                          &bounds));
-    EXPECT_LE(bounds.size.width, 300);
+    EXPECT_LE(preview.labelBox().get_width(), 300);
 
     root->received(std::string("hover"), std::nullopt);
-    EXPECT_FALSE(preview.get_visible());
+    EXPECT_FALSE(preview.showsLink());
+    EXPECT_EQ(preview.labelBox().get_width(), 0);
+
+    // A navigation leaves the link it came from.
+    root->received(std::string("hover"), std::string("https://example.org/"));
+    root->navigate(*URL::parse(server.url("/popup")));
+    spinUntil([&] { return !preview.showsLink(); }, std::chrono::seconds(5));
+    EXPECT_FALSE(preview.showsLink());
 }
 
 TEST_F(PageViewTest, ASecondHostDoesNotTakeAShownPagesView) {
@@ -490,6 +513,24 @@ TEST_F(PageViewTest, TheThemeColourTintsTheChromeAndChoosesItsInk) {
         shot += row.name;
         shoot(shot.c_str());
     }
+
+    // A link from the dark page to one with no colour: the theme's own
+    // toolbar, not the dark page's.
+    server.answer("/uncoloured", htmlPage("<title>Uncoloured</title><body>uncoloured</body>"));
+    std::shared_ptr<BrowserPage> page = made.front();
+    controller->setPage(page);
+    ASSERT_EQ(controller->chrome().isDarkBar(), true);
+    ASSERT_TRUE(loadFinishes(*page, [&] { page->navigate(*URL::parse(server.url("/uncoloured"))); }));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            executor.runPending();
+            return !page->themeColor().has_value();
+        },
+        std::chrono::seconds(5)));
+    EXPECT_EQ(controller->chrome().isDarkBar(), std::nullopt);
+    EXPECT_FALSE(controller->chrome().has_css_class("dark-bar"));
+    EXPECT_FALSE(controller->chrome().has_css_class("light-bar"));
+    shoot("chrome-theme-uncoloured-after-dark");
 }
 
 TEST_F(PageViewTest, TheBackMenuListsTheEntriesAndJumpsToOne) {
@@ -751,6 +792,8 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     EXPECT_TRUE(row.field().has_css_class("missed"));
     // The typed text itself is drawn in red.
     EXPECT_TRUE(spinUntil([&] { return drawsRed(row.field()); }, std::chrono::seconds(2)));
+    // And so is the mark beside it.
+    EXPECT_TRUE(spinUntil([&] { return drawsRed(row.notFound()); }, std::chrono::seconds(2)));
     shoot("find-not-found");
     // One character less: the mark goes at once, and the new search finds.
     row.field().set_text("HELLO");

@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
 
 namespace vellquin::testing {
 
@@ -200,6 +203,36 @@ Pixels::Colour Pixels::at(int x, int y) const {
     const std::size_t index = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     // Cairo's order on a little-endian machine: blue, green, red, alpha.
     return {bytes[index + 2], bytes[index + 1], bytes[index], bytes[index + 3]};
+}
+
+std::vector<pid_t> webProcesses() {
+    struct Process {
+        pid_t parent = 0;
+        std::string name;
+    };
+    std::map<pid_t, Process> all;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string id = entry.path().filename().string();
+        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        const std::size_t open = stat.find('(');
+        const std::size_t close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size()) continue;
+        all[std::stoi(id)] = {std::atoi(stat.c_str() + close + 4), stat.substr(open + 1, close - open - 1)};
+    }
+    std::vector<pid_t> found;
+    for (const auto& [pid, process] : all) {
+        if (!process.name.starts_with("WebKitWebProces")) continue;
+        for (pid_t up = process.parent; up > 1; up = all.count(up) ? all[up].parent : 0) {
+            if (up == getpid()) {
+                found.push_back(pid);
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 } // namespace vellquin::testing

@@ -7,6 +7,8 @@
 
 #include "app/Features/Icons/LoopbackServer.hpp"
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -46,6 +48,10 @@ struct Pixels {
     Colour at(int x, int y) const;
 };
 std::optional<Pixels> drawPixels(GtkWidget* native);
+
+// The engine's web processes this program started, through the sandbox
+// when there is one.
+std::vector<pid_t> webProcesses();
 
 // Pages for the painting cases: one of coloured blocks filling the view,
 // and one of plain text that sets no background, long enough to scroll.

@@ -470,6 +470,19 @@ TEST_F(BrowserWindowTest, APopupIsNeverSmallerThanAWindowAndClosingItEndsItsPage
     EXPECT_TRUE(windows->isOpen(shortcut.id));
 }
 
+TEST_F(BrowserWindowTest, ASizedPopupsPageIsTheSizeAskedForUnderItsOwnToolbar) {
+    Shortcut shortcut = addShortcut("Mail", "/page");
+    std::shared_ptr<BrowserPage> page = showLoaded(shortcut, ContentSize{800, 600});
+    runInPage(page->webView().view(), "window.open('/popup', '', 'width=400,height=300'); 'opened'");
+    ASSERT_TRUE(until([&] { return windows->popupWindows().size() == 1; }));
+    std::shared_ptr<BrowserPage> child = page->popup();
+    ASSERT_NE(child, nullptr);
+    Gtk::Widget& view = child->webView().widget();
+    EXPECT_TRUE(until([&] { return view.get_width() == 400 && view.get_height() == 300; }))
+        << view.get_width() << " x " << view.get_height();
+    shoot(*windows->popupWindows().front(), "sized-popup");
+}
+
 TEST_F(BrowserWindowTest, APopupTheSiteClosesTakesItsWindowAlong) {
     Shortcut shortcut = addShortcut("Mail", "/page");
     std::shared_ptr<BrowserPage> page = showLoaded(shortcut, ContentSize{800, 600});

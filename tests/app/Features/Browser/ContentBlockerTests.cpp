@@ -6,6 +6,7 @@
 #include "Features/Browser/ContentBlockerRules.hpp"
 
 #include "Blocking/FilterListConverter.hpp"
+#include "BrowserTesting.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Support/Log.hpp"
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <fstream>
 #include <mutex>
@@ -662,4 +664,38 @@ TEST_F(ContentBlockerTest, CompilesAgainOnceWhenAStoredListEndsAPagesProcessBefo
     ASSERT_TRUE(loadAndWait(page, server.url("/page.html")));
     ASSERT_TRUE(iterateUntil([&] { return serverAsked(server, "/ok.png"); }));
     EXPECT_FALSE(serverAsked(server, "/ad.png"));
+}
+
+// A page holding a stored list that has made its requests has proved the
+// list: its process ending later (killed, crashed) sets nothing aside and
+// compiles nothing, so the page's notice comes at once.
+TEST_F(ContentBlockerTest, AStoredListThatServedARequestIsKeptWhenAPagesProcessEndsLater) {
+    const fs::path file = dataFolder() / "AdBlock" / "adblock-rules.json";
+    writeBlockerFile(file, rulesFromFilters("/ad.png\n"));
+    const std::string name = ContentBlocker::identifier(std::get<std::string>(ContentBlocker::digest(file)), std::nullopt);
+    {
+        auto compiling = blocker();
+        ASSERT_TRUE(prepared(*compiling));
+    }
+    LoopbackServer server;
+    server.answer("/page.html", {200, "text/html", blockerPage});
+    server.answer("/ok.png", {200, "image/png", "x"});
+    BlockerLog log;
+    auto blocking = blocker();
+    ASSERT_TRUE(prepared(*blocking));
+    WebKitWebView* page = view();
+    ASSERT_TRUE(blocking->apply(page, true));
+    bool ended = false;
+    g_signal_connect(page, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer flag) {
+                         *static_cast<bool*>(flag) = true;
+                     }),
+                     &ended);
+    ASSERT_TRUE(loadAndWait(page, server.url("/page.html")));
+    ASSERT_TRUE(iterateUntil([&] { return serverAsked(server, "/ok.png"); }));
+    for (pid_t process : vellquin::testing::webProcesses()) kill(process, SIGKILL);
+    ASSERT_TRUE(iterateUntil([&] { return ended; }, std::chrono::seconds(30)));
+    iterateUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(log.has("ended before its first request"));
+    EXPECT_FALSE(fs::exists(storeFolder() / ("SetAside-ContentRuleList-" + name)));
+    EXPECT_TRUE(*blocking->isReady());
 }

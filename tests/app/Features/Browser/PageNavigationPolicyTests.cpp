@@ -124,6 +124,8 @@ TEST(PageNavigationPolicyTest, AFailureSaysItsReasonInOneSentenceAndThePageShows
         // A secure address on a plain port fails inside the engine.
         {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED, "internal error", "The connection to the server failed."},
         {G_IO_ERROR, G_IO_ERROR_FAILED, "Something odd", "Something odd."},
+        {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, "Not allowed to use restricted network port",
+         "This port is not allowed."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reason);

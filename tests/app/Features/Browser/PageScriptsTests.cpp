@@ -22,7 +22,7 @@ struct ScriptsPage {
                                        .ended = [] { return false; },
                                        .forcedDark = [this] { return forcedDark; },
                                        .themeColor = [this] { return color; },
-                                       .setThemeColor = [this](const CSSColor &value) { color = value; }});
+                                       .setThemeColor = [this](const std::optional<CSSColor> &value) { color = value; }});
         scripts->start(scripts);
     }
 };
