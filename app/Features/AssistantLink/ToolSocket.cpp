@@ -51,6 +51,11 @@ struct ToolSocket::Shared {
         std::lock_guard guard(lock);
         return executor != nullptr;
     }
+    std::function<void()> afterLargeWork;
+    void largeWorkDone() {
+        std::lock_guard guard(lock);
+        if (executor && afterLargeWork) afterLargeWork();
+    }
 };
 
 namespace {
@@ -178,12 +183,16 @@ void serve(std::shared_ptr<ToolSocket::Shared> shared, int fd) {
         if (n <= 0) break;
         buffer.commit(static_cast<std::size_t>(n));
         while (std::optional<std::string_view> line = buffer.nextLine()) {
-            std::optional<ToolSocket::Reply> reply;
-            if (disarm(*connection)) reply = answer(shared, *line);
-            if (!reply || (*reply && !sendInTime(shared, connection, **reply))) {
-                open = false;
-                break;
+            bool large = line->size() >= ToolSocket::largeBytes;
+            {
+                std::optional<ToolSocket::Reply> reply;
+                if (disarm(*connection)) reply = answer(shared, *line);
+                large = large || (reply && *reply && (*reply)->size() >= ToolSocket::largeBytes);
+                open = reply && (!*reply || sendInTime(shared, connection, **reply));
             }
+            // Told once the reply is let go.
+            if (large) shared->largeWorkDone();
+            if (!open) break;
             awaitLine(shared, connection);
         }
         if (open) buffer.compact();
@@ -219,6 +228,12 @@ ToolSocket::~ToolSocket() {
     stop();
     std::lock_guard guard(shared_->lock);
     shared_->executor = nullptr;
+    shared_->afterLargeWork = nullptr;
+}
+
+void ToolSocket::setAfterLargeWork(std::function<void()> hook) {
+    std::lock_guard guard(shared_->lock);
+    shared_->afterLargeWork = std::move(hook);
 }
 
 bool ToolSocket::isListening() {

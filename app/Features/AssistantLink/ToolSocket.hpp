@@ -79,6 +79,8 @@ public:
     };
 
     static constexpr int backlog = 8;
+    // A request line or reply this long counts as large work.
+    static constexpr std::size_t largeBytes = std::size_t{1} << 20;
 
     ToolSocket(std::string path, Respond respond, Executor& executor, Limits limits = Limits::standard());
     // Stops listening. Connections still open end on their own; their
@@ -98,6 +100,10 @@ public:
     std::size_t openConnections() const;
     // Bytes the connections hold now, counted against maxHeldBytes.
     std::size_t heldBytes() const;
+    // Called on a connection's thread after a large line or reply has been
+    // answered and its reply let go (sent or not), while the socket lives;
+    // it must not wait on the socket.
+    void setAfterLargeWork(std::function<void()> hook);
 
     // What the connection threads share with the socket; outlives it while
     // a connection runs.

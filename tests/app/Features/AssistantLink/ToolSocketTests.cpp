@@ -596,6 +596,32 @@ TEST_F(ToolSocketTest, AReaderThatTakesItsReplyInTimeGetsItWhole) {
     ::close(reader);
 }
 
+TEST_F(ToolSocketTest, LargeWorkIsToldOnceItsReplyIsLetGo) {
+    ASSERT_TRUE(make().start());
+    std::atomic<int> told{0};
+    socket->setAfterLargeWork([&] { ++told; });
+    int fd = connect();
+    // Small lines and replies are no large work.
+    send(fd, "small\n");
+    EXPECT_EQ(receive(fd, 12), "reply:small\n");
+    EXPECT_EQ(told.load(), 0);
+    // A long reply, read.
+    send(fd, "large\n");
+    EXPECT_EQ(receive(fd, 1'270'001).size(), 1'270'001u);
+    ASSERT_TRUE(serveUntil([&] { return told.load() == 1; }));
+    // A long line with a short reply.
+    const std::string line(ToolSocket::largeBytes, 'l');
+    send(fd, "note" + line + "\n");
+    ASSERT_TRUE(serveUntil([&] { return told.load() == 2; }));
+    // A long reply never read, let go at the send deadline.
+    send(fd, "large\n");
+    ASSERT_TRUE(serveUntil([&] { return requests.size() == 4 && executor.pendingCount() == 1; }));
+    EXPECT_EQ(told.load(), 2);
+    executor.advance(ToolSocket::Limits::standard().sendTimeout);
+    ASSERT_TRUE(serveUntil([&] { return told.load() == 3 && socket->openConnections() == 0; }));
+    ::close(fd);
+}
+
 TEST_F(ToolSocketTest, UnfinishedLinesHoldNoMoreThanTheCapAndGiveItBackOnClosing) {
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer holds freed memory in its quarantine, so the resident
