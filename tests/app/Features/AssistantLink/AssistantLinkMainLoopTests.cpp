@@ -6,19 +6,21 @@
 #include "Core/AppSettings.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Storage/PreferencesFile.hpp"
-#include "Tools/Protocol/ToolSocketPath.hpp"
 
 #include "kit/Storage/LibraryStoreFixture.hpp"
+#include "support/AppProcess.hpp"
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 #include <thread>
 
 using namespace vellquin;
@@ -64,28 +66,7 @@ public:
 
     // One request line; its reply line, parsed.
     nlohmann::json ask(const std::string& line) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        auto address = ToolSocketPath::address(link->toolSocket()->path());
-        if (!address || ::connect(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
-            ::close(fd);
-            return nullptr;
-        }
-        const std::string request = line + "\n";
-        std::size_t sent = 0;
-        while (sent < request.size()) {
-            const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += static_cast<std::size_t>(n);
-        }
-        std::string reply;
-        char chunk[65536];
-        while (reply.find('\n') == std::string::npos) {
-            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n <= 0) break;
-            reply.append(chunk, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-        return nlohmann::json::parse(reply, nullptr, false);
+        return nlohmann::json::parse(askTheApp(link->toolSocket()->path(), line), nullptr, false);
     }
     static std::string call(const std::string& tool, const std::string& arguments) {
         return R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" +
