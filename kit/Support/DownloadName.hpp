@@ -4,8 +4,10 @@
 // it, so it may hold anything.
 //
 // A name is one component: no "/", no NUL, never "." or "..", never empty,
-// and at most maxBytes bytes (what one name in a Linux folder may hold),
-// shortened before its extension and never inside a UTF-8 sequence.
+// and at most maxBytes bytes, shortened before its extension and never
+// inside a UTF-8 sequence. The web engine first writes a download under the
+// name with its own suffix and renames it when done, so the name leaves
+// room for that suffix within what one name in a Linux folder may hold.
 
 #include <cstddef>
 #include <string>
@@ -13,7 +15,9 @@
 
 namespace vellquin::DownloadName {
 
-inline constexpr std::size_t maxBytes = 255;
+inline constexpr std::size_t folderNameMaxBytes = 255;
+inline constexpr std::string_view engineSuffix = ".wkdownload";
+inline constexpr std::size_t maxBytes = folderNameMaxBytes - engineSuffix.size();
 
 // The suggested name's last component, NUL bytes made "_", cut to
 // maxBytes; "download" when nothing is left.

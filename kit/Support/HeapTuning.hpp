@@ -6,6 +6,13 @@
 // call pays a page fault for every 4 KB again. These keep a few megabytes
 // of freed memory for reuse instead.
 
+#include "Support/Executor.hpp"
+#include "Support/Lifetime.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
 namespace vellquin::HeapTuning {
 
 // Buffers under mmapThresholdBytes come from the heap; up to
@@ -18,5 +25,30 @@ void apply();
 // Hands the pages of freed memory back to the system, in every arena:
 // after a large model is let go, which these settings would otherwise keep.
 void release();
+
+// Gives freed memory back once large work is done, at a quiet moment:
+// soon(), from any thread, asks for a release quietDelay after the last
+// ask, so a burst of large requests pays for one. The release runs as
+// `release` says (by default release() on the executor's thread), never
+// once the owner is gone. Freed memory a thread's own arena keeps stays
+// with the process until such a release, whatever the settings above say.
+class ReleaseAfterWork {
+public:
+    static constexpr Duration quietDelay = std::chrono::seconds(1);
+
+    explicit ReleaseAfterWork(Executor& executor, std::function<void()> release = &HeapTuning::release);
+    ReleaseAfterWork(const ReleaseAfterWork&) = delete;
+    ReleaseAfterWork& operator=(const ReleaseAfterWork&) = delete;
+
+    void soon();
+
+private:
+    Executor& executor_;
+    const std::function<void()> release_;
+    std::atomic<std::uint64_t> asks_{0};
+    Lifetime life_;
+    // Made once, so other threads copy it and never touch life_.
+    const Lifetime::Token alive_ = life_.token();
+};
 
 } // namespace vellquin::HeapTuning

@@ -44,6 +44,11 @@ void AssistantLinkModule::wire() {
                 if (auto module = weak.lock()) module->respond(line, std::move(completion));
             },
             executor_);
+        // The trim walks every arena; the worker does it, off the main loop.
+        heapRelease_ = std::make_unique<HeapTuning::ReleaseAfterWork>(executor_, [weak] {
+            if (auto module = weak.lock()) module->toolWorker_->async(&HeapTuning::release);
+        });
+        toolSocket_->setAfterLargeWork([release = heapRelease_.get()] { release->soon(); });
     } else {
         Log::app().error("tool socket: no private runtime folder; assistants cannot reach the app");
     }
@@ -135,13 +140,21 @@ void AssistantLinkModule::respond(std::string_view line, ToolSocket::Completion 
     ToolProtocol::ToolRunner runner = [weak, alive = life_.token(), executor = &executor_](
                                           const std::string& name, const ToolProtocol::Arguments& arguments,
                                           ToolProtocol::Done done) {
-        executor->post(alive, [weak, name, arguments, done] {
+        // The reply line is written on the worker too: an answer can run
+        // to megabytes, escaped as it is written.
+        ToolProtocol::Done replied = [weak, done](ToolProtocol::ToolOutcome outcome) {
+            auto module = weak.lock();
+            if (!module) return done(std::move(outcome));
+            module->toolWorker_->async(
+                [done, outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
+        };
+        executor->post(alive, [weak, name, arguments = ToolProtocol::Arguments(arguments), replied]() mutable {
             auto module = weak.lock();
             if (!module) {
-                done(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
+                replied(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
                 return;
             }
-            module->toolService_->call(name, arguments, "An assistant", std::move(done));
+            module->toolService_->call(name, std::move(arguments), "An assistant", std::move(replied));
         });
     };
     toolWorker_->async([line, version = toolService_->appVersion, runner = std::move(runner), answer] {

@@ -14,6 +14,7 @@
 #include "Features/AssistantLink/ToolSocket.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Support/Executor.hpp"
+#include "Support/HeapTuning.hpp"
 #include "Support/Lifetime.hpp"
 #include "Support/SerialQueue.hpp"
 
@@ -79,6 +80,9 @@ private:
     LibraryStore& store_;
     std::unique_ptr<ProposalInbox> proposalInbox_;
     std::unique_ptr<ToolService> toolService_;
+    // Gives back what a large request left in the allocator's keeping;
+    // outlives the socket that asks for it.
+    std::unique_ptr<HeapTuning::ReleaseAfterWork> heapRelease_;
     std::unique_ptr<ToolSocket> toolSocket_;
     bool started_ = false;
     // Reads and reviews write calls' proposals; goes first, waiting for the

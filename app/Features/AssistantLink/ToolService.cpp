@@ -88,24 +88,47 @@ void ToolService::prepareApps() {
     });
 }
 
-void ToolService::call(const std::string& name, const ToolProtocol::Arguments& arguments, const std::string& source,
+void ToolService::runOffMain(std::function<void()> work, std::function<void()> then) {
+    if (offMain) return offMain(std::move(work), std::move(then));
+    work();
+    then();
+}
+
+void ToolService::call(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
                        Completion completion) {
     if (scanApps && !installed_.isScanned()) {
-        awaitingApps_.push_back([this, name, arguments, source, completion = std::move(completion)]() mutable {
-            call(name, arguments, source, std::move(completion));
+        awaitingApps_.push_back([this, name, arguments = std::move(arguments), source,
+                                 completion = std::move(completion)]() mutable {
+            call(name, std::move(arguments), source, std::move(completion));
         });
         prepareApps();
         return;
     }
     if (isOneOf(ReadTools::names(), name)) {
-        try {
-            const std::shared_ptr<const AnswerCache::Answer> answer = ReadTools::answer(name, arguments, context());
-            ToolProtocol::ToolOutcome outcome = ToolProtocol::ToolOutcome::success(answer->text());
-            outcome.written = std::shared_ptr<const std::string>(answer, &answer->written());
-            completion(std::move(outcome));
-        } catch (...) {
-            completion(ToolProtocol::ToolOutcome::failure(std::current_exception()));
-        }
+        // Read and answered off the main loop over the context made here: a
+        // long query or a large bar's listing would hold it for as long.
+        struct Work {
+            std::string name;
+            ToolProtocol::Arguments arguments;
+            ToolContext context;
+            ToolProtocol::ToolOutcome outcome;
+        };
+        auto work = std::make_shared<Work>(Work{name, std::move(arguments), context(), {}});
+        runOffMain(
+            [work] {
+                try {
+                    auto answer = ReadTools::answer(work->name, work->arguments, work->context);
+                    // The text and its escaped form, which the reply writes,
+                    // are made here too.
+                    work->outcome = ToolProtocol::ToolOutcome::success(answer->text());
+                    work->outcome.written = std::shared_ptr<const std::string>(answer, &answer->written());
+                } catch (...) {
+                    work->outcome = ToolProtocol::ToolOutcome::failure(std::current_exception());
+                }
+                // What the call brought is let go here, not on the main loop.
+                work->arguments.reset();
+            },
+            [work, completion = std::move(completion)] { completion(std::move(work->outcome)); });
         return;
     }
     if (!allowsWrites()) {
@@ -113,61 +136,73 @@ void ToolService::call(const std::string& name, const ToolProtocol::Arguments& a
         return;
     }
     if (isOneOf(ActionTools::names(), name)) {
-        try {
-            const ActionTools::Action action = ActionTools::parse(name, arguments, context());
-            completion(ToolProtocol::ToolOutcome::success(perform(action).encoded()));
-        } catch (...) {
-            completion(ToolProtocol::ToolOutcome::failure(std::current_exception()));
-        }
-        return;
-    }
-    callWrite(name, arguments, source, std::move(completion));
-}
-
-void ToolService::callWrite(const std::string& name, const ToolProtocol::Arguments& arguments,
-                            const std::string& source, Completion completion) {
-    if (offMain) {
+        // Its arguments are read off the main loop; it acts on it.
         struct Work {
             std::string name;
             ToolProtocol::Arguments arguments;
             ToolContext context;
-            std::string source;
-            std::optional<WriteTools::Called> called;
-            std::optional<ProposalInbox::Reviewed> forInbox;
+            std::optional<ActionTools::Action> action;
             std::exception_ptr failure;
         };
-        auto work = std::make_shared<Work>(Work{name, arguments, context(), source, std::nullopt, std::nullopt, nullptr});
-        offMain(
+        auto work = std::make_shared<Work>(Work{name, std::move(arguments), context(), std::nullopt, nullptr});
+        runOffMain(
             [work] {
                 try {
-                    work->called = WriteTools::call(work->name, work->arguments, work->context, work->source);
-                    if (work->called->review.hasWork()) {
-                        work->forInbox.emplace(ProposalInbox::Reviewed{work->called->proposal, work->called->review,
-                                                                       work->context.snapshot});
-                    }
+                    work->action.emplace(ActionTools::parse(work->name, work->arguments, work->context));
                 } catch (...) {
                     work->failure = std::current_exception();
                 }
+                work->arguments.reset();
             },
-            [this, work, completion = std::move(completion)]() mutable {
-                if (work->failure) {
-                    completion(ToolProtocol::ToolOutcome::failure(work->failure));
-                    return;
+            [this, work, completion = std::move(completion)] {
+                if (work->failure) return completion(ToolProtocol::ToolOutcome::failure(work->failure));
+                try {
+                    completion(ToolProtocol::ToolOutcome::success(perform(*work->action).encoded()));
+                } catch (...) {
+                    completion(ToolProtocol::ToolOutcome::failure(std::current_exception()));
                 }
-                reviewed(std::move(*work->called), work->context.snapshot, std::move(completion),
-                         std::move(work->forInbox));
             });
         return;
     }
-    std::optional<WriteTools::Called> called;
-    const ToolContext made = context();
-    try {
-        called = WriteTools::call(name, arguments, made, source);
-    } catch (...) {
-        completion(ToolProtocol::ToolOutcome::failure(std::current_exception()));
-        return;
-    }
-    reviewed(std::move(*called), made.snapshot, std::move(completion), std::nullopt);
+    callWrite(name, std::move(arguments), source, std::move(completion));
+}
+
+void ToolService::callWrite(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
+                            Completion completion) {
+    struct Work {
+        std::string name;
+        ToolProtocol::Arguments arguments;
+        ToolContext context;
+        std::string source;
+        std::optional<WriteTools::Called> called;
+        std::optional<ProposalInbox::Reviewed> forInbox;
+        std::exception_ptr failure;
+    };
+    auto work =
+        std::make_shared<Work>(Work{name, std::move(arguments), context(), source, std::nullopt, std::nullopt, nullptr});
+    runOffMain(
+        [work, copies = static_cast<bool>(offMain)] {
+            try {
+                work->called = WriteTools::call(work->name, work->arguments, work->context, work->source);
+                // The inbox's copies of the proposal and its review, made here
+                // when this is a worker.
+                if (copies && work->called->review.hasWork()) {
+                    work->forInbox.emplace(ProposalInbox::Reviewed{work->called->proposal, work->called->review,
+                                                                   work->context.snapshot});
+                }
+            } catch (...) {
+                work->failure = std::current_exception();
+            }
+            work->arguments.reset();
+        },
+        [this, work, completion = std::move(completion)]() mutable {
+            if (work->failure) {
+                completion(ToolProtocol::ToolOutcome::failure(work->failure));
+                return;
+            }
+            reviewed(std::move(*work->called), work->context.snapshot, std::move(completion),
+                     std::move(work->forInbox));
+        });
 }
 
 void ToolService::reviewed(WriteTools::Called calledValue, const LibrarySnapshot& against, Completion completion,

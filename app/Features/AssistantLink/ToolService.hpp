@@ -1,9 +1,9 @@
 #pragma once
 // The single entry point of an assistant's tool call in the app. The
 // responder hands it a tool's name and argument bytes on the main thread:
-//   - read tools are answered at once, from a fresh context, and never
-//     refused; list_shortcuts' answer, and its text as the reply writes
-//     it, are kept while the bar's library value and summary stay the same;
+//   - read tools are answered from a fresh context, and never refused;
+//     list_shortcuts' answer, and its text as the reply writes it, are
+//     kept while the bar's library value and summary stay the same;
 //   - with assistant changes off (allowsWrites false) every other call is
 //     refused with ToolError::writesOff, before its name is even looked at;
 //   - the action tools act at once (showing a bar, opening a shortcut);
@@ -13,12 +13,14 @@
 //     "waiting" once decisionTimeout has passed on the boot clock (time
 //     asleep counts). Whichever comes first answers; the rest is dropped,
 //     so every call is answered exactly once.
-// A write tool reads its arguments and reviews its proposal through
-// offMain, when set: on a worker, over a context made on the main thread
-// (a large proposal would hold the main loop for as long), and goes on on
-// the main thread. That review, and the library picture it was made
-// against, go to the inbox with the proposal: reviewed once. What the call
-// kept for its answer is let go on the worker once it is answered.
+// Every tool's arguments are read through offMain, when set: on a worker,
+// over a context made on the main thread (a long query, a large listing or
+// proposal would hold the main loop for as long); a read tool's answer is
+// written there and a write tool's proposal reviewed there too. The call
+// goes on on the main thread; unset, all of it runs at once. A write
+// tool's review, and the library picture it was made against, go to the
+// inbox with the proposal: reviewed once. What the call kept for its
+// answer is let go on the worker once it is answered.
 //
 // The hooks are the assistant link's to fill, once. Main thread only.
 
@@ -80,7 +82,7 @@ public:
     std::function<void(std::function<void(InstalledApps::Scan)> then)> scanApps;
 
     // Serves one call; the completion runs exactly once, on the main thread.
-    void call(const std::string& name, const ToolProtocol::Arguments& arguments, const std::string& source,
+    void call(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
               Completion completion);
 
     // The tool table for "tools/list": read, write, action, then the
@@ -99,7 +101,8 @@ public:
     void prepareApps();
 
 private:
-    void callWrite(const std::string& name, const ToolProtocol::Arguments& arguments, const std::string& source,
+    void runOffMain(std::function<void()> work, std::function<void()> then);
+    void callWrite(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
                    Completion completion);
     // The write call once its proposal is reviewed against `against`;
     // forInbox: copies of the proposal and its review for the inbox, else

@@ -51,6 +51,11 @@ struct ToolSocket::Shared {
         std::lock_guard guard(lock);
         return executor != nullptr;
     }
+    std::function<void()> afterLargeWork;
+    void largeWorkDone() {
+        std::lock_guard guard(lock);
+        if (executor && afterLargeWork) afterLargeWork();
+    }
 };
 
 namespace {
@@ -108,8 +113,9 @@ std::optional<ToolSocket::Reply> answer(const std::shared_ptr<ToolSocket::Shared
     return std::move(box->reply);
 }
 
-// What a connection's deadline needs: its descriptor while it is open and
-// which wait for a line the deadline belongs to.
+// What a connection's deadlines need: its descriptor while it is open and
+// which wait (for a line, or for a reply to be taken) the deadline armed
+// now belongs to.
 struct Connection {
     explicit Connection(int fd) : fd(fd) {}
     std::mutex lock;
@@ -120,14 +126,16 @@ struct Connection {
     Scheduled deadline;
 };
 
-// Starts a wait for the next line: past the time-out the connection is shut
-// down, which ends its blocked read.
-void awaitLine(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_ptr<Connection>& connection) {
+// Starts a wait: past the time-out the connection is shut down, which ends
+// a blocked read or send.
+void arm(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_ptr<Connection>& connection,
+         Duration timeout) {
     std::lock_guard guard(connection->lock);
+    connection->deadline.cancel();
     const std::uint64_t wait = ++connection->wait;
     connection->waiting = true;
     std::weak_ptr<Connection> weak = connection;
-    std::optional<Scheduled> deadline = shared->postAfter(shared->limits.lineTimeout, [weak, wait] {
+    std::optional<Scheduled> deadline = shared->postAfter(timeout, [weak, wait] {
         std::shared_ptr<Connection> connection = weak.lock();
         if (!connection) return;
         std::lock_guard guard(connection->lock);
@@ -138,13 +146,26 @@ void awaitLine(const std::shared_ptr<ToolSocket::Shared>& shared, const std::sha
     if (deadline) connection->deadline = *deadline;
 }
 
-// False when the deadline came first.
-bool lineArrived(Connection& connection) {
+// Ends the wait; false when the deadline came first.
+bool disarm(Connection& connection) {
     std::lock_guard guard(connection.lock);
     if (connection.timedOut) return false;
     connection.waiting = false;
     connection.deadline.cancel();
     return true;
+}
+
+void awaitLine(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_ptr<Connection>& connection) {
+    arm(shared, connection, shared->limits.lineTimeout);
+}
+
+// Writes the bytes whole before the send deadline; false when they could
+// not be.
+bool sendInTime(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_ptr<Connection>& connection,
+                std::string_view bytes) {
+    arm(shared, connection, shared->limits.sendTimeout);
+    const bool sent = writeAll(connection->fd, bytes);
+    return disarm(*connection) && sent;
 }
 
 // One connection, on its own thread, until the peer closes, a read or write
@@ -162,20 +183,25 @@ void serve(std::shared_ptr<ToolSocket::Shared> shared, int fd) {
         if (n <= 0) break;
         buffer.commit(static_cast<std::size_t>(n));
         while (std::optional<std::string_view> line = buffer.nextLine()) {
-            std::optional<ToolSocket::Reply> reply;
-            if (lineArrived(*connection)) reply = answer(shared, *line);
-            if (!reply || (*reply && !writeAll(fd, **reply))) {
-                open = false;
-                break;
+            bool large = line->size() >= ToolSocket::largeBytes;
+            {
+                std::optional<ToolSocket::Reply> reply;
+                if (disarm(*connection)) reply = answer(shared, *line);
+                large = large || (reply && *reply && (*reply)->size() >= ToolSocket::largeBytes);
+                open = reply && (!*reply || sendInTime(shared, connection, **reply));
             }
+            // Told once the reply is let go.
+            if (large) shared->largeWorkDone();
+            if (!open) break;
             awaitLine(shared, connection);
         }
         if (open) buffer.compact();
     }
     if (std::optional<LineBuffer::Failure> failure = buffer.failure()) {
-        writeAll(fd, *failure == LineBuffer::Failure::lineTooLong
-                         ? ToolProtocol::error(nullptr, ToolProtocol::parseErrorCode, ToolProtocol::tooLongMessage)
-                         : ToolProtocol::busy());
+        sendInTime(shared, connection,
+                   *failure == LineBuffer::Failure::lineTooLong
+                       ? ToolProtocol::error(nullptr, ToolProtocol::parseErrorCode, ToolProtocol::tooLongMessage)
+                       : ToolProtocol::busy());
     }
     // Counted out and given back before the peer can see the end, so what
     // it sees next (another connection, the counts) follows from it.
@@ -190,7 +216,8 @@ void serve(std::shared_ptr<ToolSocket::Shared> shared, int fd) {
 } // namespace
 
 ToolSocket::Limits ToolSocket::Limits::standard() {
-    return {ToolProtocol::maxRequestBytes, 128, ::geteuid(), 4 * ToolProtocol::maxRequestBytes, seconds(10)};
+    return {ToolProtocol::maxRequestBytes, 128, ::geteuid(), 4 * ToolProtocol::maxRequestBytes, seconds(10),
+            seconds(10)};
 }
 
 ToolSocket::ToolSocket(std::string path, Respond respond, Executor& executor, Limits limits)
@@ -201,6 +228,12 @@ ToolSocket::~ToolSocket() {
     stop();
     std::lock_guard guard(shared_->lock);
     shared_->executor = nullptr;
+    shared_->afterLargeWork = nullptr;
+}
+
+void ToolSocket::setAfterLargeWork(std::function<void()> hook) {
+    std::lock_guard guard(shared_->lock);
+    shared_->afterLargeWork = std::move(hook);
 }
 
 bool ToolSocket::isListening() {

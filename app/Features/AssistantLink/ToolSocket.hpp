@@ -25,9 +25,12 @@
 // one whose next read would go over gets the busy line and closes, and the
 // others go on. A connection that has not finished a line lineTimeout after
 // it was accepted, or after its last reply, is closed; the time is the
-// executor's, and a request being answered is never timed out. What a
-// connection held goes back to the system when it closes (LineBuffer).
-// Writes never raise SIGPIPE.
+// executor's, and a request being answered is never timed out. A reply
+// (or the closing line) not taken whole by its reader sendTimeout after it
+// was ready ends its connection the same way, so a client that asks and
+// never reads holds a place for no longer than that. What a connection
+// held goes back to the system when it closes (LineBuffer). Writes never
+// raise SIGPIPE.
 //
 // Transient accept failures (EINTR, aborted connections, EMFILE, ENFILE,
 // no memory) are waited out with a growing pause; any other failure closes
@@ -68,12 +71,16 @@ public:
         uid_t ownerUID;
         std::size_t maxHeldBytes;
         Duration lineTimeout;
+        Duration sendTimeout;
         // The app's: the responder's request cap, 128 connections, this
-        // process's user, four requests of the longest kind at once, 10 s.
+        // process's user, four requests of the longest kind at once, 10 s
+        // for a line and 10 s for a reply.
         static Limits standard();
     };
 
     static constexpr int backlog = 8;
+    // A request line or reply this long counts as large work.
+    static constexpr std::size_t largeBytes = std::size_t{1} << 20;
 
     ToolSocket(std::string path, Respond respond, Executor& executor, Limits limits = Limits::standard());
     // Stops listening. Connections still open end on their own; their
@@ -93,6 +100,10 @@ public:
     std::size_t openConnections() const;
     // Bytes the connections hold now, counted against maxHeldBytes.
     std::size_t heldBytes() const;
+    // Called on a connection's thread after a large line or reply has been
+    // answered and its reply let go (sent or not), while the socket lives;
+    // it must not wait on the socket.
+    void setAfterLargeWork(std::function<void()> hook);
 
     // What the connection threads share with the socket; outlives it while
     // a connection runs.

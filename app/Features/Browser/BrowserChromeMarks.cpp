@@ -3,6 +3,7 @@
 #include "Features/Browser/BrowserDownload.hpp"
 #include "Features/Browser/BrowserPage.hpp"
 #include "Platform/AppStyle.hpp"
+#include "Support/MenuTitle.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/SessionBadge.hpp"
@@ -11,6 +12,7 @@
 #include <giomm/menuitem.h>
 
 #include <algorithm>
+#include <variant>
 
 namespace vellquin {
 
@@ -87,9 +89,14 @@ std::string BrowserDownloadsMark::helpText(std::size_t running) {
 std::string BrowserDownloadsMark::entryTitle(const BrowserDownload& download) {
     std::string title;
     if (download.isRunning()) title += "Stop ";
-    title += PlainText::forDisplay(download.name());
+    // A menu row does not wrap or ellipsize: a long name would make the
+    // list as wide as the name, and the engine's failure message names the
+    // whole path (the log keeps it).
+    title += shortenedForMenu(PlainText::forDisplay(download.name()), nameLimit);
     title += "  ";
-    title += PlainText::forDisplay(download.status());
+    title += std::holds_alternative<BrowserDownload::Failed>(download.state())
+                 ? std::string("Failed")
+                 : PlainText::forDisplay(download.status());
     return title;
 }
 

@@ -14,6 +14,7 @@
 #include <sigc++/connection.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,9 +62,11 @@ class BrowserDownloadsMark : public ChromeMenuButton {
 public:
     // The help text by the number of running downloads.
     static std::string helpText(std::size_t running);
-    // A download's entry: "Stop " first while it runs, then the name, two
-    // spaces and the status.
+    // A download's entry: "Stop " first while it runs, then the name
+    // (shortened past nameLimit characters), two spaces and the status,
+    // "Failed" for a failure.
     static std::string entryTitle(const BrowserDownload& download);
+    static constexpr std::int64_t nameLimit = 44;
     // The entries, newest first: a running download stops, any other shows
     // its file (disabled without one); then, when one is over, a separator
     // and "Clear Finished".

@@ -9,6 +9,7 @@
 #include "Tools/Common/ToolArguments.hpp"
 #include "Tools/Common/ToolError.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -91,6 +92,21 @@ std::shared_ptr<const AnswerCache::Answer> answer(const std::string& name, const
                                                   const ToolContext& context) {
     if (name == listShortcutsName) return listShortcutsAnswer(arguments, context);
     return std::make_shared<const AnswerCache::Answer>(call(name, arguments, context));
+}
+
+std::string searchQuery(std::string_view text, std::string_view argument) {
+    std::string trimmed = Unicode::trimWhitespace(text);
+    // Characters are counted as code points: every byte but a UTF-8
+    // sequence's continuation bytes starts one.
+    const auto characters = static_cast<std::size_t>(std::count_if(
+        trimmed.begin(), trimmed.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+    static_assert(maxQueryCharacters == 1000, "the refusal below says 1,000");
+    if (characters > maxQueryCharacters) {
+        std::string text(argument);
+        text += " is longer than 1,000 characters; search for a shorter text.";
+        throw ToolError::badArguments(std::move(text));
+    }
+    return trimmed;
 }
 
 ResolvedBar resolve(const std::optional<std::string>& reference, const ToolContext& context) {

@@ -12,7 +12,11 @@
 // shortcut by id that the tools about one shortcut share.
 //
 // Texts an assistant searches by ("query", "app") and bar references are
-// trimmed of tabs and Unicode space separators, never of line breaks.
+// trimmed of tabs and Unicode space separators, never of line breaks. A
+// text searched by is at most maxQueryCharacters long once trimmed: a
+// longer one is refused before anything is searched, as no name or
+// address it could be found in is that long, and comparing it with every
+// shortcut would cost the more the longer it is.
 // "Contains" and the order of find_apps follow the current locale (case
 // ignored, accents kept); bar names and symbol categories are compared
 // with locale-free case folding.
@@ -89,6 +93,14 @@ struct Located {
 // passed over). Throws badArguments(id + " is not an id"), resolve()'s
 // unknownBar and unreadableBar, unknownShortcut(id as sent).
 Located locate(const std::string& id, const std::optional<std::string>& bar, const ToolContext& context);
+
+inline constexpr std::size_t maxQueryCharacters = 1000;
+// A text searched by, trimmed; absent: empty. Throws badArguments, naming
+// the argument, when it is longer than maxQueryCharacters.
+std::string searchQuery(std::string_view text, std::string_view argument);
+inline std::string searchQuery(const std::optional<std::string>& text, std::string_view argument) {
+    return text ? searchQuery(std::string_view(*text), argument) : std::string();
+}
 
 // The texts the answers always carry.
 inline constexpr std::string_view sessionsNote =

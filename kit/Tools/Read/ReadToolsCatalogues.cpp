@@ -14,10 +14,6 @@ namespace vellquin::ReadTools {
 
 namespace {
 
-std::string trimmedQuery(const std::optional<std::string>& text) {
-    return text ? Unicode::trimWhitespace(*text) : std::string();
-}
-
 std::size_t limitOf(const std::optional<std::int64_t>& limit, std::int64_t fallback) {
     return static_cast<std::size_t>(std::max<std::int64_t>(1, limit.value_or(fallback)));
 }
@@ -65,7 +61,7 @@ SettingsAnswer settings(const ToolContext& context) {
 }
 
 AppsAnswer findApps(const FindAppsArguments& arguments, const ToolContext& context) {
-    const std::string query = trimmedQuery(arguments.query);
+    const std::string query = searchQuery(arguments.query, "query");
     const std::size_t limit = limitOf(arguments.limit, 50);
     std::vector<const InstalledApp*> sorted;
     sorted.reserve(context.installedApps.size());
@@ -83,7 +79,7 @@ AppsAnswer findApps(const FindAppsArguments& arguments, const ToolContext& conte
 }
 
 IconsAnswer searchIcons(const FindAppsArguments& arguments, const ToolContext& context) {
-    IconsAnswer answer{trimmedQuery(arguments.query), {}, 0, std::nullopt, std::string(iconsNote)};
+    IconsAnswer answer{searchQuery(arguments.query, "query"), {}, 0, std::nullopt, std::string(iconsNote)};
     const std::string& query = answer.query;
     if (query.empty()) {
         std::vector<IconCategory> categories;
@@ -107,7 +103,7 @@ IconsAnswer searchIcons(const FindAppsArguments& arguments, const ToolContext& c
 }
 
 DeepLinksAnswer listDeepLinks(const DeepLinkArguments& arguments, const ToolContext& context) {
-    const std::string query = trimmedQuery(arguments.app);
+    const std::string query = searchQuery(arguments.app, "app");
     DeepLinksAnswer answer{{}, std::string(deepLinksNote)};
     std::unordered_map<std::string, std::size_t> positions;
     for (const DeepLinkTemplate& link : DeepLinkTemplates::all()) {

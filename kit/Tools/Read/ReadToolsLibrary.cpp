@@ -128,7 +128,7 @@ GroupsAnswer listGroups(const BarArguments& arguments, const ToolContext& contex
 }
 
 SearchAnswer searchShortcuts(const SearchArguments& arguments, const ToolContext& context) {
-    SearchAnswer answer{Unicode::trimWhitespace(arguments.query), {}};
+    SearchAnswer answer{searchQuery(std::string_view(arguments.query), "query"), {}};
     if (answer.query.empty()) return answer;
     Unicode::LocalizedSearch search(answer.query);
     for (const Bar& bar : context.snapshot.bars) {

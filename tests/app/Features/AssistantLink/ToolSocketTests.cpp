@@ -20,6 +20,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -60,6 +62,9 @@ public:
                         std::move(completion));
                 } else if (line == "hold") {
                     held.push_back(std::move(completion));
+                } else if (line == "large") {
+                    // A long listing's size, far more than a socket buffers.
+                    completion(std::string(1'270'000, 'x') + "\n");
                 } else if (line.rfind("note", 0) == 0) {
                     completion(std::nullopt);
                 } else {
@@ -521,6 +526,100 @@ TEST_F(ToolSocketTest, IdleConnectionsLockNobodyOutForLongerThanTheTimeOut) {
     EXPECT_EQ(receive(assistant, expected.size()), expected);
     ::close(assistant);
     for (int fd : idle) ::close(fd);
+}
+
+TEST_F(ToolSocketTest, ClientsThatNeverReadTheirRepliesHoldTheirPlacesNoLongerThanTheSendTimeOut) {
+    ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    EXPECT_EQ(limits.sendTimeout, seconds(10));
+    limits.maxConnections = 6;
+    ASSERT_TRUE(make(limits).start());
+    const std::string ping = R"({"jsonrpc":"2.0","id":7,"method":"ping"})";
+    const std::string pong = ToolProtocol::result(7, nlohmann::json::object());
+    // Each asks for a long answer and never reads it: its thread is held
+    // in the send, its deadline the only task left for it.
+    std::vector<int> unread;
+    auto askAndNeverRead = [&](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            unread.push_back(connect());
+            ASSERT_GE(unread.back(), 0);
+            send(unread.back(), "large\n");
+        }
+        ASSERT_TRUE(serveUntil([&] {
+            return static_cast<std::size_t>(std::count(requests.begin(), requests.end(), "large")) == unread.size() &&
+                   executor.pendingCount() == unread.size();
+        }));
+    };
+
+    // While they hold all places but one, a real call is answered.
+    askAndNeverRead(limits.maxConnections - 1);
+    int assistant = connect();
+    ASSERT_GE(assistant, 0);
+    send(assistant, ping + "\n");
+    EXPECT_EQ(receive(assistant, pong.size()), pong);
+    ::close(assistant);
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == unread.size(); }));
+
+    // With every place taken the next is turned away, until the deadline.
+    askAndNeverRead(1);
+    int turnedAway = connect();
+    EXPECT_EQ(receive(turnedAway), ToolProtocol::busy());
+    ::close(turnedAway);
+    executor.advance(limits.sendTimeout - 1ms);
+    EXPECT_EQ(socket->openConnections(), limits.maxConnections);
+    executor.advance(1ms);
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 0; }));
+
+    // Their replies were cut short and their connections closed.
+    for (int fd : unread) {
+        closed = false;
+        const std::string got = receive(fd, std::string::npos, 500ms);
+        EXPECT_LT(got.size(), 1'270'001u);
+        EXPECT_TRUE(closed);
+        ::close(fd);
+    }
+    assistant = connect();
+    send(assistant, ping + "\n");
+    EXPECT_EQ(receive(assistant, pong.size()), pong);
+    ::close(assistant);
+}
+
+TEST_F(ToolSocketTest, AReaderThatTakesItsReplyInTimeGetsItWhole) {
+    ASSERT_TRUE(make().start());
+    int reader = connect();
+    send(reader, "large\nnext\n");
+    // Read slowly: the deadline has not passed, however long the wall
+    // clock takes.
+    ASSERT_TRUE(serveUntil([&] { return executor.pendingCount() == 1; }));
+    executor.advance(ToolSocket::Limits::standard().sendTimeout - 1ms);
+    const std::string expected = std::string(1'270'000, 'x') + "\nreply:next\n";
+    EXPECT_EQ(receive(reader, expected.size()), expected);
+    ::close(reader);
+}
+
+TEST_F(ToolSocketTest, LargeWorkIsToldOnceItsReplyIsLetGo) {
+    ASSERT_TRUE(make().start());
+    std::atomic<int> told{0};
+    socket->setAfterLargeWork([&] { ++told; });
+    int fd = connect();
+    // Small lines and replies are no large work.
+    send(fd, "small\n");
+    EXPECT_EQ(receive(fd, 12), "reply:small\n");
+    EXPECT_EQ(told.load(), 0);
+    // A long reply, read.
+    send(fd, "large\n");
+    EXPECT_EQ(receive(fd, 1'270'001).size(), 1'270'001u);
+    ASSERT_TRUE(serveUntil([&] { return told.load() == 1; }));
+    // A long line with a short reply.
+    const std::string line(ToolSocket::largeBytes, 'l');
+    send(fd, "note" + line + "\n");
+    ASSERT_TRUE(serveUntil([&] { return told.load() == 2; }));
+    // A long reply never read, let go at the send deadline.
+    send(fd, "large\n");
+    ASSERT_TRUE(serveUntil([&] { return requests.size() == 4 && executor.pendingCount() == 1; }));
+    EXPECT_EQ(told.load(), 2);
+    executor.advance(ToolSocket::Limits::standard().sendTimeout);
+    ASSERT_TRUE(serveUntil([&] { return told.load() == 3 && socket->openConnections() == 0; }));
+    ::close(fd);
 }
 
 TEST_F(ToolSocketTest, UnfinishedLinesHoldNoMoreThanTheCapAndGiveItBackOnClosing) {

@@ -165,6 +165,7 @@ TEST(DownloadsMarkRules, HelpTextAndEntriesFollowTheDownloads) {
         download->cancel();
         return download;
     };
+    const std::string longName = std::string(296, 'n') + ".pdf";
     struct Row {
         const char* name;
         std::vector<std::shared_ptr<BrowserDownload>> downloads;
@@ -186,8 +187,13 @@ TEST(DownloadsMarkRules, HelpTextAndEntriesFollowTheDownloads) {
         {"all over, one without a file",
          {done("kept.txt", true), done("gone.txt", false), failed("d.bin"), stopped("e.iso")},
          "Downloads",
-         {"kept.txt  Done", "gone.txt  Done (off)", "d.bin  The connection was lost (off)", "e.iso  Stopped (off)",
-          "--", "Clear Finished"}},
+         {"kept.txt  Done", "gone.txt  Done (off)", "d.bin  Failed (off)", "e.iso  Stopped (off)", "--",
+          "Clear Finished"}},
+        {"a long name, shortened",
+         {running(longName.c_str()), failed(longName.c_str())},
+         "Downloading…",
+         {"Stop " + std::string(44, 'n') + "…  Downloading…", std::string(44, 'n') + "…  Failed (off)", "--",
+          "Clear Finished"}},
         {"a name turned around by a control character", {running("\u202Eexe.txt")}, "Downloading…",
          {"Stop exe.txt  Downloading…"}},
     };

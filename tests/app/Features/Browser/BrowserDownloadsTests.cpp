@@ -314,6 +314,46 @@ TEST_F(BrowserDownloadsTest, TheMarkFollowsADownloadAndItsEntryStopsIt) {
     mark.show(nullptr);
 }
 
+TEST_F(BrowserDownloadsTest, ALongNameLandsCutToLeaveRoomForTheEnginesPartialFile) {
+    // 301 bytes: cut to 255 the engine's partial file would be 266 bytes
+    // long, which no folder takes.
+    server.file("/long-name", std::string(297, 'n') + ".pdf", "long");
+    auto entry = download("/long-name");
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(ends(entry));
+    EXPECT_EQ(entry->status(), "Done");
+    const std::string kept = std::string(240, 'n') + ".pdf";
+    EXPECT_EQ(entry->name(), kept);
+    EXPECT_EQ(fileText(downloads / kept), "long");
+}
+
+TEST_F(BrowserDownloadsTest, AFailedDownloadWithALongNameSaysSoInAListOfBoundedWidth) {
+    Gtk::Window window;
+    auto* mark = Gtk::make_managed<BrowserDownloadsMark>();
+    window.set_child(*mark);
+    window.present();
+    mark->show(page);
+    const std::string name = std::string(296, 'n') + ".pdf";
+    auto failed = std::make_shared<BrowserDownload>(nullptr, name);
+    // As the engine says it: the whole path of its partial file.
+    failed->failed("Error opening file " + (downloads / name).string() + ".wkdownload: File name too long");
+    page->setDownloads({failed});
+    mark->popup();
+    Gtk::Popover* menu = mark->get_popover();
+    ASSERT_TRUE(spinUntil([&] { return menu && menu->get_mapped() && menu->get_width() > 0; }, std::chrono::seconds(5)));
+    EXPECT_EQ(describeMenu(mark->menu(), mark->actions()), "[" + std::string(44, 'n') + "\u2026  Failed!] [Clear Finished]");
+    EXPECT_LT(menu->get_width(), 600);
+    if (const char* shots = std::getenv("VELLQUIN_CHROME_SHOT")) {
+        spinUntil([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_TRUE(drawToPNG(GTK_WIDGET(menu->gobj()), std::string(shots) + "/downloads-failed.png"));
+    }
+    mark->popdown();
+    page->clearFinishedDownloads();
+    mark->show(nullptr);
+    window.unset_child();
+    window.destroy();
+}
+
 TEST_F(BrowserDownloadsTest, AnOpenDownloadsMenuFollowsItsDownloads) {
     Gtk::Window window;
     auto* mark = Gtk::make_managed<BrowserDownloadsMark>();

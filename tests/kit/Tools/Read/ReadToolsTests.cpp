@@ -106,6 +106,54 @@ TEST(ReadTools, ToolsWithoutArgumentsNeverReadThem) {
     }
 }
 
+// A text searched by is taken up to 1,000 characters once trimmed and
+// refused past that, however its characters are written.
+TEST(ReadTools, SearchTextsAreBounded) {
+    const ToolContext context = officeContext();
+    auto times = [](std::string_view piece, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += piece;
+        return text;
+    };
+    const std::string e = "\xC3\xA9";                // two bytes
+    const std::string face = "\xF0\x9F\x98\x80";    // four bytes
+    const std::string nbsp = "\xC2\xA0";             // a space separator, trimmed
+    struct Row {
+        const char* name;
+        std::string text;
+        bool refused;
+    };
+    const std::vector<Row> rows = {
+        {"1,000 ASCII characters", std::string(1000, 'q'), false},
+        {"1,001 ASCII characters", std::string(1001, 'q'), true},
+        {"1,000 two-byte characters", times(e, 1000), false},
+        {"1,001 two-byte characters", times(e, 1001), true},
+        {"1,000 four-byte characters (4,000 bytes)", times(face, 1000), false},
+        {"1,001 four-byte characters", times(face, 1001), true},
+        {"1,000 characters within spaces and tabs", "\t " + nbsp + std::string(1000, 'q') + times(nbsp, 500) + " ", false},
+        {"a megabyte", std::string(1 << 20, 'q'), true},
+    };
+    struct Tool {
+        const char* name;
+        const char* argument;
+    };
+    const std::vector<Tool> tools = {
+        {"search_shortcuts", "query"}, {"find_apps", "query"}, {"search_icons", "query"}, {"list_deep_links", "app"}};
+    for (const Tool& tool : tools) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(tool.name) + ": " + row.name);
+            const std::string arguments = JSONWriter::line(nlohmann::json{{tool.argument, row.text}});
+            if (row.refused) {
+                EXPECT_EQ(refusal([&] { ReadTools::call(tool.name, arguments, context); }),
+                          std::string("The arguments could not be read: ") + tool.argument +
+                              " is longer than 1,000 characters; search for a shorter text.");
+            } else {
+                EXPECT_NO_THROW(ReadTools::call(tool.name, arguments, context));
+            }
+        }
+    }
+}
+
 TEST(ReadTools, ResolveFindsBarsByIdOrName) {
     const ToolContext context = officeContext();
     struct Row {

@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Heavy requests over the app's assistant socket, measured from outside.
+
+Runs the built vellquin on a fresh home with a bar of 5,000 links (a listing of about 1.3 MB) and asks it,
+over its socket, what a careless or hostile same-user client might: searches
+with 1 MB and 15 MB queries, list_bars with a 15 MB argument it ignores, and
+128 connections that each ask for the bar's listing and never read it while a
+real call waits. Meanwhile a prober asks the app's main loop a D-Bus question
+(org.gtk.Actions.List) every 50 ms and notes the slowest answer. Prints the
+times, the slowest probe and the resident memory (VmRSS) before, just after
+and a while after the requests.
+
+    xvfb-run -a dbus-run-session -- python3 bench/heavy_requests.py build/app/vellquin
+"""
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import uuid
+
+
+def rss_mb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def request(tool, arguments):
+    return json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call",
+                       "params": {"name": tool, "arguments": arguments}}) + "\n"
+
+
+def ask(path, line, timeout=600):
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        s.settimeout(timeout)
+        s.connect(path)
+        s.sendall(line.encode())
+        reply = b""
+        while not reply.endswith(b"\n"):
+            chunk = s.recv(1 << 20)
+            if not chunk:
+                break
+            reply += chunk
+    return reply
+
+
+class Prober(threading.Thread):
+    """Asks the main loop every 50 ms; keeps the slowest answer of a phase."""
+
+    def __init__(self):
+        super().__init__(daemon=True)
+        self.slowest = 0.0
+        self.running = True
+
+    def run(self):
+        while self.running:
+            start = time.monotonic()
+            subprocess.run(["gdbus", "call", "--session", "--timeout", "600", "--dest", "com.tessaloven.Vellquin",
+                            "--object-path", "/com/tessaloven/Vellquin", "--method", "org.gtk.Actions.List"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.slowest = max(self.slowest, time.monotonic() - start)
+            time.sleep(0.05)
+
+    def take(self):
+        slowest, self.slowest = self.slowest, 0.0
+        return slowest
+
+
+def main():
+    program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/app/vellquin")
+    home = tempfile.mkdtemp(prefix="vellquin-heavy-")
+    try:
+        data = os.path.join(home, "data", "Vellquin")
+        config = os.path.join(home, "config", "Vellquin")
+        runtime = os.path.join(home, "run")
+        os.makedirs(data)
+        os.makedirs(config)
+        os.makedirs(runtime, mode=0o700)
+        bar = str(uuid.uuid4()).upper()
+        with open(os.path.join(data, "bars.json"), "w") as out:
+            json.dump({"activeID": bar, "bars": [{"file": "library.json", "id": bar, "name": "Large"}]}, out)
+        shortcuts = [{"id": str(uuid.uuid4()).upper(), "name": f"Site {i}",
+                      "isInMenuBar": False,
+                      "target": {"kind": "url", "url": f"https://site{i}.example/page/{i}"}} for i in range(5000)]
+        with open(os.path.join(data, "library.json"), "w") as out:
+            json.dump({"schemaVersion": 1, "shortcuts": shortcuts}, out)
+        with open(os.path.join(config, "settings.json"), "w") as out:
+            json.dump({"assistantsEnabled": {"bool": True}, "welcomeShown": {"bool": True},
+                       "loginItemOffered": {"bool": True}}, out)
+        environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                           XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+                           XDG_RUNTIME_DIR=runtime, GDK_BACKEND="x11", GSK_RENDERER="cairo", GTK_A11Y="none",
+                           NO_AT_BRIDGE="1")
+        log = open(os.path.join(home, "app.log"), "w")
+        app = subprocess.Popen([program], env=environment, stdout=log, stderr=log, stdin=subprocess.DEVNULL)
+        path = os.path.join(runtime, "vellquin", "vellquin.sock")
+        while not os.path.exists(path):
+            time.sleep(0.05)
+        listing = ask(path, request("list_shortcuts", {"bar": "Large"}))
+        print(f"list_shortcuts answer: {len(listing) / 1e6:.2f} MB")
+        time.sleep(5)
+        prober = Prober()
+        prober.start()
+        time.sleep(1)
+        print(f"idle: VmRSS {rss_mb(app.pid):.0f} MB, slowest probe {prober.take() * 1000:.0f} ms")
+
+        def timed(name, line, times=1):
+            for _ in range(times):
+                start = time.monotonic()
+                reply = ask(path, line)
+                took = time.monotonic() - start
+                text = json.loads(reply)["result"]["content"][0]["text"] if reply else "(no reply)"
+                print(f"{name}: {took:.2f} s, slowest probe {prober.take() * 1000:.0f} ms, "
+                      f"VmRSS {rss_mb(app.pid):.0f} MB; {text[:80]!r}")
+
+        timed("search_shortcuts, 1 MB query", request("search_shortcuts", {"query": "q" * (1 << 20)}), 3)
+        timed("search_shortcuts, 15 MB query", request("search_shortcuts", {"query": "q" * (15 << 20)}))
+        timed("list_bars, 15 MB ignored argument", request("list_bars", {"ignored": "x" * (15 << 20)}))
+
+        # 128 readers that never read, then a real call.
+        readers = []
+        line = request("list_shortcuts", {"bar": "Large"}).encode()
+        for _ in range(128):
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            s.connect(path)
+            s.sendall(line)
+            readers.append(s)
+        time.sleep(1)
+        start = time.monotonic()
+        answered = None
+        while time.monotonic() - start < 120:
+            try:
+                reply = ask(path, request("list_bars", {}))
+            except OSError:
+                # Turned away before the request was sent: busy.
+                reply = b""
+            if b'"result"' in reply:
+                answered = time.monotonic() - start
+                break
+            time.sleep(0.1)
+        print(f"128 readers that never read: a real call answered after "
+              f"{answered if answered is None else round(answered, 1)} s, slowest probe {prober.take() * 1000:.0f} ms, "
+              f"VmRSS {rss_mb(app.pid):.0f} MB")
+        for s in readers:
+            s.close()
+        for wait in (3, 15):
+            time.sleep(wait if wait == 3 else wait - 3)
+            print(f"{wait} s after: VmRSS {rss_mb(app.pid):.0f} MB")
+        prober.running = False
+        app.terminate()
+        app.wait(timeout=20)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

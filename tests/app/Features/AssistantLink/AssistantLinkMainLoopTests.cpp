@@ -1,0 +1,153 @@
+// Heavy requests over the assistant socket while the real main loop runs: a
+// timer on the loop notes the longest pause between its ticks, which no
+// request may stretch past 100 ms.
+#include "Features/AssistantLink/AssistantLinkModule.hpp"
+
+#include "Core/AppSettings.hpp"
+#include "Platform/MainLoopExecutor.hpp"
+#include "Storage/PreferencesFile.hpp"
+
+#include "kit/Storage/LibraryStoreFixture.hpp"
+#include "support/AppProcess.hpp"
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+#include <thread>
+
+using namespace vellquin;
+using namespace vellquin::testing;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class AssistantLinkMainLoopTest : public LibraryStoreTest {
+public:
+    void SetUp() override {
+        LibraryStoreTest::SetUp();
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime) savedRuntime = runtime;
+        std::filesystem::create_directory(folder / "run");
+        ::chmod((folder / "run").c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
+
+        // A large bar: 20,000 links.
+        std::vector<Shortcut> links;
+        for (int i = 0; i < 20000; ++i) links.push_back(webShortcut("site" + std::to_string(i)));
+        writeBars({{"Large", "library.json"}});
+        write("library.json", Library(1, std::move(links)));
+        store = LibraryStore::standard(directory(), loop);
+        settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder / "settings.json", loop));
+        settings->setAssistantsEnabled(true);
+        link = AssistantLinkModule::make(loop, *settings, *store);
+        link->toolService().installedApps() = InstalledApps([] { return InstalledApps::Scan{}; });
+        link->start();
+    }
+    void TearDown() override {
+        link.reset();
+        settings.reset();
+        store.reset();
+        if (savedRuntime) {
+            ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
+        LibraryStoreTest::TearDown();
+    }
+
+    // One request line; its reply line, parsed.
+    nlohmann::json ask(const std::string& line) {
+        return nlohmann::json::parse(askTheApp(link->toolSocket()->path(), line), nullptr, false);
+    }
+    static std::string call(const std::string& tool, const std::string& arguments) {
+        return R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" +
+               arguments + "}}";
+    }
+    static std::string text(const nlohmann::json& reply) {
+        if (!reply.is_object() || !reply.contains("result")) return "(no result)";
+        return reply["result"]["content"][0]["text"];
+    }
+
+    // Runs the main loop until `requests` is done on a thread of its own;
+    // the longest pause between two ticks of a 10 ms timer meanwhile.
+    std::chrono::milliseconds longestPause(const std::function<void()>& requests) {
+        struct Probe {
+            std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+            std::chrono::steady_clock::duration longest{};
+        } probe;
+        const guint timer = g_timeout_add(
+            10,
+            +[](gpointer data) -> gboolean {
+                auto* probe = static_cast<Probe*>(data);
+                const auto now = std::chrono::steady_clock::now();
+                probe->longest = std::max(probe->longest, now - probe->last);
+                probe->last = now;
+                return G_SOURCE_CONTINUE;
+            },
+            &probe);
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            requests();
+            done = true;
+            g_main_context_wakeup(nullptr);
+        });
+        while (!done) g_main_context_iteration(nullptr, TRUE);
+        client.join();
+        g_source_remove(timer);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(probe.longest);
+    }
+
+    std::optional<std::string> savedRuntime;
+    MainLoopExecutor loop;
+    std::unique_ptr<LibraryStore> store;
+    std::unique_ptr<AppSettings> settings;
+    std::shared_ptr<AssistantLinkModule> link;
+};
+
+} // namespace
+
+TEST_F(AssistantLinkMainLoopTest, HeavyRequestsNeverHoldTheMainLoop) {
+    ASSERT_NE(link->toolSocket(), nullptr);
+    ASSERT_TRUE(link->toolSocket()->isListening());
+    // The first call builds what every call shares (the symbol catalogue).
+    std::string warm;
+    longestPause([&] { warm = text(ask(call("list_bars", "{}"))); });
+    ASSERT_NE(warm.find("\"Large\""), std::string::npos) << warm;
+
+    struct Row {
+        const char* name;
+        std::string line;
+        std::function<void(const std::string&)> check;
+    };
+    const std::vector<Row> rows = {
+        {"a 1 MB query", call("search_shortcuts", R"({"query":")" + std::string(1 << 20, 'q') + "\"}"),
+         [](const std::string& text) {
+             EXPECT_EQ(text, "The arguments could not be read: query is longer than 1,000 characters; search for a "
+                             "shorter text.");
+         }},
+        {"the longest query", call("search_shortcuts", R"({"query":")" + std::string(1000, 's') + "\"}"),
+         [](const std::string& text) { EXPECT_NE(text.find("\"hits\""), std::string::npos) << text.substr(0, 200); }},
+        {"a 15 MB argument list_bars ignores", call("list_bars", R"({"ignored":")" + std::string(15 << 20, 'x') + "\"}"),
+         [&](const std::string& text) { EXPECT_EQ(text, warm); }},
+        {"a search over every shortcut", call("search_shortcuts", R"({"query":"site"})"),
+         [](const std::string& text) { EXPECT_NE(text.find("site19999"), std::string::npos) << text.substr(0, 200); }},
+        {"the large bar's listing", call("list_shortcuts", R"({"bar":"Large"})"),
+         [](const std::string& text) { EXPECT_NE(text.find("site19999"), std::string::npos) << text.substr(0, 200); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string answer;
+        const std::chrono::milliseconds pause = longestPause([&] { answer = text(ask(row.line)); });
+        row.check(answer);
+        EXPECT_LT(pause, 100ms);
+    }
+}
