@@ -2,6 +2,7 @@
 
 #include "Core/AppSettings.hpp"
 #include "Storage/LibraryStore.hpp"
+#include "UI/AccessibleNames.hpp"
 
 #include <gtkmm/stylecontext.h>
 
@@ -208,6 +209,11 @@ void WelcomeView::follow() {
     shownPage_ = shown;
     title_.set_text(title());
     pages_.set_visible_child(pageName(shown));
+    // The step's heading and words are read as it shows: the page is named
+    // and explained by them, and so is Continue, where the focus stays.
+    const Glib::ustring summary = AccessibleNames::shownText(body(shown));
+    AccessibleNames::page(pages_, body(shown), title(), summary);
+    AccessibleNames::describe(on_, summary.empty() ? Glib::ustring(title()) : Glib::ustring(title()) + ". " + summary);
     marks_.queue_draw();
 
     skip_.set_visible(!finished);
