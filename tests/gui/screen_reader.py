@@ -22,6 +22,11 @@ def installed():
     return PROGRAM is not None
 
 
+class NotStarted(Failure):
+    """Orca itself did not come up (on a loaded machine it stalled reading
+    the window manager's window): nothing the program did."""
+
+
 class ScreenReader:
     def __init__(self, session):
         self.folder = tempfile.mkdtemp(prefix="orca-", dir=session.root)
@@ -41,7 +46,8 @@ class ScreenReader:
             wait_until(lambda: self.process.poll() is not None or "Startup complete" in self.log(),
                        "the screen reader to start", 3 * DEFAULT_TIMEOUT)
         except Failure as failure:
-            raise Failure("%s; its log ends:\n%s" % (failure, self.log()[-3000:])) from None
+            self.close()
+            raise NotStarted("%s; its log ends:\n%s" % (failure, self.log()[-3000:])) from None
         if self.process.poll() is not None:
             raise Failure("the screen reader ended at its start:\n" + self.log()[-3000:])
         self.mark = 0

@@ -65,6 +65,8 @@ WelcomeView::WelcomeView(Welcome& welcome, AppSettings& settings, LibraryStore& 
         box.set_orientation(Gtk::Orientation::VERTICAL);
         box.set_spacing(8);
         pages_.add(box, pageName(page));
+        // Each page is named by its heading as it shows (follow()).
+        AccessibleNames::page(pages_, box, "Introduction");
     }
 
     footer_.set_margin_top(2);
