@@ -22,9 +22,7 @@ def a_bad_document_and_a_settings_page_are_heard_by_orca(context):
         return
     context.cleanups.append(reader.close)
     app = context.app(settings=steps.SEEN, files=steps.one_bar())
-    root = A.app_root(app.process.pid)
-
-    _, manager = steps.open_manager(app)
+    root, manager = steps.open_manager(app)
     steps.open_page(manager, "Settings")
     reader.heard_since_now()
     steps.tab_to(manager, "check box", "Launch at login")

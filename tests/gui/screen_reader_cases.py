@@ -39,9 +39,9 @@ def every_window_and_page_a_person_reaches_reads_well(context):
     mail = {"id": "00000000-0000-4000-8000-000000000041", "name": "Mail", "isInMenuBar": False,
             "target": {"kind": "url", "url": "https://mail.example/"}}
     app = context.app(settings=steps.ASSISTANTS_ON, files=steps.one_bar(shortcuts=[mail]))
-    root = A.app_root(app.process.pid)
-
-    _, manager = steps.open_manager(app)
+    # Past the introduction the program makes no window, and is not in the
+    # tree, until the Manager opens.
+    root, manager = steps.open_manager(app)
     faults += listening.heard_faults(manager, "the Manager on a bar")
     toggle = A.find(manager, None, "Show Mail in the panel")
     faults += listening.toggle_faults(toggle, "the outline's “Show Mail in the panel”")
