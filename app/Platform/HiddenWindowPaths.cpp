@@ -82,7 +82,9 @@ void HiddenWindowPaths::activated(GObject* object, GParamSpec*, gpointer) {
     // once the shown window has the keyboard. Through the root, not
     // grab_focus: a field keeps its selection.
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window));
-    if (!focus) return;
+    // A web view's page is the engine's own document, told to a screen
+    // reader by the engine: its focus is left alone.
+    if (!focus || g_str_has_prefix(G_OBJECT_TYPE_NAME(focus), "WebKit")) return;
     g_object_ref(focus);
     gtk_root_set_focus(GTK_ROOT(window), nullptr);
     gtk_root_set_focus(GTK_ROOT(window), focus);
