@@ -33,8 +33,10 @@ void HiddenWindowPaths::give(GtkWindow* window) {
     // change, and a window is its own root.
     GtkWidget* widget = GTK_WIDGET(window);
     // Given its path this early, a window is read as a plain widget
-    // ("filler"), not a window or dialog, unless its role is set on it.
-    g_object_set(widget, "accessible-role", gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget)), nullptr);
+    // ("filler") unless its role is set on it. Every window, a question or
+    // GTK's own file chooser too, is a window: GTK 4.8 tells only a window
+    // shown and active, and a screen reader follows no other.
+    g_object_set(widget, "accessible-role", GTK_ACCESSIBLE_ROLE_WINDOW, nullptr);
     const gboolean focusable = gtk_widget_get_focusable(widget);
     gtk_widget_set_focusable(widget, !focusable);
     gtk_widget_set_focusable(widget, focusable);
@@ -51,8 +53,38 @@ void HiddenWindowPaths::listed(GListModel* windows, guint position, guint, guint
 
 void HiddenWindowPaths::watch(GtkWindow* window) {
     g_signal_connect(window, "unmap", G_CALLBACK(&HiddenWindowPaths::unmapped), this);
+    g_signal_connect(window, "map", G_CALLBACK(&HiddenWindowPaths::mapped), nullptr);
+    g_signal_connect(window, "notify::is-active", G_CALLBACK(&HiddenWindowPaths::activated), nullptr);
     // GTK lists a window as its construction ends, before anyone shows it.
     give(window);
+}
+
+namespace {
+constexpr const char* unannounced = "vellquin-focus-unannounced";
+}
+
+void HiddenWindowPaths::mapped(GtkWidget* window, gpointer) {
+    g_object_set_data(G_OBJECT(window), unannounced, GINT_TO_POINTER(1));
+    if (gtk_window_is_active(GTK_WINDOW(window))) activated(G_OBJECT(window), nullptr, nullptr);
+}
+
+void HiddenWindowPaths::activated(GObject* object, GParamSpec*, gpointer) {
+    GtkWindow* window = GTK_WINDOW(object);
+    if (!gtk_window_is_active(window) || !g_object_get_data(object, unannounced)) return;
+    g_object_set_data(object, unannounced, nullptr);
+    // GTK 4.8 tells a screen reader of a focus set before the window shows
+    // at no time, and tells it "not showing" as a window shows; a reader
+    // asks afresh on a focus change. So the focus is moved off and back
+    // once the shown window has the keyboard. Through the root, not
+    // grab_focus: a field keeps its selection.
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window));
+    // A web view's page is the engine's own document, told to a screen
+    // reader by the engine: its focus is left alone.
+    if (!focus || g_str_has_prefix(G_OBJECT_TYPE_NAME(focus), "WebKit")) return;
+    g_object_ref(focus);
+    gtk_root_set_focus(GTK_ROOT(window), nullptr);
+    gtk_root_set_focus(GTK_ROOT(window), focus);
+    g_object_unref(focus);
 }
 
 void HiddenWindowPaths::unmapped(GtkWidget* window, gpointer data) {

@@ -23,6 +23,10 @@
 // showing, and GTK's count and list of children still leave hidden windows
 // out.
 //
+// It also makes every window readable as one: each is given the window role
+// (GTK 4.8 tells a screen reader only a window shown and active), and the
+// first time a shown window has the keyboard its focus is told again.
+//
 // The app is therefore on the accessibility bus from its first window made,
 // not its first window shown. One per process, made once GTK has started and
 // before the app makes its windows. Main thread only.
@@ -44,6 +48,8 @@ public:
 private:
     static void listed(GListModel* windows, guint position, guint removed, guint added, gpointer self);
     static void unmapped(GtkWidget* window, gpointer self);
+    static void mapped(GtkWidget* window, gpointer);
+    static void activated(GObject* window, GParamSpec*, gpointer);
     static void give(GtkWindow* window);
     void watch(GtkWindow* window);
     // Where the window is in GTK's list, or -1.

@@ -101,13 +101,58 @@ void picker(Gtk::Widget& control, const Glib::ustring& title, const Glib::ustrin
     name(control, pickerText(title, value));
 }
 
+void describedBy(Gtk::Widget& what, Gtk::Widget& text, Gtk::Widget* more) {
+    // GTK 4.8 reads no description from the relation: the words are given
+    // as the description too.
+    gtk_accessible_update_relation(GTK_ACCESSIBLE(what.gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY, text.gobj(),
+                                   more ? more->gobj() : nullptr, nullptr, -1);
+    Glib::ustring words = shownText(text);
+    if (more) {
+        const Glib::ustring rest = shownText(*more);
+        if (!rest.empty()) words += (words.empty() ? "" : " ") + rest;
+    }
+    describe(what, words);
+}
+
+void describe(Gtk::Widget& what, const Glib::ustring& text) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(what.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, text.c_str(), -1);
+}
+
+void page(Gtk::Stack& stack, Gtk::Widget& child, const Glib::ustring& heading, const Glib::ustring& summary) {
+    GtkStackPage* page = gtk_stack_get_page(stack.gobj(), child.gobj());
+    if (!page) return;
+    gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL, heading.c_str(), -1);
+    if (!summary.empty()) {
+        gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, summary.c_str(), -1);
+    }
+}
+
+namespace {
+void collectText(GtkWidget* widget, Glib::ustring& text) {
+    if (!gtk_widget_get_visible(widget) || GTK_IS_BUTTON(widget) || GTK_IS_MENU_BUTTON(widget) ||
+        GTK_IS_DROP_DOWN(widget)) {
+        return;
+    }
+    if (GTK_IS_LABEL(widget)) {
+        const char* shown = gtk_label_get_text(GTK_LABEL(widget));
+        if (shown && *shown) {
+            if (!text.empty()) text += ' ';
+            text += shown;
+        }
+        return;
+    }
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) collectText(c, text);
+}
+} // namespace
+
+Glib::ustring shownText(Gtk::Widget& part) {
+    Glib::ustring text;
+    collectText(part.gobj(), text);
+    return text;
+}
+
 void decorative(Gtk::Widget& picture) {
     gtk_accessible_update_state(GTK_ACCESSIBLE(picture.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
 }
-
-DialogRole::DialogRole()
-    : Glib::ExtraClassInit([](void* type, void*) {
-          gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(type), GTK_ACCESSIBLE_ROLE_DIALOG);
-      }) {}
 
 } // namespace vellquin::AccessibleNames

@@ -13,8 +13,8 @@
 //   with a picture and a text): `name`.
 // Main thread only.
 
-#include <glibmm/extraclassinit.h>
 #include <glibmm/ustring.h>
+#include <gtkmm/stack.h>
 #include <gtkmm/widget.h>
 
 namespace vellquin::AccessibleNames {
@@ -32,17 +32,19 @@ void labelledBy(Gtk::Widget& control, Gtk::Widget& label);
 void picker(Gtk::Widget& control, const Glib::ustring& title, const Glib::ustring& value);
 // The spoken form of a picker's name.
 Glib::ustring pickerText(const Glib::ustring& title, const Glib::ustring& value);
+// Explained by the texts these widgets show (a window by its heading and
+// text, a button by the words beside it): read after the name.
+void describedBy(Gtk::Widget& what, Gtk::Widget& text, Gtk::Widget* more = nullptr);
+// Explained by this text, read after the name.
+void describe(Gtk::Widget& what, const Glib::ustring& text);
+// A page of a stack, read as its heading and explained by its summary when
+// the focus enters it (unnamed, GTK 4.8 reads it as "GtkStackPage").
+void page(Gtk::Stack& stack, Gtk::Widget& child, const Glib::ustring& heading, const Glib::ustring& summary = {});
+// The words a part shows outside its controls (its labels' texts, in
+// order), for a page's summary.
+Glib::ustring shownText(Gtk::Widget& part);
 // Left out of what a screen reader reads: a picture beside the words that
 // say the same.
 void decorative(Gtk::Widget& picture);
-
-// A window type a screen reader announces as a dialog, not a window: listed
-// before Gtk::Window among its bases, with a type name of its own given to
-// Glib::ObjectBase. The role is its class's, as a window has its role from
-// the moment GTK lists it, inside Gtk::Window's constructor.
-class DialogRole : public Glib::ExtraClassInit {
-public:
-    DialogRole();
-};
 
 } // namespace vellquin::AccessibleNames

@@ -127,11 +127,10 @@ void startIn(Gtk::FileChooser& chooser, const std::optional<std::string>& folder
 // The window of an alert or a question: the heading and text beside a
 // warning sign, and a row of buttons at the bottom right, padded as GTK's
 // own dialogs.
-class QuestionWindow : public AccessibleNames::DialogRole, public Gtk::Window {
+class QuestionWindow : public Gtk::Window {
 public:
     QuestionWindow(const std::string& title, const std::string& heading, const std::string& text,
-                   std::optional<Size> area)
-        : Glib::ObjectBase("VellquinQuestionWindow") {
+                   std::optional<Size> area) {
         set_title(title.empty() ? AppIcon::appName : title);
         set_resizable(false);
         add_css_class("vellquin-question");
@@ -154,8 +153,10 @@ public:
         headingLabel->set_xalign(0);
         headingLabel->set_selectable(false);
         words->append(*headingLabel);
+        words_ = headingLabel;
         if (!text.empty()) {
             auto* textLabel = Gtk::make_managed<Gtk::Label>(text);
+            moreWords_ = textLabel;
             textLabel->set_wrap(true);
             textLabel->set_max_width_chars(44);
             textLabel->set_xalign(0);
@@ -171,6 +172,11 @@ public:
         words->set_hexpand(true);
         body->append(*words);
         outer->append(*body);
+
+        // A screen reader reads a window's own labels only for a dialog, and
+        // GTK 4.8 tells a dialog neither shown nor active: the window and
+        // its default button are explained by the heading and text.
+        AccessibleNames::describedBy(*this, *words_, moreWords_);
 
         buttons_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
         buttons_->set_halign(Gtk::Align::END);
@@ -211,10 +217,15 @@ public:
         return *button;
     }
 
+    // The button the focus starts on says what the question is.
+    void explain(Gtk::Button& button) { AccessibleNames::describedBy(button, *words_, moreWords_); }
+
     std::function<void()> onCancel;
 
 private:
     Gtk::Box* buttons_ = nullptr;
+    Gtk::Label* words_ = nullptr;
+    Gtk::Label* moreWords_ = nullptr;
 };
 
 Shown runQuestion(Gtk::Window* parent, const Question& question, std::function<void(std::size_t)> answer) {
@@ -237,6 +248,7 @@ Shown runQuestion(Gtk::Window* parent, const Question& question, std::function<v
         if (i == question.defaultButton) {
             if (question.destructiveButton != i) button.add_css_class("suggested-action");
             window.set_default_widget(button);
+            window.explain(button);
             button.grab_focus();
         }
     }

@@ -1,8 +1,12 @@
 #include "UI/MenuPopover.hpp"
 
+#include "UI/AccessibleNames.hpp"
+
 namespace vellquin {
 
 MenuPopover::MenuPopover(Gtk::Widget& owner) : owner_(owner) {
+    // Unnamed, a screen reader reads the menu as "GtkPopoverMenu".
+    AccessibleNames::name(popover_, "Actions");
     popover_.set_parent(owner_);
     popover_.set_has_arrow(false);
 }

@@ -4,6 +4,8 @@
 #include <gio/gio.h>
 #include <librsvg/rsvg.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -281,6 +283,29 @@ std::optional<std::string> SymbolRegistry::resourcePath(std::string_view name) {
     const auto found = index().find(std::string(name));
     if (found == index().end()) return std::nullopt;
     return std::string(resourcePrefix) + found->second + ".svg";
+}
+
+std::string SymbolRegistry::words(std::string_view name) {
+    // The parts of the other platform's names that are no words, or name
+    // its own things.
+    static const std::map<std::string, std::string, std::less<>> spoken = {
+        {"fill", "filled"}, {"macwindow", "window"}, {"menubar", "panel"},
+        {"safari", "compass"}, {"doc", "document"},   {"appwindow", "app window"},
+    };
+    std::string text;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('.', start);
+        if (end == std::string_view::npos) end = name.size();
+        std::string_view part = name.substr(start, end - start);
+        if (!part.empty()) {
+            if (!text.empty()) text += ' ';
+            const auto found = spoken.find(part);
+            text += found != spoken.end() ? found->second : std::string(part);
+        }
+        start = end + 1;
+    }
+    return text;
 }
 
 std::optional<std::string> SymbolRegistry::pictureName(std::string_view name) {

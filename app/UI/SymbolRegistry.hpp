@@ -22,6 +22,9 @@ struct SymbolRegistry {
     // The bundled file's resource path, nothing for an unknown name.
     static std::optional<std::string> resourcePath(std::string_view name);
     static bool contains(std::string_view name) { return resourcePath(name).has_value(); }
+    // The name as words a screen reader says ("star.fill" is "star filled",
+    // "macwindow" is "window").
+    static std::string words(std::string_view name);
     // The bundled picture's Adwaita name (without "-symbolic"), and the
     // bundled file's bytes; nothing for an unknown name.
     static std::optional<std::string> pictureName(std::string_view name);

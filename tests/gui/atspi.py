@@ -55,8 +55,9 @@ def _alive(node):
 
 def is_visible(node, in_stack=True):
     """Shown on screen. GTK 4.8 marks the content of a stack's hidden pages
-    visible and no node showing, so content under a stack page counts only
-    when it has a size; elsewhere the visible state is enough (each look is
+    visible and no node showing, so content under a stack page (or any
+    panel, as a named page is not told from one) counts only when it has a
+    size; elsewhere the visible state is enough (each look is
     a round trip on the bus, so the size is asked only where it tells)."""
     try:
         states = node.getState()
@@ -78,7 +79,9 @@ def walk(node, only_visible=True, depth=0):
         return
     try:
         children = list(node)
-        in_stack = node.name == "GtkStackPage" or node.getRole() == pyatspi.ROLE_SCROLL_PANE
+        # A stack's page is a panel, named by its heading or, unnamed, by
+        # its type.
+        in_stack = node.getRole() in (pyatspi.ROLE_SCROLL_PANE, pyatspi.ROLE_PANEL)
     except Exception:
         return  # gone while being read: a closed window
     for child in children:

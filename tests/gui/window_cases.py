@@ -2,12 +2,14 @@
 person does, then a screen reader holding a stale count: the program, asked
 for a window past the shown ones, answers and lives on. And Ctrl+W closing
 each of them, whichever were shown and closed before. And what each window
-is to a screen reader: a window, or a dialog."""
+is to a screen reader: a window, shown and active when it has the keyboard
+(GTK 4.8 tells neither of a dialog, so a question is a window too)."""
 
 import os
 import subprocess
 
 import atspi as A
+import listening
 import steps
 from harness import run
 from loopback import LoopbackServer
@@ -209,9 +211,11 @@ def said_to_be(window, role, what):
     return None if A.matches(window, role, None) else "%s reads as %s" % (what, steps.describe(window))
 
 
-def each_window_is_read_as_a_window_or_a_dialog(context):
+def each_window_is_read_as_a_window(context):
     """GTK 4.8 read the program's windows as plain widgets ("filler"), so a
-    screen reader announced neither a window nor a question as one."""
+    screen reader announced neither a window nor a question as one; read as
+    a dialog, a question was never shown nor active to it, and it said
+    nothing."""
     server = LoopbackServer()
     context.cleanups.append(server.close)
     faults = []
@@ -227,7 +231,8 @@ def each_window_is_read_as_a_window_or_a_dialog(context):
     steps.tab_to(manager, "list item", "Trips", key="Down", inside=outline)
     A.keys("Delete")
     question, _ = steps.question_window(root, "Delete “Trips”?")
-    faults.append(said_to_be(question, "dialog", "the question"))
+    wait_until(lambda: A.is_active(question), "the question to have the keyboard")
+    faults += listening.window_faults(question, "the question")
     # Its warning sign says nothing the heading does not.
     if A.find_all(question, "image"):
         faults.append("the question's sign is read: " + steps.describe(A.find_all(question, "image")[0]))
@@ -261,4 +266,4 @@ def each_window_is_read_as_a_window_or_a_dialog(context):
 if __name__ == "__main__":
     run([each_kept_window_closed_then_a_stale_count, kept_windows_in_turn_in_one_program_then_a_stale_count,
          ctrl_w_closes_the_window_it_is_pressed_in_whatever_was_shown_before,
-         each_window_is_read_as_a_window_or_a_dialog], panel=True)
+         each_window_is_read_as_a_window], panel=True)

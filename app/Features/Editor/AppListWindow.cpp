@@ -25,8 +25,7 @@ Glib::RefPtr<Gio::Icon> gioIconOf(const std::string& id) {
 } // namespace
 
 AppListWindow::AppListWindow(const std::string& message, std::vector<InstalledApp> apps, IconLookup icons)
-    : Glib::ObjectBase("VellquinAppListWindow"), apps_(std::move(apps)),
-      icons_(icons ? std::move(icons) : IconLookup(&gioIconOf)) {
+    : apps_(std::move(apps)), icons_(icons ? std::move(icons) : IconLookup(&gioIconOf)) {
     set_title("Add Apps");
     set_modal(true);
     set_default_size(380, 460);
@@ -82,6 +81,7 @@ AppListWindow::AppListWindow(const std::string& message, std::vector<InstalledAp
     });
     list_.set_model(selection_);
     list_.set_factory(factory);
+    AccessibleNames::name(list_, "Apps");
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     scroller->set_vexpand(true);

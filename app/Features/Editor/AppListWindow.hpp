@@ -6,7 +6,6 @@
 // person presses Add, an empty list on Cancel or when the window is closed.
 
 #include "Tools/Common/InstalledApp.hpp"
-#include "UI/AccessibleNames.hpp"
 
 #include <giomm/icon.h>
 #include <gtkmm/button.h>
@@ -20,7 +19,7 @@
 
 namespace vellquin {
 
-class AppListWindow : public AccessibleNames::DialogRole, public Gtk::Window {
+class AppListWindow : public Gtk::Window {
 public:
     // An app's icon by its id; null when it has none.
     using IconLookup = std::function<Glib::RefPtr<Gio::Icon>(const std::string& id)>;

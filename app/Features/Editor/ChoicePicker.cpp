@@ -1,5 +1,9 @@
 #include "Features/Editor/ChoicePicker.hpp"
 
+#include "UI/AccessibleNames.hpp"
+
+#include <gtkmm/popover.h>
+
 #include <algorithm>
 
 namespace vellquin {
@@ -33,6 +37,7 @@ void ChoicePicker::setEntries(const MenuSections& sections) {
     sections_ = sections;
     built_ = true;
     set_menu_model(sectionedMenu(sections_, "picker.choose"));
+    if (Gtk::Popover* popover = get_popover()) AccessibleNames::name(*popover, "Choices");
     setChosen(chosen_);
 }
 

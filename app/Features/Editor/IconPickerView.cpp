@@ -7,6 +7,7 @@
 #include "UI/AccessibleNames.hpp"
 #include "UI/Footnote.hpp"
 #include "UI/SymbolImage.hpp"
+#include "UI/SymbolRegistry.hpp"
 
 #include <gtkmm/eventcontrollerscroll.h>
 #include <gtkmm/image.h>
@@ -116,6 +117,10 @@ IconPickerView::IconPickerView(ShortcutDraft& draft, IconRenderer& icons, Execut
     pages_.add(buildEmojiTab(), pageName(Tab::emoji));
     pages_.add(buildLetterTab(), pageName(Tab::letter));
     pages_.add(buildImageTab(), pageName(Tab::image));
+    // Each page is read by its tab's title.
+    for (Gtk::Widget* child = pages_.get_first_child(); child; child = child->get_next_sibling()) {
+        AccessibleNames::page(pages_, *child, pages_.get_page(*child)->get_name());
+    }
     append(pages_);
     buildTintRow();
 
@@ -233,13 +238,19 @@ void IconPickerView::setupGrid(Gtk::GridView& grid, bool symbols) {
         } else if (auto* face = dynamic_cast<Gtk::Label*>(cell->get_child())) {
             face->set_text(value);
         }
-        AccessibleNames::name(*cell, value);
+        AccessibleNames::name(*cell, symbols ? SymbolRegistry::words(value) : value);
+        // GTK 4.8's grid reads its cell by type ("GtkListItemWidget"): the
+        // cell holding the button is named as the button.
+        if (Gtk::Widget* holder = cell->get_parent()) {
+            AccessibleNames::name(*holder, symbols ? SymbolRegistry::words(value) : value);
+        }
         if (value == draft_.iconText()) cell->add_css_class("vellquin-chosen");
         else cell->remove_css_class("vellquin-chosen");
         cells_[cell] = std::move(value);
     });
     grid.set_model(Gtk::NoSelection::create(symbols ? symbolModel_ : emojiModel_));
     grid.set_factory(factory);
+    AccessibleNames::name(grid, symbols ? "Symbols" : "Emoji");
     grid.set_min_columns(1);
     grid.set_max_columns(9);
     grid.set_halign(Gtk::Align::CENTER);

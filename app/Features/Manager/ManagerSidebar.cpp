@@ -122,6 +122,9 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
         route_.setSelection(picked->value);
     });
     AccessibleNames::name(list_, "Sidebar");
+    // Its menus' actions are inserted here: unnamed, a screen reader read
+    // it as a panel listing them ("bar.delete").
+    AccessibleNames::name(*this, "Sidebar");
     // The list is one stop for Tab: GTK's list box would walk its rows and
     // select each, showing every bar in turn. The arrows move in it.
     auto keys = Gtk::EventControllerKey::create();

@@ -1,6 +1,7 @@
 #include "Features/Manager/MenuBarPreview.hpp"
 
 #include "Features/Icons/IconRendererParts.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/AppIcon.hpp"
 
 #include <gdkmm/contentprovider.h>
@@ -92,6 +93,10 @@ void MenuBarPreview::setLook(Rules::PanelLook look) {
 void MenuBarPreview::set(std::vector<Shortcut> shortcuts, std::optional<ID<Shortcut>> editing) {
     shortcuts_ = std::move(shortcuts);
     editing_ = editing;
+    // Read as a picture of the panel with its count of icons.
+    std::string name = "Preview of the panel: " + std::to_string(shortcuts_.size());
+    name += shortcuts_.size() == 1 ? " icon" : " icons";
+    AccessibleNames::name(*this, name);
     queue_draw();
 }
 

@@ -25,6 +25,10 @@ void capsulePath(const Cairo::RefPtr<Cairo::Context>& context, double width, dou
 MiniSwitch::MiniSwitch(bool isOn, std::function<void(bool)> write, int width, int height)
     : Glib::ObjectBase(typeid(MiniSwitch)), DrawnButton(width, height), isOn_(!isOn), write_(std::move(write)),
       slide_(*this, 0.15, ControlTween::Curve::easeInOut, isOn ? 1 : 0) {
+    // Read as a switch, checked when on: a listener hears whether it is on
+    // (GTK 4.8 reads a plain button's pressed state as no toggle). Set
+    // before anything asks for its accessible object.
+    g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_SWITCH, nullptr);
     // The same bare face as the disclosure dot's: a row may have no dot.
     installSmallControlStyle();
     add_css_class("small-control");
@@ -42,6 +46,8 @@ void MiniSwitch::setOn(bool isOn, bool animated) {
     accessibleValue_ = isOn ? "on" : "off";
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT,
                                    accessibleValue_.c_str(), -1);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_CHECKED,
+                                isOn ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
     slide_.moveTo(isOn ? 1 : 0, animated);
 }
 

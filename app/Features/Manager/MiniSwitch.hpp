@@ -2,9 +2,10 @@
 // A small on/off switch: a capsule in the accent colour (on) or a faint
 // grey (off) with a white knob at its trailing (on) or leading (off) end.
 // A click hands the inverted value to `write`; the switch shows whatever
-// its owner gives it next with setOn(), sliding over 0.15 s. Its accessible
-// value is "on" or "off"; the owner gives the tooltip. It draws itself (no
-// child widget): every row of a bar's outline has one. Main thread only.
+// its owner gives it next with setOn(), sliding over 0.15 s. A screen
+// reader reads a switch, checked when on (its value "on" or "off");
+// the owner gives the tooltip. It draws itself (no child widget): every row
+// of a bar's outline has one. Main thread only.
 
 #include "Features/Manager/ControlTween.hpp"
 #include "Features/Manager/DrawnButton.hpp"

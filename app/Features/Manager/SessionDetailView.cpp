@@ -115,12 +115,12 @@ void SessionDetailView::rebuild() {
     // store is never opened again.
     if (!account) return;
 
-    Gtk::ListBox& counts = PaneParts::list(content_);
+    Gtk::ListBox& counts = PaneParts::list(content_, "Use");
     PaneParts::row(counts, *detailValueRow("Signed in with it", usageLine_));
     PaneParts::row(counts, *detailValueRow("Sites that left something", holdsLine_));
     content_.append(*detailFootnote(footnote));
 
-    Gtk::ListBox& mark = PaneParts::list(content_);
+    Gtk::ListBox& mark = PaneParts::list(content_, "Mark");
     mark.get_parent()->set_margin_top(14);
     PaneParts::row(mark, *Gtk::make_managed<SettingRow>("Mark", markDescription, *Gtk::make_managed<Gtk::Box>()));
     const ID<Session> id = account->id;

@@ -491,6 +491,14 @@ Gtk::Widget* ProposalReviewView::header() {
     summary->set_wrap(true);
     summary->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
     box->append(*summary);
+    // Read as the focus enters the list: the proposal's title and the whole
+    // list's size (GTK 4.8 counts only the lines it has made), then its
+    // summary.
+    const std::string lines = std::to_string(lines_.size()) + (lines_.size() == 1 ? " line" : " lines");
+    AccessibleNames::name(listView_, inbox_.title() + ", " + lines);
+    AccessibleNames::describedBy(listView_, *title, summary);
+    gtk_accessible_update_relation(GTK_ACCESSIBLE(listView_.gobj()), GTK_ACCESSIBLE_RELATION_ROW_COUNT,
+                                   static_cast<int>(lines_.size()), -1);
     return box;
 }
 
@@ -698,6 +706,14 @@ void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
         }
         if (editing) row->add_css_class("review-editing");
         else row->remove_css_class("review-editing");
+        // GTK 4.8 tells a screen reader only the lines the list has made:
+        // where the focus lands says where it is in the whole.
+        const int total = static_cast<int>(lines_.size());
+        const int at = static_cast<int>(position) + 1;
+        gtk_accessible_update_relation(GTK_ACCESSIBLE(row->gobj()), GTK_ACCESSIBLE_RELATION_POS_IN_SET, at,
+                                       GTK_ACCESSIBLE_RELATION_SET_SIZE, total, -1);
+        const std::string where = std::to_string(at) + " of " + std::to_string(total);
+        AccessibleNames::describe(check ? static_cast<Gtk::Widget&>(*check) : *row, where);
     }
 }
 

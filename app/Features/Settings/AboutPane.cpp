@@ -36,7 +36,7 @@ void openWith(const OpenAddress& open, const std::string& address) {
 
 AboutPane::AboutPane(const BuildInfo& info, const std::string& website, OpenAddress open, Gtk::Widget* extra)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 14), copyright_(info.copyrightText()) {
-    Gtk::ListBox& first = PaneParts::list(*this);
+    Gtk::ListBox& first = PaneParts::list(*this, name_);
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 14);
     line->set_margin_top(4);
     line->set_margin_bottom(4);
@@ -56,7 +56,7 @@ AboutPane::AboutPane(const BuildInfo& info, const std::string& website, OpenAddr
     line->append(*lines);
     PaneParts::row(first, *line);
 
-    Gtk::ListBox& second = PaneParts::list(*this);
+    Gtk::ListBox& second = PaneParts::list(*this, "Details");
     auto* maker = PaneParts::text("Tessaloven");
     maker->set_wrap(false);
     PaneParts::row(second, aboutLabelled("Developed by", *maker));
@@ -83,7 +83,7 @@ SupportPane::SupportPane(const std::string& intro, std::vector<Row> rows, OpenAd
     auto* header = PaneParts::text(intro);
     header->set_margin_bottom(4);
     append(*header);
-    Gtk::ListBox& list = PaneParts::list(*this);
+    Gtk::ListBox& list = PaneParts::list(*this, *header);
     for (auto& row : rows) {
         auto* button = Gtk::make_managed<Gtk::Button>(row.action);
         button->set_use_underline(false);

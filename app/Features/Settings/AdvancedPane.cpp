@@ -7,11 +7,14 @@
 #include "Storage/RootGrantRule.hpp"
 #include "Storage/RootGrantStore.hpp"
 #include "Tools/Protocol/AssistantSetup.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/PaneParts.hpp"
 
 #include <gdkmm/clipboard.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/image.h>
+
+#include <filesystem>
 
 namespace vellquin {
 
@@ -116,6 +119,9 @@ AdvancedPane::AdvancedPane(Inputs inputs)
     writesSwitch_.property_active().signal_changed().connect([this] {
         if (!updating_) in_.settings.setAssistantWritesEnabled(writesSwitch_.get_active());
     });
+    // Two Copy buttons: each says what it copies.
+    AccessibleNames::name(copyServer_, "Copy the MCP server");
+    AccessibleNames::name(copyConfig_, "Copy the configuration");
     copyServer_.signal_clicked().connect([this] { copy(*this, serverText_.get_text()); });
     copyConfig_.signal_clicked().connect([this] { copy(*this, configText_.get_text()); });
     openGuide_.signal_clicked().connect([this] {
@@ -157,7 +163,7 @@ Gtk::ListBox& AdvancedPane::section(Gtk::Box& into, const char* header) {
     auto* title = PaneParts::text(header);
     title->add_css_class("heading");
     into.append(*title);
-    return PaneParts::list(into);
+    return PaneParts::list(into, *title);
 }
 
 Gtk::ListBoxRow& AdvancedPane::addRow(Gtk::ListBox& list, Gtk::Widget& content, int position) {
@@ -195,6 +201,8 @@ void AdvancedPane::refresh() {
     copyServer_.set_sensitive(found.has_value());
     const std::string config = found ? AssistantSetup::configJSON(*found) : std::string();
     if (configText_.get_text().raw() != config) configText_.set_text(config);
+    // An empty text takes the focus and is read by its type: none shows.
+    configText_.set_visible(!config.empty());
     copyConfig_.set_sensitive(found.has_value());
     updating_ = false;
 }
@@ -221,6 +229,8 @@ void AdvancedPane::rebuildFolders() {
         remove->add_css_class("flat");
         remove->add_css_class("dim-label");
         remove->set_tooltip_text("Take the grant back. Shortcuts already made keep working.");
+        const std::string folder = std::filesystem::path(root.displayPath).filename().string();
+        AccessibleNames::iconButton(*remove, "Remove access to " + (folder.empty() ? root.displayPath : folder));
         remove->signal_clicked().connect([this, path = root.displayPath] { in_.grants.remove(path); });
         line->append(*remove);
         grantRows_.push_back(&addRow(*folderList_, *line, position++));

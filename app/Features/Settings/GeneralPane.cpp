@@ -101,7 +101,7 @@ Gtk::ListBox& GeneralPane::section(const char* header) {
     title->add_css_class("heading");
     title->set_margin_top(sections_.empty() ? 0 : 14);
     content_.append(*title);
-    Gtk::ListBox& list = PaneParts::list(content_);
+    Gtk::ListBox& list = PaneParts::list(content_, *title);
     sections_.push_back(&list);
     return list;
 }
@@ -169,6 +169,9 @@ void GeneralPane::build() {
         unavailable.set_visible(!in_.hotKeysAvailable);
         return box;
     };
+    menuRecorder_.setTitle("Open the menu");
+    activeBarRecorder_.setTitle("Open this bar's shortcuts");
+    modifierRecorder_.setTitle("Number keys, held with");
     menuRow_ = Gtk::make_managed<SettingRow>("Open the menu", menuDescription,
                                              *recorderBox(menuRecorder_, menuTaken_, unavailable_[0]));
     addRow(keys, *menuRow_);

@@ -122,7 +122,7 @@ HotKeyRecorderField::HotKeyRecorderField(HotKeyRecorder::Get get, HotKeyRecorder
 void HotKeyRecorderField::update() {
     const bool recording = recorder_.isRecording();
     text_.set_text(recorder_.label());
-    AccessibleNames::name(field_, recorder_.label());
+    AccessibleNames::picker(field_, title_, recorder_.label());
     markField(field_, recording, recorder_.isMonospaced());
     clear_.set_visible(recorder_.showsClear());
     if (recording == wasRecording_) return;
@@ -149,9 +149,21 @@ ModifierRecorderField::ModifierRecorderField(ModifierRecorder::Get get, Modifier
     update();
 }
 
+void HotKeyRecorderField::setTitle(const Glib::ustring& title) {
+    title_ = title;
+    AccessibleNames::iconButton(clear_, "Clear " + title);
+    update();
+}
+
+void ModifierRecorderField::setTitle(const Glib::ustring& title) {
+    title_ = title;
+    update();
+}
+
 void ModifierRecorderField::update() {
     const bool recording = recorder_.isRecording();
     text_.set_text(recorder_.label());
+    AccessibleNames::picker(*this, title_, recorder_.label());
     markField(*this, recording, true);
     if (recording == wasRecording_) return;
     wasRecording_ = recording;

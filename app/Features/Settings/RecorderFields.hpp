@@ -62,10 +62,14 @@ public:
     sigc::signal<void(bool)>& recordingChanged() { return recordingChanged_; }
     // Shows the binding again (it changed elsewhere).
     void refresh() { update(); }
+    // What the keys set ("Open the menu"): a screen reader says it with
+    // the keys, and the clear button names it.
+    void setTitle(const Glib::ustring& title);
 
 private:
     void update();
 
+    Glib::ustring title_;
     HotKeyRecorder recorder_;
     Gtk::Button field_;
     Gtk::Label text_;
@@ -83,10 +87,12 @@ public:
     Gtk::Label& text() { return text_; }
     sigc::signal<void(bool)>& recordingChanged() { return recordingChanged_; }
     void refresh() { update(); }
+    void setTitle(const Glib::ustring& title);
 
 private:
     void update();
 
+    Glib::ustring title_;
     ModifierRecorder recorder_;
     Gtk::Label text_;
     RecorderCapture capture_;

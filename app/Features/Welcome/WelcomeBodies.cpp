@@ -21,6 +21,10 @@ namespace {
 void addWelcomeBodyStyle() {
     AppStyle::add(".welcome-box { background-color: alpha(currentColor, 0.06); border-radius: 7px; }\n"
                   ".welcome-row { padding: 7px 10px; border-radius: 0; min-height: 0; }\n"
+                  // Inside the rounded box, which clips what lies outside a
+                  // row: the focus ring is drawn within it.
+                  ".welcome-row:focus-visible { outline: 2px solid alpha(@theme_selected_bg_color, 0.7);"
+                  " outline-offset: -2px; }\n"
                   ".welcome-faint { opacity: 0.55; }\n"
                   ".welcome-tint { color: @theme_selected_bg_color; }\n");
 }

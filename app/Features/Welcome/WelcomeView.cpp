@@ -2,6 +2,7 @@
 
 #include "Core/AppSettings.hpp"
 #include "Storage/LibraryStore.hpp"
+#include "UI/AccessibleNames.hpp"
 
 #include <gtkmm/stylecontext.h>
 
@@ -64,6 +65,8 @@ WelcomeView::WelcomeView(Welcome& welcome, AppSettings& settings, LibraryStore& 
         box.set_orientation(Gtk::Orientation::VERTICAL);
         box.set_spacing(8);
         pages_.add(box, pageName(page));
+        // Each page is named by its heading as it shows (follow()).
+        AccessibleNames::page(pages_, box, "Introduction");
     }
 
     footer_.set_margin_top(2);
@@ -208,6 +211,11 @@ void WelcomeView::follow() {
     shownPage_ = shown;
     title_.set_text(title());
     pages_.set_visible_child(pageName(shown));
+    // The step's heading and words are read as it shows: the page is named
+    // and explained by them, and so is Continue, where the focus stays.
+    const Glib::ustring summary = AccessibleNames::shownText(body(shown));
+    AccessibleNames::page(pages_, body(shown), title(), summary);
+    AccessibleNames::describe(on_, summary.empty() ? Glib::ustring(title()) : Glib::ustring(title()) + ". " + summary);
     marks_.queue_draw();
 
     skip_.set_visible(!finished);

@@ -99,3 +99,20 @@ TEST(SymbolRegistry, unknownNames) {
     const auto& names = SymbolRegistry::names();
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "each name mapped once";
 }
+
+// A symbol button is read by words, never by the other platform's raw name.
+TEST(SymbolRegistry, wordsASymbolIsReadBy) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"star.fill", "star filled"},       {"macwindow", "window"}, {"menubar.rectangle", "panel rectangle"},
+        {"safari", "compass"},              {"globe", "globe"},      {"doc.text.fill", "document text filled"},
+        {"trash", "trash"},                 {"", ""},
+    };
+    for (const auto& [name, words] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(SymbolRegistry::words(name), words);
+    }
+    // No name in the table is read with its dots.
+    for (const std::string& name : SymbolRegistry::names()) {
+        EXPECT_EQ(SymbolRegistry::words(name).find('.'), std::string::npos) << name;
+    }
+}

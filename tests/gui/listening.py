@@ -1,0 +1,196 @@
+"""What a screen reader relies on in a window, checked the way Orca reads
+it: the window shown and active, every control named (never by a toolkit
+type) and apart from its neighbours, a role that says what it does, a
+description where a page has a heading, a toggle's state, and Tab walking
+the same controls forward and back.
+
+`heard_faults(window, ...)` answers the faults as lines, so a case can
+gather them over several windows and pages and fail once with all of them.
+"""
+
+import re
+
+import pyatspi
+
+import atspi as A
+import steps
+from session import Failure, wait_until
+
+# A name GTK 4.8 falls back to for an unnamed object: its type's name,
+# gtkmm's wrapper type or one of the program's own types.
+TYPE_NAME = re.compile(r"^(gtkmm__)?(CustomObject_)?(Gtk|Gdk|Adw|Vellquin)[A-Z]\w*$")
+
+# Roles whose objects a screen reader passes over (a divider or a scrolled
+# area may take the keyboard to move it): a name there is never read.
+LAYOUT = {pyatspi.ROLE_FILLER, pyatspi.ROLE_SCROLL_PANE, pyatspi.ROLE_SCROLL_BAR, pyatspi.ROLE_SEPARATOR,
+          pyatspi.ROLE_REDUNDANT_OBJECT, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_SPLIT_PANE}
+
+# Read only when they take the keyboard: a picture or a text inside a
+# control is read as part of it.
+PARTS = {pyatspi.ROLE_LABEL, pyatspi.ROLE_IMAGE}
+
+# What a control that takes the keyboard may be: never a plain container or
+# a picture (a text the person may select takes it, read as its words).
+NOT_A_CONTROL = {pyatspi.ROLE_PANEL, pyatspi.ROLE_IMAGE}
+
+# Controls whose insides are the toolkit's, read as the control.
+WHOLE = {pyatspi.ROLE_COMBO_BOX}
+
+# A control's neighbours: the controls in the same list, table or menu (a
+# list's rows are read one after another), else in the same window.
+GROUPS = {pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE,
+          pyatspi.ROLE_MENU, pyatspi.ROLE_PAGE_TAB_LIST}
+
+
+def is_type_name(name):
+    return bool(name) and bool(TYPE_NAME.match(name))
+
+
+def states_of(node):
+    try:
+        return node.getState()
+    except Exception:
+        return None
+
+
+def group_of(node, window):
+    current = node.parent
+    while current is not None and current != window:
+        try:
+            if current.getRole() in GROUPS:
+                return current
+        except Exception:
+            return window
+        current = current.parent
+    return window
+
+
+def window_faults(window, what):
+    """The window is a window, shown and active while it has the keyboard:
+    a screen reader follows no other."""
+    faults = []
+    if not A.matches(window, "frame", None):
+        faults.append("%s reads as %s, not a window" % (what, steps.describe(window)))
+    states = states_of(window)
+    for state, said in ((pyatspi.STATE_SHOWING, "showing"), (pyatspi.STATE_ACTIVE, "active")):
+        if states is None or not states.contains(state):
+            faults.append("%s is not %s" % (what, said))
+    return faults
+
+
+def tree_faults(window, what):
+    """Names, roles and neighbours of everything shown in the window."""
+    faults = []
+    groups = {}
+    for node in A.walk(window):
+        try:
+            name = node.name or ""
+            role = node.getRole()
+            parent = node.parent
+            inside = False
+            up = parent
+            while up is not None and up != window:
+                if up.getRole() in WHOLE:
+                    inside = True
+                    break
+                up = up.parent
+        except Exception:
+            continue  # gone while read
+        states = states_of(node)
+        if states is None or inside or role in LAYOUT:
+            continue
+        focusable = states.contains(pyatspi.STATE_FOCUSABLE)
+        if is_type_name(name) and (focusable or role not in PARTS):
+            faults.append("%s: %s is read by its type" % (what, steps.describe(node)))
+        if not focusable:
+            continue
+        # A named control inside another of the same name (a menu button's
+        # own button) is read once.
+        try:
+            if parent is not None and parent.name == name and states_of(parent).contains(pyatspi.STATE_FOCUSABLE):
+                continue
+        except Exception:
+            pass
+        if not name.strip():
+            faults.append("%s: a %s takes the keyboard without a name" % (what, A.role_name(node)))
+        if role in NOT_A_CONTROL:
+            faults.append("%s: %s takes the keyboard but reads as no control" % (what, steps.describe(node)))
+        groups.setdefault(group_of(node, window), []).append(node)
+    for members in groups.values():
+        seen = {}
+        for node in members:
+            key = (node.name or "").strip()
+            if key and key in seen:
+                faults.append("%s: two controls side by side both read %r (%s, %s)" % (
+                    what, key, A.role_name(seen[key]), A.role_name(node)))
+            seen.setdefault(key, node)
+    return faults
+
+
+def described_faults(node, words, what):
+    """The node (a page, a window, a control) carries words in its
+    description, so they are read as it shows."""
+    try:
+        description = node.description or ""
+    except Exception:
+        description = ""
+    missing = [w for w in words if w not in description]
+    return ["%s is not explained by %s (its description: %r)" % (what, missing, description)] if missing else []
+
+
+def toggle_faults(node, what):
+    """A control that toggles is read as one, with its state."""
+    faults = []
+    if node.getRole() not in (pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
+                              getattr(pyatspi, "ROLE_SWITCH", pyatspi.ROLE_TOGGLE_BUTTON)):
+        faults.append("%s reads as %s, not a toggle" % (what, steps.describe(node)))
+    return faults
+
+
+def stop_of(node):
+    return (A.role_name(node), node.name) if node is not None else None
+
+
+def tab_walk(window, key, limit=80):
+    """Presses key from where the focus is until it comes back there (or
+    leaves the window's controls for good); answers each stop in order."""
+    start = A.focused(window)
+    stops = [stop_of(start)]
+    now = start
+    for _ in range(limit):
+        A.keys(key)
+        try:
+            wait_until(lambda: stop_of(A.focused(window)) != stop_of(now), "the focus to move with %s" % key, 2)
+        except Failure:
+            return stops  # one control alone: the key keeps it there
+        now = A.focused(window)
+        if stop_of(now) == stops[0]:
+            return stops
+        stops.append(stop_of(now))
+    raise Failure("%s never came back to %s: %s" % (key, stops[0], stops))
+
+
+def tab_faults(window, what, must_reach=()):
+    """Tab and Shift+Tab each reach every control once, the same set, the
+    one the reverse of the other; must_reach are among them."""
+    forward = tab_walk(window, "Tab")
+    backward = tab_walk(window, "shift+Tab")
+    faults = []
+    if set(forward) != set(backward):
+        faults.append("%s: Tab reaches %s but not Shift+Tab; Shift+Tab %s but not Tab" % (
+            what, sorted(set(forward) - set(backward), key=str), sorted(set(backward) - set(forward), key=str)))
+    elif forward[1:] != list(reversed(backward[1:])):
+        faults.append("%s: Shift+Tab goes %s, not Tab's order %s backwards" % (what, backward, forward))
+    for wanted in must_reach:
+        if not any(stop and stop[1] == wanted for stop in forward):
+            faults.append("%s: Tab never reaches %r (it stops at %s)" % (what, wanted, forward))
+    return faults
+
+
+def heard_faults(window, what, must_reach=None):
+    """Everything above for one window as it shows now; with must_reach
+    (a list, maybe empty), the Tab walk too."""
+    faults = window_faults(window, what) + tree_faults(window, what)
+    if must_reach is not None:
+        faults += tab_faults(window, what, must_reach)
+    return faults

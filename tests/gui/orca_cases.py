@@ -1,0 +1,40 @@
+"""One walk with Debian's own screen reader, Orca, through a Settings page
+and a document's alert, its log read for the words it would speak. Skipped
+where Orca is not installed or does not come up: on a loaded machine it
+stalled at its start, reading the window manager's window."""
+
+import atspi as A
+import screen_reader
+import steps
+from harness import run
+from screen_reader_cases import BAD_HEADING, hand_a_bad_document, the_alert
+from session import wait_until
+
+
+def a_bad_document_and_a_settings_page_are_heard_by_orca(context):
+    if not screen_reader.installed():
+        print("   skipped: Orca is not installed")
+        return
+    try:
+        reader = screen_reader.ScreenReader(context.session)
+    except screen_reader.NotStarted as failure:
+        print("   skipped: Orca did not start:", str(failure)[-400:])
+        return
+    context.cleanups.append(reader.close)
+    app = context.app(settings=steps.SEEN, files=steps.one_bar())
+    root, manager = steps.open_manager(app)
+    steps.open_page(manager, "Settings")
+    reader.heard_since_now()
+    steps.tab_to(manager, "check box", "Launch at login")
+    reader.wait_to_hear("Launch at login")
+
+    reader.heard_since_now()
+    hand_a_bad_document(app)
+    _, showing = the_alert(root)
+    reader.wait_to_hear(BAD_HEADING, "OK")
+    A.keys("Return")
+    wait_until(lambda: not showing(), "the alert to close")
+
+
+if __name__ == "__main__":
+    run([a_bad_document_and_a_settings_page_are_heard_by_orca])
