@@ -137,10 +137,10 @@ void BM_OpenAWebLinkWithItsParts(benchmark::State& state) {
     for (int i = 0; i < 20; ++i) inputs.sessions.emplace_back(ID<Session>::make(), "Account " + std::to_string(i));
     ShortcutEditorView::Parts parts;
     parts.linkSection = [&](ShortcutEditorView& form) {
-        return Gtk::make_managed<LinkSection>(form, apps, [](auto done) { done(std::nullopt); });
+        return Gtk::make_managed<LinkSection>(form, apps, [](Gtk::Window*, auto done) { done(std::nullopt); });
     };
     parts.openWithPicker = [&](ShortcutEditorView& form) {
-        return Gtk::make_managed<OpenWithPicker>(form.draft(), bookmarks, apps, [](auto done) { done(std::nullopt); });
+        return Gtk::make_managed<OpenWithPicker>(form.draft(), bookmarks, apps, [](Gtk::Window*, auto done) { done(std::nullopt); });
     };
     parts.browsingRows = [](ShortcutEditorView& form) { return Gtk::make_managed<BrowsingRows>(form); };
     const Shortcut link(ID<Shortcut>::make(), "Mail", Target::url(URLTarget(*URL::parse("https://mail.example.org"))));

@@ -151,7 +151,7 @@ TEST_F(DocumentFilesTest, ANameTypedWithoutTheExtensionIsWrittenWithIt) {
     };
     for (const auto& [typed, written] : cases) {
         answerSave(out / typed, false);
-        ProposalFiles::exportBar(panels, work, *store);
+        ProposalFiles::exportBar(panels, nullptr, work, *store);
         EXPECT_TRUE(std::filesystem::is_regular_file(out / written)) << typed;
         EXPECT_TRUE(ProposalFiles::isDocument((out / written).string())) << typed;
     }
