@@ -3,6 +3,7 @@
 // row, dividers as lines or headings, the swatches, the opacity slider and
 // the icon button. Set VELLQUIN_EDITOR_SHOT to a folder to keep a
 // screenshot of each form shown in a window.
+#include "Features/Editor/ShortcutEditorRows.hpp"
 #include "Features/Editor/ShortcutEditorView.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
@@ -221,7 +222,7 @@ TEST_F(EditorFormTest, EachKindShowsItsRows) {
         {"a group", draftOfKind(Target::Kind::group, "Tools"), true,
          {"Name", "Icon", "Show in panel", "Remove Group"}, {"App", "Style"}},
         {"an app without a bookmark", draftOfKind(Target::Kind::app, "Calc"), true,
-         {"Name", "App", "org.gnome.Calculator", "Remove App"}, {"Style"}},
+         {"Name", "App", ShortcutEditorRows::notInstalled, "Remove App"}, {"Style"}},
         {"a file", draftOfKind(Target::Kind::file, "Report"), false,
          {"Name", "File", "/home/a/Report.pdf", "Remove File"}, {"Show in panel"}},
         {"a divider", draftOfKind(Target::Kind::divider), true,

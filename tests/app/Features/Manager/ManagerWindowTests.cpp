@@ -172,8 +172,8 @@ TEST_F(ManagerWindowTest, WithNothingSelected) {
 
 TEST_F(ManagerWindowTest, TheSelectionFollowsTheShowingBar) {
     showAndSettle();
-    // Picking a row makes its bar the showing bar.
-    sidebar().list().select_row(rowOf(bar(1)));
+    // Picking a row (a click, Enter or Space) makes its bar the showing bar.
+    rowOf(bar(1)).activate();
     EXPECT_EQ(module->route().selection(), ManagerSelection::bar(bar(1)));
     EXPECT_EQ(store->activeBarID(), bar(1));
     // A switch from outside (a hot key, the own menu) moves the selection.
