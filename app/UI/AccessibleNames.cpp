@@ -104,8 +104,15 @@ void picker(Gtk::Widget& control, const Glib::ustring& title, const Glib::ustrin
 void describedBy(Gtk::Widget& what, Gtk::Widget& text, Gtk::Widget* more) {
     // GTK 4.8 reads no description from the relation: the words are given
     // as the description too.
-    gtk_accessible_update_relation(GTK_ACCESSIBLE(what.gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY, text.gobj(),
-                                   more ? more->gobj() : nullptr, nullptr, -1);
+    // The references are a list that ends with NULL, then -1 ends the
+    // relations: one NULL too many reads as another relation.
+    if (more) {
+        gtk_accessible_update_relation(GTK_ACCESSIBLE(what.gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY, text.gobj(),
+                                       more->gobj(), nullptr, -1);
+    } else {
+        gtk_accessible_update_relation(GTK_ACCESSIBLE(what.gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY, text.gobj(),
+                                       nullptr, -1);
+    }
     Glib::ustring words = shownText(text);
     if (more) {
         const Glib::ustring rest = shownText(*more);
