@@ -479,7 +479,8 @@ def every_main_flow_of_a_bar_with_the_keyboard_only(context):
     # An app: the list of apps walked with the arrows, and Return.
     add_from_the_menu(manager, "An App…")
     apps = A.window(root, "Add Apps")
-    assert A.matches(apps, "dialog", None), steps.describe(apps)
+    # Read as a window, showing and active: GTK 4.8 tells neither of a dialog.
+    assert A.matches(apps, "frame", None), steps.describe(apps)
     A.activate_window(A.x_window_for(apps))
     steps.tab_to(apps, "list item", None)
     steps.tab_to(apps, "list item", "Quill Notes", key="Down")
