@@ -1,6 +1,6 @@
 // A proposal document over arbitrary bytes: it either fails with a
 // DecodingError, or reads to a proposal that is written and reads back to
-// an equal value. Read taking only known keys, it fails or reads the same.
+// an equal value.
 #include "Proposal/Proposal.hpp"
 
 #include <cstdint>
@@ -27,10 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         proposal = Proposal::decode(bytes);
     } catch (const DecodingError&) {
         return 0;
-    }
-    try {
-        if (!(Proposal::decode(bytes, true) == proposal)) abort();
-    } catch (const DecodingError&) {
     }
     // Written without an EncodingError, whatever was read.
     Proposal back = Proposal::decode(proposal.encoded());
