@@ -1,6 +1,7 @@
 #include "Library/Library.hpp"
 
 #include "Support/Hashing.hpp"
+#include "Support/UnknownKeys.hpp"
 
 #include <string>
 
@@ -14,11 +15,16 @@ Library Library::fromJSON(const JSONReader& reader) {
                                            ", this build reads up to " + std::to_string(currentSchemaVersion) + ")");
     }
     library.shortcuts = reader.getIfPresent<std::vector<Shortcut>>("shortcuts").value_or(std::vector<Shortcut>{});
+    // "sessions": the accounts an older version kept here, gathered into
+    // their own file on the way in (AccountMentions) and not written back.
+    library.unknownKeys = UnknownKeys::of(reader, {"schemaVersion", "shortcuts", "sessions"});
     return library;
 }
 
 Json Library::toJSON() const {
-    return Json{{"schemaVersion", schemaVersion}, {"shortcuts", vellquin::toJSON(shortcuts)}};
+    Json out{{"schemaVersion", schemaVersion}, {"shortcuts", vellquin::toJSON(shortcuts)}};
+    UnknownKeys::addTo(out, unknownKeys);
+    return out;
 }
 
 } // namespace vellquin

@@ -35,6 +35,9 @@ namespace vellquin {
 struct Library {
     std::int64_t schemaVersion = currentSchemaVersion;
     std::vector<Shortcut> shortcuts;
+    // The file's other top-level keys (a newer version's), an object or
+    // null, written back beside this build's own.
+    Json unknownKeys;
 
     static constexpr std::int64_t currentSchemaVersion = 1;
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -245,6 +246,15 @@ private:
 
     Frame* current() { return count_ == 0 ? nullptr : &frames_[count_ - 1]; }
 
+    // The gathered members but the named ones, as the tree reader keeps
+    // them: null when none is left.
+    static Json without(Json others, std::initializer_list<std::string_view> read) {
+        if (!others.is_object()) return nullptr;
+        for (std::string_view key : read) others.erase(std::string(key));
+        if (others.empty()) return nullptr;
+        return others;
+    }
+
     static Slot take(Frame& frame) {
         if (frame.kind == Frame::Kind::list) return Slot::element;
         return std::exchange(frame.slot, Slot::none);
@@ -313,6 +323,7 @@ private:
         if (schemaVersion > Library::currentSchemaVersion) return false;
         --count_;
         result_.emplace(schemaVersion, std::move(frame.shortcuts).value_or(std::vector<Shortcut>{}));
+        result_->unknownKeys = without(std::move(frame.others), {"schemaVersion", "sessions"});
         return true;
     }
 
@@ -321,15 +332,19 @@ private:
         std::optional<IconOverride> icon;
         std::optional<IconTint> tint;
         std::optional<double> opacity;
+        Json unknown;
         if (!frame.others.is_null()) {
             const JSONReader others(frame.others);
             icon = others.getLenient<IconOverride>("icon");
             tint = others.getLenient<IconTint>("iconTint");
             opacity = others.getLenient<double>("iconOpacity");
+            unknown = without(std::move(frame.others), {"icon", "iconTint", "iconOpacity"});
         }
         --count_;
-        frames_[count_ - 1].list.emplace_back(ID<Shortcut>(*frame.id), std::move(*frame.name), std::move(*frame.target),
-                                              std::move(icon), std::move(tint), opacity, frame.inMenuBar);
+        Shortcut& shortcut = frames_[count_ - 1].list.emplace_back(ID<Shortcut>(*frame.id), std::move(*frame.name),
+                                                                   std::move(*frame.target), std::move(icon),
+                                                                   std::move(tint), opacity, frame.inMenuBar);
+        shortcut.unknownKeys = std::move(unknown);
         return true;
     }
 
@@ -337,12 +352,22 @@ private:
     // large, and every move of it counts in a file of thousands.
     bool finishTarget(Frame& frame) {
         if (!frame.targetKind) return false;
+        // A key another kind reads is this kind's unknown key, kept as
+        // written: left to the tree, which keeps it so.
+        if (frame.url && (*frame.targetKind == Target::Kind::group || *frame.targetKind == Target::Kind::divider)) {
+            return false;
+        }
+        if (frame.members && *frame.targetKind != Target::Kind::group) return false;
         std::optional<Target>& target = frames_[count_ - 2].target;
         switch (*frame.targetKind) {
-        case Target::Kind::divider: target.emplace(Target::divider()); break;
+        case Target::Kind::divider:
+            target.emplace(Target::divider());
+            target->keepUnknownKeys(std::move(frame.others));
+            break;
         case Target::Kind::group:
             if (!frame.members) return false;
             target.emplace(Target::group(GroupTarget(std::move(*frame.members))));
+            target->keepUnknownKeys(std::move(frame.others));
             break;
         case Target::Kind::url:
             if (frame.others.is_null()) {

@@ -2,6 +2,7 @@
 
 #include "Support/Hashing.hpp"
 #include "Support/Unicode.hpp"
+#include "Support/UnknownKeys.hpp"
 
 #include <cmath>
 
@@ -51,7 +52,9 @@ Shortcut Shortcut::fromJSON(const JSONReader& reader) {
     auto tint = reader.getLenient<IconTint>("iconTint");
     auto opacity = reader.getLenient<double>("iconOpacity");
     bool inMenuBar = reader.getIfPresent<bool>("isInMenuBar").value_or(true);
-    return Shortcut(id, std::move(name), std::move(target), std::move(icon), std::move(tint), opacity, inMenuBar);
+    Shortcut shortcut(id, std::move(name), std::move(target), std::move(icon), std::move(tint), opacity, inMenuBar);
+    shortcut.unknownKeys = UnknownKeys::of(reader, {"id", "name", "target", "icon", "iconTint", "iconOpacity", "isInMenuBar"});
+    return shortcut;
 }
 
 Json Shortcut::toJSON() const {
@@ -63,6 +66,7 @@ Json Shortcut::toJSON() const {
         // lose the whole file, so it is written as the clamp gives it.
         out["iconOpacity"] = std::isfinite(*iconOpacity) ? *iconOpacity : clampedOpacity(*iconOpacity);
     }
+    UnknownKeys::addTo(out, unknownKeys);
     return out;
 }
 

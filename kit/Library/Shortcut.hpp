@@ -26,6 +26,9 @@ struct Shortcut {
     std::optional<double> iconOpacity;
     // Whether a top-level shortcut gets its own item in the tray.
     bool isInMenuBar = true;
+    // The stored object's other keys (a newer version's), an object or
+    // null, written back beside this build's own.
+    Json unknownKeys;
 
     static constexpr double minimumOpacity = 0.05;
     static constexpr double maximumOpacity = 1.0;

@@ -3,6 +3,9 @@
 #include "Library/Shortcut.hpp"
 #include "Support/Hashing.hpp"
 #include "Support/Unicode.hpp"
+#include "Support/UnknownKeys.hpp"
+
+#include <algorithm>
 
 namespace vellquin {
 
@@ -62,7 +65,7 @@ Target Target::divider() {
     return Target(Kind::divider, std::monostate{});
 }
 
-Target Target::fromJSON(const JSONReader& reader) {
+Target Target::readKnown(const JSONReader& reader) {
     std::string text = reader.get<std::string>("kind");
     auto kind = fromRawValue<Kind>(text);
     if (!kind) reader.failAt("kind", "unknown target kind: " + text);
@@ -77,8 +80,49 @@ Target Target::fromJSON(const JSONReader& reader) {
     return divider();
 }
 
+Target Target::fromJSON(const JSONReader& reader) {
+    Target target = readKnown(reader);
+    const std::span<const std::string_view> known = readKeys(target.kind_);
+    const Json& object = reader.json();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (std::find(known.begin(), known.end(), std::string_view(it.key())) != known.end()) continue;
+        target.unknownKeys_[it.key()] = it.value();
+    }
+    return target;
+}
+
+// What each payload's fromJSON reads, kept beside them here: a key missing
+// from its list would be read and also carried back as it was stored.
+std::span<const std::string_view> Target::readKeys(Kind kind) {
+    static constexpr std::string_view app[] = {"kind", "bundleID", "bookmark"};
+    static constexpr std::string_view file[] = {"kind", "bookmark", "openWith"};
+    static constexpr std::string_view url[] = {
+        "kind",           "url",          "template",    "openMode",       "sessionID",  "browserBundleID",
+        "userAgent",      "customUserAgent", "pageAppearance", "blocksAds", "popoverSize", "windowSize",
+        "lastVisitedURL", "isPrivate",    "staysOnTop",  "reloadsOnOpen",  "keepsPlaying", "newWindowLinks",
+        "pageZoom"};
+    static constexpr std::string_view group[] = {"kind", "members"};
+    static constexpr std::string_view divider[] = {"kind"};
+    switch (kind) {
+    case Kind::app: return app;
+    case Kind::file:
+    case Kind::folder: return file;
+    case Kind::url: return url;
+    case Kind::group: return group;
+    case Kind::divider: return divider;
+    }
+    return divider;
+}
+
 Json Target::toJSON() const {
-    Json out = std::visit(
+    Json out = payloadJSON();
+    out["kind"] = std::string(rawValue(kind_));
+    UnknownKeys::addTo(out, unknownKeys_);
+    return out;
+}
+
+Json Target::payloadJSON() const {
+    return std::visit(
         [](const auto& payload) -> Json {
             if constexpr (std::is_same_v<std::decay_t<decltype(payload)>, std::monostate>) {
                 return Json::object();
@@ -87,12 +131,10 @@ Json Target::toJSON() const {
             }
         },
         payload_);
-    out["kind"] = std::string(rawValue(kind_));
-    return out;
 }
 
 bool operator==(const Target& a, const Target& b) {
-    return a.kind_ == b.kind_ && a.payload_ == b.payload_;
+    return a.kind_ == b.kind_ && a.payload_ == b.payload_ && a.unknownKeys_ == b.unknownKeys_;
 }
 
 } // namespace vellquin

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -53,13 +54,24 @@ public:
     static Target fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    // The stored object's keys that this build does not read (a newer
+    // version's), an object or null. toJSON adds them where it writes no
+    // key of the same name, so a rewrite keeps them.
+    const Json& unknownKeys() const { return unknownKeys_; }
+    void keepUnknownKeys(Json keys) { unknownKeys_ = std::move(keys); }
+    // The keys fromJSON reads for a kind, "kind" among them.
+    static std::span<const std::string_view> readKeys(Kind kind);
+
     friend bool operator==(const Target& a, const Target& b);
 
 private:
     using Payload = std::variant<std::monostate, AppTarget, FileTarget, URLTarget, GroupTarget>;
     Target(Kind kind, Payload payload) : kind_(kind), payload_(std::move(payload)) {}
+    static Target readKnown(const JSONReader& reader);
+    Json payloadJSON() const;
     Kind kind_;
     Payload payload_;
+    Json unknownKeys_;
 };
 
 // The name a new shortcut gets from the path shown for its item: the last

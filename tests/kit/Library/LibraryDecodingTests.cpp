@@ -67,7 +67,7 @@ TEST(LibraryDecoding, EventsAndTreeGiveTheSameLibraryOrFailure) {
         {"older schema, written as a float", R"({"schemaVersion": 0.0, "shortcuts": []})", true},
         {"one plainWebTarget page", topLevelOnly(shortcutText(firstDecodeID, plainWebTarget)), true},
         {"a group with a member and a divider",
-         topLevelOnly(shortcutText(firstDecodeID, group) + "," + shortcutText(secondDecodeID, R"({"kind": "divider", "x": [1], "members": []})")), true},
+         topLevelOnly(shortcutText(firstDecodeID, group) + "," + shortcutText(secondDecodeID, R"({"kind": "divider", "x": [1]})")), true},
         {"keys in any order, escaped",
          topLevelOnly(R"({"target": {"url": "https://a.example/", "kin\u0064": "url"}, "name": "B", "\u0069d": ")" +
                      firstDecodeID + R"("})"),
@@ -93,8 +93,9 @@ TEST(LibraryDecoding, EventsAndTreeGiveTheSameLibraryOrFailure) {
          true},
         {"unknown keys at every depth",
          R"({"extra": {"a": [1, {"b": null}]}, "shortcuts": [)" +
-             shortcutText(firstDecodeID, R"({"kind": "url", "url": "https://a.example/", "more": [[]], "members": []})",
-                      R"(, "later": {"x": 1.5})") +
+             shortcutText(firstDecodeID, R"({"kind": "url", "url": "https://a.example/", "more": [[]]})",
+                      R"(, "later": {"x": 1.5})") + "," +
+             shortcutText(secondDecodeID, R"({"kind": "group", "folded": true, "members": []})", R"(, "icon": 3)") +
              "]}",
          true},
         {"a repeated id, left for repair", topLevelOnly(shortcutText(firstDecodeID, plainWebTarget) + "," + shortcutText(firstDecodeID, plainWebTarget)), true},
@@ -129,6 +130,11 @@ TEST(LibraryDecoding, EventsAndTreeGiveTheSameLibraryOrFailure) {
          topLevelOnly(shortcutText(firstDecodeID, R"({"kind": "url", "url": "https://a.example/", "isPrivate": 1})")), false},
         {"a repeated key, the last one read",
          topLevelOnly(R"({"id": "x", "id": ")" + firstDecodeID + R"(", "name": "A", "target": {"kind": "divider"}})"), false},
+        {"another kind's members, kept as written",
+         topLevelOnly(shortcutText(firstDecodeID, R"({"kind": "divider", "members": [{"id": 1}]})")), false},
+        {"another kind's address, kept as written",
+         topLevelOnly(shortcutText(firstDecodeID, R"({"kind": "group", "members": [], "url": "https://a.example/"})")),
+         false},
         {"nested too deeply", R"({"x": )" + std::string(600, '[') + std::string(600, ']') + "}", false},
     };
     for (const DecodeCase& c : cases) {

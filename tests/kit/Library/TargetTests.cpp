@@ -95,21 +95,25 @@ TEST(Target, ReadsPayloadsFromTheSameObject) {
         const char* name;
         const char* document;
         Target expected;
+        // The keys the payload does not read, kept to be written back.
+        Json kept = nullptr;
     };
     const Row rows[] = {
         {"divider", R"({"kind": "divider"})", Target::divider()},
-        {"divider ignores other keys", R"({"kind": "divider", "members": 5})", Target::divider()},
+        {"divider keeps other keys unread", R"({"kind": "divider", "members": 5})", Target::divider(), {{"members", 5}}},
         {"empty group", R"({"kind": "group", "members": []})", Target::group(GroupTarget())},
         {"openWith null", R"({"kind": "file", "bookmark": {"data": "AQID", "displayPath": "/home/a/notes.txt"}, "openWith": null})",
          Target::file(FileTarget(notes))},
-        {"bundleID beside a file is ignored",
+        {"bundleID beside a file is kept unread",
          R"({"kind": "file", "bundleID": "x", "bookmark": {"data": "AQID", "displayPath": "/home/a/notes.txt"}})",
-         Target::file(FileTarget(notes))},
+         Target::file(FileTarget(notes)), {{"bundleID", "x"}}},
         {"app bookmark null", R"({"kind": "app", "bundleID": "a", "bookmark": null})", Target::app(AppTarget("a"))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(read<Target>(row.document), row.expected);
+        Target expected = row.expected;
+        expected.keepUnknownKeys(row.kept);
+        EXPECT_EQ(read<Target>(row.document), expected);
     }
 }
 
@@ -183,5 +187,84 @@ TEST(Target, InferKindOfAFileSystemItem) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Target::inferKind(row.extension, row.isDirectory, row.isPackage, row.bundleID), row.expected);
+    }
+}
+
+// A newer version's keys ride along through a rewrite; keys this build reads
+// are never carried back as they were stored.
+TEST(Target, KeysThisBuildDoesNotReadAreWrittenBack) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        Json keptKeys;
+        std::vector<const char*> absentKeys;
+    };
+    const Case cases[] = {
+        {"a page", R"({"kind": "url", "url": "https://a", "reader": {"on": true}, "isPrivate": false})",
+         {{"reader", {{"on", true}}}}, {"isPrivate"}},
+        // The writer leaves out a private page's last address; it stays out.
+        {"a private page", R"({"kind": "url", "url": "https://a", "isPrivate": true, "lastVisitedURL": "https://a/b",
+                               "badge": 2})",
+         {{"badge", 2}}, {"lastVisitedURL"}},
+        // A choice this build cannot read is dropped, not carried.
+        {"an unknown open mode", R"({"kind": "url", "url": "https://a", "openMode": "later"})", nullptr, {"openMode"}},
+        {"an app", R"({"kind": "app", "bundleID": "org.a", "args": ["-x"]})", {{"args", {"-x"}}}, {}},
+        {"a folder", R"({"kind": "folder", "bookmark": {"data": "AQID", "displayPath": "/a"}, "view": "grid"})",
+         {{"view", "grid"}}, {}},
+        {"a group", R"({"kind": "group", "members": [], "folded": true})", {{"folded", true}}, {}},
+        {"a divider", R"({"kind": "divider", "style": "dashed"})", {{"style", "dashed"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Target target = read<Target>(c.stored);
+        EXPECT_EQ(target.unknownKeys(), c.keptKeys);
+        const Json out = target.toJSON();
+        if (c.keptKeys.is_object()) {
+            for (auto it = c.keptKeys.begin(); it != c.keptKeys.end(); ++it) EXPECT_EQ(out[it.key()], it.value());
+        }
+        for (const char* key : c.absentKeys) EXPECT_FALSE(out.contains(key)) << key;
+        EXPECT_EQ(read<Target>(JSONWriter::line(out)).toJSON(), out);
+    }
+
+    // What this build writes wins over a kept key of the same name.
+    Target page = read<Target>(R"({"kind": "url", "url": "https://a", "staysOnTop": true, "x": 1})");
+    page.keepUnknownKeys(Json{{"x", 1}, {"url", "https://kept"}});
+    EXPECT_EQ(page.toJSON()["url"], "https://a");
+}
+
+// Every key a target writes is one its reader takes; one missing from the
+// read list would be carried back as it was stored.
+TEST(Target, EveryWrittenKeyIsARead) {
+    const Bookmark bookmark({1}, "/home/a/notes.txt");
+    URLTarget page = URLTarget::make({.url = address("https://a.example"),
+                                      .templateAddress = "https://a.example/{x}",
+                                      .openMode = OpenMode::popover,
+                                      .sessionID = ID<Session>::make(),
+                                      .browserBundleID = "b",
+                                      .userAgent = BrowserAgent::custom,
+                                      .customUserAgent = "A/1",
+                                      .pageAppearance = PageAppearance::forcedDark,
+                                      .blocksAds = true,
+                                      .popoverSize = ContentSize(390, 760),
+                                      .windowSize = ContentSize(800, 600),
+                                      .lastVisitedURL = address("https://a.example/b"),
+                                      .staysOnTop = true,
+                                      .reloadsOnOpen = true,
+                                      .keepsPlaying = true,
+                                      .newWindowLinks = NewWindowLinks::thisPage,
+                                      .pageZoom = 1.5});
+    URLTarget privatePage = page;
+    privatePage.isPrivate = true;
+    AppTarget app("org.a");
+    app.bookmark = bookmark;
+    FileTarget file(bookmark);
+    file.openWith = "org.b";
+    for (const Target& target : {Target::url(page), Target::url(privatePage), Target::app(app), Target::file(file),
+                                 Target::folder(file), Target::group(GroupTarget({member("A")})), Target::divider()}) {
+        const auto known = Target::readKeys(target.kind());
+        const Json out = target.toJSON();
+        for (auto it = out.begin(); it != out.end(); ++it) {
+            EXPECT_NE(std::find(known.begin(), known.end(), it.key()), known.end()) << it.key();
+        }
     }
 }

@@ -369,8 +369,26 @@ TEST_F(StoreFileCaseTest, KeysANewerVersionWroteSurviveEveryRewrite) {
   "sessions" : [ { "colour" : 1, "id" : ")" + mail.uuid.text() + R"(", "name" : "Mail", "icon" : "envelope" } ],
   "sync" : "on"
 })");
+    const ID<Shortcut> page = ID<Shortcut>::make();
+    const ID<Shortcut> group = ID<Shortcut>::make();
+    writeText(file("library.json"), R"({
+  "schemaVersion" : 1,
+  "sortedBy" : "name",
+  "shortcuts" : [
+    { "id" : ")" + page.uuid.text() + R"(", "name" : "Mail", "badge" : 3,
+      "target" : { "kind" : "url", "url" : "https://mail.example/", "readerMode" : true } },
+    { "id" : ")" + group.uuid.text() + R"(", "name" : "Work",
+      "target" : { "kind" : "group", "folded" : true, "members" : [
+        { "id" : ")" + ID<Shortcut>::make().uuid.text() + R"(", "name" : "Line", "target" : { "kind" : "divider", "style" : "dots" } }
+      ] } }
+  ]
+})");
     auto store = makeStore();
     EXPECT_EQ(store->bars().size(), 2u);
+    store->mutate([&](Library& library) {
+        library.shortcuts[0].name = "Post";
+        library.add(appShortcut("added"));
+    });
     store->renameBar(first, "Renamed");
     store->addBar("New");
     store->renameSession(mail, "Post");
@@ -389,6 +407,15 @@ TEST_F(StoreFileCaseTest, KeysANewerVersionWroteSurviveEveryRewrite) {
     EXPECT_EQ(sessions["sessions"][0]["name"], "Post");
     EXPECT_EQ(sessions["sessions"][0]["icon"], "envelope");
     EXPECT_FALSE(sessions["sessions"][1].contains("icon"));
+    const Json library = parsed(file("library.json"));
+    EXPECT_EQ(library["sortedBy"], "name");
+    ASSERT_EQ(library["shortcuts"].size(), 3u);
+    EXPECT_EQ(library["shortcuts"][0]["name"], "Post");
+    EXPECT_EQ(library["shortcuts"][0]["badge"], 3);
+    EXPECT_EQ(library["shortcuts"][0]["target"]["readerMode"], true);
+    EXPECT_EQ(library["shortcuts"][1]["target"]["folded"], true);
+    EXPECT_EQ(library["shortcuts"][1]["target"]["members"][0]["target"]["style"], "dots");
+    EXPECT_FALSE(library["shortcuts"][2].contains("badge"));
 
     // A bar removed takes its keys with it; the others keep theirs.
     store->removeBar(second);
