@@ -161,6 +161,10 @@ void AppDependencies::wire() {
         if (flow && module) flow->pick(choice, module->window().window(), std::move(done));
     };
     welcome_->showManager = showManager;
+    welcome_->managerWindow = [manager]() -> Gtk::Window* {
+        auto module = manager.lock();
+        return module ? module->openWindow() : nullptr;
+    };
     welcome_->teachNumberKeys = [keys](bool teaching) {
         if (auto module = keys.lock()) module->teachNumberKeys(teaching);
     };

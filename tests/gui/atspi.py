@@ -399,14 +399,10 @@ def click_in_menu(item, what=None):
     click_at(*at)
 
 
-def click(node, button=1, near_start=False):
-    """Moves the pointer to the middle of node (or, with near_start, just
-    inside its leading edge: where another window covers the rest) and
-    clicks, as a person does."""
+def click(node, button=1):
+    """Moves the pointer to the middle of node and clicks, as a person does."""
     scroll_into_view(node)
     x, y = screen_center(node)
-    if near_start:
-        x -= node.queryComponent().getExtents(pyatspi.WINDOW_COORDS).width // 2 - 12
     click_at(x, y, button)
 
 

@@ -20,8 +20,7 @@ class Pointer:
         A.click(A.find(window, "button", name))
 
     def field(self, window, name):
-        # The introduction stays above the Manager and covers the fields' ends.
-        A.click(A.find(window, "text", name), near_start=True)
+        A.click(A.find(window, "text", name))
 
     def next(self, intro):
         A.click(A.find(intro, "button", lambda name: name in ("Continue", "Done")))
@@ -48,6 +47,23 @@ class Keyboard:
         A.keys("Escape")
 
 
+def screen_box(node):
+    x, y, _, _ = A.x_geometry(A.x_window_for(node))
+    e = node.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS)
+    return x + e.x, y + e.y, e.width, e.height
+
+
+def overlaps(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def wait_clear_of(intro, fields):
+    """The introduction stays above the Manager; it stands where it covers
+    none of the fields it sent the person to."""
+    wait_until(lambda: not any(overlaps(screen_box(intro), screen_box(field)) for field in fields),
+               "the introduction clear of %s" % ", ".join(repr(field.name) for field in fields))
+
+
 def walk_the_introduction_to_its_end(context, way):
     app = context.app()  # a fresh home: the first launch
     plan = os.path.join(app.home, "Plan.txt")
@@ -63,7 +79,7 @@ def walk_the_introduction_to_its_end(context, way):
     # its Address field.
     way.press(intro, "A website")
     manager = A.window(root, "Work")
-    A.find(manager, "text", "Address")
+    wait_clear_of(intro, [A.find(manager, "text", "Address"), A.find(manager, "text", "Name")])
     way.field(manager, "Address")
     A.type_text("https://example.net/")
     way.field(manager, "Name")

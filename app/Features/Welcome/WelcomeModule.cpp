@@ -13,7 +13,10 @@ namespace vellquin {
 WelcomeModule::WelcomeModule(Executor& executor, AppSettings& settings, LibraryStore& store, WorkspaceApps& apps)
     : executor_(executor), settings_(settings), store_(store), apps_(apps), window_(executor) {}
 
-WelcomeModule::~WelcomeModule() { nextLook_.cancel(); }
+WelcomeModule::~WelcomeModule() {
+    nextLook_.cancel();
+    for (sigc::connection& connection : following_) connection.disconnect();
+}
 
 std::shared_ptr<WelcomeModule> WelcomeModule::make(Executor& executor, AppSettings& settings, LibraryStore& store,
                                                    WorkspaceApps& apps) {
@@ -22,6 +25,10 @@ std::shared_ptr<WelcomeModule> WelcomeModule::make(Executor& executor, AppSettin
     module->window_.onKey = [weak](guint keyval) {
         auto self = weak.lock();
         return self && self->pressed(keyval);
+    };
+    module->window_.keepClearOf = [weak]() -> std::optional<X11Placement::Rect> {
+        auto self = weak.lock();
+        return self ? self->managerFrame() : std::nullopt;
     };
     return module;
 }
@@ -72,11 +79,46 @@ void WelcomeModule::manage() {
     }
 }
 
+std::optional<X11Placement::Rect> WelcomeModule::managerFrame() {
+    Gtk::Window* manager = managerWindow ? managerWindow() : nullptr;
+    if (!manager) return std::nullopt;
+    const std::optional<X11Placement::Point> origin = X11Placement::origin(*manager);
+    const std::optional<X11Placement::Rect> size = X11Placement::serverGeometry(*manager);
+    if (!origin || !size) return std::nullopt;
+    return X11Placement::Rect{origin->x, origin->y, size->width, size->height};
+}
+
+void WelcomeModule::followManager() {
+    Gtk::Window* manager = managerWindow ? managerWindow() : nullptr;
+    // A window gone takes its connections with it: one made later at the
+    // same address is followed afresh.
+    const bool following = !following_.empty() && following_.front().connected();
+    if (!manager || (manager == followed_ && following)) {
+        if (window_.isShown()) window_.place();
+        return;
+    }
+    for (sigc::connection& connection : following_) connection.disconnect();
+    following_.clear();
+    followed_ = manager;
+    std::weak_ptr<WelcomeModule> weak = weak_from_this();
+    auto placeAgain = [weak] {
+        if (auto self = weak.lock(); self && self->window_.isShown()) self->window_.place();
+    };
+    following_.push_back(manager->property_is_active().signal_changed().connect(placeAgain));
+    following_.push_back(manager->property_visible().signal_changed().connect(placeAgain));
+    following_.push_back(manager->property_default_width().signal_changed().connect(placeAgain));
+    following_.push_back(manager->property_default_height().signal_changed().connect(placeAgain));
+    if (window_.isShown()) window_.place();
+}
+
 Gtk::Widget* WelcomeModule::makeView() {
     view_ = Gtk::make_managed<WelcomeView>(welcome_, settings_, store_, executor_);
     std::weak_ptr<WelcomeModule> weak = weak_from_this();
     view_->onEdit = [weak](ID<Shortcut> id, const EditorOpening& opening) {
-        if (auto self = weak.lock(); self && self->editShortcut) self->editShortcut(id, opening);
+        auto self = weak.lock();
+        if (!self || !self->editShortcut) return;
+        self->editShortcut(id, opening);
+        self->followManager();
     };
     view_->pickItems = [weak](WelcomeView::Pick choice, WelcomeView::PickDone done) {
         if (auto self = weak.lock(); self && self->pickItems) self->pickItems(choice, std::move(done));

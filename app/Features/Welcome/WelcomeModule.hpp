@@ -17,7 +17,7 @@
 // open panel that adds apps, files and folders), showManager,
 // teachNumberKeys (true while the introduction shows: the held-modifier
 // watch runs whenever numbering is on; false hands the keys back to the
-// bars). In: heldTier(tier) from the held-modifier watch. Main thread only.
+// bars), managerWindow. In: heldTier(tier) from the held-modifier watch. Main thread only.
 
 #include "Core/EditorOpening.hpp"
 #include "Features/Opening/WorkspaceApps.hpp"
@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vellquin {
 
@@ -61,6 +62,10 @@ public:
     std::function<void(WelcomeView::Pick, WelcomeView::PickDone)> pickItems;
     std::function<void(std::string_view selection)> showManager;
     std::function<void(bool teaching)> teachNumberKeys;
+    // The Manager's window while it shows, else nullptr: the panel keeps
+    // clear of it, so the forms the introduction sends a person to fill in
+    // stay in sight.
+    std::function<Gtk::Window*()> managerWindow;
 
     // The first start's look for the icon; shows the introduction once per
     // "welcomeShown".
@@ -87,6 +92,12 @@ private:
     WelcomeModule(Executor& executor, AppSettings& settings, LibraryStore& store, WorkspaceApps& apps);
     Gtk::Widget* makeView();
     bool pressed(guint keyval);
+    // The Manager's window on the screen, when it shows on X11.
+    std::optional<X11Placement::Rect> managerFrame();
+    // Places the panel again whenever the Manager's window shows, hides,
+    // changes size or takes the focus (by then its window manager has put
+    // it where it stands).
+    void followManager();
 
     Executor& executor_;
     AppSettings& settings_;
@@ -97,6 +108,8 @@ private:
     WelcomeView* view_ = nullptr;
     Scheduled nextLook_;
     bool looking_ = false;
+    Gtk::Window* followed_ = nullptr;
+    std::vector<sigc::connection> following_;
 };
 
 } // namespace vellquin

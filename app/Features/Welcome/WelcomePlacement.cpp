@@ -1,6 +1,7 @@
 #include "Features/Welcome/WelcomePlacement.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vellquin {
 
@@ -19,6 +20,37 @@ X11Placement::Point WelcomePlacement::origin(std::optional<X11Placement::Point> 
         y = std::max(icon->y - gap - height, area.y + margin);
     }
     return {x, y};
+}
+
+X11Placement::Point WelcomePlacement::clearOf(X11Placement::Point origin, int width, int height,
+                                              X11Placement::Rect window, X11Placement::Rect area) {
+    const int windowRight = window.x + window.width;
+    const int windowBottom = window.y + window.height;
+    const bool covers = origin.x < windowRight && window.x < origin.x + width && origin.y < windowBottom &&
+                        window.y < origin.y + height;
+    if (!covers) return origin;
+    const int left = area.x + margin;
+    const int top = area.y + margin;
+    const int right = area.x + area.width - margin;
+    const int bottom = area.y + area.height - margin;
+    const X11Placement::Point beside[] = {
+        {window.x - gap - width, origin.y},
+        {windowRight + gap, origin.y},
+        {origin.x, windowBottom + gap},
+        {origin.x, window.y - gap - height},
+    };
+    std::optional<X11Placement::Point> best;
+    int bestMove = 0;
+    for (const X11Placement::Point& at : beside) {
+        if (at.x < left || at.x + width > right || at.y < top || at.y + height > bottom) continue;
+        const int move = std::abs(at.x - origin.x) + std::abs(at.y - origin.y);
+        if (!best || move < bestMove) {
+            best = at;
+            bestMove = move;
+        }
+    }
+    if (best) return *best;
+    return {std::max(window.x, left), origin.y};
 }
 
 std::optional<X11Placement::Point> WelcomePlacement::trayPoint(const std::vector<X11Panels::Panel>& panels) {

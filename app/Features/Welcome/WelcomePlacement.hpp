@@ -28,6 +28,15 @@ struct WelcomePlacement {
     static X11Placement::Point origin(std::optional<X11Placement::Point> icon, int width, int height,
                                       X11Placement::Rect workArea);
 
+    // The origin moved off a window it would cover (the Manager, where the
+    // introduction sends the person to fill in a form): beside it, left or
+    // right, else below or above it, whichever is the shortest move that
+    // stays 8 inside the work area; where none does, over the window's
+    // left end, away from the editor at its right. Unmoved when it covers
+    // nothing.
+    static X11Placement::Point clearOf(X11Placement::Point origin, int width, int height,
+                                       X11Placement::Rect window, X11Placement::Rect workArea);
+
     // The point to stand by when no icon point is known: of the panels, a
     // top one first (where a desktop with two keeps its tray), then a bottom,
     // a right and a left one; on a horizontal panel its right end, on a

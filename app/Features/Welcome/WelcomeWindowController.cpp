@@ -94,8 +94,10 @@ void WelcomeWindowController::place() {
     if (!surface || !area || surface->get_width() <= 0) return;
     // No host has told where the icon is yet: by the panel's tray end.
     std::optional<X11Placement::Point> point = icon_ ? icon_ : WelcomePlacement::trayPoint(X11Panels::current());
-    const X11Placement::Point origin =
-        WelcomePlacement::origin(point, surface->get_width(), surface->get_height(), *area);
+    X11Placement::Point origin = WelcomePlacement::origin(point, surface->get_width(), surface->get_height(), *area);
+    if (std::optional<X11Placement::Rect> window = keepClearOf ? keepClearOf() : std::nullopt) {
+        origin = WelcomePlacement::clearOf(origin, surface->get_width(), surface->get_height(), *window, *area);
+    }
     if (X11Placement::moveAbove(*panel_, origin)) placedAt_ = origin;
 }
 

@@ -10,7 +10,8 @@
 // show(), once more on the next turn of the main loop, and again at each
 // change of its size while shown; with no point, by the tray end of the
 // panel X11 tells of (WelcomePlacement::trayPoint), else the top right of
-// the work area. On Wayland the compositor places it. Main thread only.
+// the work area; then moved off the window it keeps clear of (keepClearOf).
+// On Wayland the compositor places it. Main thread only.
 
 #include "Platform/X11Placement.hpp"
 #include "Support/Executor.hpp"
@@ -36,6 +37,9 @@ public:
     // Keys pressed while the panel has the keyboard, before its widgets
     // see them; true when taken.
     std::function<bool(guint keyval)> onKey;
+    // A window of the app's the panel keeps clear of while both show
+    // (WelcomePlacement::clearOf), or none.
+    std::function<std::optional<X11Placement::Rect>()> keepClearOf;
 
     // Shows the panel at the icon's point (none: not known).
     void show(std::optional<X11Placement::Point> icon, const Content& content);

@@ -72,3 +72,31 @@ TEST(WelcomePlacementTest, WithNoIconPointItStandsByThePanelsTrayEnd) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WelcomePlacementTest, KeepsClearOfTheManager) {
+    const X11Placement::Rect area{0, 27, 1920, 1053};
+    struct Row {
+        const char* name;
+        Point origin;
+        X11Placement::Rect manager;
+        Point placed;
+    };
+    // The panel is 340 × 300 in every row.
+    const Row rows[] = {
+        {"not covering it: unmoved", {1572, 35}, {200, 200, 900, 700}, {1572, 35}},
+        {"over its right end: right of it", {1000, 35}, {200, 30, 900, 700}, {1106, 35}},
+        {"over its left end: left of it", {300, 35}, {400, 30, 900, 700}, {54, 35}},
+        {"as wide as the screen: below it", {1572, 35}, {0, 27, 1920, 600}, {1572, 633}},
+        {"as tall as the screen, room on neither side: over its left end", {1572, 35}, {100, 27, 1800, 1053},
+         {100, 35}},
+        {"filling the work area: its left end, inside the margin", {1572, 35}, {0, 27, 1920, 1053}, {8, 35}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(WelcomePlacement::clearOf(row.origin, 340, 300, row.manager, area), row.placed);
+    }
+}
+
+} // namespace
