@@ -349,8 +349,10 @@ void ManagerSidebar::addNewButton(const std::string& title, void (ManagerSidebar
     // The arrows stop at the row, and Enter on it does what the click does.
     button->set_focusable(false);
     row.set_activatable(true);
-    AccessibleNames::name(row, title);
-    AccessibleNames::name(*button, title);
+    // Read as the plus sign shows it: a bar or an account may itself be
+    // named "New Bar" or "New Session" (the names new ones get).
+    AccessibleNames::name(row, "Add " + title);
+    AccessibleNames::name(*button, "Add " + title);
     // After the click has been handled: the rows, this button's too, are
     // made again.
     row.activate = [this, action] { executor_.post(life_, [this, action] { (this->*action)(); }); };

@@ -102,9 +102,10 @@ TEST_F(ManagerKeyboardTest, ArrowsInTheSidebarShowABarAsAClickDoes) {
     ASSERT_TRUE(keys("Up Up"));
     EXPECT_TRUE(iterateUntil([&] { return module->route().selection() == ManagerSelection::settings(); }));
 
-    // "New Bar" is a row the arrows reach; Enter on it makes a bar.
+    // "New Bar" is a row the arrows reach, read as what it does (a bar may
+    // be named "New Bar"); Enter on it makes a bar.
     ASSERT_TRUE(keys("Down Down Down"));
-    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "New Bar"));
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Add New Bar"));
     ASSERT_TRUE(keys("Return"));
     EXPECT_TRUE(iterateUntil([&] {
         executor.runPending();
