@@ -3,7 +3,7 @@
 // page of 60 pictures loaded with and without the rules.
 // Needs a display: bench/run starts it under xvfb-run.
 #include "Blocking/FilterListConverter.hpp"
-#include "Features/Browser/ContentBlockerRules.hpp"
+#include "Blocking/ContentBlockerRules.hpp"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>

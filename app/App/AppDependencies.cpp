@@ -2,6 +2,7 @@
 
 #include "App/BrowserLoader.hpp"
 #include "App/TestEditHook.hpp"
+#include "Blocking/ContentBlockerRules.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/Workspace.hpp"
 #include "Links/StarterBar.hpp"
@@ -289,6 +290,21 @@ void AppDependencies::startBrowser() {
     browser_->removeOrphanSessionData(*libraryStore_);
 }
 
+void AppDependencies::compileBlockingRulesIfNeeded() {
+    if (browser_ || !ContentBlockerRules::needsCompiling(ContentBlockerRules::storeFolder(),
+                                                         ContentBlockerRules::dataFolder(), ContentBlockerRules::bundleID)) {
+        return;
+    }
+    // A compile takes seconds; started now, on the engine's own thread, it
+    // is done before most first pages, which otherwise wait for it. Where a
+    // list is in place the idle app loads nothing of the web engine.
+    Log::app().notice("the blocking rules have no compiled list yet: compiling them now");
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    executor_.post([weak] {
+        if (auto root = weak.lock()) root->browser();
+    });
+}
+
 void AppDependencies::wirePanel() {
     std::weak_ptr<AppDependencies> weak = weak_from_this();
     std::weak_ptr<MenuBarModule> menuBar = menuBar_;
@@ -398,6 +414,7 @@ void AppDependencies::start() {
     if (!notices.empty()) manager_->showFolderNotice(notices);
     Log::app().notice("Vellquin started");
     TestEditHook::apply(*libraryStore_);
+    compileBlockingRulesIfNeeded();
 }
 
 void AppDependencies::willTerminate() {

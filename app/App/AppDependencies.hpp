@@ -12,7 +12,8 @@
 // assistant link (and the add-shortcut flow over its app scan), the menu bar, the keys, the introduction,
 // the Manager and Settings; then wire(). The browser is a module loaded on
 // its first need (a page shown in the panel or a window, an account's
-// website data), and set up and started then; until then nothing of WebKit
+// website data, or, at start, blocking rules with no compiled list yet, so
+// they compile before a page asks), and set up and started then; until then nothing of WebKit
 // is mapped, and what only a shown page could answer (a window, a playing
 // page, the panel's pending edits) is answered without it. start() starts them (the menus, the keys, the
 // content blocker's preparation, the window appearance, the browsing-defaults
@@ -113,6 +114,9 @@ private:
     // started when the app is.
     void setUpBrowser();
     void startBrowser();
+    // Loads the browser at start when the blocking rules have no compiled
+    // list yet, so it compiles them in the background (startBrowser()).
+    void compileBlockingRulesIfNeeded();
     BrowserPort::PanelHooks panelHooks();
 
     Executor& executor_;

@@ -43,6 +43,14 @@ def solid_png(colour, side=32):
 PICTURE = "/picture.png"
 PICTURE_COLOUR = (255, 0, 255)
 
+# A magenta page with a picture of its own and one at an address the
+# build's blocking rules block ("/app.php/ads/"), both small.
+AD = "/app.php/ads/banner.png"
+OWN_PICTURE = "/own.png"
+PAGES["/with-an-ad"] = """<!doctype html><html><head><title>Magenta</title></head>
+<body style="margin:0;background:#ff00ff;height:100vh">
+<img src="%s" width="4" height="4"><img src="%s" width="4" height="4"></body></html>""" % (OWN_PICTURE, AD)
+
 
 def _page(path):
     if path.startswith("/walk/") and path[6:].isdigit():
@@ -58,7 +66,8 @@ def _page(path):
 
 class _Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        if self.path.split("?")[0] == PICTURE:
+        self.server.requests.append(self.path)
+        if self.path.split("?")[0] in (PICTURE, AD, OWN_PICTURE):
             data = solid_png(PICTURE_COLOUR)
             self.send_response(200)
             self.send_header("Content-Type", "image/png")
@@ -84,8 +93,14 @@ class _Handler(http.server.BaseHTTPRequestHandler):
 class LoopbackServer:
     def __init__(self):
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Handler)
+        # Every path asked for, in order (appending to a list is atomic).
+        self.server.requests = []
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    @property
+    def requests(self):
+        return list(self.server.requests)
 
     def close(self):
         self.server.shutdown()

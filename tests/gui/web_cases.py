@@ -5,11 +5,12 @@ person expects."""
 import os
 import signal
 import subprocess
+import tempfile
 
 import atspi as A
 import steps
 from harness import run
-from loopback import LINK_SPOTS, LoopbackServer
+from loopback import AD, LINK_SPOTS, OWN_PICTURE, LoopbackServer
 from session import Failure, Screen, wait_until
 
 MAGENTA = (255, 0, 255)
@@ -316,10 +317,64 @@ def a_page_whose_process_is_killed_shows_its_notice_at_once(context):
     wait_until(lambda: painted(context.session, box, GREEN), "the page again after Reload", 30)
 
 
+def a_fresh_homes_first_page_waits_for_its_blocking_rules(context):
+    """A fresh home has no compiled blocking rules: the program compiles
+    them as it starts, and a page opened at once waits for them, so its ad
+    never reaches the server. A second start with the same home finds them
+    compiled: it loads nothing of the browser until a page is asked for,
+    and compiles nothing."""
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    shortcut = {"id": "00000000-0000-4000-8000-000000000010", "name": "Magenta", "isInMenuBar": True,
+                "target": {"kind": "url", "url": server.url + "with-an-ad", "openMode": "popover"}}
+    home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
+    # A store of its own, not the one the other cases share.
+    store = os.path.join(home, "cache", "Vellquin", "ContentFilters")
+    os.makedirs(store)
+
+    def opened_at_once(run):
+        # The runs share the home's log: this run's lines are those after its start.
+        log_path = os.path.join(home, "app.log")
+        since = 0
+        if os.path.exists(log_path):
+            with open(log_path, errors="replace") as f:
+                since = len(f.read())
+        app = context.app(home=home, settings=steps.SEEN, files=steps.one_bar(shortcuts=[shortcut]))
+        wait_until(lambda: "Magenta" in steps.tray_titles(), "the shortcut's item in the tray")
+        A.click_at(*steps.shortcut_icon_in_tray(context.session))
+        context.panel_window = A.x_window_for(A.window(A.app_root(app.process.pid), None))
+        # A compile under load takes half a minute.
+        wait_until(lambda: OWN_PICTURE in server.requests, "the page's own picture (%s start)" % run, 120)
+        page_shown(context, MAGENTA, "the page on screen (%s start)" % run)
+        assert AD not in server.requests, "the %s start's page asked for its ad: %s" % (run, server.requests)
+        return app, since
+
+    app, since = opened_at_once("first")
+    log = app.log()[since:]
+    assert "compiling them now" in log, log[-3000:]
+    assert "compiled blocking rules in " in log, log[-3000:]
+    lists = {name: os.stat(os.path.join(store, name)).st_mtime_ns for name in os.listdir(store)
+             if name.startswith("ContentRuleList-")}
+    assert len(lists) == 1, os.listdir(store)
+    app.quit()
+    context.apps.remove(app)
+
+    del server.server.requests[:]
+    app, since = opened_at_once("second")
+    log = app.log()[since:]
+    for line in ("compiling them now", "compiled blocking rules in "):
+        assert line not in log, "the second start logged %r:\n%s" % (line, log[-3000:])
+    # The browser loaded for the page, after the start.
+    assert log.index("Vellquin started") < log.index("loaded the browser"), log[-3000:]
+    assert {name: os.stat(os.path.join(store, name)).st_mtime_ns for name in os.listdir(store)
+            if name.startswith("ContentRuleList-")} == lists
+
+
 if __name__ == "__main__":
     run([a_web_shortcut_clicked_in_the_tray_paints_its_page, escape_in_the_more_menu_closes_the_menu_only,
          a_tabs_close_button_closes_its_tab, ctrl_w_closes_the_shown_tab_then_the_panel,
          the_panel_writes_a_size_only_when_the_person_resizes_it, a_links_new_window_opens_at_the_popup_size,
          the_back_menu_shown_again_longer_is_whole, the_keyboard_alone_reaches_the_toolbar_and_walks_the_tabs,
-         a_page_whose_process_is_killed_shows_its_notice_at_once, a_hundred_clicks_on_links_each_open_their_page],
+         a_page_whose_process_is_killed_shows_its_notice_at_once, a_hundred_clicks_on_links_each_open_their_page,
+         a_fresh_homes_first_page_waits_for_its_blocking_rules],
         panel=True)

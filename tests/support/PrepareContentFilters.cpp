@@ -4,7 +4,7 @@
 // only loads them.
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/ContentBlocker.hpp"
-#include "Features/Browser/ContentBlockerRules.hpp"
+#include "Blocking/ContentBlockerRules.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 
 #include <cstdio>

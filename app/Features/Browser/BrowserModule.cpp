@@ -1,7 +1,7 @@
 #include "Features/Browser/BrowserModule.hpp"
 
+#include "Blocking/ContentBlockerRules.hpp"
 #include "Core/AppSettings.hpp"
-#include "Features/Browser/ContentBlockerRules.hpp"
 #include "Features/Browser/WebViewFactory.hpp"
 #include "Library/ResolvedBrowsing.hpp"
 #include "Platform/GObjectPtr.hpp"
@@ -19,7 +19,7 @@ constexpr double orphanRemovalDelay = 3;
 } // namespace
 
 BrowserModule::BlockerFolders BrowserModule::BlockerFolders::standard() {
-    return {ContentBlocker::defaultStoreFolder(), ContentBlockerRules::dataFolder()};
+    return {ContentBlockerRules::storeFolder(), ContentBlockerRules::dataFolder()};
 }
 
 BrowserModule::BrowserModule(Executor& executor, const SupportDirectory& supportDirectory,

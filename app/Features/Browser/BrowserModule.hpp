@@ -15,6 +15,7 @@
 // BrowserPort, which the program reaches through the browser module's entry
 // (BrowserPortEntry.cpp). Main thread only.
 
+#include "Blocking/ContentBlockerRules.hpp"
 #include "Features/Browser/BrowserPage.hpp"
 #include "Features/Browser/BrowserPopoverController.hpp"
 #include "Features/Browser/BrowserPort.hpp"
@@ -40,13 +41,13 @@ class LibraryStore;
 class BrowserModule : public BrowserPort, public std::enable_shared_from_this<BrowserModule> {
 public:
     // The application id, which names the blocker's compiled filters.
-    static constexpr const char* blockerBundleID = "com.tessaloven.Vellquin";
+    static constexpr const char* blockerBundleID = ContentBlockerRules::bundleID;
 
     // Where the blocker keeps its compiled filters and finds its rule file.
     struct BlockerFolders {
         std::filesystem::path store;
         std::filesystem::path data;
-        // ContentBlocker::defaultStoreFolder(), ContentBlockerRules::dataFolder().
+        // ContentBlockerRules::storeFolder(), ContentBlockerRules::dataFolder().
         static BlockerFolders standard();
     };
 

@@ -1,6 +1,6 @@
 #include "Features/Browser/ContentBlocker.hpp"
 
-#include "Features/Browser/ContentBlockerRules.hpp"
+#include "Blocking/ContentBlockerRules.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/AtomicFile.hpp"
 #include "Support/FileContents.hpp"
@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -34,6 +33,9 @@ struct ContentBlocker::Prepared {
     bool isUTF8 = false;
     // The error of an earlier compilation of these rules in this engine.
     std::optional<std::string> remembered;
+    // The file as it was read, when it did not change meanwhile: kept with
+    // the digest once the store holds a list for it.
+    std::optional<CompiledRulesCache::FileStamp> stamp;
 };
 
 namespace {
@@ -114,30 +116,6 @@ ContentBlocker::~ContentBlocker() {
         g_object_weak_unref(G_OBJECT(view), viewGone, this);
     }
     if (filter_) webkit_user_content_filter_unref(filter_);
-}
-
-std::filesystem::path ContentBlocker::defaultStoreFolder() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    std::filesystem::path base;
-    if (cache && *cache == '/') {
-        base = cache;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home && *home ? home : g_get_home_dir()) / ".cache";
-    }
-    return base / "Vellquin" / "ContentFilters";
-}
-
-std::string ContentBlocker::prefix(const std::optional<std::string>& bundleID) {
-    std::string text = bundleID.value_or("Vellquin");
-    text += ".adblock.";
-    return text;
-}
-
-std::string ContentBlocker::identifier(std::string_view digest, const std::optional<std::string>& bundleID) {
-    std::string text = prefix(bundleID);
-    text += digest.substr(0, 16);
-    return text;
 }
 
 std::variant<std::string, ContentBlocker::Failure> ContentBlocker::digest(const std::filesystem::path& file) {
@@ -221,10 +199,8 @@ void ContentBlocker::read() {
                 prepared->failure = std::move(stuck);
                 return prepared;
             }
-            // Kept in the tidied folder, and only when the file did not change while it was read.
-            if (stamp && CompiledRulesCache::FileStamp::of(file) == stamp) {
-                cache.rememberDigest(*stamp, prepared->digest);
-            }
+            // Kept once the store has a list for it, and only when the file did not change while it was read.
+            if (stamp && CompiledRulesCache::FileStamp::of(file) == stamp) prepared->stamp = stamp;
             prepared->remembered = cache.failure({prepared->digest, webEngineVersion()});
             return prepared;
         },
@@ -257,6 +233,7 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
     auto prepared = std::move(prepared_);
     if (filter) {
         if (prepared && prepared->remembered) cache_.forgetFailure();
+        if (prepared && prepared->stamp) cache_.rememberDigest(*prepared->stamp, prepared->digest);
         listOnTrial_ = !recompiledOnce_;
         adopt(filter);
         return;
@@ -286,14 +263,14 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
     }
     // The bytes go to the engine without a copy; the string goes with them.
     auto* rules = new std::string(std::move(prepared->rules));
+    compiledStamp_ = prepared->stamp;
+    compiledDigest_ = prepared->digest;
     prepared.reset();
     g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
         rules->data(), rules->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, rules);
-    // A compile takes seconds (the first start after an install): a waiting
-    // page loads now and again once the list is in place, rather than
-    // showing nothing meanwhile.
-    coming_ = false;
-    for (auto* view : waiting_) releaseLoad(view);
+    // A compile takes seconds (the first start after an install, which
+    // starts it at once): waiting pages keep holding their loads, so none
+    // loads without the rules while they are on.
     compileStart_ = executor_.now();
     webkit_user_content_filter_store_save(
         store_.get(), identifier_.c_str(), bytes, cancellable_.get(),
@@ -325,6 +302,8 @@ void ContentBlocker::compiled(WebKitUserContentFilter* filter, GError* error) {
         return;
     }
     cache_.forgetFailure();
+    // Only now: a compile cut short by a quit leaves no digest that claims a list.
+    if (compiledStamp_) cache_.rememberDigest(*compiledStamp_, compiledDigest_);
     listOnTrial_ = false;
     const double seconds = std::chrono::duration<double>(executor_.now() - compileStart_).count();
     char line[64];

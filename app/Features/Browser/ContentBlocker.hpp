@@ -25,10 +25,12 @@
 // run on a thread of their own and hand their result back through the
 // executor; a digest kept for the unchanged file is read here (a few
 // hundred bytes), so the store looks at once and the temporaries' walk
-// comes after. Web views are held weakly: one that is destroyed drops out by
+// comes after. The digest is kept only once the store holds a list for it,
+// so a kept digest with its list in place means nothing to compile. Web views are held weakly: one that is destroyed drops out by
 // itself.
 
 #include "Blocking/CompiledRulesCache.hpp"
+#include "Blocking/ContentBlockerRules.hpp"
 #include "Features/Browser/ContentBlocking.hpp"
 #include "Platform/GObjectPtr.hpp"
 #include "Support/Executor.hpp"
@@ -69,8 +71,9 @@ public:
     // `enabled` and a filter is in hand, else none) in the view's own
     // user-content manager; whether anything changed. A view that asks
     // before the filter is in hand waits for it, and while prepare() looks the
-    // filter up, so does its load (holdLoad()); a compile takes seconds, so
-    // it starts by making the held loads, which are reloaded under the filter.
+    // filter up or compiles it, so does its load (holdLoad()): no page loads
+    // without the filter it wants. The program starts a needed compile at
+    // start-up (ContentBlockerRules::needsCompiling), so a page rarely waits.
     bool apply(WebKitWebView* view, bool enabled) override;
     bool holdLoad(WebKitWebView* view, const std::string& uri) override;
 
@@ -83,11 +86,15 @@ public:
     Observable<bool>& blocksAdsByDefault() { return blocksAdsByDefault_; }
 
     // $XDG_CACHE_HOME/Vellquin/ContentFilters (~/.cache without it).
-    static std::filesystem::path defaultStoreFolder();
+    static std::filesystem::path defaultStoreFolder() { return ContentBlockerRules::storeFolder(); }
     // The bundle id (or "Vellquin") + ".adblock.".
-    static std::string prefix(const std::optional<std::string>& bundleID);
+    static std::string prefix(const std::optional<std::string>& bundleID) {
+        return ContentBlockerRules::prefix(bundleID);
+    }
     // The prefix + the digest's first 16 characters.
-    static std::string identifier(std::string_view digest, const std::optional<std::string>& bundleID);
+    static std::string identifier(std::string_view digest, const std::optional<std::string>& bundleID) {
+        return ContentBlockerRules::identifier(digest, bundleID);
+    }
     // The file's SHA-256 as 64 lower-case hex digits; a failure's
     // description when it cannot be read (not a regular file, too large).
     struct Failure {
@@ -162,6 +169,9 @@ private:
     // Held from the read until the store has a list or compiled one.
     std::shared_ptr<Prepared> prepared_;
     Clock::time_point compileStart_;
+    // What is kept with the digest once the compile in progress succeeds.
+    std::optional<CompiledRulesCache::FileStamp> compiledStamp_;
+    std::string compiledDigest_;
 };
 
 } // namespace vellquin

@@ -3,7 +3,7 @@
 // waiting views and the loads they hold, the rule file's kept digest, and
 // blocking itself.
 #include "Features/Browser/ContentBlocker.hpp"
-#include "Features/Browser/ContentBlockerRules.hpp"
+#include "Blocking/ContentBlockerRules.hpp"
 
 #include "Blocking/FilterListConverter.hpp"
 #include "BrowserTesting.hpp"
@@ -338,24 +338,23 @@ TEST_F(ContentBlockerTest, ServesWaitingViewsAndReloadsThoseWithAnAddress) {
     EXPECT_FALSE(blocking->apply(view(), false));
 }
 
-// A page that asks before the rules are in hand waits for a stored list:
-// its load is made once, with it; without it once the rules have failed or
-// the page no longer wants them. Rules that must be compiled first take
-// seconds: the page loads at once and again under them.
-TEST_F(ContentBlockerTest, HoldsAWaitingViewsLoadWhileItsRulesAreLookedUp) {
+// A page that asks before the rules are in hand waits for them, stored or
+// compiled now: its load is made once, with them; without them once the
+// rules have failed or the page no longer wants them. No load is made
+// without rules the page wants.
+TEST_F(ContentBlockerTest, HoldsAWaitingViewsLoadUntilItsRulesAreInHand) {
     struct Row {
         const char* name;
         std::string filters;  // a filter line, or the rule file's bytes
         bool stored;          // compiled by an earlier run
         bool changesItsMind;
-        long pageLoads;  // 2: loaded while the rules compile, then again
         bool adAsked;
     };
     const Row rows[] = {
-        {"a stored list is found", "/ad.png", true, false, 1, false},
-        {"the rules are compiled", "/ad.png", false, false, 2, true},
-        {"the rules fail", "[\xff]", false, false, 1, true},
-        {"the page stops wanting them", "/ad.png", true, true, 1, true},
+        {"a stored list is found", "/ad.png", true, false, false},
+        {"the rules are compiled", "/ad.png", false, false, false},
+        {"the rules fail", "[\xff]", false, false, true},
+        {"the page stops wanting them", "/ad.png", true, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -385,30 +384,65 @@ TEST_F(ContentBlockerTest, HoldsAWaitingViewsLoadWhileItsRulesAreLookedUp) {
             EXPECT_FALSE(blocking->apply(web, false));
             EXPECT_NE(webkit_web_view_get_uri(web), nullptr) << "its load is made at once";
         }
-        if (row.pageLoads == 2) {
-            // Reloaded under the rules once they are in place, as every
-            // waiting page with an address is.
-            ASSERT_TRUE(iterateUntil([&] { return webkit_web_view_get_uri(web) != nullptr || *blocking->isReady(); }));
-            EXPECT_FALSE(*blocking->isReady()) << "the page loads while its rules compile";
-            ASSERT_TRUE(prepared(*blocking));
-            EXPECT_FALSE(blocking->apply(web, true)) << "and holds them once they are in place";
-            continue;
-        }
-        ASSERT_TRUE(prepared(*blocking));
+        // The load stays held until the rules are in hand or have failed.
+        bool loadedEarly = false;
+        ASSERT_TRUE(iterateUntil(
+            [&] {
+                const bool settled = *blocking->isReady() || blocking->lastError()->has_value();
+                if (!settled && !row.changesItsMind && webkit_web_view_get_uri(web)) loadedEarly = true;
+                return settled;
+            },
+            std::chrono::seconds(30)));
+        EXPECT_FALSE(loadedEarly) << "the page loaded before its rules were in hand";
         EXPECT_EQ(*blocking->isReady(), hasRules);
         const auto count = [&](const char* path) {
             return std::count(server.requests().begin(), server.requests().end(), path);
         };
-        ASSERT_TRUE(iterateUntil([&] { return count("/ok.png") == row.pageLoads; }));
+        ASSERT_TRUE(iterateUntil([&] { return count("/ok.png") == 1; }));
         if (row.adAsked) {
             EXPECT_TRUE(iterateUntil([&] { return serverAsked(server, "/ad.png"); }));
         }
-        EXPECT_EQ(count("/page.html"), row.pageLoads);
+        EXPECT_EQ(count("/page.html"), 1);
         EXPECT_EQ(count("/ad.png"), row.adAsked ? 1 : 0) << "a load under the rules never asks for it";
 
         // Once it no longer waits, nothing is held.
         EXPECT_FALSE(blocking->holdLoad(web, server.url("/page.html")));
     }
+}
+
+// The digest is kept once the store holds its list, never before: a compile
+// cut short by a quit leaves nothing that tells the next start its list is
+// there, so that start compiles at once.
+TEST_F(ContentBlockerTest, KeepsTheDigestOnlyOnceItsListIsStored) {
+    writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFromFilters("/ad.png\n"));
+    const auto needsCompiling = [&] {
+        return ContentBlockerRules::needsCompiling(storeFolder(), dataFolder(), ContentBlockerRules::bundleID);
+    };
+    ASSERT_TRUE(needsCompiling());
+    auto blocking = blocker(ContentBlockerRules::bundleID);
+    blocking->prepare();
+    bool claimedEarly = false;
+    ASSERT_TRUE(iterateUntil(
+        [&] {
+            const bool settled = *blocking->isReady() || blocking->lastError()->has_value();
+            if (!settled && !needsCompiling()) claimedEarly = true;
+            return settled;
+        },
+        std::chrono::seconds(30)));
+    ASSERT_TRUE(*blocking->isReady()) << blocking->lastError()->value_or("");
+    EXPECT_FALSE(claimedEarly) << "the digest was kept before its list";
+    EXPECT_FALSE(needsCompiling());
+
+    // A list the store holds from an earlier run but no digest for it: the
+    // rules are hashed, the list found, and the digest kept then.
+    fs::remove(storeFolder() / CompiledRulesCache::digestFileName);
+    ASSERT_TRUE(needsCompiling());
+    BlockerLog log;
+    auto adopting = blocker(ContentBlockerRules::bundleID);
+    ASSERT_TRUE(prepared(*adopting));
+    ASSERT_TRUE(*adopting->isReady());
+    EXPECT_FALSE(log.has("compiled blocking rules in "));
+    EXPECT_FALSE(needsCompiling());
 }
 
 // A start with the same rule file takes its digest from the cache and reads
@@ -569,25 +603,6 @@ TEST_F(ContentBlockerTest, RulesThatFailedToCompileAreNotCompiledAgainUntilTheyC
     EXPECT_TRUE(*changed->isReady()) << changed->lastError()->value_or("");
     EXPECT_TRUE(log.has("compiled blocking rules in "));
     EXPECT_FALSE(fs::exists(record));
-}
-
-TEST(ContentBlockerRules, FindsTheRuleFileInAdBlockThenAtTheTop) {
-    char* made = g_dir_make_tmp("vellquin-rules-XXXXXX", nullptr);
-    const fs::path root = made;
-    g_free(made);
-    EXPECT_EQ(ContentBlockerRules::rulesFile(root), std::nullopt);
-    writeBlockerFile(root / "adblock-rules.json", "[]");
-    EXPECT_EQ(ContentBlockerRules::rulesFile(root), root / "adblock-rules.json");
-    writeBlockerFile(root / "AdBlock" / "adblock-rules.json", "[]");
-    EXPECT_EQ(ContentBlockerRules::rulesFile(root), root / "AdBlock" / "adblock-rules.json");
-
-    // Installed: share/vellquin beside the program's bin; else the build tree's.
-    const fs::path build = root / "build" / "data";
-    EXPECT_EQ(ContentBlockerRules::dataFolder(root / "usr" / "bin" / "vellquin", build), build);
-    fs::create_directories(root / "usr" / "share" / "vellquin");
-    EXPECT_EQ(ContentBlockerRules::dataFolder(root / "usr" / "bin" / "vellquin", build),
-              root / "usr" / "share" / "vellquin");
-    fs::remove_all(root);
 }
 
 TEST(ContentBlockerDigest, HashesLargeFilesAndReportsUnreadableOnes) {
