@@ -7,7 +7,7 @@ import os
 import atspi as A
 import steps
 from harness import run
-from manager_cases import choose_in_gtk_chooser
+from manager_cases import answer_files_or_a_folder, choose_in_gtk_chooser
 from session import wait_until
 
 
@@ -93,6 +93,7 @@ def walk_the_introduction_to_its_end(context, way):
     # A file, through GTK's chooser.
     A.activate_window(A.x_window_for(intro))
     way.press(intro, "A file or a folder")
+    answer_files_or_a_folder(root, "Files", press=way.press)
     choose_in_gtk_chooser(root, "Add Files", "~/Plan.txt")
     app.wait_for_file(os.path.join(app.support, "library.json"),
                       lambda d: any(s["target"].get("bookmark", {}).get("displayPath") == plan

@@ -1,5 +1,5 @@
 """The Manager used as a person uses it: every main flow with the keyboard
-alone (adding a link, an app, a file and a group, editing, moving and
+alone (adding a link, an app, a file, a folder and a group, editing, moving and
 deleting a line, renaming a bar), the real GTK file chooser; Settings ›
 Advanced's granted folders; a line deleted with its trash button after its
 edit, every way of asking to delete a group or a session answered with
@@ -71,6 +71,20 @@ def choose_in_gtk_chooser(root, title, typed):
     wait_until(lambda: not A.has_window(root, title), "the chooser to close")
 
 
+def answer_files_or_a_folder(root, button, press=None):
+    """The question "A File or a Folder…" asks first: which the chooser
+    takes. Tab to the button and Space, as a person by keys does, or
+    press(question, button), the pointer's way."""
+    question, showing = steps.question_window(root, "Add files or a folder?")
+    A.activate_window(A.x_window_for(question))
+    if press is not None:
+        press(question, button)
+    else:
+        steps.tab_to(question, "button", button)
+        A.keys("space")
+    A.gone(showing, "the question")
+
+
 def add_a_file_in_the_chooser_and_grant_a_folder(context):
     app = context.app(settings=steps.SEEN, files=steps.one_bar())
     files = os.path.join(app.home, "Documents")
@@ -84,6 +98,7 @@ def add_a_file_in_the_chooser_and_grant_a_folder(context):
     # Add › A File or a Folder… and the file chosen in GTK's chooser.
     A.click(A.find(manager, "button", "Add"))
     steps.choose_in_menu(manager, "A File or a Folder…")
+    answer_files_or_a_folder(root, "Files", press=lambda window, name: A.click(A.find(window, "button", name)))
     choose_in_gtk_chooser(root, "Add Files", "~/Documents/Plan.txt")
 
     def has_file(document):
@@ -458,6 +473,28 @@ def add_from_the_menu(manager, entry):
     steps.choose_in_menu(manager, entry)
 
 
+def add_a_folder_from_the_add_menu_by_keys(context):
+    app = context.app(settings=steps.SEEN, files=steps.one_bar())
+    reports = os.path.join(app.home, "Documents", "Reports")
+    os.makedirs(reports)
+    with open(os.path.join(reports, "May.txt"), "w") as f:
+        f.write("may\n")
+    root, manager = steps.open_manager(app)
+
+    # The row asks which; "A Folder" opens GTK's chooser in its folder mode,
+    # where the folder's path is typed as a person who knows it does.
+    add_from_the_menu(manager, "A File or a Folder…")
+    answer_files_or_a_folder(root, "A Folder")
+    choose_in_gtk_chooser(root, "Add a Folder", "~/Documents/Reports/")
+
+    def has_folder(document):
+        return [s.get("name") for s in document.get("shortcuts", [])
+                if s["target"].get("kind") == "folder"
+                and s["target"].get("bookmark", {}).get("displayPath") == reports] == ["Reports"]
+    app.wait_for_file(os.path.join(app.support, "library.json"), has_folder, "the folder shortcut")
+    wait_until(lambda: "Reports" in steps.tray_titles(), "the folder's item in the tray")
+
+
 def every_main_flow_of_a_bar_with_the_keyboard_only(context):
     app = context.app(settings=steps.SEEN, files=steps.one_bar())
     applications = os.path.join(app.data, "applications")
@@ -491,6 +528,7 @@ def every_main_flow_of_a_bar_with_the_keyboard_only(context):
     # A file: GTK's chooser, by its location field.
     A.activate_window(A.x_window_for(manager))
     add_from_the_menu(manager, "A File or a Folder…")
+    answer_files_or_a_folder(root, "Files")
     choose_in_gtk_chooser(root, "Add Files", "~/Documents/Plan.txt")
     document = app.wait_for_file(library, lambda d: any(s["target"].get("bookmark", {}).get("displayPath") == plan
                                                         for s in d.get("shortcuts", [])), "the file")
@@ -570,6 +608,7 @@ def a_big_bar_walked_to_its_end_searched_and_another_picked(context):
 
 if __name__ == "__main__":
     run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only,
+         add_a_folder_from_the_add_menu_by_keys,
          every_main_flow_of_a_bar_with_the_keyboard_only,
          delete_the_edited_line_then_pick_another_bar, escape_on_every_delete_question_of_a_group,
          escape_on_a_sessions_delete_question, escape_in_the_drawer_then_tab,

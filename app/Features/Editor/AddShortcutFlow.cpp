@@ -28,11 +28,13 @@ std::string chosenItemName(const URL& url) {
 }
 
 void chooseFiles(const AddShortcutFlow::Panel& panel, std::function<void(std::vector<URL>)> done) {
+    const bool folder = panel.choice == AddShortcutFlow::Choice::folder;
     Dialogs::Choose request;
-    request.title = "Add Files";
+    request.kind = folder ? Dialogs::Choose::Kind::folders : Dialogs::Choose::Kind::files;
+    request.title = folder ? "Add a Folder" : "Add Files";
     request.message = panel.message;
     request.acceptLabel = "_Add";
-    request.multiple = true;
+    request.multiple = !folder;
     request.startFolder = panel.startFolder;
     Dialogs::chooseFiles(panel.parent, request, [done = std::move(done)](std::vector<Glib::RefPtr<Gio::File>> files) {
         std::vector<URL> chosen;
@@ -64,22 +66,34 @@ void chooseApps(const AddShortcutFlow::Panel& panel, std::function<void(std::vec
 } // namespace
 
 AddShortcutFlow::AddShortcutFlow(const BookmarkAccess& bookmarks, AppSource apps)
-    : chooser(&chooseWithGTK), bookmarks_(bookmarks), apps_(std::move(apps)) {}
+    : chooser(&chooseWithGTK), which(&askWhichWithGTK), bookmarks_(bookmarks), apps_(std::move(apps)) {}
 
 AddShortcutFlow::Panel AddShortcutFlow::panel(Choice choice) const {
     Panel panel;
-    panel.choice = choice;
+    panel.choice = choice == Choice::filesOrFolders ? Choice::files : choice;
     if (choice == Choice::apps) {
         panel.message = "Choose apps to add to the panel.";
         if (apps_) panel.apps = apps_();
     } else {
-        panel.message = "Choose files to add to the panel.";
+        panel.message = panel.choice == Choice::folder ? "Choose a folder to add to the panel."
+                                                       : "Choose files to add to the panel.";
         panel.startFolder = documentsFolder();
     }
     return panel;
 }
 
 void AddShortcutFlow::pick(Choice choice, Gtk::Window* parent, Done done) {
+    if (choice == Choice::filesOrFolders && which) {
+        // The window may be gone by the time the question is answered.
+        which(parent, [this, asker = Dialogs::Asker(parent), done = std::move(done)](std::optional<Choice> chosen) {
+            if (chosen != Choice::files && chosen != Choice::folder) {
+                if (done) done({});
+                return;
+            }
+            pick(*chosen, asker.window(), done);
+        });
+        return;
+    }
     if (!chooser) {
         if (done) done({});
         return;
@@ -119,6 +133,22 @@ std::optional<std::string> AddShortcutFlow::documentsFolder() {
     std::optional<std::string> desktop;
     if (const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) desktop = std::string(folder);
     return documentsFolder(desktop, RootGrantRule::realHome());
+}
+
+void AddShortcutFlow::askWhichWithGTK(Gtk::Window* parent, std::function<void(std::optional<Choice>)> answer) {
+    Dialogs::Question question;
+    question.title = "Add to the Panel";
+    question.heading = "Add files or a folder?";
+    question.text = "A folder opens as a menu of what it holds.";
+    question.buttons = {"Cancel", "_A Folder", "_Files"};
+    question.defaultButton = 2;
+    question.cancelButton = 0;
+    Dialogs::ask(parent, question, [answer = std::move(answer)](std::size_t pressed) {
+        if (!answer) return;
+        if (pressed == 1) answer(Choice::folder);
+        else if (pressed == 2) answer(Choice::files);
+        else answer(std::nullopt);
+    });
 }
 
 void AddShortcutFlow::chooseWithGTK(const Panel& panel, std::function<void(std::vector<URL>)> done) {

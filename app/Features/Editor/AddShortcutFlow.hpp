@@ -7,14 +7,19 @@
 //   apps             the app list (AppListWindow) over the installed
 //                    desktop entries; each chosen app becomes a draft of
 //                    its desktop file, several at once
-//   filesOrFolders   GTK's file chooser (Dialogs::chooseFiles), several
+//   filesOrFolders   first asks which (Files, A Folder, Cancel): GTK's
+//                    file chooser takes files or folders, never both in
+//                    one panel; then that choice's panel
+//   files            GTK's file chooser (Dialogs::chooseFiles), several
 //                    files at once, starting in the Documents folder
+//   folder           GTK's folder chooser, one folder, starting there too
 //
 // GTK 4 runs no dialog modally, so pick() answers through a callback once
 // the panel is closed: the drafts in the panel's order, an item that cannot
 // be read left out and logged ("cannot add <name>: <why>"), an empty list
-// when the person cancelled or nothing could be read. The chooser is a seam:
-// tests put a recording one in its place. Main thread only.
+// when the person cancelled or nothing could be read. The chooser and the
+// question are seams: tests put recording ones in their place. Main thread
+// only.
 
 #include "Features/Opening/BookmarkAccess.hpp"
 #include "Features/Opening/TargetFactory.hpp"
@@ -34,7 +39,7 @@ namespace vellquin {
 
 class AddShortcutFlow {
 public:
-    enum class Choice { apps, filesOrFolders };
+    enum class Choice { apps, filesOrFolders, files, folder };
     using Drafts = std::vector<TargetFactory::Draft>;
     using Done = std::function<void(Drafts)>;
 
@@ -42,7 +47,7 @@ public:
     struct Panel {
         Choice choice = Choice::apps;
         std::string message;
-        // Files: the folder the chooser opens in; absent, its own choice.
+        // Files and folders: where the chooser opens; absent, its own choice.
         std::optional<std::string> startFolder;
         // Apps: the entries offered, in order.
         std::vector<InstalledApp> apps;
@@ -52,6 +57,9 @@ public:
     // Shows the panel and answers the chosen items (apps as their desktop
     // files) in its order; an empty list when the person cancelled.
     using Chooser = std::function<void(const Panel&, std::function<void(std::vector<URL>)>)>;
+    // Asks whether files or a folder are wanted: answers files, folder or
+    // nothing (cancelled).
+    using Which = std::function<void(Gtk::Window* parent, std::function<void(std::optional<Choice>)>)>;
     // The installed apps to offer.
     using AppSource = std::function<std::vector<InstalledApp>()>;
 
@@ -61,7 +69,7 @@ public:
     // `done` gets the drafts once it closes.
     void pick(Choice choice, Gtk::Window* parent, Done done);
 
-    // What pick() shows for the choice.
+    // What pick() shows for the choice (files for filesOrFolders).
     Panel panel(Choice choice) const;
     // The drafts of chosen items, in order; each item that cannot be read
     // is logged and left out.
@@ -78,6 +86,8 @@ public:
     // The desktop's panels; tests put their own in its place.
     Chooser chooser;
     static void chooseWithGTK(const Panel& panel, std::function<void(std::vector<URL>)> done);
+    Which which;
+    static void askWhichWithGTK(Gtk::Window* parent, std::function<void(std::optional<Choice>)> answer);
 
 private:
     const BookmarkAccess& bookmarks_;

@@ -9,10 +9,13 @@
 namespace vellquin {
 
 namespace {
-// The widest a picker's title is drawn before it is ellipsized; a title
-// up to that long reads whole even in a narrow form (an ellipsized label
-// would otherwise give way down to its "…" beside a long description).
+// The widest a picker's title is drawn before it is ellipsized, and the
+// narrowest it gives way to: a title up to that long reads whole (an
+// ellipsized label would otherwise give way down to its "…" beside a long
+// description), and ten letters with the arrow still fit beside a row's
+// text in the narrowest drawer.
 constexpr int pickerTitleChars = 18;
+constexpr int pickerTitleMinimumChars = 10;
 } // namespace
 
 namespace {
@@ -55,7 +58,7 @@ void ChoicePicker::setChosen(const std::optional<std::string>& value, const std:
             gtk_label_set_ellipsize(GTK_LABEL(child), PANGO_ELLIPSIZE_END);
             gtk_label_set_max_width_chars(GTK_LABEL(child), pickerTitleChars);
             const int length = static_cast<int>(g_utf8_strlen(title.c_str(), -1));
-            gtk_label_set_width_chars(GTK_LABEL(child), std::min(length, pickerTitleChars));
+            gtk_label_set_width_chars(GTK_LABEL(child), std::min(length, pickerTitleMinimumChars));
             break;
         }
         GtkWidget* next = gtk_widget_get_first_child(child);

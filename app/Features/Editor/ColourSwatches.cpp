@@ -82,7 +82,8 @@ private:
 
 ColourSwatches::ColourSwatches(std::function<Tint()> get, std::function<void(Tint)> set, const std::string& noneHelp,
                                Offer offer)
-    : Gtk::Box(Gtk::Orientation::HORIZONTAL, 7), get_(std::move(get)), set_(std::move(set)), offer_(offer) {
+    : Gtk::Box(Gtk::Orientation::HORIZONTAL, 0), get_(std::move(get)), set_(std::move(set)), offer_(offer),
+      row_(7, 4) {
     // The ring is the whole mark: no padding of a button around it. The
     // monochrome choice wears its ring as a rounded border.
     AppStyle::add("button.vellquin-swatch { padding: 0; min-width: 0; min-height: 0; }"
@@ -91,6 +92,8 @@ ColourSwatches::ColourSwatches(std::function<Tint()> get, std::function<void(Tin
                   "button.vellquin-monochrome.vellquin-marked { border-color: @theme_selected_bg_color; }");
     set_valign(Gtk::Align::CENTER);
     set_halign(Gtk::Align::START);
+    row_.set_hexpand(true);
+    append(row_);
     auto addMark = [this](std::optional<CSSColor> fill, const std::string& help, Tint value, bool none) {
         auto* button = Gtk::make_managed<Gtk::Button>();
         button->set_has_frame(false);
@@ -110,7 +113,7 @@ ColourSwatches::ColourSwatches(std::function<Tint()> get, std::function<void(Tin
         button->set_child(*overlay);
         AccessibleNames::name(*button, none ? "No Colour" : help);
         button->signal_clicked().connect([this, value] { set_(value); });
-        append(*button);
+        row_.append(*button);
         marks_.push_back(button);
     };
     addMark(std::nullopt, noneHelp, std::nullopt, true);
@@ -130,7 +133,7 @@ ColourSwatches::ColourSwatches(std::function<Tint()> get, std::function<void(Tin
         button->set_child(*group);
         AccessibleNames::name(*button, "Monochrome");
         button->signal_clicked().connect([this] { set_(IconTint::monochrome()); });
-        append(*button);
+        row_.append(*button);
         marks_.push_back(button);
         refresh();
         return;

@@ -5,9 +5,11 @@
 // keeps no state: it reads the tint through `get` whenever it is refreshed
 // and writes a press through `set`. A swatch is marked chosen only by an
 // exact match of its hex text; a colour that is none of the ten (or one
-// of them in lower case) marks nothing, not even the no-tint swatch.
+// of them in lower case) marks nothing, not even the no-tint swatch. The
+// swatches wrap onto more lines where the width is short (a narrow drawer).
 
 #include "Library/IconTint.hpp"
+#include "UI/WrappingRow.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -45,6 +47,7 @@ private:
     std::function<Tint()> get_;
     std::function<void(Tint)> set_;
     Offer offer_;
+    WrappingRow row_;
     std::vector<Gtk::Button*> marks_;
     std::optional<std::size_t> marked_;
 };

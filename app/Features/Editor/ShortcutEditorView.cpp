@@ -432,7 +432,8 @@ void ShortcutEditorView::buildDivider() {
     opacityRow->set_valign(Gtk::Align::CENTER);
     opacity_.set_range(Shortcut::minimumOpacity, Shortcut::maximumOpacity);
     opacity_.set_draw_value(false);
-    opacity_.set_size_request(130, -1);
+    // Beside its title and value in the narrowest drawer.
+    opacity_.set_size_request(100, -1);
     opacity_.signal_value_changed().connect([this] {
         if (!updating_) draft_.setIconOpacity(opacity_.get_value());
     });

@@ -1,6 +1,7 @@
-// The add-shortcut flow with a recording chooser: the panel it asks for,
-// the drafts of what was chosen, an unreadable item left out and logged,
-// cancel; and the app list on the display.
+// The add-shortcut flow with a recording question and chooser: the panel it
+// asks for, the drafts of what was chosen, an unreadable item left out and
+// logged, cancel; and the question, the choosers and the app list on the
+// display.
 #include "Features/Editor/AddShortcutFlow.hpp"
 #include "Features/Editor/AppListWindow.hpp"
 
@@ -10,6 +11,7 @@
 #include "app/Features/Opening/OpeningFakes.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "app/UI/ChooserDriving.hpp"
+#include "app/UI/DialogTesting.hpp"
 
 #include <giomm/themedicon.h>
 #include <gtkmm/image.h>
@@ -34,6 +36,10 @@ protected:
             panels.push_back(panel);
             done(answer);
         };
+        flow.which = [this](Gtk::Window*, std::function<void(std::optional<AddShortcutFlow::Choice>)> answer) {
+            ++asked;
+            answer(which);
+        };
     }
     void TearDown() override { Log::setSink(nullptr); }
 
@@ -51,6 +57,8 @@ protected:
     AddShortcutFlow flow{bookmarks, [this] { return installed; }};
     std::vector<AddShortcutFlow::Panel> panels;
     std::vector<URL> answer;
+    int asked = 0;
+    std::optional<AddShortcutFlow::Choice> which = AddShortcutFlow::Choice::files;
     std::mutex mutex;
     std::vector<std::string> logged;
 };
@@ -61,10 +69,62 @@ TEST_F(AddShortcutFlowTest, PanelsOfEachChoice) {
     EXPECT_EQ(apps.apps, installed);
     EXPECT_FALSE(apps.startFolder.has_value());
 
-    AddShortcutFlow::Panel files = flow.panel(AddShortcutFlow::Choice::filesOrFolders);
-    EXPECT_EQ(files.message, "Choose files to add to the panel.");
-    EXPECT_TRUE(files.apps.empty());
-    EXPECT_EQ(files.startFolder, AddShortcutFlow::documentsFolder());
+    struct Row {
+        AddShortcutFlow::Choice asked;
+        AddShortcutFlow::Choice shown;
+        const char* message;
+    };
+    using C = AddShortcutFlow::Choice;
+    for (const Row& row : {Row{C::files, C::files, "Choose files to add to the panel."},
+                           Row{C::filesOrFolders, C::files, "Choose files to add to the panel."},
+                           Row{C::folder, C::folder, "Choose a folder to add to the panel."}}) {
+        SCOPED_TRACE(row.message);
+        AddShortcutFlow::Panel files = flow.panel(row.asked);
+        EXPECT_EQ(files.choice, row.shown);
+        EXPECT_EQ(files.message, row.message);
+        EXPECT_TRUE(files.apps.empty());
+        EXPECT_EQ(files.startFolder, AddShortcutFlow::documentsFolder());
+    }
+}
+
+// "A File or a Folder…" asks which first; its answer picks the panel, and
+// Cancel shows none.
+TEST_F(AddShortcutFlowTest, TheQuestionPicksThePanelOrNone) {
+    std::filesystem::create_directory(folder / "Photos");
+    writeText(folder / "Report.pdf", "x");
+    struct Row {
+        const char* name;
+        std::optional<AddShortcutFlow::Choice> answered;
+        std::vector<URL> chosen;
+        std::optional<Target::Kind> made;
+    };
+    const Row rows[] = {
+        {"files", AddShortcutFlow::Choice::files, {item("Report.pdf")}, Target::Kind::file},
+        {"a folder", AddShortcutFlow::Choice::folder, {item("Photos")}, Target::Kind::folder},
+        {"cancelled", std::nullopt, {item("Report.pdf")}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        panels.clear();
+        asked = 0;
+        which = row.answered;
+        answer = row.chosen;
+        AddShortcutFlow::Drafts drafts = pick(AddShortcutFlow::Choice::filesOrFolders);
+        EXPECT_EQ(asked, 1);
+        if (!row.made) {
+            EXPECT_TRUE(panels.empty());
+            EXPECT_TRUE(drafts.empty());
+            continue;
+        }
+        ASSERT_EQ(panels.size(), 1u);
+        EXPECT_EQ(panels[0].choice, *row.answered);
+        ASSERT_EQ(drafts.size(), 1u);
+        EXPECT_EQ(drafts[0].target.kind(), *row.made);
+    }
+    // The apps' panel asks nothing first.
+    asked = 0;
+    pick(AddShortcutFlow::Choice::apps);
+    EXPECT_EQ(asked, 0);
 }
 
 TEST(AddShortcutFlowDocuments, DesktopFolderElseHomeDocumentsElseNone) {
@@ -104,9 +164,24 @@ TEST_F(AddShortcutFlowTest, DraftsInTheChoosersOrderWithoutTheUnreadable) {
     EXPECT_EQ(drafts[2].target.kind(), Target::Kind::app);
     EXPECT_EQ(drafts[2].suggestedName, "Example Editor");
     ASSERT_EQ(panels.size(), 1u);
-    EXPECT_EQ(panels[0].choice, AddShortcutFlow::Choice::filesOrFolders);
+    EXPECT_EQ(panels[0].choice, AddShortcutFlow::Choice::files);
     std::lock_guard lock(mutex);
     EXPECT_EQ(logged, (std::vector<std::string>{"cannot add Gone.txt: Gone.txt cannot be read."}));
+}
+
+// The question on screen, answered by its button.
+void answerWhich(const std::string& button) {
+    ASSERT_TRUE(iterateUntil([] { return shownQuestions().size() == 1; }));
+    SeenQuestion question = shownQuestions().front();
+    EXPECT_EQ(question.labels, (std::vector<std::string>{"Add files or a folder?", "A folder opens as a menu of what it holds."}));
+    EXPECT_EQ(buttonLabels(question), (std::vector<std::string>{"Cancel", "_A Folder", "_Files"}));
+    EXPECT_EQ(question.window->get_default_widget(), question.buttons.back()) << "Return chooses files";
+    drawnOnce(*question.window);
+    EXPECT_TRUE(shootWindow(*question.window, "add-files-or-a-folder"));
+    for (Gtk::Button* pressed : question.buttons) {
+        if (pressed->get_label().raw() == button) click(*pressed);
+    }
+    ASSERT_TRUE(iterateUntil([] { return shownQuestions().empty(); }));
 }
 
 // GTK's own chooser, driven as a person would: every file chosen in its
@@ -115,10 +190,12 @@ TEST_F(AddShortcutFlowTest, TheChooserOnScreenGivesEveryFileChosenInIt) {
     ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
     for (const char* name : {"Report.pdf", "Notes.txt", "Other.txt"}) writeText(folder / name, "x");
     flow.chooser = &AddShortcutFlow::chooseWithGTK;
+    flow.which = &AddShortcutFlow::askWhichWithGTK;
     std::optional<AddShortcutFlow::Drafts> result;
     flow.pick(AddShortcutFlow::Choice::filesOrFolders, nullptr, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
-    Gtk::FileChooserDialog* chooser = shownChooser();
-    ASSERT_NE(chooser, nullptr);
+    answerWhich("_Files");
+    Gtk::FileChooserDialog* chooser = nullptr;
+    ASSERT_TRUE(iterateUntil([&] { return (chooser = shownChooser()) != nullptr; }));
     EXPECT_EQ(chooser->get_title(), "Add Files");
     EXPECT_TRUE(chooser->get_select_multiple());
     // Where the person goes, as typing the folder's path does.
@@ -131,6 +208,38 @@ TEST_F(AddShortcutFlowTest, TheChooserOnScreenGivesEveryFileChosenInIt) {
     EXPECT_EQ(names, (std::vector<std::string>{"Notes", "Report"}));
     std::lock_guard lock(mutex);
     EXPECT_TRUE(logged.empty());
+}
+
+// "A Folder": GTK's folder chooser, one folder, which becomes a folder's
+// draft; Cancel in the question shows no chooser at all.
+TEST_F(AddShortcutFlowTest, TheFolderChooserOnScreenGivesTheFolderChosen) {
+    ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
+    std::filesystem::create_directory(folder / "Photos");
+    writeText(folder / "Report.pdf", "x");
+    flow.chooser = &AddShortcutFlow::chooseWithGTK;
+    flow.which = &AddShortcutFlow::askWhichWithGTK;
+    std::optional<AddShortcutFlow::Drafts> result;
+    flow.pick(AddShortcutFlow::Choice::filesOrFolders, nullptr, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
+    answerWhich("Cancel");
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->empty());
+    EXPECT_EQ(shownChooser(), nullptr);
+
+    result.reset();
+    flow.pick(AddShortcutFlow::Choice::filesOrFolders, nullptr, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
+    answerWhich("_A Folder");
+    Gtk::FileChooserDialog* chooser = nullptr;
+    ASSERT_TRUE(iterateUntil([&] { return (chooser = shownChooser()) != nullptr; }));
+    EXPECT_EQ(chooser->get_title(), "Add a Folder");
+    EXPECT_EQ(chooser->get_action(), Gtk::FileChooser::Action::SELECT_FOLDER);
+    EXPECT_FALSE(chooser->get_select_multiple());
+    chooser->set_current_folder(Gio::File::create_for_path(folder.path().string()));
+    ASSERT_TRUE(selectInList(*chooser, {"Photos"}));
+    ASSERT_TRUE(press(*chooser, Gtk::ResponseType::ACCEPT));
+    ASSERT_TRUE(iterateUntil([&] { return result.has_value(); }));
+    ASSERT_EQ(result->size(), 1u);
+    EXPECT_EQ(result->front().target.kind(), Target::Kind::folder);
+    EXPECT_EQ(result->front().suggestedName, "Photos");
 }
 
 TEST_F(AddShortcutFlowTest, ThreeAppsInOrder) {
