@@ -128,6 +128,9 @@ void BrowserPage::makeParts() {
                   .forcedDark = [this] { return applied() && applied()->pageAppearance == PageAppearance::forcedDark; },
                   .themeColor = [this] { return themeColor(); },
                   .setThemeColor = [this](const std::optional<CSSColor>& color) { setTheme(color); },
+                  .refusedPortLink = [this](const URL& address) {
+                      PageNavigationPolicy::showRefusedPort(webView_->view(), address);
+                  },
               });
     scripts_->start(std::shared_ptr<PageScripts>(self, scripts_.get()));
     navigation_ = std::make_unique<PageNavigationPolicy>(

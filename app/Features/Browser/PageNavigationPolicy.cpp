@@ -3,6 +3,11 @@
 #include "Features/Opening/Workspace.hpp"
 #include "Platform/Log.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
 namespace vellquin {
 
 PageNavigationPolicy::Step PageNavigationPolicy::stepFor(const BrowserNavigation::Action& action, bool newWindow,
@@ -75,6 +80,38 @@ std::string PageNavigationPolicy::failurePage(const std::string& address, const 
     return page;
 }
 
+bool PageNavigationPolicy::isRestrictedPort(const URL& address) {
+    static constexpr int restricted[] = {
+        1,    7,    9,    11,   13,   15,   17,   19,   20,   21,   22,   23,   25,   37,   42,  43,  53,
+        69,   77,   79,   87,   95,   101,  102,  103,  104,  109,  110,  111,  113,  115,  117, 119, 123,
+        135,  137,  139,  143,  161,  179,  389,  427,  465,  512,  513,  514,  515,  526,  530, 531, 532,
+        540,  548,  554,  556,  563,  587,  601,  636,  989,  990,  993,  995,  1719, 1720, 1723, 2049,
+        3659, 4045, 4190, 5060, 5061, 6000, 6566, 6665, 6666, 6667, 6668, 6669, 6679, 6697, 10080};
+    const std::optional<std::string> scheme = address.schemeLowercased();
+    if (!scheme || (*scheme != "http" && *scheme != "https") || !address.port()) return false;
+    return std::find(std::begin(restricted), std::end(restricted), *address.port()) != std::end(restricted);
+}
+
+void PageNavigationPolicy::loadChanged(WebKitWebView* view, WebKitLoadEvent event) {
+    const char* uri = webkit_web_view_get_uri(view);
+    if (event == WEBKIT_LOAD_STARTED) {
+        startedAddress_ = uri ? uri : "";
+        return;
+    }
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    const std::string started = std::exchange(startedAddress_, std::string());
+    if (!uri || std::string_view(uri) != "about:blank") return;
+    if (const std::optional<URL> address = URL::parse(started)) showRefusedPort(view, *address);
+}
+
+void PageNavigationPolicy::showRefusedPort(WebKitWebView* view, const URL& address) {
+    if (!view || !isRestrictedPort(address)) return;
+    const std::string text = address.text();
+    Log::browser().info("load of " + text + " failed: the port is restricted");
+    const std::string page = failurePage(text, "This port is not allowed.");
+    webkit_web_view_load_alternate_html(view, page.c_str(), text.c_str(), nullptr);
+}
+
 bool PageNavigationPolicy::isDownload(const char* contentDisposition, bool typeSupported) {
     bool attachment = contentDisposition && BrowserNavigation::isAttachment(contentDisposition);
     return attachment || !typeSupported;
@@ -129,6 +166,11 @@ PageNavigationPolicy::PageNavigationPolicy(WebKitWebView* view, Port port) : por
                                 G_CALLBACK(+[](WebKitWebView* view, WebKitNavigationAction* navigation,
                                                gpointer self) -> GtkWidget* {
                                     return static_cast<PageNavigationPolicy*>(self)->create(view, navigation);
+                                }),
+                                this));
+    keep(view, g_signal_connect(view, "load-changed",
+                                G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+                                    static_cast<PageNavigationPolicy*>(self)->loadChanged(view, event);
                                 }),
                                 this));
     keep(view, g_signal_connect(view, "load-failed",

@@ -87,6 +87,13 @@ public:
     // The page shown in place of one that failed to load: its address, the
     // reason and Try Again, as plain text.
     static std::string failurePage(const std::string& address, const std::string& reason);
+    // A web address on a port browsers refuse to reach (the fetch
+    // standard's "bad ports": mail, shell and other services' ports). The
+    // engine refuses them without a failure: it shows an empty page.
+    static bool isRestrictedPort(const URL& address);
+    // Shows the failure page for an address on such a port, in place of
+    // the empty page or of nothing at all (a link); nothing for others.
+    static void showRefusedPort(WebKitWebView* view, const URL& address);
 
     // Answers the view's questions until stop() or the end; a null view
     // asks none.
@@ -107,7 +114,12 @@ private:
     // Whether a new page may come now; when it may, the next must wait.
     bool takeNewPage();
 
+    // The page's load changed: a load the engine refused for its port
+    // commits an empty page instead, which is then shown as a failure.
+    void loadChanged(WebKitWebView* view, WebKitLoadEvent event);
+
     Port port_;
+    std::string startedAddress_;
     std::optional<Clock::time_point> newPageAt_;
     bool pressedSinceNewPage_ = false;
     std::vector<std::pair<GObject*, gulong>> handlers_;

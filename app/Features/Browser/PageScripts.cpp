@@ -35,6 +35,17 @@ const std::string& PageScripts::pageScript() {
       report('hover', null);
     }
   }, true);
+  // A link on a port the engine refuses does nothing in the engine, not
+  // even fail: told here, after the page's own handlers had their say.
+  document.addEventListener('click', function (event) {
+    if (event.defaultPrevented || event.button !== 0 || window !== window.top) return;
+    var link = linkOf(event.target);
+    if (!link || (link.target && link.target !== '_self' && link.target !== '_top')) return;
+    try {
+      var url = new URL(link.href);
+      if (url.port !== '' && (url.protocol === 'http:' || url.protocol === 'https:')) report('portLink', link.href);
+    } catch (e) {}
+  }, false);
   document.addEventListener('contextmenu', function (event) {
     var link = linkOf(event.target);
     report('menu', link ? link.href : null);
@@ -151,6 +162,8 @@ void PageScripts::received(const std::optional<std::string>& kind, const std::op
         }
     } else if (*kind == "menu") {
         menuLink_ = std::move(address);
+    } else if (*kind == "portLink" && address && port_.refusedPortLink) {
+        port_.refusedPortLink(*address);
     }
 }
 

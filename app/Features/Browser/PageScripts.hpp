@@ -40,6 +40,9 @@ public:
         // A colour the probe read from the page: its declared theme colour,
         // else its body; absent when the page has neither.
         std::function<void(const std::optional<CSSColor>&)> setThemeColor;
+        // The person clicked a link to the address in the top page: one on
+        // a port of its own, which the engine may have refused.
+        std::function<void(const URL&)> refusedPortLink;
     };
 
     // The page's scripts.

@@ -286,6 +286,8 @@ TEST_F(BrowserChildPageTest, FailuresSayWhatHappenedAndOfferToTryAgain) {
     const Row rows[] = {
         {"a port nothing listens on", std::make_unique<LoopbackServer>()->url("/gone"),
          "The server refused the connection."},
+        // The engine refuses such a port before any request.
+        {"a port the engine does not allow", "http://127.0.0.1:9/", "This port is not allowed."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -305,6 +307,9 @@ TEST_F(BrowserChildPageTest, FailuresSayWhatHappenedAndOfferToTryAgain) {
         EXPECT_EQ(failures(), 1);
         act(*page, "document.getElementById('again').click(); 'again'");
         EXPECT_TRUE(spinUntil([&] { return failures() == 2; }));
+        // Its page again, before the next row's load, which it would
+        // otherwise replace.
+        EXPECT_TRUE(spinUntil([&] { return !webkit_web_view_is_loading(page->webView().view()); }));
     }
 
     page->navigate(*URL::parse(server.url("/start")));

@@ -159,3 +159,16 @@ TEST(PageNavigationPolicyTest, OnlyAllowedAddressesReachThePagesWorkspace) {
     links = NewWindowLinks::newWindow;
     EXPECT_EQ(policy.newPageOutcome(request), NewPageOutcome::newWindow);
 }
+
+TEST(PageNavigationPolicyTest, RestrictedPortsAreTheWebsOwn) {
+    const std::pair<const char*, bool> rows[] = {
+        {"http://127.0.0.1:9/", true},         {"https://example.com:25/x", true},
+        {"HTTP://example.com:6667", true},     {"http://example.com:8080/", false},
+        {"http://example.com/", false},        {"https://example.com:443/", false},
+        {"ftp://example.com:21/", false},      {"http://[::1]:22/", true},
+    };
+    for (const auto& [text, restricted] : rows) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(PageNavigationPolicy::isRestrictedPort(*URL::parse(text)), restricted);
+    }
+}

@@ -13,6 +13,7 @@ namespace {
 struct ScriptsPage {
     bool forcedDark = false;
     std::optional<CSSColor> color;
+    std::vector<URL> portLinks;
     ManualExecutor executor;
     std::shared_ptr<PageScripts> scripts;
 
@@ -22,7 +23,8 @@ struct ScriptsPage {
                                        .ended = [] { return false; },
                                        .forcedDark = [this] { return forcedDark; },
                                        .themeColor = [this] { return color; },
-                                       .setThemeColor = [this](const std::optional<CSSColor> &value) { color = value; }});
+                                       .setThemeColor = [this](const std::optional<CSSColor> &value) { color = value; },
+                                       .refusedPortLink = [this](const URL &address) { portLinks.push_back(address); }});
         scripts->start(scripts);
     }
 };
@@ -59,7 +61,15 @@ TEST(PageScriptsTest, OnlyWebLinksAreHoveredAndAnyLinkIsTheMenus) {
         page.scripts->received(row.kind, row.href);
         EXPECT_EQ(page.scripts->hoveredLink(), row.hovered);
         EXPECT_EQ(page.scripts->menuLink(), row.menuLink);
+        EXPECT_EQ(page.portLinks, std::vector<URL>{});
     }
+
+    // A click on a link to a port of its own goes to the page, which tells
+    // whether the engine refused it; one that is no address goes nowhere.
+    ScriptsPage page;
+    page.scripts->received(std::string("portLink"), std::string("http://127.0.0.1:9/"));
+    page.scripts->received(std::string("portLink"), std::string("http://[::1"));
+    EXPECT_EQ(page.portLinks, std::vector<URL>{*URL::parse("http://127.0.0.1:9/")});
 }
 
 TEST(PageScriptsTest, ForcedDarkInvertsAPageUntilAColourSaysItIsDark) {
