@@ -1,6 +1,7 @@
 #include "Platform/PortalHotKeys.hpp"
 
 #include "Keys/KeyCodes.hpp"
+#include "Platform/DesktopPortal.hpp"
 #include "Platform/Log.hpp"
 
 #include <gdk/gdk.h>
@@ -11,8 +12,8 @@
 namespace vellquin {
 
 namespace {
-constexpr const char* portalName = "org.freedesktop.portal.Desktop";
-constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* portalName = DesktopPortal::busName;
+constexpr const char* portalPath = DesktopPortal::objectPath;
 constexpr const char* shortcutsInterface = "org.freedesktop.portal.GlobalShortcuts";
 constexpr const char* requestInterface = "org.freedesktop.portal.Request";
 constexpr const char* sessionInterface = "org.freedesktop.portal.Session";

@@ -200,10 +200,11 @@ TEST_F(PortalHotKeysTest, WithoutGlobalShortcutsInThePortalNothingIsBound) {
         EXPECT_EQ(logged.back().rfind("hot keys: the desktop's portal offers no global shortcuts (", 0), 0u)
             << logged.back();
         if (portal) {
-            // Whatever was sent before this call has reached the portal.
-            auto bus = newBusConnection();
-            property(bus.get(), "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+            // Whatever the keys sent before this call has reached the portal.
+            GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+            property(bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                      "org.freedesktop.portal.OpenURI", "version");
+            g_object_unref(bus);
             EXPECT_TRUE(portal->events.empty());
         }
     }
