@@ -156,11 +156,15 @@ void PortalHotKeys::next() {
 }
 
 void PortalHotKeys::sessionCreated(guint32 code, GVariant* results) {
+    // Documented as a string, though it names an object.
     const gchar* handle = nullptr;
-    if (code != 0 || !g_variant_lookup(results, "session_handle", "&s", &handle) ||
-        !g_variant_is_object_path(handle)) {
+    if (code == 0 && !g_variant_lookup(results, "session_handle", "&s", &handle)) {
+        g_variant_lookup(results, "session_handle", "&o", &handle);
+    }
+    if (code != 0 || handle == nullptr || !g_variant_is_object_path(handle)) {
         Log::app().error("hot keys: the desktop's portal made no session (response " + std::to_string(code) + ")");
         busy_ = false;
+        next();
         return;
     }
     session_ = handle;
@@ -190,8 +194,9 @@ void PortalHotKeys::shortcutsBound(guint32 code, GVariant* results) {
         // same keys are not asked again until they change.
         Log::app().notice("hot keys: the desktop bound none of " + joined(sent_) + " (response " +
                           std::to_string(code) + ")");
-    } else if (g_autoptr(GVariant) shortcuts = g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"))) {
-        readShortcuts(shortcuts);
+    } else {
+        g_autoptr(GVariant) shortcuts = g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"));
+        if (shortcuts != nullptr) readShortcuts(shortcuts);
         for (const Key& key : sent_) {
             if (!triggers_.contains(key.id)) Log::app().notice("hot keys: the desktop did not bind " + key.id);
         }
@@ -217,6 +222,7 @@ void PortalHotKeys::requestFailed(const char* what, const GError* error) {
     dropResponseWait();
     busy_ = false;
     Log::app().error(std::string("hot keys: the desktop's portal refused ") + what + ": " + error->message);
+    next();
 }
 
 void PortalHotKeys::closeSession() {
@@ -227,7 +233,8 @@ void PortalHotKeys::closeSession() {
     g_dbus_connection_call(connection_.get(), portalName, session_.c_str(), sessionInterface, "Close", nullptr,
                            nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
                            [](GObject* source, GAsyncResult* result, gpointer) {
-                               GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+                               GVariant* reply =
+                                   g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
                                if (reply != nullptr) g_variant_unref(reply);
                            },
                            nullptr);

@@ -349,6 +349,12 @@ void TestPortal::methodCall(GDBusConnection* connection, const gchar* sender, co
         g_autoptr(GVariant) options = nullptr;
         g_variant_get(parameters, "(@a{sv})", &options);
         const std::string request = base + "/request/" + senderPart(sender) + "/" + option(options, "handle_token", "t");
+        if (portal.refusesSessions) {
+            portal.events.push_back("CreateSession refused");
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
+            portal.respond(sender, request, 2, g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0));
+            return;
+        }
         const std::string session =
             base + "/session/" + senderPart(sender) + "/" + option(options, "session_handle_token", "s");
         GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(portalXML, nullptr);

@@ -125,6 +125,8 @@ public:
     std::vector<std::string> sessions;
     // The person cancels the desktop's dialog (response 1).
     bool declines = false;
+    // Sessions are refused (response 2, no session made).
+    bool refusesSessions = false;
     // BindShortcuts' Response waits for answer() while set.
     bool holdsAnswers = false;
     std::size_t unanswered() const { return held_.size(); }

@@ -185,6 +185,23 @@ TEST_F(PortalHotKeysTest, KeysThePersonDeclinesAreNotAskedAgainUntilTheyChange) 
     EXPECT_TRUE(keys->isSettled());
 }
 
+TEST_F(PortalHotKeysTest, ARefusedSessionIsNotAskedAgainUntilTheKeysChange) {
+    TestPortal portal;
+    portal.refusesSessions = true;
+    auto keys = started();
+    keys->bind({menuKey});
+    ASSERT_TRUE(settled(*keys, portal, 1));
+    EXPECT_EQ(logged.back(), "hot keys: the desktop's portal made no session (response 2)");
+    keys->bind({menuKey});
+    EXPECT_TRUE(keys->isSettled());
+
+    portal.refusesSessions = false;
+    keys->bind({barKey});
+    ASSERT_TRUE(settled(*keys, portal, 3));
+    EXPECT_EQ(portal.events[2],
+              "BindShortcuts " + portal.sessions.at(0) + " open-active-bar=CTRL+ALT+space (Open the bar)");
+}
+
 TEST_F(PortalHotKeysTest, WithoutGlobalShortcutsInThePortalNothingIsBound) {
     // GNOME 43's portal, and a session with no portal at all.
     for (bool portalThere : {true, false}) {
