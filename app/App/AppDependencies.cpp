@@ -182,6 +182,10 @@ void AppDependencies::wire() {
         auto module = keys.lock();
         return module ? &module->failedHotKeys() : nullptr;
     };
+    settingsModule_->portalHotKeys = [keys]() -> Observable<bool>* {
+        auto module = keys.lock();
+        return module ? module->portalHotKeys() : nullptr;
+    };
     settingsModule_->showWelcome = [welcome] {
         if (auto module = welcome.lock()) module->showWelcome();
     };

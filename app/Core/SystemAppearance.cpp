@@ -1,6 +1,7 @@
 #include "Core/SystemAppearance.hpp"
 
 #include "Platform/GObjectPtr.hpp"
+#include "Platform/DesktopPortal.hpp"
 #include "Platform/Log.hpp"
 
 #include <gtk/gtk.h>
@@ -10,8 +11,8 @@
 namespace vellquin {
 
 namespace {
-constexpr const char* portalName = "org.freedesktop.portal.Desktop";
-constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* portalName = DesktopPortal::busName;
+constexpr const char* portalPath = DesktopPortal::objectPath;
 constexpr const char* settingsInterface = "org.freedesktop.portal.Settings";
 constexpr const char* appearanceNamespace = "org.freedesktop.appearance";
 constexpr const char* colorSchemeKey = "color-scheme";

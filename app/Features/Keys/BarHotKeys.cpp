@@ -20,8 +20,8 @@ void BarHotKeys::registerKeys(int itemCount, const NumberKeys& keys, const std::
     registered_ = Pending{itemCount, keys, menu, activeBar};
     failing_.clear();
     if (grabber_.ungrabAll) grabber_.ungrabAll();
-    registerDigits(itemCount, keys, 200);
-    if (const std::optional<unsigned> modifiers = keys.x11Modifiers()) {
+    if (!grabber_.menuKeysOnly) registerDigits(itemCount, keys, 200);
+    if (const std::optional<unsigned> modifiers = keys.x11Modifiers(); modifiers && !grabber_.menuKeysOnly) {
         // The arrows, even with nothing numbered.
         const std::string prefix = keys.prefix().value_or("");
         grab(123, *modifiers, 300, prefix + "+Left");
@@ -29,6 +29,7 @@ void BarHotKeys::registerKeys(int itemCount, const NumberKeys& keys, const std::
     }
     registerMenuKey(menu, 100);
     registerMenuKey(activeBar, 101);
+    if (grabber_.apply) grabber_.apply();
     failed_.set(failing_);
 }
 
@@ -88,10 +89,12 @@ bool BarHotKeys::grab(std::uint16_t keyCode, unsigned modifiers, int id, const s
 }
 
 void BarHotKeys::pressed(int id) {
+    if (held_) return;
     main_.post(life_, [this, id] { dispatch(id); });
 }
 
 void BarHotKeys::dispatch(int id) {
+    if (held_) return;
     switch (id) {
     case 100:
         if (onOpenMenu) onOpenMenu();

@@ -31,12 +31,19 @@ namespace vellquin {
 
 class BarHotKeys {
 public:
-    // What grabs keys on the desktop (X11HotKeys, or a recording stand-in).
+    // What grabs keys on the desktop (X11HotKeys, the desktop's portal, or
+    // a recording stand-in).
     struct Grabber {
         // Grabs a keysym with an X modifier mask under an id; false when the
         // key is taken or cannot be grabbed.
         std::function<bool(std::uint32_t keysym, unsigned modifiers, int id)> grab;
         std::function<void()> ungrabAll;
+        // After a registration's grabs: a grabber that binds a whole set at
+        // once (the portal) sends it here.
+        std::function<void()> apply = {};
+        // Only the menu key and the active-bar key are asked for (the
+        // portal: no numbered keys or arrows).
+        bool menuKeysOnly = false;
     };
 
     BarHotKeys(Executor& main, Grabber grabber);
@@ -58,7 +65,9 @@ public:
     void registerSoon(int itemCount, const NumberKeys& keys, const std::optional<HotKeyCombo>& menu,
                       const std::optional<HotKeyCombo>& activeBar);
 
-    // A press of the key with this id, from the grabber.
+    // A press of the key with this id, from the grabber; dropped while
+    // held (the portal's desktop keeps its bindings meanwhile and still
+    // reports them).
     void pressed(int id);
 
     // The ids whose grab failed at the last registration.

@@ -3,7 +3,6 @@
 #include "Core/AppSettings.hpp"
 #include "Core/BarCycling.hpp"
 #include "Keys/KeyCodes.hpp"
-#include "Platform/Log.hpp"
 #include "Platform/X11ModifierState.hpp"
 #include "Storage/LibraryStore.hpp"
 
@@ -19,7 +18,10 @@ KeysModule::KeysModule(Executor& executor, AppSettings& settings, LibraryStore& 
         };
         grabber.ungrabAll = [keys = x11HotKeys_.get()] { keys->ungrabAll(); };
     } else {
-        Log::app().notice("hot keys: this desktop offers no way to grab keys (not X11); they are off");
+        // Wayland: the menu keys go through the desktop's portal where it
+        // offers global shortcuts (it says so once asked, at start()).
+        portalKeys_ = std::make_unique<PortalKeys>();
+        grabber = portalKeys_->grabber();
     }
     hotKeys_ = std::make_unique<BarHotKeys>(executor, std::move(grabber));
     modifierWatch_ = std::make_unique<ModifierWatch>(executor, []() -> std::optional<std::uint64_t> {
@@ -41,6 +43,11 @@ void KeysModule::wire() {
     std::weak_ptr<KeysModule> weak = weak_from_this();
     if (x11HotKeys_) {
         x11HotKeys_->onPress = [weak](int id) {
+            if (auto module = weak.lock()) module->hotKeys_->pressed(id);
+        };
+    }
+    if (portalKeys_) {
+        portalKeys_->onPress = [weak](int id) {
             if (auto module = weak.lock()) module->hotKeys_->pressed(id);
         };
     }
@@ -71,6 +78,7 @@ void KeysModule::wire() {
 void KeysModule::start() {
     if (started_) return;
     started_ = true;
+    if (portalKeys_) portalKeys_->portal().start();
     std::weak_ptr<KeysModule> weak = weak_from_this();
     settings_.changed().connect([weak](AppSettings::Key key) {
         if (key != AppSettings::Key::wheelSwitchesBars) return;

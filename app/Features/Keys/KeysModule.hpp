@@ -1,6 +1,7 @@
 #pragma once
-// The keys feature: the desktop-wide hot keys (grabbed through X11; none
-// off X11, where nothing can be grabbed), the held-modifier watch and the
+// The keys feature: the desktop-wide hot keys (grabbed through X11; on
+// Wayland the menu key and the active-bar key through the desktop's portal
+// where it offers global shortcuts, else none), the held-modifier watch and the
 // wheel over the tray icons. From start() on they follow the showing bar
 // and their preferences; the cycling keys and the wheel show the bar
 // `step` places after the showing one, wrapping around.
@@ -12,6 +13,7 @@
 #include "Features/Keys/BarHotKeys.hpp"
 #include "Features/Keys/BarWheel.hpp"
 #include "Features/Keys/ModifierWatch.hpp"
+#include "Features/Keys/PortalKeys.hpp"
 #include "Library/Shortcut.hpp"
 #include "Platform/X11HotKeys.hpp"
 #include "Support/Executor.hpp"
@@ -60,6 +62,9 @@ public:
     void holdHotKeys(bool recording);
     // The hot-key ids whose grab failed (BarHotKeys).
     Observable<std::set<int>>& failedHotKeys() { return hotKeys_->failed(); }
+    // Whether the desktop's portal binds the menu key and the active-bar
+    // key; null on X11, where every key is grabbed.
+    Observable<bool>* portalHotKeys() { return portalKeys_ ? &portalKeys_->portal().available() : nullptr; }
 
 private:
     KeysModule(Executor& executor, AppSettings& settings, LibraryStore& store);
@@ -70,6 +75,7 @@ private:
     AppSettings& settings_;
     LibraryStore& store_;
     std::unique_ptr<X11HotKeys> x11HotKeys_;
+    std::unique_ptr<PortalKeys> portalKeys_;
     std::unique_ptr<BarHotKeys> hotKeys_;
     std::unique_ptr<ModifierWatch> modifierWatch_;
     std::unique_ptr<BarWheel> wheel_;

@@ -79,6 +79,7 @@ GeneralPane::GeneralPane(Inputs inputs)
     connections_.push_back(in_.updates.canCheckForUpdates().changed().connect(follow));
     if (in_.blockerError) connections_.push_back(in_.blockerError->changed().connect(follow));
     if (in_.failedHotKeys) connections_.push_back(in_.failedHotKeys->changed().connect(follow));
+    if (in_.portalHotKeys) connections_.push_back(in_.portalHotKeys->changed().connect(follow));
     for (sigc::signal<void(bool)>* recording : {&menuRecorder_.recordingChanged(),
                                                  &activeBarRecorder_.recordingChanged(),
                                                  &modifierRecorder_.recordingChanged()}) {
@@ -166,7 +167,6 @@ void GeneralPane::build() {
             line->set_max_width_chars(24);
             box->append(*line);
         }
-        unavailable.set_visible(!in_.hotKeysAvailable);
         return box;
     };
     menuRecorder_.setTitle("Open the menu");
@@ -299,6 +299,11 @@ void GeneralPane::refresh() {
     bool numbersTaken = false;
     for (int id : failed) numbersTaken = numbersTaken || (id > digitHotKeyBase && id <= lastArrowHotKeyID);
     numbersTaken_.set_visible(numbersTaken);
+    // The portal binds the menu keys only; the numbered keys stay X11's.
+    const bool menuKeysBound = in_.hotKeysAvailable || (in_.portalHotKeys && **in_.portalHotKeys);
+    unavailable_[0].set_visible(!menuKeysBound);
+    unavailable_[1].set_visible(!menuKeysBound);
+    unavailable_[2].set_visible(!in_.hotKeysAvailable);
 
     numbersRow_->descriptionLabel().set_text(
         GeneralPaneTexts::numbersNote(settings.shortcutKeys(), settings.customShortcutModifiers()));

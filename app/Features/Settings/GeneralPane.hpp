@@ -50,6 +50,10 @@ public:
         // Desktop-wide keys can be grabbed here (X11); off on Wayland,
         // where each recorder says that they are not available.
         bool hotKeysAvailable = true;
+        // On Wayland: whether the desktop's portal binds the menu key and
+        // the active-bar key, whose recorders then say nothing of it; may
+        // be null.
+        Observable<bool>* portalHotKeys = nullptr;
     };
 
     // Everything given must outlive the page.

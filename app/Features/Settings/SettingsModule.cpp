@@ -27,6 +27,7 @@ GeneralPane* SettingsModule::makeGeneralPane() {
     inputs.blockerError = blockerError ? blockerError() : nullptr;
     inputs.failedHotKeys = failedHotKeys ? failedHotKeys() : nullptr;
     inputs.hotKeysAvailable = X11Placement::isAvailable();
+    inputs.portalHotKeys = portalHotKeys ? portalHotKeys() : nullptr;
     inputs.showWelcome = [weak] {
         if (auto module = weak.lock(); module && module->showWelcome) module->showWelcome();
     };

@@ -5,7 +5,8 @@
 // selections.
 //
 // Ports in (assigned once by the root, holding their owner weakly):
-// blockerError and failedHotKeys (observables the page shows; unset, none),
+// blockerError, failedHotKeys and portalHotKeys (observables the page
+// shows; unset, none),
 // showWelcome ("Show Again"), recording (a key recorder records), grants
 // (the granted folders; unset, no Advanced page) and pickFolder (the grant
 // dialog).
@@ -41,6 +42,7 @@ public:
 
     std::function<Observable<std::optional<std::string>>*()> blockerError;
     std::function<Observable<std::set<int>>*()> failedHotKeys;
+    std::function<Observable<bool>*()> portalHotKeys;
     std::function<void()> showWelcome;
     std::function<void(bool)> recording;
     std::function<RootGrantStore*()> grants;

@@ -235,3 +235,212 @@ GtkDropTarget* dropTargetOf(GtkWidget* widget) {
 }
 
 } // namespace vellquin::testing
+
+namespace vellquin::testing {
+
+namespace {
+constexpr const char* portalXML = R"xml(<node>
+  <interface name="org.freedesktop.portal.GlobalShortcuts">
+    <method name="CreateSession">
+      <arg type="a{sv}" name="options" direction="in"/><arg type="o" name="handle" direction="out"/>
+    </method>
+    <method name="BindShortcuts">
+      <arg type="o" name="session_handle" direction="in"/><arg type="a(sa{sv})" name="shortcuts" direction="in"/>
+      <arg type="s" name="parent_window" direction="in"/><arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="request_handle" direction="out"/>
+    </method>
+    <method name="ListShortcuts">
+      <arg type="o" name="session_handle" direction="in"/><arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="request_handle" direction="out"/>
+    </method>
+    <signal name="Activated">
+      <arg type="o" name="session_handle"/><arg type="s" name="shortcut_id"/><arg type="t" name="timestamp"/>
+      <arg type="a{sv}" name="options"/>
+    </signal>
+    <signal name="Deactivated">
+      <arg type="o" name="session_handle"/><arg type="s" name="shortcut_id"/><arg type="t" name="timestamp"/>
+      <arg type="a{sv}" name="options"/>
+    </signal>
+    <signal name="ShortcutsChanged">
+      <arg type="o" name="session_handle"/><arg type="a(sa{sv})" name="shortcuts"/>
+    </signal>
+    <property name="version" type="u" access="read"/>
+  </interface>
+  <interface name="org.freedesktop.portal.OpenURI">
+    <property name="version" type="u" access="read"/>
+  </interface>
+  <interface name="org.freedesktop.portal.Session">
+    <method name="Close"/>
+    <property name="version" type="u" access="read"/>
+  </interface>
+</node>)xml";
+constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
+
+std::string senderPart(const gchar* sender) {
+    std::string part = sender + 1;
+    for (char& c : part) {
+        if (c == '.') c = '_';
+    }
+    return part;
+}
+
+std::string option(GVariant* options, const char* key, const std::string& fallback) {
+    const gchar* value = nullptr;
+    return g_variant_lookup(options, key, "&s", &value) ? value : fallback;
+}
+} // namespace
+
+TestPortal::TestPortal(bool globalShortcuts) : connection_(newBusConnection()) {
+    if (!connection_) return;
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(portalXML, nullptr);
+    static const GDBusInterfaceVTable vtable = {methodCall, getProperty, nullptr, {}};
+    // Another portal interface is always there: a portal without global
+    // shortcuts still answers on its object.
+    for (int index = globalShortcuts ? 0 : 1; index < 2; ++index) {
+        objects_.push_back(g_dbus_connection_register_object(connection_.get(), portalPath, node->interfaces[index],
+                                                             &vtable, this, nullptr, nullptr));
+    }
+    g_dbus_node_info_unref(node);
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+        -1, nullptr, nullptr);
+    if (reply) {
+        guint32 result = 0;
+        g_variant_get(reply, "(u)", &result);
+        owned_ = result == 1;
+        g_variant_unref(reply);
+    }
+}
+
+TestPortal::~TestPortal() {
+    for (Held& held : held_) g_variant_unref(held.results);
+    for (auto& [path, object] : sessionObjects_) g_dbus_connection_unregister_object(connection_.get(), object);
+    for (guint object : objects_) g_dbus_connection_unregister_object(connection_.get(), object);
+    if (connection_) g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
+}
+
+void TestPortal::respond(const std::string& sender, const std::string& path, guint32 code, GVariant* results) {
+    g_dbus_connection_emit_signal(connection_.get(), sender.c_str(), path.c_str(), "org.freedesktop.portal.Request",
+                                  "Response", g_variant_new("(u@a{sv})", code, results), nullptr);
+}
+
+bool TestPortal::answer() {
+    if (held_.empty()) return false;
+    Held oldest = held_.front();
+    held_.erase(held_.begin());
+    respond(oldest.sender, oldest.path, 0, oldest.results);
+    g_variant_unref(oldest.results);
+    return true;
+}
+
+void TestPortal::methodCall(GDBusConnection* connection, const gchar* sender, const gchar* path, const gchar*,
+                            const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                            gpointer self) {
+    auto& portal = *static_cast<TestPortal*>(self);
+    const std::string base = std::string(portalPath);
+    if (g_strcmp0(method, "Close") == 0) {
+        portal.events.push_back(std::string("Close ") + path);
+        std::erase(portal.sessions, path);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        return;
+    }
+    if (g_strcmp0(method, "CreateSession") == 0) {
+        g_autoptr(GVariant) options = nullptr;
+        g_variant_get(parameters, "(@a{sv})", &options);
+        const std::string request = base + "/request/" + senderPart(sender) + "/" + option(options, "handle_token", "t");
+        if (portal.refusesSessions) {
+            portal.events.push_back("CreateSession refused");
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
+            portal.respond(sender, request, 2, g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0));
+            return;
+        }
+        const std::string session =
+            base + "/session/" + senderPart(sender) + "/" + option(options, "session_handle_token", "s");
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(portalXML, nullptr);
+        static const GDBusInterfaceVTable vtable = {methodCall, getProperty, nullptr, {}};
+        portal.sessionObjects_.emplace_back(
+            session, g_dbus_connection_register_object(connection, session.c_str(), node->interfaces[2], &vtable,
+                                                       self, nullptr, nullptr));
+        g_dbus_node_info_unref(node);
+        portal.sessions.push_back(session);
+        portal.events.push_back("CreateSession");
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
+        GVariantBuilder results;
+        g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&results, "{sv}", "session_handle", g_variant_new_string(session.c_str()));
+        portal.respond(sender, request, 0, g_variant_builder_end(&results));
+        return;
+    }
+    if (g_strcmp0(method, "BindShortcuts") == 0) {
+        const gchar* session = nullptr;
+        g_autoptr(GVariant) shortcuts = nullptr;
+        const gchar* parent = nullptr;
+        g_autoptr(GVariant) options = nullptr;
+        g_variant_get(parameters, "(&o@a(sa{sv})&s@a{sv})", &session, &shortcuts, &parent, &options);
+        const std::string request = base + "/request/" + senderPart(sender) + "/" + option(options, "handle_token", "t");
+        std::string event = std::string("BindShortcuts ") + session;
+        GVariantBuilder bound;
+        g_variant_builder_init(&bound, G_VARIANT_TYPE("a(sa{sv})"));
+        GVariantIter iter;
+        g_variant_iter_init(&iter, shortcuts);
+        const gchar* id = nullptr;
+        GVariant* details = nullptr;
+        while (g_variant_iter_next(&iter, "(&s@a{sv})", &id, &details)) {
+            const std::string description = option(details, "description", "");
+            const std::string trigger = option(details, "preferred_trigger", "");
+            event += std::string(" ") + id + "=" + trigger + " (" + description + ")";
+            GVariantBuilder reported;
+            g_variant_builder_init(&reported, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&reported, "{sv}", "description", g_variant_new_string(description.c_str()));
+            g_variant_builder_add(&reported, "{sv}", "trigger_description", g_variant_new_string(trigger.c_str()));
+            g_variant_builder_add(&bound, "(s@a{sv})", id, g_variant_builder_end(&reported));
+            g_variant_unref(details);
+        }
+        portal.events.push_back(event);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
+        GVariantBuilder results;
+        g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
+        if (!portal.declines) g_variant_builder_add(&results, "{sv}", "shortcuts", g_variant_builder_end(&bound));
+        else g_variant_builder_clear(&bound);
+        GVariant* answer = g_variant_ref_sink(g_variant_builder_end(&results));
+        if (portal.holdsAnswers) {
+            portal.held_.push_back({sender, request, answer});
+            return;
+        }
+        portal.respond(sender, request, portal.declines ? 1 : 0, answer);
+        g_variant_unref(answer);
+        return;
+    }
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.NotSupported", method);
+}
+
+GVariant* TestPortal::getProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GError**,
+                                  gpointer) {
+    return g_variant_new_uint32(1);
+}
+
+void TestPortal::activate(const std::string& session, const std::string& id) {
+    g_dbus_connection_emit_signal(connection_.get(), nullptr, portalPath, "org.freedesktop.portal.GlobalShortcuts",
+                                  "Activated",
+                                  g_variant_new("(ost@a{sv})", session.c_str(), id.c_str(), guint64(1000),
+                                                g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+                                  nullptr);
+    g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
+}
+
+void TestPortal::changeTrigger(const std::string& session, const std::string& id, const std::string& trigger) {
+    GVariantBuilder details;
+    g_variant_builder_init(&details, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&details, "{sv}", "trigger_description", g_variant_new_string(trigger.c_str()));
+    GVariantBuilder shortcuts;
+    g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
+    g_variant_builder_add(&shortcuts, "(s@a{sv})", id.c_str(), g_variant_builder_end(&details));
+    g_dbus_connection_emit_signal(connection_.get(), nullptr, portalPath, "org.freedesktop.portal.GlobalShortcuts",
+                                  "ShortcutsChanged",
+                                  g_variant_new("(o@a(sa{sv}))", session.c_str(), g_variant_builder_end(&shortcuts)),
+                                  nullptr);
+    g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
+}
+
+} // namespace vellquin::testing

@@ -104,6 +104,59 @@ private:
     std::vector<GDBusMethodInvocation*> held_;
 };
 
+// A stand-in desktop portal: org.freedesktop.portal.Desktop on a
+// connection of its own, speaking the GlobalShortcuts interface's documented
+// calls and signals (version 1). Without `globalShortcuts` the object has no
+// such interface, as GNOME 43's portal. It records each call ("CreateSession",
+// "BindShortcuts SESSION id=TRIGGER (description) ...", "Close SESSION"),
+// answers every request through its Request object's Response signal, binds
+// whatever is asked as if the person accepted it (unless `declines`), and
+// emits Activated on demand. The answers to BindShortcuts can be held.
+class TestPortal {
+public:
+    explicit TestPortal(bool globalShortcuts = true);
+    ~TestPortal();
+    TestPortal(const TestPortal&) = delete;
+    TestPortal& operator=(const TestPortal&) = delete;
+
+    bool ownsName() const { return owned_; }
+    std::vector<std::string> events;
+    // The sessions made and not closed, oldest first.
+    std::vector<std::string> sessions;
+    // The person cancels the desktop's dialog (response 1).
+    bool declines = false;
+    // Sessions are refused (response 2, no session made).
+    bool refusesSessions = false;
+    // BindShortcuts' Response waits for answer() while set.
+    bool holdsAnswers = false;
+    std::size_t unanswered() const { return held_.size(); }
+    bool answer();
+
+    // A key bound in a session is pressed.
+    void activate(const std::string& session, const std::string& id);
+    // The person picked other keys in the desktop's settings.
+    void changeTrigger(const std::string& session, const std::string& id, const std::string& trigger);
+
+private:
+    struct Held {
+        std::string sender;
+        std::string path;
+        GVariant* results;
+    };
+    static void methodCall(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
+                           const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                           gpointer self);
+    static GVariant* getProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
+                                 GError**, gpointer self);
+    void respond(const std::string& sender, const std::string& path, guint32 code, GVariant* results);
+
+    Connection connection_;
+    bool owned_ = false;
+    std::vector<guint> objects_;
+    std::vector<std::pair<std::string, guint>> sessionObjects_;
+    std::vector<Held> held_;
+};
+
 // GTK on the X display, set up once; false when there is no display.
 bool gtkReady();
 

@@ -51,6 +51,7 @@ protected:
         inputs.blockerError = &blockerError;
         inputs.failedHotKeys = failed;
         inputs.hotKeysAvailable = hotKeysAvailable;
+        inputs.portalHotKeys = portalHotKeys;
         inputs.showWelcome = [this] { ++welcomes; };
         inputs.recording = [this](bool on) {
             recordings.push_back(on);
@@ -73,6 +74,7 @@ protected:
     Observable<std::optional<std::string>> blockerError;
     Observable<std::set<int>>* failed = nullptr;
     bool hotKeysAvailable = true;
+    Observable<bool>* portalHotKeys = nullptr;
     int welcomes = 0;
     std::vector<bool> recordings;
     std::function<void(bool)> onRecording;
@@ -240,6 +242,22 @@ TEST_F(GeneralPaneTest, WithoutHotKeysEachRecorderSaysTheyAreNotAvailableHere) {
         EXPECT_TRUE(line.get_visible());
         EXPECT_EQ(line.get_text(),
                   "Hot keys are not available here: on Wayland, Vellquin cannot see keys pressed in other apps.");
+    }
+}
+
+TEST_F(GeneralPaneTest, WhereTheDesktopsPortalBindsTheMenuKeysOnlyTheNumberKeysSayTheyAreNotAvailable) {
+    hotKeysAvailable = false;
+    Observable<bool> portal{false};
+    portalHotKeys = &portal;
+    GeneralPane& pane = show(updates);
+    // The portal answers after the page shows, and may go away again.
+    for (bool bound : {false, true, false}) {
+        SCOPED_TRACE(bound ? "bound through the portal" : "no global shortcuts");
+        portal.set(bound);
+        const auto& lines = pane.unavailableLines();
+        EXPECT_EQ(lines[0].get_visible(), !bound) << "the menu key";
+        EXPECT_EQ(lines[1].get_visible(), !bound) << "the active-bar key";
+        EXPECT_TRUE(lines[2].get_visible()) << "the number keys";
     }
 }
 
