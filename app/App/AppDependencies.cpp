@@ -3,7 +3,6 @@
 #include "App/BrowserLoader.hpp"
 #include "App/TestEditHook.hpp"
 #include "Blocking/ContentBlockerRules.hpp"
-#include "Features/Icons/IconRenderer.hpp"
 #include "Features/Opening/Workspace.hpp"
 #include "Links/StarterBar.hpp"
 #include "Platform/Log.hpp"
@@ -39,6 +38,7 @@ AppDependencies::AppDependencies(Executor& executor)
     icons_ = std::make_unique<IconsModule>(executor);
     opening_ = OpeningModule::make(executor, *settings_, supportDirectory_, *libraryStore_, *grants_,
                                    icons_->renderer());
+    proposals_ = ProposalsModule::make(executor, *libraryStore_, icons_->remoteIcons());
     assistantLink_ = AssistantLinkModule::make(executor, *settings_, *libraryStore_);
     // The app list offers the tool service's scan of the installed apps.
     std::weak_ptr<AssistantLinkModule> link = assistantLink_;
@@ -50,7 +50,7 @@ AppDependencies::AppDependencies(Executor& executor)
                                    opening_->bookmarks());
     keys_ = KeysModule::make(executor, *settings_, *libraryStore_);
     welcome_ = WelcomeModule::make(executor, *settings_, *libraryStore_, opening_->workspace());
-    manager_ = ManagerModule::make(executor, *settings_, *libraryStore_, &assistantLink_->proposalInbox());
+    manager_ = ManagerModule::make(executor, *settings_, *libraryStore_, &proposals_->inbox());
     settingsModule_ = SettingsModule::make(*settings_, executor);
     appearance_ = WindowAppearance::make(*settings_);
 }
@@ -115,9 +115,6 @@ void AppDependencies::wire() {
 
     // The same granted-folder reach the opener uses.
     assistantLink_->reach = opening_->reach();
-    assistantLink_->verify = [bookmarks = opening_->bookmarks()](const Bookmark& bookmark) {
-        return bookmarks.verify(bookmark);
-    };
     assistantLink_->openShortcut = [opening](const Shortcut& shortcut) -> std::optional<std::string> {
         auto module = opening.lock();
         if (!module) return std::string();
@@ -125,7 +122,6 @@ void AppDependencies::wire() {
         if (outcome.isOpened()) return std::nullopt;
         return outcome.sentence();
     };
-    assistantLink_->showManager = showManager;
 
     keys_->numberedShortcuts = [menuBar] {
         auto module = menuBar.lock();
@@ -220,7 +216,7 @@ void AppDependencies::wire() {
     appearance_->onDesktopChange = [weak](bool dark) {
         if (auto root = weak.lock()) {
             root->icons_->followDesktop(dark);
-            root->reviewIcons_->setDarkAppearance(dark);
+            root->proposals_->followDesktop(dark);
         }
     };
     wireProposals();

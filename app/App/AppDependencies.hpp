@@ -8,8 +8,8 @@
 //
 // make() creates, in this order: the login item, the preferences, the
 // support folder, the library store (with the starter bars on a first
-// launch), the folder-grant store, then the modules: icons, opening, the
-// assistant link (and the add-shortcut flow over its app scan), the menu bar, the keys, the introduction,
+// launch), the folder-grant store, then the modules: icons, opening,
+// proposals, the assistant link (and the add-shortcut flow over its app scan), the menu bar, the keys, the introduction,
 // the Manager and Settings; then wire(). The browser is a module loaded on
 // its first need (a page shown in the panel or a window, an account's
 // website data, or, at start, blocking rules with no compiled list yet, so
@@ -32,7 +32,7 @@
 #include "Features/Manager/ManagerModule.hpp"
 #include "Features/MenuBar/MenuBarModule.hpp"
 #include "Features/Opening/OpeningModule.hpp"
-#include "Features/Proposals/ProposalFiles.hpp"
+#include "Features/Proposals/ProposalsModule.hpp"
 #include "Features/Settings/SettingsModule.hpp"
 #include "Features/Welcome/WelcomeModule.hpp"
 #include "Links/OpenedItem.hpp"
@@ -85,6 +85,7 @@ public:
     IconsModule& icons() { return *icons_; }
     OpeningModule& opening() { return *opening_; }
     AssistantLinkModule& assistantLink() { return *assistantLink_; }
+    ProposalsModule& proposals() { return *proposals_; }
     // The browser, loaded on its first need; null when it cannot load.
     BrowserPort* browser();
     // The browser if it is loaded, else null.
@@ -101,13 +102,14 @@ public:
 private:
     explicit AppDependencies(Executor& executor);
     void wire();
-    // Proposal documents in and out, and the review screen in the Manager.
+    // The proposals module's ports: documents in and out, the review
+    // screen in the Manager, assistants' proposals.
     void wireProposals();
     // The panel browser's ports: the opener's panel, the tray menus' edits.
     void wirePanel();
     // The window browser's ports: the opener's windows, the tray menus' moves.
     void wireWindows();
-    // The Manager's account operations (the proposal inbox's account
+    // The Manager's account operations (an applied proposal's account
     // removal too), and its bar pane's add menu and import.
     void wireManagerPorts();
     // The browser just loaded: its parts made and its ports connected, and
@@ -128,9 +130,8 @@ private:
     std::unique_ptr<LibraryStore> libraryStore_;
     std::unique_ptr<RootGrantStore> grants_;
     std::unique_ptr<IconsModule> icons_;
-    // The review screen's: draws only the web-site icons already stored.
-    std::unique_ptr<IconRenderer> reviewIcons_;
     std::shared_ptr<OpeningModule> opening_;
+    std::shared_ptr<ProposalsModule> proposals_;
     std::shared_ptr<AssistantLinkModule> assistantLink_;
     std::shared_ptr<AddShortcutFlow> addShortcutFlow_;
     // The blocker's last failure, as the loaded browser says it, for Settings.
@@ -144,8 +145,6 @@ private:
     std::shared_ptr<ManagerModule> manager_;
     std::shared_ptr<SettingsModule> settingsModule_;
     std::shared_ptr<WindowAppearance> appearance_;
-    // The panels proposal documents are exported and imported through.
-    ProposalFiles::Panels documentPanels_ = ProposalFiles::desktopPanels();
     bool started_ = false;
 };
 

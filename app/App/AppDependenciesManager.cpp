@@ -24,7 +24,7 @@ void AppDependencies::wireManagerPorts() {
     };
     manager_->accounts.deleteSession = deleteSession;
     // An applied proposal's account removal runs the same steps.
-    assistantLink_->deleteSession = deleteSession;
+    proposals_->deleteSession = deleteSession;
 
     std::weak_ptr<AddShortcutFlow> flow = addShortcutFlow_;
     std::weak_ptr<ManagerModule> manager = manager_;

@@ -1,79 +1,69 @@
 #include "App/AppDependencies.hpp"
 
-#include "Features/Icons/RemoteIconStore.hpp"
-#include "Features/Proposals/ProposalFiles.hpp"
-#include "Features/Proposals/ProposalReviewView.hpp"
-
-#include <sigc++/adaptors/track_obj.h>
+#include <stdexcept>
 
 namespace vellquin {
 
 void AppDependencies::wireProposals() {
     std::weak_ptr<AppDependencies> weak = weak_from_this();
-    reviewIcons_ = std::make_unique<IconRenderer>(icons_->remoteIcons(), false);
+    std::weak_ptr<ProposalsModule> proposals = proposals_;
+    std::weak_ptr<OpeningModule> opening = opening_;
+    std::weak_ptr<ManagerModule> manager = manager_;
 
-    opening_->readDocument = [weak](const std::filesystem::path& file, OpeningModule::Alert alert) {
-        auto root = weak.lock();
-        if (!root) return;
-        root->assistantLink_->readDocument(file, std::move(alert));
-        root->showManager("proposal");
+    proposals_->reach = opening_->reach();
+    proposals_->verify = [bookmarks = opening_->bookmarks()](const Bookmark& bookmark) {
+        return bookmarks.verify(bookmark);
     };
+    proposals_->showManager = [weak](std::string_view selection) {
+        if (auto root = weak.lock()) root->showManager(selection);
+    };
+    proposals_->refusal = [opening](const URL& address) -> std::optional<std::string> {
+        auto module = opening.lock();
+        return module ? module->refusal(address) : std::nullopt;
+    };
+    proposals_->appName = [opening](const std::string& id) -> std::optional<std::string> {
+        auto module = opening.lock();
+        return module ? module->appName(id) : std::nullopt;
+    };
+    proposals_->openDocument = [opening](const std::filesystem::path& file) {
+        if (auto module = opening.lock()) module->openDocument(file);
+    };
+    proposals_->mint = [opening](const std::string& path) {
+        auto module = opening.lock();
+        if (!module) throw std::runtime_error("the app is closing");
+        return module->mintBookmark(path);
+    };
+    proposals_->editProposed = [manager](const Shortcut& shortcut, bool member) {
+        if (auto module = manager.lock()) module->editProposed(shortcut, member);
+    };
+    proposals_->editingProposed = [manager]() -> std::optional<ID<Shortcut>> {
+        auto module = manager.lock();
+        return module ? module->editingProposed() : std::nullopt;
+    };
+    manager_->drawerChanged().connect([proposals] {
+        if (auto module = proposals.lock()) module->drawerChanged();
+    });
+    manager_->setPageProvider(ManagerSelection::Kind::proposal, [proposals](const ManagerSelection&) {
+        auto module = proposals.lock();
+        return module ? module->makeReviewPage() : nullptr;
+    });
+
+    opening_->readDocument = [proposals](const std::filesystem::path& file, OpeningModule::Alert alert) {
+        if (auto module = proposals.lock()) module->readDocument(file, std::move(alert));
+    };
+    assistantLink_->onProposal = [proposals](ProposalInbox::Reviewed reviewed, ToolService::Decide decide) {
+        if (auto module = proposals.lock()) module->present(std::move(reviewed), std::move(decide));
+    };
+    // The Manager's document actions ask over its window.
     manager_->exportBar = [weak](ID<Bar> id) {
-        auto root = weak.lock();
-        if (!root) return;
-        for (const Bar& bar : root->libraryStore_->bars()) {
-            if (bar.id == id) {
-                ProposalFiles::exportBar(root->documentPanels_, root->manager_->openWindow(), bar, *root->libraryStore_);
-            }
-        }
-    };
-    manager_->chooseDocument = [weak](std::function<void(const std::filesystem::path&)> chosen) {
-        if (auto root = weak.lock()) {
-            ProposalFiles::chooseAndOpen(root->documentPanels_, root->manager_->openWindow(), std::move(chosen));
-        }
+        if (auto root = weak.lock()) root->proposals_->exportBar(id, root->manager_->openWindow());
     };
     manager_->exportShortcut = [weak](const Shortcut& shortcut) {
-        if (auto root = weak.lock()) {
-            ProposalFiles::exportShortcut(root->documentPanels_, root->manager_->openWindow(), shortcut,
-                                          *root->libraryStore_);
-        }
+        if (auto root = weak.lock()) root->proposals_->exportShortcut(shortcut, root->manager_->openWindow());
     };
-    manager_->setPageProvider(ManagerSelection::Kind::proposal, [weak](const ManagerSelection&) -> Gtk::Widget* {
-        auto root = weak.lock();
-        if (!root) return nullptr;
-        auto* view = Gtk::make_managed<ProposalReviewView>(root->assistantLink_->proposalInbox(),
-                                                           *root->libraryStore_, root->executor_,
-                                                           root->reviewIcons_.get());
-        view->documentPanels = root->documentPanels_;
-        view->openDocument = [weak](const std::filesystem::path& file) {
-            if (auto root = weak.lock()) root->opening_->openDocument(file);
-        };
-        view->refusal = [weak](const URL& address) -> std::optional<std::string> {
-            auto root = weak.lock();
-            return root ? root->opening_->refusal(address) : std::nullopt;
-        };
-        view->appName = [weak](const std::string& id) -> std::optional<std::string> {
-            auto root = weak.lock();
-            return root ? root->opening_->appName(id) : std::nullopt;
-        };
-        view->onEdit = [weak](const Shortcut& shortcut, bool member) {
-            if (auto root = weak.lock()) root->manager_->editProposed(shortcut, member);
-        };
-        // The row open in the drawer is highlighted for as long as the view lives.
-        auto followDrawer = [weak, view] {
-            if (auto root = weak.lock()) view->setEditing(root->manager_->editingProposed());
-        };
-        followDrawer();
-        root->manager_->drawerChanged().connect(sigc::track_obj(followDrawer, *view));
-        view->mint = [weak](const std::string& path) {
-            auto root = weak.lock();
-            if (!root) throw std::runtime_error("the app is closing");
-            return root->opening_->mintBookmark(path);
-        };
-        // The rows drawn at construction knew no edit handler.
-        view->redraw();
-        return view;
-    });
+    manager_->chooseDocument = [weak](std::function<void(const std::filesystem::path&)> chosen) {
+        if (auto root = weak.lock()) root->proposals_->chooseDocument(root->manager_->openWindow(), std::move(chosen));
+    };
 }
 
 } // namespace vellquin

@@ -63,7 +63,7 @@ void command(const std::string& line) {
     words >> verb >> argument;
     if (verb == "apply" || verb == "decline") {
         const auto shown = static_cast<ProposalInbox::Presentation>(std::strtoull(argument.c_str(), nullptr, 10));
-        ProposalInbox& inbox = root->assistantLink().proposalInbox();
+        ProposalInbox& inbox = root->proposals().inbox();
         const bool done = verb == "apply" ? inbox.apply(shown, root->libraryStore()) : inbox.dismiss(shown);
         root->libraryStore().flush();
         say(verb + " " + argument + " " + (done ? "done" : "refused"));
@@ -117,10 +117,10 @@ void attach(const std::shared_ptr<AppDependencies>& root) {
         root->assistantLink().toolService().decisionTimeout = std::chrono::milliseconds(std::strtol(value, nullptr, 10));
     }
     std::weak_ptr<AppDependencies> weak = root;
-    root->assistantLink().proposalInbox().presentationChanged().connect([weak] {
+    root->proposals().inbox().presentationChanged().connect([weak] {
         auto root = weak.lock();
-        if (root && root->assistantLink().proposalInbox().presentation() != 0) {
-            say("presented " + std::to_string(root->assistantLink().proposalInbox().presentation()));
+        if (root && root->proposals().inbox().presentation() != 0) {
+            say("presented " + std::to_string(root->proposals().inbox().presentation()));
         }
     });
     GIOChannel* input = g_io_channel_unix_new(0);

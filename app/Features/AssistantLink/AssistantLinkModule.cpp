@@ -1,7 +1,6 @@
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
 
 #include "Core/AppSettings.hpp"
-#include "Features/Proposals/ProposalFiles.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
@@ -13,8 +12,6 @@ namespace vellquin {
 AssistantLinkModule::AssistantLinkModule(Executor& executor, AppSettings& settings, LibraryStore& store)
     : executor_(executor),
       settings_(settings),
-      store_(store),
-      proposalInbox_(std::make_unique<ProposalInbox>(executor)),
       toolService_(std::make_unique<ToolService>(store, [settings = &settings] { return settings->browsing(); })),
       toolWorker_(std::make_unique<SerialQueue>("tool calls")) {}
 
@@ -52,16 +49,10 @@ void AssistantLinkModule::wire() {
     } else {
         Log::app().error("tool socket: no private runtime folder; assistants cannot reach the app");
     }
-    // A bookmark a document carries counts only when it is one of ours.
-    proposalInbox_->verify = [weak](const Bookmark& bookmark) {
-        auto module = weak.lock();
-        return module && module->verify && module->verify(bookmark);
-    };
-    Proposal::Reach reaching = [weak](const std::string& path) -> std::optional<Bookmark> {
+    toolService_->reach = [weak](const std::string& path) -> std::optional<Bookmark> {
         auto module = weak.lock();
         return module && module->reach ? module->reach(path) : std::nullopt;
     };
-    toolService_->reach = reaching;
     toolService_->scanApps = [handback = handback_, alive = life_.token(),
                               executor = &executor_](std::function<void(InstalledApps::Scan)> then) {
         std::thread([handback, alive, executor, then = std::move(then)]() mutable {
@@ -82,33 +73,13 @@ void AssistantLinkModule::wire() {
             executor->post(alive, std::move(then));
         });
     };
-    proposalInbox_->reachPath = reaching;
     toolService_->allowsWrites = [weak] {
         auto module = weak.lock();
         return module && module->settings_.assistantWritesEnabled();
     };
-    // Reviewed once, by the tool service: the inbox reviews it again only
-    // if the library changed since.
     toolService_->onProposal = [weak](ProposalInbox::Reviewed reviewed, ToolService::Decide decide) {
         auto module = weak.lock();
-        if (!module) return;
-        module->proposalInbox_->presentReviewed(std::move(reviewed), std::move(decide), module->store_);
-        if (module->showManager) module->showManager("proposal");
-    };
-    // Accounts go after the apply has returned, each written at once.
-    proposalInbox_->removeSession = [weak](ID<Session> id) {
-        auto module = weak.lock();
-        if (!module) return;
-        module->executor_.post([weak, id] {
-            auto module = weak.lock();
-            if (!module) return;
-            if (module->deleteSession) {
-                module->deleteSession(id);
-                return;
-            }
-            module->store_.removeSession(id);
-            module->store_.flush();
-        });
+        if (module && module->onProposal) module->onProposal(std::move(reviewed), std::move(decide));
     };
     // A failure is the opener's to show.
     toolService_->openShortcut = [weak](const Shortcut& shortcut, ID<Bar>) {
@@ -183,28 +154,6 @@ void AssistantLinkModule::followAssistants() {
     } else {
         toolSocket_->stop();
     }
-}
-
-void AssistantLinkModule::readDocument(const std::filesystem::path& file,
-                                       std::function<void(const std::string& title, const std::string& text)> alert) {
-    const std::string fileName = file.filename().string();
-    proposalInbox_->presentLater({[file, fileName] {
-                                      Proposal proposal = ProposalFiles::ready(file);
-                                      Log::app().notice("opened " + fileName + " for review");
-                                      return proposal;
-                                  },
-                                  fileName,
-                                  {},
-                                  [alert = std::move(alert), fileName](std::exception_ptr failure) {
-                                      try {
-                                          std::rethrow_exception(failure);
-                                      } catch (const ProposalFiles::Failure& unread) {
-                                          ProposalFiles::report(unread, alert);
-                                      } catch (const std::exception& other) {
-                                          ProposalFiles::report(ProposalFiles::Failure(fileName, other.what()), alert);
-                                      }
-                                  }},
-                                 store_);
 }
 
 void AssistantLinkModule::close() {

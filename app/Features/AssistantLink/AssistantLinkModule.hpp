@@ -1,24 +1,22 @@
 #pragma once
-// The assistant link: the tool service over the library, the local socket
-// assistants reach it through (none when the socket's folder cannot be
-// found), and the proposal inbox that holds what they propose for review.
-// The socket follows the assistants preference from start() on and closes
-// at close(); writes follow the "changes from assistants" preference.
+// The assistant link: the tool service over the library and the local
+// socket assistants reach it through (none when the socket's folder cannot
+// be found). The socket follows the assistants preference from start() on
+// and closes at close(); writes follow the "changes from assistants"
+// preference. The proposals inbox is not here: a write call's proposal goes
+// out through onProposal with its review, and the call waits on decide.
 //
 // Ports in (assigned once by the root, holding their owner weakly): reach
-// and verify (the granted folders and the install key's bookmarks),
-// openShortcut (as a click would), showManager and deleteSession. Out: the tool service,
-// the socket and the inbox. Main thread only.
+// (the granted folders), openShortcut (as a click would) and onProposal.
+// Out: the tool service and the socket. Main thread only.
 
 #include "Features/AssistantLink/ToolService.hpp"
 #include "Features/AssistantLink/ToolSocket.hpp"
-#include "Features/Proposals/ProposalInbox.hpp"
 #include "Support/Executor.hpp"
 #include "Support/HeapTuning.hpp"
 #include "Support/Lifetime.hpp"
 #include "Support/SerialQueue.hpp"
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -40,16 +38,12 @@ public:
 
     // A granted folder's bookmark for a path (unset: none).
     Proposal::Reach reach;
-    // Whether a bookmark a document carries is one of ours (unset: none is).
-    Proposal::BookmarkVerifier verify;
     // Opens a shortcut as a click on its icon would: nothing when it
     // opened, else why not (empty: no reason known).
     std::function<std::optional<std::string>(const Shortcut&)> openShortcut;
-    // The Manager window, on a selection.
-    std::function<void(std::string_view selection)> showManager;
-    // Deletes an account an applied proposal removes, its pages and data
-    // with it; unset, only the store forgets it.
-    std::function<void(ID<Session>)> deleteSession;
+    // Hands a write call's proposal to the person, with the review made
+    // against the library's picture; unset, the call waits until it times out.
+    std::function<void(ProposalInbox::Reviewed, ToolService::Decide)> onProposal;
 
     // The socket follows the assistants preference from now on.
     void start();
@@ -59,14 +53,8 @@ public:
     ToolService& toolService() { return *toolService_; }
     // None when the socket's folder cannot be found.
     ToolSocket* toolSocket() { return toolSocket_.get(); }
-    ProposalInbox& proposalInbox() { return *proposalInbox_; }
     // The installed apps as the tool service scanned them.
     const std::vector<InstalledApp>& installedApps() { return toolService_->installedApps().all(); }
-    // A proposal document the person opened, read and reviewed off the
-    // main thread for review in the Manager; `alert` says why it could not
-    // be read.
-    void readDocument(const std::filesystem::path& file,
-                      std::function<void(const std::string& title, const std::string& text)> alert);
 
 private:
     AssistantLinkModule(Executor& executor, AppSettings& settings, LibraryStore& store);
@@ -77,8 +65,6 @@ private:
 
     Executor& executor_;
     AppSettings& settings_;
-    LibraryStore& store_;
-    std::unique_ptr<ProposalInbox> proposalInbox_;
     std::unique_ptr<ToolService> toolService_;
     // Gives back what a large request left in the allocator's keeping;
     // outlives the socket that asks for it.

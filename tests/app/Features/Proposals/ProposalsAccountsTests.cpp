@@ -1,10 +1,9 @@
 // An account that an applied proposal removes goes the way the Manager
 // deletes one: through the root's deletion when it is wired, after the
 // apply has returned.
-#include "Features/AssistantLink/AssistantLinkModule.hpp"
+#include "Features/Proposals/ProposalsModule.hpp"
 
-#include "Core/AppSettings.hpp"
-#include "Storage/PreferencesFile.hpp"
+#include "Features/Icons/RemoteIconStore.hpp"
 
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
@@ -13,7 +12,7 @@ using namespace vellquin::testing;
 
 namespace {
 
-class AssistantLinkAccountsTest : public LibraryStoreTest {
+class ProposalsAccountsTest : public LibraryStoreTest {
 public:
     void SetUp() override {
         LibraryStoreTest::SetUp();
@@ -21,36 +20,36 @@ public:
         write("sessions.json", SessionIndex({Session(account, "Mail", 0)}));
         write("library.json", Library(1, {webShortcut("inbox", account)}));
         store = makeStore();
-        settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder / "settings.json", executor));
-        link = AssistantLinkModule::make(executor, *settings, *store);
+        icons = std::make_unique<RemoteIconStore>(std::nullopt, executor);
+        proposals = ProposalsModule::make(executor, *store, *icons);
     }
     void TearDown() override {
-        link.reset();
-        settings.reset();
+        proposals.reset();
+        icons.reset();
         store.reset();
         LibraryStoreTest::TearDown();
     }
 
     ID<Session> account = ID<Session>::make();
     std::unique_ptr<LibraryStore> store;
-    std::unique_ptr<AppSettings> settings;
-    std::shared_ptr<AssistantLinkModule> link;
+    std::unique_ptr<RemoteIconStore> icons;
+    std::shared_ptr<ProposalsModule> proposals;
 };
 
 } // namespace
 
-TEST_F(AssistantLinkAccountsTest, ARemovedAccountGoesThroughTheDeletionAfterTheApply) {
+TEST_F(ProposalsAccountsTest, ARemovedAccountGoesThroughTheDeletionAfterTheApply) {
     std::vector<ID<Session>> deleted;
-    link->deleteSession = [&](ID<Session> id) { deleted.push_back(id); };
-    link->proposalInbox().removeSession(account);
+    proposals->deleteSession = [&](ID<Session> id) { deleted.push_back(id); };
+    proposals->inbox().removeSession(account);
     EXPECT_TRUE(deleted.empty()) << "not inside the apply";
     executor.runPending();
     EXPECT_EQ(deleted, (std::vector<ID<Session>>{account}));
     EXPECT_EQ(store->sessions().size(), 1u) << "the deletion does the rest";
 }
 
-TEST_F(AssistantLinkAccountsTest, WithoutTheDeletionTheStoreForgetsItAndWritesAtOnce) {
-    link->proposalInbox().removeSession(account);
+TEST_F(ProposalsAccountsTest, WithoutTheDeletionTheStoreForgetsItAndWritesAtOnce) {
+    proposals->inbox().removeSession(account);
     executor.runPending();
     EXPECT_TRUE(store->sessions().empty());
     EXPECT_TRUE(sessionsOnDisk().empty());
