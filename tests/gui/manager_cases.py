@@ -9,6 +9,7 @@ arrives, a bar exported under a name typed without its extension, and a bar
 of 2,000 walked to its end, searched and left."""
 
 import os
+import tempfile
 import uuid
 
 import atspi as A
@@ -496,11 +497,14 @@ def add_a_folder_from_the_add_menu_by_keys(context):
 
 
 def every_main_flow_of_a_bar_with_the_keyboard_only(context):
-    app = context.app(settings=steps.SEEN, files=steps.one_bar())
-    applications = os.path.join(app.data, "applications")
+    # The app is installed before the program starts, which looks for apps
+    # once at its start.
+    home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
+    applications = os.path.join(home, "data", "applications")
     os.makedirs(applications)
     with open(os.path.join(applications, "quill-notes.desktop"), "w") as f:
         f.write(APP_ENTRY)
+    app = context.app(home=home, settings=steps.SEEN, files=steps.one_bar())
     plan = os.path.join(app.home, "Documents", "Plan.txt")
     os.makedirs(os.path.dirname(plan))
     with open(plan, "w") as f:

@@ -183,9 +183,11 @@ std::optional<std::string> targetDetail(const Target& target, const AppName& app
     case Target::Kind::url: return target.urlTarget()->url.text();
     case Target::Kind::app: {
         const std::string& id = target.appTarget()->bundleID;
-        if (appName)
-            if (std::optional<std::string> name = appName(id); name && !name->empty()) return name;
-        return id;
+        if (!appName) return id;
+        // By the name of the app that opens (for another system's id, the
+        // one that stands in for it here), else said plainly.
+        if (std::optional<std::string> name = appName(id); name && !name->empty()) return name;
+        return "Not installed on this computer (" + id + ")";
     }
     case Target::Kind::file:
     case Target::Kind::folder: return target.fileTarget()->bookmark.displayPath;

@@ -51,8 +51,9 @@ std::string entryName(const std::string& name, Target::Kind kind);
 std::string kindSymbol(Target::Kind kind);
 
 // What an added or changed shortcut points to: the address, the app's name
-// (appName's answer, else its id), the file's or folder's path; none for a
-// group or a divider.
+// (appName's answer, else that none is installed, with the stored id; the id
+// alone without appName), the file's or folder's path; none for a group or a
+// divider.
 using AppName = std::function<std::optional<std::string>(const std::string& id)>;
 std::optional<std::string> targetDetail(const Target& target, const AppName& appName);
 // "From " and the proposal's source, an article at its start in lower case

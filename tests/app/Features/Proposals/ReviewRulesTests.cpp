@@ -344,7 +344,7 @@ TEST(ReviewRows, WhatAShortcutPointsToAndWhereAProposalComesFrom) {
     const std::pair<Target, std::optional<std::string>> targets[] = {
         {web(1, "A", "javascript:alert(1)").target, "javascript:alert(1)"},
         {app(2, "B").target, "Calculator"},
-        {app(3, "C", "org.example.Gone").target, "org.example.Gone"},
+        {app(3, "C", "org.example.Gone").target, "Not installed on this computer (org.example.Gone)"},
         {file(4, "D", "/home/a/notes.txt").target, "/home/a/notes.txt"},
         {Target::folder(FileTarget(bookmark("/home/a/Music"))), "/home/a/Music"},
         {group(5, "E", {}).target, std::nullopt},
