@@ -46,6 +46,17 @@ bool choosable(const TrayMenuItem& item) {
            item.onClicked != nullptr;
 }
 
+// What a screen reader reads for the widget (unnamed, GTK gives it its
+// type's name).
+void readAs(Gtk::Widget& widget, const std::string& name) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
+}
+
+// Read to a screen reader as a row that opens a menu.
+void leadsToMenu(Gtk::Button& row, bool leads) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(row.gobj()), GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, leads ? TRUE : FALSE, -1);
+}
+
 // The key as key equivalents write it: "1", "Ctrl+,", "Ctrl+Q"; empty for
 // keys no equivalent uses.
 std::string keyText(guint keyval, GdkModifierType state) {
@@ -57,11 +68,6 @@ std::string keyText(guint keyval, GdkModifierType state) {
     if (modifiers == GDK_CONTROL_MASK) return "Ctrl+" + text;
     if (modifiers == 0) return text;
     return {};
-}
-
-// Read to a screen reader as a row that opens a menu.
-void leadsToMenu(Gtk::Button& row, bool leads) {
-    gtk_accessible_update_property(GTK_ACCESSIBLE(row.gobj()), GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, leads ? TRUE : FALSE, -1);
 }
 
 Gtk::Widget* slot(Gtk::Widget* content) {
@@ -79,6 +85,14 @@ Gtk::Image* symbol(const char* name) {
     image->set_from_icon_name(name);
     image->set_pixel_size(imageSize);
     return image;
+}
+
+// The mark of a row that opens a submenu, read as such (GTK 4.8 does not
+// read a row's has-popup).
+Gtk::Image* submenuArrow() {
+    Gtk::Image* arrow = symbol("pan-end-symbolic");
+    readAs(*arrow, "Submenu");
+    return arrow;
 }
 
 Gtk::Image* picture(const std::vector<std::uint8_t>& png) {
@@ -152,6 +166,7 @@ void PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int pare
         line->append(*heading);
         back->set_child(*line);
         back->add_css_class("flat");
+        readAs(*back, "Back from " + PlainText::forDisplay(title));
         back->signal_clicked().connect([this, parent] { turnTo(parent); });
         box->append(*back);
         box->append(*Gtk::make_managed<Gtk::Separator>());
@@ -262,10 +277,11 @@ Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool ch
         keyLabel = key;
     }
     if (!item.children.empty()) {
-        line->append(*symbol("pan-end-symbolic"));
+        line->append(*submenuArrow());
         leadsToMenu(*button, true);
     }
     button->set_child(*line);
+    readAs(*button, PlainText::forDisplay(item.label));
     // Made now, not by the tray's builds, which never show it.
     if (item.toolTip) {
         if (const std::string tip = item.toolTip(); !tip.empty()) button->set_tooltip_text(tip);
@@ -278,7 +294,7 @@ Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool ch
         button->signal_clicked().connect([this, submenu] { turnTo(submenu); });
         button->set_sensitive(item.enabled);
     } else if (item.context && choosable(item)) {
-        Gtk::Image* arrow = symbol("pan-end-symbolic");
+        Gtk::Image* arrow = submenuArrow();
         arrow->set_visible(false);
         line->append(*arrow);
         const std::size_t index = contextRows.size();
@@ -424,6 +440,7 @@ void PopupMenu::show(std::vector<TrayMenuItem> items) {
     showing.popover.set_child(*showing.stack);
     showing.popover.set_has_arrow(false);
     showing.popover.add_css_class("menu");
+    readAs(showing.popover, "Menu");
     showing.popover.set_parent(showing.anchor);
     auto keys = Gtk::EventControllerKey::create();
     keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
