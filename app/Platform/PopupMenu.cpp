@@ -336,12 +336,14 @@ bool PopupMenu::Showing::isHeld(const TrayMenuItem* item) const {
 void PopupMenu::Showing::openContext(ContextRow& row) {
     // Made as it first opens: a menu of many shortcuts costs nothing more
     // until one is opened.
-    if (row.contextPage < 0) {
+    int page = row.contextPage;
+    if (page < 0) {
         const std::vector<TrayMenuItem>& rows = contextItems.emplace_back(row.item->context());
-        row.contextPage = static_cast<int>(pages.size());
+        page = row.contextPage = static_cast<int>(pages.size());
+        // May add rows of its own to contextRows: `row` is not used after.
         addPage(rows, row.page, row.item->label);
     }
-    turnTo(row.contextPage);
+    turnTo(page);
 }
 
 void PopupMenu::Showing::setAltHeld(bool held) {
