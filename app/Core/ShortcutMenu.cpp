@@ -345,6 +345,9 @@ void appendItems(const std::vector<Row>& rows, std::vector<TrayMenuItem>& into) 
             item.iconPNG = row.image;
             item.keyEquivalent = row.keyEquivalent;
             item.toolTip = row.toolTip;
+            if (row.context) {
+                item.context = [context = row.context] { return ShortcutMenu::items(ShortcutMenu::filled(context())); };
+            }
             if (row.kind == Row::Kind::submenu && row.fill) {
                 item.fill = [fill = row.fill] { return ShortcutMenu::items(fill()); };
                 item.fillKey = row.fillKey;

@@ -83,6 +83,11 @@ struct ShortcutMenu {
         // the row (the app's own popup menu; tray hosts show none); unset or
         // empty: none.
         std::function<std::string()> toolTip;
+        // The context rows of the shortcut an item opens, made when they
+        // are about to show: the app's own popup menu shows them as the
+        // item's submenu while Alt is held (tray hosts never see the key).
+        // Unset: none.
+        std::function<std::vector<Row>()> context;
 
         static Row item(std::string title, std::function<void()> action, std::optional<bool> isOn = std::nullopt,
                         MenuImage image = {});
@@ -154,9 +159,8 @@ struct ShortcutMenu {
     static std::vector<Row> rows(const Context& context);
     // The tray rows of a tree of rows: a section becomes a disabled heading
     // followed by its children, a disabled row a disabled one; key
-    // equivalents and tool tips go along (only the app's own popup menu
-    // shows them); a
-    // submenu made when it opens stays so.
+    // equivalents, tool tips and context rows go along (only the app's own
+    // popup menu shows them); a submenu made when it opens stays so.
     static std::vector<TrayMenuItem> items(const std::vector<Row>& rows);
     // The rows as a menu GTK draws whole: submenus made when they open are
     // made now; images and key equivalents are left out.

@@ -1,6 +1,7 @@
 #include "Platform/PopupMenu.hpp"
 
 #include "Platform/MenuModel.hpp"
+#include "Platform/X11ModifierState.hpp"
 #include "Platform/X11Placement.hpp"
 #include "Support/PlainText.hpp"
 
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <string>
 
 namespace vellquin {
@@ -34,9 +36,25 @@ struct Page {
     int parent = -1;
 };
 
+// Alt's bit in the X modifier mask (Mod1, where desktops put it).
+constexpr unsigned altMask = 1U << 3;
+
+bool isAltKey(guint keyval) { return keyval == GDK_KEY_Alt_L || keyval == GDK_KEY_Alt_R; }
+
 bool choosable(const TrayMenuItem& item) {
     return item.visible && item.enabled && item.type == TrayMenuItem::Type::standard && item.children.empty() &&
            item.onClicked != nullptr;
+}
+
+// What a screen reader reads for the widget (unnamed, GTK gives it its
+// type's name).
+void readAs(Gtk::Widget& widget, const std::string& name) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
+}
+
+// Read to a screen reader as a row that opens a menu.
+void leadsToMenu(Gtk::Button& row, bool leads) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(row.gobj()), GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, leads ? TRUE : FALSE, -1);
 }
 
 // The key as key equivalents write it: "1", "Ctrl+,", "Ctrl+Q"; empty for
@@ -69,6 +87,14 @@ Gtk::Image* symbol(const char* name) {
     return image;
 }
 
+// The mark of a row that opens a submenu, read as such (GTK 4.8 does not
+// read a row's has-popup).
+Gtk::Image* submenuArrow() {
+    Gtk::Image* arrow = symbol("pan-end-symbolic");
+    readAs(*arrow, "Submenu");
+    return arrow;
+}
+
 Gtk::Image* picture(const std::vector<std::uint8_t>& png) {
     try {
         auto bytes = Glib::Bytes::create(png.data(), png.size());
@@ -82,6 +108,19 @@ Gtk::Image* picture(const std::vector<std::uint8_t>& png) {
 
 } // namespace
 
+// A row that opens a shortcut with a context menu: while Alt is held it
+// leads to a page of the context rows instead, without its key and tool tip.
+struct ContextRow {
+    const TrayMenuItem* item = nullptr;
+    Gtk::Button* button = nullptr;
+    Gtk::Widget* key = nullptr;
+    Gtk::Widget* arrow = nullptr;
+    int page = 0;
+    // Made the first time it is opened; -1 until then.
+    int contextPage = -1;
+    bool held = false;
+};
+
 struct PopupMenu::Showing {
     explicit Showing(Executor& runner) : executor(runner) {}
 
@@ -94,6 +133,10 @@ struct PopupMenu::Showing {
     std::vector<TrayMenuItem> items;
     std::vector<Page> pages;
     int current = 0;
+    // The context rows' pages point into these, which stay put.
+    std::list<std::vector<TrayMenuItem>> contextItems;
+    std::vector<ContextRow> contextRows;
+    bool altHeld = false;
 
     void addPage(const std::vector<TrayMenuItem>& rows, int parent, const std::string& title);
     Gtk::Widget* row(const TrayMenuItem& item, int page, bool checks, bool pictures);
@@ -101,6 +144,11 @@ struct PopupMenu::Showing {
     void turnTo(int page);
     void choose(const TrayMenuItem& item);
     const TrayMenuItem* find(int page, const std::string& key) const;
+    void setAltHeld(bool held);
+    void showContext(ContextRow& row, bool shown);
+    void openContext(ContextRow& row);
+    bool isWithin(int page, int ancestor) const;
+    bool isHeld(const TrayMenuItem* item) const;
 };
 
 void PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int parent, const std::string& title) {
@@ -118,6 +166,7 @@ void PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int pare
         line->append(*heading);
         back->set_child(*line);
         back->add_css_class("flat");
+        readAs(*back, "Back from " + PlainText::forDisplay(title));
         back->signal_clicked().connect([this, parent] { turnTo(parent); });
         box->append(*back);
         box->append(*Gtk::make_managed<Gtk::Separator>());
@@ -219,14 +268,20 @@ Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool ch
         });
     }
     line->append(*label);
+    Gtk::Widget* keyLabel = nullptr;
     if (!item.keyEquivalent.empty()) {
         auto* key = Gtk::make_managed<Gtk::Label>(item.keyEquivalent);
         key->add_css_class("dim-label");
         key->set_margin_start(18);
         line->append(*key);
+        keyLabel = key;
     }
-    if (!item.children.empty()) line->append(*symbol("pan-end-symbolic"));
+    if (!item.children.empty()) {
+        line->append(*submenuArrow());
+        leadsToMenu(*button, true);
+    }
     button->set_child(*line);
+    readAs(*button, PlainText::forDisplay(item.label));
     // Made now, not by the tray's builds, which never show it.
     if (item.toolTip) {
         if (const std::string tip = item.toolTip(); !tip.empty()) button->set_tooltip_text(tip);
@@ -238,6 +293,20 @@ Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool ch
         addPage(item.children, page, item.label);
         button->signal_clicked().connect([this, submenu] { turnTo(submenu); });
         button->set_sensitive(item.enabled);
+    } else if (item.context && choosable(item)) {
+        Gtk::Image* arrow = submenuArrow();
+        arrow->set_visible(false);
+        line->append(*arrow);
+        const std::size_t index = contextRows.size();
+        contextRows.push_back(ContextRow{&item, button, keyLabel, arrow, page});
+        button->signal_clicked().connect([this, index] {
+            ContextRow& row = contextRows[index];
+            if (row.held) {
+                openContext(row);
+            } else {
+                choose(*row.item);
+            }
+        });
     } else {
         button->signal_clicked().connect([this, &item] { choose(item); });
         button->set_sensitive(choosable(item));
@@ -248,6 +317,57 @@ Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool ch
 void PopupMenu::Showing::turnTo(int page) {
     current = page;
     stack->set_visible_child(pages[static_cast<std::size_t>(page)].name);
+    // A context menu kept past Alt's release goes once the person leaves it.
+    if (!altHeld) setAltHeld(false);
+}
+
+bool PopupMenu::Showing::isWithin(int page, int ancestor) const {
+    for (int at = page; at >= 0; at = pages[static_cast<std::size_t>(at)].parent) {
+        if (at == ancestor) return true;
+    }
+    return false;
+}
+
+bool PopupMenu::Showing::isHeld(const TrayMenuItem* item) const {
+    return std::any_of(contextRows.begin(), contextRows.end(),
+                       [item](const ContextRow& row) { return row.item == item && row.held; });
+}
+
+void PopupMenu::Showing::openContext(ContextRow& row) {
+    // Made as it first opens: a menu of many shortcuts costs nothing more
+    // until one is opened.
+    int page = row.contextPage;
+    if (page < 0) {
+        const std::vector<TrayMenuItem>& rows = contextItems.emplace_back(row.item->context());
+        page = row.contextPage = static_cast<int>(pages.size());
+        // May add rows of its own to contextRows: `row` is not used after.
+        addPage(rows, row.page, row.item->label);
+    }
+    turnTo(page);
+}
+
+void PopupMenu::Showing::setAltHeld(bool held) {
+    altHeld = held;
+    for (ContextRow& row : contextRows) {
+        if (held && !row.held) {
+            showContext(row, true);
+        } else if (!held && row.held && (row.contextPage < 0 || !isWithin(current, row.contextPage))) {
+            // A context menu on screen stays until the person leaves it.
+            showContext(row, false);
+        }
+    }
+}
+
+void PopupMenu::Showing::showContext(ContextRow& row, bool shown) {
+    row.held = shown;
+    row.arrow->set_visible(shown);
+    if (row.key) row.key->set_visible(!shown);
+    leadsToMenu(*row.button, shown);
+    if (shown) {
+        row.button->set_tooltip_text("");
+    } else if (row.item->toolTip) {
+        if (const std::string tip = row.item->toolTip(); !tip.empty()) row.button->set_tooltip_text(tip);
+    }
 }
 
 void PopupMenu::Showing::choose(const TrayMenuItem& item) {
@@ -259,7 +379,7 @@ void PopupMenu::Showing::choose(const TrayMenuItem& item) {
 
 const TrayMenuItem* PopupMenu::Showing::find(int page, const std::string& key) const {
     for (const TrayMenuItem* item : pages[static_cast<std::size_t>(page)].rows) {
-        if (item->keyEquivalent == key && choosable(*item)) return item;
+        if (item->keyEquivalent == key && choosable(*item) && !isHeld(item)) return item;
     }
     return nullptr;
 }
@@ -296,6 +416,10 @@ bool PopupMenu::pressKey(guint keyval, GdkModifierType state) {
     return true;
 }
 
+void PopupMenu::holdAlt(bool held) {
+    if (showing_) showing_->setAltHeld(held);
+}
+
 void PopupMenu::show(std::vector<TrayMenuItem> items) {
     close();
     showing_ = std::make_unique<Showing>(executor_);
@@ -318,20 +442,41 @@ void PopupMenu::show(std::vector<TrayMenuItem> items) {
     showing.popover.set_child(*showing.stack);
     showing.popover.set_has_arrow(false);
     showing.popover.add_css_class("menu");
+    readAs(showing.popover, "Menu");
     showing.popover.set_parent(showing.anchor);
     auto keys = Gtk::EventControllerKey::create();
     keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
     keys->signal_key_pressed().connect(
-        [this](guint keyval, guint, Gdk::ModifierType state) {
+        [this, &showing](guint keyval, guint, Gdk::ModifierType state) {
+            if (isAltKey(keyval)) {
+                holdAlt(true);
+                return false;
+            }
+            // Alt held with GTK's keys for a button (and Right, as into a
+            // submenu) on a row turned: into its context menu.
+            if (showing.altHeld && (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter ||
+                                    keyval == GDK_KEY_ISO_Enter || keyval == GDK_KEY_space || keyval == GDK_KEY_Right)) {
+                for (ContextRow& row : showing.contextRows) {
+                    if (!row.held || !row.button->has_focus()) continue;
+                    showing.openContext(row);
+                    if (Gtk::Widget* page = showing.stack->get_visible_child()) page->child_focus(Gtk::DirectionType::TAB_FORWARD);
+                    return true;
+                }
+            }
             return pressKey(keyval, static_cast<GdkModifierType>(state));
         },
         false);
+    keys->signal_key_released().connect([this](guint keyval, guint, Gdk::ModifierType) {
+        if (isAltKey(keyval)) holdAlt(false);
+    });
     showing.popover.add_controller(keys);
     showing.popover.signal_closed().connect([this, &showing] {
         if (showing_.get() == &showing) close();
     });
     showing.window.present();
     if (auto point = X11Placement::pointer()) X11Placement::place(showing.window, *point);
+    // Alt already down as the menu opens counts as held.
+    if (auto held = X11ModifierState::held(); held && (*held & altMask)) holdAlt(true);
     showing.popover.popup();
 }
 

@@ -11,7 +11,9 @@
 // inset 14 at both sides, in a row 11 high; its heading's text). A submenu
 // slides in over its menu with a row that leads back. While the menu shows, a key
 // equivalent chooses its row: first among the rows showing, then among the
-// top menu's.
+// top menu's. While Alt is held, a row with a context menu leads to it
+// instead (no key, no tool tip); released, the rows are plain again, but
+// for a context menu on screen, which stays until the person leaves it.
 
 #include "Platform/TrayMenuItem.hpp"
 #include "Support/Executor.hpp"
@@ -46,6 +48,9 @@ public:
     // A key pressed while the menu shows, as its key controller passes it;
     // true when it chose a row.
     bool pressKey(guint keyval, GdkModifierType state);
+    // Alt held down or let go while the menu shows, as its key controller
+    // passes it.
+    void holdAlt(bool held);
     // The popover on screen; nullptr when none shows.
     Gtk::Popover* popover() const;
 

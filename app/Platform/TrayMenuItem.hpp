@@ -34,6 +34,11 @@ struct TrayMenuItem {
     // The row's tool tip, made when the app's own popup menu draws the row;
     // unset or empty: none. DBusMenu leaves it out: hosts show no tool tips.
     std::function<std::string()> toolTip;
+    // The context menu of the shortcut the row opens, made when it is about
+    // to show: while Alt is held the app's own popup menu shows it as the
+    // row's submenu instead of the row's key and tool tip. Unset: none.
+    // DBusMenu leaves it out: the app never sees a key held in a host's menu.
+    std::function<std::vector<TrayMenuItem>()> context;
     // Rows of a submenu; a row with children opens them instead of acting.
     std::vector<TrayMenuItem> children;
     // A submenu whose rows are made when a host is about to show it (and

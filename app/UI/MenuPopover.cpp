@@ -2,6 +2,8 @@
 
 #include "UI/AccessibleNames.hpp"
 
+#include <glibmm/main.h>
+
 namespace vellquin {
 
 MenuPopover::MenuPopover(Gtk::Widget& owner) : owner_(owner) {
@@ -9,6 +11,22 @@ MenuPopover::MenuPopover(Gtk::Widget& owner) : owner_(owner) {
     AccessibleNames::name(popover_, "Actions");
     popover_.set_parent(owner_);
     popover_.set_has_arrow(false);
+    // A menu shown under a pointer standing still (opened by keys) and
+    // closed leaves GTK 4.8 sending the next press there to the hidden
+    // menu: the first right-click after it did nothing. Letting the
+    // surface go as the menu closes mends that; the surface object is held
+    // until the next idle turn, as GTK still uses it while it finishes the
+    // event that closed the menu (freed at once, a later key press crashed).
+    popover_.signal_closed().connect([this] {
+        if (GtkNative* native = gtk_widget_get_native(GTK_WIDGET(popover_.gobj()))) {
+            if (GdkSurface* surface = gtk_native_get_surface(native)) {
+                g_object_ref(surface);
+                Glib::signal_idle().connect_once([surface] { g_object_unref(surface); });
+            }
+        }
+        popover_.unparent();
+        popover_.set_parent(owner_);
+    });
 }
 
 MenuPopover::~MenuPopover() { popover_.unparent(); }

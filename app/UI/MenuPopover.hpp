@@ -3,7 +3,8 @@
 // Manager's outline and sidebar. It shows at the point the pointer or the
 // keys asked for, on a surface of its own each time: GTK 4.8 on X11 laid a
 // popover shown again at another place out at the size kept from its last
-// showing, a row or more short, its last rows cut off.
+// showing, a row or more short, its last rows cut off. A closed menu lets
+// its surface go at once (see the constructor).
 // Main thread only.
 
 #include <giomm/menumodel.h>

@@ -94,12 +94,12 @@ std::vector<Row> AppMenu::submenu(const Bar& bar, const Library* library) {
         }));
         menu.push_back(Row::separator());
     }
-    addContents(library, menu);
+    addContents(bar.id, library, menu);
     addEditRow(bar, menu);
     return menu;
 }
 
-void AppMenu::addContents(const Library* library, std::vector<Row>& menu) {
+void AppMenu::addContents(ID<Bar> bar, const Library* library, std::vector<Row>& menu) {
     if (!library) {
         menu.push_back(Row::disabled("Could not read this bar"));
         return;
@@ -120,6 +120,13 @@ void AppMenu::addContents(const Library* library, std::vector<Row>& menu) {
             return self ? self->callbacks_.opensIn(shortcut) : std::nullopt;
         };
     }
+    GroupMenuBuilder::ContextRows contextRows;
+    if (callbacks_.contextRows) {
+        contextRows = [weak, bar](ID<Shortcut> id) {
+            auto self = weak.lock();
+            return self ? self->callbacks_.contextRows(bar, id) : std::vector<Row>{};
+        };
+    }
     for (const Shortcut& shortcut : library->shortcuts) {
         if (shortcut.isDivider()) {
             menu.push_back(DividerMenuItem::item(shortcut));
@@ -127,9 +134,10 @@ void AppMenu::addContents(const Library* library, std::vector<Row>& menu) {
         }
         Row row = shortcut.isGroup()
                       ? Row::submenu(shortenedForMenu(shortcut.name, nameLimit),
-                                     GroupMenuBuilder::menu(shortcut, *library, icons_, open, edit, opensIn))
+                                     GroupMenuBuilder::menu(shortcut, *library, icons_, open, edit, opensIn,
+                                                            contextRows))
                       : Row::item(shortenedForMenu(shortcut.name, nameLimit), [open, shortcut] { open(shortcut); });
-        if (!shortcut.isGroup()) row.toolTip = GroupMenuBuilder::toolTip(opensIn, shortcut);
+        if (!shortcut.isGroup()) GroupMenuBuilder::addOpening(row, shortcut, opensIn, contextRows);
         if (icons_) row.image = icons_(shortcut);
         menu.push_back(std::move(row));
     }

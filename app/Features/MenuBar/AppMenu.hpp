@@ -13,9 +13,9 @@
 // never built twice; picturesChanged() drops them.
 //
 // Rows hold the menu weakly: once it is gone they do nothing. Key
-// equivalents and where each shortcut opens (a tool tip, made when the
-// row is drawn) ride on the rows; only the app's own popup menu shows
-// them, tray hosts neither. Main thread only.
+// equivalents, where each shortcut opens (a tool tip, made when the row
+// is drawn) and each shortcut's context rows (held Alt) ride on the rows;
+// only the app's own popup menu shows them, tray hosts none. Main thread only.
 
 #include "Features/MenuBar/GroupMenuBuilder.hpp"
 #include "Core/ShortcutMenu.hpp"
@@ -49,6 +49,9 @@ public:
         // Where a shortcut opens, for its row's tool tip (OpensIn); asked
         // when the tool tip is made, so kept rows say what is true then.
         GroupMenuBuilder::Describe opensIn;
+        // A shortcut's context rows in that bar, shown while Alt is held
+        // over its row in the app's own popup menu; asked only then.
+        std::function<std::vector<ShortcutMenu::Row>(ID<Bar>, ID<Shortcut>)> contextRows;
     };
 
     // `icons` gives each shortcut's picture at 16 points (GroupMenuBuilder).
@@ -83,7 +86,7 @@ private:
     };
 
     std::vector<ShortcutMenu::Row> submenu(const Bar& bar, const Library* library);
-    void addContents(const Library* library, std::vector<ShortcutMenu::Row>& menu);
+    void addContents(ID<Bar> bar, const Library* library, std::vector<ShortcutMenu::Row>& menu);
     void addEditRow(const Bar& bar, std::vector<ShortcutMenu::Row>& menu);
     void open(const Shortcut& shortcut);
 

@@ -138,7 +138,11 @@ std::vector<TrayMenuItem> MenuBarController::groupMenu(const Shortcut& group) co
     auto edit = [this](ID<Shortcut> id) {
         if (onEdit) onEdit(id);
     };
-    return ShortcutMenu::items(GroupMenuBuilder::menu(current, library, picture, openMember, edit, opensIn));
+    GroupMenuBuilder::ContextRows contextRows;
+    if (menuRows) {
+        contextRows = [this](ID<Shortcut> id) { return menuRows ? menuRows(id) : std::vector<ShortcutMenu::Row>{}; };
+    }
+    return ShortcutMenu::items(GroupMenuBuilder::menu(current, library, picture, openMember, edit, opensIn, contextRows));
 }
 
 void MenuBarController::openShortcut(const Shortcut& shortcut, Anchor anchor) const {

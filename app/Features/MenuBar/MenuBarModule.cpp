@@ -103,6 +103,10 @@ void MenuBarModule::makeMenus() {
         return OpensIn::description(shortcut, module->settings_.browsing(), module->menuContexts_->apps.get());
     };
     menuBar_->opensIn = callbacks.opensIn;
+    callbacks.contextRows = [weak](ID<Bar> bar, ID<Shortcut> id) {
+        auto module = weak.lock();
+        return module ? module->menuContexts_->rows(id, bar) : std::vector<ShortcutMenu::Row>{};
+    };
     RemoteIconStore& remote = icons_.remoteIcons();
     menuImages_ = std::make_shared<MenuImages>(icons_.renderer(), [remote = &remote] { return remote->generation(); });
     appMenu_ = AppMenu::make(store_, menuImages_->picture(), std::move(callbacks));

@@ -23,6 +23,7 @@ namespace {
 // A row's widgets as text: "✓" a check mark, "[img]" a picture, ">" a
 // submenu, then the labels.
 void describe(Gtk::Widget& widget, std::string& into) {
+    if (!widget.get_visible()) return;
     if (auto* image = dynamic_cast<Gtk::Image*>(&widget)) {
         const std::string name = image->get_icon_name();
         const char* part = image->get_storage_type() == Gtk::Image::Type::PAINTABLE ? "[img]"
@@ -192,6 +193,16 @@ TEST_F(PopupMenuRowsTest, RowsThatOpenSomethingSayWhereAsTheMenuIsDrawn) {
     EXPECT_EQ(toolTipOf(popup, "News"), "Opens in a window");
     EXPECT_EQ(toolTipOf(popup, "Maps"), "Opens in a window");
 
+    // With context rows to reach, a row also says how.
+    callbacks.contextRows = [](ID<Bar>, ID<Shortcut>) { return std::vector<ShortcutMenu::Row>{}; };
+    menu = AppMenu::make(*store, {}, callbacks);
+    popup.show(ShortcutMenu::items(menu->buildActiveBar()));
+    EXPECT_EQ(toolTipOf(popup, "News"), "Opens in a window. Hold Alt to choose where.");
+    EXPECT_EQ(toolTipOf(popup, "Maps"), "Opens in a window. Hold Alt to choose where.");
+    EXPECT_EQ(toolTipOf(popup, "Editor"), "Hold Alt for its menu.");
+    EXPECT_EQ(toolTipOf(popup, "Trips"), "");
+    EXPECT_EQ(toolTipOf(popup, "Edit Trips…"), "");
+
     // A group popped from its tray item says the same of its members.
     controller->showMenu = [this](std::vector<TrayMenuItem> rows, MenuBarController::Anchor) {
         popup.show(std::move(rows));
@@ -202,4 +213,87 @@ TEST_F(PopupMenuRowsTest, RowsThatOpenSomethingSayWhereAsTheMenuIsDrawn) {
     ASSERT_TRUE(popup.isShowing());
     EXPECT_EQ(toolTipOf(popup, "Maps"), "Opens in a window");
     EXPECT_EQ(toolTipOf(popup, "Terminal"), "");
+    controller->menuRows = [](ID<Shortcut>) { return std::vector<ShortcutMenu::Row>{}; };
+    controller->openFromKeyboard(trips.id);
+    EXPECT_EQ(toolTipOf(popup, "Maps"), "Opens in a window. Hold Alt to choose where.");
+    EXPECT_EQ(toolTipOf(popup, "Terminal"), "Hold Alt for its menu.");
+}
+
+namespace {
+
+// Clicks the row of the page showing whose text holds `label`.
+void clickRow(const PopupMenu& menu, const std::string& label) {
+    Gtk::Popover* popover = menu.popover();
+    ASSERT_NE(popover, nullptr);
+    auto* stack = dynamic_cast<Gtk::Stack*>(popover->get_child());
+    ASSERT_NE(stack, nullptr);
+    for (Gtk::Widget* row = stack->get_visible_child()->get_first_child(); row; row = row->get_next_sibling()) {
+        std::string text;
+        describe(*row, text);
+        if (auto* button = dynamic_cast<Gtk::Button*>(row); button && text.find(label) != std::string::npos) {
+            g_signal_emit_by_name(button->gobj(), "clicked");
+            return;
+        }
+    }
+    FAIL() << "no row " << label << " in:\n" << showing(menu);
+}
+
+} // namespace
+
+TEST_F(PopupMenuRowsTest, HoldingAltTurnsRowsIntoTheirContextMenus) {
+    Shortcut tools = groupShortcut("Tools", {appShortcut("Terminal"), appShortcut("Editor")});
+    setBar({webShortcut("News"), tools});
+    AppMenu::Callbacks callbacks;
+    callbacks.open = [this](const Shortcut& shortcut) { calls.push_back("open " + shortcut.name); };
+    // The rows are asked for when Alt is first held, and only then.
+    int asked = 0;
+    callbacks.contextRows = [this, &asked](ID<Bar>, ID<Shortcut> id) {
+        ++asked;
+        const std::string name = store->library().find(id)->name;
+        return std::vector<ShortcutMenu::Row>{
+            ShortcutMenu::Row::item("Remove " + name, [this, name] { calls.push_back("remove " + name); }),
+            ShortcutMenu::Row::separator(), ShortcutMenu::Row::item("Edit Shortcut…", [] {})};
+    };
+    callbacks.opensIn = [](const Shortcut&) -> std::optional<std::string> { return "Opens in a panel"; };
+    auto menu = AppMenu::make(*store, {}, callbacks);
+    const std::string bar = store->bars().front().name;
+
+    popup.show(ShortcutMenu::items(menu->buildActiveBar()));
+    const std::string plain = showing(popup);
+    EXPECT_EQ(plain, "News\nTools >\n—\nEdit " + bar + " Bar…\n");
+    EXPECT_EQ(asked, 0);
+
+    // Held: the rows that open a shortcut lead to its context rows, without
+    // their tool tip; a group and the edit row stay as they are.
+    popup.holdAlt(true);
+    EXPECT_EQ(showing(popup), "News >\nTools >\n—\nEdit " + bar + " Bar…\n");
+    EXPECT_EQ(toolTipOf(popup, "News"), "");
+    // Let go: plain again, tool tip back.
+    popup.holdAlt(false);
+    EXPECT_EQ(showing(popup), plain);
+    EXPECT_EQ(toolTipOf(popup, "News"), "Opens in a panel. Hold Alt to choose where.");
+
+    // Inside a group the digits step aside while held.
+    clickRow(popup, "Tools");
+    EXPECT_EQ(showing(popup), "? Tools\n—\nTerminal 1\nEditor 2\n—\nEdit Tools…\n");
+    popup.holdAlt(true);
+    EXPECT_EQ(showing(popup), "? Tools\n—\nTerminal >\nEditor >\n—\nEdit Tools…\n");
+    EXPECT_FALSE(popup.pressKey(GDK_KEY_1, GdkModifierType(0)));
+
+    // A context menu on screen stays when Alt is let go, until the person
+    // leaves it; its rows act.
+    EXPECT_EQ(asked, 0);
+    clickRow(popup, "Editor");
+    EXPECT_EQ(showing(popup), "? Editor\n—\nRemove Editor\n—\nEdit Shortcut…\n");
+    EXPECT_EQ(asked, 1);
+    popup.holdAlt(false);
+    EXPECT_EQ(showing(popup), "? Editor\n—\nRemove Editor\n—\nEdit Shortcut…\n");
+    clickRow(popup, "? Editor");  // the way back
+    EXPECT_EQ(showing(popup), "? Tools\n—\nTerminal 1\nEditor 2\n—\nEdit Tools…\n");
+    popup.holdAlt(true);
+    clickRow(popup, "Editor");
+    clickRow(popup, "Remove Editor");
+    ASSERT_TRUE(iterateUntil([&] { return !calls.empty(); }));
+    EXPECT_EQ(calls, std::vector<std::string>{"remove Editor"});
+    EXPECT_FALSE(popup.isShowing());
 }

@@ -1,0 +1,115 @@
+"""The app's own popup menus, which a hot key pops (a tray host draws its
+menus itself and never sees a key): Alt held over one turns each row that
+opens a shortcut into a submenu of that shortcut's context rows, let go the
+rows are plain again, and a context row does what it says."""
+
+import os
+import uuid
+
+import atspi as A
+import steps
+from harness import run
+from session import wait_until
+
+# The showing bar's menu: Ctrl+Super+A unless changed in Settings.
+ACTIVE_BAR_HOT_KEY = "ctrl+super+a"
+
+
+def shortcut(name, url):
+    return {"id": str(uuid.uuid4()).upper(), "name": name, "target": {"kind": "url", "url": url}}
+
+
+def popup(root):
+    """The menu on screen. Its window is the 1×1 anchor the menu hangs
+    from, too small to count as shown: the menu is looked for under it."""
+    return A.wait_until(lambda: next((n for n in A.walk(root, only_visible=False)
+                                      if A.matches(n, None, "Menu") and A.is_visible(n)), None), "the menu")
+
+
+def row(root, name, timeout=A.DEFAULT_TIMEOUT):
+    return A.find(popup(root), "push button", name, timeout)
+
+
+def click_row(node):
+    """Clicks a row of the menu, whose place is given within the menu's own
+    X window: found by the menu's size."""
+    menu = popup(A.toplevel(node).parent)
+    box = menu.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS)
+    inside = node.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS)
+
+    def spot():
+        for x_window in A.x_windows(node.get_process_id()):
+            try:
+                x, y, width, height = A.x_geometry(x_window)
+            except (KeyError, ValueError):
+                continue
+            if (width, height) == (box.width, box.height):
+                return x + inside.x - box.x + inside.width // 2, y + inside.y - box.y + inside.height // 2
+        return None
+    A.click_at(*wait_until(spot, "the X window of the menu", 5))
+
+
+def leads_to_a_menu(node):
+    """The row shows the mark of a row that opens a submenu."""
+    return bool(A.find_all(node, "image", "Submenu"))
+
+
+def hold_alt():
+    A.xdotool("keydown", "Alt_L")
+
+
+def let_go_of_alt():
+    A.xdotool("keyup", "Alt_L")
+
+
+def holding_alt_in_the_own_menu_shows_the_context_rows(context, appearance=None, shots=None):
+    settings = dict(steps.SEEN)
+    if appearance:
+        settings["appearance"] = {"string": appearance}
+    files = steps.one_bar(shortcuts=[shortcut("News", "https://news.example/"),
+                                     shortcut("Mail", "mailto:team@example.org")])
+    app = context.app(settings=settings, files=files)
+    # The hot keys are taken before the shortcuts' tray items are made.
+    wait_until(lambda: "Mail" in steps.tray_titles(), "the shortcuts' items in the tray")
+
+    A.keys(ACTIVE_BAR_HOT_KEY)
+    root = A.app_root(app.process.pid)
+    news = row(root, "News")
+    mail = row(root, "Mail")
+    assert not leads_to_a_menu(news) and not leads_to_a_menu(mail)
+
+    # Held, both rows lead to their context menus; let go, plain again.
+    hold_alt()
+    try:
+        wait_until(lambda: leads_to_a_menu(news) and leads_to_a_menu(mail),
+                   "the rows to lead to their context menus while Alt is held", 5)
+    finally:
+        let_go_of_alt()
+    wait_until(lambda: not leads_to_a_menu(news) and not leads_to_a_menu(mail),
+               "the rows to be plain again once Alt is let go", 5)
+    # Plain, the row opens its shortcut: no context rows in the tree.
+    assert not A.find_all(popup(root), "push button", "Remove from Panel")
+
+    # Held again and the row clicked: its context rows, which stay when
+    # Alt is let go.
+    hold_alt()
+    try:
+        wait_until(lambda: leads_to_a_menu(mail), "Mail to lead to its context menu", 5)
+        click_row(mail)
+        row(root, "Remove from Panel")
+        row(root, "Edit Shortcut…")
+    finally:
+        let_go_of_alt()
+    if shots:
+        context.session.screenshot(shots)
+    click_row(row(root, "Remove from Panel"))
+
+    library = os.path.join(app.support, "library.json")
+    app.wait_for_file(library, lambda d: [s.get("isInMenuBar", True) for s in d.get("shortcuts", [])
+                                          if s.get("name") == "Mail"] == [False], "Mail taken out of the panel")
+    # The row's effect only: News is as it was.
+    assert [s.get("isInMenuBar", True) for s in steps.shortcuts_in(app) if s.get("name") == "News"] == [True]
+
+
+if __name__ == "__main__":
+    run([holding_alt_in_the_own_menu_shows_the_context_rows], panel=True)
