@@ -202,7 +202,7 @@ TEST_F(ReviewViewTest, EachAddedRowSaysWhatItPointsToAndMarksAnAddressThatWillNo
     EXPECT_TRUE(showsText(*view, "Vellquin does not hand javascript:alert(1) to another app."));
     EXPECT_TRUE(showsText(*view, "https://example.org/"));
     EXPECT_TRUE(showsText(*view, "Calculator"));
-    EXPECT_TRUE(showsText(*view, "org.example.Gone"));
+    EXPECT_TRUE(showsText(*view, "Not installed on this computer (org.example.Gone)"));
     // Only the script address is marked.
     auto texts = shownTexts(*view);
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("Vellquin does not"); }), 1);
