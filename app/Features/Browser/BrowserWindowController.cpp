@@ -135,7 +135,12 @@ void BrowserWindowController::place(Entry& entry, ID<Shortcut> id) {
     const std::optional<X11Placement::Rect> area = placement_.workArea();
     if (!area) return;
     const BrowserWindowParts::Frame frame = entry.parts.frameSize(entry.lastAppliedSize);
-    placement_.moveTo(*entry.parts.window, places_.next(id, frame.width, frame.height, *area));
+    const X11Placement::Point at = places_.next(id, frame.width, frame.height, *area);
+    if (!placement_.moveTo(*entry.parts.window, at)) return;
+    entry.justPlacedAt = at;
+    later([id](BrowserWindowController& self) {
+        if (auto found = self.entries_.find(id); found != self.entries_.end()) found->second->justPlacedAt.reset();
+    });
 }
 
 void BrowserWindowController::followTitle(Entry& entry) {

@@ -85,6 +85,11 @@ struct BrowserWindowController::Entry {
     // The library's size for the window as last seen.
     ContentSize librarySize;
     bool staysOnTop = false;
+    // Where the window was just asked to stand, until the next turn: the
+    // server still tells the place it was made at until the window
+    // manager has mapped it, and a popup ready at once (a page moved in
+    // from the panel with its popup) went by that.
+    std::optional<X11Placement::Point> justPlacedAt;
     // The latest allocation, and the wait for it to settle.
     std::optional<ContentSize> allocated;
     Scheduled settle;

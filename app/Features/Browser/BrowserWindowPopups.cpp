@@ -96,9 +96,17 @@ void BrowserWindowController::openPopupWindow(const std::shared_ptr<BrowserPage>
     Gtk::Window& openerWindow = *opener.parts.window;
     made->parts.window->present();
     if (placement_.topLeft && placement_.moveTo) {
-        if (auto topLeft = placement_.topLeft(openerWindow)) {
-            const X11Placement::Rect frame{topLeft->x, topLeft->y, openerWindow.get_width(),
-                                           openerWindow.get_height()};
+        std::optional<X11Placement::Point> topLeft = opener.justPlacedAt;
+        if (!topLeft) topLeft = placement_.topLeft(openerWindow);
+        if (topLeft) {
+            int width = openerWindow.get_width();
+            int height = openerWindow.get_height();
+            if (opener.justPlacedAt || width <= 0 || height <= 0) {
+                const BrowserWindowParts::Frame size = opener.parts.frameSize(opener.lastAppliedSize);
+                width = size.width;
+                height = size.height;
+            }
+            const X11Placement::Rect frame{topLeft->x, topLeft->y, width, height};
             const BrowserWindowParts::Frame own = made->parts.frameSize(size);
             placement_.moveTo(*made->parts.window, BrowserWindowPlacement::popupTopLeft(frame, own.width, own.height));
         }

@@ -38,6 +38,9 @@ struct RecordingPlacement {
     X11Placement::Rect area{0, 0, 1920, 1080};
     std::map<const Gtk::Window*, X11Placement::Point> places;
     std::vector<std::string> calls;
+    // Set: what the server tells of every window's place, whatever it was
+    // asked (a window not yet placed by the window manager).
+    std::optional<X11Placement::Point> reported;
 
     BrowserWindowController::Placement port() {
         BrowserWindowController::Placement placement;
@@ -48,6 +51,7 @@ struct RecordingPlacement {
             return true;
         };
         placement.topLeft = [this](Gtk::Window& window) -> std::optional<X11Placement::Point> {
+            if (reported) return reported;
             auto found = places.find(&window);
             if (found == places.end()) return std::nullopt;
             return found->second;
@@ -374,6 +378,39 @@ TEST_F(BrowserWindowTest, APageFromAnotherHostMovesLiveWithItsCookies) {
     EXPECT_EQ(runInPage(page->webView().view(), "document.cookie"), "kept=yes");
     windows->close(shortcut.id);
     ASSERT_TRUE(until([&] { return !windows->isOpen(shortcut.id); }));
+    panel.unset_child();
+}
+
+// A page moved in from the panel with its popup open: the popup's window
+// opens at once, while the server still has the new main window where it
+// was made, and goes over where the main window was asked to stand.
+TEST_F(BrowserWindowTest, APageMovedInWithItsPopupPutsThePopupOverItsNewWindow) {
+    Shortcut shortcut = addShortcut("Mail", "/page");
+    auto page = browser->makePage(shortcut.id, target(shortcut), windows->defaults(), PlainAppearance::light);
+    made.push_back(page);
+    Gtk::Window panel;
+    BrowserPageViewController panelView(executor);
+    panel.set_child(panelView);
+    panel.present();
+    panelView.setPage(page);
+    ASSERT_TRUE(loadAndWait(*page));
+    runInPage(page->webView().view(), "window.open('/popup'); 'opened'");
+    ASSERT_TRUE(until([&] { return page->popup() && page->popup()->isReadyToShow(); }));
+
+    windows->pageProvider = [&](const Shortcut&, const URLTarget&) {
+        panelView.setPage(nullptr);
+        return page;
+    };
+    placement.reported = X11Placement::Point{0, 0};
+    windows->show(shortcut, target(shortcut), ContentSize{800, 600});
+    ASSERT_TRUE(until([&] { return windows->popupWindows().size() == 1; }));
+    const X11Placement::Point main = placement.places.at(windows->window(shortcut.id));
+    const X11Placement::Point popup = placement.places.at(windows->popupWindows().front());
+    EXPECT_GT(main.x, 200);
+    EXPECT_GT(popup.x, main.x);
+    EXPECT_GT(popup.y, main.y);
+    windows->close(shortcut.id);
+    ASSERT_TRUE(until([&] { return !windows->isOpen(shortcut.id) && windows->popupWindows().empty(); }));
     panel.unset_child();
 }
 
