@@ -134,6 +134,49 @@ Rect X11Panels::clearOf(Rect area, const std::vector<Panel>& panels) {
     return {left, top, right - left, bottom - top};
 }
 
+namespace {
+
+std::optional<Rect> readTrayArea(Display* display) {
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
+    const Window owner = XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False));
+    if (owner == 0) return std::nullopt;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, owner, &attributes) == 0) return std::nullopt;
+    if (attributes.map_state != IsViewable || attributes.c_class != InputOutput || attributes.width < 2 ||
+        attributes.height < 2) {
+        return std::nullopt;
+    }
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (XTranslateCoordinates(display, owner, DefaultRootWindow(display), 0, 0, &x, &y, &child) == 0) {
+        return std::nullopt;
+    }
+    return Rect{x, y, attributes.width, attributes.height};
+}
+
+} // namespace
+
+std::optional<Rect> X11Panels::trayArea() {
+    GdkDisplay* gdkDisplay = gdk_display_get_default();
+    if (gdkDisplay == nullptr || !GDK_IS_X11_DISPLAY(gdkDisplay)) return std::nullopt;
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    std::optional<Rect> area = readTrayArea(gdk_x11_display_get_xdisplay(gdkDisplay));
+    if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) return std::nullopt;
+    return area;
+}
+
+std::optional<Rect> X11Panels::trayAreaOnDisplay(const std::string& name) {
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr) return std::nullopt;
+    XErrorHandler before = XSetErrorHandler(ignoreErrors);
+    std::optional<Rect> area = readTrayArea(display);
+    XSync(display, False);
+    XSetErrorHandler(before);
+    XCloseDisplay(display);
+    return area;
+}
+
 std::vector<Panel> X11Panels::current() { return on(gdk_display_get_default()); }
 
 std::vector<Panel> X11Panels::on(GdkDisplay* gdkDisplay) {

@@ -6,13 +6,17 @@
 // edge (_NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT); that strip is the
 // panel. With no such window, the strips the work area (_NET_WORKAREA)
 // leaves at the screen's edges stand in. Where the tray sits inside a
-// panel, and which of several panels holds it, X11 does not say.
+// panel, and which of several panels holds it, X11 does not say, except
+// where the tray's own window (the owner of the _NET_SYSTEM_TRAY_S<screen>
+// selection) is a shown window in its panel (trayArea); Xfce's tray owns it
+// through a hidden window of its own, which tells nothing.
 //
 // On Wayland, or with no display, current() is empty.
 
 #include "Platform/X11Placement.hpp"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,13 @@ struct X11Panels {
     // The panels on the named X display, through a connection of its own;
     // empty when it does not open.
     static std::vector<Panel> onDisplay(const std::string& name);
+
+    // Where the tray's own window is on the screen, when the selection's
+    // owner is a shown window that draws (mapped, viewable, input and
+    // output, larger than a point); on GDK's default display, and on a
+    // named one through a connection of its own.
+    static std::optional<X11Placement::Rect> trayArea();
+    static std::optional<X11Placement::Rect> trayAreaOnDisplay(const std::string& name);
 };
 
 } // namespace vellquin

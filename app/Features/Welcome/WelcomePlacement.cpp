@@ -53,6 +53,12 @@ X11Placement::Point WelcomePlacement::clearOf(X11Placement::Point origin, int wi
     return {std::max(window.x, left), origin.y};
 }
 
+X11Placement::Point WelcomePlacement::byTray(X11Placement::Rect tray, X11Placement::Rect area) {
+    const int middle = tray.x + tray.width / 2;
+    if (tray.y + tray.height / 2 < area.y + area.height / 2) return {middle, tray.y + tray.height};
+    return {middle, tray.y};
+}
+
 std::optional<X11Placement::Point> WelcomePlacement::trayPoint(const std::vector<X11Panels::Panel>& panels) {
     using Edge = X11Panels::Edge;
     for (Edge edge : {Edge::top, Edge::bottom, Edge::right, Edge::left}) {

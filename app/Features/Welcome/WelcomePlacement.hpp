@@ -8,9 +8,10 @@
 // work area) it hangs above the point instead, its top kept 8 inside. With
 // no point known it stands at the top right of the work area. Pure.
 //
-// Until a tray host reports where the icon is, the point is the panel's
-// inner edge where its tray most likely is (trayPoint): the end of a panel
-// where Xfce, KDE, GNOME, MATE and Cinnamon put the tray by default.
+// Until a tray host reports where the icon is, the point is by the tray's
+// own window where X11 shows one (byTray), else the panel's inner edge
+// where its tray most likely is (trayPoint): the end of a panel where Xfce,
+// KDE, GNOME, MATE and Cinnamon put the tray by default.
 
 #include "Platform/X11Panels.hpp"
 #include "Platform/X11Placement.hpp"
@@ -36,6 +37,10 @@ struct WelcomePlacement {
     // nothing.
     static X11Placement::Point clearOf(X11Placement::Point origin, int width, int height,
                                        X11Placement::Rect window, X11Placement::Rect workArea);
+
+    // The point under (or, low on the screen, over) the middle of the
+    // tray's own window.
+    static X11Placement::Point byTray(X11Placement::Rect tray, X11Placement::Rect workArea);
 
     // The point to stand by when no icon point is known: of the panels, a
     // top one first (where a desktop with two keeps its tray), then a bottom,

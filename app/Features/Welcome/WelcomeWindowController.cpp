@@ -92,8 +92,16 @@ void WelcomeWindowController::place() {
     Glib::RefPtr<Gdk::Surface> surface = panel_->get_surface();
     std::optional<X11Placement::Rect> area = X11Placement::workArea();
     if (!surface || !area || surface->get_width() <= 0) return;
-    // No host has told where the icon is yet: by the panel's tray end.
-    std::optional<X11Placement::Point> point = icon_ ? icon_ : WelcomePlacement::trayPoint(X11Panels::current());
+    // No host has told where the icon is yet: by the tray's own window,
+    // else by the panel's tray end.
+    std::optional<X11Placement::Point> point = icon_;
+    if (!point) {
+        if (std::optional<X11Placement::Rect> tray = X11Panels::trayArea()) {
+            point = WelcomePlacement::byTray(*tray, *area);
+        } else {
+            point = WelcomePlacement::trayPoint(X11Panels::current());
+        }
+    }
     X11Placement::Point origin = WelcomePlacement::origin(point, surface->get_width(), surface->get_height(), *area);
     if (std::optional<X11Placement::Rect> window = keepClearOf ? keepClearOf() : std::nullopt) {
         origin = WelcomePlacement::clearOf(origin, surface->get_width(), surface->get_height(), *window, *area);

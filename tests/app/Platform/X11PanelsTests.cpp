@@ -95,6 +95,51 @@ TEST(X11Panels, TheWorkAreaLeavesOutEachPanelAlongItsWholeEdge) {
     }
 }
 
+// The tray's own window is where it tells, only while it is a shown window
+// that draws: the owner of the tray selection, on the case's display.
+TEST(X11Panels, TheTraysAreaIsItsShownWindow) {
+    const char* name = std::getenv("DISPLAY");
+    ASSERT_NE(name, nullptr) << "no display: run under xvfb-run";
+    Display* display = XOpenDisplay(name);
+    ASSERT_NE(display, nullptr);
+    const Window root = DefaultRootWindow(display);
+    const Atom selection =
+        XInternAtom(display, ("_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display))).c_str(), False);
+    auto await = [&](Window window, int type) {
+        XEvent event;
+        XWindowEvent(display, window, StructureNotifyMask, &event);
+        while (event.type != type) XWindowEvent(display, window, StructureNotifyMask, &event);
+    };
+    EXPECT_EQ(X11Panels::trayAreaOnDisplay(name), std::nullopt) << "nobody owns it";
+
+    const Window tray = XCreateSimpleWindow(display, root, 900, 0, 60, 24, 0, 0, 0);
+    XSelectInput(display, tray, StructureNotifyMask);
+    XSetSelectionOwner(display, selection, tray, CurrentTime);
+    XSync(display, False);
+    EXPECT_EQ(X11Panels::trayAreaOnDisplay(name), std::nullopt) << "not shown yet";
+    XMapWindow(display, tray);
+    await(tray, MapNotify);
+    XSync(display, False);
+    EXPECT_EQ(X11Panels::trayAreaOnDisplay(name), (X11Placement::Rect{900, 0, 60, 24}));
+    XUnmapWindow(display, tray);
+    await(tray, UnmapNotify);
+    XSync(display, False);
+    EXPECT_EQ(X11Panels::trayAreaOnDisplay(name), std::nullopt) << "hidden again";
+    XDestroyWindow(display, tray);
+
+    // A tray that owns the selection through a window that draws nothing.
+    XSetWindowAttributes none{};
+    const Window hidden = XCreateWindow(display, root, -100, -100, 10, 10, 0, 0, InputOnly, CopyFromParent, 0, &none);
+    XSelectInput(display, hidden, StructureNotifyMask);
+    XSetSelectionOwner(display, selection, hidden, CurrentTime);
+    XMapWindow(display, hidden);
+    await(hidden, MapNotify);
+    XSync(display, False);
+    EXPECT_EQ(X11Panels::trayAreaOnDisplay(name), std::nullopt) << "input only";
+    XDestroyWindow(display, hidden);
+    XCloseDisplay(display);
+}
+
 // A process group of the case's own, ended at the end of the case.
 class Spawned {
 public:

@@ -75,6 +75,13 @@ TEST(WelcomePlacementTest, WithNoIconPointItStandsByThePanelsTrayEnd) {
 
 namespace {
 
+TEST(WelcomePlacementTest, StandsByTheTraysOwnWindow) {
+    const X11Placement::Rect area{0, 27, 1920, 1026};
+    EXPECT_EQ(WelcomePlacement::byTray({1700, 0, 80, 27}, area), (Point{1740, 27}));
+    EXPECT_EQ(WelcomePlacement::byTray({1700, 1053, 80, 27}, area), (Point{1740, 1053}));
+    EXPECT_EQ(WelcomePlacement::byTray({0, 600, 48, 200}, area), (Point{24, 600}));
+}
+
 TEST(WelcomePlacementTest, KeepsClearOfTheManager) {
     const X11Placement::Rect area{0, 27, 1920, 1053};
     struct Row {
