@@ -358,7 +358,10 @@ void opensBesideTheStrip(const Panels& panels, const std::string& displayName) {
     GdkDisplay* display = gdk_display_open(displayName.c_str());
     ASSERT_NE(display, nullptr);
     {
-        // As the app shows it: presented, then placed at once (or once laid out).
+        // As the app shows it: presented, then placed at once (or once laid
+        // out), and again at each change of its size, as the app's panels
+        // are: the size X has at first may not be the one laid out (seen
+        // 225 high for 240 on a loaded machine).
         Gtk::Window panel;
         gtk_window_set_display(panel.gobj(), display);
         panel.set_decorated(false);
@@ -366,6 +369,8 @@ void opensBesideTheStrip(const Panels& panels, const std::string& displayName) {
         panel.present();
         // The click lands on a tray icon at the panel's end.
         const X11Placement::Point click{strip.x + strip.width - 12, strip.y + strip.height / 2};
+        sigc::connection resized = panel.get_surface()->signal_layout().connect(
+            [&panel, click](int, int) { X11Placement::place(panel, click); });
         if (!X11Placement::place(panel, click)) {
             ASSERT_TRUE(vellquin::testing::iterateUntil([&] { return X11Placement::origin(panel).has_value(); }));
             ASSERT_TRUE(X11Placement::place(panel, click));
@@ -380,6 +385,7 @@ void opensBesideTheStrip(const Panels& panels, const std::string& displayName) {
         EXPECT_TRUE(vellquin::testing::iterateUntil(beside, std::chrono::seconds(5)))
             << "strip " << strip.y << "+" << strip.height << ", panel at " << (at ? at->y : -1) << " height "
             << height;
+        resized.disconnect();
     }
     gdk_display_close(display);
 }
