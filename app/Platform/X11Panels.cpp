@@ -155,6 +155,20 @@ std::optional<Rect> readTrayArea(Display* display) {
     return Rect{x, y, attributes.width, attributes.height};
 }
 
+// What `read` finds on the named X display, through a connection of its
+// own; an empty answer when it does not open.
+template <class Read>
+auto readOnDisplay(const std::string& name, Read read) -> decltype(read(nullptr)) {
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr) return {};
+    XErrorHandler before = XSetErrorHandler(ignoreErrors);
+    auto found = read(display);
+    XSync(display, False);
+    XSetErrorHandler(before);
+    XCloseDisplay(display);
+    return found;
+}
+
 } // namespace
 
 std::optional<Rect> X11Panels::trayArea() {
@@ -167,14 +181,7 @@ std::optional<Rect> X11Panels::trayArea() {
 }
 
 std::optional<Rect> X11Panels::trayAreaOnDisplay(const std::string& name) {
-    Display* display = XOpenDisplay(name.c_str());
-    if (display == nullptr) return std::nullopt;
-    XErrorHandler before = XSetErrorHandler(ignoreErrors);
-    std::optional<Rect> area = readTrayArea(display);
-    XSync(display, False);
-    XSetErrorHandler(before);
-    XCloseDisplay(display);
-    return area;
+    return readOnDisplay(name, readTrayArea);
 }
 
 std::vector<Panel> X11Panels::current() { return on(gdk_display_get_default()); }
@@ -189,15 +196,6 @@ std::vector<Panel> X11Panels::on(GdkDisplay* gdkDisplay) {
     return panels;
 }
 
-std::vector<Panel> X11Panels::onDisplay(const std::string& name) {
-    Display* display = XOpenDisplay(name.c_str());
-    if (display == nullptr) return {};
-    XErrorHandler before = XSetErrorHandler(ignoreErrors);
-    std::vector<Panel> panels = read(display);
-    XSync(display, False);
-    XSetErrorHandler(before);
-    XCloseDisplay(display);
-    return panels;
-}
+std::vector<Panel> X11Panels::onDisplay(const std::string& name) { return readOnDisplay(name, read); }
 
 } // namespace vellquin

@@ -5,8 +5,6 @@
 #include "Support/Unicode.hpp"
 #include "Support/UnknownKeys.hpp"
 
-#include <algorithm>
-
 namespace vellquin {
 
 Target::Kind Target::inferKind(std::string_view pathExtension, bool isDirectory, bool isPackage,
@@ -82,12 +80,7 @@ Target Target::readKnown(const JSONReader& reader) {
 
 Target Target::fromJSON(const JSONReader& reader) {
     Target target = readKnown(reader);
-    const std::span<const std::string_view> known = readKeys(target.kind_);
-    const Json& object = reader.json();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (std::find(known.begin(), known.end(), std::string_view(it.key())) != known.end()) continue;
-        target.unknownKeys_[it.key()] = it.value();
-    }
+    target.unknownKeys_ = UnknownKeys::of(reader, readKeys(target.kind_));
     return target;
 }
 

@@ -4,7 +4,7 @@
 
 namespace vellquin::UnknownKeys {
 
-Json of(const JSONReader& reader, std::initializer_list<std::string_view> known) {
+Json of(const JSONReader& reader, std::span<const std::string_view> known) {
     const Json& value = reader.json();
     if (!value.is_object()) return nullptr;
     Json kept;

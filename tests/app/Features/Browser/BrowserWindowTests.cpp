@@ -115,6 +115,28 @@ public:
         EXPECT_TRUE(until([&] { return page->url() && !page->isLoading() && page->title() == "Page title"; }));
         return page;
     }
+    // The panel stands in: a page view in a window of its own.
+    struct PanelStandIn {
+        explicit PanelStandIn(Executor& executor) : view(executor) {
+            window.set_child(view);
+            window.present();
+        }
+        ~PanelStandIn() { window.unset_child(); }
+        Gtk::Window window;
+        BrowserPageViewController view;
+    };
+    // The shortcut's page shown in the panel, which hands it over to the
+    // shortcut's window when that opens.
+    std::shared_ptr<BrowserPage> pageInPanel(const Shortcut& shortcut, PanelStandIn& panel) {
+        auto page = browser->makePage(shortcut.id, target(shortcut), windows->defaults(), PlainAppearance::light);
+        made.push_back(page);
+        panel.view.setPage(page);
+        windows->pageProvider = [&panel, page](const Shortcut&, const URLTarget&) {
+            panel.view.setPage(nullptr);
+            return page;
+        };
+        return page;
+    }
     static ContentSize contentSize(Gtk::Window& window) {
         Gtk::Widget* content = window.get_child();
         return ContentSize{static_cast<double>(content->get_width()), static_cast<double>(content->get_height())};
@@ -353,22 +375,12 @@ TEST_F(BrowserWindowTest, RemovingAnAccountClosesTheWindowsBrowsingInIt) {
 TEST_F(BrowserWindowTest, APageFromAnotherHostMovesLiveWithItsCookies) {
     server.addHeader("/page", "Set-Cookie", "kept=yes; Path=/");
     Shortcut shortcut = addShortcut("Shop", "/page");
-    // The panel stands in: a page view in a window of its own.
-    auto page = browser->makePage(shortcut.id, target(shortcut), windows->defaults(), PlainAppearance::light);
-    made.push_back(page);
-    Gtk::Window panel;
-    BrowserPageViewController panelView(executor);
-    panel.set_child(panelView);
-    panel.present();
-    panelView.setPage(page);
+    PanelStandIn panel(executor);
+    auto page = pageInPanel(shortcut, panel);
     ASSERT_TRUE(loadAndWait(*page));
     ASSERT_EQ(runInPage(page->webView().view(), "document.cookie"), "kept=yes");
     const std::size_t requests = server.requests().size();
 
-    windows->pageProvider = [&](const Shortcut&, const URLTarget&) {
-        panelView.setPage(nullptr);
-        return page;
-    };
     windows->show(shortcut, target(shortcut), ContentSize{600, 500});
     EXPECT_EQ(windows->content(shortcut.id)->page(), page);
     EXPECT_EQ(windows->content(shortcut.id)->displayed(), page);
@@ -378,7 +390,6 @@ TEST_F(BrowserWindowTest, APageFromAnotherHostMovesLiveWithItsCookies) {
     EXPECT_EQ(runInPage(page->webView().view(), "document.cookie"), "kept=yes");
     windows->close(shortcut.id);
     ASSERT_TRUE(until([&] { return !windows->isOpen(shortcut.id); }));
-    panel.unset_child();
 }
 
 // A page moved in from the panel with its popup open: the popup's window
@@ -386,21 +397,12 @@ TEST_F(BrowserWindowTest, APageFromAnotherHostMovesLiveWithItsCookies) {
 // was made, and goes over where the main window was asked to stand.
 TEST_F(BrowserWindowTest, APageMovedInWithItsPopupPutsThePopupOverItsNewWindow) {
     Shortcut shortcut = addShortcut("Mail", "/page");
-    auto page = browser->makePage(shortcut.id, target(shortcut), windows->defaults(), PlainAppearance::light);
-    made.push_back(page);
-    Gtk::Window panel;
-    BrowserPageViewController panelView(executor);
-    panel.set_child(panelView);
-    panel.present();
-    panelView.setPage(page);
+    PanelStandIn panel(executor);
+    auto page = pageInPanel(shortcut, panel);
     ASSERT_TRUE(loadAndWait(*page));
     runInPage(page->webView().view(), "window.open('/popup'); 'opened'");
     ASSERT_TRUE(until([&] { return page->popup() && page->popup()->isReadyToShow(); }));
 
-    windows->pageProvider = [&](const Shortcut&, const URLTarget&) {
-        panelView.setPage(nullptr);
-        return page;
-    };
     placement.reported = X11Placement::Point{0, 0};
     windows->show(shortcut, target(shortcut), ContentSize{800, 600});
     ASSERT_TRUE(until([&] { return windows->popupWindows().size() == 1; }));
@@ -411,7 +413,6 @@ TEST_F(BrowserWindowTest, APageMovedInWithItsPopupPutsThePopupOverItsNewWindow) 
     EXPECT_GT(popup.y, main.y);
     windows->close(shortcut.id);
     ASSERT_TRUE(until([&] { return !windows->isOpen(shortcut.id) && windows->popupWindows().empty(); }));
-    panel.unset_child();
 }
 
 TEST_F(BrowserWindowTest, ASitesPopupGetsAWindowOverTheMainOneThatClosesWithIt) {
