@@ -93,12 +93,12 @@ public:
                                  "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"}) {
             if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
         }
+        // An extra entry replaces one of the same name: the child would
+        // read whichever came first.
         for (const std::string& entry : extraEnvironment) {
-            if (entry.find('=') != std::string::npos) {
-                environment.push_back(entry);
-                continue;
-            }
-            std::erase_if(environment, [&](const std::string& set) { return set.starts_with(entry + "="); });
+            const std::string name = entry.substr(0, entry.find('='));
+            std::erase_if(environment, [&](const std::string& set) { return set.starts_with(name + "="); });
+            if (name.size() != entry.size()) environment.push_back(entry);
         }
 
         posix_spawn_file_actions_t actions;

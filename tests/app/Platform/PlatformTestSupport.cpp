@@ -1,5 +1,7 @@
 #include "app/Platform/PlatformTestSupport.hpp"
 
+#include "Platform/Rendering.hpp"
+
 #include <gtk/gtk.h>
 #include <gtkmm/init.h>
 
@@ -215,7 +217,10 @@ GVariant* TestWatcher::getProperty(GDBusConnection*, const gchar*, const gchar*,
 
 bool gtkReady() {
     static const bool ready = [] {
+        // Drawn as the app draws: GTK's cairo renderer, no GL driver loaded.
+        const bool withoutGL = Rendering::prepare();
         if (!gtk_init_check()) return false;
+        if (withoutGL) Rendering::finish();
         Gtk::init_gtkmm_internals();
         return true;
     }();

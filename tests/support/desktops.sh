@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# A pool of virtual desktops (a display, a session bus and a runtime folder
+# each) for own_desktop.sh, and the ctest resource file that hands them out.
+#   desktops.sh start DIR COUNT   starts COUNT desktops, writes DIR/resources.json
+#   desktops.sh stop DIR          ends them
+# Starting a display costs most of a second of CPU (its keymap is compiled
+# each time); a pool pays that once per desktop, not once per case.
+set -euo pipefail
+
+command=$1
+dir=$2
+
+case "$command" in
+start)
+    count=$3
+    mkdir -p "$dir"
+    : >"$dir/pids"
+    resources=""
+    for ((i = 0; i < count; i++)); do
+        mkfifo "$dir/display-$i"
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display-$i" 2>/dev/null &
+        echo $! >>"$dir/pids"
+        read -r number <"$dir/display-$i"
+        rm -f "$dir/display-$i"
+        runtime="$dir/runtime-$i"
+        mkdir -m 700 "$runtime"
+        # Address on the first line, process on the second.
+        bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>/dev/null)
+        sed -n 2p <<<"$bus" >>"$dir/pids"
+        {
+            echo "export DISPLAY=:$number"
+            echo "export DBUS_SESSION_BUS_ADDRESS='$(sed -n 1p <<<"$bus")'"
+            echo "export XDG_RUNTIME_DIR='$runtime'"
+        } >"$dir/desktop-$i.env"
+        resources+="${resources:+, }{\"id\": \"$i\", \"slots\": 1}"
+    done
+    echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"desktops\": [$resources]}]}" >"$dir/resources.json"
+    ;;
+stop)
+    if [ -f "$dir/pids" ]; then
+        while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$dir/pids"
+    fi
+    ;;
+*)
+    echo "usage: desktops.sh start DIR COUNT | stop DIR" >&2
+    exit 2
+    ;;
+esac
