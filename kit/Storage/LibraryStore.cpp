@@ -61,7 +61,8 @@ LibraryStore::IndexLoad LibraryStore::loadIndex(const SupportDirectory& director
 
 std::unique_ptr<LibraryStore> LibraryStore::standard(const SupportDirectory& directory, Executor& executor,
                                                      std::uintmax_t readInBackgroundFrom) {
-    if (folderBytes(directory) >= readInBackgroundFrom) {
+    if (readInBackgroundFrom != std::numeric_limits<std::uintmax_t>::max() &&
+        folderBytes(directory) >= readInBackgroundFrom) {
         return std::unique_ptr<LibraryStore>(new LibraryStore(directory, executor));
     }
     IndexLoad index = loadIndex(directory, writeDelay, executor);

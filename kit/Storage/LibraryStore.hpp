@@ -44,8 +44,8 @@
 // nothing is shown as done that a restart would lose. Showing another bar
 // works for this run.
 //
-// Reading at start: a folder whose files run past readAtOnceBytes is read
-// off the main loop, on a worker of the store's own, and taken in through
+// Reading at start: at the app's start, a folder whose files run past
+// readAtOnceBytes is read off the main loop, on a worker of the store's own, and taken in through
 // the executor; until then the store is loading: it shows an empty library
 // and no bars, writes nothing, and every change asked of it (any edit, bar
 // or account change, preview or flush) first waits for the read and takes
@@ -75,6 +75,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -131,11 +132,13 @@ public:
 
     // The app's store: the index, the accounts and the shown bar's library
     // from the folder, with the app's write delay.
-    // A folder whose files together reach `readAtOnceBytes` is read off the
-    // main loop (see above).
+    // A folder whose files together reach `readInBackgroundFrom` is read off
+    // the main loop (see above); the app's start passes readAtOnceBytes,
+    // other callers read every folder at once.
     static constexpr std::uintmax_t readAtOnceBytes = 1024 * 1024;
-    static std::unique_ptr<LibraryStore> standard(const SupportDirectory& directory, Executor& executor,
-                                                  std::uintmax_t readInBackgroundFrom = readAtOnceBytes);
+    static std::unique_ptr<LibraryStore> standard(
+        const SupportDirectory& directory, Executor& executor,
+        std::uintmax_t readInBackgroundFrom = std::numeric_limits<std::uintmax_t>::max());
 
     // Shows the library of `store`. With a folder it also reads (and, where
     // missing or damaged, rebuilds) the bar index and the accounts there;

@@ -112,8 +112,8 @@ TEST_F(LibraryStoreReadingTest, AStoreGoneWhileReadingLeavesTheFolderAsItWas) {
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(LibraryStoreReadingTest, ASmallFolderIsReadAsTheStoreIsMade) {
-    auto store = makeStore();
+TEST_F(LibraryStoreReadingTest, AFolderUnderTheAppsThresholdIsReadAsTheStoreIsMade) {
+    auto store = LibraryStore::standard(directory(), executor, LibraryStore::readAtOnceBytes);
     EXPECT_FALSE(store->isLoading());
     EXPECT_EQ(names(store->library().shortcuts), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(executor.pendingCount(), 0u);
