@@ -26,7 +26,8 @@ AppDependencies::AppDependencies(Executor& executor)
       settingsFolderNotice_(SettingsFolder::prepare(PreferencesFile::standardPath())),
       settings_(AppSettings::standard(executor)),
       supportDirectory_(SupportDirectory::application("Vellquin")),
-      libraryStore_(LibraryStore::standard(supportDirectory_, executor)) {
+      // A large library is read off the main loop, the tray up meanwhile.
+      libraryStore_(LibraryStore::standard(supportDirectory_, executor, LibraryStore::readAtOnceBytes)) {
     // A bar deleted by a slip can be taken back from the file manager.
     libraryStore_->trashFile = Trash::put;
     if (StarterBar::seed(*libraryStore_)) {

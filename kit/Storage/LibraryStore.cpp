@@ -3,6 +3,7 @@
 // LibraryStoreSessions.cpp.
 #include "Storage/LibraryStore.hpp"
 
+#include "Storage/LibraryStoreReads.hpp"
 #include "Storage/AtomicFile.hpp"
 #include "Storage/LibraryFiles.hpp"
 #include "Support/Log.hpp"
@@ -35,18 +36,6 @@ bool isRegularFile(const std::filesystem::path& path) {
 
 } // namespace
 
-struct LibraryStore::IndexLoad {
-    BarIndex index;
-    std::unique_ptr<JSONStore<BarIndex>> store;
-    // False when "bars.json" could not be read at all.
-    bool writable = true;
-    // Why it could not be read, when not writable.
-    std::string error;
-    // The index was rebuilt and is written after the delay.
-    bool needsWrite = false;
-    bool firstLaunch = false;
-};
-
 LibraryStore::IndexLoad LibraryStore::loadIndex(const SupportDirectory& directory, double interval, Executor& executor) {
     IndexLoad out;
     AtomicFile::removeLeftovers(directory.path(), [](std::string_view name) {
@@ -70,7 +59,12 @@ LibraryStore::IndexLoad LibraryStore::loadIndex(const SupportDirectory& director
     return out;
 }
 
-std::unique_ptr<LibraryStore> LibraryStore::standard(const SupportDirectory& directory, Executor& executor) {
+std::unique_ptr<LibraryStore> LibraryStore::standard(const SupportDirectory& directory, Executor& executor,
+                                                     std::uintmax_t readInBackgroundFrom) {
+    if (readInBackgroundFrom != std::numeric_limits<std::uintmax_t>::max() &&
+        folderBytes(directory) >= readInBackgroundFrom) {
+        return std::unique_ptr<LibraryStore>(new LibraryStore(directory, executor));
+    }
     IndexLoad index = loadIndex(directory, writeDelay, executor);
     const Bar& shown = index.index.active();
     std::unique_ptr<JSONStore<Library>> store;
@@ -93,6 +87,17 @@ LibraryStore::LibraryStore(std::unique_ptr<JSONStore<Library>> store, bool isTem
       directory_(std::move(directory)),
       interval_(store ? store->interval() : writeDelay),
       store_(std::move(store)) {
+    connectObservers();
+    std::string shownFile = store_ ? store_->path().filename().string() : std::string();
+    if (directory_) {
+        if (!index) index = loadIndex(*directory_, interval_, executor_);
+        adoptIndex(std::move(*index), shownFile);
+        adoptSessions(readSessions(*directory_, bars(), interval_, executor_));
+    }
+    loadShown(shownFile, true);
+}
+
+void LibraryStore::connectObservers() {
     // First, so that no one told of a change is handed the old value.
     libraryChanged_.connect([this] { sharedShown_.reset(); });
     sessions_.changed().connect([this] {
@@ -106,69 +111,83 @@ LibraryStore::LibraryStore(std::unique_ptr<JSONStore<Library>> store, bool isTem
         if (isPreviewing()) libraryChanged_.emit();
     });
     loadState_.changed().connect([this] { heldChanged_.emit(); });
-
-    std::string shownFile = store_ ? store_->path().filename().string() : std::string();
-    if (directory_) {
-        if (!index) index = loadIndex(*directory_, interval_, executor_);
-        firstLaunch_ = index->firstLaunch;
-        barStore_ = std::move(index->store);
-        indexWritable_ = index->writable;
-        if (!indexWritable_) indexHeldError_ = index->error;
-        indexKeys_.unknownKeys = index->index.unknownKeys;
-        indexKeys_.unknownBarKeys = index->index.unknownBarKeys;
-        if (index->needsWrite) barStore_->save(index->index);
-        const Bar& active = index->index.active();
-        if (!store_) shownFile = active.file;
-        activeBarID_.set(active.id);
-        bars_.set(std::move(index->index.bars));
-        loadSessions();
-    }
-    loadShown(shownFile, true);
 }
 
 LibraryStore::~LibraryStore() {
     if (saveCheck_) saveCheck_->cancel();
 }
 
-void LibraryStore::loadSessions() {
-    sessionStore_ = std::make_unique<JSONStore<SessionIndex>>(directory_->file(SessionIndex::fileName), interval_, executor_);
-    auto result = sessionStore_->load();
+void LibraryStore::adoptIndex(IndexLoad index, std::string& shownFile) {
+    firstLaunch_ = index.firstLaunch;
+    barStore_ = std::move(index.store);
+    indexWritable_ = index.writable;
+    if (!indexWritable_) indexHeldError_ = index.error;
+    indexKeys_.unknownKeys = index.index.unknownKeys;
+    indexKeys_.unknownBarKeys = index.index.unknownBarKeys;
+    if (index.needsWrite) barStore_->save(index.index);
+    const Bar& active = index.index.active();
+    if (!store_) shownFile = active.file;
+    activeBarID_.set(active.id);
+    bars_.set(std::move(index.index.bars));
+}
+
+LibraryStore::SessionsRead LibraryStore::readSessions(const SupportDirectory& directory, const std::vector<Bar>& bars,
+                                                      double interval, Executor& executor) {
+    SessionsRead out;
+    out.store = std::make_unique<JSONStore<SessionIndex>>(directory.file(SessionIndex::fileName), interval, executor);
+    auto result = out.store->load();
     using Kind = JSONStore<SessionIndex>::LoadResult::Kind;
-    std::vector<Session> accounts;
-    bool changed = false;
     if (result.kind == Kind::value) {
-        accounts = std::move(result.value->sessions);
-        sessionKeys_.unknownKeys = std::move(result.value->unknownKeys);
-        sessionKeys_.unknownSessionKeys = std::move(result.value->unknownSessionKeys);
+        out.accounts = std::move(result.value->sessions);
+        out.keys.unknownKeys = std::move(result.value->unknownKeys);
+        out.keys.unknownSessionKeys = std::move(result.value->unknownSessionKeys);
     } else {
         // Never an empty list over accounts that the bars still use.
-        accounts = LibraryFiles::gatherSessions(bars(), directory_->path());
-        changed = true;
+        out.accounts = LibraryFiles::gatherSessions(bars, directory.path());
+        out.changed = true;
     }
-    sessionsWritable_ = result.kind != Kind::inaccessible;
-    if (Session::spreadColours(accounts)) changed = true;
-    sessions_.set(std::move(accounts));
-    if (changed) saveSessions();
+    out.writable = result.kind != Kind::inaccessible;
+    if (Session::spreadColours(out.accounts)) out.changed = true;
+    return out;
+}
+
+void LibraryStore::adoptSessions(SessionsRead read) {
+    sessionStore_ = std::move(read.store);
+    sessionKeys_.unknownKeys = std::move(read.keys.unknownKeys);
+    sessionKeys_.unknownSessionKeys = std::move(read.keys.unknownSessionKeys);
+    sessionsWritable_ = read.writable;
+    sessions_.set(std::move(read.accounts));
+    if (read.changed) saveSessions();
+}
+
+LibraryStore::ShownRead LibraryStore::readShown(JSONStore<Library>* store, const std::unordered_set<ID<Session>>& known) {
+    ShownRead out;
+    if (!store) return out;
+    out.result = store->load();
+    if (out.result->kind == LibraryLoad::Kind::value) out.repairs = out.result->value->repair(known);
+    return out;
 }
 
 void LibraryStore::loadShown(const std::string& fileName, bool logRepairs) {
-    if (!store_) {
+    adoptShown(readShown(store_.get(), knownSessionIDs()), fileName, logRepairs);
+}
+
+void LibraryStore::adoptShown(ShownRead read, const std::string& fileName, bool logRepairs) {
+    if (!read.result) {
         std::string error = unusableFileError(fileName);
         Log::store().error(fileName + " is unreadable: " + error);
         realLibrary_.set(Library::empty());
         loadState_.set(LoadState::unreadable(std::nullopt, std::move(error)));
         return;
     }
-    LibraryLoad result = store_->load();
+    LibraryLoad& result = *read.result;
     switch (result.kind) {
     case LibraryLoad::Kind::value: {
-        Library library = std::move(*result.value);
-        std::vector<Violation> found = library.repair(knownSessionIDs());
         if (logRepairs) {
-            for (const Violation& violation : found) Log::store().error("repaired on load: " + violation.description());
+            for (const Violation& violation : read.repairs) Log::store().error("repaired on load: " + violation.description());
         }
-        repairs_.set(std::move(found));
-        realLibrary_.set(std::move(library));
+        repairs_.set(std::move(read.repairs));
+        realLibrary_.set(std::move(*result.value));
         loadState_.set(LoadState::loaded());
         break;
     }
@@ -213,6 +232,7 @@ void LibraryStore::saveIndex() {
 }
 
 void LibraryStore::flush() {
+    finishLoading();
     if (previewStore_) previewStore_->flush();
     if (barStore_ && indexWritable_) barStore_->flush();
     if (sessionStore_ && sessionsWritable_) sessionStore_->flush();
@@ -238,6 +258,7 @@ void LibraryStore::setReleased(bool released) {
 }
 
 void LibraryStore::startFreshAfterCorruption() {
+    finishLoading();
     if (!isHeldAfterCorruption()) return;
     // Only over bytes that survive in their copy.
     const std::optional<std::filesystem::path>& backup = loadState().backup;
@@ -247,6 +268,7 @@ void LibraryStore::startFreshAfterCorruption() {
 }
 
 void LibraryStore::startPreview(const std::filesystem::path& file, Library fallback) {
+    finishLoading();
     // An earlier preview's edits reach its file first.
     if (previewStore_) previewStore_->flush();
     auto store = std::make_unique<JSONStore<Library>>(file, interval_, executor_);

@@ -44,6 +44,16 @@
 // nothing is shown as done that a restart would lose. Showing another bar
 // works for this run.
 //
+// Reading at start: at the app's start, a folder whose files run past
+// readAtOnceBytes is read off the main loop, on a worker of the store's own, and taken in through
+// the executor; until then the store is loading: it shows an empty library
+// and no bars, writes nothing, and every change asked of it (any edit, bar
+// or account change, preview or flush) first waits for the read and takes
+// it in, so a change is made to the library as read and nothing read is
+// written over. Work that only reads (an assistant's call, a document)
+// waits through whenLoaded instead. A smaller folder is read at once, as
+// the store is made.
+//
 // Observation: each observed property has a signal. Setting a whole value
 // equal to the current one notifies nobody; changes made in place in bars,
 // sessions or editRequest notify every time.
@@ -59,11 +69,13 @@
 #include "Storage/SupportDirectory.hpp"
 #include "Support/Executor.hpp"
 #include "Support/Observable.hpp"
+#include "Support/SerialQueue.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -120,7 +132,13 @@ public:
 
     // The app's store: the index, the accounts and the shown bar's library
     // from the folder, with the app's write delay.
-    static std::unique_ptr<LibraryStore> standard(const SupportDirectory& directory, Executor& executor);
+    // A folder whose files together reach `readInBackgroundFrom` is read off
+    // the main loop (see above); the app's start passes readAtOnceBytes,
+    // other callers read every folder at once.
+    static constexpr std::uintmax_t readAtOnceBytes = 1024 * 1024;
+    static std::unique_ptr<LibraryStore> standard(
+        const SupportDirectory& directory, Executor& executor,
+        std::uintmax_t readInBackgroundFrom = std::numeric_limits<std::uintmax_t>::max());
 
     // Shows the library of `store`. With a folder it also reads (and, where
     // missing or damaged, rebuilds) the bar index and the accounts there;
@@ -187,6 +205,21 @@ public:
     // Releases the hold after a damaged file: the library in memory is
     // written over it. Does nothing unless held with the copy aside in place.
     void startFreshAfterCorruption();
+
+    // --- Reading at start (LibraryStoreReading.cpp)
+
+    // The folder is still being read (see above).
+    bool isLoading() const { return loading_; }
+    // Told once, when the read has been taken in.
+    sigc::signal<void()>& loadingChanged() { return loadingChanged_; }
+    // Runs `then` now when the store is not loading, else right after the
+    // read has been taken in.
+    void whenLoaded(std::function<void()> then);
+    // Waits for the read and takes it in now; nothing while not loading.
+    void finishLoading();
+    // Waits for the read's worker only: the read is taken in by the task it
+    // posted to the executor. For tests.
+    void waitForRead();
 
     // --- Bars and their contents (LibraryStoreBars.cpp)
 
@@ -279,11 +312,28 @@ public:
 
 private:
     struct IndexLoad;
+    struct SessionsRead;
+    struct ShownRead;
+    struct FolderRead;
+    struct ReadSlot;
     LibraryStore(std::unique_ptr<JSONStore<Library>> store, bool isTemporary,
                  std::optional<SupportDirectory> directory, Executor& executor, std::optional<IndexLoad> index);
+    // A loading store whose read starts on its worker.
+    LibraryStore(const SupportDirectory& directory, Executor& executor);
+    void connectObservers();
 
+    // The reads, on any thread: they touch no state of a store.
     static IndexLoad loadIndex(const SupportDirectory& directory, double interval, Executor& executor);
-    void loadSessions();
+    static SessionsRead readSessions(const SupportDirectory& directory, const std::vector<Bar>& bars,
+                                     double interval, Executor& executor);
+    static ShownRead readShown(JSONStore<Library>* store, const std::unordered_set<ID<Session>>& known);
+    static FolderRead readFolder(const SupportDirectory& directory, double interval, Executor& executor);
+    static std::uintmax_t folderBytes(const SupportDirectory& directory);
+    // Taking what was read into the observed state, on the main thread.
+    void adoptIndex(IndexLoad index, std::string& shownFile);
+    void adoptSessions(SessionsRead read);
+    void adoptShown(ShownRead read, const std::string& fileName, bool logRepairs);
+    void takeInRead();
     // Loads the shown bar's file from store_ into the observed state.
     void loadShown(const std::string& fileName, bool logRepairs);
     void save();
@@ -367,6 +417,12 @@ private:
     std::size_t sharedShownCount_ = 0;
     // Lets a save check that outlives the store do nothing.
     Lifetime alive_;
+    bool loading_ = false;
+    std::vector<std::function<void()>> afterLoad_;
+    std::shared_ptr<ReadSlot> readSlot_;
+    // Declared after what its task's handback needs: destroyed first, it
+    // waits for a read under way.
+    std::unique_ptr<SerialQueue> reader_;
 
     Observable<Library> realLibrary_;
     Observable<LoadState> loadState_;
@@ -380,6 +436,7 @@ private:
     Observable<std::vector<Session>> sessions_;
     sigc::signal<void()> libraryChanged_;
     sigc::signal<void()> heldChanged_;
+    sigc::signal<void()> loadingChanged_;
 };
 
 } // namespace vellquin

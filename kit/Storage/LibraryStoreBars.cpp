@@ -35,6 +35,7 @@ std::unique_ptr<JSONStore<Library>> LibraryStore::storeFor(const Bar& bar) const
 }
 
 void LibraryStore::mutate(const Edit& edit) {
+    finishLoading();
     if (isPreviewing()) {
         Library copy = previewLibrary_.value();
         edit(copy);
@@ -46,6 +47,7 @@ void LibraryStore::mutate(const Edit& edit) {
 }
 
 void LibraryStore::mutateReal(const Edit& edit) {
+    finishLoading();
     Library copy = realLibrary();
     edit(copy);
     if (!realLibrary_.set(std::move(copy))) return;
@@ -76,6 +78,7 @@ bool LibraryStore::mutateShown(const Edit& edit) {
 }
 
 bool LibraryStore::mutate(ID<Bar> bar, const Edit& edit) {
+    finishLoading();
     if (isActive(bar)) return mutateShown(edit);
     if (!directory_ || isPreviewing()) return false;
     const Bar* found = findBar(bar);
@@ -203,6 +206,7 @@ std::optional<Library> LibraryStore::library(ID<Bar> bar) {
 }
 
 bool LibraryStore::move(ID<Shortcut> shortcutID, ID<Bar> toBar) {
+    finishLoading();
     if (!directory_ || isPreviewing() || isActive(toBar)) return false;
     const Bar* found = findBar(toBar);
     if (found == nullptr) return false;
@@ -225,6 +229,7 @@ bool LibraryStore::move(ID<Shortcut> shortcutID, ID<Bar> toBar) {
 }
 
 void LibraryStore::activate(ID<Bar> bar) {
+    finishLoading();
     if (!directory_ || isActive(bar)) return;
     const Bar* found = findBar(bar);
     if (found == nullptr) return;
@@ -247,6 +252,7 @@ void refuseHeld(const char* change) {
 } // namespace
 
 std::optional<ID<Bar>> LibraryStore::addBar(std::string name) {
+    finishLoading();
     if (!directory_) return std::nullopt;
     if (isIndexHeld()) {
         refuseHeld("adding a bar");
@@ -262,6 +268,7 @@ std::optional<ID<Bar>> LibraryStore::addBar(std::string name) {
 }
 
 bool LibraryStore::renameBar(ID<Bar> bar, std::string name) {
+    finishLoading();
     auto found = std::find_if(bars().begin(), bars().end(), [&](const Bar& b) { return b.id == bar; });
     if (found == bars().end()) return false;
     if (isIndexHeld()) {
@@ -275,6 +282,7 @@ bool LibraryStore::renameBar(ID<Bar> bar, std::string name) {
 }
 
 bool LibraryStore::moveBars(const std::set<std::size_t>& fromOffsets, std::int64_t toOffset) {
+    finishLoading();
     if (isIndexHeld()) {
         refuseHeld("reordering the bars");
         return false;
@@ -286,6 +294,7 @@ bool LibraryStore::moveBars(const std::set<std::size_t>& fromOffsets, std::int64
 }
 
 bool LibraryStore::removeBar(ID<Bar> bar) {
+    finishLoading();
     if (!directory_ || bars().size() < 2) return false;
     auto found = std::find_if(bars().begin(), bars().end(), [&](const Bar& b) { return b.id == bar; });
     if (found == bars().end()) return false;

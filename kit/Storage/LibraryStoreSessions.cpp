@@ -38,6 +38,7 @@ std::optional<std::unordered_set<ID<Session>>> LibraryStore::sessionIDsAcrossBar
 }
 
 std::optional<ID<Session>> LibraryStore::addSession(std::string name) {
+    finishLoading();
     std::int64_t colour = Session::nextColour(sessions());
     Session account(ID<Session>::make(), std::move(name), colour);
     ID<Session> id = account.id;
@@ -62,6 +63,7 @@ std::optional<std::int64_t> LibraryStore::usage(ID<Session> id) {
 }
 
 void LibraryStore::setSessionColour(ID<Session> id, std::int64_t colour) {
+    finishLoading();
     auto found = std::find_if(sessions().begin(), sessions().end(), [&](const Session& s) { return s.id == id; });
     if (found == sessions().end() || found->colour == colour) return;
     auto index = static_cast<std::size_t>(found - sessions().begin());
@@ -70,6 +72,7 @@ void LibraryStore::setSessionColour(ID<Session> id, std::int64_t colour) {
 }
 
 void LibraryStore::upsertSession(Session account) {
+    finishLoading();
     sessions_.update([&](std::vector<Session>& list) {
         auto found = std::find_if(list.begin(), list.end(), [&](const Session& s) { return s.id == account.id; });
         if (found != list.end()) {
@@ -82,6 +85,7 @@ void LibraryStore::upsertSession(Session account) {
 }
 
 void LibraryStore::renameSession(ID<Session> id, std::string name) {
+    finishLoading();
     auto found = std::find_if(sessions().begin(), sessions().end(), [&](const Session& s) { return s.id == id; });
     if (found == sessions().end()) return;
     auto index = static_cast<std::size_t>(found - sessions().begin());
@@ -90,6 +94,7 @@ void LibraryStore::renameSession(ID<Session> id, std::string name) {
 }
 
 void LibraryStore::removeSession(ID<Session> id) {
+    finishLoading();
     sessions_.update([&](std::vector<Session>& list) { std::erase_if(list, [&](const Session& s) { return s.id == id; }); });
     saveSessions();
     mutate([&](Library& library) { library.forget(id); });

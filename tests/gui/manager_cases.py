@@ -625,6 +625,23 @@ def a_big_bar_walked_to_its_end_searched_and_another_picked(context):
     wait_until(lambda: [n.name for n in A.find_all(outline, "list item")] == ["Home 1999"], "the one line found")
 
 
+def a_link_added_by_the_pointer_keeps_the_keyboard_on_its_line(context):
+    """Add › A Link, the address typed, Done clicked: the keyboard stays on
+    the new link's line, not on the bar's first."""
+    app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[link("Docs"), link("Wiki")]))
+    _, manager = steps.open_manager(app)
+    A.click(A.find(manager, "button", "Add"))
+    A.click_in_menu(A.find(manager, "menu item", "A Link"))
+    steps.wait_for_focus(manager, "text", "Address")
+    A.type_text("https://example.org/news")
+    A.click(A.find(manager, "button", "Done"))
+    A.gone(lambda: A.find_all(manager, "button", "Done"), "the editor to close")
+    app.wait_for_file(os.path.join(app.support, "library.json"),
+                      lambda d: len(d.get("shortcuts", [])) == 3, "the new link")
+    steps.wait_for_focus(manager, "list item", lambda name: name not in ("Docs", "Wiki"),
+                         "the keyboard on the new line")
+
+
 if __name__ == "__main__":
     run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only,
          add_a_folder_from_the_add_menu_by_keys,
@@ -633,4 +650,5 @@ if __name__ == "__main__":
          escape_on_a_sessions_delete_question, escape_in_the_drawer_then_tab,
          a_lines_menu_by_keys_then_by_the_pointer,
          a_picture_icon_shows_in_the_manager_as_it_arrives, export_a_bar_under_a_name_typed_without_the_extension,
-         a_big_bar_walked_to_its_end_searched_and_another_picked], panel=True)
+         a_big_bar_walked_to_its_end_searched_and_another_picked,
+         a_link_added_by_the_pointer_keeps_the_keyboard_on_its_line], panel=True)

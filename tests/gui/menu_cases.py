@@ -3,13 +3,16 @@ menus itself and never sees a key): Alt held over one turns each row that
 opens a shortcut into a submenu of that shortcut's context rows, let go the
 rows are plain again, and a context row does what it says."""
 
+import json
 import os
+import subprocess
+import time
 import uuid
 
 import atspi as A
 import steps
 from harness import run
-from session import wait_until
+from session import APP_ID, Failure, wait_until
 
 # The showing bar's menu: Ctrl+Super+A unless changed in Settings.
 ACTIVE_BAR_HOT_KEY = "ctrl+super+a"
@@ -111,5 +114,53 @@ def holding_alt_in_the_own_menu_shows_the_context_rows(context, appearance=None,
     assert [s.get("isInMenuBar", True) for s in steps.shortcuts_in(app) if s.get("name") == "News"] == [True]
 
 
+def a_large_library_is_read_while_the_tray_and_the_bus_are_answered(context):
+    """A bar of about 60 MB, three of its links in the panel: the app's own
+    icon shows and the program answers on the bus while the library is read,
+    then the three icons show, and the file is left as it was."""
+    app = context.app(settings=steps.SEEN, files=steps.one_bar())
+    app.quit()
+    library = os.path.join(app.support, "library.json")
+    with open(library, "w") as f:
+        f.write('{"schemaVersion": 1, "shortcuts": [')
+        for n in range(280000):
+            f.write((", " if n else "") + json.dumps(
+                {"id": str(uuid.uuid4()).upper(), "name": "Page %d" % n, "isInMenuBar": n < 3,
+                 "target": {"kind": "url", "url": "https://site-%d.example/a/longer/path/to/a/page/%d" % (n, n)}}))
+        f.write("]}")
+    before = os.stat(library)
+    assert 50e6 < before.st_size < 64e6, before.st_size
+
+    app.start()
+    # A call the program's main loop answers, as a timer probe on it: the
+    # longest wait between two answers while the library is read.
+    def answered():
+        return subprocess.run(["gdbus", "call", "--session", "--dest", APP_ID, "--object-path",
+                               "/" + APP_ID.replace(".", "/"), "--method", "org.gtk.Actions.List"],
+                              capture_output=True, timeout=60).returncode == 0
+    last, longest, tray_while_reading = time.monotonic(), (0.0, 0.0), False
+    started = last
+    deadline = last + 180
+    while "the large library is read" not in app.log():
+        if time.monotonic() > deadline:
+            raise Failure("the library was never read")
+        if not answered():
+            continue
+        now = time.monotonic()
+        longest, last = max(longest, (now - last, now - started)), now
+        # Only the app's own icon can be there while nothing is read.
+        if not tray_while_reading:
+            tray_while_reading = bool(steps.tray_titles())
+            last = time.monotonic()
+    assert "reading a large library off the main loop" in app.log()
+    assert tray_while_reading, "the app's own icon never showed while the library was read"
+    # Read in the same place, a start blocked the loop for 7 to 13 s.
+    assert longest[0] < 2.5, "the main loop did not answer for %.1f s (up to %.1f s after the start)" % longest
+    wait_until(lambda: {"Page 0", "Page 1", "Page 2"} <= set(steps.tray_titles()), "the three links in the tray")
+    after = os.stat(library)
+    assert (after.st_size, after.st_mtime_ns) == (before.st_size, before.st_mtime_ns)
+
+
 if __name__ == "__main__":
-    run([holding_alt_in_the_own_menu_shows_the_context_rows], panel=True)
+    run([holding_alt_in_the_own_menu_shows_the_context_rows,
+         a_large_library_is_read_while_the_tray_and_the_bus_are_answered], panel=True)

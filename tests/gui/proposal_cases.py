@@ -136,5 +136,22 @@ def only_the_checked_changes_land(context):
         assistant.close()
 
 
+def an_applied_document_returns_the_window_to_the_bar_it_filled(context):
+    """A document opened with the program and applied with its own button:
+    the window goes back to the bar that took it, showing what it added,
+    never to an empty "Nothing to review"."""
+    app = context.app(settings=steps.ASSISTANTS_ON, files=steps.one_bar())
+    open_document(app, ["Docs"])
+    root = A.app_root(app.process.pid)
+    window = shows_review(root, "Add 1")
+    A.click(A.find(window, "button", "Add 1"))
+    app.wait_for_file(app.support + "/library.json",
+                      lambda d: [s.get("name") for s in d.get("shortcuts", [])] == ["Docs"], "Docs")
+    window = A.window(root, "Work")
+    A.find(A.find(window, None, "Shortcuts"), "list item", "Docs")
+    assert not A.find_all(window, "label", "Nothing to review")
+
+
 if __name__ == "__main__":
-    run([the_review_shows_for_the_first_proposal_and_every_later_one, only_the_checked_changes_land], panel=True)
+    run([the_review_shows_for_the_first_proposal_and_every_later_one, only_the_checked_changes_land,
+         an_applied_document_returns_the_window_to_the_bar_it_filled], panel=True)

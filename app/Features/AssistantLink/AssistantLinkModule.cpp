@@ -12,6 +12,7 @@ namespace vellquin {
 AssistantLinkModule::AssistantLinkModule(Executor& executor, AppSettings& settings, LibraryStore& store)
     : executor_(executor),
       settings_(settings),
+      store_(store),
       toolService_(std::make_unique<ToolService>(store, [settings = &settings] { return settings->browsing(); })),
       toolWorker_(std::make_unique<SerialQueue>("tool calls")) {}
 
@@ -125,7 +126,16 @@ void AssistantLinkModule::respond(std::string_view line, ToolSocket::Completion 
                 replied(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
                 return;
             }
-            module->toolService_->call(name, std::move(arguments), "An assistant", std::move(replied));
+            // A call is answered from the library as read: while a large
+            // one is still being read, it waits.
+            module->store_.whenLoaded([weak, name, arguments = std::move(arguments), replied]() mutable {
+                auto module = weak.lock();
+                if (!module) {
+                    replied(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
+                    return;
+                }
+                module->toolService_->call(name, std::move(arguments), "An assistant", std::move(replied));
+            });
         });
     };
     toolWorker_->async([line, version = toolService_->appVersion, runner = std::move(runner), answer] {

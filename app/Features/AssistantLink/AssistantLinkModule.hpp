@@ -65,6 +65,7 @@ private:
 
     Executor& executor_;
     AppSettings& settings_;
+    LibraryStore& store_;
     std::unique_ptr<ToolService> toolService_;
     // Gives back what a large request left in the allocator's keeping;
     // outlives the socket that asks for it.

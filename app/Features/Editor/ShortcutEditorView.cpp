@@ -1,9 +1,8 @@
 #include "Features/Editor/ShortcutEditorView.hpp"
 #include "Features/Icons/GlyphWidget.hpp"
 
+#include "Features/Editor/AppTargetName.hpp"
 #include "Features/Editor/IconPickerView.hpp"
-#include "Features/Opening/Workspace.hpp"
-#include "Platform/AppInfo.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
@@ -342,20 +341,9 @@ void ShortcutEditorView::buildKind() {
         auto* value = Gtk::make_managed<Gtk::Label>();
         // The app by its name (for a stored id of another system's, the
         // app that opens in its place); where its entry lies is the tooltip.
-        std::string where = app.bookmark ? app.bookmark->displayPath : app.bundleID;
-        std::optional<DesktopApp> entry = app.bookmark ? AppInfo::atPath(app.bookmark->displayPath) : std::nullopt;
-        if (!entry) entry = AppInfo::find(app.bundleID);
-        if (!entry && !app.bookmark) {
-            if (std::optional<std::string> file = Workspace::applicationFile(app.bundleID)) {
-                entry = AppInfo::atPath(*file);
-                if (entry) where = *file;
-            }
-        }
-        if (entry && !entry->name.empty()) {
-            setPlain(*value, entry->name);
-        } else {
-            setPlain(*value, ShortcutEditorRows::notInstalled);
-        }
+        const AppTargetName opens = AppTargetName::of(app);
+        const std::string& where = opens.where;
+        setPlain(*value, opens.shown());
         value->set_tooltip_text(PlainText::forDisplay(where));
         value->set_xalign(0);
         value->set_selectable(true);

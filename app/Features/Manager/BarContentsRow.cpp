@@ -1,6 +1,7 @@
 // The lines of a bar's outline: each row's controls and its context menu.
 #include "Features/Manager/BarContentsRow.hpp"
 
+#include "Features/Editor/AppTargetName.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Platform/MenuModel.hpp"
 #include "Storage/LibraryStore.hpp"
@@ -131,6 +132,11 @@ void BarContentsView::RowView::show(const BarOutline::Line& line) {
         AccessibleNames::iconButton(trash_, "Delete " + name);
         AccessibleNames::name(inMenuBar_, "Show " + name + " in the panel");
     }
+    // An app line says which app it opens: for a stored id of another
+    // system's, the one that opens in its place.
+    const AppTarget* app = shortcut.target.appTarget();
+    const std::string opens = app ? owner_.appShown(*app) : std::string();
+    if (name_.get_tooltip_text().raw() != opens) setTooltip(name_, opens);
     // The list's own row takes the focus as the line is walked.
     if (Gtk::Widget* item = get_parent()) AccessibleNames::name(*item, name);
     showMark(shortcut);
@@ -161,6 +167,13 @@ void BarContentsView::RowView::spread() {
         mark_->set_halign(Gtk::Align::START);
         mark_->set_margin_end(marked ? 2 * outlineSpacing : 0);
     }
+}
+
+const std::string& BarContentsView::appShown(const AppTarget& app) {
+    const std::string key = app.bookmark ? app.bookmark->displayPath : app.bundleID;
+    auto found = appNames_.find(key);
+    if (found == appNames_.end()) found = appNames_.emplace(key, AppTargetName::of(app).shown()).first;
+    return found->second;
 }
 
 void BarContentsView::RowView::showGlyph(const Shortcut& shortcut) {

@@ -66,6 +66,7 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
     // submenu was walked), where Tab and the arrows no longer move it: it
     // goes back to the line the menu was about, or the one in its place.
     menu_.signalClosed().connect([this] {
+        hoverStale_ = true;
         auto* window = dynamic_cast<Gtk::Window*>(get_root());
         Gtk::Widget* focus = window ? window->get_focus() : nullptr;
         if (!menuLine_ || (focus && !focus->is_ancestor(menu_.popover()) && focus->get_mapped())) return;
@@ -586,6 +587,17 @@ void BarContentsView::redraw() {
         if (item->row && item->boundIn != redraws_) item->row->show(item->line);
     }
     followEditing();
+    if (hoverStale_) {
+        // GTK marks a row hovered only as the pointer crosses into it: a row
+        // a menu's action moved away from the pointer kept the mark. The one
+        // under the pointer takes it again as the pointer moves.
+        hoverStale_ = false;
+        std::function<void(Gtk::Widget&)> unhover = [&unhover](Gtk::Widget& widget) {
+            widget.unset_state_flags(Gtk::StateFlags::PRELIGHT);
+            for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) unhover(*child);
+        };
+        unhover(list_);
+    }
     if (keyed && !lines_.empty()) {
         auto now = std::find_if(lines_.begin(), lines_.end(), [&](const BarOutline::Line& line) { return line.row.id == *keyed; });
         // Gone from view: the line now in its place, or the last.

@@ -140,6 +140,8 @@ public:
     bool isHeld() const;
     // The row widget showing a line, when the list has made it.
     Gtk::Widget* rowFor(ID<Shortcut> id) const;
+    // The lines' context menu.
+    MenuPopover& contextMenuPopover() { return menu_; }
     // What a drop on a row (at the line's position, on its lower half or
     // not) or on the list does with a dropped value.
     bool dropped(const Glib::ValueBase& value, std::optional<std::int64_t> offset);
@@ -220,6 +222,13 @@ private:
     std::vector<sigc::connection> connections_;
     // The line whose context menu shows, and its place then.
     std::optional<std::pair<ID<Shortcut>, std::size_t>> menuLine_;
+    // The apps app lines open, by stored id or path, as AppTargetName
+    // shows them: each looked up once.
+    std::unordered_map<std::string, std::string> appNames_;
+    const std::string& appShown(const AppTarget& app);
+    // A menu closed since the last redraw: the row the pointer was over may
+    // have moved with its line, still drawn as hovered.
+    bool hoverStale_ = false;
     Lifetime life_;
 };
 

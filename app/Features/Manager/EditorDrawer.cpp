@@ -1,5 +1,6 @@
 #include "Features/Manager/EditorDrawer.hpp"
 
+#include "Features/Manager/SidebarRules.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/DisplayText.hpp"
@@ -16,7 +17,9 @@ constexpr int drawerHeaderHeight = 40;
 constexpr int drawerButtonInset = 10;
 // Between the title and a button.
 constexpr int drawerTitleGap = 8;
-constexpr const char* newSessionName = "New Session";
+// An account the picker makes is named apart from the picker's own "New
+// Session…", which it would otherwise sit beside, and from the others.
+constexpr const char* newSessionName = "Session";
 
 void installDrawerHeaderStyle() {
     AppStyle::add(".drawer-title { font-size: 13px; font-weight: 600; }");
@@ -99,13 +102,16 @@ void EditorDrawer::rebuildForm() {
     inputs.showsPlacement = !controller_.editingMember();
     inputs.onNewSession = [this](std::function<void(const Session&)> completion) {
         if (!addSession_) return;
-        std::optional<ID<Session>> id = addSession_(newSessionName);
+        std::vector<std::string> names;
+        for (const Session& session : controller_.editorSessions()) names.push_back(session.name);
+        const std::string name = SidebarRules::unusedName(newSessionName, names);
+        std::optional<ID<Session>> id = addSession_(name);
         if (!id) return;
         // The account as the store made it, name and all.
         for (const Session& session : controller_.editorSessions()) {
             if (session.id == *id) return completion(session);
         }
-        completion(Session(*id, newSessionName));
+        completion(Session(*id, name));
     };
     form_ = makeForm_(*draft, std::move(inputs));
     if (form_) scroller_.set_child(*form_);

@@ -189,7 +189,7 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
         }
     });
 
-    for (sigc::signal<void()>* changed : {&store_.barsChanged(), &store_.sessionsChanged()}) {
+    for (sigc::signal<void()>* changed : {&store_.barsChanged(), &store_.sessionsChanged(), &store_.loadingChanged()}) {
         connections_.push_back(changed->connect(sigc::mem_fun(*this, &ManagerSidebar::rebuild)));
     }
     connections_.push_back(store_.activeBarIDChanged().connect(sigc::mem_fun(*this, &ManagerSidebar::showingChanged)));
@@ -233,7 +233,10 @@ void ManagerSidebar::rebuild() {
     for (const Bar& bar : store_.bars()) addBarRow(bar, showing && *showing == bar.id);
     // The store refuses every change of a held list of bars; the person is
     // told why in place of the button that would make one.
-    if (store_.isIndexHeld()) {
+    if (store_.isLoading()) {
+        // A large library is still being read: nothing to show or change yet.
+        addNote("Reading the library\u2026");
+    } else if (store_.isIndexHeld()) {
         addNote(store_.indexHeldError().value_or("") +
                 " Until it can be read, bars can\u2019t be added, renamed, reordered or deleted, and Vellquin keeps "
                 "the file as it is. Shortcuts on the bars can still be changed.");

@@ -882,12 +882,7 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
     case Verdict::Kind::changed:
     case Verdict::Kind::moved:
         for (const FieldChange& change : item.changes) {
-            std::string text = change.field;
-            text += ": ";
-            text += change.from;
-            text += " \u2192 ";
-            text += change.to;
-            line().append(*oneLine(text, true, "caption"));
+            line().append(*oneLine(ReviewRules::changeLine(change, appName), true, "caption"));
         }
         break;
     case Verdict::Kind::removed:

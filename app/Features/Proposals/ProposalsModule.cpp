@@ -62,6 +62,15 @@ void ProposalsModule::present(ProposalInbox::Reviewed reviewed, ProposalInbox::O
 }
 
 void ProposalsModule::readDocument(const std::filesystem::path& file, Alert alert) {
+    // Reviewed against the library as read, never against the empty stand-in
+    // of a store still reading it.
+    if (store_.isLoading()) {
+        std::weak_ptr<ProposalsModule> weak = weak_from_this();
+        store_.whenLoaded([weak, file, alert = std::move(alert)] {
+            if (auto module = weak.lock()) module->readDocument(file, alert);
+        });
+        return;
+    }
     const std::string fileName = file.filename().string();
     inbox_->presentLater({[file, fileName] {
                               Proposal proposal = ProposalFiles::ready(file);

@@ -56,6 +56,10 @@ std::string kindSymbol(Target::Kind kind);
 // divider.
 using AppName = std::function<std::optional<std::string>(const std::string& id)>;
 std::optional<std::string> targetDetail(const Target& target, const AppName& appName);
+// An app's stored id as a person reads it, as targetDetail says it.
+std::string appText(const std::string& id, const AppName& appName);
+// A changed field, "Field: before → after"; an app's ids as appText says them.
+std::string changeLine(const FieldChange& change, const AppName& appName);
 // "From " and the proposal's source, an article at its start in lower case
 // ("From an assistant").
 std::string sourceLine(const std::string& source);

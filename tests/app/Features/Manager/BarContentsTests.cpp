@@ -1,6 +1,7 @@
 // A bar's contents in the Manager window: drags that reorder the bar's
 // file, drops of files and addresses, the delete question, what the rows
 // show and do, the placeholder, and the rows' context menu.
+#include "Features/Editor/ShortcutEditorRows.hpp"
 #include "ManagerModuleFixture.hpp"
 
 #include "Features/Icons/GlyphView.hpp"
@@ -612,6 +613,51 @@ TEST_F(BarContentsTest, TheContextMenuOffersWhatTheRowCanDo) {
     choose(member.id, "Home");
     EXPECT_EQ(store->library().find(member.id), std::nullopt) << "moved to the other bar";
     EXPECT_EQ(shape(store->library(bar(1))->shortcuts), "Member");
+}
+
+// The pointer rests where the menu was asked for: the row it hovered, moved
+// with its line by the menu's action, no longer looks hovered.
+TEST_F(BarContentsTest, AMenuActionThatMovesTheLinesLeavesNoRowLookingHovered) {
+    const Shortcut a = appShortcut("A");
+    const Shortcut b = appShortcut("B");
+    const Shortcut tools = groupShortcut("Tools", {});
+    start({a, b, tools});
+    Gtk::Widget& hovered = rowOf(a.id);
+    hovered.set_state_flags(Gtk::StateFlags::PRELIGHT, false);
+    // The menu asked on A closes as its entry is chosen, and A's line (its
+    // row with it) moves into Tools, away from the pointer.
+    g_signal_emit_by_name(contents().contextMenuPopover().popover().gobj(), "closed");
+    choose(a.id, "Tools");
+    ASSERT_EQ(shape(store->library().shortcuts), "B Tools[A]");
+    iterateUntil([&] { return contents().lines().size() == 3; });
+    std::vector<std::string> marked;
+    for (const BarOutline::Line& line : contents().lines()) {
+        Gtk::Widget* row = contents().rowFor(line.row.id);
+        if (row && (row->get_state_flags() & Gtk::StateFlags::PRELIGHT) == Gtk::StateFlags::PRELIGHT) {
+            marked.push_back(line.shortcut->name);
+        }
+    }
+    EXPECT_EQ(marked, std::vector<std::string>{});
+}
+
+// An app line says which app it opens; one whose stored id no app here
+// answers to says so plainly, and its stored id stays as it is.
+TEST_F(BarContentsTest, AnAppLineSaysWhichAppItOpensOrThatNoneIsInstalled) {
+    const Shortcut gone = appShortcut("Gone");
+    const Shortcut link = webShortcut("news");
+    start({gone, link});
+    const auto tooltipOf = [&](ID<Shortcut> id) {
+        std::string text;
+        std::function<void(Gtk::Widget&)> read = [&](Gtk::Widget& at) {
+            if (dynamic_cast<Gtk::Label*>(&at) && at.get_has_tooltip()) text += at.get_tooltip_text().raw();
+            for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) read(*child);
+        };
+        read(rowOf(id));
+        return text;
+    };
+    EXPECT_EQ(tooltipOf(gone.id), ShortcutEditorRows::notInstalled);
+    EXPECT_EQ(tooltipOf(link.id), "");
+    EXPECT_EQ(store->library().find(gone.id)->target.appTarget()->bundleID, "org.example.Gone");
 }
 
 TEST_F(BarContentsTest, OnlyAGroupWithSomethingInItHasAFoldDot) {

@@ -1,6 +1,7 @@
 // The editor drawer in the Manager window: opened by an edit request from
 // the own icon's menu on a later turn, its header's buttons, the form's
 // remove button, and what a new link left blank leaves in the bar's file.
+#include "Features/Editor/LinkSection.hpp"
 #include "Features/Editor/ShortcutEditorView.hpp"
 #include "Features/MenuBar/AppMenu.hpp"
 #include "Features/Proposals/ProposalReviewView.hpp"
@@ -14,6 +15,8 @@
 #include <gtkmm/revealer.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <sigc++/adaptors/track_obj.h>
 
@@ -268,4 +271,47 @@ TEST_F(ManagerDrawerTest, WhileARowIsEditedTheReviewsFooterStaysInReachAndTheRow
     read(*marked[0]);
     EXPECT_NE(text.find("Docs"), std::string::npos) << text;
     EXPECT_EQ(text.find("Wiki"), std::string::npos) << text;
+
+    // A look at it on screen, light or dark as GTK_THEME says.
+    if (const char* shots = std::getenv("VELLQUIN_REVIEW_SHOT")) {
+        settle();
+        const std::string command = std::string("import -window root '") + shots + "/review-editing.png'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+}
+
+// The session picker's "New Session…" makes an account and picks it: named
+// apart from that entry (and from every other account), the list never reads
+// "New Session" beside "New Session…".
+TEST_F(ManagerDrawerTest, ANewSessionFromTheLinksPickerIsNamedApartFromTheEntry) {
+    const Shortcut mail = draftLink("https://mail.example/", "Mail");
+    start({mail});
+    module->edit(mail, std::nullopt, EditorOpening::plain);
+    auto linkSection = [this]() -> LinkSection* {
+        std::function<LinkSection*(Gtk::Widget&)> find = [&find](Gtk::Widget& at) -> LinkSection* {
+            if (auto* section = dynamic_cast<LinkSection*>(&at)) return section;
+            for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) {
+                if (LinkSection* found = find(*child)) return found;
+            }
+            return nullptr;
+        };
+        return find(form());
+    };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(linkSection(), nullptr);
+        linkSection()->session().choose("new");
+        executor.runPending();
+    }
+    std::vector<std::string> accounts;
+    for (const Session& session : store->sessions()) accounts.push_back(session.name);
+    EXPECT_EQ(accounts, (std::vector<std::string>{"Session", "Session 2"}));
+    std::vector<std::string> titles;
+    for (const auto& section : linkSection()->session().entries()) {
+        for (const MenuEntry& entry : section) titles.push_back(entry.title);
+    }
+    EXPECT_EQ(std::count_if(titles.begin(), titles.end(),
+                            [](const std::string& title) { return title.rfind("New Session", 0) == 0; }),
+              1)
+        << ::testing::PrintToString(titles);
+    EXPECT_EQ(linkSection()->session().shownTitle(), "Session 2");
 }

@@ -7,6 +7,7 @@
 #include "app/GermanLocale.hpp"
 #include "kit/Proposal/ProposalFixtures.hpp"
 
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace vellquin::testing {
@@ -352,6 +353,26 @@ TEST(ReviewRows, WhatAShortcutPointsToAndWhereAProposalComesFrom) {
     };
     for (const auto& [target, detail] : targets) EXPECT_EQ(ReviewRules::targetDetail(target, names), detail);
     EXPECT_EQ(ReviewRules::targetDetail(app(2, "B").target, nullptr), "org.gnome.Calculator");
+
+    // An app's stored id is said as the app it opens here, an alias of
+    // another system's too; the id itself only when nothing opens it.
+    const ReviewRules::AppName resolves = [](const std::string& id) -> std::optional<std::string> {
+        if (id == "com.apple.mail") return "Thunderbird";     // the desktop's mailto: handler
+        if (id == "com.apple.finder") return "Files";         // the file manager
+        if (id == "com.tinyspeck.slackmacgap") return "Slack"; // installed under its own desktop id
+        if (id == "org.gnome.Calculator") return "Calculator";
+        return std::nullopt;
+    };
+    const std::tuple<FieldChange, std::string> changes[] = {
+        {{"App", "com.apple.mail", "org.gnome.Calculator"}, "App: Thunderbird \u2192 Calculator"},
+        {{"App", "com.apple.finder", "com.tinyspeck.slackmacgap"}, "App: Files \u2192 Slack"},
+        {{"App", "com.apple.mail", "us.zoom.xos"}, "App: Thunderbird \u2192 Not installed on this computer (us.zoom.xos)"},
+        {{"Name", "com.apple.mail", "Mail"}, "Name: com.apple.mail \u2192 Mail"},
+    };
+    for (const auto& [change, line] : changes) EXPECT_EQ(ReviewRules::changeLine(change, resolves), line);
+    EXPECT_EQ(ReviewRules::targetDetail(app(6, "Mail", "com.apple.mail").target, resolves), "Thunderbird");
+    EXPECT_EQ(ReviewRules::changeLine({"App", "com.apple.mail", "us.zoom.xos"}, nullptr),
+              "App: com.apple.mail \u2192 us.zoom.xos");
 
     const std::pair<const char*, const char*> sources[] = {
         {"An assistant", "From an assistant"},
