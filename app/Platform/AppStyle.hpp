@@ -8,8 +8,8 @@ namespace vellquin::AppStyle {
 // Where the stylesheet is among the program's resources.
 inline constexpr const char* stylesheetPath = "/com/tessaloven/Vellquin/ui/vellquin.css";
 
-// Registers the program's interface resources (the stylesheet and the
-// declared layouts); once, whatever the number of calls.
+// Registers the program's interface resources (data/ui/: the stylesheet,
+// and the declared layouts beside it); once, whatever the number of calls.
 void registerResources();
 
 // Adds the stylesheet once; nothing without a display (it is tried again at
