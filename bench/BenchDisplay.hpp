@@ -2,6 +2,8 @@
 // GTK on the display for the benchmarks that draw widgets, set up once; a
 // benchmark run without a display is skipped with "no display".
 
+#include "Platform/AppStyle.hpp"
+
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <gtkmm/init.h>
@@ -12,6 +14,7 @@ inline bool displayReady(benchmark::State& state) {
     static const bool display = [] {
         if (!gtk_init_check()) return false;
         Gtk::init_gtkmm_internals();
+        AppStyle::load();
         return true;
     }();
     if (!display) state.SkipWithError("no display");

@@ -2,6 +2,8 @@
 
 // The main loop as the benchmarks that drive GTK and web views need it.
 
+#include "Platform/AppStyle.hpp"
+
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtkmm/init.h>
@@ -30,6 +32,7 @@ inline bool startGtk() {
     static const bool started = [] {
         if (!gtk_init_check()) return false;
         Gtk::init_gtkmm_internals();
+        AppStyle::load();
         return true;
     }();
     return started;

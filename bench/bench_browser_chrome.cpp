@@ -105,6 +105,7 @@ struct FrameTimes {
 void BM_ChromeFramesWhileLoading(benchmark::State& state) {
     gtk_init();
     Gtk::init_gtkmm_internals();
+    AppStyle::load();
     bench::Folder folder;
     ManualExecutor executor;
     ChromeBenchServer server;

@@ -133,6 +133,7 @@ void BM_LargeDownload(benchmark::State& state) {
     static bool started = [] {
         gtk_init();
         Gtk::init_gtkmm_internals();
+        AppStyle::load();
         return true;
     }();
     (void)started;

@@ -78,6 +78,7 @@ void BM_FindAsTyped(benchmark::State& state) {
     static bool started = [] {
         gtk_init();
         Gtk::init_gtkmm_internals();
+        AppStyle::load();
         return true;
     }();
     (void)started;

@@ -5,6 +5,7 @@
 // Run under xvfb-run: the page is a real widget.
 #include "Core/AppSettings.hpp"
 #include "Features/Settings/GeneralPane.hpp"
+#include "Platform/AppStyle.hpp"
 #include "Support/Log.hpp"
 #include "Support/ManualExecutor.hpp"
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Gtk::init_gtkmm_internals();
+    AppStyle::load();
     Log::setSink([](const Log::Line&) {});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

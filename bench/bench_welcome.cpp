@@ -19,6 +19,7 @@
 #include "Features/Welcome/ConfettiBurst.hpp"
 #include "Features/Welcome/WelcomeModule.hpp"
 #include "Links/AppLinks.hpp"
+#include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/ManualExecutor.hpp"
 
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Gtk::init_gtkmm_internals();
+    AppStyle::load();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,6 +4,7 @@
 #include "App/MainMenu.hpp"
 #include "Links/OpenedItem.hpp"
 #include "Features/Opening/ServicesEntry.hpp"
+#include "Platform/AppStyle.hpp"
 #include "Platform/HiddenWindowPaths.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"
@@ -65,6 +66,7 @@ int AppDelegate::run(int argc, char** argv, Started started) {
         QuitSignals::watch([app = application->gobj()] { g_application_quit(G_APPLICATION(app)); });
         if (withoutGL) Rendering::finish();
         application->hold();
+        AppStyle::load();
         // Before any window, so a screen reader never finds one without a path.
         windowPaths = std::make_unique<HiddenWindowPaths>();
         executor = std::make_unique<MainLoopExecutor>();

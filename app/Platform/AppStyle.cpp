@@ -3,19 +3,27 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
-#include <set>
-#include <string>
+extern "C" void vellquin_interface_register_resource(void);
 
 namespace vellquin::AppStyle {
 
-void add(std::string_view css) {
-    static std::set<std::string, std::less<>> added;
-    if (added.contains(css)) return;
+void registerResources() {
+    static const bool registered = [] {
+        vellquin_interface_register_resource();
+        return true;
+    }();
+    (void)registered;
+}
+
+void load() {
+    static bool loaded = false;
+    if (loaded) return;
     auto display = Gdk::Display::get_default();
     if (!display) return;
-    added.emplace(css);
+    registerResources();
+    loaded = true;
     auto provider = Gtk::CssProvider::create();
-    provider->load_from_data(std::string(css));
+    provider->load_from_resource(stylesheetPath);
     Gtk::StyleContext::add_provider_for_display(display, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 

@@ -2,7 +2,6 @@
 
 #include "Features/Browser/BrowserDownload.hpp"
 #include "Features/Browser/BrowserPage.hpp"
-#include "Platform/AppStyle.hpp"
 #include "Support/MenuTitle.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
@@ -16,19 +15,8 @@
 
 namespace vellquin {
 
-namespace {
-
-constexpr const char* marksStyle =
-    ".browser-chrome menubutton.chrome-menu > button { min-width: 22px; min-height: 22px; padding: 0;"
-    " margin: 0; border: none; box-shadow: none; background: none; }"
-    "@keyframes chrome-pulse { from { opacity: 1; } 50% { opacity: 0.35; } to { opacity: 1; } }"
-    ".browser-chrome menubutton.pulsing > button > * { animation: chrome-pulse 1.2s ease-in-out infinite; }";
-
-} // namespace
-
 ChromeMenuButton::ChromeMenuButton(const char* symbol) : menu_(Gio::Menu::create()) {
     property_accessible_role() = Gtk::Accessible::Role::GENERIC;
-    AppStyle::add(marksStyle);
     add_css_class("chrome-menu");
     set_has_frame(false);
     set_always_show_arrow(false);

@@ -2,7 +2,6 @@
 
 #include "Features/Browser/BrowserPage.hpp"
 #include "Links/WebAddress.hpp"
-#include "Platform/AppStyle.hpp"
 #include "Platform/MenuModel.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
@@ -26,28 +25,6 @@
 namespace vellquin {
 
 namespace {
-
-constexpr const char* chromeStyle =
-    ".browser-chrome.dark-bar, .browser-chrome.dark-bar * { color: white; }"
-    ".browser-chrome.light-bar, .browser-chrome.light-bar * { color: black; }"
-    // The chrome's menus keep the theme's colours, whatever the bar's ink.
-    ".browser-chrome popover.menu, .browser-chrome popover.menu * { color: @theme_fg_color; }"
-    ".browser-chrome button.chrome-button { min-width: 22px; min-height: 22px; padding: 0; margin: 0;"
-    " border: none; box-shadow: none; background: none; }"
-    ".browser-chrome button.chrome-button:disabled { opacity: 0.35; }"
-    ".browser-address { background-color: alpha(currentColor, 0.06); border-radius: 6px;"
-    " padding: 3px 3px 3px 7px; }"
-    ".browser-address.editing { box-shadow: inset 0 0 0 2px currentColor; }"
-    ".browser-address entry { background: none; border: none; box-shadow: none; outline: none;"
-    " min-height: 0; padding: 0; margin: 0; font-size: 11px; }"
-    ".browser-address button { min-width: 18px; min-height: 18px; padding: 0; margin: 0;"
-    " border: none; box-shadow: none; background: none; }"
-    ".browser-chrome .browser-tab { padding: 0 5px 0 0; border-radius: 5px; }"
-    ".browser-chrome .browser-tab.chosen { background-color: alpha(currentColor, 0.1); }"
-    ".browser-chrome button.tab-title { min-height: 0; min-width: 0; padding: 3px 2px 3px 7px; margin: 0;"
-    " border: none; box-shadow: none; background: none; font-size: 10px; }"
-    ".browser-chrome button.tab-close { min-width: 12px; min-height: 12px; padding: 0; margin: 0;"
-    " border: none; box-shadow: none; background: none; }";
 
 // A box whose natural width stops at a cap, so a long label in it ends in
 // its ellipsis there while a short one keeps its own width.
@@ -133,7 +110,6 @@ std::vector<std::string> BrowserChromeView::historyTitles(const std::vector<Hist
 
 BrowserChromeView::BrowserChromeView(Executor& executor)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0), executor_(executor) {
-    AppStyle::add(chromeStyle);
     add_css_class("browser-chrome");
     set_vexpand(false);
     background_ = Gtk::CssProvider::create();

@@ -1,6 +1,5 @@
 #include "Features/Browser/BrowserDialogView.hpp"
 
-#include "Platform/AppStyle.hpp"
 #include "Platform/GObjectPtr.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/SymbolImage.hpp"
@@ -15,14 +14,6 @@
 namespace vellquin {
 
 namespace {
-
-constexpr const char* dialogStyle =
-    ".browser-dialog-dim { background-color: rgba(0, 0, 0, 0.25); }"
-    ".browser-dialog-card { background-color: alpha(@theme_bg_color, 0.94); border-radius: 12px;"
-    " padding: 16px; box-shadow: 0 0 12px rgba(0, 0, 0, 0.33); }"
-    ".browser-dialog-card .dialog-detail { font-size: 0.9em; opacity: 0.6; }"
-    ".browser-dialog-card .dialog-warning { color: #ff9500; }"
-    ".browser-dialog-card .dialog-camera { color: #34c759; }";
 
 Gtk::Label* dialogText(const std::string& text) {
     auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(text));
@@ -61,7 +52,6 @@ BrowserDialogView::Rules BrowserDialogView::rules(const BrowserDialog::Kind& kin
 BrowserDialogView::BrowserDialogView(std::shared_ptr<BrowserDialog> dialog, Executor& executor)
     : Gtk::Box(Gtk::Orientation::VERTICAL), dialog_(std::move(dialog)), rules_(rules(dialog_->kind())),
       executor_(executor) {
-    AppStyle::add(dialogStyle);
     add_css_class("browser-dialog-dim");
     set_hexpand(true);
     set_vexpand(true);

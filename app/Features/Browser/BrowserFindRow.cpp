@@ -2,7 +2,6 @@
 
 #include "Features/Browser/BrowserChromeView.hpp"
 #include "Features/Browser/BrowserPage.hpp"
-#include "Platform/AppStyle.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -11,22 +10,7 @@
 
 namespace vellquin {
 
-namespace {
-
-constexpr const char* findRowStyle =
-    ".browser-find-row { background-color: alpha(currentColor, 0.04); }"
-    ".browser-find-row .find-magnifier { opacity: 0.55; }"
-    ".browser-find-row entry { background: none; border: none; box-shadow: none; outline: none;"
-    " min-height: 0; padding: 0; margin: 0; font-size: 11px; }"
-    // The entry's text is a part of its own, which the bar's ink reaches.
-    ".browser-chrome .browser-find-row entry.missed, .browser-chrome .browser-find-row entry.missed text,"
-    " .browser-chrome .browser-find-row label.find-missed { color: #ff3b30; }"
-    ".browser-find-row label.find-missed { font-size: 10px; }";
-
-} // namespace
-
 BrowserFindRow::BrowserFindRow() : Gtk::Box(Gtk::Orientation::HORIZONTAL, 4) {
-    AppStyle::add(findRowStyle);
     add_css_class("browser-find-row");
     set_hexpand(true);
     set_size_request(-1, BrowserChromeView::findRowHeight);

@@ -1,6 +1,5 @@
 #include "Features/Browser/LinkPreviewView.hpp"
 
-#include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
 
 #include <gtkmm/snapshot.h>
@@ -23,7 +22,6 @@ constexpr float cornerRadius = 5;
 LinkPreviewView::LinkPreviewView() : Glib::ObjectBase("VellquinLinkPreview") {
     // The widget covers the web area, so it has no background of its own:
     // the label's is drawn in its corner.
-    AppStyle::add(".link-preview { font-size: 10px; color: @theme_fg_color; }");
     add_css_class("link-preview");
     set_can_target(false);
     set_can_focus(false);

@@ -1,7 +1,6 @@
 #include "Features/Editor/ColourSwatches.hpp"
 
 #include "Features/Icons/IconColour.hpp"
-#include "Platform/AppStyle.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -84,12 +83,6 @@ ColourSwatches::ColourSwatches(std::function<Tint()> get, std::function<void(Tin
                                Offer offer)
     : Gtk::Box(Gtk::Orientation::HORIZONTAL, 0), get_(std::move(get)), set_(std::move(set)), offer_(offer),
       row_(7, 4) {
-    // The ring is the whole mark: no padding of a button around it. The
-    // monochrome choice wears its ring as a rounded border.
-    AppStyle::add("button.vellquin-swatch { padding: 0; min-width: 0; min-height: 0; }"
-                  "button.vellquin-monochrome { padding: 0 4px 0 0; border-radius: 11px;"
-                  " border: 2px solid transparent; }"
-                  "button.vellquin-monochrome.vellquin-marked { border-color: @theme_selected_bg_color; }");
     set_valign(Gtk::Align::CENTER);
     set_halign(Gtk::Align::START);
     row_.set_hexpand(true);

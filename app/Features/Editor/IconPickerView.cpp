@@ -3,7 +3,6 @@
 
 #include "Features/Editor/ColourSwatches.hpp"
 #include "Library/IconCatalog.hpp"
-#include "Platform/AppStyle.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/Footnote.hpp"
 #include "UI/SymbolImage.hpp"
@@ -28,21 +27,6 @@ constexpr int pickerInset = 14;
 constexpr int tabHeight = 240;
 // How long the typing in the Image tab pauses before the address is taken.
 constexpr double addressPauseSeconds = 0.5;
-
-void addPickerStyle() {
-    AppStyle::add("button.vellquin-icon-cell { padding: 0; margin: 3px; min-width: 30px; min-height: 26px;"
-                  " border-radius: 5px; background: none; box-shadow: none; }"
-                  "button.vellquin-icon-cell.vellquin-chosen { background-color: @theme_selected_bg_color;"
-                  " color: @theme_selected_fg_color; }"
-                  "label.vellquin-emoji-cell { font-size: 18px; }"
-                  "button.vellquin-chip { padding: 3px 7px; min-height: 0; border-radius: 999px;"
-                  " background-color: alpha(currentColor, 0.08); box-shadow: none; }"
-                  "button.vellquin-chip.vellquin-on { background-color: @theme_selected_bg_color; color: white; }"
-                  "label.vellquin-typed-emoji { font-size: 34px; }"
-                  "label.vellquin-glyph-text { font-size: 30px; }"
-                  "entry.vellquin-letters { font-size: 30px; font-weight: 600; border: none; box-shadow: none;"
-                  " border-radius: 8px; padding: 8px; background-color: alpha(currentColor, 0.06); }");
-}
 
 Gtk::Label& plainLabel(const std::string& text) {
     auto* label = Gtk::make_managed<Gtk::Label>();
@@ -100,7 +84,6 @@ std::string pageName(IconPickerRules::Tab tab) {
 IconPickerView::IconPickerView(ShortcutDraft& draft, IconRenderer& icons, Executor& executor)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 10), draft_(draft), icons_(icons),
       symbolModel_(Gtk::StringList::create({})), emojiModel_(Gtk::StringList::create({})), executor_(executor) {
-    addPickerStyle();
     add_css_class("vellquin-icon-picker");
     set_margin(pickerInset);
     // Exactly as wide as the tab strip, never narrower than 320 with the inset.

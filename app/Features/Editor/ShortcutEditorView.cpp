@@ -3,7 +3,6 @@
 
 #include "Features/Editor/AppTargetName.hpp"
 #include "Features/Editor/IconPickerView.hpp"
-#include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/Footnote.hpp"
@@ -23,13 +22,6 @@ namespace vellquin {
 namespace {
 
 using Section = ShortcutEditorRows::Section;
-
-constexpr const char* editorStyle =
-    ".vellquin-icon-button { padding: 0 8px; min-height: 22px; border-radius: 5px;"
-    " background: alpha(currentColor, 0.1); }"
-    ".vellquin-not-kept { color: #C2410C; }"
-    ".vellquin-saved-as { font-family: monospace; font-size: smaller; }"
-    ".vellquin-opacity { font-feature-settings: \"tnum\"; font-size: smaller; }";
 
 // A frame of rows, with room under the frame (the outer box) for the
 // section's footnote.
@@ -105,7 +97,6 @@ ShortcutEditorView::ShortcutEditorView(ShortcutDraft& draft, Environment environ
     : Gtk::Box(Gtk::Orientation::VERTICAL, 18), draft_(draft), environment_(std::move(environment)),
       inputs_(std::move(inputs)), parts_(std::move(parts)),
       titleJob_(environment_.executor, environment_.fetchTitle) {
-    AppStyle::add(editorStyle);
     add_css_class("vellquin-editor");
     set_margin_start(16);
     set_margin_end(16);

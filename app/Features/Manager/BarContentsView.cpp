@@ -1,6 +1,5 @@
 #include "Features/Manager/BarContentsRow.hpp"
 
-#include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
@@ -293,8 +292,6 @@ void BarContentsView::buildOutline() {
     AccessibleNames::name(list_, "Shortcuts");
     // The theme rings a focused row of a list box but not of a list view.
     list_.add_css_class("vellquin-outline");
-    AppStyle::add("listview.vellquin-outline > row:focus-visible, listview.vellquin-outline > row:focus-within { outline: 2px solid alpha(@theme_selected_bg_color, 0.6);"
-                  " outline-offset: -2px; }");
     // Enter opens the line's editor, as picking it does.
     list_.signal_activate().connect([this](guint position) { openLine(position); });
     // The outline is one Tab stop walked with the arrows (GTK 4.8's list

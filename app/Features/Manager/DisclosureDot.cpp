@@ -1,6 +1,5 @@
 #include "Features/Manager/DisclosureDot.hpp"
 
-#include "Platform/AppStyle.hpp"
 #include "UI/SymbolRegistry.hpp"
 
 #include <gtkmm/eventcontrollermotion.h>
@@ -15,15 +14,8 @@ constexpr double dotChevronSize = 11;
 
 } // namespace
 
-void installSmallControlStyle() {
-    AppStyle::add("button.small-control, button.small-control:hover, button.small-control:active,"
-                  " button.small-control:checked { padding: 0; min-width: 0; min-height: 0; border: none;"
-                  " background: none; box-shadow: none; outline: none; }");
-}
-
 DisclosureDot::DisclosureDot(bool isOpen, std::function<void()> toggle)
     : isOpen_(isOpen), turn_(face_, 0.12, ControlTween::Curve::easeOut, isOpen ? 90 : 0) {
-    installSmallControlStyle();
     add_css_class("small-control");
     set_has_frame(false);
     set_valign(Gtk::Align::CENTER);

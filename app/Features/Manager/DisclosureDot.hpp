@@ -15,11 +15,6 @@
 
 namespace vellquin {
 
-// The bare face of the outline's small controls (class "small-control"):
-// no bezel, padding or highlight of the button's own. Each control that
-// wears it installs it.
-void installSmallControlStyle();
-
 class DisclosureDot : public Gtk::Button {
 public:
     static constexpr int side = 22;

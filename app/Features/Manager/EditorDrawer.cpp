@@ -1,7 +1,6 @@
 #include "Features/Manager/EditorDrawer.hpp"
 
 #include "Features/Manager/SidebarRules.hpp"
-#include "Platform/AppStyle.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/DisplayText.hpp"
 #include "UI/KeyboardFocus.hpp"
@@ -21,17 +20,12 @@ constexpr int drawerTitleGap = 8;
 // Session…", which it would otherwise sit beside, and from the others.
 constexpr const char* newSessionName = "Session";
 
-void installDrawerHeaderStyle() {
-    AppStyle::add(".drawer-title { font-size: 13px; font-weight: 600; }");
-}
-
 } // namespace
 
 EditorDrawer::EditorDrawer(DrawerController& controller, Executor& executor, FormMaker makeForm,
                            std::function<std::optional<ID<Session>>(const std::string&)> addSession)
     : Gtk::Box(Gtk::Orientation::VERTICAL), controller_(controller), makeForm_(std::move(makeForm)),
       addSession_(std::move(addSession)), executor_(executor) {
-    installDrawerHeaderStyle();
     // The title has the room between the two buttons and ellipsizes in it,
     // centred while it fits.
     auto* header = Gtk::make_managed<Gtk::CenterBox>();

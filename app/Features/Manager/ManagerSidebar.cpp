@@ -2,7 +2,6 @@
 
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Proposals/ReviewRules.hpp"
-#include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/BuildVersion.hpp"
 #include "Support/NumberText.hpp"
@@ -39,15 +38,6 @@ struct ManagerSidebar::Row : Gtk::ListBoxRow {
 };
 
 namespace {
-
-// The sidebar's own looks: the review count's orange capsule.
-void installSidebarStyle() {
-    AppStyle::add(".manager-review-badge { color: #e66100; background-color: alpha(#e66100, 0.2);"
-                  " border-radius: 999px; padding: 1px 6px; font-size: smaller; font-weight: 600; }"
-                  " .manager-footer { padding: 9px 14px; }"
-                  " .navigation-sidebar > row.manager-heading:hover,"
-                  " .navigation-sidebar > row.manager-heading:active { background: none; }");
-}
 
 // A name as it is: no markup, no mnemonic, no direction overrides.
 Gtk::Label* plainLabel(const std::string& text) {
@@ -98,7 +88,6 @@ const char* actionName(SidebarRules::MenuEntry::Action action) {
 
 ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, ProposalInbox* inbox, Executor& executor)
     : Gtk::Box(Gtk::Orientation::VERTICAL), route_(route), store_(store), inbox_(inbox), executor_(executor) {
-    installSidebarStyle();
     set_size_request(180, -1);
     list_.add_css_class("navigation-sidebar");
     list_.set_selection_mode(Gtk::SelectionMode::SINGLE);

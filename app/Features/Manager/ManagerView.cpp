@@ -1,7 +1,6 @@
 #include "Features/Manager/ManagerView.hpp"
 
 #include "Features/Manager/PlaceholderPage.hpp"
-#include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Storage/PreferencesFile.hpp"
 #include "Support/PlainText.hpp"
@@ -33,11 +32,6 @@ namespace {
 constexpr int sidebarIdealWidth = 210;
 constexpr int sidebarMaximumWidth = 280;
 constexpr unsigned drawerSlideMilliseconds = 220;
-
-// The drawer lies over the page with a soft shadow to its left.
-void installDrawerStyle() {
-    AppStyle::add(".manager-drawer { box-shadow: -3px 0 10px alpha(black, 0.18); }");
-}
 
 const char* const noTrayNotice =
     "No tray is showing Vellquin\u2019s icons on this desktop; everything can be done from this window.";
@@ -118,7 +112,6 @@ ManagerView::ManagerView(ManagerRoute& route, LibraryStore& store, ProposalInbox
     drawer_.append(*handle);
     drawerContent_.set_hexpand(true);
     drawer_.append(drawerContent_);
-    installDrawerStyle();
     drawer_.add_css_class("background");
     drawer_.add_css_class("manager-drawer");
     drawerFrame_.setWidth(static_cast<int>(drawerWidth_));

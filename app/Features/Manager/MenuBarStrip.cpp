@@ -1,17 +1,11 @@
 #include "Features/Manager/MenuBarStrip.hpp"
 
-#include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "UI/SymbolImage.hpp"
 
 namespace vellquin {
 
 namespace {
-
-void installStripStyle() {
-    AppStyle::add(".menu-bar-strip { padding: 14px 16px; border-bottom: 1px solid alpha(currentColor, 0.15); }"
-                  " .menu-bar-strip-warning { color: #e66100; }");
-}
 
 Gtk::Label* stripCaption(const char* text) {
     auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -28,7 +22,6 @@ Gtk::Label* stripCaption(const char* text) {
 MenuBarStrip::MenuBarStrip(LibraryStore& store, IconRenderer& icons, sigc::signal<void()>* iconsArrived)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 8), store_(store), preview_(icons),
       warning_(Gtk::Orientation::HORIZONTAL, 6) {
-    installStripStyle();
     add_css_class("menu-bar-strip");
     set_hexpand(true);
 

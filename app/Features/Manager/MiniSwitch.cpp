@@ -30,7 +30,6 @@ MiniSwitch::MiniSwitch(bool isOn, std::function<void(bool)> write, int width, in
     // before anything asks for its accessible object.
     g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_SWITCH, nullptr);
     // The same bare face as the disclosure dot's: a row may have no dot.
-    installSmallControlStyle();
     add_css_class("small-control");
     set_has_frame(false);
     set_valign(Gtk::Align::CENTER);

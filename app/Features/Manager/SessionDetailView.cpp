@@ -1,6 +1,5 @@
 #include "Features/Manager/SessionDetailView.hpp"
 
-#include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/DisplayText.hpp"
@@ -46,7 +45,6 @@ SessionDetailView::SessionDetailView(ID<Session> sessionID, LibraryStore& store,
     : store_(store), operations_(std::move(operations)), sessionID_(sessionID),
       content_(Gtk::Orientation::VERTICAL, 6), executor_(executor) {
     ask = askInDialog(*this);
-    AppStyle::add(".settings-pane { padding: 20px 24px; }");
     content_.add_css_class("settings-pane");
     set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     set_child(content_);

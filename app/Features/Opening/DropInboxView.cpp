@@ -1,7 +1,6 @@
 #include "Features/Opening/DropInboxView.hpp"
 #include "Features/Icons/GlyphWidget.hpp"
 
-#include "Platform/AppStyle.hpp"
 #include "Support/MenuTitle.hpp"
 #include "Support/PlainText.hpp"
 #include "Support/Unicode.hpp"
@@ -22,13 +21,6 @@
 namespace vellquin {
 
 namespace {
-
-// The list's rounded, faintly filled background; symbols in the theme's
-// selection colour (GTK's own theme defines no accent colour).
-void installStyle() {
-    AppStyle::add(".vellquin-drop-list { background-color: alpha(currentColor, 0.06); border-radius: 7px; }"
-                  ".vellquin-drop-symbol { color: @theme_selected_bg_color; }");
-}
 
 Gtk::Label* label(const std::string& text, const char* cssClass = nullptr) {
     auto* made = Gtk::make_managed<Gtk::Label>(text);
@@ -63,7 +55,6 @@ void margins(Gtk::Widget& widget, int vertical, int horizontal) {
 
 DropInboxView::DropInboxView(DropInbox& inbox, LibraryStore& store)
     : Gtk::Box(Gtk::Orientation::VERTICAL), inbox_(inbox), store_(store) {
-    installStyle();
     set_size_request(width, -1);
     for (auto* signal : {&inbox_.stateChanged(), &inbox_.barIDChanged(), &inbox_.showsInMenuBarChanged(),
                          &store_.barsChanged(), &store_.activeBarIDChanged()}) {

@@ -6,7 +6,6 @@
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Proposals/ReviewLineModel.hpp"
 #include "Features/Proposals/ReviewRules.hpp"
-#include "Platform/AppStyle.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
@@ -59,22 +58,6 @@ private:
         return false;
     }
 };
-
-void installReviewStyle() {
-    AppStyle::add(".verdict-badge { font-size: smaller; font-weight: 500; padding: 2px 7px; border-radius: 999px; }"
-                  ".verdict-green { color: #2ec27e; background-color: alpha(#2ec27e, 0.18); }"
-                  ".verdict-orange { color: #ff7800; background-color: alpha(#ff7800, 0.18); }"
-                  ".verdict-red { color: #e01b24; background-color: alpha(#e01b24, 0.18); }"
-                  ".verdict-yellow { color: #c88800; background-color: alpha(#e5a50a, 0.18); }"
-                  ".verdict-secondary { color: alpha(currentColor, 0.55); background-color: alpha(currentColor, 0.1); }"
-                  ".review-list, .review-list > row { background: none; }"
-                  ".review-list > row { padding: 2px 0; }"
-                  // After the rows' own background, which it would lose to;
-                  // the bar at its start shows beside the drawer too.
-                  ".review-list > row.review-editing { background-color: alpha(@accent_bg_color, 0.18);"
-                  " box-shadow: inset 3px 0 @accent_bg_color; }"
-                  ".review-bar { padding: 12px 16px; }");
-}
 
 const char* colourClass(ReviewRules::Colour colour) {
     switch (colour) {
@@ -225,7 +208,6 @@ Gtk::Widget* twoLineRow(Gtk::Widget& check, Gtk::Widget& icon, const std::string
 ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store, Executor& executor,
                                        IconRenderer* icons)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0), inbox_(inbox), store_(store), icons_(icons), executor_(executor) {
-    installReviewStyle();
     makeList();
     set_hexpand(true);
     set_vexpand(true);

@@ -1,7 +1,6 @@
 #include "Features/Settings/AboutPane.hpp"
 
 #include "Platform/AppInfo.hpp"
-#include "Platform/AppStyle.hpp"
 #include "Support/FeedbackForm.hpp"
 #include "Support/URL.hpp"
 #include "UI/AppIcon.hpp"
@@ -119,7 +118,6 @@ std::vector<SupportPane::Row> AboutInfoPane::supportRows(const BuildInfo& info, 
 }
 
 AboutInfoPane::AboutInfoPane(BuildInfo info, OpenAddress open) : content_(Gtk::Orientation::VERTICAL, 14) {
-    AppStyle::add(".settings-pane { padding: 20px 24px; }");
     content_.add_css_class("settings-pane");
     content_.set_size_request(460, -1);
     set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);

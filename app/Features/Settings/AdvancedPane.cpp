@@ -3,7 +3,6 @@
 #include "Core/AppSettings.hpp"
 #include "Features/Settings/AdvancedPaneTexts.hpp"
 #include "Platform/AppInfo.hpp"
-#include "Platform/AppStyle.hpp"
 #include "Storage/RootGrantRule.hpp"
 #include "Storage/RootGrantStore.hpp"
 #include "Tools/Protocol/AssistantSetup.hpp"
@@ -32,9 +31,6 @@ AdvancedPane::AdvancedPane(Inputs inputs)
       foldersSection_(Gtk::Orientation::VERTICAL, 6), copyServer_("Copy"), copyConfig_("Copy"),
       openGuide_("Open the guide"), addFolder_("Add Folder\u2026") {
     if (in_.home.empty()) in_.home = RootGrantRule::realHome();
-    AppStyle::add(".settings-pane { padding: 20px 24px; }"
-                  ".advanced-snippet { font-family: monospace; font-size: smaller; padding: 8px;"
-                  " border-radius: 6px; background-color: alpha(currentColor, 0.06); }");
     content_.add_css_class("settings-pane");
     content_.set_size_request(460, -1);
     set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);

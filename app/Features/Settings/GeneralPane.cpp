@@ -2,7 +2,6 @@
 
 #include "Core/AppSettings.hpp"
 #include "Features/Settings/GeneralPaneTexts.hpp"
-#include "Platform/AppStyle.hpp"
 #include "UI/PaneParts.hpp"
 
 #include <gtkmm/frame.h>
@@ -112,7 +111,6 @@ Gtk::ListBoxRow& GeneralPane::addRow(Gtk::ListBox& list, Gtk::Widget& content) {
 }
 
 void GeneralPane::build() {
-    AppStyle::add(".settings-pane { padding: 20px 24px; }");
     content_.add_css_class("settings-pane");
     content_.set_size_request(460, -1);
     set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
@@ -184,9 +182,6 @@ void GeneralPane::build() {
     digitPicker_.set_model(paneItems(digitTitles));
     // GTK's list draws the chosen item's check mark against its label.
     digitPicker_.add_css_class("vellquin-digit-picker");
-    // GTK's CSS has no logical margins, so each direction is spelled out.
-    AppStyle::add("dropdown.vellquin-digit-picker popover listview row image:dir(ltr) { margin-left: 8px; }"
-                  "dropdown.vellquin-digit-picker popover listview row image:dir(rtl) { margin-right: 8px; }");
     digitPicker_.property_selected().signal_changed().connect([this] {
         if (updating_) return;
         const auto& cases = allCases<DigitKeys>();

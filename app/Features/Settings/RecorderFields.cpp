@@ -1,7 +1,5 @@
 #include "Features/Settings/RecorderFields.hpp"
 
-#include "Platform/AppStyle.hpp"
-
 #include "UI/AccessibleNames.hpp"
 #include <gdk/gdk.h>
 #include <gtkmm/image.h>
@@ -10,16 +8,7 @@ namespace vellquin {
 
 namespace {
 
-void installRecorderStyle() {
-    AppStyle::add(".recorder-field { min-width: 92px; min-height: 22px; padding: 0 8px; border-radius: 5px; "
-                  "border: 2px solid transparent; background: alpha(currentColor, 0.07); box-shadow: none; }"
-                  ".recorder-field.recording { border-color: @theme_selected_bg_color; }"
-                  ".recorder-field.recording label { opacity: 0.6; }"
-                  ".recorder-field.monospace label { font-family: monospace; }");
-}
-
 void styleField(Gtk::Button& field, Gtk::Label& text) {
-    installRecorderStyle();
     text.set_use_markup(false);
     text.set_use_underline(false);
     text.set_halign(Gtk::Align::CENTER);

@@ -3,7 +3,6 @@
 
 #include "Core/AppSettings.hpp"
 #include "Features/Welcome/KeyCap.hpp"
-#include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
@@ -17,17 +16,6 @@
 namespace vellquin {
 
 namespace {
-
-void addWelcomeBodyStyle() {
-    AppStyle::add(".welcome-box { background-color: alpha(currentColor, 0.06); border-radius: 7px; }\n"
-                  ".welcome-row { padding: 7px 10px; border-radius: 0; min-height: 0; }\n"
-                  // Inside the rounded box, which clips what lies outside a
-                  // row: the focus ring is drawn within it.
-                  ".welcome-row:focus-visible { outline: 2px solid alpha(@theme_selected_bg_color, 0.7);"
-                  " outline-offset: -2px; }\n"
-                  ".welcome-faint { opacity: 0.55; }\n"
-                  ".welcome-tint { color: @theme_selected_bg_color; }\n");
-}
 
 // A label that wraps at the width it is given rather than asking for the
 // width of its whole text, so the panel keeps its width.
@@ -151,7 +139,6 @@ void WelcomeView::place(Page page, Content content) {
 }
 
 void WelcomeView::buildHere() {
-    addWelcomeBodyStyle();
     Content content;
     content.box = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
     const std::string lead = "Vellquin has no window of its own. The mark it just put in the panel is the whole "

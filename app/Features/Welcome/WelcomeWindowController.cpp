@@ -1,23 +1,10 @@
 #include "Features/Welcome/WelcomeWindowController.hpp"
 
 #include "Features/Welcome/WelcomePlacement.hpp"
-#include "Platform/AppStyle.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>
 
 namespace vellquin {
-
-namespace {
-
-// The panel's look: a rounded frame in the window background with a thin
-// separator-coloured edge, on a window that is otherwise see-through.
-void addWelcomePanelStyle() {
-    AppStyle::add("window.welcome-panel { background: transparent; }\n"
-                  ".welcome-frame { background-color: @theme_bg_color; border-radius: 10px;"
-                  " box-shadow: inset 0 0 0 1px @borders; }\n");
-}
-
-} // namespace
 
 WelcomeWindowController::WelcomeWindowController(Executor& executor) : executor_(executor) {}
 
@@ -34,7 +21,6 @@ void WelcomeWindowController::build(const Content& content) {
     panel_->set_resizable(false);
     panel_->set_hide_on_close(true);
     panel_->add_css_class("welcome-panel");
-    addWelcomePanelStyle();
     if (Gtk::Widget* widget = content ? content() : nullptr) {
         widget->add_css_class("welcome-frame");
         panel_->set_child(*widget);

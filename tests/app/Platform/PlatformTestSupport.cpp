@@ -1,5 +1,6 @@
 #include "app/Platform/PlatformTestSupport.hpp"
 
+#include "Platform/AppStyle.hpp"
 #include "Platform/Rendering.hpp"
 
 #include <gtk/gtk.h>
@@ -222,6 +223,8 @@ bool gtkReady() {
         if (!gtk_init_check()) return false;
         if (withoutGL) Rendering::finish();
         Gtk::init_gtkmm_internals();
+        // Views are made here without the program's start-up: its look too.
+        AppStyle::load();
         return true;
     }();
     return ready;

@@ -4,6 +4,7 @@
 #include <gtkmm/init.h>
 #include <gtk/gtk.h>
 
+#include "Platform/AppStyle.hpp"
 #include "Platform/Rendering.hpp"
 
 #include <cstdlib>
@@ -32,6 +33,7 @@ void startWebViews() {
         gtk_init();
         if (withoutGL) Rendering::finish();
         Gtk::init_gtkmm_internals();
+        AppStyle::load();
         // The engine ends its network process when no session is left, and a
         // web process it keeps for reuse can stay tied to the ended one: the
         // next page's loads fail and its cookies never reach the store. The
