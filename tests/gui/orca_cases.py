@@ -1,7 +1,6 @@
 """One walk with Debian's own screen reader, Orca, through a Settings page
 and a document's alert, its log read for the words it would speak. Skipped
-where Orca is not installed or does not come up: on a loaded machine it
-stalled at its start, reading the window manager's window."""
+where Orca is not installed."""
 
 import atspi as A
 import screen_reader
@@ -15,11 +14,7 @@ def a_bad_document_and_a_settings_page_are_heard_by_orca(context):
     if not screen_reader.installed():
         print("   skipped: Orca is not installed")
         return
-    try:
-        reader = screen_reader.ScreenReader(context.session)
-    except screen_reader.NotStarted as failure:
-        print("   skipped: Orca did not start:", str(failure)[-400:])
-        return
+    reader = screen_reader.ScreenReader(context.session)
     context.cleanups.append(reader.close)
     app = context.app(settings=steps.SEEN, files=steps.one_bar())
     root, manager = steps.open_manager(app)
