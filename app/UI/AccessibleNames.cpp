@@ -135,6 +135,30 @@ void page(Gtk::Stack& stack, Gtk::Widget& child, const Glib::ustring& heading, c
 }
 
 namespace {
+void nameMenuPages(GtkWidget* widget, const Glib::ustring& text) {
+    if (GTK_IS_STACK(widget)) {
+        g_autoptr(GtkSelectionModel) pages = gtk_stack_get_pages(GTK_STACK(widget));
+        const guint count = g_list_model_get_n_items(G_LIST_MODEL(pages));
+        for (guint i = 0; i < count; ++i) {
+            g_autoptr(GObject) page = static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(pages), i));
+            const char* name = gtk_stack_page_get_name(GTK_STACK_PAGE(page));
+            const bool main = !name || !*name || g_str_equal(name, "main");
+            gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                           main ? text.c_str() : name, -1);
+        }
+    }
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) {
+        nameMenuPages(c, text);
+    }
+}
+} // namespace
+
+void menu(Gtk::Widget& popover, const Glib::ustring& text) {
+    name(popover, text);
+    nameMenuPages(popover.gobj(), text);
+}
+
+namespace {
 void collectText(GtkWidget* widget, Glib::ustring& text) {
     if (!gtk_widget_get_visible(widget) || GTK_IS_BUTTON(widget) || GTK_IS_MENU_BUTTON(widget) ||
         GTK_IS_DROP_DOWN(widget)) {
