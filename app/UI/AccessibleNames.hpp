@@ -9,6 +9,8 @@
 //   SettingRow does it for its control);
 // - a picker, whose value the reader says with its title: `picker`, called
 //   again when the choice changes ("Session: Default");
+//   a drop-down's popup list, its rows and its pages are named with it
+//   (GTK's own rows read "GtkListItemWidget");
 // - anything else whose visible text is not its label (a list row, a button
 //   with a picture and a text): `name`.
 // Main thread only.

@@ -75,6 +75,8 @@ def every_window_and_page_a_person_reaches_reads_well(context):
         A.find(manager, None, must_reach[0])
         steps.tab_to(manager, None, must_reach[0])
         faults += listening.heard_faults(manager, "Settings › " + page, must_reach=must_reach)
+        for picker in [node for node in A.walk(manager) if listening.is_picker(node)]:
+            faults += listening.popup_faults(manager, picker, "Settings › %s › %s" % (page, picker.name))
 
     # An account's page, a new one.
     A.click(A.find(A.find(manager, None, "Sidebar"), "push button", "Add New Session"))
