@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+
 namespace vellquin::AccessibleNames {
 
 namespace {
@@ -12,6 +14,8 @@ void setLabel(GtkWidget* widget, const Glib::ustring& text) {
     gtk_accessible_reset_relation(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str(), -1);
 }
+
+void nameChoiceList(GtkWidget* dropDown, const Glib::ustring& title);
 
 // Composite pickers take the focus on a child button of their own.
 void nameInnerButton(Gtk::Widget& control, const Glib::ustring& text) {
@@ -33,9 +37,83 @@ void followChoice(GtkWidget* widget, const Glib::ustring& title) {
     }
     const Glib::ustring text = pickerText(title, value ? value : "");
     setLabel(widget, text);
+    if (GTK_IS_DROP_DOWN(widget)) nameChoiceList(widget, title.empty() ? text : title);
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
         if (GTK_IS_BUTTON(child)) setLabel(child, text);
     }
+}
+
+// Pages of GTK's own stacks inside a widget, unnamed read as
+// "GtkStackPage": each reads as text, or a menu's submenu by its own name.
+enum class PageNames { none, submenus };
+void namePagesWithin(GtkWidget* widget, const Glib::ustring& text, PageNames keep) {
+    if (GTK_IS_STACK(widget)) {
+        g_autoptr(GtkSelectionModel) pages = gtk_stack_get_pages(GTK_STACK(widget));
+        const guint count = g_list_model_get_n_items(G_LIST_MODEL(pages));
+        for (guint i = 0; i < count; ++i) {
+            g_autoptr(GObject) page = static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(pages), i));
+            const char* name = gtk_stack_page_get_name(GTK_STACK_PAGE(page));
+            const bool own = keep == PageNames::submenus && name && *name && !g_str_equal(name, "main");
+            gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                           own ? name : text.c_str(), -1);
+        }
+    }
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) {
+        namePagesWithin(c, text, keep);
+    }
+}
+
+// A drop-down's list rows, made as GTK's own are (the text and a check mark
+// on the chosen one), each named by its text: GTK's own read as
+// "GtkListItemWidget".
+void setupChoiceRow(GtkSignalListItemFactory*, GObject* object, gpointer dropDown) {
+    GtkListItem* item = GTK_LIST_ITEM(object);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    GtkWidget* text = gtk_label_new(nullptr);
+    gtk_label_set_xalign(GTK_LABEL(text), 0);
+    gtk_widget_set_hexpand(text, TRUE);
+    gtk_box_append(GTK_BOX(box), text);
+    GtkWidget* check = gtk_image_new_from_icon_name("object-select-symbolic");
+    // The picker's name says the choice.
+    gtk_accessible_update_state(GTK_ACCESSIBLE(check), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    gtk_box_append(GTK_BOX(box), check);
+    gtk_list_item_set_child(item, box);
+    g_object_set_data(G_OBJECT(check), "vellquin-list-item", item);
+    // The mark follows the choice while the row lives.
+    g_signal_connect_object(
+        dropDown, "notify::selected", G_CALLBACK(+[](GtkDropDown* picker, GParamSpec*, GtkWidget* mark) {
+            auto* row = static_cast<GtkListItem*>(g_object_get_data(G_OBJECT(mark), "vellquin-list-item"));
+            gtk_widget_set_opacity(mark, gtk_list_item_get_position(row) == gtk_drop_down_get_selected(picker) ? 1 : 0);
+        }),
+        check, GConnectFlags{});
+}
+
+void bindChoiceRow(GtkSignalListItemFactory*, GObject* object, gpointer dropDown) {
+    GtkListItem* item = GTK_LIST_ITEM(object);
+    GtkWidget* box = gtk_list_item_get_child(item);
+    GObject* entry = static_cast<GObject*>(gtk_list_item_get_item(item));
+    const char* words = entry && GTK_IS_STRING_OBJECT(entry) ? gtk_string_object_get_string(GTK_STRING_OBJECT(entry)) : "";
+    gtk_label_set_text(GTK_LABEL(gtk_widget_get_first_child(box)), words);
+    const bool chosen = gtk_list_item_get_position(item) == gtk_drop_down_get_selected(GTK_DROP_DOWN(dropDown));
+    gtk_widget_set_opacity(gtk_widget_get_last_child(box), chosen ? 1 : 0);
+    if (GtkWidget* row = gtk_widget_get_parent(box)) setLabel(row, words);
+}
+
+// The drop-down's popup, its list and the pages its button shows the
+// choice on, read by the picker's title.
+void nameChoiceList(GtkWidget* dropDown, const Glib::ustring& title) {
+    namePagesWithin(dropDown, title, PageNames::none);
+    std::function<void(GtkWidget*)> nameParts = [&](GtkWidget* at) {
+        if (GTK_IS_LIST_VIEW(at) || GTK_IS_POPOVER(at)) setLabel(at, title);
+        for (GtkWidget* c = gtk_widget_get_first_child(at); c; c = gtk_widget_get_next_sibling(c)) nameParts(c);
+    };
+    nameParts(dropDown);
+    if (g_object_get_data(G_OBJECT(dropDown), "vellquin-named-rows")) return;
+    g_object_set_data(G_OBJECT(dropDown), "vellquin-named-rows", GINT_TO_POINTER(1));
+    g_autoptr(GObject) factory = G_OBJECT(gtk_signal_list_item_factory_new());
+    g_signal_connect(factory, "setup", G_CALLBACK(setupChoiceRow), dropDown);
+    g_signal_connect(factory, "bind", G_CALLBACK(bindChoiceRow), dropDown);
+    gtk_drop_down_set_list_factory(GTK_DROP_DOWN(dropDown), GTK_LIST_ITEM_FACTORY(factory));
 }
 
 } // namespace
@@ -47,6 +125,7 @@ void name(Gtk::Widget& control, const Glib::ustring& text) {
     g_object_set_data(G_OBJECT(control.gobj()), namedOutright, GINT_TO_POINTER(1));
     setLabel(control.gobj(), text);
     nameInnerButton(control, text);
+    if (GTK_IS_DROP_DOWN(control.gobj())) nameChoiceList(control.gobj(), text);
 }
 
 void iconButton(Gtk::Widget& button, const Glib::ustring& text) {
@@ -132,6 +211,11 @@ void page(Gtk::Stack& stack, Gtk::Widget& child, const Glib::ustring& heading, c
     if (!summary.empty()) {
         gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, summary.c_str(), -1);
     }
+}
+
+void menu(Gtk::Widget& popover, const Glib::ustring& text) {
+    name(popover, text);
+    namePagesWithin(popover.gobj(), text, PageNames::submenus);
 }
 
 namespace {

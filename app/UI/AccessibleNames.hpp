@@ -9,6 +9,8 @@
 //   SettingRow does it for its control);
 // - a picker, whose value the reader says with its title: `picker`, called
 //   again when the choice changes ("Session: Default");
+//   a drop-down's popup list, its rows and its pages are named with it
+//   (GTK's own rows read "GtkListItemWidget");
 // - anything else whose visible text is not its label (a list row, a button
 //   with a picture and a text): `name`.
 // Main thread only.
@@ -40,6 +42,10 @@ void describe(Gtk::Widget& what, const Glib::ustring& text);
 // A page of a stack, read as its heading and explained by its summary when
 // the focus enters it (unnamed, GTK 4.8 reads it as "GtkStackPage").
 void page(Gtk::Stack& stack, Gtk::Widget& child, const Glib::ustring& heading, const Glib::ustring& summary = {});
+// A menu's popover, and the pages GTK keeps the menu and its submenus on
+// (unnamed, each reads "GtkStackPage"): the main page reads as the menu, a
+// submenu's by its own name. Called again after the menu's model changes.
+void menu(Gtk::Widget& popover, const Glib::ustring& text);
 // The words a part shows outside its controls (its labels' texts, in
 // order), for a page's summary.
 Glib::ustring shownText(Gtk::Widget& part);

@@ -41,6 +41,7 @@ void MenuPopover::show(const Glib::RefPtr<Gio::MenuModel>& model, Gtk::Widget& a
     double atY = y;
     at.translate_coordinates(owner_, x, y, atX, atY);
     popover_.set_menu_model(model);
+    AccessibleNames::menu(popover_, "Actions");
     popover_.set_pointing_to(Gdk::Rectangle(static_cast<int>(atX), static_cast<int>(atY), 1, 1));
     popover_.popup();
 }

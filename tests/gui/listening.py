@@ -127,6 +127,39 @@ def tree_faults(window, what):
     return faults
 
 
+# What opens a popup of choices: a drop-down, and a menu button (read as a
+# button holding its own button of the same name).
+def is_picker(node):
+    try:
+        role = node.getRole()
+        if role == pyatspi.ROLE_COMBO_BOX:
+            return True
+        return role == pyatspi.ROLE_PUSH_BUTTON and any(
+            child is not None and child.getRole() == pyatspi.ROLE_PUSH_BUTTON and child.name == node.name
+            for child in node)
+    except Exception:
+        return False
+
+
+def popup_faults(window, opener, what):
+    """Opens what the control opens (a picker's list, a menu, a popover)
+    with a click, reads its insides as the window's (a drop-down's list too,
+    which the window's walk reads as the drop-down), and closes it with
+    Escape."""
+    def shown():
+        return len(list(A.walk(opener)))
+    before = shown()
+    A.click(opener)
+    try:
+        wait_until(lambda: shown() > before, "%s to open" % what, 5)
+    except Failure:
+        return ["%s: %s opens nothing a screen reader sees" % (what, steps.describe(opener))]
+    faults = tree_faults(opener, what)
+    A.keys("Escape")
+    wait_until(lambda: shown() <= before, "%s to close" % what, 5)
+    return faults
+
+
 def described_faults(node, words, what):
     """The node (a page, a window, a control) carries words in its
     description, so they are read as it shows."""

@@ -1,27 +1,23 @@
-"""One walk with Debian's own screen reader, Orca, through a Settings page
-and a document's alert, its log read for the words it would speak. Skipped
-where Orca is not installed or does not come up: on a loaded machine it
-stalled at its start, reading the window manager's window."""
+"""One walk with Debian's own screen reader, Orca, through a Settings page,
+a document's alert and a proposal's review, its log read for the words it
+would speak. Skipped
+where Orca is not installed."""
 
 import atspi as A
 import screen_reader
 import steps
 from harness import run
-from screen_reader_cases import BAD_HEADING, hand_a_bad_document, the_alert
+from screen_reader_cases import BAD_HEADING, PROPOSAL_TITLE, hand_a_bad_document, hand_a_proposal, the_alert
 from session import wait_until
 
 
-def a_bad_document_and_a_settings_page_are_heard_by_orca(context):
+def a_settings_page_an_alert_and_a_review_are_heard_by_orca(context):
     if not screen_reader.installed():
         print("   skipped: Orca is not installed")
         return
-    try:
-        reader = screen_reader.ScreenReader(context.session)
-    except screen_reader.NotStarted as failure:
-        print("   skipped: Orca did not start:", str(failure)[-400:])
-        return
+    reader = screen_reader.ScreenReader(context.session)
     context.cleanups.append(reader.close)
-    app = context.app(settings=steps.SEEN, files=steps.one_bar())
+    app = context.app(settings=steps.ASSISTANTS_ON, files=steps.one_bar())
     root, manager = steps.open_manager(app)
     steps.open_page(manager, "Settings")
     reader.heard_since_now()
@@ -35,6 +31,15 @@ def a_bad_document_and_a_settings_page_are_heard_by_orca(context):
     A.keys("Return")
     wait_until(lambda: not showing(), "the alert to close")
 
+    # The review opens on its first line, which says the page's heading and
+    # summary.
+    reader.heard_since_now()
+    hand_a_proposal(app)
+    review = A.window(root, "Review")
+    A.find(review, "button", "Add 2")
+    A.activate_window(A.x_window_for(review))
+    reader.wait_to_hear(PROPOSAL_TITLE, "From a colleague", "2 to add.")
+
 
 if __name__ == "__main__":
-    run([a_bad_document_and_a_settings_page_are_heard_by_orca])
+    run([a_settings_page_an_alert_and_a_review_are_heard_by_orca])

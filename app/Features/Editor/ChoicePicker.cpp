@@ -40,7 +40,7 @@ void ChoicePicker::setEntries(const MenuSections& sections) {
     sections_ = sections;
     built_ = true;
     set_menu_model(sectionedMenu(sections_, "picker.choose"));
-    if (Gtk::Popover* popover = get_popover()) AccessibleNames::name(*popover, "Choices");
+    if (Gtk::Popover* popover = get_popover()) AccessibleNames::menu(*popover, "Choices");
     setChosen(chosen_);
 }
 

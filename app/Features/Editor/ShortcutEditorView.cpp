@@ -226,6 +226,7 @@ void ShortcutEditorView::buildMain() {
     Gtk::Widget* picker = parts_.iconPicker ? parts_.iconPicker(*this) : nullptr;
     if (!picker) picker = Gtk::make_managed<IconPickerView>(draft_, environment_.icons, environment_.executor);
     iconPopover_.set_child(*picker);
+    AccessibleNames::name(iconPopover_, "Icon");
     iconButton_.signal_clicked().connect([this] { iconPopover_.popup(); });
     auto* iconValue = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 0);
     iconValue->append(iconButton_);

@@ -109,7 +109,7 @@ void AddMenu::attach(const std::shared_ptr<AddMenu>& menu, Gtk::MenuButton& butt
         BuiltMenu built = buildMenu(menu->entries(), "add");
         target->insert_action_group("add", built.actions);
         target->set_menu_model(built.menu);
-        if (Gtk::Popover* popover = target->get_popover()) AccessibleNames::name(*popover, "Add");
+        if (Gtk::Popover* popover = target->get_popover()) AccessibleNames::menu(*popover, "Add");
         // A model set stays until taken away; without one, the next opening
         // builds the menu again, from the catalogue as it is then.
         if (Gtk::Popover* popover = target->get_popover()) {

@@ -466,10 +466,15 @@ Gtk::Widget* ProposalReviewView::header() {
     box->set_margin_bottom(14);
     Gtk::Label* title = oneLine(inbox_.title(), false, "title-3");
     box->append(*title);
+    pageWords_ = inbox_.title() + ".";
     if (inbox_.proposal() && inbox_.proposal()->source && !inbox_.proposal()->source->empty()) {
-        box->append(*oneLine(ReviewRules::sourceLine(*inbox_.proposal()->source), true));
+        const std::string source = ReviewRules::sourceLine(*inbox_.proposal()->source);
+        box->append(*oneLine(source, true));
+        pageWords_ += " " + source + ".";
     }
-    Gtk::Label* summary = plainLabel(ReviewRules::summary(inbox_.applyingTally(), inbox_.leftOut().size()), true);
+    const std::string summaryText = ReviewRules::summary(inbox_.applyingTally(), inbox_.leftOut().size());
+    pageWords_ += " " + summaryText;
+    Gtk::Label* summary = plainLabel(summaryText, true);
     summary->set_wrap(true);
     summary->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
     box->append(*summary);
@@ -481,6 +486,17 @@ Gtk::Widget* ProposalReviewView::header() {
     AccessibleNames::describedBy(listView_, *title, summary);
     gtk_accessible_update_relation(GTK_ACCESSIBLE(listView_.gobj()), GTK_ACCESSIBLE_RELATION_ROW_COUNT,
                                    static_cast<int>(lines_.size()), -1);
+    // The summary follows the checkboxes: the first line says it anew.
+    for (const auto& [cell, line] : boundCells_) {
+        if (line != 0 || !cell->get_first_child()) continue;
+        Gtk::Widget* stop = cell->get_parent();
+        std::function<void(Gtk::Widget&)> find = [&](Gtk::Widget& at) {
+            if (auto* check = dynamic_cast<Gtk::CheckButton*>(&at); check && stop == cell->get_parent()) stop = check;
+            for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) find(*child);
+        };
+        find(*cell);
+        if (stop) describeLine(*stop, 0);
+    }
     return box;
 }
 
@@ -688,15 +704,20 @@ void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
         }
         if (editing) row->add_css_class("review-editing");
         else row->remove_css_class("review-editing");
-        // GTK 4.8 tells a screen reader only the lines the list has made:
-        // where the focus lands says where it is in the whole.
         const int total = static_cast<int>(lines_.size());
         const int at = static_cast<int>(position) + 1;
         gtk_accessible_update_relation(GTK_ACCESSIBLE(row->gobj()), GTK_ACCESSIBLE_RELATION_POS_IN_SET, at,
                                        GTK_ACCESSIBLE_RELATION_SET_SIZE, total, -1);
-        const std::string where = std::to_string(at) + " of " + std::to_string(total);
-        AccessibleNames::describe(check ? static_cast<Gtk::Widget&>(*check) : *row, where);
+        describeLine(check ? static_cast<Gtk::Widget&>(*check) : *row, position);
     }
+}
+
+void ProposalReviewView::describeLine(Gtk::Widget& focusStop, std::size_t position) {
+    // GTK 4.8 tells a screen reader only the lines the list has made: where
+    // the focus lands says where it is in the whole.
+    std::string words = std::to_string(position + 1) + " of " + std::to_string(lines_.size());
+    if (position == 0 && !pageWords_.empty()) words = pageWords_ + " " + words;
+    AccessibleNames::describe(focusStop, words);
 }
 
 void ProposalReviewView::makeList() {

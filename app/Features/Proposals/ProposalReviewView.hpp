@@ -139,6 +139,9 @@ private:
     std::optional<Shortcut> resolved(const ItemReview& item, const BarReview& bar);
     void choose(const ItemReview& item, const std::string& path);
     void setLeftOut(const ProposalEntry& entry, bool leave);
+    // Says where the line stands in the whole list, and the first line the
+    // page's words too.
+    void describeLine(Gtk::Widget& focusStop, std::size_t position);
 
     ProposalInbox& inbox_;
     LibraryStore& store_;
@@ -166,6 +169,10 @@ private:
     std::vector<unsigned> lineStates_;
     // The cells the list has bound, with the line each shows.
     std::unordered_map<Gtk::Box*, std::size_t> boundCells_;
+    // The header's words (title, source, summary), also said with the first
+    // line: a screen reader reads where the focus lands, and the page opens
+    // on that line.
+    std::string pageWords_;
     Gtk::Box* headerSlot_ = nullptr;
     Gtk::Box* footerSlot_ = nullptr;
     std::vector<std::unordered_set<ID<Shortcut>>> shadowed_;
