@@ -80,11 +80,11 @@ TEST_F(AppProcessTest, AFirstStartMakesTheStarterBarsAndALaterStartWritesNothing
     EXPECT_NE(first["data/Vellquin/bars.json"].find("\"Personal\""), std::string::npos);
     EXPECT_NE(first["data/Vellquin/bars.json"].find("\"Work\""), std::string::npos);
     EXPECT_EQ(modeOf(home / "data" / "Vellquin"), 0700);
-    EXPECT_NE(readText(log("first"))->find("a first launch: the starter shortcuts are on the bar"), std::string::npos);
+    EXPECT_NE(readText(log("first")).value_or("").find("a first launch: the starter shortcuts are on the bar"), std::string::npos);
 
     runOnce("second");
     EXPECT_EQ(written(), first);
-    EXPECT_EQ(readText(log("second"))->find("a first launch"), std::string::npos);
+    EXPECT_EQ(readText(log("second")).value_or("a first launch").find("a first launch"), std::string::npos);
 }
 
 TEST_F(AppProcessTest, ASecondLaunchHandsItsArgumentsToTheFirstAndExits) {
@@ -289,10 +289,12 @@ TEST_F(AppProcessTest, QuittingOnASignalWritesAPendingEdit) {
             const std::string edit = "Edited " + name;
             AppProcess app(VELLQUIN_APP_PATH, home.path(), log(name), {}, {"VELLQUIN_TEST_PENDING_EDIT=" + edit});
             ASSERT_TRUE(app.waitForLog("test edit pending")) << app.log();
-            pendingWhenSignalled = readText(library)->find(edit) == std::string::npos;
+            const std::optional<std::string> before = readText(library);
+            ASSERT_TRUE(before) << "no library after the setup run";
+            pendingWhenSignalled = before->find(edit) == std::string::npos;
             app.signal(signal);
             EXPECT_EQ(app.waitForExit(), 0) << app.log();
-            EXPECT_NE(readText(library)->find(edit), std::string::npos);
+            EXPECT_NE(readText(library).value_or("").find(edit), std::string::npos);
         }
         EXPECT_TRUE(pendingWhenSignalled) << "the edit was always written before the signal arrived";
     }

@@ -6,6 +6,11 @@
 #include <gtk/gtk.h>
 #include <gtkmm/init.h>
 
+// GDK's X11 header brings Xlib's macros: after every C++ header.
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <gdk/x11/gdkx.h>
+
 namespace vellquin::testing {
 
 std::filesystem::path& testRoot() {
@@ -25,6 +30,71 @@ bool iterateUntil(const std::function<bool()>& condition, std::chrono::milliseco
     g_source_remove(tick);
     if (!timedOut) g_source_remove(timer);
     return condition();
+}
+
+bool nextFrame(GtkWidget* widget, std::chrono::milliseconds timeout) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    if (!clock) return false;
+    bool painted = false;
+    const gulong handler =
+        g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+    const bool done = iterateUntil([&] { return painted; }, timeout);
+    g_signal_handler_disconnect(clock, handler);
+    return done;
+}
+
+bool drained(Executor& executor, std::chrono::milliseconds timeout) {
+    auto ran = std::make_shared<bool>(false);
+    executor.post([ran] { *ran = true; });
+    return iterateUntil([&] { return *ran; }, timeout);
+}
+
+bool untilIdle(std::chrono::milliseconds timeout) {
+    auto ran = std::make_shared<bool>(false);
+    // The source holds its own share: it may outlive a wait that gave up.
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer flag) -> gboolean {
+            **static_cast<std::shared_ptr<bool>*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<bool>(ran), [](gpointer flag) { delete static_cast<std::shared_ptr<bool>*>(flag); });
+    return iterateUntil([&] { return *ran; }, timeout);
+}
+
+bool xRoundTrip(std::chrono::milliseconds timeout) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    // An unmapped window of GDK's connection, watched for property changes;
+    // each change comes back once, in order, so counting them is enough.
+    struct Marker {
+        ::Window window;
+        Atom name;
+        unsigned long sent = 0;
+        unsigned long back = 0;
+    };
+    static Marker* marker = [&] {
+        auto* made = new Marker{XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0),
+                                XInternAtom(x, "_VELLQUIN_TEST_ROUND_TRIP", False)};
+        XSelectInput(x, made->window, PropertyChangeMask);
+        g_signal_connect(display, "xevent", G_CALLBACK(+[](GdkDisplay*, gpointer event, gpointer data) -> gboolean {
+                             const auto* xevent = static_cast<const XEvent*>(event);
+                             auto* m = static_cast<Marker*>(data);
+                             if (xevent->type != PropertyNotify || xevent->xproperty.window != m->window) return FALSE;
+                             ++m->back;
+                             return TRUE;
+                         }),
+                         made);
+        return made;
+    }();
+    const long value = static_cast<long>(++marker->sent);
+    XChangeProperty(x, marker->window, marker->name, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+    XFlush(x);
+    const unsigned long expected = marker->sent;
+    return iterateUntil([&] { return marker->back >= expected; }, timeout);
 }
 
 Connection newBusConnection() {

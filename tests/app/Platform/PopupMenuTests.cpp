@@ -27,16 +27,23 @@ TEST(PopupMenu, ShowsOneMenuAtATimeAndClosesCleanly) {
     checked.toggled = true;
     TrayMenuItem hidden = TrayMenuItem::action("hidden", [] {});
     hidden.visible = false;
+    // Drawn on screen: its popover mapped and a frame of it painted.
+    const auto drawn = [&] {
+        Gtk::Popover* popover = menu.popover();
+        return popover && iterateUntil([&] { return popover->get_mapped(); }) &&
+               nextFrame(GTK_WIDGET(popover->gobj()));
+    };
     menu.show({TrayMenuItem::action("first", [] {}), TrayMenuItem::separator(), group, checked, hidden});
     EXPECT_TRUE(menu.isShowing());
-    iterateUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(drawn());
     // A second menu replaces the first.
     menu.show({TrayMenuItem::action("other", [] {})});
     EXPECT_TRUE(menu.isShowing());
-    iterateUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(drawn());
     menu.close();
     EXPECT_FALSE(menu.isShowing());
-    iterateUntil([] { return false; }, std::chrono::milliseconds(100));
+    // The closed menus' teardown, posted before.
+    EXPECT_TRUE(drained(executor));
 }
 
 // The widgets of a type under a widget, in order.
@@ -107,7 +114,7 @@ TEST(PopupMenu, DrawsADividersColourAndOpacity) {
         const auto lines = shownLines();
         return lines.size() == 2 && lines[0]->get_mapped() && lines[0]->get_width() > 0;
     }));
-    iterateUntil([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(menu.popover()->gobj())));
     const auto lines = shownLines();
     ASSERT_EQ(lines.size(), 2u) << "the menu closed before it was read";
     // The red divider's line is red, and a row of its own, not collapsed.
@@ -119,7 +126,7 @@ TEST(PopupMenu, DrawsADividersColourAndOpacity) {
     const std::array<int, 4> faintInk = strongestInk(*lines[1]);
     EXPECT_NEAR(faintInk[3], 102, 30);
     menu.close();
-    iterateUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(drained(executor));
 }
 
 } // namespace

@@ -127,7 +127,6 @@ TEST_F(WatcherClientTest, FollowsWhetherAHostShowsTheItems) {
     ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::present; }));
     // The property's answer has come once a call sent after it is answered.
     watcher->catchUp();
-    iterateUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_FALSE(client.isHostRegistered());
     EXPECT_EQ(hostsAppeared, 0);
 

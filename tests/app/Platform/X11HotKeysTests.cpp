@@ -33,15 +33,17 @@ TEST(X11HotKeys, AGrabbedCombinationIsDeliveredWhateverTheLockKeys) {
     EXPECT_TRUE(iterateUntil([&] { return presses.size() == 1; }));
     xdotool("key Caps_Lock key ctrl+super+Left key Caps_Lock");
     EXPECT_TRUE(iterateUntil([&] { return presses.size() == 2; }));
-    // Another combination of the same key is not ours.
-    xdotool("key ctrl+g");
-    iterateUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(presses, (std::vector<int>{100, 300}));
+    // Another combination of the same key is not ours: a grabbed key
+    // pressed after it arrives, and nothing came before it.
+    xdotool("key ctrl+g key ctrl+super+Left");
+    EXPECT_TRUE(iterateUntil([&] { return presses.size() == 3; }));
+    EXPECT_EQ(presses, (std::vector<int>{100, 300, 300}));
 
     hotKeys.ungrabAll();
-    xdotool("key ctrl+super+g");
-    iterateUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(presses.size(), 2u);
+    ASSERT_TRUE(hotKeys.grab(XK_Left, ControlMask | Mod4Mask, 301));
+    xdotool("key ctrl+super+g key ctrl+super+Left");
+    EXPECT_TRUE(iterateUntil([&] { return presses.size() == 4; }));
+    EXPECT_EQ(presses, (std::vector<int>{100, 300, 300, 301})) << "an ungrabbed key reaches nothing";
 }
 
 TEST(X11HotKeys, AKeyAnotherClientHoldsIsRefusedWithoutHarm) {

@@ -29,7 +29,10 @@
 
 // Xlib last: its macros (None, Status, Bool) break C++ headers.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <gdk/x11/gdkx.h>
+
+#include "Platform/X11Properties.hpp"
 
 extern char** environ;
 
@@ -159,8 +162,17 @@ public:
         std::vector<char*> argv;
         for (const std::string& each : command) argv.push_back(const_cast<char*>(each.c_str()));
         argv.push_back(nullptr);
+        // The given variables replace the inherited ones of the same name:
+        // with both, which one a program reads depends on how it looks.
         std::vector<std::string> env;
-        for (char** each = environ; *each; ++each) env.emplace_back(*each);
+        for (char** each = environ; *each; ++each) {
+            const std::string inherited = *each;
+            const std::string name = inherited.substr(0, inherited.find('=') + 1);
+            if (std::none_of(environment.begin(), environment.end(),
+                             [&](const std::string& given) { return given.starts_with(name); })) {
+                env.push_back(inherited);
+            }
+        }
         env.insert(env.end(), environment.begin(), environment.end());
         std::vector<char*> envp;
         for (std::string& each : env) envp.push_back(each.data());
@@ -255,7 +267,12 @@ public:
             std::vector<std::string>{"DISPLAY=" + display, "HOME=" + home,
                                      "XDG_CONFIG_HOME=" + (folder / "config").string(),
                                      "XDG_CACHE_HOME=" + (folder / "cache").string(),
-                                     "XDG_DATA_HOME=" + (folder / "data").string(), "XDG_CURRENT_DESKTOP=XFCE"});
+                                     "XDG_DATA_HOME=" + (folder / "data").string(), "XDG_CURRENT_DESKTOP=XFCE",
+                                     // The system's icons and settings schemas, not the run's private
+                                     // tree: without an icon theme xfwm4 aborts (libwnck finds no
+                                     // default icon) as it takes in a window, seconds into the case,
+                                     // and the panel's strut goes with it.
+                                     "XDG_DATA_DIRS=/usr/local/share:/usr/share"});
         // The panel is there once the window manager lists it or changes
         // the work area for its strut: both are changes of the root's
         // properties, each of which asks again.
@@ -269,9 +286,21 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         // The panel is settled once its tray has taken the tray selection:
         // before that, while its plugins load, it sets its strut and takes
-        // it away again.
+        // it away again. The desktop is settled once the window manager has
+        // taken the strut in as well, which on a loaded machine comes
+        // seconds later: until its work area leaves the strip out, it puts
+        // new windows over the strip.
         const Atom tray = XInternAtom(watch, ("_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(watch))).c_str(), False);
-        auto settled = [&] { return XGetSelectionOwner(watch, tray) != 0; };
+        auto settled = [&] {
+            const Window root = DefaultRootWindow(watch);
+            const std::vector<long> area = X11Properties::longs(watch, root, "_NET_WORKAREA", XA_CARDINAL);
+            const std::vector<long> desktop = X11Properties::longs(watch, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+            const std::size_t index = desktop.empty() ? 0 : static_cast<std::size_t>(desktop[0]) * 4;
+            const long screen = static_cast<long>(DisplayWidth(watch, DefaultScreen(watch))) *
+                                DisplayHeight(watch, DefaultScreen(watch));
+            const bool strutTaken = area.size() >= index + 4 && area[index + 2] * area[index + 3] < screen;
+            return XGetSelectionOwner(watch, tray) != 0 && strutTaken;
+        };
         Panels panels = settled() ? X11Panels::onDisplay(display) : Panels{};
         while (panels.empty() && std::chrono::steady_clock::now() < deadline) {
             if (XPending(watch) == 0) {
@@ -420,35 +449,19 @@ void opensInsideTheWorkArea(const Panels& panels, const std::string& displayName
     gdk_display_close(display);
 }
 
-// An open fault: in the slow sanitizer build on two cores, the panel
-// sometimes drops its strut again after its tray has settled, and a window
-// placed then is put over the strip (a strut-less dock window is not read
-// as a panel). Until it is found only the main tree runs these cases.
-#if defined(__SANITIZE_ADDRESS__)
-#define ONLY_IN_THE_MAIN_TREE() GTEST_SKIP() << "open fault under the sanitizers' timing"
-#else
-#define ONLY_IN_THE_MAIN_TREE() static_cast<void>(0)
-#endif
-
 TEST_F(XfcePanelTest, ThePanelOpensBelowAStripAlongTheTop) {
-    ONLY_IN_THE_MAIN_TREE();
     opensBesideTheStrip(panelsWith(11, 50), displayName_);
 }
 
 TEST_F(XfcePanelTest, ThePanelOpensAboveAStripAlongTheBottom) {
-    ONLY_IN_THE_MAIN_TREE();
     opensBesideTheStrip(panelsWith(12, 50), displayName_);
 }
 
 TEST_F(XfcePanelTest, AWindowOpensUnderAStripAlongTheTop) {
-    ONLY_IN_THE_MAIN_TREE();
     opensInsideTheWorkArea(panelsWith(11, 50), displayName_);
 }
 
 TEST_F(XfcePanelTest, AWindowOpensOverAStripAlongTheBottom) {
-    // Also seen here: the window inside the work area and then back on the
-    // strip at a height of one pixel.
-    ONLY_IN_THE_MAIN_TREE();
     opensInsideTheWorkArea(panelsWith(12, 50), displayName_);
 }
 

@@ -14,10 +14,9 @@ bool pressKeys(Gtk::Window& window, const std::string& keys) {
     const unsigned long xid = gdk_x11_surface_get_xid(surface);
     const std::string command = "xdotool windowfocus " + std::to_string(xid) + " key --delay 20 " + keys;
     if (std::system(command.c_str()) != 0) return false;
-    // The presses are queued on the display; GTK takes them on its next turns.
-    gdk_display_sync(gdk_surface_get_display(surface));
-    iterateUntil([] { return false; }, std::chrono::milliseconds(150));
-    return true;
+    // xdotool is done, so the server has the presses: they come to GTK
+    // before the round trip's own event; then what they set off runs.
+    return xRoundTrip() && untilIdle();
 }
 
 } // namespace vellquin::testing

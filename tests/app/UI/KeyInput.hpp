@@ -15,7 +15,7 @@
 namespace vellquin::testing {
 
 // Presses the keys (xdotool's names, "Tab shift+Tab Return") in order and
-// lets GTK take them in.
+// returns once GTK has taken them in and run what they set off.
 bool pressKeys(Gtk::Window& window, const std::string& keys);
 
 // Whether the keyboard focus is on the control of this role and name, or

@@ -37,7 +37,8 @@ TEST(BootTimer, FiresOnceOnTheMainLoopOnTheBootClock) {
     EXPECT_EQ(clocks.back(), CLOCK_BOOTTIME);
 
     EXPECT_TRUE(iterateUntil([&] { return fired == 1; }));
-    iterateUntil([] { return false; }, std::chrono::milliseconds(20));
+    // A timer still ready would fire again before any idle work ran.
+    EXPECT_TRUE(untilIdle());
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(timerClocks().size(), before);
 }

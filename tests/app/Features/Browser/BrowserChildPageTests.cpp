@@ -255,7 +255,9 @@ TEST_F(BrowserChildPageTest, OnePressOpensAtMostOnePopupOrHandOff) {
 
     act(*popups, twenty);
     ASSERT_TRUE(spinUntil([&] { return popups->popup() && popups->popup()->isReadyToShow(); }));
-    spinUntil([] { return false; }, std::chrono::milliseconds(300));
+    // The page asks for each window as its script runs: a script run after
+    // it answers after every ask.
+    act(*popups, "'after'");
     EXPECT_EQ(popups->chain().size(), 2u);
     executor.advance(seconds(1));
     act(*popups, "window.open('/next?later'); 'opened'");
@@ -263,7 +265,7 @@ TEST_F(BrowserChildPageTest, OnePressOpensAtMostOnePopupOrHandOff) {
 
     act(*handOffs, twenty);
     ASSERT_TRUE(spinUntil([&] { return !workspace->calls.empty(); }));
-    spinUntil([] { return false; }, std::chrono::milliseconds(300));
+    act(*handOffs, "'after'");
     EXPECT_EQ(workspace->calls, std::vector<std::string>{"open " + server.url("/next?0")});
     EXPECT_FALSE(handOffs->popup());
     popups->tearDown();

@@ -6,6 +6,7 @@
 #include "BrowserTesting.hpp"
 #include "SiteServer.hpp"
 #include "app/Platform/MenuTesting.hpp"
+#include "app/Platform/PlatformTestSupport.hpp"
 #include "app/UI/ChooserDriving.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 #include "Support/ManualExecutor.hpp"
@@ -344,7 +345,7 @@ TEST_F(BrowserDownloadsTest, AFailedDownloadWithALongNameSaysSoInAListOfBoundedW
     EXPECT_EQ(describeMenu(mark->menu(), mark->actions()), "[" + std::string(44, 'n') + "\u2026  Failed!] [Clear Finished]");
     EXPECT_LT(menu->get_width(), 600);
     if (const char* shots = std::getenv("VELLQUIN_CHROME_SHOT")) {
-        spinUntil([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_TRUE(nextFrame(GTK_WIDGET(menu->gobj())));
         EXPECT_TRUE(drawToPNG(GTK_WIDGET(menu->gobj()), std::string(shots) + "/downloads-failed.png"));
     }
     mark->popdown();
@@ -374,7 +375,7 @@ TEST_F(BrowserDownloadsTest, AnOpenDownloadsMenuFollowsItsDownloads) {
     EXPECT_EQ(describeMenu(mark->menu(), mark->actions()), "[" + entry->name() + "  Stopped!] [Clear Finished]");
     // Set VELLQUIN_CHROME_SHOT to a folder to see the menu drawn.
     if (const char* shots = std::getenv("VELLQUIN_CHROME_SHOT")) {
-        spinUntil([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_TRUE(nextFrame(GTK_WIDGET(menu->gobj())));
         EXPECT_TRUE(drawToPNG(GTK_WIDGET(menu->gobj()), std::string(shots) + "/downloads-menu.png"));
     }
     page->clearFinishedDownloads();

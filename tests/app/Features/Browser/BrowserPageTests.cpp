@@ -8,6 +8,7 @@
 #include "Support/SafariUserAgent.hpp"
 
 #include "BrowserTesting.hpp"
+#include "app/Platform/PlatformTestSupport.hpp"
 #include "app/Features/Icons/SiteIconSamples.hpp"
 #include "app/UI/ChooserDriving.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
@@ -468,8 +469,9 @@ TEST_F(BrowserPageTest, APageGoneBeforeItsScriptsAnswerIsNotTouched) {
     page->scripts().relay().scripts.reset();
     page.reset();
     EXPECT_TRUE(weak.expired());
+    // The scripts' calls end with their view, on the main loop's next turns.
     spinPending();
-    spinUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(untilIdle());
 }
 
 TEST_F(BrowserPageTest, APageNavigatesShownAndHidden) {
@@ -487,7 +489,7 @@ TEST_F(BrowserPageTest, APageNavigatesShownAndHidden) {
         EXPECT_EQ(page->tabTitle(), "127.0.0.1");
         // Set VELLQUIN_BROWSER_SHOT to a file to see the window drawn.
         if (const char* shot = std::getenv("VELLQUIN_BROWSER_SHOT")) {
-            spinUntil([] { return false; }, std::chrono::milliseconds(1500));
+            EXPECT_TRUE(nextFrame(GTK_WIDGET(window.gobj())));
             std::string command = std::string("import -window root ") + shot;
             EXPECT_EQ(std::system(command.c_str()), 0);
         }

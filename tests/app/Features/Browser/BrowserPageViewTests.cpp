@@ -11,6 +11,7 @@
 #include "BrowserTesting.hpp"
 #include "SiteServer.hpp"
 #include "app/Platform/MenuTesting.hpp"
+#include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 #include "Support/ManualExecutor.hpp"
 
@@ -69,7 +70,7 @@ public:
         return popup;
     }
     int chromeHeightShown() {
-        spinUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
         return controller->chrome().get_height();
     }
     static void click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
@@ -146,7 +147,7 @@ public:
     void shoot(const char* name, Gtk::Widget* popover = nullptr) {
         const char* folderName = std::getenv("VELLQUIN_CHROME_SHOT");
         if (!folderName) return;
-        spinUntil([] { return false; }, std::chrono::milliseconds(800));
+        EXPECT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
         std::string path = folderName;
         path += "/";
         path += name;
@@ -298,7 +299,8 @@ TEST_F(PageViewTest, ManyTabsKeepReadableTitlesTheChosenInViewAndCloseByTheirCro
     std::shared_ptr<BrowserPage> second = controller->tabs()[2];
     Gtk::Widget* cross = tabs[2]->get_next_sibling();
     ASSERT_NE(cross, nullptr);
-    spinUntil([] { return false; }, std::chrono::milliseconds(100));
+    // Laid out where the strip has scrolled to before the pointer goes there.
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
     const std::string press = "xdotool mousemove " + screenPoint(*cross) + " click 1";
     ASSERT_EQ(std::system(press.c_str()), 0);
     EXPECT_TRUE(spinUntil([&] { return second->isTornDown(); }));
@@ -403,7 +405,7 @@ TEST_F(PageViewTest, TheHoveredLinkShowsAtTheWebAreasBottomLeftCornerWithoutALay
     LinkPreviewView& preview = controller->linkPreview();
     EXPECT_FALSE(preview.showsLink());
     EXPECT_FALSE(preview.get_can_target());
-    spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
     // It covers the web area and asks for no room of its own.
     graphene_rect_t bounds;
     ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(preview.gobj()), GTK_WIDGET(controller->webArea().gobj()),
@@ -420,7 +422,7 @@ TEST_F(PageViewTest, TheHoveredLinkShowsAtTheWebAreasBottomLeftCornerWithoutALay
     for (const char* link : {"https://example.org/some/where/", "https://example.org/a/much/longer/address/here",
                              "", "http://example.org/"}) {
         root->received(std::string("hover"), *link ? std::optional<std::string>(link) : std::nullopt);
-        spinUntil([] { return false; }, std::chrono::milliseconds(30));
+        ASSERT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
     }
     g_signal_handler_disconnect(clock, counting);
     EXPECT_EQ(layouts, 0);
@@ -442,7 +444,7 @@ TEST_F(PageViewTest, TheHoveredLinkShowsAtTheWebAreasBottomLeftCornerWithoutALay
     EXPECT_EQ(preview.labelBox().get_width(), LinkPreviewView::maximumWidth);
     window->set_default_size(300, 420);
     spinUntil([&] { return controller->get_width() == 300; }, std::chrono::seconds(2));
-    spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
     EXPECT_LE(preview.labelBox().get_width(), 300);
 
     root->received(std::string("hover"), std::nullopt);
@@ -593,7 +595,7 @@ TEST_F(PageViewTest, AQuestionCoversTheWebAreaOnceHoweverOftenItsPageWasShown) {
     EXPECT_EQ(made, 1);
     EXPECT_TRUE(controller->dialogHost().get_visible());
     // It covers the web area, not the chrome.
-    spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
     EXPECT_EQ(controller->dialogHost().get_height(), controller->webArea().get_height());
     // A question of a page not shown waits until it shows.
     popup->setDialog(std::make_shared<BrowserDialog>(BrowserDialog::Alert{}, "Later", std::nullopt, nullptr));
@@ -629,7 +631,7 @@ TEST_F(PageViewTest, ADialogCardCoversTheWebAreaAndAnswersOnce) {
                                                     }));
     BrowserDialogView* card = dialogCard();
     ASSERT_NE(card, nullptr);
-    spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
     EXPECT_EQ(card->get_height(), controller->webArea().get_height());
     int minimum = 0, natural = 0, baseline = 0;
     card->card().measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, baseline, baseline);
@@ -737,7 +739,8 @@ TEST_F(PageViewTest, AnAlertOfThePageCompletesOnceAndACertificateCardsEscapeStop
     EXPECT_EQ(root->dialog(), nullptr);
     EXPECT_FALSE(controller->dialogHost().get_visible());
     EXPECT_TRUE(spinUntil([&] { return completions > 0; }));
-    spinUntil([] { return false; }, std::chrono::milliseconds(100));
+    // A script run after it answers after anything more the first sent.
+    EXPECT_EQ(runInPage(root->webView().view(), "'after'"), "after");
     EXPECT_EQ(completions, 1);
 
     GTlsCertificate* certificate = testCertificate(1);
@@ -795,10 +798,14 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     // And so is the mark beside it.
     EXPECT_TRUE(spinUntil([&] { return drawsRed(row.notFound()); }, std::chrono::seconds(2)));
     shoot("find-not-found");
+    // The engine's answers, counted after the page has taken each in.
+    int found = 0;
+    const gulong finding = g_signal_connect_swapped(webkit_web_view_get_find_controller(page->webView().view()),
+                                                    "found-text", G_CALLBACK(+[](int* count) { ++*count; }), &found);
     // One character less: the mark goes at once, and the new search finds.
     row.field().set_text("HELLO");
     EXPECT_FALSE(row.notFound().get_visible());
-    spinUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(spinUntil([&] { return found == 1; }, std::chrono::seconds(5)));
     EXPECT_FALSE(page->findMissed());
     row.field().set_text("");
     EXPECT_FALSE(row.notFound().get_visible());
@@ -808,9 +815,12 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     sigc::connection watch = page->findMissedChanged().connect([&] { everMissed |= page->findMissed(); });
     row.field().set_text("zebra");
     row.field().set_text("hello");
-    spinUntil([] { return false; }, std::chrono::milliseconds(500));
+    // The engine answers in order: an answer to the earlier query comes
+    // before the later one's.
+    ASSERT_TRUE(spinUntil([&] { return found == 2; }, std::chrono::seconds(5)));
     EXPECT_FALSE(everMissed);
     watch.disconnect();
+    g_signal_handler_disconnect(webkit_web_view_get_find_controller(page->webView().view()), finding);
 
     // Ended, the search leaves no mark on the page: the web area is drawn
     // as it was before.

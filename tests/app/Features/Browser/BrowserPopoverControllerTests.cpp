@@ -7,6 +7,7 @@
 
 #include "BrowserTesting.hpp"
 #include "app/Features/MenuBar/MenuRowsText.hpp"
+#include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -76,8 +77,8 @@ public:
         // Set VELLQUIN_PANEL_SHOT to a folder to see the panel drawn.
         const char* folderName = std::getenv("VELLQUIN_PANEL_SHOT");
         if (!folderName) return;
-        spinUntil([] { return false; }, std::chrono::milliseconds(3000));
         GtkWidget* window = GTK_WIDGET(panel->window().gobj());
+        EXPECT_TRUE(nextFrame(window));
         GdkPaintable* paintable = gtk_widget_paintable_new(window);
         GtkSnapshot* snapshot = gtk_snapshot_new();
         gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(window), gtk_widget_get_height(window));
@@ -367,7 +368,9 @@ TEST_F(PanelTest, EscapeInAMenuClosesOnlyTheMenu) {
         EXPECT_FALSE(panel->handleKey(GDK_KEY_Escape, static_cast<GdkModifierType>(0)));
         ASSERT_TRUE(escape());
         EXPECT_TRUE(spinUntil([&] { return !row.menu()->get_visible(); }));
-        spinUntil([] { return false; }, std::chrono::milliseconds(200));
+        // What the closing set off has run and the panel has drawn since.
+        EXPECT_TRUE(untilIdle());
+        EXPECT_TRUE(nextFrame(GTK_WIDGET(panel->window().gobj())));
         EXPECT_TRUE(panel->isShown());
     }
     ASSERT_TRUE(escape());

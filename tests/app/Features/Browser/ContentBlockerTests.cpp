@@ -708,8 +708,8 @@ TEST_F(ContentBlockerTest, AStoredListThatServedARequestIsKeptWhenAPagesProcessE
     ASSERT_TRUE(loadAndWait(page, server.url("/page.html")));
     ASSERT_TRUE(iterateUntil([&] { return serverAsked(server, "/ok.png"); }));
     for (pid_t process : vellquin::testing::webProcesses()) kill(process, SIGKILL);
+    // The blocker's handler was connected first, so it has run by now.
     ASSERT_TRUE(iterateUntil([&] { return ended; }, std::chrono::seconds(30)));
-    iterateUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_FALSE(log.has("ended before its first request"));
     EXPECT_FALSE(fs::exists(storeFolder() / ("SetAside-ContentRuleList-" + name)));
     EXPECT_TRUE(*blocking->isReady());

@@ -6,6 +6,7 @@
 #include "Features/Browser/ResizeOverlayView.hpp"
 
 #include "BrowserTesting.hpp"
+#include "app/Platform/PlatformTestSupport.hpp"
 
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
@@ -219,7 +220,13 @@ TEST(ResizeOverlayViewTest, OnlyADragThatResizesReportsASize) {
     std::vector<ContentSize> reported;
     overlay->onResizeEnded = [&](ContentSize size) { reported.push_back(size); };
     auto run = [](const std::string& command) { return std::system(("xdotool " + command).c_str()) == 0; };
-    auto settle = [] { vellquin::testing::spinUntil([] { return false; }, std::chrono::milliseconds(300)); };
+    // The pointer's events have come to GTK, a frame has passed (which
+    // hands on motion held for it) and what they set off has run.
+    auto settle = [&window] {
+        EXPECT_TRUE(vellquin::testing::xRoundTrip());
+        EXPECT_TRUE(vellquin::testing::nextFrame(GTK_WIDGET(window.gobj())));
+        EXPECT_TRUE(vellquin::testing::untilIdle());
+    };
 
     ASSERT_TRUE(run("mousemove 296 100 click 1"));
     settle();

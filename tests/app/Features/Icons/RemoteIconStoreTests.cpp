@@ -5,6 +5,7 @@
 #include "Support/ManualExecutor.hpp"
 #include "app/Features/Icons/LoopbackServer.hpp"
 #include "app/Features/Icons/SiteIconSamples.hpp"
+#include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ namespace {
 using testing::LoopbackServer;
 using testing::spinPending;
 using testing::spinUntil;
+using testing::untilIdle;
 
 class RemoteIconStoreTest : public ::testing::Test {
 protected:
@@ -207,8 +209,10 @@ TEST_F(RemoteIconStoreTest, AStoreDestroyedDuringAFetchIsLeftAlone) {
     EXPECT_FALSE(store->favicon(url("/")));
     ASSERT_TRUE(spinUntil([&] { return !server.requests().empty(); }));
     store.reset();
-    // The cancelled transfers end without touching the store.
-    spinUntil([] { return false; }, std::chrono::milliseconds(200));
+    // The cancelled transfers end without touching the store: the server
+    // sees each cut off, and the client's own ends have run by then.
+    EXPECT_TRUE(spinUntil([&] { return server.finished() >= server.requests().size(); }));
+    EXPECT_TRUE(untilIdle());
     EXPECT_EQ(notifications, 0);
 }
 

@@ -67,9 +67,10 @@ public:
         wasDark = settings->property_gtk_application_prefer_dark_theme().get_value();
     }
     void TearDown() override { settings->property_gtk_application_prefer_dark_theme() = wasDark; }
-    void setDark(bool dark) {
+    // The theme changes at once; the window's next frame restyles and draws.
+    void setDark(bool dark, Gtk::Window& window) {
         settings->property_gtk_application_prefer_dark_theme() = dark;
-        iterateUntil([] { return false; }, std::chrono::milliseconds(200));
+        ASSERT_TRUE(nextFrame(GTK_WIDGET(window.gobj())));
     }
     Glib::RefPtr<Gtk::Settings> settings;
     bool wasDark = false;
@@ -98,7 +99,7 @@ TEST_F(ThemedSymbolTest, SymbolsFollowTheThemeAsItChangesInAShowingWindow) {
     };
     for (const Case& c : {Case{"dark", true}, Case{"light", false}, Case{"dark again", true}}) {
         SCOPED_TRACE(c.name);
-        setDark(c.dark);
+        setDark(c.dark, window);
         for (Gtk::Widget* drawn : {outlineGlyph, static_cast<Gtk::Widget*>(symbol)}) {
             const Ink ink = inkOf(*drawn);
             ASSERT_GT(ink.pixels, 0);

@@ -31,12 +31,12 @@ TEST(HotKeysOnTheDesktop, PressesOpenNumberedShortcutsSwitchBarsAndOpenTheMenu) 
 
     using namespace ModifierFlags;
     hotKeys.registerKeys(3, NumberKeys{control | command}, HotKeyCombo{5, control | option}, std::nullopt);
-    for (const char* keys : {"ctrl+super+2", "ctrl+super+Right", "ctrl+super+Left", "ctrl+alt+g", "ctrl+super+4"}) {
+    // Number 4 has no shortcut, so it is not grabbed and reaches nothing:
+    // the keys come in order, so once the last is in, 4 would have been too.
+    for (const char* keys : {"ctrl+super+2", "ctrl+super+4", "ctrl+super+Right", "ctrl+super+Left", "ctrl+alt+g"}) {
         ASSERT_EQ(std::system((std::string("xdotool key ") + keys).c_str()), 0) << keys;
     }
-    // Number 4 has no shortcut, so it is not grabbed and reaches nothing.
     EXPECT_TRUE(vellquin::testing::iterateUntil([&] { return calls.size() >= 4; }));
-    vellquin::testing::iterateUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(calls, (std::vector<std::string>{"open 2", "bar 1", "bar -1", "menu"}));
 }
 

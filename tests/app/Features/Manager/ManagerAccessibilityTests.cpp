@@ -49,13 +49,13 @@ TEST_F(ManagerAccessibilityTest, EveryControlInEveryStateHasAName) {
             auto* form = dynamic_cast<ShortcutEditorView*>(test.module->editorDrawer().form());
             ASSERT_NE(form, nullptr);
             g_signal_emit_by_name(form->iconButton().gobj(), "clicked");
-            settle();
+            test.settle();
             GtkWidget* segment = findByRole(GTK_WIDGET(test.module->window().window()->gobj()),
                                             GTK_ACCESSIBLE_ROLE_BUTTON, tab);
             ASSERT_NE(segment, nullptr) << tab;
             gtk_widget_activate(segment);
             test.executor.runPending();
-            settle();
+            test.settle();
         };
     };
     const std::vector<State> states{
@@ -69,7 +69,7 @@ TEST_F(ManagerAccessibilityTest, EveryControlInEveryStateHasAName) {
              auto* form = dynamic_cast<ShortcutEditorView*>(test.module->editorDrawer().form());
              ASSERT_NE(form, nullptr);
              g_signal_emit_by_name(form->iconButton().gobj(), "clicked");
-             settle();
+             test.settle();
          }},
         {"the icon picker's symbols", pickerTab("Symbol")},
         {"the icon picker's emoji", pickerTab("Emoji")},

@@ -18,7 +18,6 @@
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -58,9 +57,15 @@ public:
     }
     ManagerView& view() { return *module->view(); }
     ID<Bar> bar(std::size_t i) const { return index.bars[i].id; }
-    // Lets the main loop draw what changed.
-    static void settle() {
-        for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, false);
+    // Lets the window take in the input sent to the display, run what that
+    // set off, and draw what changed.
+    void settle() {
+        EXPECT_TRUE(xRoundTrip());
+        EXPECT_TRUE(untilIdle());
+        Gtk::Window* window = module ? module->window().window() : nullptr;
+        if (window && window->get_realized()) {
+            EXPECT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
+        }
     }
 
     // Keeps a picture of the window when VELLQUIN_MANAGER_SHOT names a
@@ -69,7 +74,7 @@ public:
         const char* shots = std::getenv("VELLQUIN_MANAGER_SHOT");
         Gtk::Window* window = module->window().window();
         if (!shots || !window) return;
-        iterateUntil([] { return false; }, std::chrono::milliseconds(300));
+        settle();
         GdkPaintable* paintable = gtk_widget_paintable_new(GTK_WIDGET(window->gobj()));
         const int width = window->get_width();
         const int height = window->get_height();

@@ -138,16 +138,9 @@ public:
         iterateUntil([&] { return view->get_mapped(); });
         return *view;
     }
-    // Lets pending idle work (the usage count) run.
-    void settle() {
-        executor.runPending();
-        // Ready work first: on a loaded machine the 50 ms can be over before
-        // the first turn, and a due timer outranks idle work.
-        for (int turn = 0; turn < 100 && g_main_context_pending(nullptr); ++turn) {
-            g_main_context_iteration(nullptr, FALSE);
-        }
-        iterateUntil([] { return false; }, std::chrono::milliseconds(50));
-    }
+    // Runs the later turns' work (the usage count): it all goes through the
+    // fake clock.
+    void settle() { executor.runPending(); }
 
     ID<Session> mail = ID<Session>::make();
     ID<Session> work = ID<Session>::make();

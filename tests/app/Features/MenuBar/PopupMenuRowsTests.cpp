@@ -69,7 +69,8 @@ protected:
     }
     void TearDown() override {
         popup.close();
-        iterateUntil([] { return false; }, std::chrono::milliseconds(50));
+        // The closed menu's teardown, posted before.
+        EXPECT_TRUE(drained(executor));
         MenuBarTest::TearDown();
     }
 

@@ -190,10 +190,13 @@ TEST_F(PageTitleTest, ReadingStopsAtTheCapOfABodyThatGoesOnAndOn) {
 
 TEST_F(PageTitleTest, ASlowServerIsGivenUpAfterSixtySecondsOrWhenCancelled) {
     pages["/slow"] = {200, "text/html", "", true};
+    pages["/quick"] = {200, "text/html", titled("Quick")};
     auto answer = start(address("/slow"));
     ASSERT_TRUE(iterateUntil([&] { return !stalled.empty(); }));
     clock.advance(seconds(59.9));
-    iterateUntil([] { return false; }, std::chrono::milliseconds(50));
+    // A whole load started later comes back first: one given up would have
+    // answered within a turn.
+    EXPECT_EQ(fetch(address("/quick")), "Quick");
     EXPECT_FALSE(answer->has_value());
     clock.advance(seconds(0.2));
     ASSERT_TRUE(iterateUntil([&] { return answer->has_value(); }));

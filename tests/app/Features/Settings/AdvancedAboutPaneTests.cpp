@@ -214,7 +214,7 @@ TEST_F(AdvancedPaneTest, EveryControlHasANameInEachState) {
     for (const auto& [state, reach] : states) {
         reach();
         executor.runPending();
-        iterateUntil([] { return false; }, std::chrono::milliseconds(50));
+        ASSERT_TRUE(vellquin::testing::nextFrame(GTK_WIDGET(window->gobj())));
         EXPECT_EQ(vellquin::testing::unnamedControls(*window), std::vector<std::string>{}) << state;
     }
 }

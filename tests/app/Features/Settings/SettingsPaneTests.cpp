@@ -318,7 +318,7 @@ TEST_F(GeneralPaneTest, EveryControlHasANameInEachState) {
     for (const auto& [state, reach] : states) {
         reach();
         executor.runPending();
-        iterateUntil([] { return false; }, std::chrono::milliseconds(50));
+        ASSERT_TRUE(vellquin::testing::nextFrame(GTK_WIDGET(window->gobj())));
         EXPECT_EQ(vellquin::testing::unnamedControls(*window), std::vector<std::string>{}) << state;
     }
 }
