@@ -22,6 +22,9 @@ start)
         echo $! >>"$dir/pids"
         read -r number <"$dir/display-$i"
         rm -f "$dir/display-$i"
+        # The root window's properties as the server starts it, which each
+        # case finds again (own_desktop.sh).
+        xprop -display ":$number" -root | sed -n 's/^\([A-Za-z_][A-Za-z0-9_]*\)(.*/\1/p' >"$dir/root-$i"
         runtime="$dir/runtime-$i"
         mkdir -m 700 "$runtime"
         # Address on the first line, process on the second.
