@@ -2,6 +2,8 @@
 # A pool of virtual desktops (a display, a session bus and a runtime folder
 # each) for own_desktop.sh, and the ctest resource file that hands them out.
 #   desktops.sh start DIR COUNT   starts COUNT desktops, writes DIR/resources.json
+#   desktops.sh reset DIR ID      takes off desktop ID's root window what a
+#                                 case left there (own_desktop.sh, before each)
 #   desktops.sh stop DIR          ends them
 # Starting a display costs most of a second of CPU (its keymap is compiled
 # each time); a pool pays that once per desktop, not once per case.
@@ -9,6 +11,9 @@ set -euo pipefail
 
 command=$1
 dir=$2
+
+# The names of the root window's properties on $DISPLAY.
+root_properties() { xprop -root | sed -n 's/^\([A-Za-z_][A-Za-z0-9_]*\)(.*/\1/p'; }
 
 case "$command" in
 start)
@@ -24,7 +29,7 @@ start)
         rm -f "$dir/display-$i"
         # The root window's properties as the server starts it, which each
         # case finds again (own_desktop.sh).
-        xprop -display ":$number" -root | sed -n 's/^\([A-Za-z_][A-Za-z0-9_]*\)(.*/\1/p' >"$dir/root-$i"
+        DISPLAY=":$number" root_properties >"$dir/root-$i"
         runtime="$dir/runtime-$i"
         mkdir -m 700 "$runtime"
         # Address on the first line, process on the second.
@@ -39,13 +44,23 @@ start)
     done
     echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"desktops\": [$resources]}]}" >"$dir/resources.json"
     ;;
+reset)
+    # A work area, a window manager's check window: each case starts on the
+    # desktop as the pool made it, whichever cases ran there before.
+    id=$3
+    # shellcheck source=/dev/null
+    . "$dir/desktop-$id.env"
+    for name in $(root_properties); do
+        grep -qx "$name" "$dir/root-$id" || xprop -root -remove "$name"
+    done
+    ;;
 stop)
     if [ -f "$dir/pids" ]; then
         while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$dir/pids"
     fi
     ;;
 *)
-    echo "usage: desktops.sh start DIR COUNT | stop DIR" >&2
+    echo "usage: desktops.sh start DIR COUNT | reset DIR ID | stop DIR" >&2
     exit 2
     ;;
 esac

@@ -13,14 +13,9 @@ set -uo pipefail
 if [ -n "${CTEST_RESOURCE_GROUP_0_DESKTOPS:-}" ] && [ -n "${VELLQUIN_DESKTOPS:-}" ]; then
     id=${CTEST_RESOURCE_GROUP_0_DESKTOPS#id:}
     id=${id%%,*}
+    "$(dirname "$0")/desktops.sh" reset "$VELLQUIN_DESKTOPS" "$id"
     # shellcheck source=/dev/null
     . "$VELLQUIN_DESKTOPS/desktop-$id.env"
-    # What an earlier case's window manager or panel left on the root window
-    # (a work area, a manager's check window) goes: each case starts on the
-    # desktop as the pool made it, whichever cases ran there before.
-    for name in $(xprop -root | sed -n 's/^\([A-Za-z_][A-Za-z0-9_]*\)(.*/\1/p'); do
-        grep -qx "$name" "$VELLQUIN_DESKTOPS/root-$id" || xprop -root -remove "$name"
-    done
     exec "$@"
 fi
 

@@ -1,11 +1,9 @@
 #include "BrowserTesting.hpp"
 
 #include <gtest/gtest.h>
-#include <gtkmm/init.h>
 #include <gtk/gtk.h>
 
-#include "Platform/AppStyle.hpp"
-#include "Platform/Rendering.hpp"
+#include "app/Platform/PlatformTestSupport.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,12 +26,8 @@ void startWebViews() {
         ::setenv("GDK_BACKEND", "x11", 1);
         // GTK's own test backend keeps every name without an accessibility bus.
         ::setenv("GTK_A11Y", "test", 1);
-        // Drawn as the app draws: GTK's cairo renderer, pages as images.
-        const bool withoutGL = Rendering::prepare();
-        gtk_init();
-        if (withoutGL) Rendering::finish();
-        Gtk::init_gtkmm_internals();
-        AppStyle::load();
+        // Drawn as the app draws (pages as images) and styled as it is.
+        if (!gtkReady()) std::abort();
         // The engine ends its network process when no session is left, and a
         // web process it keeps for reuse can stay tied to the ended one: the
         // next page's loads fail and its cookies never reach the store. The
