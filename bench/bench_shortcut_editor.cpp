@@ -41,7 +41,7 @@ struct EditorFixture {
     ShortcutEditorView view;
 
     explicit EditorFixture(std::optional<DeepLinkTemplate> linkTemplate)
-        : draft(Shortcut(ID<Shortcut>::make(), "", Target::url(URLTarget(*URL::parse("https://")))), true,
+        : draft(Shortcut(ID<Shortcut>::make(), "", Target::url(URLTarget{*URL::parse("https://")})), true,
                 &SymbolRegistry::contains),
           view(prepared(draft, resolver, std::move(linkTemplate)),
                {icons, resolver, executor, [] { return BrowsingDefaults::standard(); }, PageTitle::fetcher(std::make_shared<PageTitle>()), {}},
@@ -143,7 +143,7 @@ void BM_OpenAWebLinkWithItsParts(benchmark::State& state) {
         return Gtk::make_managed<OpenWithPicker>(form.draft(), bookmarks, apps, [](Gtk::Window*, auto done) { done(std::nullopt); });
     };
     parts.browsingRows = [](ShortcutEditorView& form) { return Gtk::make_managed<BrowsingRows>(form); };
-    const Shortcut link(ID<Shortcut>::make(), "Mail", Target::url(URLTarget(*URL::parse("https://mail.example.org"))));
+    const Shortcut link(ID<Shortcut>::make(), "Mail", Target::url(URLTarget{*URL::parse("https://mail.example.org")}));
     long opened = 0;
     for (auto _ : state) {
         ShortcutDraft draft(link, false, &SymbolRegistry::contains);

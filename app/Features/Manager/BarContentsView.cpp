@@ -69,7 +69,8 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
         auto* window = dynamic_cast<Gtk::Window*>(get_root());
         Gtk::Widget* focus = window ? window->get_focus() : nullptr;
         if (!menuLine_ || (focus && !focus->is_ancestor(menu_.popover()) && focus->get_mapped())) return;
-        const auto [id, at] = *menuLine_;
+        const ID<Shortcut> id = menuLine_->first;
+        const std::size_t at = menuLine_->second;
         menuLine_.reset();
         if (lines_.empty()) return;
         auto now = std::find_if(lines_.begin(), lines_.end(), [&](const BarOutline::Line& line) { return line.row.id == id; });

@@ -487,8 +487,9 @@ Gtk::Widget* ProposalReviewView::header() {
     gtk_accessible_update_relation(GTK_ACCESSIBLE(listView_.gobj()), GTK_ACCESSIBLE_RELATION_ROW_COUNT,
                                    static_cast<int>(lines_.size()), -1);
     // The summary follows the checkboxes: the first line says it anew.
-    for (const auto& [cell, line] : boundCells_) {
-        if (line != 0 || !cell->get_first_child()) continue;
+    for (const auto& bound : boundCells_) {
+        Gtk::Box* cell = bound.first;
+        if (bound.second != 0 || !cell->get_first_child()) continue;
         Gtk::Widget* stop = cell->get_parent();
         std::function<void(Gtk::Widget&)> find = [&](Gtk::Widget& at) {
             if (auto* check = dynamic_cast<Gtk::CheckButton*>(&at); check && stop == cell->get_parent()) stop = check;

@@ -208,7 +208,7 @@ TEST(WriteToolCalls, AHeldBarIndexRefusesEveryChangeOfTheBars) {
     };
     for (const auto& [tool, arguments] : refused) {
         SCOPED_TRACE(tool);
-        EXPECT_EQ(refusal([&] { called(tool, arguments, context); }), held);
+        EXPECT_EQ(refusal([&, &tool = tool, &arguments = arguments] { called(tool, arguments, context); }), held);
     }
 
     const WriteTools::Called call = called(
