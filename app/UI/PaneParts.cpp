@@ -75,6 +75,15 @@ Gtk::ListBox& list(Gtk::Box& into, const Glib::ustring& name) {
     return list;
 }
 
+void registerTypes() {
+    // gtkmm registers a C++ widget's type when the first one is made.
+    static const bool registered = [] {
+        PaneList first;
+        return true;
+    }();
+    (void)registered;
+}
+
 Gtk::ListBoxRow& row(Gtk::ListBox& list, Gtk::Widget& content, int position) {
     auto* row = Gtk::make_managed<Gtk::ListBoxRow>();
     row->set_activatable(false);

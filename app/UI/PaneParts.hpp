@@ -22,5 +22,8 @@ Gtk::ListBox& list(Gtk::Box& into, Gtk::Widget& heading);
 Gtk::ListBox& list(Gtk::Box& into, const Glib::ustring& name);
 // `content` in a row that takes no clicks or focus, at `position` (-1: last).
 Gtk::ListBoxRow& row(Gtk::ListBox& list, Gtk::Widget& content, int position = -1);
+// Makes the framed list's type known to the declared layouts, which name it
+// "gtkmm__CustomObject_VellquinPaneList"; once, whatever the number of calls.
+void registerTypes();
 
 } // namespace vellquin::PaneParts

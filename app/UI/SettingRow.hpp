@@ -5,33 +5,78 @@
 // wraps onto as many lines as it needs, on the leading side, and the
 // control that changes the setting on the trailing side.
 //
-// The caller builds the control (a switch, a picker, a field or a small
-// box of them, made with Gtk::make_managed) with its own label hidden, and
-// owns what it is bound to; the row places it and names it after the
-// title for screen readers (a picker names itself with its value, a box of
-// several controls names each of them). Title and description
-// are plain text: nothing in them is markup or a mnemonic.
+// Made in code, the caller builds the control (a switch, a picker, a field
+// or a small box of them, made with Gtk::make_managed) with its own label
+// hidden. Declared in a layout, the row is a box of the label column (the
+// title over the description) and the control, and Layout::derived wraps
+// it. Either way the row names the control after the title for screen
+// readers (a picker names itself with its value, a box of several controls
+// names each of them). Title and description are plain text: nothing in
+// them is markup or a mnemonic.
+//
+// A row whose control shows one stored value binds itself to it: it shows
+// the value now and whenever the given signal says it may have changed,
+// and writes a person's change through. Main thread only.
 
 #include "UI/Footnote.hpp"
 
 #include <gtkmm/box.h>
+#include <gtkmm/builder.h>
 #include <gtkmm/label.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace vellquin {
 
 class SettingRow : public Gtk::Box {
 public:
     SettingRow(const Glib::ustring& title, const Glib::ustring& description, Gtk::Widget& control);
+    // A row declared in a layout; the description's text, if any, is there
+    // already (it is what the control is described by).
+    SettingRow(BaseObjectType* row, const Glib::RefPtr<Gtk::Builder>& layout);
+    ~SettingRow() override;
 
-    Gtk::Label& titleLabel() { return title_; }
-    Footnote& descriptionLabel() { return description_; }
-    Gtk::Widget& control() { return control_; }
+    Gtk::Label& titleLabel() { return *title_; }
+    Gtk::Label& descriptionLabel() { return *description_; }
+    Gtk::Widget& control() { return *control_; }
+
+    // The row's switch shows read() and writes a flip through write(); it
+    // shows read() again after each `changed` and after its own write, so a
+    // value the store refused flips back.
+    template <class... Changed>
+    void bindSwitch(sigc::signal<void(Changed...)>& changed, std::function<bool()> read,
+                    std::function<void(bool)> write) {
+        bindSwitch(std::move(read), std::move(write));
+        follow(changed);
+    }
+    // The row's drop-down (the control, or the one in the control's box)
+    // shows the choice at read() and writes a person's choice's position.
+    template <class... Changed>
+    void bindChoice(sigc::signal<void(Changed...)>& changed, std::function<guint()> read,
+                    std::function<void(guint)> write) {
+        bindChoice(std::move(read), std::move(write));
+        follow(changed);
+    }
 
 private:
-    Gtk::Box label_;
-    Gtk::Label title_;
-    Footnote description_;
-    Gtk::Widget& control_;
+    void place();
+    void bindSwitch(std::function<bool()> read, std::function<void(bool)> write);
+    void bindChoice(std::function<guint()> read, std::function<void(guint)> write);
+    template <class... Changed>
+    void follow(sigc::signal<void(Changed...)>& changed) {
+        followed_.push_back(changed.connect([this](Changed...) { show(); }));
+    }
+    void show();
+
+    Gtk::Box* label_ = nullptr;
+    Gtk::Label* title_ = nullptr;
+    Gtk::Label* description_ = nullptr;
+    Gtk::Widget* control_ = nullptr;
+    std::function<void()> show_;
+    bool showing_ = false;
+    std::vector<sigc::connection> followed_;
 };
 
 } // namespace vellquin

@@ -4,12 +4,11 @@
 #include "Support/FeedbackForm.hpp"
 #include "Support/URL.hpp"
 #include "UI/AppIcon.hpp"
+#include "UI/Layout.hpp"
 #include "UI/PaneParts.hpp"
 
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/frame.h>
 #include <gtkmm/listbox.h>
-#include <pangomm/attrlist.h>
 
 namespace vellquin {
 
@@ -33,42 +32,20 @@ void openWith(const OpenAddress& open, const std::string& address) {
 
 } // namespace
 
-AboutPane::AboutPane(const BuildInfo& info, const std::string& website, OpenAddress open, Gtk::Widget* extra)
-    : Gtk::Box(Gtk::Orientation::VERTICAL, 14), copyright_(info.copyrightText()) {
-    Gtk::ListBox& first = PaneParts::list(*this, name_);
-    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 14);
-    line->set_margin_top(4);
-    line->set_margin_bottom(4);
-    line->append(*AppIcon::area(56));
-    auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
-    lines->set_valign(Gtk::Align::CENTER);
-    for (Gtk::Label* label : {&name_, &version_}) {
-        label->set_use_markup(false);
-        label->set_use_underline(false);
-        label->set_xalign(0);
-        lines->append(*label);
-    }
+AboutPane::AboutPane(BaseObjectType* box, const Glib::RefPtr<Gtk::Builder>& layout, const BuildInfo& info,
+                     const std::string& website, OpenAddress open)
+    : Gtk::Box(box), name_(Layout::widget<Gtk::Label>(layout, "name")),
+      version_(Layout::widget<Gtk::Label>(layout, "version")),
+      websiteLink_(Layout::widget<Gtk::Button>(layout, "website")),
+      copyright_(Layout::widget<Gtk::Label>(layout, "copyright")) {
+    Layout::widget<Gtk::Box>(layout, "identity").prepend(*AppIcon::area(56));
     name_.set_text(info.appName());
-    name_.add_css_class("title-3");
     version_.set_text("Version " + info.versionText());
-    version_.add_css_class("dim-label");
-    line->append(*lines);
-    PaneParts::row(first, *line);
-
-    Gtk::ListBox& second = PaneParts::list(*this, "Details");
-    auto* maker = PaneParts::text("Tessaloven");
-    maker->set_wrap(false);
-    PaneParts::row(second, aboutLabelled("Developed by", *maker));
     websiteLink_.set_label(hostOf(website));
-    websiteLink_.set_use_underline(false);
-    websiteLink_.add_css_class("link");
-    websiteLink_.add_css_class("flat");
     websiteLink_.signal_clicked().connect([open, website] { openWith(open, website); });
-    PaneParts::row(second, aboutLabelled("Website", websiteLink_));
-    if (extra) PaneParts::row(second, *extra);
-    PaneParts::row(second, copyright_);
+    copyright_.set_text(info.copyrightText());
     // A build without a copyright line shows no empty row for it.
-    if (copyright_.get_text().empty()) copyright_.get_parent()->set_visible(false);
+    if (copyright_.get_text().empty()) Layout::widget<Gtk::Widget>(layout, "copyright_row").set_visible(false);
 }
 
 std::string AboutPane::hostOf(const std::string& address) {
@@ -77,12 +54,10 @@ std::string AboutPane::hostOf(const std::string& address) {
     return address;
 }
 
-SupportPane::SupportPane(const std::string& intro, std::vector<Row> rows, OpenAddress open)
-    : Gtk::Box(Gtk::Orientation::VERTICAL, 6) {
-    auto* header = PaneParts::text(intro);
-    header->set_margin_bottom(4);
-    append(*header);
-    Gtk::ListBox& list = PaneParts::list(*this, *header);
+SupportPane::SupportPane(BaseObjectType* box, const Glib::RefPtr<Gtk::Builder>& layout, std::vector<Row> rows,
+                         OpenAddress open)
+    : Gtk::Box(box) {
+    auto& list = Layout::widget<Gtk::ListBox>(layout, "support_list");
     for (auto& row : rows) {
         auto* button = Gtk::make_managed<Gtk::Button>(row.action);
         button->set_use_underline(false);
@@ -117,16 +92,12 @@ std::vector<SupportPane::Row> AboutInfoPane::supportRows(const BuildInfo& info, 
     };
 }
 
-AboutInfoPane::AboutInfoPane(BuildInfo info, OpenAddress open) : content_(Gtk::Orientation::VERTICAL, 14) {
-    content_.add_css_class("settings-pane");
-    content_.set_size_request(460, -1);
+AboutInfoPane::AboutInfoPane(BuildInfo info, OpenAddress open) {
+    const Glib::RefPtr<Gtk::Builder> layout = Layout::load("about-pane.ui");
     set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    set_child(content_);
-    about_ = Gtk::make_managed<AboutPane>(info, website(), open);
-    content_.append(*about_);
-    support_ = Gtk::make_managed<SupportPane>("Vellquin is new and free for now; what you tell us is what shapes it.",
-                                              supportRows(info, FeedbackForm::systemVersion()), open);
-    content_.append(*support_);
+    set_child(Layout::widget<Gtk::Box>(layout, "content"));
+    about_ = &Layout::derived<AboutPane>(layout, "about", info, website(), open);
+    support_ = &Layout::derived<SupportPane>(layout, "support", supportRows(info, FeedbackForm::systemVersion()), open);
 }
 
 } // namespace vellquin

@@ -6,9 +6,9 @@
 // desktop's handler. Main thread only.
 
 #include "Features/Settings/BuildInfo.hpp"
-#include "UI/Footnote.hpp"
 
 #include <gtkmm/box.h>
+#include <gtkmm/builder.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
@@ -23,22 +23,23 @@ using OpenAddress = std::function<void(const std::string&)>;
 
 class AboutPane : public Gtk::Box {
 public:
-    // extra shows between the Website row and the copyright; may be null.
-    AboutPane(const BuildInfo& info, const std::string& website, OpenAddress open, Gtk::Widget* extra = nullptr);
+    // The page's "about" part of about-pane.ui.
+    AboutPane(BaseObjectType* box, const Glib::RefPtr<Gtk::Builder>& layout, const BuildInfo& info,
+              const std::string& website, OpenAddress open);
 
     Gtk::Label& nameLabel() { return name_; }
     Gtk::Label& versionLabel() { return version_; }
     Gtk::Button& websiteLink() { return websiteLink_; }
-    Footnote& copyrightNote() { return copyright_; }
+    Gtk::Label& copyrightNote() { return copyright_; }
 
     // The link's title: the address's host, else the whole address.
     static std::string hostOf(const std::string& address);
 
 private:
-    Gtk::Label name_;
-    Gtk::Label version_;
-    Gtk::Button websiteLink_;
-    Footnote copyright_;
+    Gtk::Label& name_;
+    Gtk::Label& version_;
+    Gtk::Button& websiteLink_;
+    Gtk::Label& copyright_;
 };
 
 class SupportPane : public Gtk::Box {
@@ -49,7 +50,9 @@ public:
         std::string url;
     };
 
-    SupportPane(const std::string& intro, std::vector<Row> rows, OpenAddress open);
+    // The page's "support" part of about-pane.ui, its introduction there.
+    SupportPane(BaseObjectType* box, const Glib::RefPtr<Gtk::Builder>& layout, std::vector<Row> rows,
+                OpenAddress open);
 
     // The rows' buttons, in order.
     const std::vector<Gtk::Button*>& buttons() const { return buttons_; }
@@ -74,7 +77,6 @@ public:
     SupportPane& support() { return *support_; }
 
 private:
-    Gtk::Box content_;
     AboutPane* about_ = nullptr;
     SupportPane* support_ = nullptr;
 };

@@ -7,117 +7,47 @@
 #include "Storage/RootGrantStore.hpp"
 #include "Tools/Protocol/AssistantSetup.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/Layout.hpp"
 #include "UI/PaneParts.hpp"
 
 #include <gdkmm/clipboard.h>
-#include <gtkmm/frame.h>
 #include <gtkmm/image.h>
 
 #include <filesystem>
 
 namespace vellquin {
 
-namespace {
+AdvancedPane::AdvancedPane(Inputs inputs) : AdvancedPane(std::move(inputs), Layout::load("advanced-pane.ui")) {}
 
-void advancedPlain(Gtk::Label& label) {
-    label.set_use_markup(false);
-    label.set_use_underline(false);
-}
-
-} // namespace
-
-AdvancedPane::AdvancedPane(Inputs inputs)
-    : in_(std::move(inputs)), content_(Gtk::Orientation::VERTICAL, 6),
-      foldersSection_(Gtk::Orientation::VERTICAL, 6), copyServer_("Copy"), copyConfig_("Copy"),
-      openGuide_("Open the guide"), addFolder_("Add Folder\u2026") {
+AdvancedPane::AdvancedPane(Inputs inputs, const Glib::RefPtr<Gtk::Builder>& layout)
+    : in_(std::move(inputs)), foldersSection_(Layout::widget<Gtk::Box>(layout, "folders_section")),
+      assistantsSwitch_(Layout::widget<Gtk::Switch>(layout, "assistants_switch")),
+      writesSwitch_(Layout::widget<Gtk::Switch>(layout, "writes_switch")),
+      assistantsFooter_(Layout::widget<Gtk::Label>(layout, "assistants_footer")),
+      serverText_(Layout::widget<Gtk::Label>(layout, "server_text")),
+      configText_(Layout::widget<Gtk::Label>(layout, "config_text")),
+      copyServer_(Layout::widget<Gtk::Button>(layout, "copy_server")),
+      copyConfig_(Layout::widget<Gtk::Button>(layout, "copy_config")),
+      openGuide_(Layout::widget<Gtk::Button>(layout, "open_guide")),
+      addFolder_(Layout::widget<Gtk::Button>(layout, "add_folder")),
+      emptyText_(Layout::widget<Gtk::Label>(layout, "empty_text")),
+      folderList_(Layout::widget<Gtk::ListBox>(layout, "folder_list")),
+      emptyRow_(Layout::widget<Gtk::ListBoxRow>(layout, "empty_row")) {
     if (in_.home.empty()) in_.home = RootGrantRule::realHome();
-    content_.add_css_class("settings-pane");
-    content_.set_size_request(460, -1);
     set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    set_child(content_);
-
-    // Assistants (MCP).
-    Gtk::ListBox& assistants = section(content_, "Assistants (MCP)");
-    addRow(assistants, *Gtk::make_managed<SettingRow>(
-                           "Let an assistant connect",
-                           "Vellquin has an MCP server built in. An assistant that speaks MCP (Claude, Codex, "
-                           "Cursor and others) can read your bars and propose changes to them. Off closes the "
-                           "door entirely.",
-                           assistantsSwitch_));
-    writeRows_.push_back(&addRow(
-        assistants, *Gtk::make_managed<SettingRow>(
-                        "Let it propose changes and act",
-                        "Off, an assistant can still see the bars but nothing it asks for is offered to you, and "
-                        "it cannot switch bars or open a shortcut. On, every change it proposes is shown in this "
-                        "window first and lands only when you apply it.",
-                        writesSwitch_)));
-    writeRows_.push_back(&addRow(
-        assistants, snippet("The MCP server",
-                            "Every assistant takes an MCP server as a command to run. This is Vellquin\u2019s; "
-                            "give it wherever yours asks for one.",
-                            serverText_, copyServer_)));
-    writeRows_.push_back(&addRow(
-        assistants, snippet("As configuration",
-                            "The shape most assistants read their servers from. Add it to yours, or copy the "
-                            "command above into the assistant\u2019s own \u201cadd server\u201d.",
-                            configText_, copyConfig_)));
-    auto* guide = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
-    auto* guideLabel = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
-    guideLabel->set_hexpand(true);
-    guideLabel->append(*PaneParts::text("Step by step, per assistant"));
-    guideLabel->append(*Gtk::make_managed<Footnote>(
-        "Claude Code, Claude Desktop, Codex, Cursor and the rest, on the site."));
-    guide->append(*guideLabel);
-    openGuide_.set_valign(Gtk::Align::CENTER);
-    openGuide_.add_css_class("flat");
-    openGuide_.add_css_class("link");
-    guide->append(openGuide_);
-    writeRows_.push_back(&addRow(assistants, *guide));
-    content_.append(assistantsFooter_);
-
-    // Folders Vellquin may reach.
-    folderList_ = &section(foldersSection_, "Folders Vellquin may reach");
-    auto* footer = Gtk::make_managed<Footnote>(
-        "Access to a folder is access to everything inside it. Nothing here is read until an assistant, or a "
-        "document you open, names a path, and what it adds is shown to you first.");
-    foldersSection_.append(*footer);
-    foldersSection_.set_margin_top(14);
-    content_.append(foldersSection_);
-    emptyText_.set_text("None yet. A document you open, or an assistant, can add a file or folder only if it sits "
-                        "inside a folder granted here. Everything else stays out of reach.");
-    advancedPlain(emptyText_);
-    emptyText_.set_xalign(0);
-    emptyText_.set_wrap(true);
-    emptyText_.set_max_width_chars(40);
-    emptyText_.add_css_class("dim-label");
-    emptyRow_ = &addRow(*folderList_, emptyText_);
-    auto* grant = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
-    auto* grantLabel = PaneParts::text("Grant a folder");
-    grantLabel->set_hexpand(true);
-    grant->append(*grantLabel);
-    grant->append(addFolder_);
-    addRow(*folderList_, *grant);
-
-    for (Gtk::Label* text : {&serverText_, &configText_}) {
-        advancedPlain(*text);
-        text->set_selectable(true);
-        text->set_wrap(true);
-        text->set_wrap_mode(Pango::WrapMode::CHAR);
-        text->set_xalign(0);
-        text->set_hexpand(true);
-        text->set_max_width_chars(40);
-        text->add_css_class("advanced-snippet");
+    set_child(Layout::widget<Gtk::Box>(layout, "content"));
+    for (const char* row : {"writes_list_row", "server_list_row", "config_list_row", "guide_list_row"}) {
+        writeRows_.push_back(&Layout::widget<Gtk::ListBoxRow>(layout, row));
     }
-
-    assistantsSwitch_.property_active().signal_changed().connect([this] {
-        if (!updating_) in_.settings.setAssistantsEnabled(assistantsSwitch_.get_active());
-    });
-    writesSwitch_.property_active().signal_changed().connect([this] {
-        if (!updating_) in_.settings.setAssistantWritesEnabled(writesSwitch_.get_active());
-    });
-    // Two Copy buttons: each says what it copies.
-    AccessibleNames::name(copyServer_, "Copy the MCP server");
-    AccessibleNames::name(copyConfig_, "Copy the configuration");
+    AppSettings& settings = in_.settings;
+    Layout::derived<SettingRow>(layout, "assistants_row")
+        .bindSwitch(
+            settings.changed(), [this] { return in_.settings.assistantsEnabled(); },
+            [this](bool on) { in_.settings.setAssistantsEnabled(on); });
+    Layout::derived<SettingRow>(layout, "writes_row")
+        .bindSwitch(
+            settings.changed(), [this] { return in_.settings.assistantWritesEnabled(); },
+            [this](bool on) { in_.settings.setAssistantWritesEnabled(on); });
     copyServer_.signal_clicked().connect([this] { copy(*this, serverText_.get_text()); });
     copyConfig_.signal_clicked().connect([this] { copy(*this, configText_.get_text()); });
     openGuide_.signal_clicked().connect([this] {
@@ -155,38 +85,8 @@ void AdvancedPane::copy(Gtk::Widget& from, const std::string& text) {
     from.get_clipboard()->set_text(text);
 }
 
-Gtk::ListBox& AdvancedPane::section(Gtk::Box& into, const char* header) {
-    auto* title = PaneParts::text(header);
-    title->add_css_class("heading");
-    into.append(*title);
-    return PaneParts::list(into, *title);
-}
-
-Gtk::ListBoxRow& AdvancedPane::addRow(Gtk::ListBox& list, Gtk::Widget& content, int position) {
-    return PaneParts::row(list, content, position);
-}
-
-Gtk::Widget& AdvancedPane::snippet(const char* title, const char* description, Gtk::Label& text,
-                                   Gtk::Button& copy) {
-    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
-    auto* top = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
-    auto* label = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
-    label->set_hexpand(true);
-    label->append(*PaneParts::text(title));
-    label->append(*Gtk::make_managed<Footnote>(description));
-    top->append(*label);
-    copy.set_valign(Gtk::Align::START);
-    top->append(copy);
-    box->append(*top);
-    box->append(text);
-    return *box;
-}
-
 void AdvancedPane::refresh() {
-    updating_ = true;
     const bool on = in_.settings.assistantsEnabled();
-    assistantsSwitch_.set_active(on);
-    writesSwitch_.set_active(in_.settings.assistantWritesEnabled());
     for (auto* row : writeRows_) row->set_visible(on);
     foldersSection_.set_visible(on);
     assistantsFooter_.set_text(Glib::ustring(std::string(AdvancedPaneTexts::assistantsFooter(on))));
@@ -200,15 +100,14 @@ void AdvancedPane::refresh() {
     // An empty text takes the focus and is read by its type: none shows.
     configText_.set_visible(!config.empty());
     copyConfig_.set_sensitive(found.has_value());
-    updating_ = false;
 }
 
 void AdvancedPane::rebuildFolders() {
-    for (auto* row : grantRows_) folderList_->remove(*row);
+    for (auto* row : grantRows_) folderList_.remove(*row);
     grantRows_.clear();
     folderRows_.clear();
     const auto& roots = in_.grants.roots();
-    emptyRow_->set_visible(roots.empty());
+    emptyRow_.set_visible(roots.empty());
     int position = 1; // after the empty-list text
     for (const auto& root : roots) {
         auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
@@ -229,7 +128,7 @@ void AdvancedPane::rebuildFolders() {
         AccessibleNames::iconButton(*remove, "Remove access to " + (folder.empty() ? root.displayPath : folder));
         remove->signal_clicked().connect([this, path = root.displayPath] { in_.grants.remove(path); });
         line->append(*remove);
-        grantRows_.push_back(&addRow(*folderList_, *line, position++));
+        grantRows_.push_back(&PaneParts::row(folderList_, *line, position++));
         folderRows_.push_back({label, remove});
     }
 }

@@ -7,10 +7,10 @@
 // shows only while assistants may connect. Main thread only.
 
 #include "Support/Executor.hpp"
-#include "UI/Footnote.hpp"
 #include "UI/SettingRow.hpp"
 
 #include <gtkmm/box.h>
+#include <gtkmm/builder.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listbox.h>
@@ -69,31 +69,29 @@ public:
     static void copy(Gtk::Widget& from, const std::string& text);
 
 private:
-    Gtk::ListBox& section(Gtk::Box& into, const char* header);
-    Gtk::ListBoxRow& addRow(Gtk::ListBox& list, Gtk::Widget& content, int position = -1);
-    Gtk::Widget& snippet(const char* title, const char* description, Gtk::Label& text, Gtk::Button& copy);
+    AdvancedPane(Inputs inputs, const Glib::RefPtr<Gtk::Builder>& layout);
     void refresh();
     void rebuildFolders();
 
     Inputs in_;
-    Gtk::Box content_;
-    Gtk::Box foldersSection_;
-    Gtk::Switch assistantsSwitch_;
-    Gtk::Switch writesSwitch_;
-    Footnote assistantsFooter_{""};
-    Gtk::Label serverText_;
-    Gtk::Label configText_;
-    Gtk::Button copyServer_;
-    Gtk::Button copyConfig_;
-    Gtk::Button openGuide_;
-    Gtk::Button addFolder_;
-    Gtk::Label emptyText_;
-    Gtk::ListBox* folderList_ = nullptr;
-    Gtk::ListBoxRow* emptyRow_ = nullptr;
+    // The declared layout's parts (advanced-pane.ui).
+    Gtk::Box& foldersSection_;
+    Gtk::Switch& assistantsSwitch_;
+    Gtk::Switch& writesSwitch_;
+    Gtk::Label& assistantsFooter_;
+    Gtk::Label& serverText_;
+    Gtk::Label& configText_;
+    Gtk::Button& copyServer_;
+    Gtk::Button& copyConfig_;
+    Gtk::Button& openGuide_;
+    Gtk::Button& addFolder_;
+    Gtk::Label& emptyText_;
+    Gtk::ListBox& folderList_;
+    Gtk::ListBoxRow& emptyRow_;
+    // Shown only while assistants may connect.
     std::vector<Gtk::ListBoxRow*> writeRows_;
     std::vector<Gtk::ListBoxRow*> grantRows_;
     std::vector<FolderRow> folderRows_;
-    bool updating_ = false;
     std::vector<sigc::connection> connections_;
     bool foldersPending_ = false;
     Lifetime life_;

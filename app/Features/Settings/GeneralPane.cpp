@@ -2,9 +2,8 @@
 
 #include "Core/AppSettings.hpp"
 #include "Features/Settings/GeneralPaneTexts.hpp"
-#include "UI/PaneParts.hpp"
+#include "UI/Layout.hpp"
 
-#include <gtkmm/frame.h>
 #include <gtkmm/stringlist.h>
 
 namespace vellquin {
@@ -17,36 +16,8 @@ constexpr int activeBarHotKeyID = 101;
 constexpr int digitHotKeyBase = 200;
 constexpr int lastArrowHotKeyID = 301;
 
-const char* const menuDescription =
-    "The app's own menu, from wherever you are: which bar is showing, and where to go next.";
-const char* const activeBarDescription =
-    "Just what is in the panel right now, as a menu: the arrow keys walk it, a letter jumps, Return opens.";
-
-void styleRedLine(Gtk::Label& label) {
-    label.set_use_markup(false);
-    label.set_use_underline(false);
-    label.set_xalign(0);
-    label.set_wrap(true);
-    label.add_css_class("error");
-}
-
 Glib::RefPtr<Gtk::StringList> paneItems(const std::vector<Glib::ustring>& items) {
     return Gtk::StringList::create(items);
-}
-
-// A labelled row: the text on the leading side, the content (if any) on
-// the trailing side.
-Gtk::Box* paneLabelledRow(const Glib::ustring& text, Gtk::Widget* content, bool dim) {
-    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
-    Gtk::Label* label = PaneParts::text(text);
-    label->set_hexpand(true);
-    if (dim) label->add_css_class("dim-label");
-    box->append(*label);
-    if (content) {
-        content->set_valign(Gtk::Align::CENTER);
-        box->append(*content);
-    }
-    return box;
 }
 
 template <class E>
@@ -61,15 +32,39 @@ guint panePositionOf(E value) {
 
 } // namespace
 
-GeneralPane::GeneralPane(Inputs inputs)
-    : in_(std::move(inputs)), content_(Gtk::Orientation::VERTICAL, 6),
+GeneralPane::GeneralPane(Inputs inputs) : GeneralPane(std::move(inputs), Layout::load("general-pane.ui")) {}
+
+GeneralPane::GeneralPane(Inputs inputs, const Glib::RefPtr<Gtk::Builder>& layout)
+    : in_(std::move(inputs)),
       menuRecorder_([this] { return in_.settings.menuHotKey(); },
                     [this](std::optional<HotKeyCombo> combo) { in_.settings.setMenuHotKey(combo); }),
       activeBarRecorder_([this] { return in_.settings.activeBarHotKey(); },
                          [this](std::optional<HotKeyCombo> combo) { in_.settings.setActiveBarHotKey(combo); }),
       modifierRecorder_([this] { return in_.settings.customShortcutModifiers(); },
-                        [this](std::uint64_t flags) { in_.settings.setCustomShortcutModifiers(flags); }) {
-    build();
+                        [this](std::uint64_t flags) { in_.settings.setCustomShortcutModifiers(flags); }),
+      loginSwitch_(Layout::widget<Gtk::Switch>(layout, "login_switch")),
+      loginError_(Layout::widget<Gtk::Label>(layout, "login_error")),
+      menuTaken_(Layout::widget<Gtk::Label>(layout, "menu_taken")),
+      activeBarTaken_(Layout::widget<Gtk::Label>(layout, "active_bar_taken")),
+      numbersTaken_(Layout::widget<Gtk::Label>(layout, "numbers_taken")),
+      unavailable_{&Layout::widget<Gtk::Label>(layout, "menu_unavailable"),
+                   &Layout::widget<Gtk::Label>(layout, "active_bar_unavailable"),
+                   &Layout::widget<Gtk::Label>(layout, "numbers_unavailable")},
+      digitPicker_(Layout::widget<Gtk::DropDown>(layout, "digit_picker")),
+      wheelSwitch_(Layout::widget<Gtk::Switch>(layout, "wheel_switch")),
+      blockingSwitch_(Layout::widget<Gtk::Switch>(layout, "blocking_switch")),
+      blockingError_(Layout::widget<Gtk::Label>(layout, "blocking_error")),
+      linksPicker_(Layout::widget<Gtk::DropDown>(layout, "links_picker")),
+      downloadsSwitch_(Layout::widget<Gtk::Switch>(layout, "downloads_switch")),
+      automaticSwitch_(Layout::widget<Gtk::Switch>(layout, "automatic_switch")),
+      updatesOff_(Layout::widget<Gtk::Label>(layout, "updates_off")),
+      showAgain_(Layout::widget<Gtk::Button>(layout, "show_again")),
+      loginErrorRow_(Layout::widget<Gtk::ListBoxRow>(layout, "login_error_row")),
+      blockingErrorRow_(Layout::widget<Gtk::ListBoxRow>(layout, "blocking_error_row")),
+      automaticRow_(Layout::widget<Gtk::ListBoxRow>(layout, "automatic_list_row")),
+      checkRow_(Layout::widget<Gtk::ListBoxRow>(layout, "check_row")),
+      updatesOffRow_(Layout::widget<Gtk::ListBoxRow>(layout, "updates_off_row")) {
+    build(layout);
     auto follow = [this] { refresh(); };
     connections_.push_back(in_.settings.changed().connect([this](AppSettings::Key) { refresh(); }));
     connections_.push_back(in_.loginItem.status().changed().connect(follow));
@@ -96,41 +91,20 @@ GeneralPane::~GeneralPane() {
     for (auto& connection : connections_) connection.disconnect();
 }
 
-Gtk::ListBox& GeneralPane::section(const char* header) {
-    auto* title = PaneParts::text(header);
-    title->add_css_class("heading");
-    title->set_margin_top(sections_.empty() ? 0 : 14);
-    content_.append(*title);
-    Gtk::ListBox& list = PaneParts::list(content_, *title);
-    sections_.push_back(&list);
-    return list;
-}
-
-Gtk::ListBoxRow& GeneralPane::addRow(Gtk::ListBox& list, Gtk::Widget& content) {
-    return PaneParts::row(list, content);
-}
-
-void GeneralPane::build() {
-    content_.add_css_class("settings-pane");
-    content_.set_size_request(460, -1);
+void GeneralPane::build(const Glib::RefPtr<Gtk::Builder>& layout) {
     set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    set_child(content_);
+    set_child(Layout::widget<Gtk::Box>(layout, "content"));
+    for (const char* list : {"launch_list", "keys_list", "pages_list", "help_list"}) {
+        sections_.push_back(&Layout::widget<Gtk::ListBox>(layout, list));
+    }
+    AppSettings& settings = in_.settings;
 
     // Launch and appearance.
-    Gtk::ListBox& launch = section("Launch and appearance");
-    loginSwitch_.property_active().signal_changed().connect([this] {
-        if (updating_) return;
-        in_.loginItem.setEnabled(loginSwitch_.get_active());
-        refresh();
-    });
-    addRow(launch, *Gtk::make_managed<SettingRow>(
-                       "Launch at login", "Vellquin is there the moment you log in, so its icon is where you left it.",
-                       loginSwitch_));
-    styleRedLine(loginError_);
-    loginErrorRow_ = &addRow(launch, loginError_);
-
-    auto* segments = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
-    segments->add_css_class("linked");
+    Layout::derived<SettingRow>(layout, "login_row")
+        .bindSwitch(
+            in_.loginItem.status().changed(), [this] { return in_.loginItem.isEnabled(); },
+            [this](bool on) { in_.loginItem.setEnabled(on); });
+    auto& segments = Layout::widget<Gtk::Box>(layout, "theme_buttons");
     std::size_t index = 0;
     for (AppAppearance appearance : allCases<AppAppearance>()) {
         Gtk::ToggleButton& button = themeButtons_[index];
@@ -141,139 +115,78 @@ void GeneralPane::build() {
             if (updating_ || !button.get_active()) return;
             in_.settings.setAppearance(appearance);
         });
-        segments->append(button);
+        segments.append(button);
         ++index;
     }
-    addRow(launch, *Gtk::make_managed<SettingRow>(
-                       "Theme",
-                       "For this window and for pages opened in Vellquin, which follow it unless a link says "
-                       "otherwise. The panel icons follow the panel.",
-                       *segments));
+    Layout::derived<SettingRow>(layout, "theme_row");
 
-    // Keys and gestures.
-    Gtk::ListBox& keys = section("Keys and gestures");
-    // Under each recorder: that another app holds its keys, or that hot
-    // keys cannot be had on this desktop at all.
-    auto recorderBox = [this](Gtk::Widget& field, Gtk::Label& taken, Gtk::Label& unavailable) {
-        auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
-        box->append(field);
-        for (auto [line, text] : {std::pair{&taken, GeneralPaneTexts::takenLine},
-                                  std::pair{&unavailable, GeneralPaneTexts::unavailableLine}}) {
-            styleRedLine(*line);
-            line->set_text(std::string(text));
-            line->set_xalign(1);
-            line->set_max_width_chars(24);
-            box->append(*line);
-        }
-        return box;
-    };
+    // Keys and gestures: each recorder above the lines that say another app
+    // holds its keys, or that hot keys cannot be had on this desktop.
     menuRecorder_.setTitle("Open the menu");
     activeBarRecorder_.setTitle("Open this bar's shortcuts");
     modifierRecorder_.setTitle("Number keys, held with");
-    menuRow_ = Gtk::make_managed<SettingRow>("Open the menu", menuDescription,
-                                             *recorderBox(menuRecorder_, menuTaken_, unavailable_[0]));
-    addRow(keys, *menuRow_);
-    activeBarRow_ = Gtk::make_managed<SettingRow>("Open this bar's shortcuts", activeBarDescription,
-                                                  *recorderBox(activeBarRecorder_, activeBarTaken_, unavailable_[1]));
-    addRow(keys, *activeBarRow_);
+    Layout::widget<Gtk::Box>(layout, "menu_keys").prepend(menuRecorder_);
+    Layout::widget<Gtk::Box>(layout, "active_bar_keys").prepend(activeBarRecorder_);
+    Layout::widget<Gtk::Box>(layout, "numbers_control").prepend(modifierRecorder_);
+    menuRow_ = &Layout::derived<SettingRow>(layout, "menu_row");
+    menuDescription_ = menuRow_->descriptionLabel().get_text();
+    activeBarRow_ = &Layout::derived<SettingRow>(layout, "active_bar_row");
+    activeBarDescription_ = activeBarRow_->descriptionLabel().get_text();
 
     std::vector<Glib::ustring> digitTitles;
     for (DigitKeys each : allCases<DigitKeys>()) digitTitles.emplace_back(std::string(GeneralPaneTexts::title(each)));
     digitPicker_.set_model(paneItems(digitTitles));
-    // GTK's list draws the chosen item's check mark against its label.
-    digitPicker_.add_css_class("vellquin-digit-picker");
-    digitPicker_.property_selected().signal_changed().connect([this] {
-        if (updating_) return;
-        const auto& cases = allCases<DigitKeys>();
-        const guint selected = digitPicker_.get_selected();
-        if (selected < cases.size()) in_.settings.setShortcutKeys(cases[selected]);
-    });
-    auto* numbersControl = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-    numbersControl->append(modifierRecorder_);
-    numbersControl->append(digitPicker_);
-    numbersRow_ = Gtk::make_managed<SettingRow>("Number keys", "",
-                                                *recorderBox(*numbersControl, numbersTaken_, unavailable_[2]));
-    addRow(keys, *numbersRow_);
-
-    wheelSwitch_.property_active().signal_changed().connect([this] {
-        if (!updating_) in_.settings.setWheelSwitchesBars(wheelSwitch_.get_active());
-    });
-    addRow(keys, *Gtk::make_managed<SettingRow>(
-                     "Scroll to switch bars",
-                     "Roll the wheel or swipe over any icon in the panel, Vellquin's own included, and the bar "
-                     "before or after takes its place. Down or right is the bar after.",
-                     wheelSwitch_));
+    numbersRow_ = &Layout::derived<SettingRow>(layout, "numbers_row");
+    numbersRow_->bindChoice(
+        settings.changed(), [this] { return panePositionOf(in_.settings.shortcutKeys()); },
+        [this](guint selected) {
+            const auto& cases = allCases<DigitKeys>();
+            if (selected < cases.size()) in_.settings.setShortcutKeys(cases[selected]);
+        });
+    Layout::derived<SettingRow>(layout, "wheel_row")
+        .bindSwitch(
+            settings.changed(), [this] { return in_.settings.wheelSwitchesBars(); },
+            [this](bool on) { in_.settings.setWheelSwitchesBars(on); });
 
     // Pages opened in Vellquin.
-    Gtk::ListBox& pages = section("Pages opened in Vellquin");
-    blockingSwitch_.property_active().signal_changed().connect([this] {
-        if (!updating_) in_.settings.setBlocksAds(blockingSwitch_.get_active());
-    });
-    addRow(pages, *Gtk::make_managed<SettingRow>(
-                      "Block ads and trackers",
-                      "For pages opened in Vellquin, from the EasyList and EasyPrivacy lists (CC BY-SA 3.0), bundled "
-                      "with the app. A link can say otherwise in its own settings; a link that opens in your browser "
-                      "is your browser's business.",
-                      blockingSwitch_));
-    styleRedLine(blockingError_);
-    blockingErrorRow_ = &addRow(pages, blockingError_);
-
+    Layout::derived<SettingRow>(layout, "blocking_row")
+        .bindSwitch(
+            settings.changed(), [this] { return in_.settings.blocksAds(); },
+            [this](bool on) { in_.settings.setBlocksAds(on); });
     std::vector<Glib::ustring> linkTitles;
     for (NewWindowLinks each : allCases<NewWindowLinks>()) linkTitles.emplace_back(std::string(title(each)));
     linksPicker_.set_model(paneItems(linkTitles));
-    linksPicker_.property_selected().signal_changed().connect([this] {
-        if (updating_) return;
-        const auto& cases = allCases<NewWindowLinks>();
-        const guint selected = linksPicker_.get_selected();
-        if (selected < cases.size()) in_.settings.setNewWindowLinks(cases[selected]);
-    });
-    addRow(pages, *Gtk::make_managed<SettingRow>(
-                      "Links that open a new window",
-                      "Where a link that opens a new window goes when you click it in a page opened in Vellquin. A "
-                      "window a page opens to sign you in always stays in Vellquin, and a right click on a link opens "
-                      "it in a new tab whatever this says. A link can say otherwise in its own settings.",
-                      linksPicker_));
-    downloadsSwitch_.property_active().signal_changed().connect([this] {
-        if (!updating_) in_.settings.setAsksWhereToSaveDownloads(downloadsSwitch_.get_active());
-    });
-    addRow(pages, *Gtk::make_managed<SettingRow>(
-                      "Ask where to save downloads",
-                      "A save panel for every file a page in Vellquin downloads. Off, files go straight to your "
-                      "Downloads folder.",
-                      downloadsSwitch_));
+    Layout::derived<SettingRow>(layout, "links_row")
+        .bindChoice(
+            settings.changed(), [this] { return panePositionOf(in_.settings.newWindowLinks()); },
+            [this](guint selected) {
+                const auto& cases = allCases<NewWindowLinks>();
+                if (selected < cases.size()) in_.settings.setNewWindowLinks(cases[selected]);
+            });
+    Layout::derived<SettingRow>(layout, "downloads_row")
+        .bindSwitch(
+            settings.changed(), [this] { return in_.settings.asksWhereToSaveDownloads(); },
+            [this](bool on) { in_.settings.setAsksWhereToSaveDownloads(on); });
 
     // Updates and help.
-    Gtk::ListBox& help = section("Updates and help");
-    automaticSwitch_.property_active().signal_changed().connect([this] {
-        if (!updating_) in_.updates.setAutomaticallyChecksForUpdates(automaticSwitch_.get_active());
-    });
-    automaticRow_ =
-        &addRow(help, *Gtk::make_managed<SettingRow>("Check for updates automatically",
-                                                     GeneralPaneTexts::versionLine(UpdateController::currentVersion()),
-                                                     automaticSwitch_));
-    // The updater here never offers a check, so the row is its label alone.
-    checkRow_ = &addRow(help, *paneLabelledRow("Check now", nullptr, false));
-    updatesOff_.set_text("Updates are off in this build");
-    updatesOff_.set_xalign(0);
-    updatesOff_.add_css_class("dim-label");
-    updatesOffRow_ = &addRow(help, updatesOff_);
-    showAgain_.set_label("Show Again");
-    showAgain_.set_use_underline(false);
-    showAgain_.add_css_class("small-button");
+    Layout::widget<Gtk::Label>(layout, "automatic_row_description")
+        .set_text(GeneralPaneTexts::versionLine(UpdateController::currentVersion()));
+    Layout::derived<SettingRow>(layout, "automatic_row")
+        .bindSwitch(
+            in_.updates.isStarted().changed(), [this] { return in_.updates.automaticallyChecksForUpdates(); },
+            [this](bool on) { in_.updates.setAutomaticallyChecksForUpdates(on); });
     showAgain_.signal_clicked().connect([this] {
         if (in_.showWelcome) in_.showWelcome();
     });
-    addRow(help, *paneLabelledRow("The introduction", &showAgain_, false));
 }
 
 void GeneralPane::refresh() {
     updating_ = true;
     AppSettings& settings = in_.settings;
 
-    loginSwitch_.set_active(in_.loginItem.isEnabled());
     const std::optional<std::string>& loginError = *in_.loginItem.lastError();
     loginError_.set_text(loginError.value_or(""));
-    loginErrorRow_->set_visible(loginError.has_value());
+    loginErrorRow_.set_visible(loginError.has_value());
     std::size_t index = 0;
     for (AppAppearance appearance : allCases<AppAppearance>()) {
         themeButtons_[index++].set_active(appearance == settings.appearance());
@@ -281,10 +194,10 @@ void GeneralPane::refresh() {
 
     const std::set<int> none;
     const std::set<int>& failed = in_.failedHotKeys ? **in_.failedHotKeys : none;
-    std::string menu = menuDescription;
+    std::string menu = menuDescription_;
     menu += GeneralPaneTexts::warning(settings.menuHotKey());
     menuRow_->descriptionLabel().set_text(menu);
-    std::string activeBar = activeBarDescription;
+    std::string activeBar = activeBarDescription_;
     activeBar += GeneralPaneTexts::warning(settings.activeBarHotKey());
     activeBarRow_->descriptionLabel().set_text(activeBar);
     menuRecorder_.refresh();
@@ -296,30 +209,24 @@ void GeneralPane::refresh() {
     numbersTaken_.set_visible(numbersTaken);
     // The portal binds the menu keys only; the numbered keys stay X11's.
     const bool menuKeysBound = in_.hotKeysAvailable || (in_.portalHotKeys && **in_.portalHotKeys);
-    unavailable_[0].set_visible(!menuKeysBound);
-    unavailable_[1].set_visible(!menuKeysBound);
-    unavailable_[2].set_visible(!in_.hotKeysAvailable);
+    unavailable_[0]->set_visible(!menuKeysBound);
+    unavailable_[1]->set_visible(!menuKeysBound);
+    unavailable_[2]->set_visible(!in_.hotKeysAvailable);
 
     numbersRow_->descriptionLabel().set_text(
         GeneralPaneTexts::numbersNote(settings.shortcutKeys(), settings.customShortcutModifiers()));
     modifierRecorder_.set_visible(settings.shortcutKeys() == DigitKeys::custom);
     modifierRecorder_.refresh();
-    digitPicker_.set_selected(panePositionOf(settings.shortcutKeys()));
-    wheelSwitch_.set_active(settings.wheelSwitchesBars());
 
-    blockingSwitch_.set_active(settings.blocksAds());
     const std::optional<std::string> blockerError =
         in_.blockerError ? **in_.blockerError : std::optional<std::string>();
     blockingError_.set_text(blockerError ? GeneralPaneTexts::blockingLine(*blockerError) : "");
-    blockingErrorRow_->set_visible(settings.blocksAds() && blockerError.has_value());
-    linksPicker_.set_selected(panePositionOf(settings.newWindowLinks()));
-    downloadsSwitch_.set_active(settings.asksWhereToSaveDownloads());
+    blockingErrorRow_.set_visible(settings.blocksAds() && blockerError.has_value());
 
     const bool started = *in_.updates.isStarted();
-    automaticRow_->set_visible(started);
-    automaticSwitch_.set_active(in_.updates.automaticallyChecksForUpdates());
-    checkRow_->set_visible(started);
-    updatesOffRow_->set_visible(!started);
+    automaticRow_.set_visible(started);
+    checkRow_.set_visible(started);
+    updatesOffRow_.set_visible(!started);
     updating_ = false;
 }
 

@@ -16,6 +16,7 @@
 #include "Support/Observable.hpp"
 #include "UI/SettingRow.hpp"
 
+#include <gtkmm/builder.h>
 #include <gtkmm/dropdown.h>
 #include <gtkmm/listbox.h>
 #include <gtkmm/scrolledwindow.h>
@@ -72,7 +73,7 @@ public:
     Gtk::Label& activeBarTaken() { return activeBarTaken_; }
     Gtk::Label& numbersTaken() { return numbersTaken_; }
     // The line under the recorders where hot keys are not available.
-    const std::array<Gtk::Label, 3>& unavailableLines() const { return unavailable_; }
+    const std::array<Gtk::Label*, 3>& unavailableLines() const { return unavailable_; }
     SettingRow& numbersRow() { return *numbersRow_; }
     ModifierRecorderField& modifierRecorder() { return modifierRecorder_; }
     Gtk::DropDown& digitPicker() { return digitPicker_; }
@@ -81,50 +82,52 @@ public:
     Gtk::Label& blockingError() { return blockingError_; }
     Gtk::DropDown& linksPicker() { return linksPicker_; }
     Gtk::Switch& downloadsSwitch() { return downloadsSwitch_; }
-    Gtk::Widget& automaticRow() { return *automaticRow_; }
+    Gtk::Widget& automaticRow() { return automaticRow_; }
     Gtk::Switch& automaticSwitch() { return automaticSwitch_; }
-    Gtk::Widget& checkRow() { return *checkRow_; }
+    Gtk::Widget& checkRow() { return checkRow_; }
     Gtk::Label& updatesOff() { return updatesOff_; }
     Gtk::Button& showAgain() { return showAgain_; }
     // The rows of a section (0 to 3) that show now.
     int visibleRows(int section) const;
 
 private:
-    void build();
-    Gtk::ListBox& section(const char* header);
-    Gtk::ListBoxRow& addRow(Gtk::ListBox& list, Gtk::Widget& content);
+    GeneralPane(Inputs inputs, const Glib::RefPtr<Gtk::Builder>& layout);
+    void build(const Glib::RefPtr<Gtk::Builder>& layout);
     void refresh();
 
     Inputs in_;
-    Gtk::Box content_;
     std::vector<Gtk::ListBox*> sections_;
-    Gtk::Switch loginSwitch_;
-    Gtk::Label loginError_;
     std::array<Gtk::ToggleButton, 3> themeButtons_;
     HotKeyRecorderField menuRecorder_;
     HotKeyRecorderField activeBarRecorder_;
-    Gtk::Label menuTaken_;
-    Gtk::Label activeBarTaken_;
-    Gtk::Label numbersTaken_;
-    std::array<Gtk::Label, 3> unavailable_;
     ModifierRecorderField modifierRecorder_;
-    Gtk::DropDown digitPicker_;
-    Gtk::Switch wheelSwitch_;
-    Gtk::Switch blockingSwitch_;
-    Gtk::Label blockingError_;
-    Gtk::DropDown linksPicker_;
-    Gtk::Switch downloadsSwitch_;
-    Gtk::Switch automaticSwitch_;
-    Gtk::Label updatesOff_;
-    Gtk::Button showAgain_;
+    // The declared layout's parts (general-pane.ui).
+    Gtk::Switch& loginSwitch_;
+    Gtk::Label& loginError_;
+    Gtk::Label& menuTaken_;
+    Gtk::Label& activeBarTaken_;
+    Gtk::Label& numbersTaken_;
+    std::array<Gtk::Label*, 3> unavailable_;
+    Gtk::DropDown& digitPicker_;
+    Gtk::Switch& wheelSwitch_;
+    Gtk::Switch& blockingSwitch_;
+    Gtk::Label& blockingError_;
+    Gtk::DropDown& linksPicker_;
+    Gtk::Switch& downloadsSwitch_;
+    Gtk::Switch& automaticSwitch_;
+    Gtk::Label& updatesOff_;
+    Gtk::Button& showAgain_;
+    Gtk::ListBoxRow& loginErrorRow_;
+    Gtk::ListBoxRow& blockingErrorRow_;
+    Gtk::ListBoxRow& automaticRow_;
+    Gtk::ListBoxRow& checkRow_;
+    Gtk::ListBoxRow& updatesOffRow_;
     SettingRow* menuRow_ = nullptr;
     SettingRow* activeBarRow_ = nullptr;
     SettingRow* numbersRow_ = nullptr;
-    Gtk::ListBoxRow* loginErrorRow_ = nullptr;
-    Gtk::ListBoxRow* blockingErrorRow_ = nullptr;
-    Gtk::ListBoxRow* automaticRow_ = nullptr;
-    Gtk::ListBoxRow* checkRow_ = nullptr;
-    Gtk::ListBoxRow* updatesOffRow_ = nullptr;
+    // The hot keys' descriptions before any warning, as the layout has them.
+    Glib::ustring menuDescription_;
+    Glib::ustring activeBarDescription_;
     bool updating_ = false;
     std::vector<sigc::connection> connections_;
 };

@@ -24,9 +24,5 @@ std::string numbersNote(DigitKeys keys, std::uint64_t customModifiers);
 std::string blockingLine(const std::string& error);
 // The automatic-check row's description.
 std::string versionLine(const std::string& version);
-// Beside a hot key that another app has grabbed.
-inline constexpr std::string_view takenLine = "Another app already uses these keys.";
-inline constexpr std::string_view unavailableLine =
-    "Hot keys are not available here: on Wayland, Vellquin cannot see keys pressed in other apps.";
 
 } // namespace vellquin::GeneralPaneTexts

@@ -7,6 +7,7 @@
 #include "app/Platform/PlatformTestSupport.hpp"
 
 #include <gtkmm/box.h>
+#include <gtkmm/builder.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dropdown.h>
 #include <gtkmm/entry.h>
@@ -15,6 +16,8 @@
 #include <gtkmm/switch.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -140,4 +143,92 @@ TEST_F(SettingRowTest, TheRowNamesItsControlAfterItsTitleAndAPickerWithItsChoice
     Gtk::Button choose("Choose…");
     SettingRow folder("Download folder", "", choose);
     EXPECT_EQ(spokenLabel(choose, "Choose…"), "Choose…");
+}
+
+namespace {
+
+// A row as a layout declares it: the label column, then the control.
+constexpr const char* declaredRow = R"(<interface>
+  <object class="GtkBox" id="row">
+    <child>
+      <object class="GtkBox">
+        <child><object class="GtkLabel"><property name="label">Block ads</property></object></child>
+        <child><object class="GtkLabel"><property name="label">In pages opened here.</property></object></child>
+      </object>
+    </child>
+    <child><object class="GtkSwitch" id="switch"/></child>
+  </object>
+  <object class="GtkBox" id="picker_row">
+    <child>
+      <object class="GtkBox">
+        <child><object class="GtkLabel"><property name="label">Links</property></object></child>
+        <child><object class="GtkLabel"/></child>
+      </object>
+    </child>
+    <child>
+      <object class="GtkBox">
+        <child><object class="GtkButton"/></child>
+        <child><object class="GtkDropDown" id="picker"/></child>
+      </object>
+    </child>
+  </object>
+</interface>)";
+
+} // namespace
+
+TEST_F(SettingRowTest, ADeclaredRowFindsItsPartsAndNamesItsControl) {
+    auto layout = Gtk::Builder::create_from_string(declaredRow);
+    SettingRow* row = Gtk::Builder::get_widget_derived<SettingRow>(layout, "row");
+    ASSERT_NE(row, nullptr);
+    Gtk::Widget* toggle = layout->get_widget<Gtk::Switch>("switch");
+    EXPECT_EQ(&row->control(), toggle);
+    EXPECT_EQ(row->titleLabel().get_text(), "Block ads");
+    EXPECT_EQ(row->descriptionLabel().get_text(), "In pages opened here.");
+    EXPECT_TRUE(gtk_test_accessible_has_relation(GTK_ACCESSIBLE(toggle->gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY));
+    EXPECT_TRUE(gtk_test_accessible_has_relation(GTK_ACCESSIBLE(toggle->gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY));
+}
+
+TEST_F(SettingRowTest, ABoundRowShowsItsValueWritesAPersonsChangeAndFlipsBackWhatTheStoreRefused) {
+    auto layout = Gtk::Builder::create_from_string(declaredRow);
+    SettingRow& row = *Gtk::Builder::get_widget_derived<SettingRow>(layout, "row");
+    auto& toggle = *layout->get_widget<Gtk::Switch>("switch");
+    bool stored = true;
+    bool refuses = false;
+    std::vector<bool> written;
+    sigc::signal<void(int)> changed;
+    row.bindSwitch(
+        changed, [&] { return stored; },
+        [&](bool on) {
+            written.push_back(on);
+            if (!refuses) stored = on;
+        });
+    EXPECT_TRUE(toggle.get_active()) << "the value at the start";
+    EXPECT_TRUE(written.empty()) << "showing it is not a write";
+
+    toggle.set_active(false);
+    EXPECT_EQ(written, std::vector<bool>{false});
+    EXPECT_FALSE(stored);
+
+    stored = true;
+    changed.emit(0);
+    EXPECT_TRUE(toggle.get_active()) << "a change made elsewhere";
+    EXPECT_EQ(written.size(), 1u);
+
+    refuses = true;
+    toggle.set_active(false);
+    EXPECT_EQ(written, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(toggle.get_active()) << "the store kept its value";
+
+    // A choice row writes the position chosen in the drop-down in its box.
+    SettingRow& choice = *Gtk::Builder::get_widget_derived<SettingRow>(layout, "picker_row");
+    auto& picker = *layout->get_widget<Gtk::DropDown>("picker");
+    picker.set_model(Gtk::StringList::create({"In Vellquin", "In your browser", "In a new window"}));
+    guint position = 1;
+    choice.bindChoice(changed, [&] { return position; }, [&](guint chosen) { position = chosen; });
+    EXPECT_EQ(picker.get_selected(), 1u);
+    picker.set_selected(2);
+    EXPECT_EQ(position, 2u);
+    position = 0;
+    changed.emit(0);
+    EXPECT_EQ(picker.get_selected(), 0u);
 }

@@ -228,7 +228,7 @@ TEST_F(GeneralPaneTest, NumberKeysAnotherClientHoldsShowAsTakenUnderTheirRecorde
     EXPECT_TRUE(pane.numbersTaken().get_visible());
     EXPECT_EQ(pane.numbersTaken().get_text(), "Another app already uses these keys.");
     EXPECT_FALSE(pane.menuTaken().get_visible());
-    for (const Gtk::Label& line : pane.unavailableLines()) EXPECT_FALSE(line.get_visible());
+    for (const Gtk::Label* line : pane.unavailableLines()) EXPECT_FALSE(line->get_visible());
 
     other.ungrab(keysymLeft, ctrlAlt);
     app.hotKeys.registerKeys(3, keys, std::nullopt, std::nullopt);
@@ -238,9 +238,9 @@ TEST_F(GeneralPaneTest, NumberKeysAnotherClientHoldsShowAsTakenUnderTheirRecorde
 TEST_F(GeneralPaneTest, WithoutHotKeysEachRecorderSaysTheyAreNotAvailableHere) {
     hotKeysAvailable = false;
     GeneralPane& pane = show(updates);
-    for (const Gtk::Label& line : pane.unavailableLines()) {
-        EXPECT_TRUE(line.get_visible());
-        EXPECT_EQ(line.get_text(),
+    for (const Gtk::Label* line : pane.unavailableLines()) {
+        EXPECT_TRUE(line->get_visible());
+        EXPECT_EQ(line->get_text(),
                   "Hot keys are not available here: on Wayland, Vellquin cannot see keys pressed in other apps.");
     }
 }
@@ -255,9 +255,9 @@ TEST_F(GeneralPaneTest, WhereTheDesktopsPortalBindsTheMenuKeysOnlyTheNumberKeysS
         SCOPED_TRACE(bound ? "bound through the portal" : "no global shortcuts");
         portal.set(bound);
         const auto& lines = pane.unavailableLines();
-        EXPECT_EQ(lines[0].get_visible(), !bound) << "the menu key";
-        EXPECT_EQ(lines[1].get_visible(), !bound) << "the active-bar key";
-        EXPECT_TRUE(lines[2].get_visible()) << "the number keys";
+        EXPECT_EQ(lines[0]->get_visible(), !bound) << "the menu key";
+        EXPECT_EQ(lines[1]->get_visible(), !bound) << "the active-bar key";
+        EXPECT_TRUE(lines[2]->get_visible()) << "the number keys";
     }
 }
 
