@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""The one-file-at-a-time check on a small tree: a unity batch whose second
+file leans on a header only the first includes, as a build tree lists it."""
+
+import json
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = pathlib.Path(__file__).with_name("compile_alone.py")
+
+HEADER = "#pragma once\nstruct Palette { int colours = 3; };\n"
+FIRST = '#include "Palette.hpp"\nint first() { return Palette{}.colours; }\n'
+SECOND_LEANING = "#include <string>\nint second() { return Palette{}.colours + int(std::string().size()); }\n"
+SECOND_WHOLE = '#include "Palette.hpp"\n' + SECOND_LEANING
+
+
+class CompileAloneTest(unittest.TestCase):
+    def run_check(self, second):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            (root / "src").mkdir()
+            (root / "src/Palette.hpp").write_text(HEADER)
+            (root / "src/first.cpp").write_text(FIRST)
+            (root / "src/second.cpp").write_text(second)
+            batch = root / "build/CMakeFiles/colours.dir/Unity/unity_0_cxx.cxx"
+            batch.parent.mkdir(parents=True)
+            batch.write_text("".join(f'#include "{root}/src/{name}"\n' for name in ("first.cpp", "second.cpp")))
+            command = f"/usr/bin/c++ -I{root}/src -O2 -g1 -Werror -std=c++20 -o unity_0.o -c {batch}"
+            (root / "build/compile_commands.json").write_text(
+                json.dumps([{"directory": str(root / "build"), "command": command, "file": str(batch)}]))
+            # The batch itself compiles: the unity build cannot see the fault.
+            unity = subprocess.run(["clang++", "-std=c++20", f"-I{root}/src", "-fsyntax-only", str(batch)],
+                                   capture_output=True, text=True)
+            self.assertEqual(unity.returncode, 0, unity.stderr)
+            return subprocess.run([sys.executable, str(CHECK), "--libraries", "string", str(root / "build")],
+                                  capture_output=True, text=True)
+
+    def test_a_file_leaning_on_its_batch_fails_by_name(self):
+        done = self.run_check(SECOND_LEANING)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("second.cpp does not compile on its own", done.stderr)
+        self.assertNotIn("first.cpp does not compile", done.stderr)
+        self.assertIn("2 sources checked one at a time, 1 failed", done.stdout)
+
+    def test_a_file_that_includes_what_it_uses_passes(self):
+        done = self.run_check(SECOND_WHOLE)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("2 sources checked one at a time, 0 failed", done.stdout)
+
+
+if __name__ == "__main__":
+    if not shutil.which("clang++"):
+        print("skipped: clang++ is not installed")
+        sys.exit(77)
+    unittest.main()
