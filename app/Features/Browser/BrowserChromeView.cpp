@@ -63,19 +63,6 @@ void BrowserChromeView::symbol(Gtk::Button& button, const char* symbol) {
     button.set_child(*Gtk::make_managed<SymbolImage>(symbol, 14, 22));
 }
 
-void BrowserChromeView::button(Gtk::Button& button, const char* symbol, const char* help) {
-    button.add_css_class("chrome-button");
-    button.add_css_class("flat");
-    button.set_focus_on_click(false);
-    button.set_valign(Gtk::Align::CENTER);
-    button.set_size_request(22, 22);
-    BrowserChromeView::symbol(button, symbol);
-    if (help) {
-        button.set_tooltip_text(help);
-        AccessibleNames::name(button, help);
-    }
-}
-
 std::string BrowserChromeView::closeTabName(std::string_view title) {
     return "Close Tab \u201C" + std::string(title) + "\u201D";
 }

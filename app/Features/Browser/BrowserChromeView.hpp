@@ -85,10 +85,9 @@ public:
 
     // What a screen reader says for a tab's close button.
     static std::string closeTabName(std::string_view title);
-    // Makes `button` a small flat button showing the symbol, which Tab
-    // reaches and a click leaves the focus where it was; no help text when
-    // `help` is null.
-    static void button(Gtk::Button& button, const char* symbol, const char* help);
+    // Puts the symbol into one of the chrome's small flat buttons (declared
+    // with the style class "chrome-button", 22 points square).
+    static void symbol(Gtk::Button& button, const char* symbol);
 
     explicit BrowserChromeView(Executor& executor);
     ~BrowserChromeView() override;
@@ -143,8 +142,6 @@ public:
 
 private:
     BrowserChromeView(const Glib::RefPtr<Gtk::Builder>& layout, Executor& executor);
-    // Puts the chrome's symbol into a button.
-    static void symbol(Gtk::Button& button, const char* symbol);
     void bind(std::shared_ptr<BrowserPage> page);
     void unbind();
     void buildTabs();
