@@ -5,6 +5,7 @@
 #include "Platform/MenuModel.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/Layout.hpp"
 #include "UI/SymbolImage.hpp"
 
 #include <gtkmm/eventcontrollerfocus.h>
@@ -58,17 +59,8 @@ std::string hexByte(double channel) {
 
 } // namespace
 
-void BrowserChromeView::button(Gtk::Button& button, const char* symbol, const char* help) {
-    button.add_css_class("chrome-button");
-    button.add_css_class("flat");
-    button.set_focus_on_click(false);
-    button.set_valign(Gtk::Align::CENTER);
-    button.set_size_request(22, 22);
+void BrowserChromeView::symbol(Gtk::Button& button, const char* symbol) {
     button.set_child(*Gtk::make_managed<SymbolImage>(symbol, 14, 22));
-    if (help) {
-        button.set_tooltip_text(help);
-        AccessibleNames::name(button, help);
-    }
 }
 
 std::string BrowserChromeView::closeTabName(std::string_view title) {
@@ -109,25 +101,31 @@ std::vector<std::string> BrowserChromeView::historyTitles(const std::vector<Hist
 }
 
 BrowserChromeView::BrowserChromeView(Executor& executor)
-    : Gtk::Box(Gtk::Orientation::VERTICAL, 0), executor_(executor) {
+    : BrowserChromeView(Layout::load("browser-chrome.ui"), executor) {}
+
+BrowserChromeView::BrowserChromeView(const Glib::RefPtr<Gtk::Builder>& layout, Executor& executor)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 0), tabStrip_(Layout::widget<Gtk::ScrolledWindow>(layout, "tab-strip")),
+      tabRow_(Layout::widget<Gtk::Box>(layout, "tab-row")), toolbar_(Layout::widget<Gtk::Box>(layout, "toolbar")),
+      close_(Layout::widget<Gtk::Button>(layout, "close")), back_(Layout::widget<Gtk::Button>(layout, "back")),
+      forward_(Layout::widget<Gtk::Button>(layout, "forward")), home_(Layout::widget<Gtk::Button>(layout, "home")),
+      addressBox_(Layout::widget<Gtk::Box>(layout, "address-box")), address_(Layout::widget<Gtk::Entry>(layout, "address")),
+      reload_(Layout::widget<Gtk::Button>(layout, "reload")),
+      downloadsSlot_(Layout::widget<Gtk::Box>(layout, "downloads-slot")),
+      accountSlot_(Layout::widget<Gtk::Box>(layout, "account-slot")),
+      moreMenuSlot_(Layout::widget<Gtk::Box>(layout, "more-menu-slot")),
+      findRow_(Layout::widget<Gtk::Box>(layout, "find-row")), loadBar_(Layout::widget<Gtk::DrawingArea>(layout, "load-bar")),
+      executor_(executor) {
     add_css_class("browser-chrome");
     set_vexpand(false);
     background_ = Gtk::CssProvider::create();
     get_style_context()->add_provider(background_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
 
-    // The tab strip scrolls sideways without a scroller.
-    tabStrip_.set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::NEVER);
+    // The rows' heights are the ones the page view lays out with.
     tabStrip_.set_size_request(-1, tabStripHeight);
-    tabStrip_.set_propagate_natural_height(false);
-    tabRow_.set_spacing(2);
-    tabRow_.set_margin_start(6);
-    tabRow_.set_margin_end(6);
-    tabRow_.set_valign(Gtk::Align::CENTER);
-    // Read as a list of page tabs, the chosen one selected.
-    tabRow_.property_accessible_role() = Gtk::Accessible::Role::TAB_LIST;
-    AccessibleNames::name(tabRow_, "Tabs");
-    tabStrip_.set_child(tabRow_);
-    tabStrip_.set_visible(false);
+    toolbar_.set_size_request(-1, toolbarHeight);
+    findRow_.set_size_request(-1, findRowHeight);
+    loadBar_.set_content_height(loadBarHeight);
+
     // The strip's extent changes while it is laid out (a tab added, a new
     // tab's title arriving and widening it), when a scroll would not move
     // the tabs: the chosen one is revealed just after, so it stays in view.
@@ -157,16 +155,9 @@ BrowserChromeView::BrowserChromeView(Executor& executor)
     tabStrip_.add_controller(wheel);
     append(tabStrip_);
 
-    toolbar_.set_spacing(6);
-    toolbar_.set_margin_start(8);
-    toolbar_.set_margin_end(8);
-    toolbar_.set_size_request(-1, toolbarHeight);
-    button(close_, "xmark", "Close this window and go back to the page that opened it");
-    button(back_, "chevron.left", "Back");
-    button(forward_, "chevron.right", "Forward");
-    button(home_, "house", "Back to this shortcut's own address");
-    for (auto [named, text] : {std::pair{&close_, "Close"}, {&back_, "Back"}, {&forward_, "Forward"}, {&home_, "Home"}}) {
-        AccessibleNames::name(*named, text);
+    for (auto [button, name] : {std::pair{&close_, "xmark"}, {&back_, "chevron.left"}, {&forward_, "chevron.right"},
+                                {&home_, "house"}}) {
+        symbol(*button, name);
     }
     moreMenu_.setName("More");
     close_.signal_clicked().connect([this] {
@@ -202,18 +193,6 @@ BrowserChromeView::BrowserChromeView(Executor& executor)
     });
     insert_action_group("chrome", actions_);
 
-    // The address field with its reload and stop button.
-    addressBox_.add_css_class("browser-address");
-    addressBox_.set_spacing(4);
-    addressBox_.set_hexpand(true);
-    addressBox_.set_valign(Gtk::Align::CENTER);
-    address_.set_has_frame(false);
-    address_.set_hexpand(true);
-    address_.set_valign(Gtk::Align::CENTER);
-    address_.set_placeholder_text("Search or enter an address");
-    address_.set_tooltip_text("Address");
-    AccessibleNames::name(address_, "Address");
-    address_.set_opacity(0.55);
     address_.signal_activate().connect(sigc::mem_fun(*this, &BrowserChromeView::submitAddress));
     auto keys = Gtk::EventControllerKey::create();
     keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
@@ -229,17 +208,11 @@ BrowserChromeView::BrowserChromeView(Executor& executor)
     focus->signal_enter().connect([this] { editingChanged(true); });
     focus->signal_leave().connect([this] { editingChanged(false); });
     address_.add_controller(focus);
-    reload_.set_focus_on_click(false);
-    reload_.set_valign(Gtk::Align::CENTER);
-    reload_.set_size_request(18, 18);
-    AccessibleNames::name(reload_, "Reload");
-    reload_.set_opacity(0.7);
-    auto* symbols = Gtk::make_managed<Gtk::Box>();
     reloadSymbol_ = Gtk::make_managed<SymbolImage>("arrow.clockwise", 11, 18);
     stopSymbol_ = Gtk::make_managed<SymbolImage>("xmark", 11, 18);
-    symbols->append(*reloadSymbol_);
-    symbols->append(*stopSymbol_);
-    reload_.set_child(*symbols);
+    auto& symbols = Layout::widget<Gtk::Box>(layout, "reload-symbols");
+    symbols.append(*reloadSymbol_);
+    symbols.append(*stopSymbol_);
     reload_.signal_clicked().connect([this] {
         if (!page_) return;
         if (page_->isLoading()) {
@@ -248,14 +221,7 @@ BrowserChromeView::BrowserChromeView(Executor& executor)
             page_->reload();
         }
     });
-    addressBox_.append(address_);
-    addressBox_.append(reload_);
 
-    for (Gtk::Widget* child : std::initializer_list<Gtk::Widget*>{&close_, &back_, &forward_, &home_, &addressBox_,
-                                                                  &downloadsSlot_, &accountSlot_, &moreMenuSlot_}) {
-        child->set_valign(Gtk::Align::CENTER);
-        toolbar_.append(*child);
-    }
     append(toolbar_);
     downloadsSlot_.append(downloadsMark_);
     accountSlot_.append(accountMark_);
@@ -264,12 +230,9 @@ BrowserChromeView::BrowserChromeView(Executor& executor)
         return menuRows ? ShortcutMenu::menuRows(menuRows()) : std::vector<MenuRow>{};
     };
 
-    findRow_.set_size_request(-1, findRowHeight);
-    findRow_.set_visible(false);
     findRow_.append(findRowView_);
     append(findRow_);
 
-    loadBar_.set_content_height(loadBarHeight);
     loadBar_.set_draw_func(sigc::mem_fun(*this, &BrowserChromeView::drawLoadBar));
     append(loadBar_);
 

@@ -26,6 +26,7 @@
 
 #include <giomm/simpleactiongroup.h>
 #include <gtkmm/box.h>
+#include <gtkmm/builder.h>
 #include <gtkmm/button.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/drawingarea.h>
@@ -84,10 +85,9 @@ public:
 
     // What a screen reader says for a tab's close button.
     static std::string closeTabName(std::string_view title);
-    // Makes `button` a small flat button showing the symbol, which Tab
-    // reaches and a click leaves the focus where it was; no help text when
-    // `help` is null.
-    static void button(Gtk::Button& button, const char* symbol, const char* help);
+    // Puts the symbol into one of the chrome's small flat buttons (declared
+    // with the style class "chrome-button", 22 points square).
+    static void symbol(Gtk::Button& button, const char* symbol);
 
     explicit BrowserChromeView(Executor& executor);
     ~BrowserChromeView() override;
@@ -141,6 +141,7 @@ public:
     Gtk::PopoverMenu& historyMenu(bool back) { return back ? backMenu_ : forwardMenu_; }
 
 private:
+    BrowserChromeView(const Glib::RefPtr<Gtk::Builder>& layout, Executor& executor);
     void bind(std::shared_ptr<BrowserPage> page);
     void unbind();
     void buildTabs();
@@ -162,28 +163,29 @@ private:
     std::vector<sigc::connection> pageConnections_;
     std::vector<sigc::connection> tabConnections_;
 
-    Gtk::ScrolledWindow tabStrip_;
-    Gtk::Box tabRow_{Gtk::Orientation::HORIZONTAL};
+    // From the declared layout (data/ui/browser-chrome.ui).
+    Gtk::ScrolledWindow& tabStrip_;
+    Gtk::Box& tabRow_;
     std::vector<Gtk::Button*> tabButtons_;
-    Gtk::Box toolbar_{Gtk::Orientation::HORIZONTAL};
-    Gtk::Button close_;
-    Gtk::Button back_;
-    Gtk::Button forward_;
-    Gtk::Button home_;
-    Gtk::Box addressBox_{Gtk::Orientation::HORIZONTAL};
-    Gtk::Entry address_;
-    Gtk::Button reload_;
+    Gtk::Box& toolbar_;
+    Gtk::Button& close_;
+    Gtk::Button& back_;
+    Gtk::Button& forward_;
+    Gtk::Button& home_;
+    Gtk::Box& addressBox_;
+    Gtk::Entry& address_;
+    Gtk::Button& reload_;
     SymbolImage* reloadSymbol_ = nullptr;
     SymbolImage* stopSymbol_ = nullptr;
-    Gtk::Box downloadsSlot_;
-    Gtk::Box accountSlot_;
-    Gtk::Box moreMenuSlot_;
-    Gtk::Box findRow_;
+    Gtk::Box& downloadsSlot_;
+    Gtk::Box& accountSlot_;
+    Gtk::Box& moreMenuSlot_;
+    Gtk::Box& findRow_;
+    Gtk::DrawingArea& loadBar_;
     BrowserDownloadsMark downloadsMark_;
     BrowserAccountMark accountMark_;
     ChromeMenuButton moreMenu_{"ellipsis"};
     BrowserFindRow findRowView_;
-    Gtk::DrawingArea loadBar_;
     Gtk::PopoverMenu backMenu_;
     Gtk::PopoverMenu forwardMenu_;
     Glib::RefPtr<Gio::SimpleActionGroup> actions_;

@@ -2,7 +2,7 @@
 
 #include "Features/Browser/BrowserChromeView.hpp"
 #include "Features/Browser/BrowserPage.hpp"
-#include "UI/AccessibleNames.hpp"
+#include "UI/Layout.hpp"
 #include "UI/SymbolImage.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>
@@ -10,7 +10,12 @@
 
 namespace vellquin {
 
-BrowserFindRow::BrowserFindRow() : Gtk::Box(Gtk::Orientation::HORIZONTAL, 4) {
+BrowserFindRow::BrowserFindRow() : BrowserFindRow(Layout::load("browser-find-row.ui")) {}
+
+BrowserFindRow::BrowserFindRow(const Glib::RefPtr<Gtk::Builder>& layout)
+    : Gtk::Box(Gtk::Orientation::HORIZONTAL, 4), field_(Layout::widget<Gtk::Entry>(layout, "field")),
+      notFound_(Layout::widget<Gtk::Label>(layout, "not-found")), previous_(Layout::widget<Gtk::Button>(layout, "previous")),
+      next_(Layout::widget<Gtk::Button>(layout, "next")), done_(Layout::widget<Gtk::Button>(layout, "done")) {
     add_css_class("browser-find-row");
     set_hexpand(true);
     set_size_request(-1, BrowserChromeView::findRowHeight);
@@ -19,12 +24,13 @@ BrowserFindRow::BrowserFindRow() : Gtk::Box(Gtk::Orientation::HORIZONTAL, 4) {
     magnifier->set_margin_start(8);
     magnifier->set_valign(Gtk::Align::CENTER);
     append(*magnifier);
+    for (Gtk::Widget* control : std::initializer_list<Gtk::Widget*>{&field_, &notFound_, &previous_, &next_, &done_}) {
+        append(*control);
+    }
+    BrowserChromeView::symbol(previous_, "chevron.up");
+    BrowserChromeView::symbol(next_, "chevron.down");
+    BrowserChromeView::symbol(done_, "xmark");
 
-    field_.set_has_frame(false);
-    field_.set_hexpand(true);
-    field_.set_valign(Gtk::Align::CENTER);
-    field_.set_placeholder_text("Find on page");
-    AccessibleNames::name(field_, "Find on page");
     edits_ = field_.signal_changed().connect(sigc::mem_fun(*this, &BrowserFindRow::edited));
     field_.signal_activate().connect([this] {
         if (std::shared_ptr<BrowserPage> page = page_.lock()) page->find(false);
@@ -39,16 +45,6 @@ BrowserFindRow::BrowserFindRow() : Gtk::Box(Gtk::Orientation::HORIZONTAL, 4) {
         },
         false);
     field_.add_controller(keys);
-    append(field_);
-
-    notFound_.add_css_class("find-missed");
-    notFound_.set_valign(Gtk::Align::CENTER);
-    notFound_.set_visible(false);
-    append(notFound_);
-
-    BrowserChromeView::button(previous_, "chevron.up", "Previous match");
-    BrowserChromeView::button(next_, "chevron.down", "Next match");
-    BrowserChromeView::button(done_, "xmark", "Done");
     previous_.signal_clicked().connect([this] {
         if (std::shared_ptr<BrowserPage> page = page_.lock()) page->find(true);
     });
@@ -58,10 +54,6 @@ BrowserFindRow::BrowserFindRow() : Gtk::Box(Gtk::Orientation::HORIZONTAL, 4) {
     done_.signal_clicked().connect([this] {
         if (std::shared_ptr<BrowserPage> page = page_.lock()) page->hideFind();
     });
-    append(previous_);
-    append(next_);
-    done_.set_margin_end(8);
-    append(done_);
 }
 
 BrowserFindRow::~BrowserFindRow() {

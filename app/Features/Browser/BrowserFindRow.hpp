@@ -7,6 +7,7 @@
 // The text and the missed flag live in the page. Main thread only.
 
 #include <gtkmm/box.h>
+#include <gtkmm/builder.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
@@ -40,13 +41,16 @@ private:
     void focusRequested();
     void drop();
 
+    explicit BrowserFindRow(const Glib::RefPtr<Gtk::Builder>& layout);
+
     std::weak_ptr<BrowserPage> page_;
     std::vector<sigc::connection> pageConnections_;
-    Gtk::Entry field_;
-    Gtk::Label notFound_{"Not found"};
-    Gtk::Button previous_;
-    Gtk::Button next_;
-    Gtk::Button done_;
+    // From the declared layout (data/ui/browser-find-row.ui).
+    Gtk::Entry& field_;
+    Gtk::Label& notFound_;
+    Gtk::Button& previous_;
+    Gtk::Button& next_;
+    Gtk::Button& done_;
     sigc::connection edits_;
 };
 
