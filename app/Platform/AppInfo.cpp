@@ -241,9 +241,8 @@ std::optional<KeyFilePtr> plainKeysAt(const std::string& path) {
     if (!g_key_file_load_from_data(keys.get(), read.bytes.data(), read.bytes.size(), G_KEY_FILE_NONE, nullptr)) {
         return std::nullopt;
     }
-    gchar* type = g_key_file_get_string(keys.get(), entryGroup, "Type", nullptr);
+    g_autofree gchar* type = g_key_file_get_string(keys.get(), entryGroup, "Type", nullptr);
     const bool application = type != nullptr && std::string_view(type) == "Application";
-    g_free(type);
     if (!application || g_key_file_get_boolean(keys.get(), entryGroup, "Hidden", nullptr)) return std::nullopt;
     return keys;
 }
@@ -251,21 +250,17 @@ std::optional<KeyFilePtr> plainKeysAt(const std::string& path) {
 std::optional<DesktopApp> plainEntryAt(const std::string& path, const std::string& id) {
     std::optional<KeyFilePtr> keys = plainKeysAt(path);
     if (!keys) return std::nullopt;
-    gchar* name = g_key_file_get_locale_string(keys->get(), entryGroup, "Name", nullptr, nullptr);
+    g_autofree gchar* name = g_key_file_get_locale_string(keys->get(), entryGroup, "Name", nullptr, nullptr);
     if (name == nullptr) return std::nullopt;
-    DesktopApp app{id, name, !g_key_file_get_boolean(keys->get(), entryGroup, "NoDisplay", nullptr)};
-    g_free(name);
-    return app;
+    return DesktopApp{id, name, !g_key_file_get_boolean(keys->get(), entryGroup, "NoDisplay", nullptr)};
 }
 
 GObjectPtr<GIcon> plainIconAt(const std::string& path) {
     std::optional<KeyFilePtr> keys = plainKeysAt(path);
     if (!keys) return GObjectPtr<GIcon>(nullptr);
-    gchar* icon = g_key_file_get_locale_string(keys->get(), entryGroup, "Icon", nullptr, nullptr);
+    g_autofree gchar* icon = g_key_file_get_locale_string(keys->get(), entryGroup, "Icon", nullptr, nullptr);
     if (icon == nullptr) return GObjectPtr<GIcon>(nullptr);
-    GIcon* made = g_icon_new_for_string(icon, nullptr);
-    g_free(icon);
-    return GObjectPtr<GIcon>(made);
+    return GObjectPtr<GIcon>(g_icon_new_for_string(icon, nullptr));
 }
 
 GObjectPtr<GAppInfo> appWithId(const std::string& id) {

@@ -81,10 +81,10 @@ void HiddenWindowPaths::activated(GObject* object, GParamSpec*, gpointer) {
     // A web view's page is the engine's own document, told to a screen
     // reader by the engine: its focus is left alone.
     if (!focus || g_str_has_prefix(G_OBJECT_TYPE_NAME(focus), "WebKit")) return;
-    g_object_ref(focus);
+    // Held while the root lets go of it.
+    GObjectPtr<GtkWidget> held(GTK_WIDGET(g_object_ref(focus)));
     gtk_root_set_focus(GTK_ROOT(window), nullptr);
-    gtk_root_set_focus(GTK_ROOT(window), focus);
-    g_object_unref(focus);
+    gtk_root_set_focus(GTK_ROOT(window), held.get());
 }
 
 void HiddenWindowPaths::unmapped(GtkWidget* window, gpointer data) {

@@ -209,12 +209,12 @@ void PortalHotKeys::readShortcuts(GVariant* shortcuts) {
     GVariantIter iter;
     g_variant_iter_init(&iter, shortcuts);
     const gchar* id = nullptr;
-    GVariant* details = nullptr;
-    while (g_variant_iter_next(&iter, "(&s@a{sv})", &id, &details)) {
+    GVariant* next = nullptr;
+    while (g_variant_iter_next(&iter, "(&s@a{sv})", &id, &next)) {
+        g_autoptr(GVariant) details = next;
         const gchar* trigger = "";
         g_variant_lookup(details, "trigger_description", "&s", &trigger);
         triggers_[id] = trigger;
-        g_variant_unref(details);
     }
 }
 
@@ -233,9 +233,8 @@ void PortalHotKeys::closeSession() {
     g_dbus_connection_call(connection_.get(), portalName, session_.c_str(), sessionInterface, "Close", nullptr,
                            nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
                            [](GObject* source, GAsyncResult* result, gpointer) {
-                               GVariant* reply =
+                               g_autoptr(GVariant) reply =
                                    g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-                               if (reply != nullptr) g_variant_unref(reply);
                            },
                            nullptr);
     session_.clear();

@@ -2,6 +2,7 @@
 
 #include "UI/AccessibleNames.hpp"
 
+#include <gdkmm/surface.h>
 #include <glibmm/main.h>
 
 namespace vellquin {
@@ -20,8 +21,7 @@ MenuPopover::MenuPopover(Gtk::Widget& owner) : owner_(owner) {
     popover_.signal_closed().connect([this] {
         if (GtkNative* native = gtk_widget_get_native(GTK_WIDGET(popover_.gobj()))) {
             if (GdkSurface* surface = gtk_native_get_surface(native)) {
-                g_object_ref(surface);
-                Glib::signal_idle().connect_once([surface] { g_object_unref(surface); });
+                Glib::signal_idle().connect_once([held = Glib::wrap(surface, true)] {});
             }
         }
         popover_.unparent();

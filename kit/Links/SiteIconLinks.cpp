@@ -37,14 +37,14 @@ std::optional<URL> resolved(std::string_view reference, const URL& base) {
 std::vector<URL> iconLinks(std::string_view original, const URL& page) {
     const std::string checked = validUTF8(original);
     const std::string_view text = checked;
-    GRegex* pattern = g_regex_new("<link[^>]+>", G_REGEX_CASELESS, GRegexMatchFlags(0), nullptr);
+    g_autoptr(GRegex) pattern = g_regex_new("<link[^>]+>", G_REGEX_CASELESS, GRegexMatchFlags(0), nullptr);
     if (!pattern) return {};
     struct Ranked {
         int rank;
         URL url;
     };
     std::vector<Ranked> ranked;
-    GMatchInfo* match = nullptr;
+    g_autoptr(GMatchInfo) match = nullptr;
     g_regex_match_full(pattern, text.data(), static_cast<gssize>(text.size()), 0, GRegexMatchFlags(0), &match,
                        nullptr);
     while (match && g_match_info_matches(match)) {
@@ -67,8 +67,6 @@ std::vector<URL> iconLinks(std::string_view original, const URL& page) {
         }
         g_match_info_next(match, nullptr);
     }
-    g_match_info_free(match);
-    g_regex_unref(pattern);
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
     std::vector<URL> urls;
     urls.reserve(ranked.size());
@@ -80,17 +78,15 @@ std::optional<std::string> attribute(std::string_view name, std::string_view ori
     const std::string checked = validUTF8(original);
     const std::string_view tag = checked;
     const std::string source = std::string(name) + R"(\s*=\s*["']([^"']+)["'])";
-    GRegex* pattern = g_regex_new(source.c_str(), G_REGEX_CASELESS, GRegexMatchFlags(0), nullptr);
+    g_autoptr(GRegex) pattern = g_regex_new(source.c_str(), G_REGEX_CASELESS, GRegexMatchFlags(0), nullptr);
     if (!pattern) return std::nullopt;
     std::optional<std::string> value;
-    GMatchInfo* match = nullptr;
+    g_autoptr(GMatchInfo) match = nullptr;
     if (g_regex_match_full(pattern, tag.data(), static_cast<gssize>(tag.size()), 0, GRegexMatchFlags(0), &match,
                            nullptr)) {
         gint start = 0, end = 0;
         if (g_match_info_fetch_pos(match, 1, &start, &end) && start >= 0) value = std::string(tag.substr(start, end - start));
     }
-    g_match_info_free(match);
-    g_regex_unref(pattern);
     return value;
 }
 

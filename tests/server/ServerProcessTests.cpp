@@ -9,6 +9,7 @@
 #include "Tools/Protocol/ToolTable.hpp"
 
 #include "support/ReadFile.hpp"
+#include "support/WaitForFile.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 using namespace vellquin;
 using vellquin::testing::readFile;
 using vellquin::testing::FakeAppSocket;
 using vellquin::testing::McpProcess;
+using vellquin::testing::waitForFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -269,8 +270,7 @@ TEST_F(ServerProcess, LaunchesTheAppBesideItAndAnswersWhenItNeverListens) {
     EXPECT_EQ(finished.err, "vellquin-mcp: Vellquin is not listening; opening it\n"
                             "vellquin-mcp: Vellquin is not listening; opening it\n");
 
-    for (int i = 0; i < 200 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(fs::exists(marker));
+    ASSERT_TRUE(waitForFile(marker));
     std::istringstream stat(readFile(marker));
     std::string pid, name, state, parent, group, session;
     stat >> pid >> name >> state >> parent >> group >> session;
@@ -305,10 +305,7 @@ TEST_F(ServerProcess, ActivatesTheAppOnTheSessionBusFirst) {
            "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/>"
            "</policy></busconfig>\n";
     McpProcess bus(daemon, {"PATH=/usr/bin:/bin"}, {"--config-file=" + tmp + "/bus.conf", "--nofork"});
-    for (int i = 0; i < 200 && !fs::exists(runtime + "/bus"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    ASSERT_TRUE(fs::exists(runtime + "/bus"));
+    ASSERT_TRUE(waitForFile(runtime + "/bus"));
 
     const std::string folder = tmp + "/bin";
     fs::create_directory(folder);
@@ -322,7 +319,6 @@ TEST_F(ServerProcess, ActivatesTheAppOnTheSessionBusFirst) {
     McpProcess::Finished finished = McpProcess::run(
         folder + "/vellquin-mcp", R"({"id":5,"method":"tools/call","params":{"name":"list_bars"}})" "\n", bare);
     EXPECT_EQ(finished.out, toolError("5", notRunning));
-    for (int i = 0; i < 200 && !fs::exists(started); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_TRUE(waitForFile(started));
     EXPECT_TRUE(fs::exists(activated));
-    EXPECT_TRUE(fs::exists(started));
 }

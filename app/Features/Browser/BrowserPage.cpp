@@ -345,12 +345,12 @@ namespace {
 
 // The engine's list as a vector, nearest entry first whichever order the
 // engine gives it in.
-std::vector<WebKitBackForwardListItem*> nearestFirst(GList* list, WebKitBackForwardListItem* nearest) {
+std::vector<WebKitBackForwardListItem*> nearestFirst(GList* given, WebKitBackForwardListItem* nearest) {
+    g_autoptr(GList) list = given;
     std::vector<WebKitBackForwardListItem*> items;
     for (GList* entry = list; entry; entry = entry->next) {
         items.push_back(WEBKIT_BACK_FORWARD_LIST_ITEM(entry->data));
     }
-    g_list_free(list);
     if (!items.empty() && items.front() != nearest) std::reverse(items.begin(), items.end());
     return items;
 }

@@ -219,12 +219,11 @@ void ContentBlocker::digested(std::shared_ptr<Prepared> prepared) {
         store_.get(), identifier_.c_str(), cancellable_.get(),
         [](GObject* store, GAsyncResult* result, gpointer data) {
             // An error (none stored under the name, or unreadable) means compiling.
-            WebKitUserContentFilter* filter =
+            g_autoptr(WebKitUserContentFilter) filter =
                 webkit_user_content_filter_store_load_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr);
             if (auto* self = blockerFromToken(data)) {
                 self->looked(filter);
             }
-            if (filter) webkit_user_content_filter_unref(filter);
         },
         new BlockerToken{this, alive_.token()});
 }
@@ -276,13 +275,12 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
         store_.get(), identifier_.c_str(), bytes, cancellable_.get(),
         [](GObject* store, GAsyncResult* result, gpointer data) {
             GError* raw = nullptr;
-            WebKitUserContentFilter* filter =
+            g_autoptr(WebKitUserContentFilter) filter =
                 webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &raw);
             GErrorPtr error(raw);
             if (auto* self = blockerFromToken(data)) {
                 self->compiled(filter, error.get());
             }
-            if (filter) webkit_user_content_filter_unref(filter);
         },
         new BlockerToken{this, alive_.token()});
 }

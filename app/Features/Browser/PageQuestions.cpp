@@ -39,12 +39,10 @@ std::shared_ptr<T> heldObject(T* object) {
 
 std::string hostOf(const char* uri) {
     if (!uri) return {};
-    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    g_autoptr(GUri) parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
     if (!parsed) return {};
     const char* host = g_uri_get_host(parsed);
-    std::string result = host ? host : "";
-    g_uri_unref(parsed);
-    return result;
+    return host ? host : "";
 }
 
 AuthenticationScheme schemeOf(WebKitAuthenticationScheme scheme) {
@@ -68,10 +66,10 @@ AuthenticationScheme schemeOf(WebKitAuthenticationScheme scheme) {
 
 SiteTrust::SignIn signInPlace(WebKitAuthenticationRequest* request) {
     SiteTrust::SignIn place;
-    if (WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request)) {
+    g_autoptr(WebKitSecurityOrigin) origin = webkit_authentication_request_get_security_origin(request);
+    if (origin) {
         const char* scheme = webkit_security_origin_get_protocol(origin);
         place.scheme = scheme ? scheme : "";
-        webkit_security_origin_unref(origin);
     }
     const char* host = webkit_authentication_request_get_host(request);
     place.host = host ? host : "";
@@ -246,14 +244,13 @@ bool PageQuestions::authenticate(WebKitAuthenticationRequest* request) {
                 webkit_authentication_request_cancel(held.get());
                 return;
             }
-            WebKitCredential* credential = webkit_credential_new(user->c_str(), password ? password->c_str() : "",
+            g_autoptr(WebKitCredential) credential = webkit_credential_new(user->c_str(), password ? password->c_str() : "",
                                                                  WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
             wipe(password);
             auto questions = weak.lock();
             SiteTrust* trust = questions ? questions->port_.siteTrust() : nullptr;
             if (trust) trust->remember(account, place, credential);
             webkit_authentication_request_authenticate(held.get(), credential);
-            webkit_credential_free(credential);
         });
     return TRUE;
 }

@@ -117,11 +117,10 @@ void PageScripts::start(std::weak_ptr<PageScripts> self) {
     if (!view_) return;
     WebKitUserContentManager* contents = webkit_web_view_get_user_content_manager(view_);
     relay_.install(contents);
-    WebKitUserScript* script = webkit_user_script_new_for_world(
+    g_autoptr(WebKitUserScript) script = webkit_user_script_new_for_world(
         pageScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
         ScriptRelay::worldName, nullptr, nullptr);
     webkit_user_content_manager_add_script(contents, script);
-    webkit_user_script_unref(script);
 }
 
 void PageScripts::end() {

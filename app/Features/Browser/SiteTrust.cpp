@@ -6,12 +6,10 @@ std::string SiteTrust::accountKey(const Account& account) { return account ? acc
 
 std::string SiteTrust::fingerprint(GTlsCertificate* certificate) {
     if (!certificate) return {};
-    GByteArray* der = nullptr;
+    g_autoptr(GByteArray) der = nullptr;
     g_object_get(certificate, "certificate", &der, nullptr);
     if (!der) return {};
-    std::string bytes(reinterpret_cast<const char*>(der->data), der->len);
-    g_byte_array_unref(der);
-    return bytes;
+    return std::string(reinterpret_cast<const char*>(der->data), der->len);
 }
 
 void SiteTrust::trust(const Account& account, GTlsCertificate* certificate, const std::string& host) {

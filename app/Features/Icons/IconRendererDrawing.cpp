@@ -40,13 +40,12 @@ IconRenderer::Image baseImage(const IconRenderer::Glyph& glyph, double pointSize
 
 PangoLayout* layout(cairo_t* cr, std::string_view text, double size, bool bold, bool semibold) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_from_string("Sans");
+    g_autoptr(PangoFontDescription) font = pango_font_description_from_string("Sans");
     pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
     pango_font_description_set_weight(font, bold       ? PANGO_WEIGHT_BOLD
                                             : semibold ? PANGO_WEIGHT_SEMIBOLD
                                                        : PANGO_WEIGHT_NORMAL);
     pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     return layout;
 }

@@ -128,10 +128,9 @@ void SiteIconLoader::load(const URL& address, std::size_t limit, Cut cut,
         transfer->outerHandler = g_cancellable_connect(transfer->outer.get(), G_CALLBACK(Transfer::cancelInner),
                                                        transfer->cancellable.get(), nullptr);
     }
-    GUri* uri = isWebScheme(address) ? g_uri_parse(address.text().c_str(), GUriFlags(SOUP_HTTP_URI_FLAGS), nullptr) : nullptr;
+    g_autoptr(GUri) uri = isWebScheme(address) ? g_uri_parse(address.text().c_str(), GUriFlags(SOUP_HTTP_URI_FLAGS), nullptr) : nullptr;
     transfer->message.reset(uri && g_uri_get_host(uri) && *g_uri_get_host(uri) ? soup_message_new_from_uri("GET", uri)
                                                                                : nullptr);
-    if (uri) g_uri_unref(uri);
     if (!transfer->message) {
         // Never inside load(). Dropped unrun only with the executor, which
         // frees the transfer.

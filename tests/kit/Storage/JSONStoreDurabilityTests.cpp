@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace vellquin;
 using vellquin::testing::TemporaryFolder;
@@ -51,8 +53,19 @@ pid_t startWriter(const fs::path& file, int& output) {
     std::string program = VELLQUIN_STORE_WRITER;
     std::string path = file.string();
     char* argv[] = {program.data(), path.data(), nullptr};
+    // Killed before it could check for leaks, the writer gains nothing from
+    // the slow stack unwinding a sanitizer run may ask for, which slows its
+    // every allocation: it writes at full speed.
+    std::vector<std::string> variables;
+    for (char** each = environ; *each; ++each) variables.emplace_back(*each);
+    for (std::string& variable : variables) {
+        if (variable.starts_with("ASAN_OPTIONS=")) variable += ":fast_unwind_on_malloc=1";
+    }
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
     pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environment.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     output = pipeEnds[0];

@@ -774,11 +774,11 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     BrowserChromeView& chrome = controller->chrome();
     BrowserFindRow& row = chrome.findRow();
     EXPECT_FALSE(chrome.findRowSlot().get_visible());
-    // The page as drawn before any search: its text, and still.
+    // The page as drawn before any search: its text, and the same a frame later.
     std::optional<Pixels> unmarked;
     ASSERT_TRUE(spinUntil([&] {
         std::optional<Pixels> first = webArea();
-        spinUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
         unmarked = webArea();
         return first && unmarked && first->bytes == unmarked->bytes &&
                std::any_of(unmarked->bytes.begin(), unmarked->bytes.end(), [](unsigned char byte) { return byte < 128; });

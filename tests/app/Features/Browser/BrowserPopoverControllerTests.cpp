@@ -122,7 +122,10 @@ TEST_F(PanelTest, NinePagesTearDownTheOldestUnprotectedAndAReopenedPageLoadsNoth
     panel->show(shortcuts[2], {100, 10});
     EXPECT_TRUE(panel->isShowing(shortcuts[2].id));
     EXPECT_EQ(panel->content().page(), pages[2]);
-    spinUntil([] { return false; }, std::chrono::milliseconds(300));
+    // A reload would have reached the server before a request the page
+    // makes after it.
+    runInPage(pages[2]->webView().view(), "fetch('/p3b'); 'asked'");
+    ASSERT_TRUE(spinUntil([&] { return requestsFor("/p3b") == 1; }, std::chrono::seconds(5)));
     EXPECT_EQ(requestsFor("/p3"), 1u);
 
     // A page a window takes back into the panel leaves its window first.

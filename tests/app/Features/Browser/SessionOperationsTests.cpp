@@ -126,8 +126,10 @@ TEST_F(SessionOperationsTest, DeletingDropsPagesThenTheAccountEverywhereThenItsD
     spinUntil([&] { return detail.header().get_text() == "Session"; });
     EXPECT_EQ(detail.header().get_text(), "Session");
     EXPECT_EQ(detail.deleteButton(), nullptr);
-    spinUntil([] { return false; }, std::chrono::milliseconds(300));
-    executor.runPending();
+    // Whatever the gone account's detail had set going comes before the
+    // answer to a count the detail asks for later.
+    detail.showSession(kept);
+    ASSERT_TRUE(runUntil([&] { return detail.siteCount().has_value(); }));
     EXPECT_FALSE(fs::exists(data));
     EXPECT_FALSE(fs::exists(cache));
     EXPECT_FALSE(browser->sessions().holds(mail));

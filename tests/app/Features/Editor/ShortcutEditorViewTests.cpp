@@ -65,14 +65,9 @@ protected:
     void shoot(const std::string& name) {
         const char* folder = std::getenv("VELLQUIN_EDITOR_SHOT");
         if (!folder) return;
-        bool drawn = false;
-        auto tick = window->add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
-            drawn = true;
-            return true;
-        });
-        iterateUntil([&] { return drawn; });
-        window->remove_tick_callback(tick);
-        for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, false);
+        // A frame, and the one after it, which draws what the first laid out.
+        EXPECT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
+        EXPECT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
         std::string command = "import -window root '";
         command += folder;
         command += "/";

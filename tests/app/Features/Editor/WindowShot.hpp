@@ -4,6 +4,7 @@
 
 #include "app/Platform/PlatformTestSupport.hpp"
 
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/window.h>
 
@@ -12,17 +13,11 @@
 
 namespace vellquin::testing {
 
-// Runs the main loop until the window has drawn a frame, then a little
-// more so what the frame laid out settles.
+// Runs the main loop until the window has drawn a frame, and the frame
+// after it, which draws what the first laid out.
 inline void drawnOnce(Gtk::Window& window) {
-    bool drawn = false;
-    auto tick = window.add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
-        drawn = true;
-        return true;
-    });
-    iterateUntil([&] { return drawn; });
-    window.remove_tick_callback(tick);
-    for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, false);
+    EXPECT_TRUE(nextFrame(GTK_WIDGET(window.gobj())));
+    EXPECT_TRUE(nextFrame(GTK_WIDGET(window.gobj())));
 }
 
 // Nothing (and true) without the folder. The window must have been drawn.

@@ -3,6 +3,8 @@
 // eye: set VELLQUIN_MANAGER_SHOT to a folder and the cases that take one
 // write "<name>.png" there.
 
+#include "app/Platform/PlatformTestSupport.hpp"
+
 #include <gtk/gtk.h>
 #include <gtkmm/widget.h>
 
@@ -17,7 +19,7 @@ inline void saveManagerShot(Gtk::Widget& widget, const std::string& name) {
     // The paintable holds what the widget drew since it was made: draw once.
     GdkPaintable* paintable = gtk_widget_paintable_new(widget.gobj());
     widget.queue_draw();
-    for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, false);
+    nextFrame(widget.gobj());
     GtkSnapshot* snapshot = gtk_snapshot_new();
     const int width = widget.get_width();
     const int height = widget.get_height();
