@@ -11,6 +11,10 @@
 // title for screen readers (a picker names itself with its value, a box of
 // several controls names each of them). Title and description
 // are plain text: nothing in them is markup or a mnemonic.
+//
+// The control keeps the width it asks for: where the row is too narrow for
+// it beside the label side at that side's narrowest, it goes on a line of
+// its own under the label side, rather than being squeezed.
 
 #include "UI/Footnote.hpp"
 
