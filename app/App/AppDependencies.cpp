@@ -114,8 +114,9 @@ void AppDependencies::wire() {
         return module ? module->ownIconAnchor() : std::nullopt;
     };
 
-    // The same granted-folder reach the opener uses.
+    // The same granted-folder reach the opener uses, and the same apps.
     assistantLink_->reach = opening_->reach();
+    assistantLink_->appName = opening_->appNames();
     assistantLink_->openShortcut = [opening](const Shortcut& shortcut) -> std::optional<std::string> {
         auto module = opening.lock();
         if (!module) return std::string();

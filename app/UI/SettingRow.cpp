@@ -3,8 +3,10 @@
 #include "UI/AccessibleNames.hpp"
 
 #include <gtkmm/dropdown.h>
+#include <gtkmm/layoutmanager.h>
 #include <gtkmm/switch.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vellquin {
@@ -20,6 +22,128 @@ Gtk::DropDown* dropDownIn(Gtk::Widget& control) {
     }
     return nullptr;
 }
+// Between the label side and a control under it.
+constexpr int underSpacing = 6;
+
+struct Measured {
+    int minimum = 0;
+    int natural = 0;
+};
+
+Measured measured(const Gtk::Widget& widget, Gtk::Orientation orientation, int forSize = -1) {
+    Measured out;
+    int ignored = 0;
+    widget.measure(orientation, forSize, out.minimum, out.natural, ignored, ignored);
+    return out;
+}
+
+// The label side first and the control last, side by side while the label
+// side keeps its narrowest width beside the control's natural one, else the
+// control under it at the leading edge. A type of its own, so that GTK calls
+// its measure and allocation.
+class SettingRowLayout : public Gtk::LayoutManager {
+public:
+    static Glib::RefPtr<SettingRowLayout> create(int spacing) {
+        return Glib::make_refptr_for_instance(new SettingRowLayout(spacing));
+    }
+
+protected:
+    explicit SettingRowLayout(int spacing) : Glib::ObjectBase("VellquinSettingRowLayout"), spacing_(spacing) {}
+
+    Gtk::SizeRequestMode get_request_mode_vfunc(const Gtk::Widget&) const override {
+        return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH;
+    }
+
+    void measure_vfunc(const Gtk::Widget& row, Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
+                       int& minimumBaseline, int& naturalBaseline) const override {
+        minimumBaseline = -1;
+        naturalBaseline = -1;
+        const Parts parts = partsOf(row);
+        if (orientation == Gtk::Orientation::HORIZONTAL) {
+            const Measured label = parts.label ? measured(*parts.label, orientation) : Measured{};
+            const Measured control = parts.control ? measured(*parts.control, orientation) : Measured{};
+            minimum = std::max(label.minimum, control.minimum);
+            natural = label.natural + control.natural + (parts.label && parts.control ? spacing_ : 0);
+            return;
+        }
+        // With no width given: as tall as at its narrowest.
+        if (forSize < 0) {
+            int narrowest = 0, ignored = 0;
+            measure_vfunc(row, Gtk::Orientation::HORIZONTAL, -1, narrowest, ignored, ignored, ignored);
+            forSize = narrowest;
+        }
+        minimum = natural = layOut(parts, forSize).height;
+    }
+
+    void allocate_vfunc(const Gtk::Widget& row, int width, int height, int) override {
+        const Parts parts = partsOf(row);
+        const Placed placed = layOut(parts, width);
+        const bool rtl = row.get_direction() == Gtk::TextDirection::RTL;
+        auto put = [&](Gtk::Widget* child, Gtk::Allocation box) {
+            if (!child) return;
+            if (placed.side) box.set_y(std::max(0, (height - box.get_height()) / 2));
+            if (rtl) box.set_x(width - box.get_x() - box.get_width());
+            child->size_allocate(box, -1);
+        };
+        put(parts.label, placed.label);
+        put(parts.control, placed.control);
+    }
+
+private:
+    struct Parts {
+        Gtk::Widget* label = nullptr;
+        Gtk::Widget* control = nullptr;
+    };
+    struct Placed {
+        bool side = true;
+        Gtk::Allocation label;
+        Gtk::Allocation control;
+        int height = 0;
+    };
+
+    static Parts partsOf(const Gtk::Widget& row) {
+        Parts out;
+        Gtk::Widget* first = const_cast<Gtk::Widget&>(row).get_first_child();
+        Gtk::Widget* last = const_cast<Gtk::Widget&>(row).get_last_child();
+        if (first && first->get_visible()) out.label = first;
+        if (last && last != first && last->get_visible()) out.control = last;
+        return out;
+    }
+
+    Placed layOut(const Parts& parts, int width) const {
+        Placed out;
+        if (!parts.control) {
+            const int height = parts.label ? measured(*parts.label, Gtk::Orientation::VERTICAL, width).natural : 0;
+            out.label = Gtk::Allocation(0, 0, width, height);
+            out.height = height;
+            return out;
+        }
+        const Measured control = measured(*parts.control, Gtk::Orientation::HORIZONTAL);
+        const Measured label = parts.label ? measured(*parts.label, Gtk::Orientation::HORIZONTAL) : Measured{};
+        out.side = !parts.label || width >= label.minimum + spacing_ + control.natural;
+        if (out.side) {
+            const int controlWidth = std::max(control.minimum, std::min(control.natural, width));
+            const int labelWidth = std::max(0, width - controlWidth - spacing_);
+            const int controlHeight = measured(*parts.control, Gtk::Orientation::VERTICAL, controlWidth).natural;
+            const int labelHeight =
+                parts.label ? measured(*parts.label, Gtk::Orientation::VERTICAL, labelWidth).natural : 0;
+            out.label = Gtk::Allocation(0, 0, labelWidth, labelHeight);
+            out.control = Gtk::Allocation(width - controlWidth, 0, controlWidth, controlHeight);
+            out.height = std::max(labelHeight, controlHeight);
+            return out;
+        }
+        const int controlWidth = std::max(control.minimum, std::min(control.natural, width));
+        const int labelHeight = measured(*parts.label, Gtk::Orientation::VERTICAL, width).natural;
+        const int controlHeight = measured(*parts.control, Gtk::Orientation::VERTICAL, controlWidth).natural;
+        out.label = Gtk::Allocation(0, 0, width, labelHeight);
+        out.control = Gtk::Allocation(0, labelHeight + underSpacing, controlWidth, controlHeight);
+        out.height = labelHeight + underSpacing + controlHeight;
+        return out;
+    }
+
+    int spacing_;
+};
+
 } // namespace
 
 SettingRow::SettingRow(const Glib::ustring& title, const Glib::ustring& description, Gtk::Widget& control)
@@ -70,6 +194,7 @@ SettingRow::~SettingRow() {
 }
 
 void SettingRow::place() {
+    set_layout_manager(SettingRowLayout::create(get_spacing()));
     AccessibleNames::labelledBy(*control_, *title_);
     if (!description_->get_text().empty())
         gtk_accessible_update_relation(GTK_ACCESSIBLE(control_->gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY,

@@ -17,6 +17,10 @@
 // A row whose control shows one stored value binds itself to it: it shows
 // the value now and whenever the given signal says it may have changed,
 // and writes a person's change through. Main thread only.
+//
+// The control keeps the width it asks for: where the row is too narrow for
+// it beside the label side at that side's narrowest, it goes on a line of
+// its own under the label side, rather than being squeezed.
 
 #include "UI/Footnote.hpp"
 

@@ -121,6 +121,22 @@ std::string percent(double fraction) {
     return NumberText::rounded(fraction * 100) + "%";
 }
 
+std::string appText(const std::string& id, const AppName& appName) {
+    if (!appName) return id;
+    if (std::optional<std::string> name = appName(id); name && !name->empty()) return *name;
+    return "Not installed on this computer (" + id + ")";
+}
+
+std::string changeLine(const FieldChange& change, const AppName& appName) {
+    const bool isApp = change.field == "App";
+    std::string text = change.field;
+    text += ": ";
+    text += isApp ? appText(change.from, appName) : change.from;
+    text += " \u2192 ";
+    text += isApp ? appText(change.to, appName) : change.to;
+    return text;
+}
+
 std::vector<FieldChange> changes(const Shortcut& from, const Shortcut& to, const std::vector<Session>& sessions) {
     Rows rows;
     rows.note("Name", from.name, to.name);

@@ -12,6 +12,7 @@
 #include "Library/Shortcut.hpp"
 #include "Proposal/FieldChange.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,5 +29,16 @@ std::optional<std::string> describe(const std::optional<IconOverride>& icon);
 
 // A fraction as a whole percentage, halves away from zero ("13%").
 std::string percent(double fraction);
+
+// The name of the app a stored app id opens here (for another system's id,
+// the app that stands in for it), nothing when none does. The app answers
+// it from the desktop's entries.
+using AppName = std::function<std::optional<std::string>(const std::string& id)>;
+// An app's stored id as a person reads it: appName's answer, else that it
+// is not installed, with the id; the id alone without appName.
+std::string appText(const std::string& id, const AppName& appName);
+// A changed field, "Field: before → after"; an app's ids as appText says
+// them.
+std::string changeLine(const FieldChange& change, const AppName& appName);
 
 } // namespace vellquin::ShortcutDifference

@@ -145,10 +145,6 @@ def the_editor_and_its_pickers_read_well(context):
     wait_until(lambda: A.is_active(apps), "the list of apps to have the keyboard")
     faults += listening.heard_faults(apps, "the list of apps to add")
     A.keys("Escape")
-    # Left for now: the browser agent's "follow the default" entry reads as
-    # the default agent's own title, so two entries read "Default".
-    faults = [f for f in faults if not (f.endswith("both read 'Default' (menu item, menu item)")
-                                        and "› Browser agent:" in f)]
     assert not faults, "\n".join(faults)
 
 

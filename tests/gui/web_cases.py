@@ -160,6 +160,17 @@ def the_panel_writes_a_size_only_when_the_person_resizes_it(context):
     x, y, width, height = page_shown(context, MAGENTA, "the page again")
     A.xdotool("mousemove", "--sync", x + 3, y + height // 2)
     A.xdotool("mousedown", 1)
+    # The window manager takes the drag once the app has handled the press,
+    # which a busy app does late; moves before that are lost. The button
+    # stays down, as a person's does, and the pointer shifts a point to and
+    # fro until the window follows it.
+    nudge = [0]
+
+    def following():
+        nudge[0] = 1 - nudge[0]
+        A.xdotool("mousemove", "--sync", x + 1 + nudge[0], y + height // 2)
+        return A.x_geometry(context.panel_window)[2] != width
+    wait_until(following, "the window manager to take the drag", 10)
     A.xdotool("mousemove", "--sync", x - 47, y + height // 2)
     A.xdotool("mousemove", "--sync", x - 97, y + height // 2)
     A.xdotool("mouseup", 1)

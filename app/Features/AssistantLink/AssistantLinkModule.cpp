@@ -54,6 +54,10 @@ void AssistantLinkModule::wire() {
         auto module = weak.lock();
         return module && module->reach ? module->reach(path) : std::nullopt;
     };
+    toolService_->appName = [weak](const std::string& id) -> std::optional<std::string> {
+        auto module = weak.lock();
+        return module && module->appName ? module->appName(id) : std::nullopt;
+    };
     toolService_->scanApps = [handback = handback_, alive = life_.token(),
                               executor = &executor_](std::function<void(InstalledApps::Scan)> then) {
         std::thread([handback, alive, executor, then = std::move(then)]() mutable {

@@ -7,7 +7,8 @@
 // out through onProposal with its review, and the call waits on decide.
 //
 // Ports in (assigned once by the root, holding their owner weakly): reach
-// (the granted folders), openShortcut (as a click would) and onProposal.
+// (the granted folders), appName (the desktop's apps), openShortcut (as a
+// click would) and onProposal.
 // Out: the tool service and the socket. Main thread only.
 
 #include "Features/AssistantLink/ToolService.hpp"
@@ -38,6 +39,9 @@ public:
 
     // A granted folder's bookmark for a path (unset: none).
     Proposal::Reach reach;
+    // The name of the app a stored app id opens here, for what the answers
+    // tell people (unset: ids as stored). Called from any thread.
+    ShortcutDifference::AppName appName;
     // Opens a shortcut as a click on its icon would: nothing when it
     // opened, else why not (empty: no reason known).
     std::function<std::optional<std::string>(const Shortcut&)> openShortcut;

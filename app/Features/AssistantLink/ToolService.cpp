@@ -55,6 +55,7 @@ ToolContext ToolService::context() {
     ToolContext made(std::move(snapshot), std::move(browsing), std::move(apps), icons(), appVersion,
                      [box](const std::string& path) { return (*box)(path); }, installed_.defaultHandlers());
     made.answers = answers_;
+    made.appName = appName;
     return made;
 }
 
@@ -231,14 +232,15 @@ void ToolService::reviewed(WriteTools::Called calledValue, const LibrarySnapshot
     auto waiting =
         std::make_shared<Waiting>(Waiting{std::move(called->proposal), std::move(called->review), std::move(completion)});
     auto letGo = offMain;
-    auto answer = [waiting, letGo](WriteTools::Outcome outcome, const ProposalReview& review,
-                                   const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten) {
+    auto answer = [waiting, letGo, appName = appName](WriteTools::Outcome outcome, const ProposalReview& review,
+                                                      const std::vector<std::string>& leftOut,
+                                                      const std::vector<ID<Shortcut>>& notWritten) {
         if (waiting->answered) return;
         waiting->answered = true;
         Completion done = std::move(waiting->completion);
         try {
             done(ToolProtocol::ToolOutcome::success(
-                WriteTools::answer(waiting->proposal, review, outcome, leftOut, notWritten).encoded()));
+                WriteTools::answer(waiting->proposal, review, outcome, leftOut, notWritten, appName).encoded()));
         } catch (...) {
             done(ToolProtocol::ToolOutcome::failure(std::current_exception()));
         }

@@ -62,6 +62,9 @@ public:
     // picture of the library it was made against; the call waits on decide.
     std::function<void(ProposalInbox::Reviewed, Decide)> onProposal = [](ProposalInbox::Reviewed, Decide) {};
     Proposal::Reach reach = [](const std::string&) { return std::optional<Bookmark>(); };
+    // The name of the app a stored app id opens here, for the answers' texts
+    // meant for people (unset: ids as stored). Called from any thread.
+    ShortcutDifference::AppName appName;
     std::function<bool()> allowsWrites = [] { return true; };
     // Opens a shortcut as a click on its icon would: nothing when it
     // opened, else why not in a sentence (empty: no reason known).

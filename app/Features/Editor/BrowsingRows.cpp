@@ -21,9 +21,9 @@ namespace {
 constexpr const char* browsingDefault = "__default__";
 
 std::string browsingDefaultTitle(std::string_view inside) {
-    // The default agent is itself called "Default": no "Default (Default)".
-    if (inside == "Default") return std::string(inside);
-    std::string out = "Default (";
+    // The default agent is itself called "Default": "Default (Default)" reads
+    // as a stutter and a bare "Default" as that agent, so say where it comes from.
+    std::string out = inside == "Default" ? "Default (app-wide: " : "Default (";
     out += inside;
     out += ")";
     return out;

@@ -10,11 +10,10 @@ namespace vellquin {
 
 namespace {
 // The widest a picker's title is drawn before it is ellipsized, and the
-// narrowest it gives way to: a title up to that long reads whole (an
-// ellipsized label would otherwise give way down to its "…" beside a long
-// description), and ten letters with the arrow still fit beside a row's
-// text in the narrowest drawer.
-constexpr int pickerTitleChars = 18;
+// narrowest it gives way to: a title up to that long reads whole (a form's
+// row puts the picker under its text rather than squeeze it), and ten
+// letters with the arrow still fit the narrowest drawer.
+constexpr int pickerTitleChars = 36;
 constexpr int pickerTitleMinimumChars = 10;
 } // namespace
 

@@ -101,7 +101,10 @@ void KeysModule::start() {
         default: break;
         }
     });
-    followBarsForHotKeys();
+    // Taken at once, before the tray's items are made: a key pressed as
+    // soon as the icons show works. Later changes re-grab on a posted turn,
+    // which waits behind the start's drawing and bus traffic.
+    followBarsForHotKeys(true);
 }
 
 void KeysModule::followWheel() {
@@ -115,11 +118,15 @@ void KeysModule::followWheel() {
     }
 }
 
-void KeysModule::followBarsForHotKeys() {
+void KeysModule::followBarsForHotKeys(bool now) {
     const int count = numberedShortcuts ? static_cast<int>(numberedShortcuts().size()) : 0;
     const NumberKeys keys = NumberKeys::resolved(settings_.shortcutKeys(), settings_.customShortcutModifiers());
-    // One re-grab for a burst of changes.
-    hotKeys_->registerSoon(count, keys, settings_.menuHotKey(), settings_.activeBarHotKey());
+    if (now) {
+        hotKeys_->registerKeys(count, keys, settings_.menuHotKey(), settings_.activeBarHotKey());
+    } else {
+        // One re-grab for a burst of changes.
+        hotKeys_->registerSoon(count, keys, settings_.menuHotKey(), settings_.activeBarHotKey());
+    }
     modifierWatch_->update(keys, count > 0 || teaching_);
 }
 

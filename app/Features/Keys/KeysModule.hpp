@@ -70,7 +70,8 @@ private:
     KeysModule(Executor& executor, AppSettings& settings, LibraryStore& store);
     void wire();
     void followWheel();
-    void followBarsForHotKeys();
+    // now: grabs before returning, else on the next turn.
+    void followBarsForHotKeys(bool now = false);
 
     AppSettings& settings_;
     LibraryStore& store_;

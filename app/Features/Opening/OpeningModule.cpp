@@ -150,12 +150,16 @@ Gtk::Window* OpeningModule::shownPanel() {
     return dropPanel_ && dropPanel_->isShown() ? &dropPanel_->window() : nullptr;
 }
 
-std::optional<std::string> OpeningModule::appName(const std::string& id) {
-    std::optional<std::string> entry = workspace_->urlForApplication(id);
-    if (!entry) return std::nullopt;
-    std::string name = workspace_->appName(*entry);
-    if (name.empty()) return std::nullopt;
-    return name;
+std::optional<std::string> OpeningModule::appName(const std::string& id) { return appNames()(id); }
+
+ShortcutDifference::AppName OpeningModule::appNames() const {
+    return [workspace = workspace_](const std::string& id) -> std::optional<std::string> {
+        std::optional<std::string> entry = workspace->urlForApplication(id);
+        if (!entry) return std::nullopt;
+        std::string name = workspace->appName(*entry);
+        if (name.empty()) return std::nullopt;
+        return name;
+    };
 }
 
 void OpeningModule::alert(const std::string& title, const std::string& text) {

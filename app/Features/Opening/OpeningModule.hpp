@@ -26,6 +26,7 @@
 #include "Features/Opening/SlackWorkspaceStore.hpp"
 #include "Platform/X11Placement.hpp"
 #include "Proposal/Proposal.hpp"
+#include "Proposal/ShortcutDifference.hpp"
 #include "Support/Executor.hpp"
 
 #include <filesystem>
@@ -94,6 +95,9 @@ public:
     std::optional<std::string> refusal(const URL& address) const { return opener_->refusal(address); }
     // The name of the installed app with the id, or none.
     std::optional<std::string> appName(const std::string& id);
+    // The same, holding the desktop's apps rather than the module: for any
+    // thread.
+    ShortcutDifference::AppName appNames() const;
     // Asks the person for a folder to grant, over the window asked from.
     void pickFolder(Gtk::Window* parent) { rootAccess_->pickFolder(parent); }
     Bookmark mintBookmark(const std::string& path) const { return bookmarks_.mint(path); }

@@ -178,24 +178,6 @@ std::string kindSymbol(Target::Kind kind) {
     return "doc";
 }
 
-std::string appText(const std::string& id, const AppName& appName) {
-    if (!appName) return id;
-    // By the name of the app that opens (for another system's id, the one
-    // that stands in for it here), else said plainly.
-    if (std::optional<std::string> name = appName(id); name && !name->empty()) return *name;
-    return "Not installed on this computer (" + id + ")";
-}
-
-std::string changeLine(const FieldChange& change, const AppName& appName) {
-    const bool isApp = change.field == "App";
-    std::string text = change.field;
-    text += ": ";
-    text += isApp ? appText(change.from, appName) : change.from;
-    text += " \u2192 ";
-    text += isApp ? appText(change.to, appName) : change.to;
-    return text;
-}
-
 std::optional<std::string> targetDetail(const Target& target, const AppName& appName) {
     switch (target.kind()) {
     case Target::Kind::url: return target.urlTarget()->url.text();

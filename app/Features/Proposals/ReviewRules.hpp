@@ -9,6 +9,7 @@
 #include "Proposal/ProposalEntry.hpp"
 #include "Features/Proposals/ReviewTally.hpp"
 #include "Proposal/ProposalReview.hpp"
+#include "Proposal/ShortcutDifference.hpp"
 
 #include <functional>
 #include <optional>
@@ -54,12 +55,12 @@ std::string kindSymbol(Target::Kind kind);
 // (appName's answer, else that none is installed, with the stored id; the id
 // alone without appName), the file's or folder's path; none for a group or a
 // divider.
-using AppName = std::function<std::optional<std::string>(const std::string& id)>;
+using ShortcutDifference::AppName;
 std::optional<std::string> targetDetail(const Target& target, const AppName& appName);
-// An app's stored id as a person reads it, as targetDetail says it.
-std::string appText(const std::string& id, const AppName& appName);
-// A changed field, "Field: before → after"; an app's ids as appText says them.
-std::string changeLine(const FieldChange& change, const AppName& appName);
+// An app's stored id as a person reads it, and a changed field, as the
+// assistants' answers say them too.
+using ShortcutDifference::appText;
+using ShortcutDifference::changeLine;
 // "From " and the proposal's source, an article at its start in lower case
 // ("From an assistant").
 std::string sourceLine(const std::string& source);

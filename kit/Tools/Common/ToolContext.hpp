@@ -16,6 +16,7 @@
 #include "Library/Bookmark.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Proposal/LibrarySnapshot.hpp"
+#include "Proposal/ShortcutDifference.hpp"
 #include "Tools/Common/AnswerCache.hpp"
 #include "Tools/Common/IconEntry.hpp"
 #include "Tools/Common/InstalledApp.hpp"
@@ -48,6 +49,10 @@ struct ToolContext {
     // Answers kept from earlier calls, shared by the contexts the app makes
     // one after another; none when null.
     std::shared_ptr<AnswerCache> answers;
+    // The name of the app a stored app id opens here, for the texts meant
+    // for people (data fields keep the id); unset, ids are said as stored.
+    // May be called from any thread.
+    ShortcutDifference::AppName appName;
 
     ToolContext(LibrarySnapshot snapshot, BrowsingDefaults browsing, std::vector<InstalledApp> installedApps,
                 std::vector<IconEntry> icons, std::string appVersion, Reach reach,

@@ -82,7 +82,7 @@ Called call(const std::string& name, const ToolProtocol::Arguments& arguments, c
             const std::string& source) {
     Reviewed reviewed = review(name, arguments, context, source);
     const Outcome outcome = reviewed.review.hasWork() ? Outcome::waiting : Outcome::nothing;
-    Answer first = answer(reviewed.proposal, reviewed.review, outcome, {});
+    Answer first = answer(reviewed.proposal, reviewed.review, outcome, {}, {}, context.appName);
     return {std::move(reviewed.proposal), std::move(reviewed.review), std::move(first)};
 }
 

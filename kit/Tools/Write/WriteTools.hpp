@@ -112,13 +112,15 @@ struct Answer {
 // of the entries the person unchecked, passed through as given.
 // notWritten: for applied, the ids that BarReview::apply answered for the
 // bars of this review; those entries, and the members that travelled in
-// them, read "refused" with notWrittenDetail. Never fails; the same inputs
-// give the same answer.
+// them, read "refused" with notWrittenDetail. appName: a changed app is
+// said as the app its id opens here (ShortcutDifference::changeLine); the
+// stored ids when unset. Never fails; the same inputs give the same answer.
 Answer answer(const Proposal& proposal, const ProposalReview& review, Outcome outcome,
-              const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten = {});
+              const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten = {},
+              const ShortcutDifference::AppName& appName = {});
 
-// A whole write call: review() and its first answer, waiting when the
-// review has work, else nothing. Throws what review() throws.
+// A whole write call: review() and its first answer (apps named through
+// the context's appName), waiting when the review has work, else nothing. Throws what review() throws.
 struct Called {
     Proposal proposal;
     ProposalReview review;

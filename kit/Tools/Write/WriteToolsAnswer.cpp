@@ -2,6 +2,7 @@
 // the words the assistant acts on.
 #include "Tools/Write/WriteTools.hpp"
 
+#include "Proposal/ShortcutDifference.hpp"
 #include "Support/Hashing.hpp"
 #include "Support/JSONWriter.hpp"
 
@@ -50,12 +51,12 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
     return out;
 }
 
-std::optional<std::string> itemDetail(const ItemReview& item) {
+std::optional<std::string> itemDetail(const ItemReview& item, const ShortcutDifference::AppName& appName) {
     switch (item.verdict.kind()) {
     case Verdict::Kind::changed:
     case Verdict::Kind::moved: {
         std::vector<std::string> lines;
-        for (const FieldChange& change : item.changes) lines.push_back(change.field + ": " + change.from + arrow + change.to);
+        for (const FieldChange& change : item.changes) lines.push_back(ShortcutDifference::changeLine(change, appName));
         // A group changed only through its members says which.
         if (lines.empty() && item.note) return item.note;
         return joined(lines, "; ");
@@ -120,7 +121,8 @@ std::string moveLine(const MoveReview& move) {
 }
 
 Answer answer(const Proposal& proposal, const ProposalReview& review, Outcome outcome,
-              const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten) {
+              const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten,
+              const ShortcutDifference::AppName& appName) {
     Answer out;
 
     const std::vector<ItemReview> items = review.items();
@@ -134,7 +136,7 @@ Answer answer(const Proposal& proposal, const ProposalReview& review, Outcome ou
             someRefused = true;
             continue;
         }
-        out.items.push_back({item.id, item.name, word(item.verdict), itemDetail(item)});
+        out.items.push_back({item.id, item.name, word(item.verdict), itemDetail(item, appName)});
         if (item.verdict.kind() == Verdict::Kind::needsAccess) outOfReach.push_back(item.verdict.path());
         if (item.verdict.kind() == Verdict::Kind::refused) someRefused = true;
     }

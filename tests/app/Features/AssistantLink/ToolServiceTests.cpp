@@ -202,6 +202,25 @@ TEST_F(ToolServiceTest, AWriteWaitsForTheFirstOfDecisionAndTimeOut) {
     EXPECT_EQ(service->decisionTimeout, std::chrono::seconds(120));
 }
 
+// What the answer tells people names an app as the desktop does; the
+// proposal keeps the id as the assistant wrote it.
+TEST_F(ToolServiceTest, AChangedAppIsNamedInTheAnswerAsTheDesktopNamesIt) {
+    service->appName = [](const std::string& id) -> std::optional<std::string> {
+        if (id == "com.apple.mail") return "Thunderbird";
+        if (id == "org.gnome.Calculator") return "Calculator";
+        return std::nullopt;
+    };
+    const std::size_t index = call("propose", R"j({"bars":[{"destination":{"kind":"active"},"shortcuts":[
+        {"id":"00000000-0000-4000-8000-000000000012","name":"Calc","target":{"kind":"app","bundleID":"com.apple.mail"}}]}]})j");
+    ASSERT_EQ(proposals.size(), 1u);
+    const ProposedTarget& proposed = proposals[0].bars.at(0).shortcuts.at(0).target;
+    EXPECT_EQ(proposed.bundleID(), "com.apple.mail");
+    decisions[0](ProposalInbox::Decision::declined());
+    ASSERT_EQ(answers[index].size(), 1u);
+    const nlohmann::json said = nlohmann::json::parse(answers[index][0].text);
+    EXPECT_EQ(said.at("items").at(0).at("detail"), "App: Calculator \u2192 Thunderbird") << said.dump();
+}
+
 // A write call's proposal is read and reviewed off the main thread when
 // the service has somewhere to do it: nothing is answered or handed to the
 // person until the work is done and the call goes on where it came from.

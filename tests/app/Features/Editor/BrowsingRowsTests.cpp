@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -164,7 +165,18 @@ TEST_F(BrowsingRowsTest, PanelSizeZoomAndAds) {
     EXPECT_TRUE(browsing.agentText().get_parent()->get_visible());
     browsing.agent().choose("__default__");
     EXPECT_FALSE(browsing.agentText().get_parent()->get_visible());
-    EXPECT_EQ(browsing.agent().shownTitle(), "Default") << "the app's default agent, named once";
+    EXPECT_EQ(browsing.agent().shownTitle(), "Default (app-wide: Default)");
+    // A listener tells entries apart only by their words: the entry that
+    // follows the app-wide choice never reads as one of the values.
+    for (ChoicePicker* picker :
+         {&browsing.appearance(), &browsing.zoom(), &browsing.newWindowLinks(), &browsing.agent(), &browsing.size(),
+          &browsing.ads()}) {
+        std::vector<std::string> titles = browsingTitles(picker->entries());
+        std::erase(titles, "—");
+        std::sort(titles.begin(), titles.end());
+        EXPECT_EQ(std::adjacent_find(titles.begin(), titles.end()), titles.end())
+            << picker->get_label() << ": two entries read the same";
+    }
 
     if (const char* shots = std::getenv("VELLQUIN_EDITOR_SHOT")) {
         for (int i = 0; i < 30; ++i) g_main_context_iteration(nullptr, false);

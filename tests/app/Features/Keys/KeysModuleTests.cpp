@@ -5,7 +5,12 @@
 
 #include "Core/AppSettings.hpp"
 
+#include "Platform/X11HotKeys.hpp"
+
+#include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
+
+#include <cstdlib>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -39,6 +44,26 @@ TEST_F(KeysModuleTest, TheIntroductionRunsTheWatchThenHandsItBack) {
     keys->teachNumberKeys(true);
     EXPECT_EQ(keys->modifierWatch().interval(), std::nullopt);
     keys->teachNumberKeys(false);
+}
+
+// The keys are taken by the time start() returns, before the tray's items
+// are made: a key pressed as soon as the icons show, while the start's
+// drawing and bus traffic still hold the main loop's later turns, works.
+TEST_F(KeysModuleTest, TheActiveBarKeyIsTakenAsTheModuleStarts) {
+    if (!gtkReady() || !X11HotKeys::isAvailable()) GTEST_SKIP() << "no X display";
+    writeBars({{"Work", "library.json"}});
+    std::unique_ptr<LibraryStore> store = makeStore();
+    AppSettings settings(std::make_unique<PreferencesFile>(support / "settings.json", executor));
+    std::shared_ptr<KeysModule> keys = KeysModule::make(executor, settings, *store);
+    bool opened = false;
+    keys->openActiveBar = [&] { opened = true; };
+    keys->start();
+    // No turn of either loop between the start and the press.
+    ASSERT_EQ(std::system("xdotool key ctrl+super+a"), 0);
+    EXPECT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return opened;
+    })) << "Ctrl+Super+A reached nothing";
 }
 
 } // namespace

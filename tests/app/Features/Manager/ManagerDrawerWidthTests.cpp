@@ -1,14 +1,15 @@
 // Every form of the editor drawer laid out in the real Manager at the
 // drawer's narrowest, standard and widest widths: nothing it draws passes
 // the drawer's edges (a form wider than the drawer is clipped, never
-// scrolled). Pictures of the divider and link forms are kept when
-// VELLQUIN_MANAGER_SHOT names a folder.
+// scrolled), and no picker's title is cut short. Pictures of the divider
+// and link forms are kept when VELLQUIN_MANAGER_SHOT names a folder.
 #include "Features/Editor/ShortcutEditorView.hpp"
 
 #include "ManagerModuleFixture.hpp"
 #include "app/Features/Editor/DraftFixtures.hpp"
 
 #include <gtkmm/label.h>
+#include <gtkmm/menubutton.h>
 
 #include <functional>
 #include <sstream>
@@ -39,6 +40,23 @@ std::string outside(Gtk::Widget& drawer, Gtk::Widget& form, int width) {
         for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) walk(*child);
     };
     walk(form);
+    return out.str();
+}
+
+// The pickers whose title is cut short, one line each: a form's row puts a
+// picker under its text rather than squeeze it.
+std::string cutTitles(Gtk::Widget& form) {
+    std::ostringstream out;
+    std::function<void(Gtk::Widget&, bool)> walk = [&](Gtk::Widget& widget, bool inPicker) {
+        if (!widget.get_visible() || !widget.get_child_visible() || !widget.get_mapped()) return;
+        inPicker = inPicker || dynamic_cast<Gtk::MenuButton*>(&widget);
+        if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && inPicker) {
+            if (pango_layout_is_ellipsized(label->get_layout()->gobj())) out << '"' << label->get_text() << "\"\n";
+        }
+        for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling())
+            walk(*child, inPicker);
+    };
+    walk(form, false);
     return out.str();
 }
 
@@ -125,6 +143,7 @@ TEST_F(ManagerDrawerWidthTest, EveryFormFitsTheDrawerFromItsNarrowestToItsWidest
             drawer.form()->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
             EXPECT_LE(minimum, room) << "the form asks for more than the drawer";
             EXPECT_EQ(outside(drawer, *drawer.form(), room), "");
+            EXPECT_EQ(cutTitles(*drawer.form()), "");
             if (width <= 400) {
                 const std::string name = form.name;
                 if (name == "divider" || name == "divider heading" || name == "link") {

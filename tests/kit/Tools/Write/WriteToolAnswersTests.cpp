@@ -193,6 +193,41 @@ TEST(WriteToolAnswers, ItemsSayWhatChangesOrWhyNot) {
       "moves":[],"newBars":[],"newSessions":[],"removedBars":[],"removedSessions":[],"renamedBars":[],"status":"waiting","title":"Proposed changes"})"));
 }
 
+TEST(WriteToolAnswers, AChangedAppIsSaidAsTheAppItsIdOpensHere) {
+    // The desktop's apps as the app answers them: another system's id
+    // stands for the app that opens in its place.
+    const ShortcutDifference::AppName desktop = [](const std::string& id) -> std::optional<std::string> {
+        if (id == "com.apple.mail") return "Thunderbird";
+        if (id == "org.gnome.Calculator") return "Calculator";
+        return std::nullopt;
+    };
+    struct Row {
+        FieldChange change;
+        ShortcutDifference::AppName appName;
+        std::string detail;
+    };
+    const Row rows[] = {
+        {{"App", "com.apple.mail", "org.gnome.Calculator"}, desktop, "App: Thunderbird \u2192 Calculator"},
+        {{"App", "org.gnome.Calculator", "com.example.Gone"}, desktop,
+         "App: Calculator \u2192 Not installed on this computer (com.example.Gone)"},
+        // Only the app's field is an app's id.
+        {{"Name", "com.apple.mail", "Mail"}, desktop, "Name: com.apple.mail \u2192 Mail"},
+        // Without the desktop's answer, the ids as stored.
+        {{"App", "com.apple.mail", "org.gnome.Calculator"}, nullptr, "App: com.apple.mail \u2192 org.gnome.Calculator"},
+    };
+    for (const Row& row : rows) {
+        ItemReview changed = item(10, "Mail", Verdict::changed());
+        changed.changes = {row.change};
+        ProposalReview review;
+        review.bars = {onWork({changed})};
+        for (Outcome outcome : {Outcome::waiting, Outcome::applied, Outcome::declined}) {
+            const WriteTools::Answer said = WriteTools::answer(Proposal(), review, outcome, {}, {}, row.appName);
+            ASSERT_EQ(said.items.size(), 1u);
+            EXPECT_EQ(said.items[0].detail, row.detail) << row.change.from << " in " << rawValue(outcome);
+        }
+    }
+}
+
 TEST(WriteToolAnswers, BarsMovesAndAccountsAreWordedAndRaiseNoHints) {
     ProposalReview review;
     BarReview made;
