@@ -18,50 +18,6 @@ namespace vellquin {
 using Row = ShortcutMenu::Row;
 using Change = std::function<void(const ShortcutChange&)>;
 
-Row Row::item(std::string title, std::function<void()> action, std::optional<bool> isOn, MenuImage image) {
-    Row row;
-    row.kind = Kind::item;
-    row.title = std::move(title);
-    row.action = std::move(action);
-    row.isOn = isOn;
-    row.image = std::move(image);
-    return row;
-}
-
-namespace {
-
-Row titled(Row::Kind kind, std::string title, std::vector<Row> children) {
-    Row row;
-    row.kind = kind;
-    row.title = std::move(title);
-    row.children = std::move(children);
-    return row;
-}
-
-} // namespace
-
-Row Row::submenu(std::string title, std::vector<Row> children) {
-    return titled(Kind::submenu, std::move(title), std::move(children));
-}
-
-Row Row::section(std::string title, std::vector<Row> children) {
-    return titled(Kind::section, std::move(title), std::move(children));
-}
-
-Row Row::separator() {
-    Row row;
-    row.kind = Kind::separator;
-    return row;
-}
-
-Row Row::disabled(std::string title) {
-    Row row;
-    row.kind = Kind::item;
-    row.title = std::move(title);
-    row.isEnabled = false;
-    return row;
-}
-
 namespace {
 
 // A row's action holds the callback and the values it needs, so it stays
@@ -370,27 +326,6 @@ std::vector<TrayMenuItem> ShortcutMenu::items(const std::vector<Row>& rows) {
     items.reserve(rows.size());
     appendItems(rows, items);
     return items;
-}
-
-std::vector<MenuRow> ShortcutMenu::menuRows(const std::vector<Row>& rows) {
-    std::vector<MenuRow> shown;
-    shown.reserve(rows.size());
-    for (const Row& row : rows) {
-        MenuRow entry;
-        switch (row.kind) {
-        case Row::Kind::item: entry.kind = MenuRow::Kind::item; break;
-        case Row::Kind::submenu: entry.kind = MenuRow::Kind::submenu; break;
-        case Row::Kind::section: entry.kind = MenuRow::Kind::section; break;
-        case Row::Kind::separator: entry.kind = MenuRow::Kind::separator; break;
-        }
-        entry.title = row.title;
-        entry.isOn = row.isOn;
-        entry.isEnabled = row.isEnabled;
-        entry.action = row.action;
-        entry.children = menuRows(row.fill ? row.fill() : row.children);
-        shown.push_back(std::move(entry));
-    }
-    return shown;
 }
 
 std::vector<Row> ShortcutMenu::filled(std::vector<Row> rows) {

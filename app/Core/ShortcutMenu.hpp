@@ -24,7 +24,6 @@
 #include "Platform/MenuModel.hpp"
 #include "Platform/TrayMenuItem.hpp"
 #include "Support/URL.hpp"
-#include "Support/UUID.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,65 +37,9 @@
 namespace vellquin {
 
 struct ShortcutMenu {
-    struct Row {
-        enum class Kind {
-            // A command.
-            item,
-            // A titled entry that opens its children.
-            submenu,
-            // A titled header followed by its children in the same menu;
-            // without children it is a heading on its own.
-            section,
-            separator,
-        };
-
-        // Drawn fresh for every row of every build.
-        UUID id = UUID::random();
-        Kind kind = Kind::item;
-        // Empty for separators.
-        std::string title;
-        // Absent: no choice, no state. Present: a choice or a switch, true
-        // showing a check mark.
-        std::optional<bool> isOn;
-        // A PNG shown before the title; empty for none.
-        MenuImage image;
-        // Only submenus and sections have any.
-        std::vector<Row> children;
-        // A submenu whose children are made when it is about to open, each
-        // time (children stays empty); rows given again with the same
-        // `fillKey` may keep what was made before until then.
-        std::function<std::vector<Row>()> fill;
-        std::string fillKey;
-        // Run when the row is chosen; every item row of a context menu has
-        // one, submenus, sections and separators none.
-        std::function<void()> action;
-        // What the menus of shortcuts add: a row that cannot be chosen, and
-        // the key that chooses a row while its menu is open, in the form
-        // shown to the person ("1", "Ctrl+,"); empty for none.
-        bool isEnabled = true;
-        // A divider's own colour and opacity (TrayMenuItem's), for a
-        // separator or a section's heading.
-        std::optional<std::array<double, 3>> dividerColour;
-        double dividerOpacity = 1;
-        std::string keyEquivalent;
-        // The row's tool tip, made when a menu that shows tool tips draws
-        // the row (the app's own popup menu; tray hosts show none); unset or
-        // empty: none.
-        std::function<std::string()> toolTip;
-        // The context rows of the shortcut an item opens, made when they
-        // are about to show: the app's own popup menu shows them as the
-        // item's submenu while Alt is held (tray hosts never see the key).
-        // Unset: none.
-        std::function<std::vector<Row>()> context;
-
-        static Row item(std::string title, std::function<void()> action, std::optional<bool> isOn = std::nullopt,
-                        MenuImage image = {});
-        static Row submenu(std::string title, std::vector<Row> children);
-        static Row section(std::string title, std::vector<Row> children);
-        static Row separator();
-        // An item that cannot be chosen, without action.
-        static Row disabled(std::string title);
-    };
+    // The rows are the menus' own (MenuRow): the same tree GTK draws whole
+    // goes to the tray through items().
+    using Row = MenuRow;
 
     // One app the rows can name, with its icon at menu size.
     struct App {
@@ -162,12 +105,11 @@ struct ShortcutMenu {
     // equivalents, tool tips and context rows go along (only the app's own
     // popup menu shows them); a submenu made when it opens stays so.
     static std::vector<TrayMenuItem> items(const std::vector<Row>& rows);
-    // The rows as a menu GTK draws whole: submenus made when they open are
-    // made now; images and key equivalents are left out.
-    static std::vector<MenuRow> menuRows(const std::vector<Row>& rows);
     // The rows with every submenu made when it opens made now, for a menu
-    // that is drawn whole at once.
+    // that is drawn whole at once (buildMenu leaves images and key
+    // equivalents out).
     static std::vector<Row> filled(std::vector<Row> rows);
+    static std::vector<MenuRow> menuRows(const std::vector<Row>& rows) { return filled(rows); }
 
     // The parts of rows(), for the hosts that show them on their own.
     static std::optional<Row> openWithRows(const Context& context, const std::function<void(const ShortcutChange&)>& change,

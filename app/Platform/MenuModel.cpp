@@ -19,10 +19,12 @@ MenuRow parentRow(MenuRow::Kind kind, std::string title, std::vector<MenuRow> ch
 
 } // namespace
 
-MenuRow MenuRow::item(std::string title, std::function<void()> action) {
+MenuRow MenuRow::item(std::string title, std::function<void()> action, std::optional<bool> isOn, MenuImage image) {
     MenuRow row;
     row.title = std::move(title);
     row.action = std::move(action);
+    row.isOn = isOn;
+    row.image = std::move(image);
     return row;
 }
 
@@ -37,6 +39,13 @@ MenuRow MenuRow::section(std::string title, std::vector<MenuRow> children) {
 MenuRow MenuRow::separator() {
     MenuRow row;
     row.kind = Kind::separator;
+    return row;
+}
+
+MenuRow MenuRow::disabled(std::string title) {
+    MenuRow row;
+    row.title = std::move(title);
+    row.isEnabled = false;
     return row;
 }
 

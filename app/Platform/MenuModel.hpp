@@ -5,9 +5,13 @@
 // row with a state shows a check mark while on, a disabled row cannot be
 // chosen, and titles are plain text.
 
+#include "Platform/MenuImage.hpp"
+#include "Support/UUID.hpp"
+
 #include <giomm/menu.h>
 #include <giomm/simpleactiongroup.h>
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -31,9 +35,22 @@ using MenuSections = std::vector<std::vector<MenuEntry>>;
 // detailed action name without its target ("picker.choose").
 Glib::RefPtr<Gio::Menu> sectionedMenu(const MenuSections& sections, const std::string& action);
 
-// One row of a menu tree.
+// One row of a menu tree. GTK draws a tree of them whole (buildMenu); the
+// shortcut menus carry the same rows to the tray (ShortcutMenu::items),
+// which is where the fields after `action` count: buildMenu leaves them out.
 struct MenuRow {
-    enum class Kind { item, submenu, section, separator };
+    enum class Kind {
+        // A command.
+        item,
+        // A titled entry that opens its children.
+        submenu,
+        // A titled header followed by its children in the same menu;
+        // without children it is a heading on its own.
+        section,
+        separator,
+    };
+    // Drawn fresh for every row made: tells a row made again from one kept.
+    UUID id = UUID::random();
     Kind kind = Kind::item;
     // Plain text; empty for separators. A section's is its heading (none
     // when empty).
@@ -48,11 +65,37 @@ struct MenuRow {
     // does nothing.
     std::function<void()> action;
 
+    // A PNG shown before the title; empty for none.
+    MenuImage image;
+    // A submenu whose children are made when it is about to open, each
+    // time (children stays empty); rows given again with the same
+    // `fillKey` may keep what was made before until then.
+    std::function<std::vector<MenuRow>()> fill;
+    std::string fillKey;
+    // A divider's own colour and opacity (TrayMenuItem's), for a separator
+    // or a section's heading.
+    std::optional<std::array<double, 3>> dividerColour;
+    double dividerOpacity = 1;
+    // The key that chooses the row while its menu is open, in the form
+    // shown to the person ("1", "Ctrl+,"); empty for none.
+    std::string keyEquivalent;
+    // The row's tool tip, made when a menu that shows tool tips draws the
+    // row (the app's own popup menu; tray hosts show none); unset or empty:
+    // none.
+    std::function<std::string()> toolTip;
+    // The context rows of the shortcut an item opens, made when they are
+    // about to show: the app's own popup menu shows them as the item's
+    // submenu while Alt is held (tray hosts never see the key). Unset: none.
+    std::function<std::vector<MenuRow>()> context;
+
     // Rows of each kind, every other field at its default.
-    static MenuRow item(std::string title, std::function<void()> action = {});
+    static MenuRow item(std::string title, std::function<void()> action = {}, std::optional<bool> isOn = std::nullopt,
+                        MenuImage image = {});
     static MenuRow submenu(std::string title, std::vector<MenuRow> children);
     static MenuRow section(std::string title, std::vector<MenuRow> children);
     static MenuRow separator();
+    // An item that cannot be chosen, without action.
+    static MenuRow disabled(std::string title);
 };
 
 struct BuiltMenu {

@@ -526,9 +526,31 @@ void ManagerSidebar::popUpMenu(const Glib::RefPtr<Gio::Menu>& model, Gtk::Widget
     menu_.show(model, row, x, y);
 }
 
-void ManagerSidebar::openRename(const ManagerSelection& row, std::string current,
-                                SidebarRules::RenameField::Rename rename) {
-    rename_.begin(row, std::move(current), std::move(rename));
+namespace {
+
+// The names of the bars or the accounts, for a free name.
+template <typename Item>
+std::vector<std::string> namesOf(const std::vector<Item>& items) {
+    std::vector<std::string> names;
+    for (const Item& item : items) names.push_back(item.name);
+    return names;
+}
+
+template <typename Item>
+std::optional<std::string> nameOf(const std::vector<Item>& items, ID<Item> id) {
+    for (const Item& item : items) {
+        if (item.id == id) return item.name;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void ManagerSidebar::openRename(const ManagerSelection& row, std::string current) {
+    rename_.begin(row, std::move(current), [this, row](const std::string& name) {
+        if (std::optional<ID<Bar>> bar = row.barID()) store_.renameBar(*bar, name);
+        if (std::optional<ID<Session>> session = row.sessionID()) store_.renameSession(*session, name);
+    });
     rebuild();
     // The person is about to type the name, whatever had the focus.
     if (nameField_) nameField_->grab_focus();
@@ -537,11 +559,8 @@ void ManagerSidebar::openRename(const ManagerSelection& row, std::string current
 void ManagerSidebar::perform(SessionAction action, ID<Session> session) {
     switch (action) {
     case SessionAction::rename:
-        for (const Session& candidate : store_.sessions()) {
-            if (candidate.id != session) continue;
-            openRename(ManagerSelection::session(session), candidate.name,
-                       [this, session](const std::string& name) { store_.renameSession(session, name); });
-            break;
+        if (std::optional<std::string> name = nameOf(store_.sessions(), session)) {
+            openRename(ManagerSelection::session(session), *name);
         }
         break;
     case SessionAction::remove:
@@ -551,15 +570,15 @@ void ManagerSidebar::perform(SessionAction action, ID<Session> session) {
     }
 }
 
+void ManagerSidebar::openNew(const ManagerSelection& made) {
+    route_.setSelection(made);
+    openRename(made, "");
+}
+
 void ManagerSidebar::newSession() {
-    std::vector<std::string> names;
-    for (const Session& session : store_.sessions()) names.push_back(session.name);
-    std::optional<ID<Session>> id = store_.addSession(SidebarRules::unusedName("New Session", names));
-    if (!id) return;
-    const ID<Session> made = *id;
-    route_.setSelection(ManagerSelection::session(made));
-    openRename(ManagerSelection::session(made), "",
-               [this, made](const std::string& name) { store_.renameSession(made, name); });
+    std::optional<ID<Session>> id =
+        store_.addSession(SidebarRules::unusedName("New Session", namesOf(store_.sessions())));
+    if (id) openNew(ManagerSelection::session(*id));
 }
 
 void ManagerSidebar::openNameField(Gtk::Box& content, const ManagerSelection& value) {
@@ -648,12 +667,7 @@ void ManagerSidebar::perform(SidebarRules::MenuEntry::Action action, ID<Bar> bar
     switch (action) {
     case Action::switchTo: store_.activate(bar); break;
     case Action::rename:
-        for (const Bar& candidate : store_.bars()) {
-            if (candidate.id != bar) continue;
-            openRename(ManagerSelection::bar(bar), candidate.name,
-                       [this, bar](const std::string& name) { store_.renameBar(bar, name); });
-            break;
-        }
+        if (std::optional<std::string> name = nameOf(store_.bars(), bar)) openRename(ManagerSelection::bar(bar), *name);
         break;
     case Action::exportBar:
         if (exportBar) exportBar(bar);
@@ -667,13 +681,8 @@ void ManagerSidebar::perform(SidebarRules::MenuEntry::Action action, ID<Bar> bar
 }
 
 void ManagerSidebar::newBar() {
-    std::vector<std::string> names;
-    for (const Bar& bar : store_.bars()) names.push_back(bar.name);
-    std::optional<ID<Bar>> id = store_.addBar(SidebarRules::unusedName("New Bar", names));
-    if (!id) return;
-    const ID<Bar> made = *id;
-    route_.setSelection(ManagerSelection::bar(made));
-    openRename(ManagerSelection::bar(made), "", [this, made](const std::string& name) { store_.renameBar(made, name); });
+    std::optional<ID<Bar>> id = store_.addBar(SidebarRules::unusedName("New Bar", namesOf(store_.bars())));
+    if (id) openNew(ManagerSelection::bar(*id));
 }
 
 bool ManagerSidebar::accept(const std::vector<std::string>& items, ID<Bar> bar) {

@@ -106,8 +106,11 @@ private:
     void showMenu(ID<Bar> bar, Gtk::Widget& row, double x, double y);
     void showSessionMenu(ID<Session> session, Gtk::Widget& row, double x, double y);
     void popUpMenu(const Glib::RefPtr<Gio::Menu>& model, Gtk::Widget& row, double x, double y);
-    // Opens the row's name field on `current` and builds the rows again.
-    void openRename(const ManagerSelection& row, std::string current, SidebarRules::RenameField::Rename rename);
+    // Opens the name field of a bar's or an account's row on `current` and
+    // builds the rows again; Return stores the name.
+    void openRename(const ManagerSelection& row, std::string current);
+    // Selects a bar or an account just made and opens its name field empty.
+    void openNew(const ManagerSelection& made);
     // The plain "+ title" button row under a section.
     void addNewButton(const std::string& title, void (ManagerSidebar::*action)());
     void followRoute();
