@@ -22,6 +22,11 @@ from session import App, Failure, Session
 # A widget's lifetime fault, and a style rule GTK could not read (so it
 # draws nothing of what it says).
 LOGGED_FAULTS = ("Gtk-CRITICAL", "GLib-GObject-CRITICAL", "2nd C++ wrapper", "assertion", "Theme parser error")
+# The web engine's own processes write into the program's log too: in their
+# sandbox GLib names them "process", else by their programs. Their faults
+# are the engine's (a GObject critical now and then while a page closes),
+# not the program's.
+ENGINE_PROCESSES = ("(process:", "(WebKitWebProcess:", "(WebKitNetworkProcess:", "(WebKitGPUProcess:")
 
 
 class Context:
@@ -42,7 +47,8 @@ class Context:
         for app in self.apps:
             if not os.path.exists(app.log_path):
                 continue
-            bad = [line for line in app.log().splitlines() if any(mark in line for mark in LOGGED_FAULTS)]
+            bad = [line for line in app.log().splitlines()
+                   if any(mark in line for mark in LOGGED_FAULTS) and not line.startswith(ENGINE_PROCESSES)]
             if bad:
                 raise Failure("vellquin logged:\n" + "\n".join(bad[:20]))
 
