@@ -106,7 +106,7 @@ def main():
         return source, done.returncode, done.stderr
 
     failed = 0
-    jobs = int(os.environ.get("JOBS") or os.cpu_count() or 1)
+    jobs = int(os.environ.get("JOBS") or len(os.sched_getaffinity(0)))
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         for source, code, errors in pool.map(check, sorted(found.items())):
             if code:
