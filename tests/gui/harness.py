@@ -27,6 +27,11 @@ LOGGED_FAULTS = ("Gtk-CRITICAL", "GLib-GObject-CRITICAL", "2nd C++ wrapper", "as
 # are the engine's (a GObject critical now and then while a page closes),
 # not the program's.
 ENGINE_PROCESSES = ("(process:", "(WebKitWebProcess:", "(WebKitNetworkProcess:", "(WebKitGPUProcess:")
+# GTK 4.8's own faults, with no frame of the program's on their stack:
+# - a handler GTK connects to a widget's "map" asks for the monitor of a
+#   surface that is on none yet (no size or place) and reads its geometry
+#   unchecked; seen under load as a window closes over the Manager.
+TOOLKIT_FAULTS = ("gdk_monitor_get_geometry: assertion 'GDK_IS_MONITOR (monitor)' failed",)
 
 
 class Context:
@@ -48,7 +53,8 @@ class Context:
             if not os.path.exists(app.log_path):
                 continue
             bad = [line for line in app.log().splitlines()
-                   if any(mark in line for mark in LOGGED_FAULTS) and not line.startswith(ENGINE_PROCESSES)]
+                   if any(mark in line for mark in LOGGED_FAULTS) and not line.startswith(ENGINE_PROCESSES)
+                   and not any(fault in line for fault in TOOLKIT_FAULTS)]
             if bad:
                 raise Failure("vellquin logged:\n" + "\n".join(bad[:20]))
 
