@@ -117,7 +117,10 @@ class Session:
             read_end, write_end = os.pipe()
             xvfb = self._spawn(["Xvfb", ":%d" % candidate, "-displayfd", str(write_end), "-screen", "0",
                                 "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp",
-                                "-noreset"],
+                                "-noreset",
+                                # No key repeats: a starved server can see a typed key
+                                # held past the repeat delay and type it twice.
+                                "-ardelay", "60000"],
                                env, "xvfb.log", pass_fds=(write_end,))
             os.close(write_end)
             with os.fdopen(read_end) as pipe:
