@@ -108,7 +108,18 @@ void HiddenWindowPaths::makeSpare() {
     making_ = false;
     give(made.get());
     GObjectPtr<GtkWindow> old = std::exchange(spare_, std::move(made));
-    if (old) gtk_window_destroy(old.get());
+    // The old one goes once the loop turns: a window being destroyed unmaps
+    // first, and GTK then takes out of its list the place it found the
+    // window at before; a spare leaving ahead of it meanwhile would make GTK
+    // drop the window after it and keep the destroyed one.
+    if (old) {
+        g_idle_add_once(
+            [](gpointer window) {
+                gtk_window_destroy(GTK_WINDOW(window));
+                g_object_unref(window);
+            },
+            old.release());
+    }
 }
 
 } // namespace vellquin

@@ -14,7 +14,7 @@
 // - after every window that was shown and is hidden again there is a spare:
 //   a window made here, never shown, with its path. When a window unmaps
 //   after the spare, a new spare goes to the end of the list and the old one
-//   is destroyed.
+//   is destroyed as the loop next turns (see makeSpare).
 // A hidden window is never given its path again after it unmaps: GTK would
 // announce it to screen readers at the index of a shown one, which makes
 // libatspi drop the whole app from its tree. The one public call that makes

@@ -130,8 +130,8 @@ def find(root, role=None, name=None, timeout=DEFAULT_TIMEOUT):
 def window(app, name=None, role=None, timeout=DEFAULT_TIMEOUT):
     """A top-level window of the program, by title."""
     def find_window():
-        for child in list(app):
-            if child is not None and _alive(child) and (name is None or matches(child, None, name)) \
+        for child in windows(app):
+            if (name is None or matches(child, None, name)) \
                     and (role is None or matches(child, role, None)) and is_visible(child):
                 return child
         return None
@@ -139,6 +139,9 @@ def window(app, name=None, role=None, timeout=DEFAULT_TIMEOUT):
 
 
 def windows(app):
+    """The program's top-level windows; none while their count cannot be
+    read (libatspi gives -1 for a count its call failed to get, which list()
+    refuses), so a wait looks again."""
     try:
         return [w for w in list(app) if w is not None and _alive(w)]
     except Exception:
