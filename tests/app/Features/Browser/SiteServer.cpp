@@ -7,7 +7,9 @@
 namespace vellquin::testing {
 
 GTlsCertificate* testCertificate(int number) {
-    std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "fixtures";
+    // From the build, not __FILE__: a compiler may name the source by a
+    // path relative to the build folder.
+    std::filesystem::path folder = VELLQUIN_BROWSER_FIXTURES;
     std::string name = "test-site-" + std::to_string(number);
     GError* error = nullptr;
     GTlsCertificate* certificate = g_tls_certificate_new_from_files((folder / (name + ".pem")).c_str(),
