@@ -55,6 +55,9 @@ protected:
     void runOnce(const std::string& name, int signal = SIGTERM) {
         AppProcess app(VELLQUIN_APP_PATH, home.path(), log(name));
         ASSERT_TRUE(app.waitForLog(started)) << app.log();
+        // With no tray here the app shows the Manager, which keeps its frame
+        // at the quit: every run quits after that, so each does the same.
+        app.waitForLog("status items cannot show");
         app.signal(signal);
         EXPECT_EQ(app.waitForExit(), 0) << app.log();
     }
