@@ -7,9 +7,9 @@
 #include "UI/AccessibleNames.hpp"
 #include "UI/DisplayText.hpp"
 #include "UI/KeyboardFocus.hpp"
+#include "UI/Layout.hpp"
 
 #include <gtkmm/gesturedrag.h>
-#include <gtkmm/separator.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,18 +31,22 @@ namespace {
 
 constexpr int sidebarIdealWidth = 210;
 constexpr int sidebarMaximumWidth = 280;
-constexpr unsigned drawerSlideMilliseconds = 220;
-
-const char* const noTrayNotice =
-    "No tray is showing Vellquin\u2019s icons on this desktop; everything can be done from this window.";
 
 } // namespace
 
 ManagerView::ManagerView(ManagerRoute& route, LibraryStore& store, ProposalInbox* inbox,
                          PreferencesFile& preferences, Executor& executor)
+    : ManagerView(Layout::load("manager-view.ui"), route, store, inbox, preferences, executor) {}
+
+ManagerView::ManagerView(const Glib::RefPtr<Gtk::Builder>& layout, ManagerRoute& route, LibraryStore& store,
+                         ProposalInbox* inbox, PreferencesFile& preferences, Executor& executor)
     : Gtk::Paned(Gtk::Orientation::HORIZONTAL), route_(route), store_(store), preferences_(preferences),
-      sidebar_(route, store, inbox, executor), middle_(Gtk::Orientation::VERTICAL), pageHost_(Gtk::Orientation::VERTICAL),
-      drawer_(Gtk::Orientation::HORIZONTAL), drawerContent_(Gtk::Orientation::VERTICAL),
+      sidebar_(route, store, inbox, executor), detail_(Layout::widget<Gtk::Overlay>(layout, "detail")),
+      notice_(Layout::widget<Gtk::Label>(layout, "notice")),
+      folderNotice_(Layout::widget<Gtk::Label>(layout, "folder-notice")),
+      pageHost_(Layout::widget<Gtk::Box>(layout, "page-host")),
+      drawerSlide_(Layout::widget<Gtk::Revealer>(layout, "drawer-slide")), drawer_(Layout::widget<Gtk::Box>(layout, "drawer")),
+      drawerContent_(Layout::widget<Gtk::Box>(layout, "drawer-content")),
       drawerWidth_(DrawerWidth::initial(preferences.real(DrawerWidth::key))) {
     // The divider takes the focus (F8 moves it): a screen reader names it.
     AccessibleNames::name(*this, "Sidebar and page");
@@ -54,40 +58,10 @@ ManagerView::ManagerView(ManagerRoute& route, LibraryStore& store, ProposalInbox
         if (get_position() > sidebarMaximumWidth) set_position(sidebarMaximumWidth);
     });
 
-    notice_.set_text(noTrayNotice);
-    notice_.set_use_markup(false);
-    notice_.set_wrap(true);
-    notice_.set_xalign(0);
-    notice_.set_margin_start(14);
-    notice_.set_margin_end(14);
-    notice_.set_margin_top(8);
-    notice_.set_margin_bottom(8);
-    notice_.add_css_class("dim-label");
-    notice_.set_visible(false);
-    middle_.append(notice_);
-    folderNotice_.set_use_markup(false);
-    folderNotice_.set_wrap(true);
-    folderNotice_.set_selectable(true);
-    folderNotice_.set_xalign(0);
-    folderNotice_.set_margin_start(14);
-    folderNotice_.set_margin_end(14);
-    folderNotice_.set_margin_top(8);
-    folderNotice_.set_margin_bottom(8);
-    folderNotice_.add_css_class("warning");
-    folderNotice_.set_visible(false);
-    middle_.append(folderNotice_);
-    pageHost_.set_vexpand(true);
-    pageHost_.set_hexpand(true);
-    middle_.append(pageHost_);
-    detail_.set_child(middle_);
-
-    // The drawer at the right edge, its left edge a handle for resizing.
-    auto* handle = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
-    handle->set_size_request(10, -1);
+    // The drawer's left edge resizes it. The handle moves with the edge, so
+    // the pointer is followed in the pane's coordinates, not the handle's.
+    auto* handle = &Layout::widget<Gtk::Box>(layout, "drawer-edge");
     handle->set_cursor("ew-resize");
-    handle->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::VERTICAL));
-    // The handle moves with the edge, so the pointer is followed in the
-    // pane's coordinates, not the handle's.
     auto drag = Gtk::GestureDrag::create();
     auto pointerX = [this, handle, gesture = drag.get()]() -> std::optional<double> {
         GtkGesture* raw = GTK_GESTURE(gesture->gobj());
@@ -109,23 +83,12 @@ ManagerView::ManagerView(ManagerRoute& route, LibraryStore& store, ProposalInbox
         endDrawerDrag();
     });
     handle->add_controller(drag);
-    drawer_.append(*handle);
-    drawerContent_.set_hexpand(true);
-    drawer_.append(drawerContent_);
-    drawer_.add_css_class("background");
-    drawer_.add_css_class("manager-drawer");
     drawerFrame_.setWidth(static_cast<int>(drawerWidth_));
     drawerSlide_.set_child(drawerFrame_);
-    drawerSlide_.set_transition_type(Gtk::RevealerTransitionType::SLIDE_LEFT);
-    drawerSlide_.set_transition_duration(drawerSlideMilliseconds);
-    drawerSlide_.set_reveal_child(false);
-    drawerSlide_.set_halign(Gtk::Align::END);
-    // Gone once it has slid out, so the page under it takes clicks.
-    drawerSlide_.set_can_target(false);
+    // Emptied once it has slid out.
     drawerSlide_.property_child_revealed().signal_changed().connect([this] {
         if (!drawerSlide_.get_reveal_child() && !drawerSlide_.get_child_revealed()) emptyDrawer();
     });
-    detail_.add_overlay(drawerSlide_);
     set_end_child(detail_);
     set_resize_end_child(true);
     set_shrink_end_child(false);

@@ -18,6 +18,7 @@
 #include "Features/Manager/ManagerSidebar.hpp"
 
 #include <gtkmm/box.h>
+#include <gtkmm/builder.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/paned.h>
@@ -113,20 +114,23 @@ private:
     void emptyDrawer();
     Gtk::Widget* placeholderFor(const std::optional<ManagerSelection>& selection) const;
 
+    ManagerView(const Glib::RefPtr<Gtk::Builder>& layout, ManagerRoute& route, LibraryStore& store,
+                ProposalInbox* inbox, PreferencesFile& preferences, Executor& executor);
+
     ManagerRoute& route_;
     LibraryStore& store_;
     PreferencesFile& preferences_;
     ManagerSidebar sidebar_;
-    Gtk::Overlay detail_;
-    Gtk::Box middle_;
-    Gtk::Label notice_;
-    Gtk::Label folderNotice_;
-    Gtk::Box pageHost_;
+    // From the declared layout (data/ui/manager-view.ui).
+    Gtk::Overlay& detail_;
+    Gtk::Label& notice_;
+    Gtk::Label& folderNotice_;
+    Gtk::Box& pageHost_;
     Gtk::Widget* page_ = nullptr;
-    Gtk::Revealer drawerSlide_;
-    Gtk::Box drawer_;
+    Gtk::Revealer& drawerSlide_;
+    Gtk::Box& drawer_;
     FixedWidth drawerFrame_{drawer_};
-    Gtk::Box drawerContent_;
+    Gtk::Box& drawerContent_;
     double drawerWidth_;
     std::optional<double> dragStartWidth_;
     // Where the pointer began a drag of the drawer's edge, in the pane.
