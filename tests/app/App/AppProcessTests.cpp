@@ -172,9 +172,9 @@ TEST_F(AppProcessTest, HelpAndVersionAreAnsweredWithoutStartingOrTellingAnInstan
 
     AppProcess first(VELLQUIN_APP_PATH, home.path(), log("first"));
     ASSERT_TRUE(first.waitForLog(started)) << first.log();
-    // With no tray here the first instance opens the Manager on its own, on a
-    // later turn: the snapshot is taken after that.
-    if (first.waitForLog("status items cannot show")) first.waitForLog("show the Manager");
+    // With no tray here the first instance opens the Manager on its own, as
+    // it logs that the tray is missing: the snapshot is taken after that.
+    first.waitForLog("status items cannot show");
     const std::string before = first.log();
     askAll("beside");
     // A reopen or a drop would be logged by the first instance by now.
