@@ -89,7 +89,7 @@ def run(cases, panel=False):
             try:
                 case(context)
                 context.check_logs()
-                print("   passed", flush=True)
+                print("   passed in %.1f s" % (time.monotonic() - started), flush=True)
             except Exception:
                 failed.append(case.__name__)
                 print("   FAILED", flush=True)

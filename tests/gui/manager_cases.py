@@ -3,9 +3,7 @@ alone (adding a link, an app, a file, a folder and a group, editing, moving and
 deleting a line, renaming a bar), the real GTK file chooser; Settings ›
 Advanced's granted folders; a line deleted with its trash button after its
 edit, every way of asking to delete a group or a session answered with
-Escape, the focus after Escape in the drawer, a line's menu opened by keys
-and then by the pointer where it stood (the first right-click shows it) and
-elsewhere (shown whole), a picture icon as it
+Escape, the focus after Escape in the drawer, a picture icon as it
 arrives, a bar exported under a name typed without its extension, and a bar
 of 2,000 walked to its end, searched and left."""
 
@@ -321,64 +319,6 @@ def escape_on_a_sessions_delete_question(context):
     A.window(root, "Home")
 
 
-def a_lines_menu_by_keys_then_by_the_pointer(context):
-    app = context.app(settings=steps.ASSISTANTS_ON, files=trips_everywhere())
-    root, manager = steps.open_manager(app, "Trips")
-
-    def outline_by_keys():
-        to_outline_line(manager, "Trips")
-
-    def session_by_keys():
-        A.click(A.find(session_row(manager), "label", "Trips"))
-        steps.wait_for_focus(manager, "list item", "Trips")
-
-    def bar_by_keys():
-        A.click(sidebar_label(manager, "Trips"))
-        steps.wait_for_focus(manager, "list item", "Trips, showing")
-
-    def bar_gone():
-        app.wait_for_file(app.library_path(), lambda d: [b["name"] for b in d.get("bars", [])] == ["Home"],
-                          "the bar deleted")
-        A.window(root, "Home")
-
-    def menu_gone(place):
-        A.gone(lambda: A.find_all(manager, "menu item", "Delete"), "the menu of %s" % place)
-
-    # A line's menu by keys, closed with Escape, then a right-click where
-    # it stood: the first right-click shows the menu, every time (the
-    # closed menu's surface once took it). The last time the right-click is
-    # near the line's start instead: the menu shows whole there, its last
-    # row, Delete, inside it and taken by the pointer.
-    # (Twenty times on the outline and on the sidebar: it was lost 19 and 5
-    # times in 20.)
-    places = (("the group in the outline", outline_by_keys, lambda: outline_line(manager, "Trips"),
-               lambda: escape_the_question(root), 20),
-              ("the session in the sidebar", session_by_keys, lambda: session_row(manager),
-               lambda: escape_the_question(root), 20),
-              ("the bar in the sidebar", bar_by_keys,
-               lambda: A.find(A.find(manager, None, "Sidebar"), "list item", "Trips, showing"), bar_gone, 1))
-    for place, focus, line, effect, turns in places:
-        for turn in range(turns + 1):
-            focus()
-            A.keys("shift+F10")
-            A.find(manager, "menu item", "Delete")
-            A.keys("Escape")
-            menu_gone(place)
-            if turn < turns:
-                A.click_at(*A.screen_center(line()), button=3)
-            else:
-                click_line(line(), button=3)
-            try:
-                A.find(manager, "menu item", "Delete", timeout=5)
-            except Failure:
-                raise Failure("right-click %d on %s after its menu by keys: no menu" % (turn + 1, place)) from None
-            if turn < turns:
-                A.keys("Escape")
-                menu_gone(place)
-        A.click_in_menu(A.find(manager, "menu item", "Delete"), place)
-        effect()
-
-
 def escape_in_the_drawer_then_tab(context):
     """A line opened from the outline with Enter, Escape in its Address
     field: the keyboard goes back to that line, and the Tabs after it move
@@ -648,7 +588,6 @@ if __name__ == "__main__":
          every_main_flow_of_a_bar_with_the_keyboard_only,
          delete_the_edited_line_then_pick_another_bar, escape_on_every_delete_question_of_a_group,
          escape_on_a_sessions_delete_question, escape_in_the_drawer_then_tab,
-         a_lines_menu_by_keys_then_by_the_pointer,
          a_picture_icon_shows_in_the_manager_as_it_arrives, export_a_bar_under_a_name_typed_without_the_extension,
          a_big_bar_walked_to_its_end_searched_and_another_picked,
          a_link_added_by_the_pointer_keeps_the_keyboard_on_its_line], panel=True)

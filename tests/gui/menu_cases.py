@@ -1,7 +1,10 @@
 """The app's own popup menus, which a hot key pops (a tray host draws its
 menus itself and never sees a key): Alt held over one turns each row that
 opens a shortcut into a submenu of that shortcut's context rows, let go the
-rows are plain again, and a context row does what it says."""
+rows are plain again, and a context row does what it says. And the
+Manager's menus of a line, a session and a bar: opened by keys, then by the
+pointer where they stood (the first right-click shows them) and elsewhere
+(shown whole)."""
 
 import json
 import os
@@ -12,6 +15,8 @@ import uuid
 import atspi as A
 import steps
 from harness import run
+from manager_cases import (click_line, escape_the_question, outline_line, session_row, sidebar_label,
+                           to_outline_line, trips_everywhere)
 from session import APP_ID, Failure, wait_until
 
 # The showing bar's menu: Ctrl+Super+A unless changed in Settings.
@@ -161,6 +166,65 @@ def a_large_library_is_read_while_the_tray_and_the_bus_are_answered(context):
     assert (after.st_size, after.st_mtime_ns) == (before.st_size, before.st_mtime_ns)
 
 
+
+def a_lines_menu_by_keys_then_by_the_pointer(context):
+    app = context.app(settings=steps.ASSISTANTS_ON, files=trips_everywhere())
+    root, manager = steps.open_manager(app, "Trips")
+
+    def outline_by_keys():
+        to_outline_line(manager, "Trips")
+
+    def session_by_keys():
+        A.click(A.find(session_row(manager), "label", "Trips"))
+        steps.wait_for_focus(manager, "list item", "Trips")
+
+    def bar_by_keys():
+        A.click(sidebar_label(manager, "Trips"))
+        steps.wait_for_focus(manager, "list item", "Trips, showing")
+
+    def bar_gone():
+        app.wait_for_file(app.library_path(), lambda d: [b["name"] for b in d.get("bars", [])] == ["Home"],
+                          "the bar deleted")
+        A.window(root, "Home")
+
+    def menu_gone(place):
+        A.gone(lambda: A.find_all(manager, "menu item", "Delete"), "the menu of %s" % place)
+
+    # A line's menu by keys, closed with Escape, then a right-click where
+    # it stood: the first right-click shows the menu, every time (the
+    # closed menu's surface once took it). The last time the right-click is
+    # near the line's start instead: the menu shows whole there, its last
+    # row, Delete, inside it and taken by the pointer.
+    # (Twenty times on the outline and on the sidebar: it was lost 19 and 5
+    # times in 20.)
+    places = (("the group in the outline", outline_by_keys, lambda: outline_line(manager, "Trips"),
+               lambda: escape_the_question(root), 20),
+              ("the session in the sidebar", session_by_keys, lambda: session_row(manager),
+               lambda: escape_the_question(root), 20),
+              ("the bar in the sidebar", bar_by_keys,
+               lambda: A.find(A.find(manager, None, "Sidebar"), "list item", "Trips, showing"), bar_gone, 1))
+    for place, focus, line, effect, turns in places:
+        for turn in range(turns + 1):
+            focus()
+            A.keys("shift+F10")
+            A.find(manager, "menu item", "Delete")
+            A.keys("Escape")
+            menu_gone(place)
+            if turn < turns:
+                A.click_at(*A.screen_center(line()), button=3)
+            else:
+                click_line(line(), button=3)
+            try:
+                A.find(manager, "menu item", "Delete", timeout=5)
+            except Failure:
+                raise Failure("right-click %d on %s after its menu by keys: no menu" % (turn + 1, place)) from None
+            if turn < turns:
+                A.keys("Escape")
+                menu_gone(place)
+        A.click_in_menu(A.find(manager, "menu item", "Delete"), place)
+        effect()
+
 if __name__ == "__main__":
     run([holding_alt_in_the_own_menu_shows_the_context_rows,
-         a_large_library_is_read_while_the_tray_and_the_bus_are_answered], panel=True)
+         a_large_library_is_read_while_the_tray_and_the_bus_are_answered,
+         a_lines_menu_by_keys_then_by_the_pointer], panel=True)
