@@ -30,7 +30,8 @@ public:
         if (browser) {
             browser->windows()->close(shortcut.id);
             browser->panel()->close();
-            turn();
+            // The page is dropped once neither holds it.
+            until([&] { return !browser->windows()->isOpen(shortcut.id) && !browser->panel()->isShown(); });
             browser->panel()->dropPage(shortcut.id);
         }
         browser.reset();
@@ -56,14 +57,6 @@ public:
             executor.runPending();
             return condition();
         });
-    }
-    void turn() {
-        spinUntil(
-            [this] {
-                executor.runPending();
-                return false;
-            },
-            std::chrono::milliseconds(200));
     }
     std::size_t requests() const {
         const auto& all = server.requests();
@@ -93,7 +86,8 @@ TEST_F(PanelWindowTest, APageMovesLiveFromThePanelToAWindowAndBack) {
     EXPECT_EQ(windows.content(shortcut.id)->page(), page);
     EXPECT_EQ(page->webView().widget().get_parent(), &windows.content(shortcut.id)->webArea());
     EXPECT_EQ(panel.pinned(), std::unordered_set<ID<Shortcut>>{shortcut.id});
-    turn();
+    // A reload the move set off would reach the server first.
+    ASSERT_TRUE(pageAsks(page->webView().view(), server, "/after-the-move"));
     EXPECT_EQ(requests(), 1u);
 
     // Later than the panel's guard against a click just after its close.
@@ -129,7 +123,8 @@ TEST_F(PanelWindowTest, ASizeCarriedBetweenThePanelAndAWindowIsShownButOnlyAResi
     EXPECT_FALSE(windows.hasPendingWrites());
     // Another edit of the shortcut leaves it at that size.
     store->mutate([&](Library& library) { library.setLastVisitedURL(shortcut.id, URL::parse(server.url("/page"))); });
-    turn();
+    executor.runPending();
+    ASSERT_TRUE(settled(GTK_WIDGET(windows.window(shortcut.id)->gobj())));
     EXPECT_EQ(shown(), panelSize);
 
     // The person makes the window larger.

@@ -5,6 +5,7 @@
 
 #include "app/Platform/PlatformTestSupport.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,18 @@ std::optional<std::string> runInPage(WebKitWebView* view, const std::string& scr
         &result);
     spinUntil([&] { return result.done; });
     return result.text;
+}
+
+bool pageAsks(WebKitWebView* view, LoopbackServer& server, const std::string& path) {
+    runInPage(view, "fetch('" + path + "'); 'sent'");
+    return spinUntil([&] {
+        const auto& asked = server.requests();
+        return std::find(asked.begin(), asked.end(), path) != asked.end();
+    });
+}
+
+bool settled(GtkWidget* window) {
+    return nextFrame(window) && xRoundTrip() && nextFrame(window);
 }
 
 bool loadFinishes(BrowserPage& page, const std::function<void()>& action) {

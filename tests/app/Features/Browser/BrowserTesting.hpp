@@ -27,6 +27,16 @@ LoopbackServer::Answer htmlPage(std::string body);
 // (absent for null, undefined or a failure).
 std::optional<std::string> runInPage(WebKitWebView* view, const std::string& script);
 
+// The page fetches that path and it reaches the server: whatever the page
+// or the engine asked of the server before it has arrived by then.
+bool pageAsks(WebKitWebView* view, LoopbackServer& server, const std::string& path);
+
+// What GTK and the X server make of what was asked of a shown window has
+// happened: it laid out and sent its requests in a frame, the server
+// answered a round trip after them (so their events are in), and it laid
+// out what they said in another frame.
+bool settled(GtkWidget* window);
+
 // Runs the action and waits until a load of the page finishes after it.
 bool loadFinishes(BrowserPage& page, const std::function<void()>& action);
 

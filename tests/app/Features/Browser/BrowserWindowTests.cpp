@@ -142,13 +142,9 @@ public:
         return ContentSize{static_cast<double>(content->get_width()), static_cast<double>(content->get_height())};
     }
     // Runs the loop and the executor's due tasks for a while.
-    void turn(std::chrono::milliseconds time = std::chrono::milliseconds(100)) {
-        spinUntil(
-            [this] {
-                executor.runPending();
-                return false;
-            },
-            time);
+    void settled(Gtk::Widget& window) {
+        ASSERT_TRUE(vellquin::testing::settled(GTK_WIDGET(window.gobj())));
+        executor.runPending();
     }
     bool until(const std::function<bool()>& condition) {
         return spinUntil([&] {
@@ -170,7 +166,7 @@ public:
     void shoot(Gtk::Window& window, const char* name) {
         const char* folderName = std::getenv("VELLQUIN_WINDOW_SHOT");
         if (!folderName) return;
-        turn(std::chrono::milliseconds(800));
+        settled(window);
         GdkPaintable* paintable = gtk_widget_paintable_new(GTK_WIDGET(window.gobj()));
         GtkSnapshot* snapshot = gtk_snapshot_new();
         gdk_paintable_snapshot(paintable, snapshot, window.get_width(), window.get_height());
@@ -219,7 +215,7 @@ TEST_F(BrowserWindowTest, AGivenSmallSizeOpensAtTheMinimumAndIsNotWritten) {
     // Showing it again fronts it and ignores another size.
     windows->show(shortcut, target(shortcut), ContentSize{900, 700});
     EXPECT_EQ(windows->currentSize(shortcut.id), ContentSize(380, 300));
-    turn();
+    settled(*windows->window(shortcut.id));
     EXPECT_EQ(libraryChanges.count, 0);
     EXPECT_EQ(storedWindowSize(shortcut.id), std::nullopt);
 
@@ -246,7 +242,7 @@ TEST_F(BrowserWindowTest, ThePersonsResizeIsWrittenOnceWhenTheWindowClosesAndWin
     stored.windowSize = ContentSize{800, 600};
     windows->show(shortcut, stored);
     ASSERT_TRUE(until([&] { return shownSize(shortcut.id) == ContentSize(800, 600); }));
-    turn();
+    settled(*windows->window(shortcut.id));
     executor.advance(BrowserWindowController::resizeSettleDelay);
     EXPECT_FALSE(windows->hasPendingWrites());
 
@@ -266,7 +262,7 @@ TEST_F(BrowserWindowTest, ThePersonsResizeIsWrittenOnceWhenTheWindowClosesAndWin
     URLTarget changed = target(shortcut);
     changed.windowSize = ContentSize{700, 500};
     windows->refresh(shortcut, changed, windows->content(shortcut.id)->page());
-    turn(std::chrono::milliseconds(300));
+    settled(window);
     EXPECT_EQ(shownSize(shortcut.id), ContentSize(900, 650));
 
     Counter libraryChanges(store->libraryChanged());
@@ -385,8 +381,9 @@ TEST_F(BrowserWindowTest, APageFromAnotherHostMovesLiveWithItsCookies) {
     EXPECT_EQ(windows->content(shortcut.id)->page(), page);
     EXPECT_EQ(windows->content(shortcut.id)->displayed(), page);
     EXPECT_EQ(page->webView().widget().get_parent(), &windows->content(shortcut.id)->webArea());
-    turn();
-    EXPECT_EQ(server.requests().size(), requests);
+    // A reload the move set off would reach the server first.
+    ASSERT_TRUE(pageAsks(page->webView().view(), server, "/after-the-move"));
+    EXPECT_EQ(server.requests().size(), requests + 1);
     EXPECT_EQ(runInPage(page->webView().view(), "document.cookie"), "kept=yes");
     windows->close(shortcut.id);
     ASSERT_TRUE(until([&] { return !windows->isOpen(shortcut.id); }));
@@ -495,7 +492,8 @@ TEST_F(BrowserWindowTest, APopupIsNeverSmallerThanAWindowAndClosingItEndsItsPage
 
     // A resize of the popup is never recorded.
     popup.set_default_size(700, 600);
-    turn(std::chrono::milliseconds(200));
+    ASSERT_TRUE(until([&] { return contentSize(popup) != ContentSize(380, 300); }));
+    settled(popup);
     executor.advance(BrowserWindowController::resizeSettleDelay);
     EXPECT_FALSE(windows->hasPendingWrites());
 
@@ -503,7 +501,7 @@ TEST_F(BrowserWindowTest, APopupIsNeverSmallerThanAWindowAndClosingItEndsItsPage
     EXPECT_TRUE(windows->pressKey(popup, GDK_KEY_w, GDK_CONTROL_MASK));
     EXPECT_TRUE(until([&] { return windows->popupWindows().empty() && page->popup() == nullptr; }));
     EXPECT_TRUE(child->isTornDown());
-    turn(std::chrono::milliseconds(300));
+    settled(*windows->window(shortcut.id));
     EXPECT_TRUE(windows->popupWindows().empty());
     EXPECT_TRUE(windows->isOpen(shortcut.id));
 }
