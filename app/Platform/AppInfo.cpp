@@ -189,9 +189,18 @@ std::vector<std::pair<std::string, bool>> roots() {
 }
 
 std::shared_ptr<const Look> look() {
-    static std::mutex lock;
-    static std::shared_ptr<const Look> last;
-    static std::string said;
+    struct Kept {
+        std::mutex lock;
+        std::shared_ptr<const Look> last;
+        std::string said;
+    };
+    // Never destroyed: the installed-apps scan runs on a detached thread
+    // that may still call this while the process exits, after the exit
+    // would have destroyed a static's last look under it.
+    static Kept& kept = *new Kept;
+    std::mutex& lock = kept.lock;
+    std::shared_ptr<const Look>& last = kept.last;
+    std::string& said = kept.said;
     std::lock_guard<std::mutex> held(lock);
     if (last) {
         bool same = true;
