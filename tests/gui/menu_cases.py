@@ -165,8 +165,6 @@ def a_large_library_is_read_while_the_tray_and_the_bus_are_answered(context):
     after = os.stat(library)
     assert (after.st_size, after.st_mtime_ns) == (before.st_size, before.st_mtime_ns)
 
-
-
 def a_lines_menu_by_keys_then_by_the_pointer(context):
     app = context.app(settings=steps.ASSISTANTS_ON, files=trips_everywhere())
     root, manager = steps.open_manager(app, "Trips")

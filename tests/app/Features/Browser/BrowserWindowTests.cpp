@@ -141,7 +141,7 @@ public:
         Gtk::Widget* content = window.get_child();
         return ContentSize{static_cast<double>(content->get_width()), static_cast<double>(content->get_height())};
     }
-    // Runs the loop and the executor's due tasks for a while.
+    // The window settled (BrowserTesting's settled), then the executor's due tasks run.
     void settled(Gtk::Widget& window) {
         ASSERT_TRUE(vellquin::testing::settled(GTK_WIDGET(window.gobj())));
         executor.runPending();
