@@ -377,7 +377,9 @@ TEST_F(ToolSocketTest, AnotherUsersConnectionIsRefused) {
     ASSERT_TRUE(make(limits).start());
     int fd = connect();
     ASSERT_GE(fd, 0);
-    send(fd, "hello\n");
+    // The accept thread may close the connection before the line goes out;
+    // then the send fails, which is the refusal too.
+    sendWhatIsTaken(fd, "hello\n");
     EXPECT_EQ(receive(fd), "");
     EXPECT_TRUE(closed);
     EXPECT_TRUE(requests.empty());
