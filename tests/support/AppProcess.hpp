@@ -93,6 +93,15 @@ public:
                                  "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"}) {
             if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
         }
+        // The program may check its leaks otherwise than the case's own
+        // process (./test: it unwinds each allocation fully, which costs
+        // the program little and the GTK test programs far more).
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS"}) {
+            if (const char* value = std::getenv((std::string("VELLQUIN_PROGRAM_") + name).c_str())) {
+                std::erase_if(environment, [&](const std::string& set) { return set.starts_with(std::string(name) + "="); });
+                environment.push_back(std::string(name) + "=" + value);
+            }
+        }
         // An extra entry replaces one of the same name: the child would
         // read whichever came first.
         for (const std::string& entry : extraEnvironment) {
