@@ -1,5 +1,7 @@
 #include "Features/Welcome/WelcomeWindowController.hpp"
 
+#include <algorithm>
+
 #include "Features/Welcome/WelcomePlacement.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>
@@ -88,9 +90,20 @@ void WelcomeWindowController::place() {
             point = WelcomePlacement::trayPoint(X11Panels::current());
         }
     }
-    X11Placement::Point origin = WelcomePlacement::origin(point, surface->get_width(), surface->get_height(), *area);
+    // Placed for the size the panel is taking, not the surface's yet: a
+    // new surface is 1 by 1 until GTK's resize lands, and placed for that it
+    // stood at the screen's edge, mostly off it, until its layout moved it.
+    int minimum = 0;
+    int ignored = 0;
+    int width = 0;
+    int height = 0;
+    panel_->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, width, ignored, ignored);
+    width = std::max(width, surface->get_width());
+    panel_->measure(Gtk::Orientation::VERTICAL, width, minimum, height, ignored, ignored);
+    height = std::max(height, surface->get_height());
+    X11Placement::Point origin = WelcomePlacement::origin(point, width, height, *area);
     if (std::optional<X11Placement::Rect> window = keepClearOf ? keepClearOf() : std::nullopt) {
-        origin = WelcomePlacement::clearOf(origin, surface->get_width(), surface->get_height(), *window, *area);
+        origin = WelcomePlacement::clearOf(origin, width, height, *window, *area);
     }
     if (X11Placement::moveAbove(*panel_, origin)) placedAt_ = origin;
 }

@@ -253,6 +253,22 @@ TEST_F(WelcomePanelTest, ThePanelKeepsItsWidthAndHangsUnderTheIcon) {
     EXPECT_EQ(module->welcome().beat.value(), Welcome::Beat::here) << "from the first step";
 }
 
+TEST_F(WelcomePanelTest, TheFirstPlacementIsForTheSizeThePanelTakes) {
+    // Shown by the tray at the screen's right end: placed for the 1 by 1
+    // surface GTK makes first, it stood at the edge, mostly off the screen,
+    // until its layout moved it, and a click aimed at it meanwhile missed.
+    make();
+    std::optional<X11Placement::Rect> area = X11Placement::workArea();
+    ASSERT_TRUE(area);
+    const X11Placement::Point icon{area->x + area->width - 15, area->y + 10};
+    module->anchor = [&] { return std::optional<X11Placement::Point>(icon); };
+    module->showWelcome();
+    Gtk::Window& panel = *module->window().window();
+    int minimum = 0, natural = 0, ignored = 0;
+    panel.measure(Gtk::Orientation::VERTICAL, WelcomeView::width, minimum, natural, ignored, ignored);
+    EXPECT_EQ(module->window().placedAt(), WelcomePlacement::origin(icon, WelcomeView::width, natural, *area));
+}
+
 TEST_F(WelcomePanelTest, ClosingAndManagingHandTheKeysBack) {
     struct Row {
         const char* name;
