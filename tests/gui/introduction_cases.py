@@ -121,10 +121,14 @@ def walk_the_introduction_to_its_end(context, way):
 
     # On to the keys and the finish, which counts what the bar holds.
     A.activate_window(A.x_window_for(intro))
+    def heading():
+        # None while a step's content is being replaced and has no labels yet.
+        return next((l.name for l in A.find_all(intro, "label")), None)
+
     while not A.find_all(intro, "button", "Manage Shortcuts"):
-        title = [l.name for l in A.find_all(intro, "label")][0]
+        title = wait_until(heading, "the step's heading")
         way.next(intro)
-        wait_until(lambda: [l.name for l in A.find_all(intro, "label")][0] != title, "the next step")
+        wait_until(lambda: heading() not in (None, title), "the next step")
     total = len(steps.shortcuts_in(app))
     A.find(intro, "label", lambda name: name.startswith("%d shortcuts in this bar" % total))
     way.close(intro)
