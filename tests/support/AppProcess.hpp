@@ -24,6 +24,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -88,19 +89,19 @@ public:
         };
         // ./test turns WebKit's sandbox off where bubblewrap cannot make one
         // (a chroot); a page opened by the program would end it there.
+        // The program may check its leaks otherwise than the case's own
+        // process: VELLQUIN_PROGRAM_ASAN_OPTIONS and _LSAN_OPTIONS, where
+        // set, take the place of the case's own (./test: the program
+        // unwinds each allocation fully, the GTK test programs by frame
+        // pointers).
         for (const char* name : {"PATH", "DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
                                  "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS",
                                  "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"}) {
-            if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
-        }
-        // The program may check its leaks otherwise than the case's own
-        // process (./test: it unwinds each allocation fully, which costs
-        // the program little and the GTK test programs far more).
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS"}) {
-            if (const char* value = std::getenv((std::string("VELLQUIN_PROGRAM_") + name).c_str())) {
-                std::erase_if(environment, [&](const std::string& set) { return set.starts_with(std::string(name) + "="); });
-                environment.push_back(std::string(name) + "=" + value);
+            const char* value = std::getenv(name);
+            if (std::string_view(name) == "ASAN_OPTIONS" || std::string_view(name) == "LSAN_OPTIONS") {
+                if (const char* program = std::getenv((std::string("VELLQUIN_PROGRAM_") + name).c_str())) value = program;
             }
+            if (value) environment.push_back(std::string(name) + "=" + value);
         }
         // An extra entry replaces one of the same name: the child would
         // read whichever came first.

@@ -1,10 +1,10 @@
 #include "Features/Welcome/WelcomeWindowController.hpp"
 
-#include <algorithm>
-
 #include "Features/Welcome/WelcomePlacement.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>
+
+#include <algorithm>
 
 namespace vellquin {
 
