@@ -605,6 +605,33 @@ TEST_F(ContentBlockerTest, RulesThatFailedToCompileAreNotCompiledAgainUntilTheyC
     EXPECT_FALSE(fs::exists(record));
 }
 
+// The names of this process's threads, as the system lists them.
+static std::multiset<std::string> threadNames() {
+    std::multiset<std::string> names;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        names.insert(name);
+    }
+    return names;
+}
+
+// No thread of the blocker's outlives it, even one reading a large rule
+// file when it goes.
+TEST_F(ContentBlockerTest, ItsWorkerEndsBeforeItGoes) {
+    std::string large;
+    while (large.size() < (48u << 20)) large += "[{\"trigger\":{\"url-filter\":\"ads\"},\"action\":{\"type\":\"block\"}}]\n";
+    writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", large);
+    for (int round = 0; round < 3; ++round) {
+        auto blocking = blocker();
+        blocking->prepare();
+        ASSERT_TRUE(iterateUntil([] { return threadNames().contains(ContentBlocker::workerName); },
+                                 std::chrono::seconds(10)));
+        blocking.reset();
+        EXPECT_FALSE(threadNames().contains(ContentBlocker::workerName));
+    }
+}
+
 TEST(ContentBlockerDigest, HashesLargeFilesAndReportsUnreadableOnes) {
     char* made = g_dir_make_tmp("vellquin-digest-XXXXXX", nullptr);
     const fs::path root = made;
