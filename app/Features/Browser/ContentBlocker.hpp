@@ -78,6 +78,8 @@ public:
     // start-up (ContentBlockerRules::needsCompiling), so a page rarely waits.
     bool apply(WebKitWebView* view, bool enabled) override;
     bool holdLoad(WebKitWebView* view, const std::string& uri) override;
+    bool holdsLoad(WebKitWebView* view) const override { return heldLoads_.contains(view); }
+    void dropHeldLoad(WebKitWebView* view) override { heldLoads_.erase(view); }
 
     // True once a filter is in hand; false after a failure.
     Observable<bool>& isReady() { return isReady_; }
