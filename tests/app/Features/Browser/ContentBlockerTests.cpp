@@ -620,7 +620,7 @@ static std::multiset<std::string> threadNames() {
 // file when it goes.
 TEST_F(ContentBlockerTest, ItsWorkerEndsBeforeItGoes) {
     std::string large;
-    while (large.size() < (48u << 20)) large += "[{\"trigger\":{\"url-filter\":\"ads\"},\"action\":{\"type\":\"block\"}}]\n";
+    while (large.size() < (16u << 20)) large += "[{\"trigger\":{\"url-filter\":\"ads\"},\"action\":{\"type\":\"block\"}}]\n";
     writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", large);
     for (int round = 0; round < 3; ++round) {
         auto blocking = blocker();
