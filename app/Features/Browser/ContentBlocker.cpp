@@ -83,11 +83,15 @@ ContentBlocker::ContentBlocker(WebKitUserContentFilterStore* store, std::filesys
       executor_(executor),
       cancellable_(g_cancellable_new()),
       cache_(webkit_user_content_filter_store_get_path(store_.get()), g_get_tmp_dir(), Log::browser()),
+      ending_(std::make_shared<std::atomic<bool>>(false)),
       work_(std::make_unique<SerialQueue>("blocking rules")) {}
 
 ContentBlocker::~ContentBlocker() {
-    // The job under way ends first and the rest are dropped: none posts
-    // after this, nor outlives the blocker.
+    // The jobs end first: those only this blocker wanted are skipped, a
+    // record on its way to disk is written. None posts after this, nor
+    // outlives the blocker.
+    ending_->store(true);
+    work_->sync([] {});
     work_.reset();
     alive_.end();
     g_cancellable_cancel(cancellable_.get());
@@ -110,10 +114,12 @@ std::variant<std::string, ContentBlocker::Failure> ContentBlocker::digest(const 
 }
 
 template <class Result>
-void ContentBlocker::background(std::function<Result()> job, std::function<void(Result)> done) {
+void ContentBlocker::background(std::function<Result()> job, std::function<void(Result)> done, Job kind) {
     // At the thread's own priority: a first page may be waiting for it.
-    work_->async([job = std::move(job), done = std::move(done), executor = &executor_, alive = alive_.token()] {
+    work_->async([job = std::move(job), done = std::move(done), executor = &executor_, alive = alive_.token(),
+                  ending = ending_, kind] {
         pthread_setname_np(pthread_self(), workerName);
+        if (kind == Job::forTheBlocker && ending->load()) return;
         auto result = std::make_shared<Result>(job());
         executor->post(alive, [done, result] { done(std::move(*result)); });
     });
@@ -276,7 +282,7 @@ void ContentBlocker::compiled(WebKitUserContentFilter* filter, GError* error) {
                 kept.rememberFailure(form, why);
                 return true;
             },
-            [](bool) {});
+            [](bool) {}, Job::keptOnDisk);
         fail(std::string(compileMessage) + why);
         return;
     }

@@ -23,7 +23,7 @@
 //
 // Main thread only. Reading and hashing the rule file and tidying the cache
 // run one at a time on the blocker's own worker thread, which its
-// destructor stops and joins, and hand their result back through the
+// destructor finishes and joins, and hand their result back through the
 // executor; a digest kept for the unchanged file is read here (a few
 // hundred bytes), so the store looks at once and the temporaries' walk
 // comes after. The digest is kept only once the store holds a list for it,
@@ -40,6 +40,7 @@
 
 #include <webkit/webkit.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -130,9 +131,12 @@ private:
     void adopt(WebKitUserContentFilter* filter);
     void fail(std::string message);
     void prune(std::vector<std::string> identifiers);
+    // What a job is for: only this blocker (skipped once it is ending), or
+    // a record on disk that later runs read (written even then).
+    enum class Job { forTheBlocker, keptOnDisk };
     // Runs `job` on the worker and `done` with its result here.
     template <class Result>
-    void background(std::function<Result()> job, std::function<void(Result)> done);
+    void background(std::function<Result()> job, std::function<void(Result)> done, Job kind = Job::forTheBlocker);
 
     void requested(WebKitWebView* view);
     void processEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason);
@@ -169,7 +173,9 @@ private:
 
     std::filesystem::path rulesFile_;
     CompiledRulesCache cache_;
-    // The jobs' one thread; emptied and joined first when the blocker goes.
+    // Set when the blocker goes: the jobs that only it wanted are skipped.
+    std::shared_ptr<std::atomic<bool>> ending_;
+    // The jobs' one thread; finished and joined first when the blocker goes.
     std::unique_ptr<SerialQueue> work_;
     std::string identifier_;
     CompiledRulesCache::Form form_;

@@ -586,8 +586,9 @@ TEST_F(ContentBlockerTest, RulesThatFailedToCompileAreNotCompiledAgainUntilTheyC
         EXPECT_TRUE(firstError.starts_with(ContentBlocker::compileMessage)) << firstError;
         EXPECT_FALSE(log.has("the blocking rules are not compiled again"));
     }
-    // The record is written off the main thread.
-    ASSERT_TRUE(iterateUntil([&] { return fs::exists(record); }));
+    // The record is written off the main thread, and on disk once its
+    // blocker has gone: the write is finished, never dropped.
+    ASSERT_TRUE(fs::exists(record));
     {
         BlockerLog log;
         auto again = blocker();
