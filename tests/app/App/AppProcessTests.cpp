@@ -239,7 +239,9 @@ TEST_F(AppProcessTest, ANamedPipeInPlaceOfAnyFileReadAtStartHangsNothing) {
 // thread asked: the installed apps' scan at a tool call, an app
 // shortcut's icon at start. The app answers and a signal ends it at once.
 TEST_F(AppProcessTest, ANamedPipeAmongTheDesktopsEntriesHangsNeitherACallNorTheQuit) {
-    const char* pipes[] = {"data/applications/anything.desktop", "data/applications/sub/nested.desktop",
+    // The first is the shortcut's own app's entry: refused, it is not an
+    // app that is gone.
+    const char* pipes[] = {"data/applications/org.gnome.Calculator.desktop", "data/applications/sub/nested.desktop",
                            "config/mimeapps.list"};
     const std::string app = "00000000-0000-4000-8000-0000000000a1";
     for (const char* pipe : pipes) {
@@ -269,6 +271,17 @@ TEST_F(AppProcessTest, ANamedPipeAmongTheDesktopsEntriesHangsNeitherACallNorTheQ
         ASSERT_TRUE(answered.contains("result")) << answered.dump() << running.log();
         EXPECT_NE(answered["result"]["isError"], true) << answered.dump();
         EXPECT_NE(running.log().find(path.string() + " is not a regular file"), std::string::npos) << running.log();
+        // The app refuses the launch, and says so to the assistant and the
+        // person rather than answer that it opened.
+        const std::string refused = "Apps can\u2019t be started while a desktop entry is not a regular file.";
+        const nlohmann::json opened = callTool(socketPath, "open_shortcut", R"({"id":")" + app + R"("})");
+        ASSERT_TRUE(opened.contains("result")) << opened.dump() << running.log();
+        const nlohmann::json answer =
+            nlohmann::json::parse(std::string(opened["result"]["content"][0]["text"]), nullptr, false);
+        EXPECT_EQ(answer["done"], false) << opened.dump();
+        EXPECT_EQ(answer["message"], refused) << opened.dump();
+        // The log may write the apostrophe as "?" outside a UTF-8 locale.
+        EXPECT_TRUE(running.waitForLog("open Calculator: Apps can")) << running.log();
 
         // A clean quit: not the forced end QuitSignals keeps for a loop that
         // does not answer.
