@@ -466,6 +466,52 @@ TEST_F(AppProcessTest, AnUnreadableListOfBarsRefusesBarChangesAndKeepsTheBars) {
     }
 }
 
+// A list of bars that read at one start and not at the next: the bars keep
+// their names and ids from the copy the first start kept, so an assistant
+// sees the same bars.
+TEST_F(AppProcessTest, BarsKeepTheirNamesAndIdsWhenTheirListStopsReading) {
+    const fs::path data = home / "data" / "Vellquin";
+    fs::create_directories(data);
+    const std::string first = "4A3C1E52-0D4B-4F0B-9C53-8E1F0A7B6D21";
+    const std::string second = "00000000-0000-4000-8000-0000000000b2";
+    writeText(data / "bars.json", R"({ "activeID" : ")" + second + R"(", "bars" : [ { "file" : "library.json", "id" : ")" +
+                                      first + R"(", "name" : "Bar 0" }, { "file" : "library-2c252aa3.json", "id" : ")" +
+                                      second + R"(", "name" : "Bar 1" } ] })");
+    writeText(data / "library.json", R"({ "schemaVersion" : 1, "shortcuts" : [ ] })");
+    writeText(data / "library-2c252aa3.json", R"({ "schemaVersion" : 1, "shortcuts" : [ ] })");
+    fs::create_directories(home / "config" / "Vellquin");
+    writeText(home / "config" / "Vellquin" / "settings.json",
+              R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true } })");
+    const fs::path runtime = home / "run";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+
+    std::optional<nlohmann::json> before;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        if (start == 1) {
+            fs::remove(data / "bars.json");
+            ASSERT_EQ(::mkfifo((data / "bars.json").c_str(), 0600), 0);
+        }
+        AppProcess app(VELLQUIN_APP_PATH, home.path(), log("named-" + std::to_string(start)), {},
+                       {"XDG_RUNTIME_DIR=" + runtime.string()});
+        ASSERT_TRUE(app.waitForLog(started)) << app.log();
+        ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
+        const nlohmann::json listed = callTool(socketPath, "list_bars", "{}");
+        ASSERT_TRUE(listed.contains("result")) << listed.dump();
+        const nlohmann::json bars = nlohmann::json::parse(std::string(listed["result"]["content"][0]["text"]))["bars"];
+        ASSERT_EQ(bars.size(), 2u) << bars.dump();
+        if (!before) before = bars;
+        EXPECT_EQ(bars, *before);
+        EXPECT_EQ(bars[0]["name"], "Bar 0") << bars.dump();
+        EXPECT_EQ(bars[1]["name"], "Bar 1") << bars.dump();
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(), 0) << app.log();
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(data / "bars.json")));
+}
+
 // Whether the process maps a file whose name holds `name`.
 bool maps(pid_t pid, const std::string& name) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
