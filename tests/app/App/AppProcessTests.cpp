@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -67,6 +68,38 @@ protected:
         auto files = snapshot(home / "config");
         for (auto& [name, bytes] : snapshot(home / "data")) files["data/" + name] = bytes;
         return files;
+    }
+
+    // Settings with assistants on, past the introduction, and a runtime
+    // folder of the run's own, so the socket is this run's; that folder.
+    fs::path withAssistants() {
+        fs::create_directories(home / "config" / "Vellquin");
+        writeText(home / "config" / "Vellquin" / "settings.json",
+                  R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true } })");
+        const fs::path runtime = home / "run";
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        return runtime;
+    }
+
+    // Starts the app on that runtime folder, gives `during` its socket, and
+    // quits it; the bars list_bars answered.
+    nlohmann::json barsAtAStart(const fs::path& runtime, const std::string& name,
+                                const std::function<void(const fs::path& socket)>& during = {}) {
+        const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+        AppProcess app(VELLQUIN_APP_PATH, home.path(), log(name), {}, {"XDG_RUNTIME_DIR=" + runtime.string()});
+        nlohmann::json bars;
+        [&] {
+            ASSERT_TRUE(app.waitForLog(started)) << app.log();
+            ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
+            const nlohmann::json listed = callTool(socketPath, "list_bars", "{}");
+            ASSERT_TRUE(listed.contains("result")) << listed.dump();
+            bars = nlohmann::json::parse(std::string(listed["result"]["content"][0]["text"]))["bars"];
+            if (during) during(socketPath);
+        }();
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(), 0) << app.log();
+        return bars;
     }
 
     TemporaryFolder home;
@@ -365,6 +398,64 @@ TEST_F(AppProcessTest, AnythingInThePlaceOfTheSettingsFolderIsSetAsideAndSaidOnc
     }
 }
 
+// How often the text occurs in the lines.
+std::size_t occurrences(const std::string& lines, const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + 1)) ++count;
+    return count;
+}
+
+// Settings that cannot be kept (the file no file, the config folder a file)
+// are logged once a start and told to the person once, in the Manager.
+TEST_F(AppProcessTest, SettingsThatCannotBeKeptAreSaidOnce) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& own)> make;
+        std::vector<std::string> environment;
+    };
+    const Row rows[] = {
+        {"settings.json a named pipe",
+         [](const fs::path& own) {
+             fs::create_directories(own / "config" / "Vellquin");
+             ASSERT_EQ(::mkfifo((own / "config" / "Vellquin" / "settings.json").c_str(), 0600), 0);
+         },
+         {}},
+        {"the config folder a file", [](const fs::path& own) { writeText(own / ".config", "a file"); },
+         {"XDG_CONFIG_HOME"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TemporaryFolder own;
+        row.make(own.path());
+        AppProcess app(VELLQUIN_APP_PATH, own.path(), own / "app.log", {}, row.environment);
+        ASSERT_TRUE(app.waitForLog(started)) << app.log();
+        app.waitForLog("status items cannot show");
+        ASSERT_TRUE(app.waitForLog("told the person: settings")) << app.log();
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(), 0) << app.log();
+        const std::string lines = app.log();
+        EXPECT_EQ(occurrences(lines, "cannot write settings.json"), 1u) << lines;
+        EXPECT_EQ(occurrences(lines, "told the person: settings"), 1u) << lines;
+    }
+}
+
+// A fallback runtime folder another user made first is refused, and the
+// person is told so, not only the log.
+TEST_F(AppProcessTest, ARefusedRuntimeFolderIsToldToThePerson) {
+    const fs::path temporary = home / "tmp";
+    const fs::path fallback = temporary / ("Vellquin-" + std::to_string(::getuid()));
+    fs::create_directories(fallback);
+    fs::permissions(fallback, fs::perms::all);
+    withAssistants();
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), log("refused"), {},
+                   {"XDG_RUNTIME_DIR", "TMPDIR=" + temporary.string()});
+    ASSERT_TRUE(app.waitForLog(started)) << app.log();
+    EXPECT_TRUE(app.waitForLog("told the person: assistantsFolder")) << app.log();
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << app.log();
+    EXPECT_EQ((fs::status(fallback).permissions() & fs::perms::all), fs::perms::all);
+}
+
 // One request line to the app's assistant socket; its reply line.
 TEST_F(AppProcessTest, ADamagedBarIsHeldThroughAnAssistantsEditAndAQuit) {
     const fs::path data = home / "data" / "Vellquin";
@@ -424,43 +515,26 @@ TEST_F(AppProcessTest, AnUnreadableListOfBarsRefusesBarChangesAndKeepsTheBars) {
     writeText(data / "library.json", R"({ "schemaVersion" : 1, "shortcuts" : [ ] })");
     writeText(data / "library-2c252aa3.json", R"({ "schemaVersion" : 1, "shortcuts" : [ ] })");
     ASSERT_EQ(::mkfifo((data / "bars.json").c_str(), 0600), 0);
-    fs::create_directories(home / "config" / "Vellquin");
-    writeText(home / "config" / "Vellquin" / "settings.json",
-              R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true } })");
-    const fs::path runtime = home / "run";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+    const fs::path runtime = withAssistants();
 
     std::optional<nlohmann::json> first;
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
-        AppProcess app(VELLQUIN_APP_PATH, home.path(), log("held-" + std::to_string(start)), {},
-                       {"XDG_RUNTIME_DIR=" + runtime.string()});
-        ASSERT_TRUE(app.waitForLog(started)) << app.log();
-        ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
-        auto call = [&](const std::string& tool, const std::string& arguments) {
-            return callTool(socketPath, tool, arguments);
-        };
-        const nlohmann::json listed = call("list_bars", "{}");
-        ASSERT_TRUE(listed.contains("result")) << listed.dump();
-        const nlohmann::json bars = nlohmann::json::parse(std::string(listed["result"]["content"][0]["text"]))["bars"];
+        const nlohmann::json bars = barsAtAStart(runtime, "held-" + std::to_string(start), [](const fs::path& socket) {
+            for (const auto& [tool, arguments] :
+                 {std::pair<std::string, std::string>{"add_bar", R"({"name":"Garden"})"},
+                  {"rename_bar", R"({"bar":"library-2c252aa3.json","name":"Work"})"}}) {
+                SCOPED_TRACE(tool);
+                const nlohmann::json answered = callTool(socket, tool, arguments);
+                ASSERT_TRUE(answered.contains("result")) << answered.dump();
+                EXPECT_EQ(answered["result"]["isError"], true) << answered.dump();
+                const std::string text = answered["result"]["content"][0]["text"];
+                EXPECT_NE(text.find("list of bars could not be read"), std::string::npos) << text;
+            }
+        });
         ASSERT_EQ(bars.size(), 2u) << bars.dump();
         if (!first) first = bars;
         EXPECT_EQ(bars, *first);
-
-        for (const auto& [tool, arguments] :
-             {std::pair<std::string, std::string>{"add_bar", R"({"name":"Garden"})"},
-              {"rename_bar", R"({"bar":"library-2c252aa3.json","name":"Work"})"}}) {
-            SCOPED_TRACE(tool);
-            const nlohmann::json answered = call(tool, arguments);
-            ASSERT_TRUE(answered.contains("result")) << answered.dump();
-            EXPECT_EQ(answered["result"]["isError"], true) << answered.dump();
-            const std::string text = answered["result"]["content"][0]["text"];
-            EXPECT_NE(text.find("list of bars could not be read"), std::string::npos) << text;
-        }
-        app.signal(SIGTERM);
-        EXPECT_EQ(app.waitForExit(), 0) << app.log();
         EXPECT_TRUE(fs::is_fifo(fs::symlink_status(data / "bars.json")));
         EXPECT_FALSE(fs::exists(data / "bars.json.corrupt"));
     }
@@ -479,13 +553,7 @@ TEST_F(AppProcessTest, BarsKeepTheirNamesAndIdsWhenTheirListStopsReading) {
                                       second + R"(", "name" : "Bar 1" } ] })");
     writeText(data / "library.json", R"({ "schemaVersion" : 1, "shortcuts" : [ ] })");
     writeText(data / "library-2c252aa3.json", R"({ "schemaVersion" : 1, "shortcuts" : [ ] })");
-    fs::create_directories(home / "config" / "Vellquin");
-    writeText(home / "config" / "Vellquin" / "settings.json",
-              R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true } })");
-    const fs::path runtime = home / "run";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+    const fs::path runtime = withAssistants();
 
     std::optional<nlohmann::json> before;
     for (int start = 0; start < 2; ++start) {
@@ -494,20 +562,12 @@ TEST_F(AppProcessTest, BarsKeepTheirNamesAndIdsWhenTheirListStopsReading) {
             fs::remove(data / "bars.json");
             ASSERT_EQ(::mkfifo((data / "bars.json").c_str(), 0600), 0);
         }
-        AppProcess app(VELLQUIN_APP_PATH, home.path(), log("named-" + std::to_string(start)), {},
-                       {"XDG_RUNTIME_DIR=" + runtime.string()});
-        ASSERT_TRUE(app.waitForLog(started)) << app.log();
-        ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
-        const nlohmann::json listed = callTool(socketPath, "list_bars", "{}");
-        ASSERT_TRUE(listed.contains("result")) << listed.dump();
-        const nlohmann::json bars = nlohmann::json::parse(std::string(listed["result"]["content"][0]["text"]))["bars"];
+        const nlohmann::json bars = barsAtAStart(runtime, "named-" + std::to_string(start));
         ASSERT_EQ(bars.size(), 2u) << bars.dump();
         if (!before) before = bars;
         EXPECT_EQ(bars, *before);
         EXPECT_EQ(bars[0]["name"], "Bar 0") << bars.dump();
         EXPECT_EQ(bars[1]["name"], "Bar 1") << bars.dump();
-        app.signal(SIGTERM);
-        EXPECT_EQ(app.waitForExit(), 0) << app.log();
     }
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(data / "bars.json")));
 }
