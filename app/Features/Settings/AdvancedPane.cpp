@@ -4,8 +4,8 @@
 #include "Features/Settings/AdvancedPaneTexts.hpp"
 #include "Platform/AppInfo.hpp"
 #include "Storage/RootGrantRule.hpp"
-#include "Support/PlainText.hpp"
 #include "Storage/RootGrantStore.hpp"
+#include "Support/PlainText.hpp"
 #include "Tools/Protocol/AssistantSetup.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/Layout.hpp"
@@ -41,6 +41,7 @@ AdvancedPane::AdvancedPane(Inputs inputs, const Glib::RefPtr<Gtk::Builder>& layo
     for (const char* row : {"writes_list_row", "server_list_row", "config_list_row", "guide_list_row"}) {
         writeRows_.push_back(&Layout::widget<Gtk::ListBoxRow>(layout, row));
     }
+    if (in_.assistantsUnreachable) assistantsUnreachable_.set_text(PlainText::forDisplay(*in_.assistantsUnreachable));
     AppSettings& settings = in_.settings;
     Layout::derived<SettingRow>(layout, "assistants_row")
         .bindSwitch(
@@ -92,9 +93,6 @@ void AdvancedPane::refresh() {
     for (auto* row : writeRows_) row->set_visible(on);
     foldersSection_.set_visible(on);
     assistantsFooter_.set_text(Glib::ustring(std::string(AdvancedPaneTexts::assistantsFooter(on))));
-    if (in_.assistantsUnreachable && assistantsUnreachable_.get_text().empty()) {
-        assistantsUnreachable_.set_text(PlainText::forDisplay(*in_.assistantsUnreachable));
-    }
     assistantsUnreachable_.set_visible(on && in_.assistantsUnreachable.has_value());
     const std::optional<std::string> found = AdvancedPaneTexts::serverPath();
     const std::string server = found ? *found : std::string(AdvancedPaneTexts::noServer);

@@ -41,8 +41,8 @@ public:
         std::function<void(const std::string&)> openURI = {};
         // The home folder the labels shorten; empty: the real home.
         std::string home = {};
-        // Why assistants cannot reach the app; shown under the switch while
-        // it is on.
+        // Why assistants cannot reach the app; shown under the section's
+        // heading while they may connect.
         std::optional<std::string> assistantsUnreachable = {};
     };
 
