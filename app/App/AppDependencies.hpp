@@ -23,6 +23,7 @@
 // Main thread only.
 
 #include "Core/AppSettings.hpp"
+#include "Core/Notices.hpp"
 #include "Core/WindowAppearance.hpp"
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
 #include "Features/Browser/BrowserPort.hpp"
@@ -120,8 +121,13 @@ private:
     // list yet, so it compiles them in the background (startBrowser()).
     void compileBlockingRulesIfNeeded();
     BrowserPort::PanelHooks panelHooks();
+    // The settings cannot be kept: a notice, once.
+    void noteUnsavedSettings(const std::string& error);
 
     Executor& executor_;
+    // What the app tells the person about itself, in the Manager; before
+    // every module, so it outlives them.
+    Notices notices_;
     // What was set aside to make the settings folder, said once at start;
     // made before the settings are read.
     std::optional<std::string> settingsFolderNotice_;

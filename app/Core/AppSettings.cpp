@@ -73,6 +73,18 @@ std::unique_ptr<AppSettings> AppSettings::standard(Executor& executor) {
     return std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(PreferencesFile::standardPath(), executor));
 }
 
+std::string AppSettings::unsavedNotice(const std::filesystem::path& file, const std::string& error) {
+    std::string text = error;
+    text += " Vellquin can\u2019t keep its settings, so a change to them lasts only until it quits. To keep them, "
+            "make sure ";
+    text += file.parent_path().string();
+    text += " is a folder you can write in and ";
+    text += file.filename().string();
+    text += " in it a file you can read and write (move anything else out of the way), then quit Vellquin and "
+            "open it again.";
+    return text;
+}
+
 std::optional<HotKeyCombo> AppSettings::readHotKey(const PreferencesFile& file, std::string_view key,
                                                    HotKeyCombo fallback) {
     std::optional<Bytes> data = file.data(key);

@@ -73,6 +73,9 @@ public:
     explicit AppSettings(std::unique_ptr<PreferencesFile> file);
     // Over $XDG_CONFIG_HOME/Vellquin/settings.json.
     static std::unique_ptr<AppSettings> standard(Executor& executor);
+    // What the person is told when the preferences file at `file` cannot be
+    // kept: the failure, what it means and what they can do.
+    static std::string unsavedNotice(const std::filesystem::path& file, const std::string& error);
 
     AppAppearance appearance() const { return appearance_; }
     bool blocksAds() const { return blocksAds_; }

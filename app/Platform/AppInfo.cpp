@@ -300,6 +300,11 @@ std::vector<DesktopApp> AppInfo::all() {
 
 bool AppInfo::indexIsReadable() { return indexIsSafe(); }
 
+std::optional<std::string> AppInfo::launchRefusal() {
+    if (indexIsSafe()) return std::nullopt;
+    return std::string("Apps can\u2019t be started while a desktop entry is not a regular file.");
+}
+
 std::optional<DesktopApp> AppInfo::find(const std::string& id) {
     if (!indexIsSafe()) {
         const std::optional<std::string> path = entryFileFor(id);
@@ -378,7 +383,7 @@ std::optional<DesktopApp> AppInfo::atPath(const std::string& path) {
 
 bool AppInfo::launchFile(const std::string& path, const std::vector<std::string>& uris, bool withDisplay,
                          std::string* error) {
-    if (!indexIsSafe()) return fail(error, "Apps can\u2019t be started while a desktop entry is not a regular file.");
+    if (std::optional<std::string> refused = launchRefusal()) return fail(error, *refused);
     GObjectPtr<GAppInfo> info = appAtPath(path);
     if (!info) return fail(error, "No app is described at " + path + ".");
     return launchApp(info.get(), uris, withDisplay, error);

@@ -43,6 +43,9 @@ struct AppInfo {
     // Whether GIO's index may be read: every entry and MIME list in its
     // folders is a regular file.
     static bool indexIsReadable();
+    // Why apps cannot be started at the moment (while a desktop entry is not
+    // a regular file), or nothing.
+    static std::optional<std::string> launchRefusal();
     static std::optional<DesktopApp> find(const std::string& id);
 
     // Starts the app, with the URIs (http:, file:, ...) for it to open when

@@ -1,6 +1,7 @@
 // The responder over arbitrary request lines: every line gets silence or
 // exactly one reply line that reads back as a JSON object (or, when the
-// envelope cannot be written, the newline alone).
+// envelope cannot be written, the newline alone), whose number id reads as
+// the request's did.
 #include "Support/JSONReader.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
 
@@ -22,10 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!reply) return 0;
     if (reply->empty() || reply->back() != '\n' || reply->find('\n') != reply->size() - 1) abort();
     if (*reply == "\n") return 0;
+    Json answer;
     try {
-        if (!JSONReader::parse(*reply).is_object()) abort();
+        answer = JSONReader::parse(*reply);
     } catch (const DecodingError&) {
         abort();
+    }
+    if (!answer.is_object()) abort();
+    try {
+        const Json request = JSONReader::parse(line);
+        const auto id = request.is_object() ? request.find("id") : request.end();
+        if (id != request.end() && id->is_number() && answer.contains("id") && !answer["id"].is_null() &&
+            answer["id"] != *id) {
+            abort();
+        }
+    } catch (const DecodingError&) {
     }
     return 0;
 }

@@ -25,6 +25,15 @@ AssistantLinkModule::~AssistantLinkModule() {
     toolWorker_.reset();
 }
 
+std::string AssistantLinkModule::unreachableSentence(const std::string& folder) {
+    std::string text = "Assistants can\u2019t reach Vellquin: the folder ";
+    text += folder;
+    text += ", where they would connect, belongs to another user or is open to others, so Vellquin does not use it. "
+            "To let assistants in, remove that folder if it is yours, or start Vellquin in a session that gives it "
+            "a runtime folder of its own (XDG_RUNTIME_DIR), then open Vellquin again.";
+    return text;
+}
+
 std::shared_ptr<AssistantLinkModule> AssistantLinkModule::make(Executor& executor, AppSettings& settings,
                                                                LibraryStore& store) {
     std::shared_ptr<AssistantLinkModule> module(new AssistantLinkModule(executor, settings, store));
@@ -34,7 +43,8 @@ std::shared_ptr<AssistantLinkModule> AssistantLinkModule::make(Executor& executo
 
 void AssistantLinkModule::wire() {
     std::weak_ptr<AssistantLinkModule> weak = weak_from_this();
-    if (std::optional<std::string> path = ToolSocketPath::path(ToolSocketPath::Environment::current())) {
+    const ToolSocketPath::Environment environment = ToolSocketPath::Environment::current();
+    if (std::optional<std::string> path = ToolSocketPath::path(environment)) {
         // Once the module is gone the socket is gone and calls nothing.
         toolSocket_ = std::make_unique<ToolSocket>(
             *path,
@@ -49,6 +59,7 @@ void AssistantLinkModule::wire() {
         toolSocket_->setAfterLargeWork([release = heapRelease_.get()] { release->soon(); });
     } else {
         Log::app().error("tool socket: no private runtime folder; assistants cannot reach the app");
+        unreachable_ = unreachableSentence(ToolSocketPath::fallbackFolder(environment));
     }
     toolService_->reach = [weak](const std::string& path) -> std::optional<Bookmark> {
         auto module = weak.lock();

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,11 @@ public:
     ToolService& toolService() { return *toolService_; }
     // None when the socket's folder cannot be found.
     ToolSocket* toolSocket() { return toolSocket_.get(); }
+    // Why assistants cannot reach the app, for the person, when the
+    // socket's folder was refused; nothing otherwise.
+    const std::optional<std::string>& unreachable() const { return unreachable_; }
+    // The sentence for a refused fallback runtime folder.
+    static std::string unreachableSentence(const std::string& folder);
     // The installed apps as the tool service scanned them.
     const std::vector<InstalledApp>& installedApps() { return toolService_->installedApps().all(); }
 
@@ -75,6 +81,7 @@ private:
     // outlives the socket that asks for it.
     std::unique_ptr<HeapTuning::ReleaseAfterWork> heapRelease_;
     std::unique_ptr<ToolSocket> toolSocket_;
+    std::optional<std::string> unreachable_;
     bool started_ = false;
     // Reads and reviews write calls' proposals; goes first, waiting for the
     // one it reviews.

@@ -226,9 +226,7 @@ void ManagerSidebar::rebuild() {
         // A large library is still being read: nothing to show or change yet.
         addNote("Reading the library\u2026");
     } else if (store_.isIndexHeld()) {
-        addNote(store_.indexHeldError().value_or("") +
-                " Until it can be read, bars can\u2019t be added, renamed, reordered or deleted, and Vellquin keeps "
-                "the file as it is. Shortcuts on the bars can still be changed.");
+        addNote(SidebarRules::heldIndexNote(store_.indexHeldError().value_or(""), store_.barsNamedByFile()));
     } else {
         addNewButton("New Bar", &ManagerSidebar::newBar);
     }

@@ -87,6 +87,13 @@ TEST_F(ManagerAccessibilityTest, EveryControlInEveryStateHasAName) {
              test.module->request("bar " + test.bar(0).uuid.text());
              test.module->request("session " + test.store->sessions().front().id.uuid.text());
          }},
+        {"a notice above the page",
+         [](ManagerAccessibilityTest& test, const std::vector<Shortcut>&) {
+             // Outlives the module, as the root's does.
+             static Notices notices;
+             test.module->followNotices(notices);
+             notices.add("settings", "Vellquin can\u2019t keep its settings. Make sure /c is a folder you can write in.");
+         }},
         {"settings", [](ManagerAccessibilityTest& test, const std::vector<Shortcut>&) { test.module->request("settings"); }},
         {"about", [](ManagerAccessibilityTest& test, const std::vector<Shortcut>&) { test.module->request("about"); }},
     };
