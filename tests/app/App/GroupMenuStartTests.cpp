@@ -85,4 +85,61 @@ TEST(GroupMenuStartTest, AGroupOfEveryImageKindIsBuiltAgainAndTheAppQuitsCleanly
     EXPECT_EQ(app.waitForExit(), 0) << app.log();
 }
 
+// GIO reads every desktop entry whole, holding its lock, and the tray's
+// menus ask it for apps' icons and defaults: a huge entry kept the main
+// loop waiting for a minute. The menus are answered and a signal ends the
+// app cleanly and at once.
+TEST(GroupMenuStartTest, AHugeDesktopEntryHoldsNeitherTheMenusNorTheQuit) {
+    TestWatcher watcher;
+    ASSERT_TRUE(watcher.ownsName()) << "no session bus: run under dbus-run-session";
+    Connection host = newBusConnection();
+    TemporaryFolder home;
+
+    // A page the desktop's browser opens: its row shows that browser's icon.
+    URLTarget site = page("https://example.org/");
+    site.openMode = OpenMode::system;
+    const Library library(1, {group(1, "Apps", {app(2, "Calculator"), Shortcut(id(3), "Site", Target::url(site))})});
+    const Bar only(id<Bar>(1), "Only", "library.json");
+    const fs::path support = home / "data" / "Vellquin";
+    fs::create_directories(support);
+    writeText(support / "bars.json", JSONStore<BarIndex>::encode(BarIndex({only}, only.id)));
+    writeText(support / "library.json", JSONStore<Library>::encode(library));
+    const fs::path huge = home / "data" / "applications" / "huge.desktop";
+    fs::create_directories(huge.parent_path());
+    writeText(huge, "[Desktop Entry]\nType=Application\nName=Huge\nExec=true\nX-Padding=");
+    fs::resize_file(huge, std::uintmax_t{2} << 30); // sparse: no disk is used
+
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), home / "app.log");
+    ASSERT_TRUE(app.waitForLog("Vellquin started")) << app.log();
+    std::string group;
+    ASSERT_TRUE(iterateUntil(
+        [&] {
+            // A copy: asking runs the main loop, where more items register.
+            const std::vector<std::string> items = watcher.registered;
+            for (const std::string& item : items) {
+                if (print(property(host.get(), item, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                                   "ItemIsMenu")) == "true") {
+                    group = item;
+                }
+            }
+            return !group.empty();
+        },
+        std::chrono::seconds(20)))
+        << app.log();
+    // Each call gives up after five seconds.
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        Reply layout = call(host.get(), group, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                            g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+        ASSERT_TRUE(layout.error.empty()) << layout.error << app.log();
+    }
+    EXPECT_NE(app.log().find(huge.string() + " is larger than any desktop entry"), std::string::npos) << app.log();
+
+    const auto signalled = std::chrono::steady_clock::now();
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(5)), 0) << app.log();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2));
+    EXPECT_EQ(app.log().find("quitting at once"), std::string::npos) << app.log();
+}
+
 } // namespace

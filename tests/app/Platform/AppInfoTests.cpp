@@ -11,6 +11,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -225,4 +226,54 @@ TEST_F(AppInfoTest, GivesAnAppsIconByIdOrPath) {
     EXPECT_EQ(AppInfo::icon("sub-nested"), nullptr);
     EXPECT_EQ(AppInfo::icon("org.example.Nothing"), nullptr);
     EXPECT_EQ(AppInfo::iconAt((applications() / "vellquin-test-absent.desktop").string()), nullptr);
+}
+
+// GIO reads every entry whole under its lock: an entry larger than any real
+// one is never handed to it. The apps are read plainly meanwhile, without it.
+TEST_F(AppInfoTest, AnOversizedEntryIsPassedOverAndKeepsGIOsIndexAway) {
+    const fs::path huge = applications() / "vellquin-test-huge.desktop";
+    std::ofstream(huge) << "[Desktop Entry]\nType=Application\nName=Huge\nExec=/bin/true\nX-Padding=";
+    fs::resize_file(huge, 2u << 20);
+    std::vector<DesktopApp> apps = AppInfo::all();
+    fs::remove(huge);
+    const auto listed = [&](const std::string& id) {
+        return std::any_of(apps.begin(), apps.end(), [&](const DesktopApp& app) { return app.id == id; });
+    };
+    EXPECT_FALSE(listed("vellquin-test-huge"));
+    EXPECT_TRUE(listed("vellquin-test-recorder"));
+    EXPECT_TRUE(listed("sub-nested"));
+    // Gone again, GIO answers as before.
+    EXPECT_TRUE(AppInfo::indexIsReadable());
+    EXPECT_EQ(AppInfo::defaultForType("text/x-vellquin-test"), "vellquin-test-recorder");
+}
+
+// While tables serve a thread, it is answered from their last scan and
+// never waits on GIO; other threads still ask GIO.
+TEST_F(AppInfoTest, TablesAnswerTheirThreadFromTheirLastScan) {
+    const std::string recorder = (applications() / "vellquin-test-recorder.desktop").string();
+    AppInfo::Tables tables;
+    ASSERT_TRUE(iterateUntil([&] { return tables.scans() >= 1; }));
+    EXPECT_EQ(AppInfo::find("vellquin-test-recorder"), (DesktopApp{"vellquin-test-recorder", "Recorder", true}));
+    EXPECT_EQ(AppInfo::fileForID("sub-nested"), (applications() / "sub" / "nested.desktop").string());
+    EXPECT_EQ(AppInfo::atPath(recorder).value_or(DesktopApp{}).name, "Recorder");
+    EXPECT_NE(AppInfo::icon("vellquin-test-recorder"), nullptr);
+
+    // A default first asked is nothing until a scan has it.
+    EXPECT_EQ(AppInfo::defaultForType("text/x-vellquin-test"), std::nullopt);
+    EXPECT_EQ(AppInfo::filesForType("text/x-vellquin-test"), std::vector<std::string>{});
+    std::optional<std::string> elsewhere;
+    std::thread([&] { elsewhere = AppInfo::defaultForType("text/x-vellquin-test"); }).join();
+    EXPECT_EQ(elsewhere, "vellquin-test-recorder");
+    ASSERT_TRUE(iterateUntil([] { return AppInfo::defaultForType("text/x-vellquin-test").has_value(); }));
+    EXPECT_EQ(AppInfo::defaultForType("text/x-vellquin-test"), "vellquin-test-recorder");
+    EXPECT_EQ(AppInfo::defaultFileForType("text/x-vellquin-test"), recorder);
+    ASSERT_TRUE(iterateUntil([] { return !AppInfo::filesForType("text/x-vellquin-test").empty(); }));
+    EXPECT_EQ(AppInfo::filesForType("text/x-vellquin-test"), std::vector<std::string>{recorder});
+
+    // Launched with what the scan made; an unknown id is refused at once.
+    std::string error;
+    ASSERT_TRUE(AppInfo::launch("vellquin-test-recorder", {"https://example.com/"}, &error)) << error;
+    EXPECT_EQ(launchedLines(), "https://example.com/\nend\n");
+    EXPECT_FALSE(AppInfo::launch("org.example.Nothing", {}, &error));
+    EXPECT_EQ(error, "No installed app has the id org.example.Nothing.");
 }
