@@ -29,6 +29,33 @@ std::vector<std::string> rowsWithImages(const Glib::VariantBase& layout) {
     return labels;
 }
 
+// The bus name of the group's item: the one shortcut item whose menu is the
+// item. Empty when none registered in time.
+std::string groupItem(const TestWatcher& watcher, GDBusConnection* host) {
+    std::string group;
+    iterateUntil(
+        [&] {
+            // A copy: asking runs the main loop, where more items register.
+            const std::vector<std::string> items = watcher.registered;
+            for (const std::string& item : items) {
+                auto is = [&](const char* name, const char* value) {
+                    return print(property(host, item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", name)) ==
+                           value;
+                };
+                if (is("Id", "'com.tessaloven.Vellquin.Shortcut'") && is("ItemIsMenu", "true")) group = item;
+            }
+            return !group.empty();
+        },
+        std::chrono::seconds(20));
+    return group;
+}
+
+// The whole menu's layout; the call gives up after five seconds.
+Reply layoutOf(GDBusConnection* host, const std::string& item) {
+    return call(host, item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+}
+
 TEST(GroupMenuStartTest, AGroupOfEveryImageKindIsBuiltAgainAndTheAppQuitsCleanly) {
     TestWatcher watcher;
     ASSERT_TRUE(watcher.ownsName()) << "no session bus: run under dbus-run-session";
@@ -53,29 +80,15 @@ TEST(GroupMenuStartTest, AGroupOfEveryImageKindIsBuiltAgainAndTheAppQuitsCleanly
 
     AppProcess app(VELLQUIN_APP_PATH, home.path(), home / "app.log");
     ASSERT_TRUE(app.waitForLog("Vellquin started")) << app.log();
-    // The group's item is the one shortcut item whose menu is the item.
-    std::string group;
-    ASSERT_TRUE(iterateUntil(
-        [&] {
-            for (const std::string& item : watcher.registered) {
-                auto is = [&](const char* name, const char* value) {
-                    return print(property(host.get(), item, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
-                                          name)) == value;
-                };
-                if (is("Id", "'com.tessaloven.Vellquin.Shortcut'") && is("ItemIsMenu", "true")) group = item;
-            }
-            return !group.empty();
-        },
-        std::chrono::seconds(20)))
-        << app.log();
+    const std::string group = groupItem(watcher, host.get());
+    ASSERT_FALSE(group.empty()) << app.log();
 
     for (int opening = 1; opening <= 2; ++opening) {
         SCOPED_TRACE(opening);
         Reply shown = call(host.get(), group, "/MenuBar", "com.canonical.dbusmenu", "AboutToShow",
                            g_variant_new("(i)", 0));
         ASSERT_TRUE(shown.error.empty()) << shown.error << app.log();
-        Reply layout = call(host.get(), group, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                            g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+        Reply layout = layoutOf(host.get(), group);
         ASSERT_TRUE(layout.error.empty()) << layout.error << app.log();
         EXPECT_EQ(rowsWithImages(layout.value),
                   (std::vector<std::string>{"Documents", "Notes", "Tinted", "Calculator", "Site"}));
@@ -111,26 +124,11 @@ TEST(GroupMenuStartTest, AHugeDesktopEntryHoldsNeitherTheMenusNorTheQuit) {
 
     AppProcess app(VELLQUIN_APP_PATH, home.path(), home / "app.log");
     ASSERT_TRUE(app.waitForLog("Vellquin started")) << app.log();
-    std::string group;
-    ASSERT_TRUE(iterateUntil(
-        [&] {
-            // A copy: asking runs the main loop, where more items register.
-            const std::vector<std::string> items = watcher.registered;
-            for (const std::string& item : items) {
-                if (print(property(host.get(), item, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
-                                   "ItemIsMenu")) == "true") {
-                    group = item;
-                }
-            }
-            return !group.empty();
-        },
-        std::chrono::seconds(20)))
-        << app.log();
-    // Each call gives up after five seconds.
+    const std::string group = groupItem(watcher, host.get());
+    ASSERT_FALSE(group.empty()) << app.log();
     for (int opening = 1; opening <= 2; ++opening) {
         SCOPED_TRACE(opening);
-        Reply layout = call(host.get(), group, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                            g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+        Reply layout = layoutOf(host.get(), group);
         ASSERT_TRUE(layout.error.empty()) << layout.error << app.log();
     }
     EXPECT_NE(app.log().find(huge.string() + " is larger than any desktop entry"), std::string::npos) << app.log();
