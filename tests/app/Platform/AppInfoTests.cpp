@@ -232,9 +232,12 @@ TEST_F(AppInfoTest, GivesAnAppsIconByIdOrPath) {
 // one is never handed to it. The apps are read plainly meanwhile, without it.
 TEST_F(AppInfoTest, AnOversizedEntryIsPassedOverAndKeepsGIOsIndexAway) {
     const fs::path huge = applications() / "vellquin-test-huge.desktop";
-    std::ofstream(huge) << "[Desktop Entry]\nType=Application\nName=Huge\nExec=/bin/true\nX-Padding=";
-    fs::resize_file(huge, 2u << 20);
+    // A valid entry GIO would list, under a long comment.
+    std::ofstream(huge) << "# " << std::string(2u << 20, 'x')
+                        << "\n[Desktop Entry]\nType=Application\nName=Huge\nExec=/bin/true\n";
     std::vector<DesktopApp> apps = AppInfo::all();
+    EXPECT_FALSE(AppInfo::indexIsReadable());
+    EXPECT_EQ(AppInfo::defaultForType("text/x-vellquin-test"), std::nullopt);
     fs::remove(huge);
     const auto listed = [&](const std::string& id) {
         return std::any_of(apps.begin(), apps.end(), [&](const DesktopApp& app) { return app.id == id; });
