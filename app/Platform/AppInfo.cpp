@@ -209,13 +209,18 @@ std::vector<std::pair<std::string, bool>> roots() {
     return found;
 }
 
+// The last look and the blocker last logged, kept by the tables while they
+// live; whoever looks holds them meanwhile.
+struct KeptLook {
+    std::mutex lock;
+    std::shared_ptr<const Look> last;
+    std::string said;
+};
+std::shared_ptr<KeptLook> keptLook();
+
 std::shared_ptr<const Look> look() {
-    struct Kept {
-        std::mutex lock;
-        std::shared_ptr<const Look> last;
-        std::string said;
-    };
-    static Kept kept;
+    const std::shared_ptr<KeptLook> holder = keptLook();
+    KeptLook& kept = *holder;
     std::mutex& lock = kept.lock;
     std::shared_ptr<const Look>& last = kept.last;
     std::string& said = kept.said;
@@ -400,6 +405,7 @@ struct AppInfo::Tables::State {
     std::chrono::steady_clock::time_point lastLook{};
     std::deque<std::function<void()>> jobs;
     std::atomic<int> scans{0};
+    const std::shared_ptr<KeptLook> looks = std::make_shared<KeptLook>();
 
     std::shared_ptr<const Snapshot> snapshot() {
         std::lock_guard<std::mutex> held(lock);
@@ -474,6 +480,12 @@ AppInfo::Tables::State* served() {
     std::lock_guard<std::mutex> held(servingLock);
     if (serving == nullptr || serving->served != std::this_thread::get_id()) return nullptr;
     return serving;
+}
+
+// Without tables nothing is kept: each look walks the folders again.
+std::shared_ptr<KeptLook> keptLook() {
+    std::lock_guard<std::mutex> held(servingLock);
+    return serving ? serving->looks : std::make_shared<KeptLook>();
 }
 
 // A launch the served thread cannot make without GIO's index, made on the
