@@ -22,6 +22,7 @@
 #include <mutex>
 #include <set>
 #include <stop_token>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -319,7 +320,8 @@ struct Snapshot {
     // GIO's order, or the entries read plainly while its index is not safe.
     std::vector<App> apps;
     // By key ("scheme:mailto", "type:text/html"): the defaults asked for.
-    std::map<std::string, std::optional<Default>> defaults;
+    using Defaults = std::map<std::string, std::optional<Default>>;
+    Defaults defaults;
     std::map<std::string, std::vector<std::string>> filesForType;
 
     bool readable() const { return look->blocker.empty(); }
@@ -610,8 +612,8 @@ namespace {
 // The default the last scan found for the key; asked for when not yet known.
 std::optional<Snapshot::Default> knownDefault(AppInfo::Tables::State& state, const std::string& key) {
     state.lookAgainSoon();
-    state.ask(&AppInfo::Tables::State::defaultKeys, key);
     auto known = state.snapshot();
+    state.ask(&AppInfo::Tables::State::defaultKeys, key);
     if (!known) return std::nullopt;
     auto found = known->defaults.find(key);
     return found == known->defaults.end() ? std::nullopt : found->second;
@@ -642,13 +644,37 @@ std::optional<std::string> AppInfo::defaultForType(const std::string& mimeType) 
     return idOrNothing(g_app_info_get_default_for_type(mimeType.c_str(), FALSE));
 }
 
+namespace {
+
+bool handledAsFiles(const char* scheme) {
+    const gchar* const* schemes = g_vfs_get_supported_uri_schemes(g_vfs_get_default());
+    return schemes != nullptr && g_strv_contains(schemes, scheme);
+}
+
+} // namespace
+
 bool AppInfo::openURI(const std::string& uri, std::string* error) {
     if (Tables::State* state = served()) {
-        // GIO finds the default app under its index's lock: the tables'
-        // thread asks and opens, and says there what failed.
         state->lookAgainSoon();
         auto known = state->snapshot();
         if (known && !known->readable()) return fail(error, "The desktop's default apps cannot be read at the moment.");
+        // An address goes to its scheme's default app, when the last scan
+        // knows it.
+        const char* scheme = g_uri_peek_scheme(uri.c_str()); // lower case, interned
+        if (scheme != nullptr && std::string_view(scheme) != "file") {
+            const std::string key = schemeKey(scheme);
+            state->ask(&Tables::State::defaultKeys, key);
+            const auto found = known ? known->defaults.find(key) : Snapshot::Defaults::const_iterator();
+            if (known && found != known->defaults.end()) {
+                // GIO hands a scheme its file system reads (sftp:, smb:)
+                // to the files' default app instead.
+                if (!found->second && !handledAsFiles(scheme)) return fail(error, "Nothing opens " + uri + ".");
+                const Snapshot::App* app = found->second ? known->byID(found->second->id) : nullptr;
+                if (app && app->info) return launchApp(app->info.get(), {uri}, true, error);
+            }
+        }
+        // Otherwise GIO finds the default app under its index's lock: the
+        // tables' thread asks and opens, and says there what failed.
         state->handOver([uri] {
             if (!indexIsSafe()) return;
             GError* raw = nullptr;
@@ -704,8 +730,8 @@ std::vector<std::string> AppInfo::filesForType(const std::string& contentType) {
     std::vector<std::string> files;
     if (Tables::State* state = served()) {
         state->lookAgainSoon();
-        state->ask(&Tables::State::types, contentType);
         auto known = state->snapshot();
+        state->ask(&Tables::State::types, contentType);
         if (!known) return files;
         auto found = known->filesForType.find(contentType);
         return found == known->filesForType.end() ? files : found->second;

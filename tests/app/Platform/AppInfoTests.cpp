@@ -279,4 +279,19 @@ TEST_F(AppInfoTest, TablesAnswerTheirThreadFromTheirLastScan) {
     EXPECT_EQ(launchedLines(), "https://example.com/\nend\n");
     EXPECT_FALSE(AppInfo::launch("org.example.Nothing", {}, &error));
     EXPECT_EQ(error, "No installed app has the id org.example.Nothing.");
+
+    // An address whose scheme the scan has not been asked about is opened
+    // by the tables' thread; once it knows, here, and one nothing opens is
+    // refused.
+    // (Asked first, gopher is in every scan that knows vellquintest.)
+    EXPECT_EQ(AppInfo::defaultForURIScheme("gopher"), std::nullopt);
+    fs::remove(launched());
+    ASSERT_TRUE(AppInfo::openURI("vellquintest:first", &error)) << error;
+    EXPECT_EQ(launchedLines(), "vellquintest:first\nend\n");
+    ASSERT_TRUE(iterateUntil([] { return AppInfo::defaultForURIScheme("vellquintest").has_value(); }));
+    fs::remove(launched());
+    ASSERT_TRUE(AppInfo::openURI("vellquintest:second", &error)) << error;
+    EXPECT_EQ(launchedLines(), "vellquintest:second\nend\n");
+    EXPECT_FALSE(AppInfo::openURI("gopher://example.com/", &error));
+    EXPECT_EQ(error, "Nothing opens gopher://example.com/.");
 }
