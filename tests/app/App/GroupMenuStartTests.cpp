@@ -29,10 +29,20 @@ std::vector<std::string> rowsWithImages(const Glib::VariantBase& layout) {
     return labels;
 }
 
-// The bus name of the group's item: the one shortcut item whose menu is the
-// item. Empty when none registered in time.
-std::string groupItem(const TestWatcher& watcher, GDBusConnection* host) {
+// The home's one bar, showing, holds the library.
+void writeOnlyBar(const fs::path& home, const Library& library) {
+    const Bar only(id<Bar>(1), "Only", "library.json");
+    const fs::path support = home / "data" / "Vellquin";
+    fs::create_directories(support);
+    writeText(support / "bars.json", JSONStore<BarIndex>::encode(BarIndex({only}, only.id)));
+    writeText(support / "library.json", JSONStore<Library>::encode(library));
+}
+
+// The bus name of the group's item, once the app has started: the one
+// shortcut item whose menu is the item. Empty when none registered in time.
+std::string groupItem(const AppProcess& app, const TestWatcher& watcher, GDBusConnection* host) {
     std::string group;
+    if (!app.waitForLog("Vellquin started")) return group;
     iterateUntil(
         [&] {
             // A copy: asking runs the main loop, where more items register.
@@ -72,15 +82,10 @@ TEST(GroupMenuStartTest, AGroupOfEveryImageKindIsBuiltAgainAndTheAppQuitsCleanly
     const Library library(1, {group(1, "Everything", {folder, file(3, "Notes", (home / "notes.txt").string()),
                                                       tinted, app(5, "Calculator"),
                                                       web(6, "Site", "https://example.org/")})});
-    const Bar only(id<Bar>(1), "Only", "library.json");
-    const fs::path support = home / "data" / "Vellquin";
-    fs::create_directories(support);
-    writeText(support / "bars.json", JSONStore<BarIndex>::encode(BarIndex({only}, only.id)));
-    writeText(support / "library.json", JSONStore<Library>::encode(library));
+    writeOnlyBar(home.path(), library);
 
     AppProcess app(VELLQUIN_APP_PATH, home.path(), home / "app.log");
-    ASSERT_TRUE(app.waitForLog("Vellquin started")) << app.log();
-    const std::string group = groupItem(watcher, host.get());
+    const std::string group = groupItem(app, watcher, host.get());
     ASSERT_FALSE(group.empty()) << app.log();
 
     for (int opening = 1; opening <= 2; ++opening) {
@@ -112,19 +117,14 @@ TEST(GroupMenuStartTest, AHugeDesktopEntryHoldsNeitherTheMenusNorTheQuit) {
     URLTarget site = page("https://example.org/");
     site.openMode = OpenMode::system;
     const Library library(1, {group(1, "Apps", {app(2, "Calculator"), Shortcut(id(3), "Site", Target::url(site))})});
-    const Bar only(id<Bar>(1), "Only", "library.json");
-    const fs::path support = home / "data" / "Vellquin";
-    fs::create_directories(support);
-    writeText(support / "bars.json", JSONStore<BarIndex>::encode(BarIndex({only}, only.id)));
-    writeText(support / "library.json", JSONStore<Library>::encode(library));
+    writeOnlyBar(home.path(), library);
     const fs::path huge = home / "data" / "applications" / "huge.desktop";
     fs::create_directories(huge.parent_path());
     writeText(huge, "[Desktop Entry]\nType=Application\nName=Huge\nExec=true\nX-Padding=");
     fs::resize_file(huge, std::uintmax_t{2} << 30); // sparse: no disk is used
 
     AppProcess app(VELLQUIN_APP_PATH, home.path(), home / "app.log");
-    ASSERT_TRUE(app.waitForLog("Vellquin started")) << app.log();
-    const std::string group = groupItem(watcher, host.get());
+    const std::string group = groupItem(app, watcher, host.get());
     ASSERT_FALSE(group.empty()) << app.log();
     for (int opening = 1; opening <= 2; ++opening) {
         SCOPED_TRACE(opening);
