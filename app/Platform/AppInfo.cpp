@@ -646,6 +646,16 @@ std::optional<std::string> AppInfo::defaultForType(const std::string& mimeType) 
 
 namespace {
 
+// A local file's type as GIO's default handler would take it.
+std::optional<std::string> contentTypeOf(const std::string& uri) {
+    GObjectPtr<GFile> file(g_file_new_for_uri(uri.c_str()));
+    GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                                 G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    const char* type = info ? g_file_info_get_content_type(info.get()) : nullptr;
+    if (type == nullptr) return std::nullopt;
+    return std::string(type);
+}
+
 bool handledAsFiles(const char* scheme) {
     const gchar* const* schemes = g_vfs_get_supported_uri_schemes(g_vfs_get_default());
     return schemes != nullptr && g_strv_contains(schemes, scheme);
@@ -658,17 +668,22 @@ bool AppInfo::openURI(const std::string& uri, std::string* error) {
         state->lookAgainSoon();
         auto known = state->snapshot();
         if (known && !known->readable()) return fail(error, "The desktop's default apps cannot be read at the moment.");
-        // An address goes to its scheme's default app, when the last scan
-        // knows it.
+        // An address goes to its scheme's default app, a file to its type's,
+        // when the last scan knows it.
         const char* scheme = g_uri_peek_scheme(uri.c_str()); // lower case, interned
-        if (scheme != nullptr && std::string_view(scheme) != "file") {
-            const std::string key = schemeKey(scheme);
-            state->ask(&Tables::State::defaultKeys, key);
-            const auto found = known ? known->defaults.find(key) : Snapshot::Defaults::const_iterator();
+        const bool file = scheme != nullptr && std::string_view(scheme) == "file";
+        std::optional<std::string> key;
+        if (scheme != nullptr && !file) key = schemeKey(scheme);
+        if (file) {
+            if (std::optional<std::string> type = contentTypeOf(uri)) key = typeKey(*type);
+        }
+        if (key) {
+            state->ask(&Tables::State::defaultKeys, *key);
+            const auto found = known ? known->defaults.find(*key) : Snapshot::Defaults::const_iterator();
             if (known && found != known->defaults.end()) {
                 // GIO hands a scheme its file system reads (sftp:, smb:)
                 // to the files' default app instead.
-                if (!found->second && !handledAsFiles(scheme)) return fail(error, "Nothing opens " + uri + ".");
+                if (!found->second && (file || !handledAsFiles(scheme))) return fail(error, "Nothing opens " + uri + ".");
                 const Snapshot::App* app = found->second ? known->byID(found->second->id) : nullptr;
                 if (app && app->info) return launchApp(app->info.get(), {uri}, true, error);
             }

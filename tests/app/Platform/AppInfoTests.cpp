@@ -56,7 +56,7 @@ protected:
             << "[MIME Cache]\ntext/x-vellquin-test=vellquin-test-recorder.desktop;\n";
         std::ofstream(testRoot() / "config" / "mimeapps.list")
             << "[Default Applications]\nx-scheme-handler/vellquintest=vellquin-test-recorder.desktop\n"
-               "text/x-vellquin-test=vellquin-test-recorder.desktop\n";
+               "text/x-vellquin-test=vellquin-test-recorder.desktop\ntext/plain=vellquin-test-recorder.desktop\n";
         // GIO notices new files through its monitors when it has looked before.
         iterateUntil([] { return AppInfo::find("vellquin-test-recorder").has_value(); });
     }
@@ -283,8 +283,10 @@ TEST_F(AppInfoTest, TablesAnswerTheirThreadFromTheirLastScan) {
     // An address whose scheme the scan has not been asked about is opened
     // by the tables' thread; once it knows, here, and one nothing opens is
     // refused.
-    // (Asked first, gopher is in every scan that knows vellquintest.)
+    // (Asked first, these are in every scan that knows vellquintest.)
     EXPECT_EQ(AppInfo::defaultForURIScheme("gopher"), std::nullopt);
+    EXPECT_EQ(AppInfo::defaultForType("text/plain"), std::nullopt);
+    EXPECT_EQ(AppInfo::defaultForType("inode/directory"), std::nullopt);
     fs::remove(launched());
     ASSERT_TRUE(AppInfo::openURI("vellquintest:first", &error)) << error;
     EXPECT_EQ(launchedLines(), "vellquintest:first\nend\n");
@@ -294,4 +296,13 @@ TEST_F(AppInfoTest, TablesAnswerTheirThreadFromTheirLastScan) {
     EXPECT_EQ(launchedLines(), "vellquintest:second\nend\n");
     EXPECT_FALSE(AppInfo::openURI("gopher://example.com/", &error));
     EXPECT_EQ(error, "Nothing opens gopher://example.com/.");
+    // A file goes to its type's default app.
+    const fs::path notes = testRoot() / "notes.txt";
+    std::ofstream(notes) << "notes\n";
+    fs::remove(launched());
+    ASSERT_TRUE(AppInfo::openURI("file://" + notes.string(), &error)) << error;
+    EXPECT_EQ(launchedLines(), notes.string() + "\nend\n");
+    const std::string folder = "file://" + testRoot().string();
+    EXPECT_FALSE(AppInfo::openURI(folder, &error));
+    EXPECT_EQ(error, "Nothing opens " + folder + ".");
 }
