@@ -319,9 +319,13 @@ struct Snapshot {
     std::shared_ptr<const Look> look;
     // GIO's order, or the entries read plainly while its index is not safe.
     std::vector<App> apps;
-    // By key ("scheme:mailto", "type:text/html"): the defaults asked for.
+    // By key ("scheme:mailto", "type:text/html"): the defaults asked for,
+    // and those of every scheme an app takes (any other has none).
     using Defaults = std::map<std::string, std::optional<Default>>;
     Defaults defaults;
+    // What was asked when the scan began.
+    std::set<std::string> askedDefaults;
+    std::set<std::string> askedTypes;
     std::map<std::string, std::vector<std::string>> filesForType;
 
     bool readable() const { return look->blocker.empty(); }
@@ -351,6 +355,8 @@ std::shared_ptr<const Snapshot> scanned(const std::set<std::string>& defaultKeys
                                         const std::set<std::string>& types, const std::stop_token& stop) {
     auto made = std::make_shared<Snapshot>();
     made->look = look();
+    made->askedDefaults = defaultKeys;
+    made->askedTypes = types;
     if (!made->readable()) {
         std::set<std::string> seen;
         for (const auto& [id, path] : made->look->entries) {
@@ -364,14 +370,23 @@ std::shared_ptr<const Snapshot> scanned(const std::set<std::string>& defaultKeys
         for (const std::string& type : types) made->filesForType[type] = {};
         return made;
     }
+    std::set<std::string> keys = defaultKeys;
+    constexpr std::string_view schemeType = "x-scheme-handler/";
     for (GObjectPtr<GAppInfo>& info : takeObjectList<GAppInfo>(g_app_info_get_all())) {
         if (g_app_info_get_id(info.get()) == nullptr) continue;
+        for (const char* const* type = g_app_info_get_supported_types(info.get()); type && *type; ++type) {
+            const std::string_view taken = *type;
+            if (!taken.starts_with(schemeType) || taken.size() == schemeType.size()) continue;
+            g_autofree gchar* scheme = g_ascii_strdown(taken.data() + schemeType.size(), -1);
+            keys.insert(schemeKey(scheme));
+            keys.insert(typeKey(std::string(schemeType) + scheme));
+        }
         DesktopApp app = installedApp(info.get());
         std::string path = entryFileOf(info.get()).value_or("");
         GObjectPtr<GIcon> icon = iconOf(info.get());
         made->apps.push_back({std::move(app), std::move(path), std::move(info), std::move(icon)});
     }
-    for (const std::string& key : defaultKeys) {
+    for (const std::string& key : keys) {
         if (stop.stop_requested()) return nullptr;
         const bool scheme = key.starts_with("scheme:");
         const std::string name = key.substr(key.find(':') + 1);
@@ -456,8 +471,8 @@ struct AppInfo::Tables::State {
                 job();
             }
             if (!scan) continue;
-            if (previous && previous->look == look() && previous->defaults.size() == askedDefaults.size() &&
-                previous->filesForType.size() == askedTypes.size()) {
+            if (previous && previous->look == look() && previous->askedDefaults == askedDefaults &&
+                previous->askedTypes == askedTypes) {
                 continue;
             }
             std::shared_ptr<const Snapshot> made = scanned(askedDefaults, askedTypes, stop);
@@ -680,12 +695,15 @@ bool AppInfo::openURI(const std::string& uri, std::string* error) {
         if (key) {
             state->ask(&Tables::State::defaultKeys, *key);
             const auto found = known ? known->defaults.find(*key) : Snapshot::Defaults::const_iterator();
-            if (known && found != known->defaults.end()) {
+            // Every scheme an app takes is in the scan: another has no app.
+            if (known && (found != known->defaults.end() || !file)) {
+                const std::optional<Snapshot::Default> answer =
+                    found != known->defaults.end() ? found->second : std::nullopt;
+                const Snapshot::App* app = answer ? known->byID(answer->id) : nullptr;
+                if (app && app->info) return launchApp(app->info.get(), {uri}, true, error);
                 // GIO hands a scheme its file system reads (sftp:, smb:)
                 // to the files' default app instead.
-                if (!found->second && (file || !handledAsFiles(scheme))) return fail(error, "Nothing opens " + uri + ".");
-                const Snapshot::App* app = found->second ? known->byID(found->second->id) : nullptr;
-                if (app && app->info) return launchApp(app->info.get(), {uri}, true, error);
+                if (!answer && (file || !handledAsFiles(scheme))) return fail(error, "Nothing opens " + uri + ".");
             }
         }
         // Otherwise GIO finds the default app under its index's lock: the

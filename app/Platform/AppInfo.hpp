@@ -19,8 +19,9 @@
 //
 // GIO reads its index under one lock, whichever thread asks, so the main
 // loop never asks it: while a `Tables` lives, calls on the thread that made
-// it are answered from the last scan its own thread made (a default asked
-// for the first time is nothing until the next scan has it), entries read
+// it are answered from the last scan its own thread made (every scheme an
+// app takes is in it; a type's default asked for the first time is nothing
+// until the next scan has it), entries read
 // plainly stand in before the first scan, and a launch that would need GIO
 // is handed to that thread. Other threads ask GIO themselves. Safe from any
 // thread.

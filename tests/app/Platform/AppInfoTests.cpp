@@ -280,28 +280,28 @@ TEST_F(AppInfoTest, TablesAnswerTheirThreadFromTheirLastScan) {
     EXPECT_FALSE(AppInfo::launch("org.example.Nothing", {}, &error));
     EXPECT_EQ(error, "No installed app has the id org.example.Nothing.");
 
-    // An address whose scheme the scan has not been asked about is opened
-    // by the tables' thread; once it knows, here, and one nothing opens is
-    // refused.
-    // (Asked first, these are in every scan that knows vellquintest.)
-    EXPECT_EQ(AppInfo::defaultForURIScheme("gopher"), std::nullopt);
-    EXPECT_EQ(AppInfo::defaultForType("text/plain"), std::nullopt);
-    EXPECT_EQ(AppInfo::defaultForType("inode/directory"), std::nullopt);
+    // Every scheme an app takes is known from the first scan, asked or not:
+    // an address goes to its app from here, one no app takes is refused.
+    EXPECT_EQ(AppInfo::defaultFileForType("x-scheme-handler/vellquintest"), recorder);
     fs::remove(launched());
-    ASSERT_TRUE(AppInfo::openURI("vellquintest:first", &error)) << error;
-    EXPECT_EQ(launchedLines(), "vellquintest:first\nend\n");
-    ASSERT_TRUE(iterateUntil([] { return AppInfo::defaultForURIScheme("vellquintest").has_value(); }));
-    fs::remove(launched());
-    ASSERT_TRUE(AppInfo::openURI("vellquintest:second", &error)) << error;
-    EXPECT_EQ(launchedLines(), "vellquintest:second\nend\n");
+    ASSERT_TRUE(AppInfo::openURI("vellquintest:hello", &error)) << error;
+    EXPECT_EQ(launchedLines(), "vellquintest:hello\nend\n");
     EXPECT_FALSE(AppInfo::openURI("gopher://example.com/", &error));
     EXPECT_EQ(error, "Nothing opens gopher://example.com/.");
-    // A file goes to its type's default app.
+
+    // A file of a type not asked about yet is opened by the tables' thread,
+    // then from here; one of a type no app takes is refused. (Asked first,
+    // the folder's type is in every scan that knows the text's.)
+    EXPECT_EQ(AppInfo::defaultForType("inode/directory"), std::nullopt);
     const fs::path notes = testRoot() / "notes.txt";
     std::ofstream(notes) << "notes\n";
-    fs::remove(launched());
-    ASSERT_TRUE(AppInfo::openURI("file://" + notes.string(), &error)) << error;
-    EXPECT_EQ(launchedLines(), notes.string() + "\nend\n");
+    for (bool known : {false, true}) {
+        SCOPED_TRACE(known);
+        fs::remove(launched());
+        ASSERT_TRUE(AppInfo::openURI("file://" + notes.string(), &error)) << error;
+        EXPECT_EQ(launchedLines(), notes.string() + "\nend\n");
+        ASSERT_TRUE(iterateUntil([] { return AppInfo::defaultForType("text/plain").has_value(); }));
+    }
     const std::string folder = "file://" + testRoot().string();
     EXPECT_FALSE(AppInfo::openURI(folder, &error));
     EXPECT_EQ(error, "Nothing opens " + folder + ".");
