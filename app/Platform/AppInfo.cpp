@@ -519,15 +519,12 @@ void launchThere(AppInfo::Tables::State& state, std::string path, std::vector<st
 
 AppInfo::Tables::Tables() : state_(std::make_shared<State>()) {
     state_->served = std::this_thread::get_id();
-    // Known from the first scan: what the icons and the tray ask at once.
+    // Known from the first scan: the types the icons and the tray ask at
+    // once (every scheme an app takes is in each scan anyway).
     for (const AppAliases::Alias& alias : AppAliases::all()) {
         if (!alias.defaultHandler) continue;
         const bool scheme = alias.defaultHandler->kind == AppAliases::DefaultHandler::Kind::uriScheme;
         state_->defaultKeys.insert(scheme ? schemeKey(alias.defaultHandler->name) : typeKey(alias.defaultHandler->name));
-    }
-    for (const char* scheme : {"http", "https", "mailto"}) {
-        state_->defaultKeys.insert(schemeKey(scheme));
-        state_->defaultKeys.insert(typeKey(std::string("x-scheme-handler/") + scheme));
     }
     {
         std::lock_guard<std::mutex> held(servingLock);
