@@ -95,6 +95,11 @@ void ToolService::runOffMain(std::function<void()> work, std::function<void()> t
     then();
 }
 
+void ToolService::runProposalOffMain(std::function<void()> work, std::function<void()> then) {
+    if (proposalsOffMain) return proposalsOffMain(std::move(work), std::move(then));
+    runOffMain(std::move(work), std::move(then));
+}
+
 void ToolService::call(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
                        Completion completion) {
     if (scanApps && !installed_.isScanned()) {
@@ -181,8 +186,8 @@ void ToolService::callWrite(const std::string& name, ToolProtocol::Arguments arg
     };
     auto work =
         std::make_shared<Work>(Work{name, std::move(arguments), context(), source, std::nullopt, std::nullopt, nullptr});
-    runOffMain(
-        [work, copies = static_cast<bool>(offMain)] {
+    runProposalOffMain(
+        [work, copies = proposalsOffMain || offMain] {
             try {
                 work->called = WriteTools::call(work->name, work->arguments, work->context, work->source);
                 // The inbox's copies of the proposal and its review, made here
@@ -231,7 +236,7 @@ void ToolService::reviewed(WriteTools::Called calledValue, const LibrarySnapshot
         forInbox ? std::move(*forInbox) : ProposalInbox::Reviewed{called->proposal, called->review, against};
     auto waiting =
         std::make_shared<Waiting>(Waiting{std::move(called->proposal), std::move(called->review), std::move(completion)});
-    auto letGo = offMain;
+    auto letGo = proposalsOffMain ? proposalsOffMain : offMain;
     auto answer = [waiting, letGo, appName = appName](WriteTools::Outcome outcome, const ProposalReview& review,
                                                       const std::vector<std::string>& leftOut,
                                                       const std::vector<ID<Shortcut>>& notWritten) {

@@ -73,6 +73,9 @@ public:
     // Runs work off the main thread, then then on it; dropping then when
     // the service is gone. Unset: both at once.
     std::function<void(std::function<void()> work, std::function<void()> then)> offMain;
+    // The same for a write call's proposal, so a large one holds up no
+    // read. Unset: through offMain.
+    std::function<void(std::function<void()> work, std::function<void()> then)> proposalsOffMain;
     // How long a write call waits for the person, and the clock it waits
     // on. Only tests change them.
     Duration decisionTimeout = standardDecisionTimeout;
@@ -105,6 +108,8 @@ public:
 
 private:
     void runOffMain(std::function<void()> work, std::function<void()> then);
+    // Through proposalsOffMain, else as runOffMain.
+    void runProposalOffMain(std::function<void()> work, std::function<void()> then);
     void callWrite(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
                    Completion completion);
     // The write call once its proposal is reviewed against `against`;
