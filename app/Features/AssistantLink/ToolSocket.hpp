@@ -91,7 +91,9 @@ public:
         static Limits standard();
     };
 
-    static constexpr int backlog = 8;
+    // Room for every thread of a process that reconnects the moment it is
+    // turned away, so another's connect still finds a place in the queue.
+    static constexpr int backlog = 1024;
     // How long start() waits for a socket already at the path to answer.
     static constexpr int probeTimeoutMilliseconds = 250;
     // A request line or reply this long counts as large work.
