@@ -19,8 +19,9 @@
 // written there and a write tool's proposal reviewed there too. The call
 // goes on on the main thread; unset, all of it runs at once. A write
 // tool's review, and the library picture it was made against, go to the
-// inbox with the proposal: reviewed once. What the call kept for its
-// answer is let go on the worker once it is answered.
+// inbox with the proposal: reviewed once. Once the person decides (or the
+// time-out passes) the answer is written on the worker, where what the call
+// kept for it is let go, and handed over on the main thread.
 //
 // The hooks are the assistant link's to fill, once. Main thread only.
 

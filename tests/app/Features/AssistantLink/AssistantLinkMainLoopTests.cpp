@@ -15,12 +15,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -175,37 +173,21 @@ TEST_F(AssistantLinkMainLoopTest, ALargeRequestHoldsUpNoOtherAssistant) {
     }
     const std::string large = call("add_shortcuts", R"({"shortcuts":[)" + shortcuts + "]}") + "\n";
     const std::string small = call("list_bars", "{}") + "\n";
-    auto connect = [&] {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", link->toolSocket()->path().c_str());
-        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        return fd;
-    };
-    auto readLine = [](int fd) {
-        std::string reply;
-        char buffer[4096];
-        while (reply.find('\n') == std::string::npos) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            reply.append(buffer, static_cast<std::size_t>(n));
-        }
-        return reply;
-    };
     std::string smallReply;
     std::string largeReply;
     bool largeWaiting = false;
     longestPause([&] {
-        const int first = connect();
+        const int first = connectToTheApp(link->toolSocket()->path());
+        ASSERT_GE(first, 0);
         ASSERT_EQ(::send(first, large.data(), large.size(), MSG_NOSIGNAL), static_cast<ssize_t>(large.size()));
-        const int second = connect();
+        const int second = connectToTheApp(link->toolSocket()->path());
+        ASSERT_GE(second, 0);
         ASSERT_EQ(::send(second, small.data(), small.size(), MSG_NOSIGNAL), static_cast<ssize_t>(small.size()));
-        smallReply = readLine(second);
+        smallReply = readReplyLine(second);
         // The large line is still being read when the small one is answered.
         pollfd ready{first, POLLIN, 0};
         largeWaiting = ::poll(&ready, 1, 0) == 0;
-        largeReply = readLine(first);
+        largeReply = readReplyLine(first);
         ::close(first);
         ::close(second);
     });
