@@ -6,8 +6,10 @@
 // Where the file lies is ToolSocketPath's business; the socket makes the
 // "vellquin" folder 0700 when missing (and refuses a folder that is not the
 // user's own private one), binds the socket and sets it 0600. A file already
-// at the path is removed only when it is a socket nobody answers on: while
-// another instance serves it, start() fails and leaves it alone.
+// at the path is removed only when it is a socket nobody answers on (asked
+// without blocking, for at most probeTimeoutMilliseconds): while another
+// instance serves it, or anything listens there, start() fails and leaves
+// it alone.
 //
 // Threads: one accept thread per start(), one thread per connection, all
 // owned by the socket: the accept thread is joined by stop(), a connection's
