@@ -31,10 +31,12 @@ namespace {
 // is open, which wait (for a line, or for a reply to be taken) the deadline
 // armed now belongs to, and the reply of the request in flight.
 struct Connection {
-    Connection(int fd, pid_t pid) : fd(fd), pid(pid) {}
+    Connection(int fd, pid_t pid, std::shared_ptr<ByteBudget> held) : fd(fd), pid(pid), held(std::move(held)) {}
     std::mutex lock;
     int fd;
     const pid_t pid;
+    // Its process's share of the unanswered bytes.
+    const std::shared_ptr<ByteBudget> held;
     std::uint64_t wait = 0;
     bool waiting = false;
     bool timedOut = false;
@@ -81,6 +83,7 @@ struct ToolSocket::Shared {
         std::size_t connections = 0;
         std::size_t replyBytes = 0;
         std::size_t replies = 0;
+        std::shared_ptr<ByteBudget> held;
     };
     std::mutex peersLock;
     std::map<pid_t, Peer> peers;
@@ -90,16 +93,25 @@ struct ToolSocket::Shared {
         return limits.maxConnections == 0 ? 0
                                           : limits.maxReplyBytes / limits.maxConnections * limits.maxPerProcess;
     }
-    // Takes a place for the process; false when it holds its share.
-    bool admit(pid_t pid) {
+    // A process's share of the unanswered bytes: its part of the whole, and
+    // never less than one line of the longest kind.
+    std::size_t heldShare() const {
+        const std::size_t part =
+            limits.maxConnections == 0 ? 0 : limits.maxHeldBytes / limits.maxConnections * limits.maxPerProcess;
+        return std::min(limits.maxHeldBytes, std::max(part, limits.maxLineBytes + LineBuffer::chunkBytes));
+    }
+    // Takes a place for the process: its share of the unanswered bytes, or
+    // none when it holds its share of the places.
+    std::shared_ptr<ByteBudget> admit(pid_t pid) {
         std::lock_guard guard(peersLock);
         Peer& peer = peers[pid];
         if (peer.connections >= limits.maxPerProcess) {
             if (peer.connections == 0) peers.erase(pid);
-            return false;
+            return nullptr;
         }
+        if (!peer.held) peer.held = std::make_shared<ByteBudget>(heldShare(), &held);
         ++peer.connections;
-        return true;
+        return peer.held;
     }
     void leave(pid_t pid) {
         std::lock_guard guard(peersLock);
@@ -267,7 +279,7 @@ bool sendReply(const std::shared_ptr<ToolSocket::Shared>& shared, const std::sha
 // goes.
 void serve(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_ptr<Connection>& connection) {
     const int fd = connection->fd;
-    LineBuffer buffer(shared->limits.maxLineBytes, shared->held);
+    LineBuffer buffer(shared->limits.maxLineBytes, *connection->held);
     awaitLine(shared, connection);
     bool open = true;
     while (open) {
@@ -521,7 +533,8 @@ void ToolSocket::acceptLoop(int fd) {
             ::close(connection);
             continue;
         }
-        if (shared_->open.load() >= limits_.maxConnections || !shared_->admit(peer.pid)) {
+        std::shared_ptr<ByteBudget> held;
+        if (shared_->open.load() >= limits_.maxConnections || !(held = shared_->admit(peer.pid))) {
             // Told, so the caller can say the app is busy rather than gone.
             // A fresh connection's send buffer takes the line whole.
             const std::string busy = ToolProtocol::busy();
@@ -533,7 +546,7 @@ void ToolSocket::acceptLoop(int fd) {
         reapConnections();
         std::lock_guard guard(shared_->servedLock);
         Shared::Served& served = shared_->served.emplace_back();
-        served.connection = std::make_shared<Connection>(connection, peer.pid);
+        served.connection = std::make_shared<Connection>(connection, peer.pid, std::move(held));
         try {
             served.thread = std::thread([shared = shared_, connection = served.connection] {
                 pthread_setname_np(pthread_self(), "vellquin.client");

@@ -28,8 +28,10 @@
 // ToolProtocol's busy line, unread, and are closed, so a process that keeps
 // reconnecting never locks out another. A line longer than maxLineBytes
 // gets a parse-error reply and its connection closes. All connections
-// together hold at most maxHeldBytes of unanswered bytes: the one whose next
-// read would go over gets the busy line and closes, and the others go on.
+// together hold at most maxHeldBytes of unanswered bytes, and one process's
+// at most its share of that (maxPerProcess in maxConnections, and never less
+// than one line of the longest kind): the one whose next read would go over
+// gets the busy line and closes, and the others go on.
 // Replies not yet taken by their readers hold at most maxReplyBytes in all,
 // and one process's at most its share of that (maxPerProcess in
 // maxConnections), unless it is the only reply that process waits on: a

@@ -686,6 +686,8 @@ TEST_F(ToolSocketTest, TheConnectionThatWouldGoOverTheCapIsToldAndTheOthersAreSe
     ToolSocket::Limits limits = ToolSocket::Limits::standard();
     limits.maxLineBytes = 1 << 20;
     limits.maxHeldBytes = 5 << 19;
+    // This process stands for many.
+    limits.maxPerProcess = limits.maxConnections;
     ASSERT_TRUE(make(limits).start());
     // Each buffer grows to a little over a line's cap, so two fit and the
     // third does not, whichever comes first.
@@ -816,6 +818,37 @@ TEST_F(ToolSocketTest, RepliesWaitingForTheirReadersHoldNoMoreThanTheCap) {
     send(first, "large\n");
     EXPECT_EQ(receive(first, large.size()), large);
     ::close(first);
+}
+
+TEST_F(ToolSocketTest, OneProcessesUnfinishedLinesHoldNoMoreThanItsShare) {
+    ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    limits.maxLineBytes = 1 << 20;
+    limits.maxHeldBytes = 4 << 20;
+    limits.maxConnections = 8;
+    limits.maxPerProcess = 2;
+    ASSERT_TRUE(make(limits).start());
+    // Its share is one line of the longest kind: the second such line is
+    // turned away, though all may hold four.
+    const std::string part(900 << 10, 'p');
+    int first = connect();
+    send(first, part);
+    ASSERT_TRUE(serveUntil([&] { return socket->heldBytes() >= 1u << 20; }));
+    int second = connect();
+    EXPECT_LT(sendWhatIsTaken(second, part), part.size());
+    EXPECT_EQ(receive(second), ToolProtocol::busy());
+    EXPECT_TRUE(closed);
+    ::close(second);
+    EXPECT_LE(socket->heldBytes(), (1u << 20) + LineBuffer::chunkBytes);
+
+    // Another process is served meanwhile.
+    std::string other;
+    std::thread asking([&] { other = askFromAnotherProcess(socketPath(), "other\n"); });
+    ASSERT_TRUE(serveUntil([&] { return !other.empty(); }));
+    asking.join();
+    EXPECT_EQ(other, "reply:other\n");
+    ::close(first);
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 0; }));
+    EXPECT_EQ(socket->heldBytes(), 0u);
 }
 
 // The threads called vellquin.client in this process now.
