@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace vellquin {
 
@@ -69,8 +70,16 @@ public:
 private:
     AssistantLinkModule(Executor& executor, AppSettings& settings, LibraryStore& store);
     void wire();
-    // One request line from the socket, answered through the responder.
-    void respond(std::string_view line, ToolSocket::Completion completion);
+    // What a connection's thread answers a line with; holds no module.
+    struct Link {
+        std::weak_ptr<AssistantLinkModule> weak;
+        Executor* executor;
+        Lifetime::Token alive;
+        std::string version;
+    };
+    // One request line from the socket, answered through the responder on
+    // the connection's thread.
+    static void respond(const Link& link, std::string line, ToolSocket::Completion completion);
     void followAssistants();
 
     Executor& executor_;
@@ -83,17 +92,14 @@ private:
     std::unique_ptr<ToolSocket> toolSocket_;
     std::optional<std::string> unreachable_;
     bool started_ = false;
-    // Reads and reviews write calls' proposals; goes first, waiting for the
-    // one it reviews.
+    // Reads read tools' arguments and writes reply lines; goes first,
+    // waiting for the task it runs.
     std::unique_ptr<SerialQueue> toolWorker_;
-    // What a scan thread of the installed apps hands its result back
-    // through. Such a thread is never joined (a desktop entry may hold it
-    // for good); it posts only while the module lives.
-    struct Handback {
-        std::mutex lock;
-        bool closed = false;
-    };
-    std::shared_ptr<Handback> handback_ = std::make_shared<Handback>();
+    // Reads and reviews write calls' proposals, likewise.
+    std::unique_ptr<SerialQueue> proposalWorker_;
+    // The installed apps' scan; joined when the module goes, its hand-back
+    // dropped by then.
+    std::thread scanThread_;
     Lifetime life_;
 };
 

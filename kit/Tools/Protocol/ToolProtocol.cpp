@@ -4,6 +4,7 @@
 #include "Support/JSONWriter.hpp"
 #include "Support/Unicode.hpp"
 #include "Tools/Common/LinuxWording.hpp"
+#include "Tools/Protocol/RequestGlance.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -248,6 +249,31 @@ std::optional<std::string> method(std::string_view line) {
     auto value = request->find("method");
     if (value == request->end() || !value->is_string()) return std::nullopt;
     return value->get<std::string>();
+}
+
+std::string tooLargeMessage(std::string_view tool, std::size_t cap) {
+    const std::string size = cap >= (std::size_t{1} << 20) ? std::to_string(cap >> 20) + " MB"
+                                                           : std::to_string(cap >> 10) + " KB";
+    // A name that long is no tool's; it is not echoed.
+    const std::string named = tool.size() <= 64 ? std::string(tool) : std::string("the tool");
+    return "The request is larger than " + named + " takes: at most " + size + ".";
+}
+
+std::optional<Reply> refusedBySize(std::string_view line, const RequestCap& capOf) {
+    std::optional<RequestGlance::Glance> glance = RequestGlance::glance(line);
+    if (!glance || glance->method != "tools/call" || !glance->tool) return std::nullopt;
+    const std::size_t cap = capOf(*glance->tool);
+    if (line.size() <= cap) return std::nullopt;
+    if (!glance->id) return Reply();
+    Json id;
+    try {
+        id = JSONReader::parse(*glance->id);
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (!id.is_string() && !id.is_number() && !id.is_null()) return std::nullopt;
+    if (id.is_null()) return Reply();
+    return Reply(callReply(id, ToolOutcome::failure(tooLargeMessage(*glance->tool, cap))));
 }
 
 void respond(std::string_view line, const std::string& version, const ToolList& list, const ToolRunner& call,

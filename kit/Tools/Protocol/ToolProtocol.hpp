@@ -86,6 +86,16 @@ using ToolRunner = std::function<void(const std::string& name, const Arguments& 
 // Runs one tool before returning: the answer's bytes, or a thrown error.
 using SyncToolRunner = std::function<std::string(const std::string& name, const Arguments& arguments)>;
 
+// The most bytes a "tools/call" line naming the tool may have.
+using RequestCap = std::function<std::size_t(std::string_view tool)>;
+// A request refused by its size before it is parsed: a tools/call line
+// longer than its tool's cap is answered with the tool's failure (silence
+// for a notification). Nothing when the line is not refused, or is not one
+// RequestGlance can follow; respond() then reads it in full.
+std::optional<Reply> refusedBySize(std::string_view line, const RequestCap& capOf);
+// The failure's sentence for a request over its tool's cap.
+std::string tooLargeMessage(std::string_view tool, std::size_t cap);
+
 // The completion form. completion is called exactly once: for "tools/call"
 // when the runner calls done, for every other line before respond returns.
 // An empty Reply means no reply is due.

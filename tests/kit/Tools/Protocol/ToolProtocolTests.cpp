@@ -309,3 +309,59 @@ TEST(ToolProtocol, OnlyTheShortBusyLineIsBusy) {
 TEST(ToolProtocol, AnEnvelopeThatCannotBeWrittenIsABareNewline) {
     EXPECT_EQ(ToolProtocol::result(1, Json{{"x", std::numeric_limits<double>::infinity()}}), "\n");
 }
+
+TEST(ToolProtocol, ACallLargerThanItsToolTakesIsRefusedUnread) {
+    const auto capOf = [](std::string_view tool) {
+        return tool == "propose" ? std::size_t{1} << 20 : std::size_t{1} << 10;
+    };
+    const std::string filler(2000, 'x');
+    const std::string refusal = ToolProtocol::result(
+        7, Json{{"content", Json::array({{{"type", "text"},
+                                          {"text", "The request is larger than list_bars takes: at most 1 KB."}}})},
+                {"isError", true}});
+    struct Case {
+        const char* name;
+        std::string line;
+        std::optional<ToolProtocol::Reply> expected;
+    };
+    const std::vector<Case> cases = {
+        {"over its cap", R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}}})",
+         refusal},
+        // The SDK writes the id last and the name before the arguments.
+        {"id after params", R"({"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}},"jsonrpc":"2.0","id":7})",
+         refusal},
+        {"name after arguments", R"( { "id" : 7 , "method" : "tools/call" , "params" : { "arguments" : {"x":[")" + filler + R"(\"]"]}, "name" : "list_bars" } } )",
+         refusal},
+        {"a tool with room for it", R"({"id":7,"method":"tools/call","params":{"name":"propose","arguments":{"x":")" + filler + R"("}}})",
+         std::nullopt},
+        {"under its cap", R"({"id":7,"method":"tools/call","params":{"name":"list_bars"}})", std::nullopt},
+        {"a notification", R"({"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}}})",
+         ToolProtocol::Reply()},
+        {"a null id", R"({"id":null,"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}}})",
+         ToolProtocol::Reply()},
+        // Left to the parser, which says what is wrong.
+        {"an id that is an object", R"({"id":{},"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}}})",
+         std::nullopt},
+        {"another method", R"({"id":7,"method":"tools/list","params":{"name":"list_bars","x":")" + filler + R"("}})",
+         std::nullopt},
+        {"an escaped name", R"({"id":7,"method":"tools/call","params":{"name":"list\u005fbars","x":")" + filler + R"("}})",
+         std::nullopt},
+        {"an unfinished line", R"({"id":7,"method":"tools/call","params":{"name":"list_bars","x":")" + filler, std::nullopt},
+        {"bytes after the object", R"({"id":7,"method":"tools/call","params":{"name":"list_bars","x":")" + filler + R"("}} x)",
+         std::nullopt},
+        {"not an object", "[" + filler + "]", std::nullopt},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ToolProtocol::refusedBySize(row.line, capOf), row.expected);
+    }
+}
+
+TEST(ToolProtocol, TheRefusalSaysTheToolsCap) {
+    EXPECT_EQ(ToolProtocol::tooLargeMessage("search_icons", std::size_t{64} << 10),
+              "The request is larger than search_icons takes: at most 64 KB.");
+    EXPECT_EQ(ToolProtocol::tooLargeMessage("propose", std::size_t{16} << 20),
+              "The request is larger than propose takes: at most 16 MB.");
+    EXPECT_EQ(ToolProtocol::tooLargeMessage(std::string(65, 'n'), 1024),
+              "The request is larger than the tool takes: at most 1 KB.");
+}
