@@ -44,7 +44,7 @@ ManagerView::ManagerView(const Glib::RefPtr<Gtk::Builder>& layout, ManagerRoute&
       sidebar_(route, store, inbox, executor), detail_(Layout::widget<Gtk::Overlay>(layout, "detail")),
       notice_(Layout::widget<Gtk::Label>(layout, "notice")),
       folderNotice_(Layout::widget<Gtk::Label>(layout, "folder-notice")),
-      pageHost_(Layout::widget<Gtk::Box>(layout, "page-host")),
+      notices_(Layout::widget<Gtk::Box>(layout, "middle")), pageHost_(Layout::widget<Gtk::Box>(layout, "page-host")),
       drawerSlide_(Layout::widget<Gtk::Revealer>(layout, "drawer-slide")), drawer_(Layout::widget<Gtk::Box>(layout, "drawer")),
       drawerContent_(Layout::widget<Gtk::Box>(layout, "drawer-content")),
       drawerWidth_(DrawerWidth::initial(preferences.real(DrawerWidth::key))) {

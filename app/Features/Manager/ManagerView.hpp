@@ -16,6 +16,7 @@
 
 #include "Features/Manager/ManagerRoute.hpp"
 #include "Features/Manager/ManagerSidebar.hpp"
+#include "UI/NoticeArea.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/builder.h>
@@ -125,6 +126,8 @@ private:
     Gtk::Overlay& detail_;
     Gtk::Label& notice_;
     Gtk::Label& folderNotice_;
+    // Each notice above the page is read as it appears.
+    NoticeArea notices_;
     Gtk::Box& pageHost_;
     Gtk::Widget* page_ = nullptr;
     Gtk::Revealer& drawerSlide_;
