@@ -132,6 +132,7 @@ def the_editor_and_its_pickers_read_well(context):
             except Exception:
                 faults.append("%s › Icon: no page reads as %r once its tab is pressed" % (what, tab))
             faults += listening.tree_faults(manager, "%s › Icon › %s" % (what, tab))
+            faults += listening.choice_faults(manager, "%s › Icon › %s" % (what, tab))
         A.keys("Escape")
         A.gone(lambda: A.find_all(manager, "push button", "Symbol"), "the icon picker to close")
         A.click(A.find(manager, "button", "Done"))

@@ -393,6 +393,8 @@ void ShortcutEditorView::buildDivider() {
     };
     line_.signal_toggled().connect([pick] { pick(false); });
     heading_.signal_toggled().connect([pick] { pick(true); });
+    AccessibleNames::choice(line_);
+    AccessibleNames::choice(heading_);
     labelledRow(style, "Style", *segments);
     headingField_.set_placeholder_text("Work");
     headingField_.signal_changed().connect([this] {
