@@ -28,6 +28,7 @@ ROLE = {
     "row": pyatspi.ROLE_TABLE_ROW,
     "combo": pyatspi.ROLE_COMBO_BOX,
     "tab": pyatspi.ROLE_PAGE_TAB,
+    "choice": pyatspi.ROLE_RADIO_BUTTON,
 }
 
 

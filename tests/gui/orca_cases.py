@@ -1,9 +1,10 @@
 """Walks with Debian's own screen reader, Orca, started first, as on a blind
 person's desktop where it starts long before Vellquin, with the app under a
 real tray: the introduction as it appears and moves on, the Manager opened
-from the desktop at each Tab stop, a Settings page, a document's alert and a
-proposal's review, Orca's log read for the words it would speak. Skipped
-where Orca is not installed or another Orca runs for this user."""
+from the desktop at each Tab stop, a Settings page and which theme is
+chosen, a document's alert and a proposal's review, Orca's log read for the
+words it would speak. Skipped where Orca is not installed or another Orca
+runs for this user."""
 
 import subprocess
 
@@ -75,6 +76,14 @@ def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
     reader.heard_since_now()
     steps.tab_to(manager, "check box", "Launch at login")
     reader.wait_to_hear("Launch at login")
+    # Which theme is chosen is said with it.
+    reader.heard_since_now()
+    steps.tab_to(manager, "choice", "System")
+    reader.wait_to_hear("System", "selected radio button")
+    assert "not selected" not in " ".join(reader.spoken()), reader.spoken()
+    reader.heard_since_now()
+    steps.tab_to(manager, "choice", "Light")
+    reader.wait_to_hear("Light", "not selected")
 
     reader.heard_since_now()
     hand_a_bad_document(app)

@@ -126,7 +126,7 @@ def the_editor_and_its_pickers_read_well(context):
         A.click(A.find(manager, "button", "Icon"))
         # The tabs whose pages hold a grid of choices.
         for tab in ("Symbol", "Emoji"):
-            A.click(A.find(manager, "push button", tab))
+            A.click(A.find(manager, "radio button", tab))
             try:
                 wait_until(lambda: len(A.find_all(manager, None, tab)) >= 2, "the %s page" % tab, 5)
             except Exception:
@@ -134,7 +134,7 @@ def the_editor_and_its_pickers_read_well(context):
             faults += listening.tree_faults(manager, "%s › Icon › %s" % (what, tab))
             faults += listening.choice_faults(manager, "%s › Icon › %s" % (what, tab))
         A.keys("Escape")
-        A.gone(lambda: A.find_all(manager, "push button", "Symbol"), "the icon picker to close")
+        A.gone(lambda: A.find_all(manager, "radio button", "Symbol"), "the icon picker to close")
         A.click(A.find(manager, "button", "Done"))
         A.gone(lambda: A.find_all(manager, "button", "Done"), "the drawer to close")
 

@@ -2,6 +2,7 @@
 
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/DisplayText.hpp"
 #include "UI/Footnote.hpp"
 #include "UI/PaneParts.hpp"
@@ -27,6 +28,9 @@ Gtk::Box* detailValueRow(const char* title, Gtk::Label*& value) {
     value->set_use_underline(false);
     value->set_xalign(1);
     value->add_css_class("dim-label");
+    // The keyboard reaches the count, read with what it counts.
+    value->set_selectable(true);
+    AccessibleNames::describe(*value, title);
     line->append(*value);
     return line;
 }
