@@ -140,7 +140,7 @@ void iconButton(Gtk::Widget& button, const Glib::ustring& text) {
     if (!button.get_has_tooltip()) button.set_tooltip_text(text);
     // GTK 4.8 gives the tooltip as the description too: the name again
     // would be read twice ("Add push button. Add.").
-    if (button.get_tooltip_text() == text) describe(button, "");
+    if (button.get_tooltip_text().raw() == text.raw()) describe(button, "");
 }
 
 void labelledBy(Gtk::Widget& control, Gtk::Widget& label) {

@@ -4,6 +4,7 @@
 #include "Storage/LibraryStore.hpp"
 #include "UI/AccessibleNames.hpp"
 
+#include <gtkmm/root.h>
 #include <gtkmm/stylecontext.h>
 
 #include <cmath>
