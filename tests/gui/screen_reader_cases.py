@@ -123,7 +123,7 @@ def the_editor_and_its_pickers_read_well(context):
         faults += listening.heard_faults(manager, what)
         for picker in [node for node in A.walk(manager) if listening.is_picker(node)]:
             faults += listening.popup_faults(manager, picker, "%s › %s" % (what, picker.name))
-        A.click(A.find(manager, "button", "Icon"))
+        A.click(A.find(manager, "button", lambda name: name.startswith("Icon: ")))
         # The tabs whose pages hold a grid of choices.
         for tab in ("Symbol", "Emoji"):
             A.click(A.find(manager, "radio button", tab))
