@@ -50,6 +50,10 @@ ManagerView::ManagerView(const Glib::RefPtr<Gtk::Builder>& layout, ManagerRoute&
       drawerWidth_(DrawerWidth::initial(preferences.real(DrawerWidth::key))) {
     // The divider takes the focus (F8 moves it): a screen reader names it.
     AccessibleNames::name(*this, "Sidebar and page");
+    // Its handle is drawn, not read (unnamed, it read as "GtkPanedHandle").
+    for (Gtk::Widget* child = get_first_child(); child; child = child->get_next_sibling()) {
+        if (g_str_equal(G_OBJECT_TYPE_NAME(child->gobj()), "GtkPanedHandle")) AccessibleNames::decorative(*child);
+    }
     set_start_child(sidebar_);
     set_resize_start_child(false);
     set_shrink_start_child(false);
