@@ -112,8 +112,10 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
     });
     AccessibleNames::name(list_, "Sidebar");
     // Its menus' actions are inserted here: unnamed, a screen reader read
-    // it as a panel listing them ("bar.delete").
+    // it as a panel listing them ("bar.delete"). Read as layout, so the
+    // list of the same name inside is not said twice.
     AccessibleNames::name(*this, "Sidebar");
+    g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GENERIC, nullptr);
     // The list is one stop for Tab: GTK's list box would walk its rows and
     // select each, showing every bar in turn. The arrows move in it.
     auto keys = Gtk::EventControllerKey::create();

@@ -44,12 +44,17 @@ ManagerView::ManagerView(const Glib::RefPtr<Gtk::Builder>& layout, ManagerRoute&
       sidebar_(route, store, inbox, executor), detail_(Layout::widget<Gtk::Overlay>(layout, "detail")),
       notice_(Layout::widget<Gtk::Label>(layout, "notice")),
       notices_(Layout::widget<Gtk::Box>(layout, "notices")),
+      noticeArea_(Layout::widget<Gtk::Box>(layout, "middle")),
       pageHost_(Layout::widget<Gtk::Box>(layout, "page-host")),
       drawerSlide_(Layout::widget<Gtk::Revealer>(layout, "drawer-slide")), drawer_(Layout::widget<Gtk::Box>(layout, "drawer")),
       drawerContent_(Layout::widget<Gtk::Box>(layout, "drawer-content")),
       drawerWidth_(DrawerWidth::initial(preferences.real(DrawerWidth::key))) {
     // The divider takes the focus (F8 moves it): a screen reader names it.
     AccessibleNames::name(*this, "Sidebar and page");
+    // Its handle is drawn, not read (unnamed, it read as "GtkPanedHandle").
+    for (Gtk::Widget* child = get_first_child(); child; child = child->get_next_sibling()) {
+        if (g_str_equal(G_OBJECT_TYPE_NAME(child->gobj()), "GtkPanedHandle")) AccessibleNames::decorative(*child);
+    }
     set_start_child(sidebar_);
     set_resize_start_child(false);
     set_shrink_start_child(false);
@@ -239,6 +244,7 @@ void ManagerView::showNotices(const std::vector<Notices::Notice>& notices) {
         noticeLabels_.push_back(label);
     }
     notices_.set_visible(!noticeLabels_.empty());
+    for (std::size_t i = noticeArea_.adopted(); i < noticeLabels_.size(); ++i) noticeArea_.adopt(*noticeLabels_[i]);
 }
 
 void ManagerView::openDrawer(Gtk::Widget& content) {

@@ -17,6 +17,7 @@
 #include "Core/Notices.hpp"
 #include "Features/Manager/ManagerRoute.hpp"
 #include "Features/Manager/ManagerSidebar.hpp"
+#include "UI/NoticeArea.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/builder.h>
@@ -128,6 +129,8 @@ private:
     Gtk::Label& notice_;
     Gtk::Box& notices_;
     std::vector<Gtk::Label*> noticeLabels_;
+    // Each notice above the page is read as it appears.
+    NoticeArea noticeArea_;
     Gtk::Box& pageHost_;
     Gtk::Widget* page_ = nullptr;
     Gtk::Revealer& drawerSlide_;

@@ -2,6 +2,7 @@
 
 #include "Core/AppSettings.hpp"
 #include "Features/Settings/GeneralPaneTexts.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/Layout.hpp"
 
 #include <gtkmm/stringlist.h>
@@ -116,8 +117,10 @@ void GeneralPane::build(const Glib::RefPtr<Gtk::Builder>& layout) {
             in_.settings.setAppearance(appearance);
         });
         segments.append(button);
+        AccessibleNames::choice(button);
         ++index;
     }
+    AccessibleNames::choices(segments, "Theme");
     Layout::derived<SettingRow>(layout, "theme_row");
 
     // Keys and gestures: each recorder above the lines that say another app

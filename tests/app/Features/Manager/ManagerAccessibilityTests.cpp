@@ -50,8 +50,9 @@ TEST_F(ManagerAccessibilityTest, EveryControlInEveryStateHasAName) {
             ASSERT_NE(form, nullptr);
             g_signal_emit_by_name(form->iconButton().gobj(), "clicked");
             test.settle();
+            // A tab of the picker is read as one of several choices.
             GtkWidget* segment = findByRole(GTK_WIDGET(test.module->window().window()->gobj()),
-                                            GTK_ACCESSIBLE_ROLE_BUTTON, tab);
+                                            GTK_ACCESSIBLE_ROLE_RADIO, tab);
             ASSERT_NE(segment, nullptr) << tab;
             gtk_widget_activate(segment);
             test.executor.runPending();
