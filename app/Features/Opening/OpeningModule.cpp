@@ -162,6 +162,10 @@ ShortcutDifference::AppName OpeningModule::appNames() const {
     };
 }
 
+OpeningModule::Catalogue OpeningModule::catalogue() const {
+    return [workspace = workspace_] { return DeepLinkCatalog::apps(AppLinkResolver::installedIn(*workspace)); };
+}
+
 void OpeningModule::alert(const std::string& title, const std::string& text) {
     // A menu's window is gone by the time a chosen row runs: the window the
     // person acted in is the one in front, else (the tray's menu) the one
