@@ -163,7 +163,11 @@ ShortcutDifference::AppName OpeningModule::appNames() const {
 }
 
 OpeningModule::Catalogue OpeningModule::catalogue() const {
-    return [workspace = workspace_] { return DeepLinkCatalog::apps(AppLinkResolver::installedIn(*workspace)); };
+    return [weak = std::weak_ptr<Workspace>(workspace_)] {
+        auto workspace = weak.lock();
+        return workspace ? DeepLinkCatalog::apps(AppLinkResolver::installedIn(*workspace))
+                         : std::vector<DeepLinkCatalog::App>{};
+    };
 }
 
 void OpeningModule::alert(const std::string& title, const std::string& text) {

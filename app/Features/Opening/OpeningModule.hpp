@@ -100,7 +100,7 @@ public:
     // thread.
     ShortcutDifference::AppName appNames() const;
     // The catalogue of links into apps, installed apps first, read from the
-    // desktop's apps at each call; holds the desktop's apps.
+    // desktop's apps at each call; holds them weakly (gone: empty).
     using Catalogue = std::function<std::vector<DeepLinkCatalog::App>()>;
     Catalogue catalogue() const;
     // Asks the person for a folder to grant, over the window asked from.
