@@ -110,9 +110,9 @@ void AppDependencies::wire() {
     };
 
     // The app list offers the tool service's scan of the installed apps.
-    std::weak_ptr<AssistantLinkModule> link = assistantLink_;
-    editor_->installedApps = [link] {
-        auto module = link.lock();
+    std::weak_ptr<AssistantLinkModule> appScan = assistantLink_;
+    editor_->installedApps = [appScan] {
+        auto module = appScan.lock();
         return module ? module->installedApps() : std::vector<InstalledApp>{};
     };
 
