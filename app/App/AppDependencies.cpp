@@ -42,16 +42,11 @@ AppDependencies::AppDependencies(Executor& executor)
                                    icons_->renderer());
     proposals_ = ProposalsModule::make(executor, *libraryStore_, icons_->remoteIcons());
     assistantLink_ = AssistantLinkModule::make(executor, *settings_, *libraryStore_);
-    // The app list offers the tool service's scan of the installed apps.
-    std::weak_ptr<AssistantLinkModule> link = assistantLink_;
-    addShortcutFlow_ = std::make_shared<AddShortcutFlow>(opening_->bookmarks(), [link] {
-        auto module = link.lock();
-        return module ? module->installedApps() : std::vector<InstalledApp>{};
-    });
+    editor_ = EditorModule::make(opening_->bookmarks());
     menuBar_ = MenuBarModule::make(executor, *settings_, *libraryStore_, *icons_, opening_->workspace(),
                                    opening_->bookmarks());
     keys_ = KeysModule::make(executor, *settings_, *libraryStore_);
-    welcome_ = WelcomeModule::make(executor, *settings_, *libraryStore_, opening_->workspace());
+    welcome_ = WelcomeModule::make(executor, *settings_, *libraryStore_);
     manager_ = ManagerModule::make(executor, *settings_, *libraryStore_, &proposals_->inbox());
     settingsModule_ = SettingsModule::make(*settings_, executor);
     appearance_ = WindowAppearance::make(*settings_);
@@ -115,6 +110,13 @@ void AppDependencies::wire() {
         return module ? module->ownIconAnchor() : std::nullopt;
     };
 
+    // The app list offers the tool service's scan of the installed apps.
+    std::weak_ptr<AssistantLinkModule> appScan = assistantLink_;
+    editor_->installedApps = [appScan] {
+        auto module = appScan.lock();
+        return module ? module->installedApps() : std::vector<InstalledApp>{};
+    };
+
     // The same granted-folder reach the opener uses, and the same apps.
     assistantLink_->reach = opening_->reach();
     assistantLink_->appName = opening_->appNames();
@@ -153,13 +155,14 @@ void AppDependencies::wire() {
         return module ? module->ownIconAnchor() : std::nullopt;
     };
     welcome_->editShortcut = editShortcut;
-    std::weak_ptr<AddShortcutFlow> addFlow = addShortcutFlow_;
-    welcome_->pickItems = [addFlow, welcome](AddShortcutFlow::Choice choice, AddShortcutFlow::Done done) {
-        auto flow = addFlow.lock();
+    std::weak_ptr<EditorModule> editor = editor_;
+    welcome_->pickItems = [editor, welcome](AddShortcutFlow::Choice choice, AddShortcutFlow::Done done) {
+        auto adding = editor.lock();
         auto module = welcome.lock();
         // Asked from the introduction's window.
-        if (flow && module) flow->pick(choice, module->window().window(), std::move(done));
+        if (adding && module) adding->pick(choice, module->window().window(), std::move(done));
     };
+    welcome_->catalogue = opening_->catalogue();
     welcome_->showManager = showManager;
     welcome_->managerWindow = [manager]() -> Gtk::Window* {
         auto module = manager.lock();

@@ -3,6 +3,10 @@
 #include "Library/SurfaceLimits.hpp"
 #include "Support/JSONWriter.hpp"
 
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
 namespace vellquin {
 
 namespace {
@@ -137,6 +141,64 @@ void AppSettings::setCustomShortcutModifiers(std::uint64_t value) {
 void AppSettings::setWheelSwitchesBars(bool value) {
     assign(wheelSwitchesBars_, value, Key::wheelSwitchesBars, value);
 }
+
+namespace {
+
+// A preference's getter and setter, by its key; null for a key of another type.
+template <class T>
+struct Accessors {
+    T (AppSettings::*get)() const = nullptr;
+    void (AppSettings::*set)(T) = nullptr;
+};
+
+template <class T>
+Accessors<T> accessorsOf(AppSettings::Key key) {
+    using K = AppSettings::Key;
+    using S = AppSettings;
+    if constexpr (std::is_same_v<T, bool>) {
+        switch (key) {
+        case K::blocksAds: return {&S::blocksAds, &S::setBlocksAds};
+        case K::asksWhereToSaveDownloads: return {&S::asksWhereToSaveDownloads, &S::setAsksWhereToSaveDownloads};
+        case K::assistantsEnabled: return {&S::assistantsEnabled, &S::setAssistantsEnabled};
+        case K::assistantWritesEnabled: return {&S::assistantWritesEnabled, &S::setAssistantWritesEnabled};
+        case K::wheelSwitchesBars: return {&S::wheelSwitchesBars, &S::setWheelSwitchesBars};
+        default: return {};
+        }
+    } else if constexpr (std::is_same_v<T, NewWindowLinks>) {
+        if (key == K::newWindowLinks) return {&S::newWindowLinks, &S::setNewWindowLinks};
+        return {};
+    } else if constexpr (std::is_same_v<T, DigitKeys>) {
+        if (key == K::shortcutKeys) return {&S::shortcutKeys, &S::setShortcutKeys};
+        return {};
+    } else if constexpr (std::is_same_v<T, AppAppearance>) {
+        if (key == K::appearance) return {&S::appearance, &S::setAppearance};
+        return {};
+    } else {
+        return {};
+    }
+}
+
+} // namespace
+
+template <class T>
+Bindable<T> AppSettings::bindable(Key key) {
+    const Accessors<T> accessors = accessorsOf<T>(key);
+    if (!accessors.get) throw std::logic_error("the preference " + std::string(name(key)) + " is of another type");
+    Bindable<T> out;
+    out.read = [this, get = accessors.get] { return (this->*get)(); };
+    out.write = [this, set = accessors.set](T value) { (this->*set)(value); };
+    out.follow = [this, key](std::function<void()> changed) {
+        return changed_.connect([key, changed = std::move(changed)](Key which) {
+            if (which == key) changed();
+        });
+    };
+    return out;
+}
+
+template Bindable<bool> AppSettings::bindable<bool>(Key);
+template Bindable<NewWindowLinks> AppSettings::bindable<NewWindowLinks>(Key);
+template Bindable<DigitKeys> AppSettings::bindable<DigitKeys>(Key);
+template Bindable<AppAppearance> AppSettings::bindable<AppAppearance>(Key);
 
 void AppSettings::setMenuHotKey(std::optional<HotKeyCombo> value) {
     const bool differs = menuHotKey_ != value;

@@ -33,6 +33,7 @@
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/NewWindowLinks.hpp"
 #include "Storage/PreferencesFile.hpp"
+#include "Support/Bindable.hpp"
 
 #include <sigc++/signal.h>
 
@@ -123,6 +124,14 @@ public:
 
     // Told after a preference changed to a different value.
     sigc::signal<void(Key)>& changed() { return changed_; }
+    // The preference at the key, as a control binds to it, followed on its
+    // own changes only. T is the preference's type: bool for the switches
+    // (blocksAds, asksWhereToSaveDownloads, assistantsEnabled,
+    // assistantWritesEnabled, wheelSwitchesBars), NewWindowLinks,
+    // DigitKeys or AppAppearance for theirs; another pair is a programming error and throws
+    // std::logic_error. This object must outlive the binding.
+    template <class T>
+    Bindable<T> bindable(Key key);
 
     // The file, for the keys other components keep there.
     PreferencesFile& file() { return *file_; }

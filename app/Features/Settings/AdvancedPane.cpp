@@ -44,13 +44,9 @@ AdvancedPane::AdvancedPane(Inputs inputs, const Glib::RefPtr<Gtk::Builder>& layo
     if (in_.assistantsUnreachable) assistantsUnreachable_.set_text(PlainText::forDisplay(*in_.assistantsUnreachable));
     AppSettings& settings = in_.settings;
     Layout::derived<SettingRow>(layout, "assistants_row")
-        .bindSwitch(
-            settings.changed(), [this] { return in_.settings.assistantsEnabled(); },
-            [this](bool on) { in_.settings.setAssistantsEnabled(on); });
+        .bind(settings.bindable<bool>(AppSettings::Key::assistantsEnabled));
     Layout::derived<SettingRow>(layout, "writes_row")
-        .bindSwitch(
-            settings.changed(), [this] { return in_.settings.assistantWritesEnabled(); },
-            [this](bool on) { in_.settings.setAssistantWritesEnabled(on); });
+        .bind(settings.bindable<bool>(AppSettings::Key::assistantWritesEnabled));
     copyServer_.signal_clicked().connect([this] { copy(*this, serverText_.get_text()); });
     copyConfig_.signal_clicked().connect([this] { copy(*this, configText_.get_text()); });
     openGuide_.signal_clicked().connect([this] {
