@@ -273,7 +273,9 @@ std::optional<Reply> refusedBySize(std::string_view line, const RequestCap& capO
     }
     if (!id.is_string() && !id.is_number() && !id.is_null()) return std::nullopt;
     if (id.is_null()) return Reply();
-    return Reply(callReply(id, ToolOutcome::failure(tooLargeMessage(*glance->tool, cap))));
+    // A number goes back as it was written, as every reply's id does.
+    const std::string written = id.is_number() ? std::string(*glance->id) : JSONWriter::line(id);
+    return Reply(callReply(written, ToolOutcome::failure(tooLargeMessage(*glance->tool, cap))));
 }
 
 void respond(std::string_view line, const std::string& version, const ToolList& list, const ToolRunner& call,

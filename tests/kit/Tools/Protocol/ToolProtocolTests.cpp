@@ -319,6 +319,8 @@ TEST(ToolProtocol, ACallLargerThanItsToolTakesIsRefusedUnread) {
         7, Json{{"content", Json::array({{{"type", "text"},
                                           {"text", "The request is larger than list_bars takes: at most 1 KB."}}})},
                 {"isError", true}});
+    std::string longIDRefusal = refusal;
+    longIDRefusal.replace(longIDRefusal.find("\"id\":7"), 6, "\"id\":123456789012345678901234567890");
     struct Case {
         const char* name;
         std::string line;
@@ -332,6 +334,9 @@ TEST(ToolProtocol, ACallLargerThanItsToolTakesIsRefusedUnread) {
          refusal},
         {"name after arguments", R"( { "id" : 7 , "method" : "tools/call" , "params" : { "arguments" : {"x":[")" + filler + R"(\"]"]}, "name" : "list_bars" } } )",
          refusal},
+        // A number the JSON library would round goes back as written.
+        {"a long number id", R"({"jsonrpc":"2.0","id":123456789012345678901234567890,"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}}})",
+         longIDRefusal},
         {"a tool with room for it", R"({"id":7,"method":"tools/call","params":{"name":"propose","arguments":{"x":")" + filler + R"("}}})",
          std::nullopt},
         {"under its cap", R"({"id":7,"method":"tools/call","params":{"name":"list_bars"}})", std::nullopt},
