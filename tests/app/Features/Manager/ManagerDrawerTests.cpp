@@ -134,6 +134,38 @@ TEST_F(ManagerDrawerTest, RevertAndTheFormsRemoveButton) {
     EXPECT_EQ(store->library().shortcuts.size(), 1u);
 }
 
+TEST_F(ManagerDrawerTest, AFormOpensAtItsTopAndARevertedOneKeepsItsPlace) {
+    const Shortcut mail = draftLink("https://mail.example/", "Mail");
+    const Shortcut news = draftLink("https://news.example/", "News");
+    start({mail, news});
+    Glib::RefPtr<Gtk::Adjustment> scrolling = module->editorDrawer().scrolling();
+    // Opened, laid out and scrolled half way down.
+    auto halfWayDown = [&] {
+        settle();
+        ASSERT_TRUE(iterateUntil([&] { return scrolling->get_upper() > scrolling->get_page_size() + 40; }))
+            << "the form is taller than the drawer";
+        scrolling->set_value((scrolling->get_upper() - scrolling->get_page_size()) / 2);
+        ASSERT_GT(scrolling->get_value(), 0);
+    };
+    module->edit(mail, std::nullopt, EditorOpening::plain);
+    halfWayDown();
+    const double place = scrolling->get_value();
+    form().nameField().set_text("Inbox");
+    press(module->editorDrawer().revertButton());
+    settle();
+    EXPECT_EQ(scrolling->get_value(), place) << "reverted";
+
+    press(module->editorDrawer().doneButton());
+    module->edit(*store->library().find(mail.id), std::nullopt, EditorOpening::plain);
+    settle();
+    EXPECT_EQ(scrolling->get_value(), 0) << "opened again";
+
+    halfWayDown();
+    module->edit(news, std::nullopt, EditorOpening::plain);
+    settle();
+    EXPECT_EQ(scrolling->get_value(), 0) << "another shortcut";
+}
+
 namespace {
 
 Gtk::Button* buttonWithTooltip(Gtk::Widget& root, const std::string& tooltip) {
