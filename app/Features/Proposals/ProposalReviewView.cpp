@@ -427,7 +427,8 @@ void ProposalReviewView::drawContent(const ProposalReview& review, bool samePres
 void ProposalReviewView::takeFocusLater(bool evenFromElsewhere) {
     executor_.post(life_, [this, evenFromElsewhere] {
         if (!get_mapped() || !content_->get_visible() || KeyboardFocus::isWithin(*this)) return;
-        if (!evenFromElsewhere && KeyboardFocus::current(*this)) return;
+        const bool arrived = firstSight && firstSight(shown_);
+        if (!evenFromElsewhere && !arrived && KeyboardFocus::current(*this)) return;
         child_focus(Gtk::DirectionType::TAB_FORWARD);
     });
 }
