@@ -6,6 +6,7 @@
 #include "Features/Opening/ServicesEntry.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Platform/HiddenWindowPaths.hpp"
+#include "Platform/X11PointerTarget.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Platform/QuitSignals.hpp"
@@ -56,6 +57,7 @@ int AppDelegate::run(int argc, char** argv, Started started) {
         applicationID, Gio::Application::Flags::HANDLES_COMMAND_LINE | Gio::Application::Flags::HANDLES_OPEN);
     std::unique_ptr<MainLoopExecutor> executor;
     std::unique_ptr<HiddenWindowPaths> windowPaths;
+    std::unique_ptr<X11PointerTarget> pointerTarget;
     // The one composition root, from startup to shutdown.
     std::shared_ptr<AppDependencies> root;
 
@@ -69,6 +71,7 @@ int AppDelegate::run(int argc, char** argv, Started started) {
         AppStyle::load();
         // Before any window, so a screen reader never finds one without a path.
         windowPaths = std::make_unique<HiddenWindowPaths>();
+        pointerTarget = std::make_unique<X11PointerTarget>();
         executor = std::make_unique<MainLoopExecutor>();
         root = AppDependencies::make(*executor);
         root->onQuit = [app = application.get()] { app->quit(); };
