@@ -241,7 +241,8 @@ Gdk::Rectangle boxIn(Gtk::Widget& widget, Gtk::Widget& window) {
 } // namespace
 
 TEST_F(ManagerDrawerTest, WhileARowIsEditedTheReviewsFooterStaysInReachAndTheRowIsMarked) {
-    start({draftLink("https://news.example/", "News")});
+    const Shortcut news = draftLink("https://news.example/", "News");
+    start({news});
     ProposalReviewView* review = nullptr;
     module->setPageProvider(ManagerSelection::Kind::proposal, [&](const ManagerSelection&) -> Gtk::Widget* {
         review = Gtk::make_managed<ProposalReviewView>(inbox, *store, executor, nullptr);
@@ -255,7 +256,8 @@ TEST_F(ManagerDrawerTest, WhileARowIsEditedTheReviewsFooterStaysInReachAndTheRow
     Proposal proposal;
     proposal.bars.emplace_back(BarDestination::active(),
                                std::vector<ProposedShortcut>{ProposedShortcut(draftLink("https://docs.example/", "Docs")),
-                                                             ProposedShortcut(draftLink("https://wiki.example/", "Wiki"))});
+                                                             ProposedShortcut(draftLink("https://wiki.example/", "Wiki"))},
+                               std::vector<ID<Shortcut>>{news.id});
     inbox.present(proposal, std::nullopt, *store, nullptr);
     module->request("proposal");
     executor.runPending();
@@ -286,6 +288,12 @@ TEST_F(ManagerDrawerTest, WhileARowIsEditedTheReviewsFooterStaysInReachAndTheRow
         EXPECT_GE(box.get_y(), covered.get_y() + covered.get_height()) << G_OBJECT_TYPE_NAME(part->gobj());
     }
     EXPECT_TRUE(review->applyButton()->get_mapped());
+    // The removal's mark stays beside the drawer, not under it.
+    Gtk::Widget* removes = withStyleClass(*review, "verdict-badge");
+    ASSERT_NE(removes, nullptr);
+    const Gdk::Rectangle mark = boxIn(*removes, window);
+    EXPECT_GT(mark.get_width(), 0);
+    EXPECT_LE(mark.get_x() + mark.get_width(), covered.get_x());
 
     // The row being edited, and only that one, is marked.
     std::vector<Gtk::Widget*> marked;
