@@ -294,6 +294,7 @@ TEST_F(ManagerDrawerTest, WhileARowIsEditedTheReviewsFooterStaysInReachAndTheRow
     const Gdk::Rectangle mark = boxIn(*removes, window);
     EXPECT_GT(mark.get_width(), 0);
     EXPECT_LE(mark.get_x() + mark.get_width(), covered.get_x());
+    shoot("review-beside-drawer");
 
     // The row being edited, and only that one, is marked.
     std::vector<Gtk::Widget*> marked;
