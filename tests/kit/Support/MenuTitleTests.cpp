@@ -22,15 +22,17 @@ std::string joined(std::initializer_list<std::string> parts) {
     return out;
 }
 
+// A text, the limit it is shortened to and what comes back.
+struct Row {
+    const char* name;
+    std::string text;
+    std::int64_t limit;
+    std::string expected;
+};
+
 } // namespace
 
 TEST(MenuTitle, ShortensAtALateSpaceOrTheLimit) {
-    struct Row {
-        const char* name;
-        std::string text;
-        std::int64_t limit;
-        std::string expected;
-    };
     const Row rows[] = {
         {"space at 40 of 50", title(50, {40}), 44, std::string(40, 'x').append("…")},
         {"space at 33 is still a cut point", title(50, {33}), 44, std::string(33, 'x').append("…")},
@@ -56,12 +58,6 @@ TEST(MenuTitle, ShortensAtALateSpaceOrTheLimit) {
 }
 
 TEST(MenuTitle, AFileNameIsCutInItsMiddleAndKeepsItsExtension) {
-    struct Row {
-        const char* name;
-        std::string text;
-        std::int64_t limit;
-        std::string expected;
-    };
     const Row rows[] = {
         {"within the limit", "Report.pdf", 44, "Report.pdf"},
         {"the extension and the end kept", joined({std::string(60, 'a'), "-final.pdf"}), 20,
