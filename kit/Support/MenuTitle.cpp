@@ -1,9 +1,8 @@
 #include "Support/MenuTitle.hpp"
 
-#include <algorithm>
-
 #include "Support/Unicode.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace vellquin {

@@ -10,6 +10,7 @@
 #include "Features/Manager/DrawerController.hpp"
 #include "Support/Executor.hpp"
 
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
