@@ -49,11 +49,14 @@ struct ToolLinkApp {
             service->timer = [this](Duration delay, std::function<void()> task) { main.postAfter(delay, task); };
             socket = std::make_unique<ToolSocket>(
                 socketPath(),
-                [this](std::string_view line, ToolSocket::Completion completion) {
+                // Parsed on the connection's thread, the tool run on main's.
+                [this](std::string line, ToolSocket::Completion completion) {
                     ToolProtocol::ToolRunner runner = [this](const std::string& name,
                                                             const ToolProtocol::Arguments& arguments,
                                                             ToolProtocol::Done done) {
-                        service->call(name, arguments, "An assistant", std::move(done));
+                        main.post([this, name, arguments, done = std::move(done)] {
+                            service->call(name, arguments, "An assistant", done);
+                        });
                     };
                     ToolProtocol::respond(line, "bench", &ToolService::descriptions, runner, std::move(completion));
                 },

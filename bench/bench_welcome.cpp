@@ -52,19 +52,9 @@ void BM_ConfettiFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ConfettiFrame);
 
-// No apps: the bench shows no catalogue.
-struct NoApps : WorkspaceApps {
-    std::optional<std::string> urlForApplication(const URL&) override { return std::nullopt; }
-    std::vector<std::string> urlsForApplications(const URL&) override { return {}; }
-    std::optional<std::string> urlForApplication(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> desktopID(const std::string&) override { return std::nullopt; }
-    std::string appName(const std::string&) override { return {}; }
-};
-
 struct ShownPanel {
     bench::Folder folder;
     ManualExecutor executor;
-    NoApps apps;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<LibraryStore> store;
     std::shared_ptr<WelcomeModule> module;
@@ -73,7 +63,7 @@ struct ShownPanel {
         settings = std::make_unique<AppSettings>(
             std::make_unique<PreferencesFile>(folder.path / "settings.json", executor));
         store = LibraryStore::standard(SupportDirectory(folder.path, false), executor);
-        module = WelcomeModule::make(executor, *settings, *store, apps);
+        module = WelcomeModule::make(executor, *settings, *store);
         module->anchor = [] { return std::optional<X11Placement::Point>(X11Placement::Point{600, 10}); };
         module->showWelcome();
         auto* lines = Gtk::make_managed<Gtk::Label>("A body of a few lines\nstands in\nfor a step's own");

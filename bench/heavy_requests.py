@@ -5,7 +5,10 @@ Runs the built vellquin on a fresh home with a bar of 5,000 links (a listing of 
 over its socket, what a careless or hostile same-user client might: searches
 with 1 MB and 15 MB queries, list_bars with a 15 MB argument it ignores, and
 128 connections that each ask for the bar's listing and never read it while a
-real call waits. Meanwhile a prober asks the app's main loop a D-Bus question
+real call waits. Then large requests on a connection of their own while another
+assistant's list_bars is timed beside them, and one process's 128 clients that
+never read and reconnect the moment they are closed while real calls come from
+another. Meanwhile a prober asks the app's main loop a D-Bus question
 (org.gtk.Actions.List) every 50 ms and notes the slowest answer. Prints the
 times, the slowest probe and the resident memory (VmRSS) before, just after
 and a while after the requests.
@@ -14,6 +17,7 @@ and a while after the requests.
 """
 import json
 import os
+import select
 import shutil
 import socket
 import subprocess
@@ -124,13 +128,119 @@ def main():
         timed("search_shortcuts, 15 MB query", request("search_shortcuts", {"query": "q" * (15 << 20)}))
         timed("list_bars, 15 MB ignored argument", request("list_bars", {"ignored": "x" * (15 << 20)}))
 
+        def shortcuts(count, prefix):
+            return [{"name": f"{prefix} {i}", "target": {"kind": "url", "url": f"https://{prefix.lower()}{i}.example/"}}
+                    for i in range(count)]
+
+        def while_sent(name, line, seconds=10):
+            """Sends one large line on a connection of its own and, meanwhile,
+            times another assistant's list_bars every 0.3 s."""
+            big = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            big.connect(path)
+            sender = threading.Thread(target=big.sendall, args=(line.encode(),))
+            prober.take()
+            sender.start()
+            waits = []
+            end = time.monotonic() + seconds
+            while time.monotonic() < end:
+                start = time.monotonic()
+                ask(path, request("list_bars", {}), 120)
+                waits.append(time.monotonic() - start)
+                time.sleep(0.3)
+            sender.join()
+            big.settimeout(0.5)
+            try:
+                reply = big.recv(1 << 16)
+            except OSError:
+                reply = b""
+            big.close()
+            text = reply.split(b'"text":"')[1][:70].decode(errors="replace") if b'"text":"' in reply else "(waiting)"
+            waits.sort()
+            print(f"{name}: another assistant's list_bars p50 {waits[len(waits) // 2]:.2f} s, "
+                  f"slowest {waits[-1]:.2f} s; slowest probe {prober.take() * 1000:.0f} ms, "
+                  f"VmRSS {rss_mb(app.pid):.0f} MB; {text!r}")
+
+        # One process's 128 clients that ask for the listing, never read and
+        # reconnect the moment they are closed; real calls from this one.
+        def reconnecting(path, line, seconds):
+            def client():
+                end = time.monotonic() + seconds
+                while time.monotonic() < end:
+                    try:
+                        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+                            s.connect(path)
+                            s.sendall(line)
+                            # Unread until the app closes it (its reply's
+                            # deadline, or a busy line).
+                            closing = select.poll()
+                            closing.register(s, select.POLLRDHUP | select.POLLHUP)
+                            while time.monotonic() < end and not closing.poll(200):
+                                pass
+                    except OSError:
+                        time.sleep(0.01)
+            threads = [threading.Thread(target=client) for _ in range(128)]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join()
+            os._exit(0)
+
+        hostile = os.fork()
+        if hostile == 0:
+            reconnecting(path, request("list_shortcuts", {"bar": "Large"}).encode(), 63)
+        time.sleep(3)
+        answered = 0
+        peak = 0.0
+        times = []
+        missed = []
+        for _ in range(20):
+            start = time.monotonic()
+            try:
+                reply = ask(path, request("list_bars", {}), 5)
+            except OSError as error:
+                reply = type(error).__name__.encode()
+            took = time.monotonic() - start
+            if b'"result"' in reply:
+                answered += 1
+                times.append(took)
+            else:
+                missed.append(reply[:40].decode(errors="replace") or "closed")
+            peak = max(peak, rss_mb(app.pid))
+            time.sleep(max(0.0, 3 - took))
+        os.waitpid(hostile, 0)
+        times.sort()
+        print(f"128 reconnecting clients of one process for 60 s: a real list_bars every 3 s answered {answered} of 20"
+              + (f" (p50 {times[len(times) // 2]:.2f} s, slowest {times[-1]:.2f} s)" if times else "")
+              + f", peak VmRSS {peak:.0f} MB, slowest probe {prober.take() * 1000:.0f} ms"
+              + (f"; missed: {sorted(set(missed))}" if missed else ""))
+
+        while_sent("list_bars, 15 MB ignored argument, beside",
+                   request("list_bars", {"ignored": "x" * (15 << 20)}))
+        while_sent("search_shortcuts, 15 MB query, beside", request("search_shortcuts", {"query": "q" * (15 << 20)}))
+        first = json.loads(ask(path, request("list_shortcuts", {"bar": "Large"})))["result"]["content"][0]["text"]
+        first_id = json.loads(first)["shortcuts"][0]["id"]
+        while_sent("rename_shortcut, 5 MB name", request("rename_shortcut", {"id": first_id, "name": "n" * (5 << 20)}))
+        while_sent("set_icon, 5 MB value", request("set_icon", {"id": first_id,
+                                                                 "icon": {"kind": "emoji", "value": "i" * (5 << 20)}}))
+        while_sent("add_shortcuts, 1 addition (the review's first showing)",
+                   request("add_shortcuts", {"bar": "Large", "shortcuts": shortcuts(1, "First")}), 5)
+        while_sent("add_shortcuts, 20,000 additions",
+                   request("add_shortcuts", {"bar": "Large", "shortcuts": shortcuts(20000, "Added")}), 15)
+        while_sent("propose, 60,000 additions",
+                   request("propose", {"bars": [{"destination": {"kind": "active"},
+                                                 "shortcuts": shortcuts(60000, "Proposed")}]}), 20)
+
         # 128 readers that never read, then a real call.
         readers = []
         line = request("list_shortcuts", {"bar": "Large"}).encode()
         for _ in range(128):
             s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             s.connect(path)
-            s.sendall(line)
+            try:
+                s.sendall(line)
+            except OSError:
+                # Over this process's share: turned away.
+                pass
             readers.append(s)
         time.sleep(1)
         start = time.monotonic()
@@ -145,7 +255,7 @@ def main():
                 answered = time.monotonic() - start
                 break
             time.sleep(0.1)
-        print(f"128 readers that never read: a real call answered after "
+        print(f"128 readers of this process that never read: a real call of the same process answered after "
               f"{answered if answered is None else round(answered, 1)} s, slowest probe {prober.take() * 1000:.0f} ms, "
               f"VmRSS {rss_mb(app.pid):.0f} MB")
         for s in readers:

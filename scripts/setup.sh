@@ -22,9 +22,10 @@ packages=(
 # xfce4-panel: a real panel whose strut the placement reads, and the GUI
 # cases' desktop with its tray; python3-pyatspi, gir1.2-atspi-2.0, x11-utils
 # and imagemagick: the GUI cases' AT-SPI client, window geometry and
-# screenshots; lld: ./test's linker.
+# screenshots; lld: ./test's linker; orca: the screen reader the GUI suite
+# listens through.
 [ "$tests" -eq 1 ] && packages+=(nodejs locales python3 xfwm4 xfce4-panel python3-pyatspi gir1.2-atspi-2.0
-                                 x11-utils imagemagick lld)
+                                 x11-utils imagemagick lld orca)
 
 missing=()
 for p in "${packages[@]}"; do

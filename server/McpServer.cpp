@@ -21,7 +21,7 @@ namespace {
 struct Route {
     std::optional<std::string> method;
     std::optional<std::string> toolName;
-    // Whether the request has an id that is not null, so a reply is due.
+    // Whether the request has a string or number id, so a reply is due.
     bool expectsReply = false;
 };
 
@@ -43,7 +43,7 @@ Route routeOf(std::string_view line) {
         }
     }
     auto id = request.find("id");
-    route.expectsReply = id != request.end() && !id->is_null();
+    route.expectsReply = id != request.end() && (id->is_string() || id->is_number());
     return route;
 }
 
@@ -79,6 +79,15 @@ std::string McpServer::answer(std::string_view raw) {
         };
     };
     const Route route = routeOf(line);
+    // Until the handshake only a ping is answered; notifications stay
+    // unanswered as ever.
+    if (route.method && route.expectsReply) {
+        if (*route.method == "initialize") {
+            initialized_ = true;
+        } else if (!initialized_ && *route.method != "ping") {
+            return ToolProtocol::errorFor(line, ToolProtocol::invalidRequestCode, ToolProtocol::notInitializedMessage);
+        }
+    }
     const bool isCall = route.method == "tools/call";
     const bool ownTool = isCall && route.toolName &&
                          std::find(serverToolNames_.begin(), serverToolNames_.end(), *route.toolName) !=

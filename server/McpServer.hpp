@@ -2,7 +2,8 @@
 // vellquin-mcp's line loop: one JSON-RPC message per line on standard input,
 // answered strictly in order on standard output. It answers the handshake,
 // the ping, the tool list and its own two tools itself through the shared
-// responder, and forwards every other tool call to the app.
+// responder, and forwards every other tool call to the app. Requests other
+// than a ping wait for the handshake: before it they are refused.
 
 #include "AppConnection.hpp"
 #include "Tools/Server/ServerToolRunner.hpp"
@@ -47,6 +48,7 @@ private:
     AppConnection& app_;
     int input_;
     int output_;
+    bool initialized_ = false;
 };
 
 } // namespace vellquin

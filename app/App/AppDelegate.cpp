@@ -4,6 +4,7 @@
 #include "App/MainMenu.hpp"
 #include "Links/OpenedItem.hpp"
 #include "Features/Opening/ServicesEntry.hpp"
+#include "Platform/AppInfo.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Platform/HiddenWindowPaths.hpp"
 #include "Platform/X11PointerTarget.hpp"
@@ -55,6 +56,10 @@ int AppDelegate::run(int argc, char** argv, Started started) {
     const bool withoutGL = Rendering::prepare();
     auto application = Gtk::Application::create(
         applicationID, Gio::Application::Flags::HANDLES_COMMAND_LINE | Gio::Application::Flags::HANDLES_OPEN);
+    // Kept for the whole run and ended after the root: the signal watcher
+    // and the installed apps' tables, each with its thread.
+    std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<AppInfo::Tables> appTables;
     std::unique_ptr<MainLoopExecutor> executor;
     std::unique_ptr<HiddenWindowPaths> windowPaths;
     std::unique_ptr<X11PointerTarget> pointerTarget;
@@ -65,7 +70,10 @@ int AppDelegate::run(int argc, char** argv, Started started) {
     application->signal_startup().connect([&] {
         // First, so a signal that comes while the app starts still quits it
         // cleanly once the main loop runs.
-        QuitSignals::watch([app = application->gobj()] { g_application_quit(G_APPLICATION(app)); });
+        quitSignals =
+            std::make_unique<QuitSignals>([app = application->gobj()] { g_application_quit(G_APPLICATION(app)); });
+        // The main loop reads the desktop's apps and defaults from these.
+        appTables = std::make_unique<AppInfo::Tables>();
         if (withoutGL) Rendering::finish();
         application->hold();
         AppStyle::load();
@@ -140,10 +148,13 @@ int AppDelegate::run(int argc, char** argv, Started started) {
                 root.reset();
             }
             executor.reset();
+            appTables.reset();
         },
         false);
 
-    return application->run(argc, argv);
+    const int status = application->run(argc, argv);
+    quitSignals.reset();
+    return status;
 }
 
 } // namespace vellquin

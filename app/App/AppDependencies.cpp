@@ -28,6 +28,7 @@ AppDependencies::AppDependencies(Executor& executor)
       supportDirectory_(SupportDirectory::application("Vellquin")),
       // A large library is read off the main loop, the tray up meanwhile.
       libraryStore_(LibraryStore::standard(supportDirectory_, executor, LibraryStore::readAtOnceBytes)) {
+    settings_->file().writeFailed = [this](const std::string& error) { noteUnsavedSettings(error); };
     // A bar deleted by a slip can be taken back from the file manager.
     libraryStore_->trashFile = Trash::put;
     if (StarterBar::seed(*libraryStore_)) {
@@ -41,16 +42,11 @@ AppDependencies::AppDependencies(Executor& executor)
                                    icons_->renderer());
     proposals_ = ProposalsModule::make(executor, *libraryStore_, icons_->remoteIcons());
     assistantLink_ = AssistantLinkModule::make(executor, *settings_, *libraryStore_);
-    // The app list offers the tool service's scan of the installed apps.
-    std::weak_ptr<AssistantLinkModule> link = assistantLink_;
-    addShortcutFlow_ = std::make_shared<AddShortcutFlow>(opening_->bookmarks(), [link] {
-        auto module = link.lock();
-        return module ? module->installedApps() : std::vector<InstalledApp>{};
-    });
+    editor_ = EditorModule::make(opening_->bookmarks());
     menuBar_ = MenuBarModule::make(executor, *settings_, *libraryStore_, *icons_, opening_->workspace(),
                                    opening_->bookmarks());
     keys_ = KeysModule::make(executor, *settings_, *libraryStore_);
-    welcome_ = WelcomeModule::make(executor, *settings_, *libraryStore_, opening_->workspace());
+    welcome_ = WelcomeModule::make(executor, *settings_, *libraryStore_);
     manager_ = ManagerModule::make(executor, *settings_, *libraryStore_, &proposals_->inbox());
     settingsModule_ = SettingsModule::make(*settings_, executor);
     appearance_ = WindowAppearance::make(*settings_);
@@ -114,6 +110,13 @@ void AppDependencies::wire() {
         return module ? module->ownIconAnchor() : std::nullopt;
     };
 
+    // The app list offers the tool service's scan of the installed apps.
+    std::weak_ptr<AssistantLinkModule> appScan = assistantLink_;
+    editor_->installedApps = [appScan] {
+        auto module = appScan.lock();
+        return module ? module->installedApps() : std::vector<InstalledApp>{};
+    };
+
     // The same granted-folder reach the opener uses, and the same apps.
     assistantLink_->reach = opening_->reach();
     assistantLink_->appName = opening_->appNames();
@@ -152,13 +155,14 @@ void AppDependencies::wire() {
         return module ? module->ownIconAnchor() : std::nullopt;
     };
     welcome_->editShortcut = editShortcut;
-    std::weak_ptr<AddShortcutFlow> addFlow = addShortcutFlow_;
-    welcome_->pickItems = [addFlow, welcome](AddShortcutFlow::Choice choice, AddShortcutFlow::Done done) {
-        auto flow = addFlow.lock();
+    std::weak_ptr<EditorModule> editor = editor_;
+    welcome_->pickItems = [editor, welcome](AddShortcutFlow::Choice choice, AddShortcutFlow::Done done) {
+        auto adding = editor.lock();
         auto module = welcome.lock();
         // Asked from the introduction's window.
-        if (flow && module) flow->pick(choice, module->window().window(), std::move(done));
+        if (adding && module) adding->pick(choice, module->window().window(), std::move(done));
     };
+    welcome_->catalogue = opening_->catalogue();
     welcome_->showManager = showManager;
     welcome_->managerWindow = [manager]() -> Gtk::Window* {
         auto module = manager.lock();
@@ -189,6 +193,11 @@ void AppDependencies::wire() {
     };
     settingsModule_->recording = [keys](bool on) {
         if (auto module = keys.lock()) module->holdHotKeys(on);
+    };
+    std::weak_ptr<AssistantLinkModule> link = assistantLink_;
+    settingsModule_->assistantsUnreachable = [link]() -> std::optional<std::string> {
+        auto module = link.lock();
+        return module ? module->unreachable() : std::nullopt;
     };
     settingsModule_->grants = [weak]() -> RootGrantStore* {
         auto root = weak.lock();
@@ -401,22 +410,33 @@ void AppDependencies::start() {
     menuBar_->startItems();
     // The introduction waits for the own icon, then shows once.
     if (!settings_->hasSeenWelcome()) welcome_->showWelcomeIfTheIconIsThere(0);
-    // Data kept anywhere but the data folder is said at once, in the log and
-    // in the Manager.
-    std::string notices;
+    // Data kept anywhere but the data folder, settings that cannot be kept
+    // and assistants that cannot reach the app are said at once, in the log
+    // (by the stores and the link) and in the Manager.
     if (const std::optional<std::string>& notice = supportDirectory_.notice()) {
         Log::store().error("support folder: " + *notice);
-        notices = *notice;
+        notices_.add("dataFolder", *notice);
     }
     if (const std::optional<std::string>& notice = settingsFolderNotice_) {
         Log::store().error("settings folder: " + *notice);
-        if (!notices.empty()) notices += "\n\n";
-        notices += *notice;
+        notices_.add("settingsFolder", *notice);
     }
-    if (!notices.empty()) manager_->showFolderNotice(notices);
+    if (const std::optional<std::string>& error = settings_->file().readError()) {
+        noteUnsavedSettings(*error);
+    } else if (const std::optional<std::string> failed = settings_->file().lastSaveError()) {
+        noteUnsavedSettings(*failed);
+    }
+    if (const std::optional<std::string>& refused = assistantLink_->unreachable(); refused && settings_->assistantsEnabled()) {
+        notices_.add("assistantsFolder", *refused);
+    }
+    manager_->followNotices(notices_);
     Log::app().notice("Vellquin started");
     TestEditHook::apply(*libraryStore_);
     compileBlockingRulesIfNeeded();
+}
+
+void AppDependencies::noteUnsavedSettings(const std::string& error) {
+    notices_.add("settings", AppSettings::unsavedNotice(settings_->file().path(), error));
 }
 
 void AppDependencies::willTerminate() {

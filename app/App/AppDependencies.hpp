@@ -9,8 +9,9 @@
 // make() creates, in this order: the login item, the preferences, the
 // support folder, the library store (with the starter bars on a first
 // launch), the folder-grant store, then the modules: icons, opening,
-// proposals, the assistant link (and the add-shortcut flow over its app scan), the menu bar, the keys, the introduction,
-// the Manager and Settings; then wire(). The browser is a module loaded on
+// proposals, the assistant link, the editor (the add-shortcut flow), the
+// menu bar, the keys, the introduction, the Manager and Settings; then
+// wire(). The browser is a module loaded on
 // its first need (a page shown in the panel or a window, an account's
 // website data, or, at start, blocking rules with no compiled list yet, so
 // they compile before a page asks), and set up and started then; until then nothing of WebKit
@@ -23,10 +24,11 @@
 // Main thread only.
 
 #include "Core/AppSettings.hpp"
+#include "Core/Notices.hpp"
 #include "Core/WindowAppearance.hpp"
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
 #include "Features/Browser/BrowserPort.hpp"
-#include "Features/Editor/AddShortcutFlow.hpp"
+#include "Features/Editor/EditorModule.hpp"
 #include "Features/Icons/IconsModule.hpp"
 #include "Features/Keys/KeysModule.hpp"
 #include "Features/Manager/ManagerModule.hpp"
@@ -97,7 +99,7 @@ public:
     SettingsModule& settingsModule() { return *settingsModule_; }
     // Apps or files chosen in a panel, as drafts of new shortcuts (the
     // Manager's add menu and the introduction take it).
-    const std::shared_ptr<AddShortcutFlow>& addShortcutFlow() { return addShortcutFlow_; }
+    EditorModule& editor() { return *editor_; }
 
 private:
     explicit AppDependencies(Executor& executor);
@@ -120,8 +122,13 @@ private:
     // list yet, so it compiles them in the background (startBrowser()).
     void compileBlockingRulesIfNeeded();
     BrowserPort::PanelHooks panelHooks();
+    // The settings cannot be kept: a notice, once.
+    void noteUnsavedSettings(const std::string& error);
 
     Executor& executor_;
+    // What the app tells the person about itself, in the Manager; before
+    // every module, so it outlives them.
+    Notices notices_;
     // What was set aside to make the settings folder, said once at start;
     // made before the settings are read.
     std::optional<std::string> settingsFolderNotice_;
@@ -133,7 +140,7 @@ private:
     std::shared_ptr<OpeningModule> opening_;
     std::shared_ptr<ProposalsModule> proposals_;
     std::shared_ptr<AssistantLinkModule> assistantLink_;
-    std::shared_ptr<AddShortcutFlow> addShortcutFlow_;
+    std::shared_ptr<EditorModule> editor_;
     // The blocker's last failure, as the loaded browser says it, for Settings.
     Observable<std::optional<std::string>> blockerError_;
     std::shared_ptr<BrowserPort> browser_;

@@ -1,9 +1,5 @@
 #include "App/AppDependencies.hpp"
 
-#include "Features/Opening/AppLinkResolver.hpp"
-#include "Features/Opening/DeepLinkCatalog.hpp"
-#include "Features/Opening/Workspace.hpp"
-
 namespace vellquin {
 
 void AppDependencies::wireManagerPorts() {
@@ -26,22 +22,18 @@ void AppDependencies::wireManagerPorts() {
     // An applied proposal's account removal runs the same steps.
     proposals_->deleteSession = deleteSession;
 
-    std::weak_ptr<AddShortcutFlow> flow = addShortcutFlow_;
+    std::weak_ptr<EditorModule> editor = editor_;
     std::weak_ptr<ManagerModule> manager = manager_;
-    manager_->pick = [flow, manager](AddMenu::Pick pick, std::function<void(AddMenu::Drafts)> done) {
-        auto adding = flow.lock();
+    manager_->pick = [editor, manager](AddMenu::Pick pick, std::function<void(AddMenu::Drafts)> done) {
+        auto adding = editor.lock();
         auto module = manager.lock();
         if (!adding || !module) return;
         // Asked from the bar pane's add menu, in the Manager's window.
         adding->pick(pick == AddMenu::Pick::apps ? AddShortcutFlow::Choice::apps : AddShortcutFlow::Choice::filesOrFolders,
                      module->openWindow(), std::move(done));
     };
+    manager_->catalogue = opening_->catalogue();
     std::weak_ptr<OpeningModule> opening = opening_;
-    manager_->catalogue = [opening] {
-        auto module = opening.lock();
-        return module ? DeepLinkCatalog::apps(AppLinkResolver::installedIn(module->workspace()))
-                      : std::vector<DeepLinkCatalog::App>{};
-    };
     manager_->openDocument = [opening](const std::filesystem::path& file) {
         if (auto module = opening.lock()) module->openDocument(file);
     };

@@ -3,6 +3,10 @@
 #include "Library/SurfaceLimits.hpp"
 #include "Support/JSONWriter.hpp"
 
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
 namespace vellquin {
 
 namespace {
@@ -73,6 +77,18 @@ std::unique_ptr<AppSettings> AppSettings::standard(Executor& executor) {
     return std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(PreferencesFile::standardPath(), executor));
 }
 
+std::string AppSettings::unsavedNotice(const std::filesystem::path& file, const std::string& error) {
+    std::string text = error;
+    text += " Vellquin can\u2019t keep its settings, so a change to them lasts only until it quits. To keep them, "
+            "make sure ";
+    text += file.parent_path().string();
+    text += " is a folder you can write in and ";
+    text += file.filename().string();
+    text += " in it a file you can read and write (move anything else out of the way), then quit Vellquin and "
+            "open it again.";
+    return text;
+}
+
 std::optional<HotKeyCombo> AppSettings::readHotKey(const PreferencesFile& file, std::string_view key,
                                                    HotKeyCombo fallback) {
     std::optional<Bytes> data = file.data(key);
@@ -125,6 +141,64 @@ void AppSettings::setCustomShortcutModifiers(std::uint64_t value) {
 void AppSettings::setWheelSwitchesBars(bool value) {
     assign(wheelSwitchesBars_, value, Key::wheelSwitchesBars, value);
 }
+
+namespace {
+
+// A preference's getter and setter, by its key; null for a key of another type.
+template <class T>
+struct Accessors {
+    T (AppSettings::*get)() const = nullptr;
+    void (AppSettings::*set)(T) = nullptr;
+};
+
+template <class T>
+Accessors<T> accessorsOf(AppSettings::Key key) {
+    using K = AppSettings::Key;
+    using S = AppSettings;
+    if constexpr (std::is_same_v<T, bool>) {
+        switch (key) {
+        case K::blocksAds: return {&S::blocksAds, &S::setBlocksAds};
+        case K::asksWhereToSaveDownloads: return {&S::asksWhereToSaveDownloads, &S::setAsksWhereToSaveDownloads};
+        case K::assistantsEnabled: return {&S::assistantsEnabled, &S::setAssistantsEnabled};
+        case K::assistantWritesEnabled: return {&S::assistantWritesEnabled, &S::setAssistantWritesEnabled};
+        case K::wheelSwitchesBars: return {&S::wheelSwitchesBars, &S::setWheelSwitchesBars};
+        default: return {};
+        }
+    } else if constexpr (std::is_same_v<T, NewWindowLinks>) {
+        if (key == K::newWindowLinks) return {&S::newWindowLinks, &S::setNewWindowLinks};
+        return {};
+    } else if constexpr (std::is_same_v<T, DigitKeys>) {
+        if (key == K::shortcutKeys) return {&S::shortcutKeys, &S::setShortcutKeys};
+        return {};
+    } else if constexpr (std::is_same_v<T, AppAppearance>) {
+        if (key == K::appearance) return {&S::appearance, &S::setAppearance};
+        return {};
+    } else {
+        return {};
+    }
+}
+
+} // namespace
+
+template <class T>
+Bindable<T> AppSettings::bindable(Key key) {
+    const Accessors<T> accessors = accessorsOf<T>(key);
+    if (!accessors.get) throw std::logic_error("the preference " + std::string(name(key)) + " is of another type");
+    Bindable<T> out;
+    out.read = [this, get = accessors.get] { return (this->*get)(); };
+    out.write = [this, set = accessors.set](T value) { (this->*set)(value); };
+    out.follow = [this, key](std::function<void()> changed) {
+        return changed_.connect([key, changed = std::move(changed)](Key which) {
+            if (which == key) changed();
+        });
+    };
+    return out;
+}
+
+template Bindable<bool> AppSettings::bindable<bool>(Key);
+template Bindable<NewWindowLinks> AppSettings::bindable<NewWindowLinks>(Key);
+template Bindable<DigitKeys> AppSettings::bindable<DigitKeys>(Key);
+template Bindable<AppAppearance> AppSettings::bindable<AppAppearance>(Key);
 
 void AppSettings::setMenuHotKey(std::optional<HotKeyCombo> value) {
     const bool differs = menuHotKey_ != value;

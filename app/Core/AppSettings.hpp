@@ -33,6 +33,7 @@
 #include "Library/BrowsingDefaults.hpp"
 #include "Library/NewWindowLinks.hpp"
 #include "Storage/PreferencesFile.hpp"
+#include "Support/Bindable.hpp"
 
 #include <sigc++/signal.h>
 
@@ -73,6 +74,9 @@ public:
     explicit AppSettings(std::unique_ptr<PreferencesFile> file);
     // Over $XDG_CONFIG_HOME/Vellquin/settings.json.
     static std::unique_ptr<AppSettings> standard(Executor& executor);
+    // What the person is told when the preferences file at `file` cannot be
+    // kept: the failure, what it means and what they can do.
+    static std::string unsavedNotice(const std::filesystem::path& file, const std::string& error);
 
     AppAppearance appearance() const { return appearance_; }
     bool blocksAds() const { return blocksAds_; }
@@ -120,6 +124,14 @@ public:
 
     // Told after a preference changed to a different value.
     sigc::signal<void(Key)>& changed() { return changed_; }
+    // The preference at the key, as a control binds to it, followed on its
+    // own changes only. T is the preference's type: bool for the switches
+    // (blocksAds, asksWhereToSaveDownloads, assistantsEnabled,
+    // assistantWritesEnabled, wheelSwitchesBars), NewWindowLinks,
+    // DigitKeys or AppAppearance for theirs; another pair is a programming error and throws
+    // std::logic_error. This object must outlive the binding.
+    template <class T>
+    Bindable<T> bindable(Key key);
 
     // The file, for the keys other components keep there.
     PreferencesFile& file() { return *file_; }

@@ -1,6 +1,7 @@
 #include "Platform/AppInfo.hpp"
 
 #include "Platform/GObjectPtr.hpp"
+#include "Links/AppAliases.hpp"
 #include "Platform/Log.hpp"
 #include "Support/FileContents.hpp"
 
@@ -11,10 +12,19 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stop_token>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace vellquin {
 
@@ -23,8 +33,13 @@ namespace {
 
 constexpr std::string_view suffix = ".desktop";
 
-// Desktop entries are a few kilobytes, with every translation.
-constexpr std::size_t maxDesktopEntrySize = 4u << 20;
+// Desktop entries are a few kilobytes, with every translation; GIO reads
+// whatever is there whole, holding its lock, so a larger one is never
+// handed to it. MIME lists grow with the installed apps.
+constexpr std::size_t maxDesktopEntrySize = 1u << 20;
+constexpr std::size_t maxMIMEListSize = 16u << 20;
+
+constexpr const char* unreadableIndexRefusal = "Apps can\u2019t be started while a desktop entry is not a regular file.";
 
 std::string idOf(GAppInfo* info) {
     const char* raw = g_app_info_get_id(info);
@@ -113,8 +128,10 @@ struct Look {
     };
     // Every folder looked at, as it was: an unchanged set is not walked again.
     std::vector<Folder> folders;
-    // The first entry that is not a regular file, if any.
+    // The first entry or list that is not a regular file or is too large,
+    // if any, and what it is.
     std::string blocker;
+    std::string blockerIs;
     // The regular desktop entries by id, the first folder's first.
     std::vector<std::pair<std::string, std::string>> entries;
 };
@@ -169,8 +186,15 @@ void walk(Look& look, const std::string& path, const std::optional<std::string>&
             continue;
         }
         if (!entry && !isMIMEList(name)) continue;
-        if (!S_ISREG(status.st_mode)) {
-            if (look.blocker.empty()) look.blocker = child;
+        const std::size_t cap = entry ? maxDesktopEntrySize : maxMIMEListSize;
+        if (!S_ISREG(status.st_mode) || static_cast<std::size_t>(status.st_size) > cap) {
+            if (look.blocker.empty()) {
+                look.blocker = child;
+                look.blockerIs = S_ISREG(status.st_mode)
+                                     ? "larger than any " + std::string(entry ? "desktop entry" : "MIME list") +
+                                           " (" + std::to_string(status.st_size) + " bytes)"
+                                     : "not a regular file";
+            }
             continue;
         }
         if (entry) look.entries.emplace_back(*prefix + name.substr(0, name.size() - suffix.size()), child);
@@ -188,16 +212,18 @@ std::vector<std::pair<std::string, bool>> roots() {
     return found;
 }
 
+// The last look and the blocker last logged, kept by the tables while they
+// live; whoever looks holds them meanwhile.
+struct KeptLook {
+    std::mutex lock;
+    std::shared_ptr<const Look> last;
+    std::string said;
+};
+std::shared_ptr<KeptLook> keptLook();
+
 std::shared_ptr<const Look> look() {
-    struct Kept {
-        std::mutex lock;
-        std::shared_ptr<const Look> last;
-        std::string said;
-    };
-    // Never destroyed: the installed-apps scan runs on a detached thread
-    // that may still call this while the process exits, after the exit
-    // would have destroyed a static's last look under it.
-    static Kept& kept = *new Kept;
+    const std::shared_ptr<KeptLook> holder = keptLook();
+    KeptLook& kept = *holder;
     std::mutex& lock = kept.lock;
     std::shared_ptr<const Look>& last = kept.last;
     std::string& said = kept.said;
@@ -219,8 +245,8 @@ std::shared_ptr<const Look> look() {
     if (made->blocker != said) {
         said = made->blocker;
         if (!said.empty()) {
-            Log::app().error("installed apps are read without the desktop's defaults: " + said +
-                             " is not a regular file");
+            Log::app().error("installed apps are read without the desktop's defaults: " + said + " is " +
+                             made->blockerIs);
         }
     }
     last = made;
@@ -279,10 +305,262 @@ GObjectPtr<GAppInfo> appWithId(const std::string& id) {
     return GObjectPtr<GAppInfo>(G_APP_INFO(g_desktop_app_info_new(file.c_str())));
 }
 
+// What the last scan found, for the thread a `Tables` serves. Never
+// changed once published; its GIO objects were made on the scanning thread.
+struct Snapshot {
+    struct App {
+        DesktopApp app;
+        std::string path;
+        GObjectPtr<GAppInfo> info;
+        GObjectPtr<GIcon> icon;
+    };
+    struct Default {
+        std::string id;
+        std::string path;
+    };
+    std::shared_ptr<const Look> look;
+    // GIO's order, or the entries read plainly while its index is not safe.
+    std::vector<App> apps;
+    // By key ("scheme:mailto", "type:text/html"): the defaults asked for,
+    // and those of every scheme an app takes (any other has none).
+    using Defaults = std::map<std::string, std::optional<Default>>;
+    Defaults defaults;
+    // What was asked when the scan began.
+    std::set<std::string> askedDefaults;
+    std::set<std::string> askedTypes;
+    std::map<std::string, std::vector<std::string>> filesForType;
+
+    bool readable() const { return look->blocker.empty(); }
+    const App* byID(const std::string& id) const {
+        for (const App& app : apps) {
+            if (app.app.id == id) return &app;
+        }
+        return nullptr;
+    }
+    const App* byPath(const std::string& path) const {
+        for (const App& app : apps) {
+            if (app.path == path) return &app;
+        }
+        return nullptr;
+    }
+};
+
+std::string schemeKey(const std::string& scheme) { return "scheme:" + scheme; }
+std::string typeKey(const std::string& type) { return "type:" + type; }
+
+GObjectPtr<GIcon> newReference(GIcon* icon) {
+    return GObjectPtr<GIcon>(icon ? G_ICON(g_object_ref(icon)) : nullptr);
+}
+
+// The scan itself, on the tables' thread; nothing when asked to stop.
+std::shared_ptr<const Snapshot> scanned(const std::set<std::string>& defaultKeys,
+                                        const std::set<std::string>& types, const std::stop_token& stop) {
+    auto made = std::make_shared<Snapshot>();
+    made->look = look();
+    made->askedDefaults = defaultKeys;
+    made->askedTypes = types;
+    if (!made->readable()) {
+        std::set<std::string> seen;
+        for (const auto& [id, path] : made->look->entries) {
+            if (stop.stop_requested()) return nullptr;
+            if (!seen.insert(id).second) continue;
+            if (std::optional<DesktopApp> app = plainEntryAt(path, id)) {
+                made->apps.push_back({std::move(*app), path, nullptr, plainIconAt(path)});
+            }
+        }
+        for (const std::string& key : defaultKeys) made->defaults[key] = std::nullopt;
+        for (const std::string& type : types) made->filesForType[type] = {};
+        return made;
+    }
+    std::set<std::string> keys = defaultKeys;
+    constexpr std::string_view schemeType = "x-scheme-handler/";
+    for (GObjectPtr<GAppInfo>& info : takeObjectList<GAppInfo>(g_app_info_get_all())) {
+        if (g_app_info_get_id(info.get()) == nullptr) continue;
+        for (const char* const* type = g_app_info_get_supported_types(info.get()); type && *type; ++type) {
+            const std::string_view taken = *type;
+            if (!taken.starts_with(schemeType) || taken.size() == schemeType.size()) continue;
+            g_autofree gchar* scheme = g_ascii_strdown(taken.data() + schemeType.size(), -1);
+            keys.insert(schemeKey(scheme));
+            keys.insert(typeKey(std::string(schemeType) + scheme));
+        }
+        DesktopApp app = installedApp(info.get());
+        std::string path = entryFileOf(info.get()).value_or("");
+        GObjectPtr<GIcon> icon = iconOf(info.get());
+        made->apps.push_back({std::move(app), std::move(path), std::move(info), std::move(icon)});
+    }
+    for (const std::string& key : keys) {
+        if (stop.stop_requested()) return nullptr;
+        const bool scheme = key.starts_with("scheme:");
+        const std::string name = key.substr(key.find(':') + 1);
+        GObjectPtr<GAppInfo> found(scheme ? g_app_info_get_default_for_uri_scheme(name.c_str())
+                                          : g_app_info_get_default_for_type(name.c_str(), FALSE));
+        std::optional<Snapshot::Default> answer;
+        if (found) {
+            std::string id = idOf(found.get());
+            if (!id.empty()) answer = Snapshot::Default{std::move(id), entryFileOf(found.get()).value_or("")};
+        }
+        made->defaults[key] = std::move(answer);
+    }
+    for (const std::string& type : types) {
+        if (stop.stop_requested()) return nullptr;
+        std::vector<std::string>& files = made->filesForType[type];
+        for (const GObjectPtr<GAppInfo>& info : takeObjectList<GAppInfo>(g_app_info_get_all_for_type(type.c_str()))) {
+            if (auto file = entryFileOf(info.get())) files.push_back(*file);
+        }
+    }
+    return made;
+}
+
 } // namespace
+
+struct AppInfo::Tables::State {
+    std::thread::id served;
+    std::mutex lock;
+    std::condition_variable_any wake;
+    std::shared_ptr<const Snapshot> current;
+    std::set<std::string> defaultKeys;
+    std::set<std::string> types;
+    bool rescan = true;
+    std::chrono::steady_clock::time_point lastLook{};
+    std::deque<std::function<void()>> jobs;
+    std::atomic<int> scans{0};
+    const std::shared_ptr<KeptLook> looks = std::make_shared<KeptLook>();
+
+    std::shared_ptr<const Snapshot> snapshot() {
+        std::lock_guard<std::mutex> held(lock);
+        return current;
+    }
+    // A look at the folders, at most once a second however often asked.
+    void lookAgainSoon() {
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard<std::mutex> held(lock);
+        if (now - lastLook < std::chrono::seconds(1)) return;
+        lastLook = now;
+        rescan = true;
+        wake.notify_all();
+    }
+    void ask(std::set<std::string> State::*keys, const std::string& key) {
+        std::lock_guard<std::mutex> held(lock);
+        if (!(this->*keys).insert(key).second) return;
+        rescan = true;
+        wake.notify_all();
+    }
+    void handOver(std::function<void()> job) {
+        std::lock_guard<std::mutex> held(lock);
+        jobs.push_back(std::move(job));
+        wake.notify_all();
+    }
+
+    void run(const std::stop_token& stop) {
+        for (;;) {
+            std::deque<std::function<void()>> due;
+            std::set<std::string> askedDefaults;
+            std::set<std::string> askedTypes;
+            std::shared_ptr<const Snapshot> previous;
+            bool scan = false;
+            {
+                std::unique_lock<std::mutex> held(lock);
+                wake.wait(held, stop, [this] { return rescan || !jobs.empty(); });
+                if (stop.stop_requested()) return;
+                due.swap(jobs);
+                scan = std::exchange(rescan, false);
+                askedDefaults = defaultKeys;
+                askedTypes = types;
+                previous = current;
+            }
+            for (std::function<void()>& job : due) {
+                if (stop.stop_requested()) return;
+                job();
+            }
+            if (!scan) continue;
+            if (previous && previous->look == look() && previous->askedDefaults == askedDefaults &&
+                previous->askedTypes == askedTypes) {
+                continue;
+            }
+            std::shared_ptr<const Snapshot> made = scanned(askedDefaults, askedTypes, stop);
+            if (!made) return;
+            {
+                std::lock_guard<std::mutex> held(lock);
+                current = std::move(made);
+            }
+            ++scans;
+        }
+    }
+};
+
+namespace {
+
+// The tables serving their own thread, if any; read and changed under the
+// lock, and used only on the thread served, which also ends them.
+std::mutex servingLock;
+AppInfo::Tables::State* serving = nullptr;
+
+AppInfo::Tables::State* served() {
+    std::lock_guard<std::mutex> held(servingLock);
+    if (serving == nullptr || serving->served != std::this_thread::get_id()) return nullptr;
+    return serving;
+}
+
+// Without tables nothing is kept: each look walks the folders again.
+std::shared_ptr<KeptLook> keptLook() {
+    std::lock_guard<std::mutex> held(servingLock);
+    return serving ? serving->looks : std::make_shared<KeptLook>();
+}
+
+// A launch the served thread cannot make without GIO's index, made on the
+// tables' thread; the desktop's answer is logged there.
+void launchThere(AppInfo::Tables::State& state, std::string path, std::vector<std::string> uris) {
+    state.handOver([path = std::move(path), uris = std::move(uris)] {
+        GObjectPtr<GAppInfo> info = appAtPath(path);
+        std::string error = "No app is described at " + path + ".";
+        if (!info || !launchApp(info.get(), uris, false, &error)) Log::app().error("not started: " + error);
+    });
+}
+
+} // namespace
+
+AppInfo::Tables::Tables() : state_(std::make_shared<State>()) {
+    state_->served = std::this_thread::get_id();
+    // Known from the first scan: the types the icons and the tray ask at
+    // once (every scheme an app takes is in each scan anyway).
+    for (const AppAliases::Alias& alias : AppAliases::all()) {
+        if (!alias.defaultHandler) continue;
+        const bool scheme = alias.defaultHandler->kind == AppAliases::DefaultHandler::Kind::uriScheme;
+        state_->defaultKeys.insert(scheme ? schemeKey(alias.defaultHandler->name) : typeKey(alias.defaultHandler->name));
+    }
+    {
+        std::lock_guard<std::mutex> held(servingLock);
+        if (serving != nullptr) {
+            Log::app().error("installed apps: tables are kept already");
+            return;
+        }
+        serving = state_.get();
+    }
+    thread_ = std::jthread([state = state_](std::stop_token stop) { state->run(stop); });
+}
+
+AppInfo::Tables::~Tables() {
+    {
+        std::lock_guard<std::mutex> held(servingLock);
+        if (serving == state_.get()) serving = nullptr;
+    }
+    // The thread stops between two of GIO's calls: each is bounded, since
+    // no oversized or waiting file is ever handed to GIO.
+    thread_.request_stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+int AppInfo::Tables::scans() const { return state_->scans.load(); }
 
 std::vector<DesktopApp> AppInfo::all() {
     std::vector<DesktopApp> apps;
+    if (Tables::State* state = served()) {
+        state->lookAgainSoon();
+        if (auto known = state->snapshot()) {
+            for (const Snapshot::App& app : known->apps) apps.push_back(app.app);
+            return apps;
+        }
+    }
     const std::shared_ptr<const Look> found = look();
     if (!found->blocker.empty()) {
         std::set<std::string> seen;
@@ -298,10 +576,29 @@ std::vector<DesktopApp> AppInfo::all() {
     return apps;
 }
 
-bool AppInfo::indexIsReadable() { return indexIsSafe(); }
+bool AppInfo::indexIsReadable() {
+    if (Tables::State* state = served()) {
+        state->lookAgainSoon();
+        auto known = state->snapshot();
+        return !known || known->readable();
+    }
+    return indexIsSafe();
+}
+
+std::optional<std::string> AppInfo::launchRefusal() {
+    if (indexIsReadable()) return std::nullopt;
+    return std::string(unreadableIndexRefusal);
+}
 
 std::optional<DesktopApp> AppInfo::find(const std::string& id) {
-    if (!indexIsSafe()) {
+    if (Tables::State* state = served()) {
+        state->lookAgainSoon();
+        if (auto known = state->snapshot()) {
+            const Snapshot::App* app = known->byID(id);
+            return app ? std::optional<DesktopApp>(app->app) : std::nullopt;
+        }
+    }
+    if (served() || !indexIsSafe()) {
         const std::optional<std::string> path = entryFileFor(id);
         return path ? plainEntryAt(*path, id) : std::nullopt;
     }
@@ -313,22 +610,118 @@ std::optional<DesktopApp> AppInfo::find(const std::string& id) {
 }
 
 bool AppInfo::launch(const std::string& id, const std::vector<std::string>& uris, std::string* error) {
+    if (Tables::State* state = served()) {
+        state->lookAgainSoon();
+        auto known = state->snapshot();
+        if (known && !known->readable()) return fail(error, "No installed app has the id " + id + ".");
+        const Snapshot::App* app = known ? known->byID(id) : nullptr;
+        if (app && app->info) return launchApp(app->info.get(), uris, true, error);
+        const std::optional<std::string> path = entryFileFor(id);
+        if (!path || (known && !app)) return fail(error, "No installed app has the id " + id + ".");
+        launchThere(*state, *path, uris);
+        return true;
+    }
     GObjectPtr<GAppInfo> info = appWithId(id);
     if (!info) return fail(error, "No installed app has the id " + id + ".");
     return launchApp(info.get(), uris, true, error);
 }
 
+namespace {
+
+// The default the last scan found for the key; asked for when not yet known.
+std::optional<Snapshot::Default> knownDefault(AppInfo::Tables::State& state, const std::string& key) {
+    state.lookAgainSoon();
+    auto known = state.snapshot();
+    state.ask(&AppInfo::Tables::State::defaultKeys, key);
+    if (!known) return std::nullopt;
+    auto found = known->defaults.find(key);
+    return found == known->defaults.end() ? std::nullopt : found->second;
+}
+
+std::optional<std::string> knownDefaultID(AppInfo::Tables::State& state, const std::string& key) {
+    auto found = knownDefault(state, key);
+    return found ? std::optional<std::string>(found->id) : std::nullopt;
+}
+
+std::optional<std::string> knownDefaultFile(AppInfo::Tables::State& state, const std::string& key) {
+    auto found = knownDefault(state, key);
+    if (!found || found->path.empty()) return std::nullopt;
+    return found->path;
+}
+
+} // namespace
+
 std::optional<std::string> AppInfo::defaultForURIScheme(const std::string& scheme) {
+    if (Tables::State* state = served()) return knownDefaultID(*state, schemeKey(scheme));
     if (!indexIsSafe()) return std::nullopt;
     return idOrNothing(g_app_info_get_default_for_uri_scheme(scheme.c_str()));
 }
 
 std::optional<std::string> AppInfo::defaultForType(const std::string& mimeType) {
+    if (Tables::State* state = served()) return knownDefaultID(*state, typeKey(mimeType));
     if (!indexIsSafe()) return std::nullopt;
     return idOrNothing(g_app_info_get_default_for_type(mimeType.c_str(), FALSE));
 }
 
+namespace {
+
+// A local file's type as GIO's default handler would take it.
+std::optional<std::string> contentTypeOf(const std::string& uri) {
+    GObjectPtr<GFile> file(g_file_new_for_uri(uri.c_str()));
+    GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                                 G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    const char* type = info ? g_file_info_get_content_type(info.get()) : nullptr;
+    if (type == nullptr) return std::nullopt;
+    return std::string(type);
+}
+
+bool handledAsFiles(const char* scheme) {
+    const gchar* const* schemes = g_vfs_get_supported_uri_schemes(g_vfs_get_default());
+    return schemes != nullptr && g_strv_contains(schemes, scheme);
+}
+
+} // namespace
+
 bool AppInfo::openURI(const std::string& uri, std::string* error) {
+    if (Tables::State* state = served()) {
+        state->lookAgainSoon();
+        auto known = state->snapshot();
+        if (known && !known->readable()) return fail(error, "The desktop's default apps cannot be read at the moment.");
+        // An address goes to its scheme's default app, a file to its type's,
+        // when the last scan knows it.
+        const char* scheme = g_uri_peek_scheme(uri.c_str()); // lower case, interned
+        const bool file = scheme != nullptr && std::string_view(scheme) == "file";
+        std::optional<std::string> key;
+        if (scheme != nullptr && !file) key = schemeKey(scheme);
+        if (file) {
+            if (std::optional<std::string> type = contentTypeOf(uri)) key = typeKey(*type);
+        }
+        if (key) {
+            state->ask(&Tables::State::defaultKeys, *key);
+            const auto found = known ? known->defaults.find(*key) : Snapshot::Defaults::const_iterator();
+            // Every scheme an app takes is in the scan: another has no app.
+            if (known && (found != known->defaults.end() || !file)) {
+                const std::optional<Snapshot::Default> answer =
+                    found != known->defaults.end() ? found->second : std::nullopt;
+                const Snapshot::App* app = answer ? known->byID(answer->id) : nullptr;
+                if (app && app->info) return launchApp(app->info.get(), {uri}, true, error);
+                // GIO hands a scheme its file system reads (sftp:, smb:)
+                // to the files' default app instead.
+                if (!answer && (file || !handledAsFiles(scheme))) return fail(error, "Nothing opens " + uri + ".");
+            }
+        }
+        // Otherwise GIO finds the default app under its index's lock: the
+        // tables' thread asks and opens, and says there what failed.
+        state->handOver([uri] {
+            if (!indexIsSafe()) return;
+            GError* raw = nullptr;
+            GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
+            const bool opened = g_app_info_launch_default_for_uri(uri.c_str(), context.get(), &raw);
+            GErrorPtr failure(raw);
+            if (!opened) Log::app().error("not opened: " + uri + ": " + (failure ? failure->message : "no app opens it"));
+        });
+        return true;
+    }
     if (!indexIsSafe()) return fail(error, "The desktop's default apps cannot be read at the moment.");
     GError* raw = nullptr;
     const bool opened = g_app_info_launch_default_for_uri(uri.c_str(), launchContext().get(), &raw);
@@ -341,7 +734,15 @@ std::optional<std::string> AppInfo::fileForID(const std::string& desktopID) {
     if (desktopID.empty()) return std::nullopt;
     std::string file = desktopID;
     if (!file.ends_with(suffix)) file += suffix;
-    if (!indexIsSafe()) {
+    if (Tables::State* state = served()) {
+        state->lookAgainSoon();
+        if (auto known = state->snapshot()) {
+            const Snapshot::App* app = known->byID(file.substr(0, file.size() - suffix.size()));
+            if (!app || app->path.empty()) return std::nullopt;
+            return app->path;
+        }
+    }
+    if (served() || !indexIsSafe()) {
         const std::string id = file.substr(0, file.size() - suffix.size());
         const std::optional<std::string> path = entryFileFor(id);
         if (path && plainEntryAt(*path, id)) return path;
@@ -351,17 +752,27 @@ std::optional<std::string> AppInfo::fileForID(const std::string& desktopID) {
 }
 
 std::optional<std::string> AppInfo::defaultFileForURIScheme(const std::string& scheme) {
+    if (Tables::State* state = served()) return knownDefaultFile(*state, schemeKey(scheme));
     if (!indexIsSafe()) return std::nullopt;
     return ownedEntryFileOf(g_app_info_get_default_for_uri_scheme(scheme.c_str()));
 }
 
 std::optional<std::string> AppInfo::defaultFileForType(const std::string& contentType) {
+    if (Tables::State* state = served()) return knownDefaultFile(*state, typeKey(contentType));
     if (!indexIsSafe()) return std::nullopt;
     return ownedEntryFileOf(g_app_info_get_default_for_type(contentType.c_str(), FALSE));
 }
 
 std::vector<std::string> AppInfo::filesForType(const std::string& contentType) {
     std::vector<std::string> files;
+    if (Tables::State* state = served()) {
+        state->lookAgainSoon();
+        auto known = state->snapshot();
+        state->ask(&Tables::State::types, contentType);
+        if (!known) return files;
+        auto found = known->filesForType.find(contentType);
+        return found == known->filesForType.end() ? files : found->second;
+    }
     if (!indexIsSafe()) return files;
     for (const GObjectPtr<GAppInfo>& info : takeObjectList<GAppInfo>(g_app_info_get_all_for_type(contentType.c_str()))) {
         if (auto file = entryFileOf(info.get())) files.push_back(*file);
@@ -370,6 +781,13 @@ std::vector<std::string> AppInfo::filesForType(const std::string& contentType) {
 }
 
 std::optional<DesktopApp> AppInfo::atPath(const std::string& path) {
+    if (Tables::State* state = served()) {
+        // GIO's reader of one entry takes its index's lock too.
+        state->lookAgainSoon();
+        auto known = state->snapshot();
+        if (const Snapshot::App* app = known ? known->byPath(path) : nullptr) return app->app;
+        return plainEntryAt(path, "");
+    }
     if (!indexIsSafe()) return plainEntryAt(path, "");
     GObjectPtr<GAppInfo> info = appAtPath(path);
     if (!info) return std::nullopt;
@@ -378,14 +796,34 @@ std::optional<DesktopApp> AppInfo::atPath(const std::string& path) {
 
 bool AppInfo::launchFile(const std::string& path, const std::vector<std::string>& uris, bool withDisplay,
                          std::string* error) {
-    if (!indexIsSafe()) return fail(error, "Apps can\u2019t be started while a desktop entry is not a regular file.");
+    if (Tables::State* state = served()) {
+        state->lookAgainSoon();
+        auto known = state->snapshot();
+        if (known && !known->readable()) {
+            return fail(error, unreadableIndexRefusal);
+        }
+        if (const Snapshot::App* app = known ? known->byPath(path) : nullptr; app && app->info) {
+            return launchApp(app->info.get(), uris, withDisplay, error);
+        }
+        if (!plainKeysAt(path)) return fail(error, "No app is described at " + path + ".");
+        launchThere(*state, path, uris);
+        return true;
+    }
+    if (!indexIsSafe()) return fail(error, unreadableIndexRefusal);
     GObjectPtr<GAppInfo> info = appAtPath(path);
     if (!info) return fail(error, "No app is described at " + path + ".");
     return launchApp(info.get(), uris, withDisplay, error);
 }
 
 GObjectPtr<GIcon> AppInfo::icon(const std::string& id) {
-    if (!indexIsSafe()) {
+    if (Tables::State* state = served()) {
+        state->lookAgainSoon();
+        if (auto known = state->snapshot()) {
+            const Snapshot::App* app = known->byID(id);
+            return newReference(app ? app->icon.get() : nullptr);
+        }
+    }
+    if (served() || !indexIsSafe()) {
         const std::optional<std::string> path = entryFileFor(id);
         return path ? plainIconAt(*path) : GObjectPtr<GIcon>(nullptr);
     }
@@ -393,6 +831,12 @@ GObjectPtr<GIcon> AppInfo::icon(const std::string& id) {
 }
 
 GObjectPtr<GIcon> AppInfo::iconAt(const std::string& path) {
+    if (Tables::State* state = served()) {
+        state->lookAgainSoon();
+        auto known = state->snapshot();
+        if (const Snapshot::App* app = known ? known->byPath(path) : nullptr) return newReference(app->icon.get());
+        return plainIconAt(path);
+    }
     if (!indexIsSafe()) return plainIconAt(path);
     return iconOf(appAtPath(path).get());
 }

@@ -10,19 +10,30 @@
 //
 // An app's location is the path of its desktop entry.
 //
-// GIO's index opens each entry and MIME list with a blocking open, so the
-// folders it reads are looked over first (only when one of them changed):
-// while anything there is not a regular file (a named pipe would hold the
-// caller and GIO's lock for ever), entries are read here through the one
-// file reader, no app is a default, and that is logged once. Safe from any
+// GIO's index opens each entry and MIME list with a blocking open and reads
+// it whole, so the folders it reads are looked over first (only when one of
+// them changed): while anything there is not a regular file (a named pipe
+// would hold the caller and GIO's lock for ever) or is larger than any real
+// one, entries are read here through the one file reader (the oversized
+// ones never), no app is a default, and that is logged once.
+//
+// GIO reads its index under one lock, whichever thread asks, so the main
+// loop never asks it: while a `Tables` lives, calls on the thread that made
+// it are answered from the last scan its own thread made (every scheme an
+// app takes is in it; a type's default asked for the first time is nothing
+// until the next scan has it), entries read
+// plainly stand in before the first scan, and a launch that would need GIO
+// is handed to that thread. Other threads ask GIO themselves. Safe from any
 // thread.
 
 #include "Platform/GObjectPtr.hpp"
 
 #include <gio/gio.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vellquin {
@@ -43,6 +54,9 @@ struct AppInfo {
     // Whether GIO's index may be read: every entry and MIME list in its
     // folders is a regular file.
     static bool indexIsReadable();
+    // Why apps cannot be started at the moment (while a desktop entry is not
+    // a regular file), or nothing.
+    static std::optional<std::string> launchRefusal();
     static std::optional<DesktopApp> find(const std::string& id);
 
     // Starts the app, with the URIs (http:, file:, ...) for it to open when
@@ -79,6 +93,27 @@ struct AppInfo {
     // An app's icon by id or by desktop file; null when it has none.
     static GObjectPtr<GIcon> icon(const std::string& id);
     static GObjectPtr<GIcon> iconAt(const std::string& path);
+
+    // The answers the thread that makes it reads, kept by a thread of its
+    // own that scans at once, again when something new is asked or (at most
+    // once a second, when asked) the folders changed. The destructor stops
+    // and joins the thread; one at a time.
+    class Tables {
+    public:
+        Tables();
+        ~Tables();
+        Tables(const Tables&) = delete;
+        Tables& operator=(const Tables&) = delete;
+
+        // How many scans have been published (for tests to wait on).
+        int scans() const;
+
+        struct State;
+
+    private:
+        std::shared_ptr<State> state_;
+        std::jthread thread_;
+    };
 };
 
 } // namespace vellquin

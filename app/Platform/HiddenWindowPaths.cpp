@@ -4,7 +4,8 @@
 
 namespace vellquin {
 
-HiddenWindowPaths::HiddenWindowPaths() : windows_(gtk_window_get_toplevels()) {
+HiddenWindowPaths::HiddenWindowPaths()
+    : windows_(gtk_window_get_toplevels()), registration_([this] { tellActiveFocus(); }) {
     listedHandler_ = g_signal_connect(windows_, "items-changed", G_CALLBACK(&HiddenWindowPaths::listed), this);
     bool hidden = false;
     const guint count = g_list_model_get_n_items(windows_);
@@ -56,7 +57,14 @@ void HiddenWindowPaths::watch(GtkWindow* window) {
     g_signal_connect(window, "map", G_CALLBACK(&HiddenWindowPaths::mapped), nullptr);
     g_signal_connect(window, "notify::is-active", G_CALLBACK(&HiddenWindowPaths::activated), nullptr);
     // GTK lists a window as its construction ends, before anyone shows it.
-    give(window);
+    // It gets its role now and its path only as it first shows: GTK 4.8
+    // tells "not showing" as a window shows, and a screen reader that
+    // already held the window's states (read from the path given early)
+    // kept that and spoke nothing in it. Unknown to the reader until then,
+    // the window's states are read afresh. The spare after it answers a
+    // stale ask meanwhile.
+    g_object_set(G_OBJECT(window), "accessible-role", GTK_ACCESSIBLE_ROLE_WINDOW, nullptr);
+    if (!spare_ || position(spare_.get()) < position(window)) makeSpare();
 }
 
 namespace {
@@ -72,6 +80,10 @@ void HiddenWindowPaths::activated(GObject* object, GParamSpec*, gpointer) {
     GtkWindow* window = GTK_WINDOW(object);
     if (!gtk_window_is_active(window) || !g_object_get_data(object, unannounced)) return;
     g_object_set_data(object, unannounced, nullptr);
+    tellFocus(window);
+}
+
+void HiddenWindowPaths::tellFocus(GtkWindow* window) {
     // GTK 4.8 tells a screen reader of a focus set before the window shows
     // at no time, and tells it "not showing" as a window shows; a reader
     // asks afresh on a focus change. So the focus is moved off and back
@@ -85,6 +97,19 @@ void HiddenWindowPaths::activated(GObject* object, GParamSpec*, gpointer) {
     GObjectPtr<GtkWidget> held(GTK_WIDGET(g_object_ref(focus)));
     gtk_root_set_focus(GTK_ROOT(window), nullptr);
     gtk_root_set_focus(GTK_ROOT(window), held.get());
+}
+
+void HiddenWindowPaths::tellActiveFocus() {
+    // What the app told before the registry took it in was dropped: a
+    // window shown by then (the introduction at a first start) is told
+    // again.
+    const guint count = g_list_model_get_n_items(windows_);
+    for (guint i = 0; i < count; ++i) {
+        GObjectPtr<GtkWindow> window(static_cast<GtkWindow*>(g_list_model_get_item(windows_, i)));
+        if (gtk_widget_get_mapped(GTK_WIDGET(window.get())) && gtk_window_is_active(window.get())) {
+            tellFocus(window.get());
+        }
+    }
 }
 
 void HiddenWindowPaths::unmapped(GtkWidget* window, gpointer data) {

@@ -13,34 +13,32 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <stop_token>
 #include <string>
-#include <thread>
 
-namespace vellquin::QuitSignals {
+namespace vellquin {
 
 namespace {
 
-int signalPipe[2] = {-1, -1};
-std::atomic<bool> taken{false};
+// Where the handler writes: a lock-free int, all a handler may read. -1 while
+// no watcher is kept.
+std::atomic<int> signalWriteEnd{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void onSignal(int number) {
     const int saved = errno;
+    const int fd = signalWriteEnd.load(std::memory_order_relaxed);
     const unsigned char byte = static_cast<unsigned char>(number);
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    }
     errno = saved;
 }
 
-// The next signal within the time; false when none came.
-bool nextSignal(int timeoutMilliseconds) {
-    pollfd waiting{signalPipe[0], POLLIN, 0};
-    for (;;) {
-        const int ready = ::poll(&waiting, 1, timeoutMilliseconds);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        unsigned char byte = 0;
-        const ssize_t got = ::read(signalPipe[0], &byte, 1);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        return got == 1;
+void closeBoth(int (&ends)[2]) {
+    for (int& end : ends) {
+        if (end >= 0) ::close(end);
+        end = -1;
     }
 }
 
@@ -49,46 +47,103 @@ bool nextSignal(int timeoutMilliseconds) {
     ::_exit(1);
 }
 
-void waitForSignals(std::function<void()> quit) {
-    nextSignal(-1);
-    auto* task = new std::function<void()>(std::move(quit));
-    g_idle_add_full(
-        G_PRIORITY_HIGH,
-        [](gpointer data) -> gboolean {
-            taken = true;
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-    const auto started = std::chrono::steady_clock::now();
-    const auto left = [&](std::chrono::milliseconds grace) {
-        const auto spent =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-        return static_cast<int>(std::max<std::int64_t>(0, (grace - spent).count()));
-    };
-    if (nextSignal(left(takeGrace))) endNow("a second signal came while quitting");
-    if (!taken) endNow("the main loop did not take the quit");
-    if (nextSignal(left(endGrace))) endNow("a second signal came while quitting");
-    endNow("the quit did not end in time");
-}
-
 } // namespace
 
-void watch(std::function<void()> quit) {
-    static bool watching = false;
-    if (watching) return;
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+struct QuitSignals::State {
+    int signals[2] = {-1, -1};
+    // Written once to wake the thread when its owner stops it.
+    int stop[2] = {-1, -1};
+    std::function<void()> quit;
+    std::atomic<bool> taken{false};
+
+    ~State() {
+        closeBoth(signals);
+        closeBoth(stop);
+    }
+
+    enum class Woke { signal, stopped, timedOut };
+
+    // The next signal within the time (-1: none), or the owner's stop.
+    Woke next(int timeoutMilliseconds) {
+        pollfd waiting[2] = {{signals[0], POLLIN, 0}, {stop[0], POLLIN, 0}};
+        for (;;) {
+            const int ready = ::poll(waiting, 2, timeoutMilliseconds);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) return Woke::stopped;
+            if (ready == 0) return Woke::timedOut;
+            if (waiting[1].revents != 0) return Woke::stopped;
+            unsigned char byte = 0;
+            const ssize_t got = ::read(signals[0], &byte, 1);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            return got == 1 ? Woke::signal : Woke::stopped;
+        }
+    }
+
+    void watch(const std::stop_token& token, const std::shared_ptr<State>& self) {
+        std::stop_callback wake(token, [this] {
+            const unsigned char byte = 0;
+            [[maybe_unused]] const ssize_t written = ::write(stop[1], &byte, 1);
+        });
+        if (next(-1) != Woke::signal) return;
+        // The idle source keeps the state until it has run or is dropped.
+        g_idle_add_full(
+            G_PRIORITY_HIGH,
+            [](gpointer data) -> gboolean {
+                State& state = **static_cast<std::shared_ptr<State>*>(data);
+                state.taken = true;
+                if (state.quit) state.quit();
+                return G_SOURCE_REMOVE;
+            },
+            new std::shared_ptr<State>(self), [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
+        const auto started = std::chrono::steady_clock::now();
+        const auto left = [&](std::chrono::milliseconds grace) {
+            const auto spent =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            return static_cast<int>(std::max<std::int64_t>(0, (grace - spent).count()));
+        };
+        Woke woke = next(left(takeGrace));
+        if (woke == Woke::stopped) return;
+        if (woke == Woke::signal) endNow("a second signal came while quitting");
+        if (!taken) endNow("the main loop did not take the quit");
+        woke = next(left(endGrace));
+        if (woke == Woke::stopped) return;
+        if (woke == Woke::signal) endNow("a second signal came while quitting");
+        endNow("the quit did not end in time");
+    }
+};
+
+QuitSignals::QuitSignals(std::function<void()> quit) : state_(std::make_shared<State>()) {
+    state_->quit = std::move(quit);
+    if (signalWriteEnd.load() >= 0) {
+        Log::app().error("signals: watched already");
+        return;
+    }
+    if (::pipe2(state_->signals, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(state_->stop, O_CLOEXEC | O_NONBLOCK) != 0) {
         Log::app().error("signals: no pipe; SIGTERM ends the app without a clean quit");
         return;
     }
-    watching = true;
+    signalWriteEnd = state_->signals[1];
     struct sigaction action {};
     action.sa_handler = &onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
-    std::thread(waitForSignals, std::move(quit)).detach();
+    thread_ = std::jthread([state = state_](std::stop_token token) { state->watch(token, state); });
 }
 
-} // namespace vellquin::QuitSignals
+QuitSignals::~QuitSignals() {
+    if (!thread_.joinable()) return;
+    // The default actions again before the pipe closes: a signal now ends
+    // the process as it would any other.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    signalWriteEnd = -1;
+    thread_.request_stop();
+    thread_.join();
+}
+
+} // namespace vellquin

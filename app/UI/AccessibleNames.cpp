@@ -38,6 +38,13 @@ void followChoice(GtkWidget* widget, const Glib::ustring& title) {
     const Glib::ustring text = pickerText(title, value ? value : "");
     setLabel(widget, text);
     if (GTK_IS_DROP_DOWN(widget)) nameChoiceList(widget, title.empty() ? text : title);
+    // Its popup is named after the setting it picks.
+    if (GTK_IS_MENU_BUTTON(widget) && !title.empty()) {
+        g_object_set_data_full(G_OBJECT(widget), "vellquin-picker-title", g_strdup(title.c_str()), g_free);
+        if (GtkPopover* popup = gtk_menu_button_get_popover(GTK_MENU_BUTTON(widget))) {
+            menu(*Glib::wrap(GTK_WIDGET(popup)), title);
+        }
+    }
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
         if (GTK_IS_BUTTON(child)) setLabel(child, text);
     }
@@ -131,6 +138,9 @@ void name(Gtk::Widget& control, const Glib::ustring& text) {
 void iconButton(Gtk::Widget& button, const Glib::ustring& text) {
     name(button, text);
     if (!button.get_has_tooltip()) button.set_tooltip_text(text);
+    // GTK 4.8 gives the tooltip as the description too: the name again
+    // would be read twice ("Add push button. Add.").
+    if (button.get_tooltip_text().raw() == text.raw()) describe(button, "");
 }
 
 void labelledBy(Gtk::Widget& control, Gtk::Widget& label) {
@@ -244,6 +254,33 @@ Glib::ustring shownText(Gtk::Widget& part) {
 
 void decorative(Gtk::Widget& picture) {
     gtk_accessible_update_state(GTK_ACCESSIBLE(picture.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+}
+
+void choice(Gtk::Widget& button, bool chosen) {
+    GtkWidget* widget = button.gobj();
+    // Read as a radio button: the role is set once, before a screen reader
+    // has asked for the control (GTK 4.8 refuses a later change).
+    if (!g_object_get_data(G_OBJECT(widget), "vellquin-choice")) {
+        g_object_set_data(G_OBJECT(widget), "vellquin-choice", GINT_TO_POINTER(1));
+        g_object_set(widget, "accessible-role", GTK_ACCESSIBLE_ROLE_RADIO, nullptr);
+    }
+    gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_CHECKED,
+                                chosen ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
+}
+
+void choice(Gtk::ToggleButton& button) {
+    choice(static_cast<Gtk::Widget&>(button), button.get_active());
+    button.signal_toggled().connect([&button] { choice(static_cast<Gtk::Widget&>(button), button.get_active()); });
+}
+
+void choices(Gtk::Widget& group, const Glib::ustring& title) {
+    g_object_set(group.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_RADIO_GROUP, nullptr);
+    name(group, title);
+}
+
+Glib::ustring pickerTitle(Gtk::Widget& picker) {
+    const char* title = static_cast<const char*>(g_object_get_data(G_OBJECT(picker.gobj()), "vellquin-picker-title"));
+    return title ? title : "";
 }
 
 } // namespace vellquin::AccessibleNames

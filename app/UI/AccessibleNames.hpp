@@ -17,6 +17,7 @@
 
 #include <glibmm/ustring.h>
 #include <gtkmm/stack.h>
+#include <gtkmm/togglebutton.h>
 #include <gtkmm/widget.h>
 
 namespace vellquin::AccessibleNames {
@@ -34,6 +35,9 @@ void labelledBy(Gtk::Widget& control, Gtk::Widget& label);
 void picker(Gtk::Widget& control, const Glib::ustring& title, const Glib::ustring& value);
 // The spoken form of a picker's name.
 Glib::ustring pickerText(const Glib::ustring& title, const Glib::ustring& value);
+// The title a menu button picker was named with by labelledBy (its popup
+// is named so too), or empty.
+Glib::ustring pickerTitle(Gtk::Widget& picker);
 // Explained by the texts these widgets show (a window by its heading and
 // text, a button by the words beside it): read after the name.
 void describedBy(Gtk::Widget& what, Gtk::Widget& text, Gtk::Widget* more = nullptr);
@@ -52,5 +56,14 @@ Glib::ustring shownText(Gtk::Widget& part);
 // Left out of what a screen reader reads: a picture beside the words that
 // say the same.
 void decorative(Gtk::Widget& picture);
+// One of several controls that pick one (a segment, a swatch, a tab): read
+// as a radio button, checked while it is the chosen one (GTK 4.8 reads a
+// toggle button only as pressed, a plain button as nothing). Called again
+// as the choice changes; the first call comes before the control shows.
+void choice(Gtk::Widget& button, bool chosen);
+// A toggle button of such a group: checked follows its state.
+void choice(Gtk::ToggleButton& button);
+// The box holding a group of choices, named by what it sets.
+void choices(Gtk::Widget& group, const Glib::ustring& title);
 
 } // namespace vellquin::AccessibleNames

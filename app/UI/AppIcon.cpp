@@ -1,5 +1,7 @@
 #include "UI/AppIcon.hpp"
 
+#include "UI/AccessibleNames.hpp"
+
 #include <gtkmm/drawingarea.h>
 
 #include <cmath>
@@ -27,6 +29,9 @@ Gtk::DrawingArea* area(int size) {
     icon->set_draw_func([size](const Cairo::RefPtr<Cairo::Context>& context, int, int) {
         paint(context->cobj(), size);
     });
+    // Always beside the app's name or words that say it: a screen reader
+    // passes over it (unnamed, it read as "gtkmm__GtkDrawingArea").
+    AccessibleNames::decorative(*icon);
     return icon;
 }
 

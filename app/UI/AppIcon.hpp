@@ -16,7 +16,8 @@ inline constexpr const char* appName = "Vellquin";
 
 // The drawing into the square (0, 0, size, size).
 void paint(cairo_t* cr, double size);
-// The icon as a managed widget `size` pixels square.
+// The icon as a managed widget `size` pixels square, a picture a screen
+// reader passes over.
 Gtk::DrawingArea* area(int size);
 
 } // namespace vellquin::AppIcon

@@ -169,6 +169,9 @@ public:
             scroller->set_propagate_natural_height(true);
             if (area) scroller->set_max_content_height(std::max(80, area->height - 240));
             scroller->set_child(*textLabel);
+            // It takes the keyboard to scroll a long text: named, it is not
+            // an unnamed stop.
+            AccessibleNames::name(*scroller, "Message");
             words->append(*scroller);
         }
         words->set_hexpand(true);

@@ -131,6 +131,7 @@ SessionMarkPicker::SessionMarkPicker(const Session& session, std::function<void(
       ringed_(SessionMarks::colourIndex(session)) {
     set_margin_top(3);
     set_margin_bottom(3);
+    AccessibleNames::choices(*this, "Mark");
     for (std::int64_t index = 0; index < SessionMarks::paletteCount; ++index) {
         auto* overlay = Gtk::make_managed<Gtk::Overlay>();
         overlay->set_child(*Gtk::make_managed<SwatchRing>(index == ringed_));
@@ -145,6 +146,7 @@ SessionMarkPicker::SessionMarkPicker(const Session& session, std::function<void(
         static constexpr const char* colourNames[SessionMarks::paletteCount] = {"Blue",   "Purple", "Pink", "Red",
                                                                   "Orange", "Green",  "Teal", "Indigo"};
         AccessibleNames::iconButton(*button, colourNames[index]);
+        AccessibleNames::choice(*button, index == ringed_);
         button->signal_clicked().connect([this, index] { this->choose(index); });
         append(*button);
     }

@@ -5,6 +5,7 @@
 #include <gtkmm/dropdown.h>
 #include <gtkmm/layoutmanager.h>
 #include <gtkmm/switch.h>
+#include <gtkmm/togglebutton.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -207,9 +208,15 @@ void SettingRow::show() {
     showing_ = false;
 }
 
-void SettingRow::bindSwitch(std::function<bool()> read, std::function<void(bool)> write) {
+void SettingRow::followChanges(const std::function<sigc::connection(std::function<void()>)>& follow) {
+    if (follow) followed_.push_back(follow([this] { show(); }));
+}
+
+void SettingRow::bind(Bindable<bool> value) {
     auto* toggle = dynamic_cast<Gtk::Switch*>(control_);
     if (!toggle) throw std::logic_error("the row's control is not a switch");
+    std::function<bool()> read = std::move(value.read);
+    std::function<void(bool)> write = std::move(value.write);
     show_ = [toggle, read] { toggle->set_active(read()); };
     // GTK tells of the switch shown back after a refused write only once
     // this handler returns: the switch showing the stored value is no write.
@@ -219,18 +226,40 @@ void SettingRow::bindSwitch(std::function<bool()> read, std::function<void(bool)
         show();
     });
     show();
+    followChanges(value.follow);
 }
 
-void SettingRow::bindChoice(std::function<guint()> read, std::function<void(guint)> write) {
-    Gtk::DropDown* picker = dropDownIn(*control_);
-    if (!picker) throw std::logic_error("the row has no drop-down");
-    show_ = [picker, read] { picker->set_selected(read()); };
-    picker->property_selected().signal_changed().connect([this, picker, read, write = std::move(write)] {
-        if (showing_ || picker->get_selected() == read()) return;
-        write(picker->get_selected());
-        show();
-    });
+void SettingRow::bindChoice(std::function<guint()> read, std::function<void(guint)> write,
+                            const std::function<sigc::connection(std::function<void()>)>& follow) {
+    if (Gtk::DropDown* picker = dropDownIn(*control_)) {
+        show_ = [picker, read] { picker->set_selected(read()); };
+        picker->property_selected().signal_changed().connect([this, picker, read, write = std::move(write)] {
+            if (showing_ || picker->get_selected() == read()) return;
+            write(picker->get_selected());
+            show();
+        });
+    } else {
+        // A segmented control: the box's toggle buttons, one per choice in order.
+        std::vector<Gtk::ToggleButton*> buttons;
+        for (Gtk::Widget* child = control_->get_first_child(); child; child = child->get_next_sibling()) {
+            if (auto* button = dynamic_cast<Gtk::ToggleButton*>(child)) buttons.push_back(button);
+        }
+        if (buttons.empty()) throw std::logic_error("the row has no drop-down and no toggle buttons");
+        show_ = [buttons, read] {
+            const guint chosen = read();
+            for (guint i = 0; i < buttons.size(); ++i) buttons[i]->set_active(i == chosen);
+        };
+        for (guint i = 0; i < buttons.size(); ++i) {
+            Gtk::ToggleButton* button = buttons[i];
+            button->signal_toggled().connect([this, button, i, read, write] {
+                if (showing_ || !button->get_active() || i == read()) return;
+                write(i);
+                show();
+            });
+        }
+    }
     show();
+    followChanges(follow);
 }
 
 } // namespace vellquin

@@ -14,14 +14,17 @@
 // names each of them). Title and description are plain text: nothing in
 // them is markup or a mnemonic.
 //
-// A row whose control shows one stored value binds itself to it: it shows
-// the value now and whenever the given signal says it may have changed,
-// and writes a person's change through. Main thread only.
+// A row whose control shows one stored value is bound to it by naming it
+// (bind(), over the value's Bindable): the row shows the value now and
+// whenever its owner says it changed, and writes a person's change through.
+// Main thread only.
 //
 // The control keeps the width it asks for: where the row is too narrow for
 // it beside the label side at that side's narrowest, it goes on a line of
 // its own under the label side, rather than being squeezed.
 
+#include "Support/Bindable.hpp"
+#include "Support/RawValue.hpp"
 #include "UI/Footnote.hpp"
 
 #include <gtkmm/box.h>
@@ -46,32 +49,38 @@ public:
     Gtk::Label& descriptionLabel() { return *description_; }
     Gtk::Widget& control() { return *control_; }
 
-    // The row's switch shows read() and writes a flip through write(); it
-    // shows read() again after each `changed` and after its own write, so a
-    // value the store refused flips back.
-    template <class... Changed>
-    void bindSwitch(sigc::signal<void(Changed...)>& changed, std::function<bool()> read,
-                    std::function<void(bool)> write) {
-        bindSwitch(std::move(read), std::move(write));
-        follow(changed);
-    }
-    // The row's drop-down (the control, or the one in the control's box)
-    // shows the choice at read() and writes a person's choice's position.
-    template <class... Changed>
-    void bindChoice(sigc::signal<void(Changed...)>& changed, std::function<guint()> read,
-                    std::function<void(guint)> write) {
-        bindChoice(std::move(read), std::move(write));
-        follow(changed);
+    // The row's switch shows the value and writes a person's flip; it
+    // reads the value again after its own write, so a value the owner
+    // refused flips back.
+    void bind(Bindable<bool> value);
+    // The row's drop-down (the control, or the one in the control's box),
+    // else the toggle buttons in the control's box, one per case, show the
+    // value at its place among allCases<E>(), the order they list them in,
+    // and write the case a person chooses.
+    template <RawValueEnum E>
+    void bind(Bindable<E> value) {
+        bindChoice(
+            [read = std::move(value.read)] {
+                const E current = read();
+                guint position = 0;
+                for (E each : allCases<E>()) {
+                    if (each == current) return position;
+                    ++position;
+                }
+                return guint(0);
+            },
+            [write = std::move(value.write)](guint position) {
+                constexpr auto cases = allCases<E>();
+                if (position < cases.size()) write(cases[position]);
+            },
+            std::move(value.follow));
     }
 
 private:
     void place();
-    void bindSwitch(std::function<bool()> read, std::function<void(bool)> write);
-    void bindChoice(std::function<guint()> read, std::function<void(guint)> write);
-    template <class... Changed>
-    void follow(sigc::signal<void(Changed...)>& changed) {
-        followed_.push_back(changed.connect([this](Changed...) { show(); }));
-    }
+    void bindChoice(std::function<guint()> read, std::function<void(guint)> write,
+                    const std::function<sigc::connection(std::function<void()>)>& follow);
+    void followChanges(const std::function<sigc::connection(std::function<void()>)>& follow);
     void show();
 
     Gtk::Box* label_ = nullptr;

@@ -2,8 +2,11 @@
 // What a page asked for when it wants a new page, as the browser reads it
 // from the navigation action and the window features it names.
 
+#include "Support/Hashing.hpp"
+
 #include <cstddef>
 #include <functional>
+#include <tuple>
 
 namespace vellquin {
 
@@ -19,18 +22,8 @@ struct NewPageRequest {
     // A script's or form's request that looks like a popup.
     constexpr bool isPopup() const { return !isLinkClick && (asksForSize || opensBlank || isForm); }
 
+    auto hashedFields() const { return std::tie(isLinkClick, wantsNewWindow, commandKey, middleButton, asksForSize, opensBlank, isForm); }
     friend constexpr bool operator==(const NewPageRequest&, const NewPageRequest&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::NewPageRequest> {
-    std::size_t operator()(const vellquin::NewPageRequest& r) const noexcept {
-        std::size_t bits = 0;
-        for (bool flag : {r.isLinkClick, r.wantsNewWindow, r.commandKey, r.middleButton, r.asksForSize, r.opensBlank,
-                          r.isForm})
-            bits = bits << 1 | (flag ? 1 : 0);
-        return bits;
-    }
-};

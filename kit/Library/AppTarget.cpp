@@ -1,7 +1,5 @@
 #include "Library/AppTarget.hpp"
 
-#include "Support/Hashing.hpp"
-
 namespace vellquin {
 
 AppTarget AppTarget::fromJSON(const JSONReader& reader) {
@@ -18,10 +16,3 @@ Json AppTarget::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::AppTarget>::operator()(const vellquin::AppTarget& app) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, app.bundleID);
-    vellquin::hashField(seed, app.bookmark);
-    return seed;
-}

@@ -4,10 +4,12 @@
 // own JSON object, beside "kind".
 
 #include "Library/Bookmark.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace vellquin {
 
@@ -22,12 +24,8 @@ struct AppTarget {
     static AppTarget fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(bundleID, bookmark); }
     friend bool operator==(const AppTarget&, const AppTarget&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::AppTarget> {
-    std::size_t operator()(const vellquin::AppTarget& app) const noexcept;
-};

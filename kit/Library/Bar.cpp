@@ -1,7 +1,5 @@
 #include "Library/Bar.hpp"
 
-#include "Support/Hashing.hpp"
-
 namespace vellquin {
 
 Bar Bar::fromJSON(const JSONReader& reader) {
@@ -17,11 +15,3 @@ Json Bar::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::Bar>::operator()(const vellquin::Bar& bar) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, bar.id);
-    vellquin::hashField(seed, bar.name);
-    vellquin::hashField(seed, bar.file);
-    return seed;
-}

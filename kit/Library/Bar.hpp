@@ -3,10 +3,12 @@
 // shortcuts live in their own library file in the support folder.
 
 #include "Library/ID.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace vellquin {
 
@@ -25,12 +27,8 @@ struct Bar {
     static Bar fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(id, name, file); }
     friend bool operator==(const Bar&, const Bar&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::Bar> {
-    std::size_t operator()(const vellquin::Bar& bar) const noexcept;
-};

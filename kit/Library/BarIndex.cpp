@@ -1,6 +1,5 @@
 #include "Library/BarIndex.hpp"
 
-#include "Support/Hashing.hpp"
 #include "Support/Log.hpp"
 #include "Support/UnknownKeys.hpp"
 
@@ -70,10 +69,3 @@ Json BarIndex::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::BarIndex>::operator()(const vellquin::BarIndex& index) const noexcept {
-    std::size_t seed = 0;
-    for (const vellquin::Bar& bar : index.bars) vellquin::hashField(seed, bar);
-    vellquin::hashField(seed, index.activeID);
-    return seed;
-}

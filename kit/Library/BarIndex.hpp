@@ -4,10 +4,12 @@
 // names a bar.
 
 #include "Library/Bar.hpp"
+#include "Support/Hashing.hpp"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -46,12 +48,8 @@ struct BarIndex {
     static BarIndex fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(bars, activeID); }
     friend bool operator==(const BarIndex&, const BarIndex&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::BarIndex> {
-    std::size_t operator()(const vellquin::BarIndex& index) const noexcept;
-};

@@ -4,9 +4,11 @@
 // resolving them is the opener's and the granted folders' business.
 
 #include "Support/Base64.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <string>
+#include <tuple>
 
 namespace vellquin {
 
@@ -20,12 +22,8 @@ struct Bookmark {
     static Bookmark fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(data, displayPath); }
     friend bool operator==(const Bookmark&, const Bookmark&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::Bookmark> {
-    std::size_t operator()(const vellquin::Bookmark& b) const noexcept;
-};

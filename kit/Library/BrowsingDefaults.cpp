@@ -2,7 +2,6 @@
 
 #include "Library/PageZoom.hpp"
 #include "Library/SurfaceLimits.hpp"
-#include "Support/Hashing.hpp"
 
 namespace vellquin {
 
@@ -24,20 +23,3 @@ const BrowsingDefaults& BrowsingDefaults::standard() {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::BrowsingDefaults>::operator()(const vellquin::BrowsingDefaults& d) const noexcept {
-    using vellquin::hashField;
-    std::size_t seed = 0;
-    hashField(seed, d.openMode);
-    hashField(seed, d.browserBundleID);
-    hashField(seed, d.userAgent);
-    hashField(seed, d.customUserAgent);
-    hashField(seed, d.pageAppearance);
-    hashField(seed, d.blocksAds);
-    hashField(seed, d.popoverSize);
-    hashField(seed, d.windowSize);
-    hashField(seed, d.asksWhereToSaveDownloads);
-    hashField(seed, d.newWindowLinks);
-    hashField(seed, d.pageZoom);
-    return seed;
-}

@@ -8,11 +8,13 @@
 #include "Library/NewWindowLinks.hpp"
 #include "Library/OpenMode.hpp"
 #include "Library/PageAppearance.hpp"
+#include "Support/Hashing.hpp"
 
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace vellquin {
 
@@ -42,12 +44,8 @@ struct BrowsingDefaults {
     // panel of 390 x 760, a window of 1200 x 800, ads blocked, zoom 1.
     static const BrowsingDefaults& standard();
 
+    auto hashedFields() const { return std::tie(openMode, browserBundleID, userAgent, customUserAgent, pageAppearance, blocksAds, popoverSize, windowSize, asksWhereToSaveDownloads, newWindowLinks, pageZoom); }
     friend bool operator==(const BrowsingDefaults&, const BrowsingDefaults&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::BrowsingDefaults> {
-    std::size_t operator()(const vellquin::BrowsingDefaults& defaults) const noexcept;
-};

@@ -2,10 +2,12 @@
 // The size of a page's content area, in points: the panel's and a browser
 // window's size of a web shortcut, and the defaults' sizes.
 
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <cstddef>
 #include <functional>
+#include <tuple>
 
 namespace vellquin {
 
@@ -27,17 +29,10 @@ struct ContentSize {
     static ContentSize fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(width, height); }
     friend constexpr bool operator==(const ContentSize&, const ContentSize&) = default;
 };
 
 inline constexpr ContentSize ContentSize::unbounded{100000, 100000};
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::ContentSize> {
-    std::size_t operator()(const vellquin::ContentSize& s) const noexcept {
-        std::size_t h = std::hash<double>{}(s.width);
-        return h ^ (std::hash<double>{}(s.height) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
-    }
-};

@@ -1,7 +1,5 @@
 #include "Library/FileTarget.hpp"
 
-#include "Support/Hashing.hpp"
-
 namespace vellquin {
 
 FileTarget FileTarget::fromJSON(const JSONReader& reader) {
@@ -18,10 +16,3 @@ Json FileTarget::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::FileTarget>::operator()(const vellquin::FileTarget& file) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, file.bookmark);
-    vellquin::hashField(seed, file.openWith);
-    return seed;
-}

@@ -4,10 +4,12 @@
 // from and writes into the target's own JSON object, beside "kind".
 
 #include "Library/Bookmark.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace vellquin {
 
@@ -23,12 +25,8 @@ struct FileTarget {
     static FileTarget fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(bookmark, openWith); }
     friend bool operator==(const FileTarget&, const FileTarget&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::FileTarget> {
-    std::size_t operator()(const vellquin::FileTarget& file) const noexcept;
-};

@@ -1,7 +1,6 @@
 #include "Library/GroupTarget.hpp"
 
 #include "Library/Shortcut.hpp"
-#include "Support/Hashing.hpp"
 
 namespace vellquin {
 
@@ -26,9 +25,3 @@ bool operator==(const GroupTarget& a, const GroupTarget& b) {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::GroupTarget>::operator()(const vellquin::GroupTarget& group) const noexcept {
-    std::size_t seed = group.members.size();
-    for (const vellquin::Shortcut& member : group.members) vellquin::hashField(seed, member);
-    return seed;
-}

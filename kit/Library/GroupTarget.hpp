@@ -3,8 +3,10 @@
 // be groups themselves. Include "Library/Shortcut.hpp" (or Target.hpp) to
 // use it: a shortcut is only complete there.
 
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
+#include <tuple>
 #include <vector>
 
 namespace vellquin {
@@ -25,12 +27,8 @@ struct GroupTarget {
     static GroupTarget fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(members); }
     friend bool operator==(const GroupTarget& a, const GroupTarget& b);
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::GroupTarget> {
-    std::size_t operator()(const vellquin::GroupTarget& group) const noexcept;
-};

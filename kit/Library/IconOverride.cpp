@@ -1,6 +1,5 @@
 #include "Library/IconOverride.hpp"
 
-#include "Support/Hashing.hpp"
 #include "Support/Unicode.hpp"
 
 #include <algorithm>
@@ -67,14 +66,3 @@ Json IconOverride::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::IconOverride>::operator()(const vellquin::IconOverride& icon) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashCombine(seed, static_cast<std::size_t>(icon.kind()));
-    if (icon.imageURL()) {
-        vellquin::hashField(seed, *icon.imageURL());
-    } else {
-        vellquin::hashField(seed, icon.text());
-    }
-    return seed;
-}

@@ -2,6 +2,7 @@
 // An icon the person chose for a shortcut in place of its target's own: a
 // system symbol by name, an emoji or a few letters, or a picture on the web.
 
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 #include "Support/RawValue.hpp"
 #include "Support/URL.hpp"
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace vellquin {
 
@@ -47,6 +49,7 @@ public:
     static IconOverride fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(kind_, text_, url_); }
     friend bool operator==(const IconOverride&, const IconOverride&) = default;
 
 private:
@@ -68,8 +71,3 @@ struct RawValueCases<IconOverride::Kind> {
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::IconOverride> {
-    std::size_t operator()(const vellquin::IconOverride& icon) const noexcept;
-};

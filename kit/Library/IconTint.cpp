@@ -1,7 +1,6 @@
 #include "Library/IconTint.hpp"
 
 #include "Library/Target.hpp"
-#include "Support/Hashing.hpp"
 
 namespace vellquin {
 
@@ -44,10 +43,3 @@ Json IconTint::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::IconTint>::operator()(const vellquin::IconTint& tint) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashCombine(seed, static_cast<std::size_t>(tint.kind()));
-    if (auto hex = tint.hex()) vellquin::hashField(seed, *hex);
-    return seed;
-}

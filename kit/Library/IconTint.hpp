@@ -3,12 +3,14 @@
 // monochrome to take the colours out of an icon that brings its own.
 
 #include "Library/IconOverride.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 #include "Support/RawValue.hpp"
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace vellquin {
 
@@ -34,6 +36,7 @@ public:
     static IconTint fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::make_tuple(kind(), hex()); }
     friend bool operator==(const IconTint&, const IconTint&) = default;
 
 private:
@@ -52,8 +55,3 @@ struct RawValueCases<IconTint::Kind> {
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::IconTint> {
-    std::size_t operator()(const vellquin::IconTint& tint) const noexcept;
-};

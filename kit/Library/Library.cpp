@@ -1,6 +1,5 @@
 #include "Library/Library.hpp"
 
-#include "Support/Hashing.hpp"
 #include "Support/UnknownKeys.hpp"
 
 #include <string>
@@ -28,10 +27,3 @@ Json Library::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::Library>::operator()(const vellquin::Library& library) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, library.schemaVersion);
-    for (const vellquin::Shortcut& shortcut : library.shortcuts) vellquin::hashField(seed, shortcut);
-    return seed;
-}

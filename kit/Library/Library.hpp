@@ -18,6 +18,7 @@
 #include "Library/ShortcutChange.hpp"
 #include "Library/Shortcut.hpp"
 #include "Library/Violation.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 #include "Support/URL.hpp"
 
@@ -27,6 +28,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -147,6 +149,7 @@ struct Library {
         OutlineRow(ID<Shortcut> id, std::optional<ID<Shortcut>> parent, std::int64_t depth)
             : id(id), parent(parent), depth(depth) {}
         bool isMember() const { return parent.has_value(); }
+        auto hashedFields() const { return std::tie(id, parent, depth); }
         friend bool operator==(const OutlineRow&, const OutlineRow&) = default;
     };
 
@@ -157,6 +160,7 @@ struct Library {
         std::int64_t index = 0;
 
         OutlineDestination(std::optional<ID<Shortcut>> parent, std::int64_t index) : parent(parent), index(index) {}
+        auto hashedFields() const { return std::tie(parent, index); }
         friend bool operator==(const OutlineDestination&, const OutlineDestination&) = default;
     };
 
@@ -199,22 +203,8 @@ struct Library {
     // was. The schema version is not touched.
     std::vector<Violation> repair(const std::unordered_set<ID<Session>>& knownSessions);
 
+    auto hashedFields() const { return std::tie(schemaVersion, shortcuts); }
     friend bool operator==(const Library&, const Library&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::Library> {
-    std::size_t operator()(const vellquin::Library& library) const noexcept;
-};
-
-template <>
-struct std::hash<vellquin::Library::OutlineRow> {
-    std::size_t operator()(const vellquin::Library::OutlineRow& row) const noexcept;
-};
-
-template <>
-struct std::hash<vellquin::Library::OutlineDestination> {
-    std::size_t operator()(const vellquin::Library::OutlineDestination& destination) const noexcept;
-};

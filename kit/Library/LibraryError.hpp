@@ -2,9 +2,12 @@
 // Why a member could not be added to a group. It carries no text for a
 // person: the caller that reports it words it itself.
 
+#include "Support/Hashing.hpp"
+
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <tuple>
 
 namespace vellquin {
 
@@ -19,6 +22,7 @@ public:
     // The case's name, for logs and test output only.
     const char* what() const noexcept override;
 
+    auto hashedFields() const { return std::make_tuple(kind()); }
     friend bool operator==(const LibraryError& a, const LibraryError& b) { return a.kind_ == b.kind_; }
 
 private:
@@ -26,10 +30,3 @@ private:
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::LibraryError> {
-    std::size_t operator()(const vellquin::LibraryError& error) const noexcept {
-        return std::hash<int>{}(static_cast<int>(error.kind()));
-    }
-};

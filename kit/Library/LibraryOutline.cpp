@@ -3,7 +3,6 @@
 #include "Library/Library.hpp"
 
 #include "Library/LibraryWalk.hpp"
-#include "Support/Hashing.hpp"
 
 #include <algorithm>
 
@@ -147,19 +146,3 @@ void Library::moveToPositionOf(ID<Shortcut> id, ID<Shortcut> otherID) {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::Library::OutlineRow>::operator()(const vellquin::Library::OutlineRow& row) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, row.id);
-    vellquin::hashField(seed, row.parent);
-    vellquin::hashField(seed, row.depth);
-    return seed;
-}
-
-std::size_t std::hash<vellquin::Library::OutlineDestination>::operator()(
-    const vellquin::Library::OutlineDestination& destination) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, destination.parent);
-    vellquin::hashField(seed, destination.index);
-    return seed;
-}

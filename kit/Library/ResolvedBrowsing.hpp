@@ -8,11 +8,13 @@
 #include "Library/NewWindowLinks.hpp"
 #include "Library/OpenMode.hpp"
 #include "Library/PageAppearance.hpp"
+#include "Support/Hashing.hpp"
 
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace vellquin {
 
@@ -33,12 +35,8 @@ struct ResolvedBrowsing {
     NewWindowLinks newWindowLinks;
     double pageZoom;
 
+    auto hashedFields() const { return std::tie(openMode, browserBundleID, userAgent, customUserAgent, pageAppearance, blocksAds, popoverSize, windowSize, staysOnTop, reloadsOnOpen, keepsPlaying, newWindowLinks, pageZoom); }
     friend bool operator==(const ResolvedBrowsing&, const ResolvedBrowsing&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::ResolvedBrowsing> {
-    std::size_t operator()(const vellquin::ResolvedBrowsing& resolved) const noexcept;
-};

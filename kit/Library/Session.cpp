@@ -1,7 +1,5 @@
 #include "Library/Session.hpp"
 
-#include "Support/Hashing.hpp"
-
 #include <array>
 
 namespace vellquin {
@@ -67,11 +65,3 @@ Json Session::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::Session>::operator()(const vellquin::Session& s) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, s.id);
-    vellquin::hashField(seed, s.name);
-    vellquin::hashField(seed, s.colour);
-    return seed;
-}

@@ -4,11 +4,13 @@
 // entry its id hashes to, so its mark stays the same across launches.
 
 #include "Library/ID.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vellquin {
@@ -38,12 +40,8 @@ struct Session {
     static Session fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(id, name, colour); }
     friend bool operator==(const Session&, const Session&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::Session> {
-    std::size_t operator()(const vellquin::Session& s) const noexcept;
-};

@@ -1,6 +1,5 @@
 #include "Library/Shortcut.hpp"
 
-#include "Support/Hashing.hpp"
 #include "Support/Unicode.hpp"
 #include "Support/UnknownKeys.hpp"
 
@@ -71,15 +70,3 @@ Json Shortcut::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::Shortcut>::operator()(const vellquin::Shortcut& shortcut) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, shortcut.id);
-    vellquin::hashField(seed, shortcut.name);
-    vellquin::hashField(seed, shortcut.target);
-    vellquin::hashField(seed, shortcut.icon);
-    vellquin::hashField(seed, shortcut.iconTint);
-    vellquin::hashField(seed, shortcut.iconOpacity);
-    vellquin::hashField(seed, shortcut.isInMenuBar);
-    return seed;
-}

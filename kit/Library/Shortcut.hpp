@@ -6,11 +6,13 @@
 #include "Library/IconOverride.hpp"
 #include "Library/IconTint.hpp"
 #include "Library/Target.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace vellquin {
 
@@ -63,12 +65,8 @@ struct Shortcut {
     static Shortcut fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(id, name, target, icon, iconTint, iconOpacity, isInMenuBar); }
     friend bool operator==(const Shortcut&, const Shortcut&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::Shortcut> {
-    std::size_t operator()(const vellquin::Shortcut& shortcut) const noexcept;
-};

@@ -1,7 +1,5 @@
 #include "Library/ShortcutChange.hpp"
 
-#include "Support/Hashing.hpp"
-
 namespace vellquin {
 
 ShortcutChange ShortcutChange::openMode(std::optional<OpenMode> mode) {
@@ -65,22 +63,3 @@ ShortcutChange ShortcutChange::showInMenuBar(bool shows) {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::ShortcutChange>::operator()(const vellquin::ShortcutChange& change) const noexcept {
-    using Account = vellquin::ShortcutChange::Account;
-    std::size_t seed = static_cast<std::size_t>(change.kind());
-    if (const auto* account = change.value<Account>()) {
-        vellquin::hashField(seed, account->sessionID);
-        vellquin::hashField(seed, account->isPrivate);
-    }
-    if (const auto* v = change.value<std::optional<vellquin::OpenMode>>()) vellquin::hashField(seed, *v);
-    if (const auto* v = change.value<std::optional<std::string>>()) vellquin::hashField(seed, *v);
-    if (const auto* v = change.value<std::optional<vellquin::BrowserAgent>>()) vellquin::hashField(seed, *v);
-    if (const auto* v = change.value<std::optional<vellquin::PageAppearance>>()) vellquin::hashField(seed, *v);
-    if (const auto* v = change.value<std::optional<bool>>()) vellquin::hashField(seed, *v);
-    if (const auto* v = change.value<bool>()) vellquin::hashField(seed, *v);
-    if (const auto* v = change.value<std::optional<vellquin::ContentSize>>()) vellquin::hashField(seed, *v);
-    if (const auto* v = change.value<std::optional<vellquin::NewWindowLinks>>()) vellquin::hashField(seed, *v);
-    if (const auto* v = change.value<std::optional<double>>()) vellquin::hashField(seed, *v);
-    return seed;
-}

@@ -12,11 +12,13 @@
 #include "Library/OpenMode.hpp"
 #include "Library/PageAppearance.hpp"
 #include "Library/Session.hpp"
+#include "Support/Hashing.hpp"
 
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <variant>
 
 namespace vellquin {
@@ -46,6 +48,7 @@ public:
     struct Account {
         std::optional<ID<Session>> sessionID;
         bool isPrivate = false;
+        auto hashedFields() const { return std::tie(sessionID, isPrivate); }
         friend bool operator==(const Account&, const Account&) = default;
     };
 
@@ -87,6 +90,7 @@ public:
         return std::get_if<T>(&payload_);
     }
 
+    auto hashedFields() const { return std::tie(kind_, payload_); }
     friend bool operator==(const ShortcutChange&, const ShortcutChange&) = default;
 
 private:
@@ -99,8 +103,3 @@ private:
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::ShortcutChange> {
-    std::size_t operator()(const vellquin::ShortcutChange& change) const noexcept;
-};

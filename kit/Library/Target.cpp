@@ -1,7 +1,6 @@
 #include "Library/Target.hpp"
 
 #include "Library/Shortcut.hpp"
-#include "Support/Hashing.hpp"
 #include "Support/Unicode.hpp"
 #include "Support/UnknownKeys.hpp"
 
@@ -131,12 +130,3 @@ bool operator==(const Target& a, const Target& b) {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::Target>::operator()(const vellquin::Target& target) const noexcept {
-    std::size_t seed = static_cast<std::size_t>(target.kind());
-    if (const auto* app = target.appTarget()) vellquin::hashField(seed, *app);
-    if (const auto* file = target.fileTarget()) vellquin::hashField(seed, *file);
-    if (const auto* url = target.urlTarget()) vellquin::hashField(seed, *url);
-    if (const auto* group = target.groupTarget()) vellquin::hashField(seed, *group);
-    return seed;
-}

@@ -7,6 +7,7 @@
 #include "Library/FileTarget.hpp"
 #include "Library/GroupTarget.hpp"
 #include "Library/URLTarget.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 #include "Support/RawValue.hpp"
 
@@ -15,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <variant>
 
 namespace vellquin {
@@ -62,6 +64,7 @@ public:
     // The keys fromJSON reads for a kind, "kind" among them.
     static std::span<const std::string_view> readKeys(Kind kind);
 
+    auto hashedFields() const { return std::tie(kind_, payload_); }
     friend bool operator==(const Target& a, const Target& b);
 
 private:
@@ -98,8 +101,3 @@ struct RawValueCases<Target::Kind> {
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::Target> {
-    std::size_t operator()(const vellquin::Target& target) const noexcept;
-};

@@ -1,7 +1,6 @@
 #include "Library/URLTarget.hpp"
 
 #include "Library/PageZoom.hpp"
-#include "Support/Hashing.hpp"
 
 #include <cmath>
 
@@ -96,27 +95,3 @@ Json URLTarget::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::URLTarget>::operator()(const vellquin::URLTarget& t) const noexcept {
-    using vellquin::hashField;
-    std::size_t seed = 0;
-    hashField(seed, t.url);
-    hashField(seed, t.templateAddress);
-    hashField(seed, t.openMode);
-    hashField(seed, t.sessionID);
-    hashField(seed, t.browserBundleID);
-    hashField(seed, t.userAgent);
-    hashField(seed, t.customUserAgent);
-    hashField(seed, t.pageAppearance);
-    hashField(seed, t.blocksAds);
-    hashField(seed, t.popoverSize);
-    hashField(seed, t.windowSize);
-    hashField(seed, t.lastVisitedURL);
-    hashField(seed, t.isPrivate);
-    hashField(seed, t.staysOnTop);
-    hashField(seed, t.reloadsOnOpen);
-    hashField(seed, t.keepsPlaying);
-    hashField(seed, t.newWindowLinks);
-    hashField(seed, t.pageZoom);
-    return seed;
-}

@@ -11,11 +11,13 @@
 #include "Library/OpenMode.hpp"
 #include "Library/PageAppearance.hpp"
 #include "Library/Session.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 #include "Support/URL.hpp"
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vellquin {
@@ -80,12 +82,8 @@ struct URLTarget {
     static URLTarget fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(url, templateAddress, openMode, sessionID, browserBundleID, userAgent, customUserAgent, pageAppearance, blocksAds, popoverSize, windowSize, lastVisitedURL, isPrivate, staysOnTop, reloadsOnOpen, keepsPlaying, newWindowLinks, pageZoom); }
     friend bool operator==(const URLTarget&, const URLTarget&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::URLTarget> {
-    std::size_t operator()(const vellquin::URLTarget& target) const noexcept;
-};

@@ -41,11 +41,3 @@ std::int64_t VersionCadence::version(Date date) const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::VersionCadence>::operator()(const vellquin::VersionCadence& c) const noexcept {
-    std::size_t h = std::hash<std::int64_t>{}(c.anchorVersion);
-    for (std::size_t part : {std::hash<std::int64_t>{}(c.anchorDate.time_since_epoch().count()),
-                             std::hash<std::int64_t>{}(c.weeks)})
-        h ^= part + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    return h;
-}

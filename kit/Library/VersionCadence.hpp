@@ -3,10 +3,13 @@
 // so the agent texts stay current without any network lookup. No calendar
 // and no time zone: versions step every `weeks` × 604800 s after the anchor.
 
+#include "Support/Hashing.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <tuple>
 
 namespace vellquin {
 
@@ -27,12 +30,8 @@ struct VersionCadence {
     // positive; saturates at the 64-bit maximum.
     std::int64_t version(Date date) const;
 
+    auto hashedFields() const { return std::make_tuple(anchorVersion, anchorDate.time_since_epoch().count(), weeks); }
     friend bool operator==(const VersionCadence&, const VersionCadence&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::VersionCadence> {
-    std::size_t operator()(const vellquin::VersionCadence& c) const noexcept;
-};

@@ -1,7 +1,5 @@
 #include "Library/Violation.hpp"
 
-#include "Support/Hashing.hpp"
-
 namespace vellquin {
 
 Violation Violation::duplicateShortcut(ID<Shortcut> shortcutID) {
@@ -18,10 +16,3 @@ std::string Violation::description() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::Violation>::operator()(const vellquin::Violation& violation) const noexcept {
-    std::size_t seed = static_cast<std::size_t>(violation.kind());
-    vellquin::hashField(seed, violation.sessionID());
-    vellquin::hashField(seed, violation.shortcutID());
-    return seed;
-}

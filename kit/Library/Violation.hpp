@@ -5,11 +5,13 @@
 
 #include "Library/ID.hpp"
 #include "Library/Session.hpp"
+#include "Support/Hashing.hpp"
 
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace vellquin {
 
@@ -32,6 +34,7 @@ public:
     // "duplicate shortcut <id>", "session <id> on shortcut <id> does not exist".
     std::string description() const;
 
+    auto hashedFields() const { return std::make_tuple(kind(), sessionID(), shortcutID()); }
     friend bool operator==(const Violation&, const Violation&) = default;
 
 private:
@@ -43,8 +46,3 @@ private:
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::Violation> {
-    std::size_t operator()(const vellquin::Violation& violation) const noexcept;
-};

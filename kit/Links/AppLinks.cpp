@@ -1,6 +1,5 @@
 #include "Links/AppLinks.hpp"
 
-#include "Support/Hashing.hpp"
 #include "Support/URLComponents.hpp"
 #include "Support/Unicode.hpp"
 
@@ -81,15 +80,3 @@ std::string AppLinks::suggestedName(const URL& link, const Rule& rule, const Hin
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::AppLinks::Match>::operator()(const vellquin::AppLinks::Match& match) const noexcept {
-    std::size_t seed = 0;
-    if (const vellquin::URL* url = match.linkURL()) {
-        vellquin::hashField(seed, 0);
-        vellquin::hashField(seed, *url);
-    } else {
-        vellquin::hashField(seed, 1);
-        vellquin::hashField(seed, std::string(vellquin::rawValue(*match.requirement())));
-    }
-    return seed;
-}

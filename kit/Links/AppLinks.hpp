@@ -18,6 +18,7 @@
 // so decoded text never reaches the app link raw.
 
 #include "Links/SlackWorkspace.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/RawValue.hpp"
 #include "Support/URL.hpp"
 
@@ -25,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -58,6 +60,7 @@ struct AppLinks {
         const URL* linkURL() const { return std::get_if<URL>(&value_); }
         std::optional<Requirement> requirement() const;
 
+        auto hashedFields() const { return std::tie(value_); }
         friend bool operator==(const Match&, const Match&) = default;
 
     private:
@@ -130,8 +133,3 @@ struct RawValueCases<AppLinks::Requirement> {
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::AppLinks::Match> {
-    std::size_t operator()(const vellquin::AppLinks::Match& match) const noexcept;
-};

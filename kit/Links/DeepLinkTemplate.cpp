@@ -1,7 +1,6 @@
 #include "Links/DeepLinkTemplate.hpp"
 
 #include "Links/DeepLinkTemplates.hpp"
-#include "Support/Hashing.hpp"
 #include "Support/PercentEncoding.hpp"
 #include "Support/ReplacingOccurrences.hpp"
 #include "Support/Unicode.hpp"
@@ -110,16 +109,3 @@ std::optional<DeepLinkTemplate::Reading> DeepLinkTemplate::reading(std::string_v
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::DeepLinkTemplate>::operator()(const vellquin::DeepLinkTemplate& t) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, t.appName);
-    vellquin::hashField(seed, t.bundleID);
-    vellquin::hashField(seed, t.title);
-    vellquin::hashField(seed, t.address);
-    vellquin::hashField(seed, t.placeholder);
-    vellquin::hashField(seed, t.suggestedName);
-    vellquin::hashField(seed, t.typed);
-    vellquin::hashField(seed, t.icon);
-    return seed;
-}

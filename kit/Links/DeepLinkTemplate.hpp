@@ -8,12 +8,14 @@
 // are pure and work on bytes: blank names and literals are compared exactly.
 
 #include "Library/IconOverride.hpp"
+#include "Support/Hashing.hpp"
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace vellquin {
@@ -66,6 +68,7 @@ struct DeepLinkTemplate {
     // back to the same address counts.
     static std::optional<Reading> reading(std::string_view address);
 
+    auto hashedFields() const { return std::tie(appName, bundleID, title, address, placeholder, suggestedName, typed, icon); }
     friend bool operator==(const DeepLinkTemplate&, const DeepLinkTemplate&) = default;
 
 private:
@@ -80,8 +83,3 @@ struct DeepLinkTemplate::Reading {
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::DeepLinkTemplate> {
-    std::size_t operator()(const vellquin::DeepLinkTemplate& t) const noexcept;
-};

@@ -2,11 +2,13 @@
 // An app that can open a folder in place of the file manager, with the
 // section it is listed under.
 
+#include "Support/Hashing.hpp"
 #include "Support/RawValue.hpp"
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace vellquin {
 
@@ -21,6 +23,7 @@ struct FolderOpener {
     // The identity in lists.
     const std::string& id() const { return bundleID; }
 
+    auto hashedFields() const { return std::tie(bundleID, name, kind); }
     friend bool operator==(const FolderOpener&, const FolderOpener&) = default;
 };
 
@@ -36,8 +39,3 @@ struct RawValueCases<FolderOpener::Kind> {
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::FolderOpener> {
-    std::size_t operator()(const vellquin::FolderOpener& opener) const noexcept;
-};

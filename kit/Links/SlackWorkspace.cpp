@@ -1,7 +1,5 @@
 #include "Links/SlackWorkspace.hpp"
 
-#include "Support/Hashing.hpp"
-
 namespace vellquin {
 
 SlackWorkspace SlackWorkspace::fromJSON(const JSONReader& reader) {
@@ -14,11 +12,3 @@ Json SlackWorkspace::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::SlackWorkspace>::operator()(const vellquin::SlackWorkspace& workspace) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, workspace.id);
-    vellquin::hashField(seed, workspace.name);
-    vellquin::hashField(seed, workspace.domain);
-    return seed;
-}

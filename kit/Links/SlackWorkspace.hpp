@@ -2,10 +2,12 @@
 // One workspace of the chat app: its team identifier, its name and its web
 // subdomain. The app keeps a list of them in its preferences.
 
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <functional>
 #include <string>
+#include <tuple>
 
 namespace vellquin {
 
@@ -21,12 +23,8 @@ struct SlackWorkspace {
     static SlackWorkspace fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(id, name, domain); }
     friend bool operator==(const SlackWorkspace&, const SlackWorkspace&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::SlackWorkspace> {
-    std::size_t operator()(const vellquin::SlackWorkspace& workspace) const noexcept;
-};

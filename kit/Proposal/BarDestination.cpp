@@ -1,7 +1,5 @@
 #include "Proposal/BarDestination.hpp"
 
-#include "Support/Hashing.hpp"
-
 namespace vellquin {
 
 BarDestination BarDestination::active() {
@@ -33,10 +31,3 @@ Json BarDestination::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::BarDestination>::operator()(const vellquin::BarDestination& d) const noexcept {
-    std::size_t seed = static_cast<std::size_t>(d.kind());
-    vellquin::hashField(seed, d.barID());
-    vellquin::hashField(seed, d.name());
-    return seed;
-}

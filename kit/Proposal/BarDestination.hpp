@@ -4,11 +4,13 @@
 
 #include "Library/Bar.hpp"
 #include "Library/ID.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 #include "Support/RawValue.hpp"
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace vellquin {
 
@@ -31,6 +33,7 @@ public:
     static BarDestination fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::make_tuple(kind(), barID(), name()); }
     friend bool operator==(const BarDestination&, const BarDestination&) = default;
 
 private:
@@ -52,8 +55,3 @@ struct RawValueCases<BarDestination::Kind> {
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::BarDestination> {
-    std::size_t operator()(const vellquin::BarDestination& destination) const noexcept;
-};

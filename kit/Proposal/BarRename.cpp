@@ -1,7 +1,5 @@
 #include "Proposal/BarRename.hpp"
 
-#include "Support/Hashing.hpp"
-
 namespace vellquin {
 
 BarRename BarRename::fromJSON(const JSONReader& reader) {
@@ -13,10 +11,3 @@ Json BarRename::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::BarRename>::operator()(const vellquin::BarRename& rename) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, rename.id);
-    vellquin::hashField(seed, rename.name);
-    return seed;
-}

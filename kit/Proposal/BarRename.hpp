@@ -1,9 +1,11 @@
 #pragma once
 #include "Library/Bar.hpp"
 #include "Library/ID.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <string>
+#include <tuple>
 
 namespace vellquin {
 
@@ -18,12 +20,8 @@ struct BarRename {
     static BarRename fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(id, name); }
     friend bool operator==(const BarRename&, const BarRename&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::BarRename> {
-    std::size_t operator()(const vellquin::BarRename& rename) const noexcept;
-};

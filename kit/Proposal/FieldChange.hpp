@@ -5,6 +5,7 @@
 #include "Support/Hashing.hpp"
 
 #include <string>
+#include <tuple>
 
 namespace vellquin {
 
@@ -13,18 +14,8 @@ struct FieldChange {
     std::string from;
     std::string to;
 
+    auto hashedFields() const { return std::tie(field, from, to); }
     friend bool operator==(const FieldChange&, const FieldChange&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::FieldChange> {
-    std::size_t operator()(const vellquin::FieldChange& change) const noexcept {
-        std::size_t seed = 0;
-        vellquin::hashField(seed, change.field);
-        vellquin::hashField(seed, change.from);
-        vellquin::hashField(seed, change.to);
-        return seed;
-    }
-};

@@ -1,7 +1,5 @@
 #include "Proposal/Placement.hpp"
 
-#include "Support/Hashing.hpp"
-
 namespace vellquin {
 
 Placement Placement::top(std::optional<std::int64_t> position) {
@@ -29,10 +27,3 @@ Json Placement::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::Placement>::operator()(const vellquin::Placement& placement) const noexcept {
-    std::size_t seed = static_cast<std::size_t>(placement.kind());
-    vellquin::hashField(seed, placement.groupID());
-    vellquin::hashField(seed, placement.position());
-    return seed;
-}

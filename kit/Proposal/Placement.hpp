@@ -4,11 +4,13 @@
 // position is kept as written; whoever carries it out clamps it.
 
 #include "Library/ID.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 #include "Support/RawValue.hpp"
 
 #include <cstdint>
 #include <optional>
+#include <tuple>
 
 namespace vellquin {
 
@@ -30,6 +32,7 @@ public:
     static Placement fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::make_tuple(kind(), groupID(), position()); }
     friend bool operator==(const Placement&, const Placement&) = default;
 
 private:
@@ -50,8 +53,3 @@ struct RawValueCases<Placement::Kind> {
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::Placement> {
-    std::size_t operator()(const vellquin::Placement& placement) const noexcept;
-};

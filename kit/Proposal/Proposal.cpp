@@ -1,6 +1,5 @@
 #include "Proposal/Proposal.hpp"
 
-#include "Support/Hashing.hpp"
 #include "Support/JSONWriter.hpp"
 
 #include <algorithm>
@@ -105,18 +104,3 @@ Json Proposal::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::Proposal>::operator()(const vellquin::Proposal& p) const noexcept {
-    using vellquin::hashField;
-    std::size_t seed = 0;
-    hashField(seed, p.formatVersion);
-    hashField(seed, p.source);
-    hashField(seed, p.title);
-    for (const auto& v : p.sessions) hashField(seed, v);
-    for (const auto& v : p.bars) hashField(seed, v);
-    for (const auto& v : p.removeBars) hashField(seed, v);
-    for (const auto& v : p.renameBars) hashField(seed, v);
-    for (const auto& v : p.removeSessions) hashField(seed, v);
-    for (const auto& v : p.moves) hashField(seed, v);
-    return seed;
-}

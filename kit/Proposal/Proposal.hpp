@@ -18,6 +18,7 @@
 #include "Proposal/ProposalEntry.hpp"
 #include "Proposal/ProposedBar.hpp"
 #include "Proposal/ShortcutMove.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <cstddef>
@@ -26,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -128,12 +130,8 @@ struct Proposal {
     static Proposal fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(formatVersion, source, title, sessions, bars, removeBars, renameBars, removeSessions, moves); }
     friend bool operator==(const Proposal&, const Proposal&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::Proposal> {
-    std::size_t operator()(const vellquin::Proposal& proposal) const noexcept;
-};

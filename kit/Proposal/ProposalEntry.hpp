@@ -9,6 +9,8 @@
 #include "Support/Hashing.hpp"
 #include "Support/UUID.hpp"
 
+#include <tuple>
+
 namespace vellquin {
 
 struct Shortcut;
@@ -26,6 +28,7 @@ public:
     Kind kind() const { return kind_; }
     const UUID& uuid() const { return uuid_; }
 
+    auto hashedFields() const { return std::make_tuple(kind(), uuid()); }
     friend bool operator==(const ProposalEntry&, const ProposalEntry&) = default;
 
 private:
@@ -35,12 +38,3 @@ private:
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::ProposalEntry> {
-    std::size_t operator()(const vellquin::ProposalEntry& entry) const noexcept {
-        std::size_t seed = static_cast<std::size_t>(entry.kind());
-        vellquin::hashField(seed, entry.uuid());
-        return seed;
-    }
-};

@@ -1,7 +1,5 @@
 #include "Proposal/ProposalReview.hpp"
 
-#include "Support/Hashing.hpp"
-
 namespace vellquin {
 
 bool BarReview::writes() const {
@@ -66,82 +64,3 @@ std::vector<ID<Session>> ProposalReview::sessionsToRemove() const {
 }
 
 } // namespace vellquin
-
-using vellquin::hashField;
-
-std::size_t std::hash<vellquin::SessionReview>::operator()(const vellquin::SessionReview& r) const noexcept {
-    std::size_t seed = 0;
-    hashField(seed, r.id);
-    hashField(seed, r.session);
-    hashField(seed, static_cast<int>(r.verdict.kind()));
-    hashField(seed, r.verdict.from());
-    hashField(seed, r.verdict.shortcutCount());
-    hashField(seed, r.verdict.refusal());
-    return seed;
-}
-
-std::size_t std::hash<vellquin::ItemReview>::operator()(const vellquin::ItemReview& r) const noexcept {
-    std::size_t seed = 0;
-    hashField(seed, r.id);
-    hashField(seed, r.name);
-    hashField(seed, r.kind);
-    hashField(seed, r.depth);
-    hashField(seed, r.verdict);
-    hashField(seed, r.shortcut);
-    hashField(seed, r.placement);
-    for (const auto& change : r.changes) hashField(seed, change);
-    hashField(seed, r.note);
-    return seed;
-}
-
-std::size_t std::hash<vellquin::BarReview>::operator()(const vellquin::BarReview& r) const noexcept {
-    std::size_t seed = 0;
-    hashField(seed, r.destination);
-    hashField(seed, r.name);
-    hashField(seed, r.barID);
-    hashField(seed, r.isNew);
-    hashField(seed, r.refusal);
-    for (const auto& item : r.items) hashField(seed, item);
-    return seed;
-}
-
-std::size_t std::hash<vellquin::BarRemovalReview>::operator()(const vellquin::BarRemovalReview& r) const noexcept {
-    std::size_t seed = 0;
-    hashField(seed, r.id);
-    hashField(seed, r.name);
-    hashField(seed, r.shortcutCount);
-    hashField(seed, r.verdict);
-    return seed;
-}
-
-std::size_t std::hash<vellquin::BarRenameReview>::operator()(const vellquin::BarRenameReview& r) const noexcept {
-    std::size_t seed = 0;
-    hashField(seed, r.id);
-    hashField(seed, r.from);
-    hashField(seed, r.to);
-    hashField(seed, r.verdict);
-    return seed;
-}
-
-std::size_t std::hash<vellquin::MoveReview>::operator()(const vellquin::MoveReview& r) const noexcept {
-    std::size_t seed = 0;
-    hashField(seed, r.id);
-    hashField(seed, r.name);
-    hashField(seed, r.kind);
-    hashField(seed, r.fromBar);
-    hashField(seed, r.fromName);
-    hashField(seed, r.to);
-    hashField(seed, r.toName);
-    hashField(seed, r.verdict);
-    return seed;
-}
-
-std::size_t std::hash<vellquin::ProposalReview>::operator()(const vellquin::ProposalReview& r) const noexcept {
-    std::size_t seed = 0;
-    for (const auto& v : r.sessions) hashField(seed, v);
-    for (const auto& v : r.bars) hashField(seed, v);
-    for (const auto& v : r.barRemovals) hashField(seed, v);
-    for (const auto& v : r.barRenames) hashField(seed, v);
-    for (const auto& v : r.moves) hashField(seed, v);
-    return seed;
-}

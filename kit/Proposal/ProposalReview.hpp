@@ -171,32 +171,3 @@ struct ProposalReview {
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::SessionReview> {
-    std::size_t operator()(const vellquin::SessionReview& review) const noexcept;
-};
-template <>
-struct std::hash<vellquin::ItemReview> {
-    std::size_t operator()(const vellquin::ItemReview& review) const noexcept;
-};
-template <>
-struct std::hash<vellquin::BarReview> {
-    std::size_t operator()(const vellquin::BarReview& review) const noexcept;
-};
-template <>
-struct std::hash<vellquin::BarRemovalReview> {
-    std::size_t operator()(const vellquin::BarRemovalReview& review) const noexcept;
-};
-template <>
-struct std::hash<vellquin::BarRenameReview> {
-    std::size_t operator()(const vellquin::BarRenameReview& review) const noexcept;
-};
-template <>
-struct std::hash<vellquin::MoveReview> {
-    std::size_t operator()(const vellquin::MoveReview& review) const noexcept;
-};
-template <>
-struct std::hash<vellquin::ProposalReview> {
-    std::size_t operator()(const vellquin::ProposalReview& review) const noexcept;
-};

@@ -1,6 +1,5 @@
 #include "Proposal/ProposedBar.hpp"
 
-#include "Support/Hashing.hpp"
 #include "Support/UUID.hpp"
 
 namespace vellquin {
@@ -33,15 +32,3 @@ Json ProposedBar::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::ProposedBar>::operator()(const vellquin::ProposedBar& bar) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, bar.destination);
-    for (const auto& shortcut : bar.shortcuts) vellquin::hashField(seed, shortcut);
-    for (const auto& id : bar.removals) vellquin::hashField(seed, id);
-    for (const auto& [id, name] : bar.removalNames) {
-        vellquin::hashField(seed, id);
-        vellquin::hashField(seed, name);
-    }
-    return seed;
-}

@@ -5,9 +5,11 @@
 
 #include "Proposal/BarDestination.hpp"
 #include "Proposal/ProposedShortcut.hpp"
+#include "Support/Hashing.hpp"
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vellquin {
@@ -30,12 +32,8 @@ struct ProposedBar {
     static ProposedBar fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(destination, shortcuts, removals, removalNames); }
     friend bool operator==(const ProposedBar&, const ProposedBar&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::ProposedBar> {
-    std::size_t operator()(const vellquin::ProposedBar& bar) const noexcept;
-};

@@ -1,7 +1,5 @@
 #include "Proposal/ProposedShortcut.hpp"
 
-#include "Support/Hashing.hpp"
-
 #include <cmath>
 
 namespace vellquin {
@@ -70,18 +68,3 @@ Json ProposedShortcut::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::ProposedShortcut>::operator()(const vellquin::ProposedShortcut& s) const noexcept {
-    using vellquin::hashField;
-    std::size_t seed = 0;
-    hashField(seed, s.id);
-    hashField(seed, s.name);
-    hashField(seed, s.target);
-    hashField(seed, s.icon);
-    hashField(seed, s.iconTint);
-    hashField(seed, s.iconOpacity);
-    hashField(seed, s.isInMenuBar);
-    hashField(seed, s.placement);
-    hashField(seed, s.isChange);
-    return seed;
-}

@@ -8,10 +8,12 @@
 #include "Library/Shortcut.hpp"
 #include "Proposal/Placement.hpp"
 #include "Proposal/ProposedTarget.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vellquin {
@@ -59,12 +61,8 @@ struct ProposedShortcut {
     static ProposedShortcut fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(id, name, target, icon, iconTint, iconOpacity, isInMenuBar, placement, isChange); }
     friend bool operator==(const ProposedShortcut&, const ProposedShortcut&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::ProposedShortcut> {
-    std::size_t operator()(const vellquin::ProposedShortcut& shortcut) const noexcept;
-};

@@ -1,7 +1,6 @@
 #include "Proposal/ProposedTarget.hpp"
 
 #include "Proposal/ProposedShortcut.hpp"
-#include "Support/Hashing.hpp"
 
 namespace vellquin {
 
@@ -162,15 +161,3 @@ bool operator==(const ProposedTarget& a, const ProposedTarget& b) {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::ProposedTarget>::operator()(const vellquin::ProposedTarget& t) const noexcept {
-    using vellquin::hashField;
-    std::size_t seed = static_cast<std::size_t>(t.kind());
-    hashField(seed, t.bundleID());
-    hashField(seed, t.path());
-    hashField(seed, t.openWith());
-    hashField(seed, t.bookmark());
-    if (const vellquin::URLTarget* web = t.urlTarget()) hashField(seed, *web);
-    for (const vellquin::ProposedShortcut& member : t.members()) hashField(seed, member);
-    return seed;
-}

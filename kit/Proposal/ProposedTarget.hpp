@@ -10,10 +10,12 @@
 #include "Library/Bookmark.hpp"
 #include "Library/Target.hpp"
 #include "Library/URLTarget.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vellquin {
@@ -70,6 +72,7 @@ public:
     static ProposedTarget fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(kind_, text_, openWith_, bookmark_, url_, members_); }
     friend bool operator==(const ProposedTarget& a, const ProposedTarget& b);
 
 private:
@@ -85,8 +88,3 @@ private:
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::ProposedTarget> {
-    std::size_t operator()(const vellquin::ProposedTarget& target) const noexcept;
-};

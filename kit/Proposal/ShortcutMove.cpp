@@ -1,7 +1,5 @@
 #include "Proposal/ShortcutMove.hpp"
 
-#include "Support/Hashing.hpp"
-
 namespace vellquin {
 
 ShortcutMove ShortcutMove::fromJSON(const JSONReader& reader) {
@@ -20,12 +18,3 @@ Json ShortcutMove::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::ShortcutMove>::operator()(const vellquin::ShortcutMove& move) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, move.id);
-    vellquin::hashField(seed, move.from);
-    vellquin::hashField(seed, move.to);
-    vellquin::hashField(seed, move.name);
-    return seed;
-}

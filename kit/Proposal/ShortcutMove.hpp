@@ -1,10 +1,12 @@
 #pragma once
 #include "Library/Shortcut.hpp"
 #include "Proposal/BarDestination.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace vellquin {
 
@@ -24,12 +26,8 @@ struct ShortcutMove {
     static ShortcutMove fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(id, from, to, name); }
     friend bool operator==(const ShortcutMove&, const ShortcutMove&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::ShortcutMove> {
-    std::size_t operator()(const vellquin::ShortcutMove& move) const noexcept;
-};

@@ -1,7 +1,5 @@
 #include "Proposal/Verdict.hpp"
 
-#include "Support/Hashing.hpp"
-
 namespace vellquin {
 
 bool Verdict::writes() const {
@@ -18,10 +16,3 @@ bool Verdict::writes() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::Verdict>::operator()(const vellquin::Verdict& verdict) const noexcept {
-    std::size_t seed = static_cast<std::size_t>(verdict.kind());
-    vellquin::hashField(seed, verdict.path());
-    vellquin::hashField(seed, verdict.refusal());
-    return seed;
-}

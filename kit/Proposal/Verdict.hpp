@@ -3,12 +3,14 @@
 // applying it would do, or why it cannot be done.
 
 #include "Proposal/Refusal.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/RawValue.hpp"
 
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace vellquin {
 
@@ -34,6 +36,7 @@ public:
     const std::string& path() const { return path_; }
     const std::optional<Refusal>& refusal() const { return refusal_; }
 
+    auto hashedFields() const { return std::make_tuple(kind(), path(), refusal()); }
     friend bool operator==(const Verdict&, const Verdict&) = default;
 
 private:
@@ -59,8 +62,3 @@ struct RawValueCases<Verdict::Kind> {
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::Verdict> {
-    std::size_t operator()(const vellquin::Verdict& verdict) const noexcept;
-};

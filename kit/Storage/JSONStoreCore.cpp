@@ -122,6 +122,10 @@ struct JSONStoreCore::State : std::enable_shared_from_this<State> {
     bool readFailed = false;
     // Failed writes in a row; only the worker touches it.
     int failures = 0;
+    // The failure last logged, until a write succeeds; only the worker
+    // touches it. A store that stays unwritable is logged once, not at
+    // every save or retry.
+    std::optional<std::string> loggedFailure;
 
     // Hands one write to the worker once the delay has passed; holds the
     // store weakly.
@@ -164,6 +168,8 @@ struct JSONStoreCore::State : std::enable_shared_from_this<State> {
 
     void fail(const std::string& description) {
         setLastSaveError(description);
+        if (loggedFailure == description) return;
+        loggedFailure = description;
         Log::store().error("cannot write " + name + ": " + description);
     }
 
@@ -201,6 +207,7 @@ struct JSONStoreCore::State : std::enable_shared_from_this<State> {
             return;
         }
         failures = 0;
+        loggedFailure.reset();
         setLastSaveError(std::nullopt);
     }
 };

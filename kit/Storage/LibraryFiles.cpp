@@ -73,7 +73,7 @@ UUID namedUUID(std::string_view name) {
 
 } // namespace
 
-BarIndex indexFromFolder(const std::filesystem::path& folder) {
+FolderIndex indexFromFolder(const std::filesystem::path& folder, const BarIndex* lastGood) {
     namespace fs = std::filesystem;
     std::vector<std::string> others;
     bool hasDefault = false;
@@ -90,16 +90,42 @@ BarIndex indexFromFolder(const std::filesystem::path& folder) {
             others.push_back(std::move(name));
         }
     }
-    if (!hasDefault && others.empty()) return BarIndex::standard();
+    if (!hasDefault && others.empty()) return {BarIndex::standard(), {}};
     std::sort(others.begin(), others.end());
-    std::vector<Bar> bars;
+    FolderIndex out;
+    std::vector<Bar>& bars = out.index.bars;
+    std::unordered_set<std::string> named;
+    if (lastGood) {
+        for (const Bar& bar : lastGood->bars) {
+            if (!isUsable(lastGood->bars, bar)) continue;
+            const bool there = bar.file == Bar::defaultFileName ? hasDefault
+                                                                : std::binary_search(others.begin(), others.end(), bar.file);
+            if (!there) continue;
+            bars.push_back(bar);
+            named.insert(bar.file);
+            if (auto keys = lastGood->unknownBarKeys.find(bar.id); keys != lastGood->unknownBarKeys.end()) {
+                out.index.unknownBarKeys.insert(*keys);
+            }
+        }
+    }
     // Ids from the file names: while "bars.json" cannot be read, a bar keeps
     // its id from one start to the next.
     auto idOf = [](std::string_view file) { return ID<Bar>(namedUUID(file)); };
-    if (hasDefault) bars.emplace_back(idOf(Bar::defaultFileName), "Shortcuts", std::string(Bar::defaultFileName));
-    for (std::string& name : others) bars.emplace_back(idOf(name), name, name);
-    ID<Bar> active = bars.front().id;
-    return BarIndex(std::move(bars), active);
+    auto add = [&](const std::string& file, const std::string& name) {
+        if (named.contains(file)) return;
+        bars.emplace_back(idOf(file), name, file);
+        out.namedByFile.push_back(name);
+    };
+    if (hasDefault) add(std::string(Bar::defaultFileName), "Shortcuts");
+    for (const std::string& name : others) add(name, name);
+    out.index.activeID = bars.front().id;
+    if (lastGood) {
+        for (const Bar& bar : bars) {
+            if (bar.id == lastGood->activeID) out.index.activeID = bar.id;
+        }
+        out.index.unknownKeys = lastGood->unknownKeys;
+    }
+    return out;
 }
 
 std::vector<Session> gatherSessions(const std::vector<Bar>& bars, const std::filesystem::path& folder) {

@@ -27,14 +27,26 @@ bool isSystemName(std::string_view name);
 // bar of the list names.
 bool isUsable(const std::vector<Bar>& bars, const Bar& bar);
 
+// "bars.json" as it was last read or written whole, kept beside it: while
+// "bars.json" cannot be read, the bars keep their names and ids from it.
+inline constexpr std::string_view lastGoodIndexName = "bars.json.last-good";
+
+struct FolderIndex {
+    BarIndex index;
+    // The names of the bars that are shown under a name made from their
+    // file ("Shortcuts" for "library.json"), not their own.
+    std::vector<std::string> namedByFile;
+};
+
 // An index of the entries in the folder with system names (links left
-// out), for when
-// "bars.json" is missing, damaged, empty or cannot be read: "library.json"
-// first, named "Shortcuts", then the others in name order, each named after
-// its file; ids made from the file names, the same at every start;
-// the first bar shown. With no such file: the standard
-// index.
-BarIndex indexFromFolder(const std::filesystem::path& folder);
+// out), for when "bars.json" is missing, damaged, empty or cannot be read.
+// First the bars of the last good index whose files are in the folder, in
+// its order, with their ids, names and other keys; then the files it does
+// not list: "library.json" first, named "Shortcuts", then the others in name
+// order, each named after its file, with ids made from the file names, the
+// same at every start. The last good index's shown bar is shown when it is
+// there, else the first. With no such file: the standard index.
+FolderIndex indexFromFolder(const std::filesystem::path& folder, const BarIndex* lastGood = nullptr);
 
 // The accounts for when "sessions.json" is missing, damaged or cannot be
 // read: first the accounts that the bars' files list under the older

@@ -39,20 +39,38 @@ bool isRegularFile(const std::filesystem::path& path) {
 LibraryStore::IndexLoad LibraryStore::loadIndex(const SupportDirectory& directory, double interval, Executor& executor) {
     IndexLoad out;
     AtomicFile::removeLeftovers(directory.path(), [](std::string_view name) {
-        return name == BarIndex::fileName || name == SessionIndex::fileName || LibraryFiles::isSystemName(name);
+        return name == BarIndex::fileName || name == LibraryFiles::lastGoodIndexName || name == SessionIndex::fileName ||
+               LibraryFiles::isSystemName(name);
     });
     out.firstLaunch = nothingAt(directory.file(BarIndex::fileName)) && nothingAt(directory.file(BarIndex::earlierFileName));
     BarIndex::adoptAnEarlierName(directory.path());
     out.store = std::make_unique<JSONStore<BarIndex>>(directory.file(BarIndex::fileName), interval, executor);
     auto result = out.store->load();
     using Kind = JSONStore<BarIndex>::LoadResult::Kind;
+    out.lastGood =
+        std::make_unique<JSONStore<BarIndex>>(directory.file(LibraryFiles::lastGoodIndexName), interval, executor);
+    auto kept = out.lastGood->load();
+    std::optional<BarIndex> lastGood;
+    if (kept.kind == Kind::value && !kept.value->bars.empty()) lastGood = std::move(kept.value);
     if (result.kind == Kind::value && !result.value->bars.empty()) {
         out.index = std::move(*result.value);
+        // Copied at once when the copy is behind (the first start with it, an
+        // edit by another program), so that the bars' names are kept before
+        // anything changes; never over a copy that could not be read.
+        if (lastGood != out.index && kept.kind != Kind::inaccessible) {
+            const std::filesystem::path copy = directory.file(LibraryFiles::lastGoodIndexName);
+            if (std::error_code error = AtomicFile::write(copy, JSONStore<BarIndex>::encode(out.index))) {
+                Log::store().error("cannot write " + copy.filename().string() + ": " + error.message());
+            }
+        }
         return out;
     }
     // Missing, damaged, empty or unreadable: the library files in the folder
-    // still say which bars there are.
-    out.index = LibraryFiles::indexFromFolder(directory.path());
+    // still say which bars there are, and the last good copy what they were
+    // called.
+    LibraryFiles::FolderIndex found = LibraryFiles::indexFromFolder(directory.path(), lastGood ? &*lastGood : nullptr);
+    out.index = std::move(found.index);
+    out.namedByFile = std::move(found.namedByFile);
     out.writable = result.kind != Kind::inaccessible;
     if (!out.writable) out.error = result.error;
     out.needsWrite = out.writable;
@@ -120,11 +138,16 @@ LibraryStore::~LibraryStore() {
 void LibraryStore::adoptIndex(IndexLoad index, std::string& shownFile) {
     firstLaunch_ = index.firstLaunch;
     barStore_ = std::move(index.store);
+    lastGoodIndex_ = std::move(index.lastGood);
+    barsNamedByFile_ = std::move(index.namedByFile);
     indexWritable_ = index.writable;
     if (!indexWritable_) indexHeldError_ = index.error;
     indexKeys_.unknownKeys = index.index.unknownKeys;
     indexKeys_.unknownBarKeys = index.index.unknownBarKeys;
-    if (index.needsWrite) barStore_->save(index.index);
+    if (index.needsWrite) {
+        barStore_->save(index.index);
+        lastGoodIndex_->save(index.index);
+    }
     const Bar& active = index.index.active();
     if (!store_) shownFile = active.file;
     activeBarID_.set(active.id);
@@ -228,6 +251,7 @@ void LibraryStore::saveIndex() {
     BarIndex index(bars(), *activeBarID());
     index.unknownKeys = indexKeys_.unknownKeys;
     index.unknownBarKeys = indexKeys_.unknownBarKeys;
+    if (lastGoodIndex_) lastGoodIndex_->save(index);
     barStore_->save(std::move(index));
 }
 
@@ -235,6 +259,7 @@ void LibraryStore::flush() {
     finishLoading();
     if (previewStore_) previewStore_->flush();
     if (barStore_ && indexWritable_) barStore_->flush();
+    if (lastGoodIndex_ && indexWritable_) lastGoodIndex_->flush();
     if (sessionStore_ && sessionsWritable_) sessionStore_->flush();
     if (isHeldAfterCorruption() || !store_) return;
     store_->flush();
@@ -248,6 +273,7 @@ void LibraryStore::waitForWrites() {
         if (store) store->waitForWrites();
     }
     if (barStore_) barStore_->waitForWrites();
+    if (lastGoodIndex_) lastGoodIndex_->waitForWrites();
     if (sessionStore_) sessionStore_->waitForWrites();
 }
 

@@ -169,6 +169,9 @@ public:
     bool isIndexHeld() const { return indexHeldError_.has_value(); }
     // Why it could not be read, for a person; absent when not held.
     const std::optional<std::string>& indexHeldError() const { return indexHeldError_; }
+    // The bars shown under a name made from their file, not their own: the
+    // index was rebuilt from the folder and no last good copy named them.
+    const std::vector<std::string>& barsNamedByFile() const { return barsNamedByFile_; }
     // Neither "bars.json" nor "presets.json" was in the folder when the
     // store was made (false without a folder).
     bool isFirstLaunch() const { return firstLaunch_; }
@@ -398,6 +401,8 @@ private:
     // Absent while the shown bar's file name is not usable.
     std::unique_ptr<JSONStore<Library>> store_;
     std::unique_ptr<JSONStore<BarIndex>> barStore_;
+    std::unique_ptr<JSONStore<BarIndex>> lastGoodIndex_;
+    std::vector<std::string> barsNamedByFile_;
     std::unique_ptr<JSONStore<SessionIndex>> sessionStore_;
     std::unique_ptr<JSONStore<Library>> previewStore_;
     // False when the file could not be read at all: it is then never written.

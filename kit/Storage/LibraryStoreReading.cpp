@@ -28,7 +28,7 @@ std::uintmax_t LibraryStore::folderBytes(const SupportDirectory& directory) {
     for (const auto& entry : std::filesystem::directory_iterator(directory.path(), ignored)) {
         const std::string name = entry.path().filename().string();
         if (name != BarIndex::fileName && name != BarIndex::earlierFileName && name != SessionIndex::fileName &&
-            !LibraryFiles::isSystemName(name)) {
+            name != LibraryFiles::lastGoodIndexName && !LibraryFiles::isSystemName(name)) {
             continue;
         }
         struct stat info {};

@@ -16,6 +16,10 @@ struct LibraryStore::IndexLoad {
     std::string error;
     // The index was rebuilt and is written after the delay.
     bool needsWrite = false;
+    // The last good copy of the index, written with it.
+    std::unique_ptr<JSONStore<BarIndex>> lastGood;
+    // Bars shown under a name made from their file (LibraryFiles).
+    std::vector<std::string> namedByFile;
     bool firstLaunch = false;
 };
 

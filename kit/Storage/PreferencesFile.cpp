@@ -42,6 +42,7 @@ PreferencesFile::PreferencesFile(std::filesystem::path file, Executor& executor)
     const std::string name = core_.path().filename().string();
     AtomicFile::removeLeftovers(core_.path().parent_path(), [&](std::string_view own) { return own == name; });
     JSONStoreCore::Read read = core_.read();
+    if (read.kind == JSONStoreCore::Read::Kind::inaccessible) readError_ = read.error;
     if (read.kind != JSONStoreCore::Read::Kind::bytes) return;
     try {
         Json document = JSONReader::parse(read.bytes);
@@ -150,6 +151,8 @@ void PreferencesFile::write() {
     for (const auto& [key, entry] : entries_) document[key] = entry;
     core_.save([document = std::move(document)] { return JSONWriter::pretty(document); });
     core_.flush();
+    if (!writeFailed) return;
+    if (std::optional<std::string> error = core_.lastSaveError()) writeFailed(*error);
 }
 
 } // namespace vellquin

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -81,6 +82,11 @@ public:
     // Writes a change that failed earlier now.
     void flush();
     std::optional<std::string> lastSaveError() const { return core_.lastSaveError(); }
+    // Why the file could not be read at all when it was opened (permission,
+    // not a regular file, too large), for a person; nothing otherwise.
+    const std::optional<std::string>& readError() const { return readError_; }
+    // Called after a write that failed, with the failure for a person.
+    std::function<void(const std::string& error)> writeFailed;
 
     // The entry as stored ({"bool": true}, ...).
     static Json entry(const PreferenceValue& value);
@@ -92,6 +98,7 @@ private:
 
     JSONStoreCore core_;
     std::map<std::string, Json, std::less<>> entries_;
+    std::optional<std::string> readError_;
 };
 
 } // namespace vellquin

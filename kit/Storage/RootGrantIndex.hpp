@@ -7,8 +7,10 @@
 // not read fails the whole file.
 
 #include "Library/Bookmark.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
+#include <tuple>
 #include <vector>
 
 namespace vellquin {
@@ -27,12 +29,8 @@ struct RootGrantIndex {
     static RootGrantIndex fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(roots); }
     friend bool operator==(const RootGrantIndex&, const RootGrantIndex&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::RootGrantIndex> {
-    std::size_t operator()(const vellquin::RootGrantIndex& index) const noexcept;
-};

@@ -3,6 +3,8 @@
 //
 //   $XDG_DATA_HOME/Vellquin/     (~/.local/share/Vellquin/ by default), 0700
 //     bars.json                  the bar index
+//     bars.json.last-good        its last whole copy, for the bars' names
+//                                and ids while it cannot be read
 //     library.json, library-xxxxxxxx.json
 //                                one library per bar
 //     sessions.json              the browsing accounts

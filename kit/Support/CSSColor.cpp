@@ -118,10 +118,3 @@ std::optional<CSSColor> CSSColor::parse(std::string_view text) {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::CSSColor>::operator()(const vellquin::CSSColor& c) const noexcept {
-    std::size_t h = 0;
-    for (double channel : {c.red, c.green, c.blue, c.alpha})
-        h ^= std::hash<double>{}(channel) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    return h;
-}

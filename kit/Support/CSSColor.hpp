@@ -4,10 +4,13 @@
 // hexadecimal notation (#rgb, #rrggbb) and the rgb()/rgba() function are
 // read; channels are not clamped.
 
+#include "Support/Hashing.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 namespace vellquin {
 
@@ -25,12 +28,8 @@ struct CSSColor {
     // BT.601 luma below one half; alpha takes no part.
     bool isDark() const { return (0.299 * red + 0.587 * green) + 0.114 * blue < 0.5; }
 
+    auto hashedFields() const { return std::tie(red, green, blue, alpha); }
     friend constexpr bool operator==(const CSSColor&, const CSSColor&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::CSSColor> {
-    std::size_t operator()(const vellquin::CSSColor& c) const noexcept;
-};

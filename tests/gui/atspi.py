@@ -28,6 +28,7 @@ ROLE = {
     "row": pyatspi.ROLE_TABLE_ROW,
     "combo": pyatspi.ROLE_COMBO_BOX,
     "tab": pyatspi.ROLE_PAGE_TAB,
+    "choice": pyatspi.ROLE_RADIO_BUTTON,
 }
 
 
@@ -433,11 +434,22 @@ def ask_past_the_windows(pid, timeout=5):
                             "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)))[0] == pid
             except GLib.Error:
                 return False
-        names = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames", None)[0]
-        name = next((n for n in names if n.startswith(":") and owner(n)), None)
-        if name is None:
-            raise Failure("the program is not on the accessibility bus")
         root = "/org/a11y/atspi/accessible/root"
+
+        def has_root(name):
+            try:
+                call(name, root, "org.freedesktop.DBus.Properties", "Get",
+                     GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", "ChildCount")))
+                return True
+            except GLib.Error:
+                return False
+        names = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames", None)[0]
+        # The program's connections: the toolkit's holds the root; another
+        # may watch the registry a moment at the start.
+        mine = [n for n in names if n.startswith(":") and owner(n)]
+        if not mine:
+            raise Failure("the program is not on the accessibility bus")
+        name = next((n for n in mine if has_root(n)), mine[0])
         try:
             count = call(name, root, "org.freedesktop.DBus.Properties", "Get",
                          GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", "ChildCount")))[0]

@@ -1,8 +1,9 @@
 """What a screen reader relies on in a window, checked the way Orca reads
 it: the window shown and active, every control named (never by a toolkit
 type) and apart from its neighbours, a role that says what it does, a
-description where a page has a heading, a toggle's state, and Tab walking
-the same controls forward and back.
+description where a page has a heading, a toggle's state, which one of a
+group of choices is chosen, and Tab walking the same controls forward and
+back.
 
 `heard_faults(window, ...)` answers the faults as lines, so a case can
 gather them over several windows and pages and fail once with all of them.
@@ -127,6 +128,28 @@ def tree_faults(window, what):
     return faults
 
 
+def choice_faults(window, what):
+    """Each group of controls that pick one of several (radio buttons side
+    by side, a strip of tabs) says which one is chosen: exactly one of it
+    is checked, or selected."""
+    faults = []
+    groups = {}
+    for node in A.walk(window):
+        try:
+            role = node.getRole()
+            if role in (pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_PAGE_TAB):
+                groups.setdefault((node.parent, role), []).append(node)
+        except Exception:
+            continue  # gone while read
+    for (parent, role), members in groups.items():
+        state = pyatspi.STATE_CHECKED if role == pyatspi.ROLE_RADIO_BUTTON else pyatspi.STATE_SELECTED
+        chosen = [node.name for node in members if (states_of(node) or []) and states_of(node).contains(state)]
+        if len(chosen) != 1:
+            faults.append("%s: of %s (in %r), %s say they are chosen" % (
+                what, [node.name for node in members], getattr(parent, "name", ""), chosen or "none"))
+    return faults
+
+
 # What opens a popup of choices: a drop-down, and a menu button (read as a
 # button holding its own button of the same name).
 def is_picker(node):
@@ -223,7 +246,7 @@ def tab_faults(window, what, must_reach=()):
 def heard_faults(window, what, must_reach=None):
     """Everything above for one window as it shows now; with must_reach
     (a list, maybe empty), the Tab walk too."""
-    faults = window_faults(window, what) + tree_faults(window, what)
+    faults = window_faults(window, what) + tree_faults(window, what) + choice_faults(window, what)
     if must_reach is not None:
         faults += tab_faults(window, what, must_reach)
     return faults

@@ -362,7 +362,7 @@ def a_picture_icon_shows_in_the_manager_as_it_arrives(context):
     _, manager = steps.open_manager(app)
 
     click_line(outline_line(manager, "Docs"))
-    A.click(A.find(manager, "button", "Icon"))
+    A.click(A.find(manager, "button", lambda name: name.startswith("Icon: ")))
     # In the picker, by keys: its page buttons and field are in a popover.
     steps.tab_to(manager, None, "Image")
     A.keys("space")
@@ -379,7 +379,7 @@ def a_picture_icon_shows_in_the_manager_as_it_arrives(context):
         box = node.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS)
         return Screen(context.session).count(loopback.PICTURE_COLOUR, (x + box.x, y + box.y, box.width, box.height),
                                              tolerance=24) > 40
-    wait_until(lambda: shows_the_picture(A.find(manager, "button", "Icon")), "the picture on the Icon button", 10)
+    wait_until(lambda: shows_the_picture(A.find(manager, "button", lambda name: name.startswith("Icon: "))), "the picture on the Icon button", 10)
     wait_until(lambda: shows_the_picture(outline_line(manager, "Docs")), "the picture on the outline's line", 10)
 
 

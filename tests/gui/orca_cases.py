@@ -1,28 +1,89 @@
-"""One walk with Debian's own screen reader, Orca, through a Settings page,
-a document's alert and a proposal's review, its log read for the words it
-would speak. Skipped
-where Orca is not installed."""
+"""Walks with Debian's own screen reader, Orca, started first, as on a blind
+person's desktop where it starts long before Vellquin, with the app under a
+real tray: the introduction as it appears and moves on, the Manager opened
+from the desktop at each Tab stop, a Settings page and which theme is
+chosen, a document's alert and a proposal's review, Orca's log read for the
+words it would speak. Skipped where Orca is not installed or another Orca
+runs for this user."""
+
+import subprocess
 
 import atspi as A
 import screen_reader
 import steps
 from harness import run
 from screen_reader_cases import BAD_HEADING, PROPOSAL_TITLE, hand_a_bad_document, hand_a_proposal, the_alert
-from session import wait_until
+from session import DEFAULT_TIMEOUT, wait_until
+
+MAIL = {"id": "00000000-0000-4000-8000-000000000041", "name": "Mail", "isInMenuBar": True,
+        "target": {"kind": "url", "url": "https://mail.example/"}}
+NOTES = {"id": "00000000-0000-4000-8000-000000000042", "name": "Notes", "isInMenuBar": False,
+         "target": {"kind": "url", "url": "https://notes.example/"}}
 
 
-def a_settings_page_an_alert_and_a_review_are_heard_by_orca(context):
-    if not screen_reader.installed():
-        print("   skipped: Orca is not installed")
+def listening(context):
+    reader = screen_reader.start(context.session)
+    if reader is not None:
+        context.cleanups.append(reader.close)
+    return reader
+
+
+def the_introduction_is_heard_as_it_appears_and_at_each_step(context):
+    reader = listening(context)
+    if reader is None:
         return
-    reader = screen_reader.ScreenReader(context.session)
-    context.cleanups.append(reader.close)
-    app = context.app(settings=steps.ASSISTANTS_ON, files=steps.one_bar())
-    root, manager = steps.open_manager(app)
+    reader.heard_since_now()
+    context.app(files=steps.one_bar())  # a first launch
+    # It appears with the keyboard on Continue, read with the step's words.
+    reader.wait_to_hear("Continue", "You are in the panel now")
+    reader.heard_since_now()
+    A.keys("Return")
+    reader.wait_to_hear("What can go in it")
+
+
+def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
+    reader = listening(context)
+    if reader is None:
+        return
+    app = context.app(settings=steps.ASSISTANTS_ON, files=steps.one_bar(shortcuts=[MAIL, NOTES]))
+    # The Manager the first time it opens: its first focus, then each Tab
+    # stop round to the sidebar again, each heard by name.
+    reader.heard_since_now()
+    # As the tray's menu or a link opens it: the window manager gives it
+    # the keyboard, nothing else.
+    subprocess.run([app.program, "vellquin:"], env=app.env, check=True, timeout=DEFAULT_TIMEOUT,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    root = A.app_root(app.process.pid)
+    manager = A.window(root, "Work")
+    wait_until(lambda: A.is_active(manager), "the Manager to have the keyboard")
+    first = wait_until(lambda: A.focused(manager), "the Manager's first focus")
+    reader.wait_to_hear(first.name)
+    stops = []
+    for _ in range(30):
+        now = A.focused(manager)
+        reader.heard_since_now()
+        A.keys("Tab")
+        wait_until(lambda: A.focused(manager) is not None and A.focused(manager) != now, "the focus to move", 5)
+        stop = A.focused(manager)
+        assert stop.name, "a Tab stop without a name: %s" % steps.describe(stop)
+        reader.wait_to_hear(stop.name)
+        stops.append(stop.name)
+        if A.is_inside(stop, A.find(manager, None, "Sidebar")):
+            break
+    assert "Mail" in " ".join(stops), "Tab never reached the outline's rows: %s" % stops
+
     steps.open_page(manager, "Settings")
     reader.heard_since_now()
     steps.tab_to(manager, "check box", "Launch at login")
     reader.wait_to_hear("Launch at login")
+    # Which theme is chosen is said with it.
+    reader.heard_since_now()
+    steps.tab_to(manager, "choice", "System")
+    reader.wait_to_hear("System", "selected radio button")
+    assert "not selected" not in " ".join(reader.spoken()), reader.spoken()
+    reader.heard_since_now()
+    steps.tab_to(manager, "choice", "Light")
+    reader.wait_to_hear("Light", "not selected")
 
     reader.heard_since_now()
     hand_a_bad_document(app)
@@ -42,4 +103,5 @@ def a_settings_page_an_alert_and_a_review_are_heard_by_orca(context):
 
 
 if __name__ == "__main__":
-    run([a_settings_page_an_alert_and_a_review_are_heard_by_orca])
+    run([the_introduction_is_heard_as_it_appears_and_at_each_step,
+         the_manager_a_settings_page_an_alert_and_a_review_are_heard], panel=True)

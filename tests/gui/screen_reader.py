@@ -1,9 +1,13 @@
-"""Debian's screen reader, Orca, run in the session with its speech and
-braille off: its debug log says what it would have spoken ("SPEECH OUTPUT")
-and why it stayed silent, so a case can check what a listener hears.
+"""Debian's screen reader, Orca, run in the session with its braille off and
+its speech on but pointed at no speech server (so it says nothing aloud and
+starts none): its debug log says what it would have spoken ("SPEECH
+OUTPUT"), messages too, and why it stayed silent, so a case can check what a
+listener hears.
 
 Orca keeps its settings in a folder of its own (-u), made here, so a person's
-own settings never take part. Absent Orca, the cases that need it skip.
+own settings never take part. Absent Orca, or with another Orca running for
+this user (which Orca would end or refuse to stand beside), the cases that
+need it skip.
 
 Orca writes its log through a file it opens itself, block-buffered unless it
 is a terminal: to a plain file, the lines since the last 8 KiB stay in its
@@ -30,6 +34,37 @@ def installed():
     return PROGRAM is not None
 
 
+def others_running():
+    """The ids of the Orcas this user runs anywhere on the machine. Orca
+    finds its other copies by name and user only: started with --replace it
+    ends them all, a person's own screen reader among them, and started
+    without it beside one it refuses to run."""
+    out = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True)
+    return out.stdout.split()
+
+
+def start(session):
+    """A screen reader of the session's own, or None with the reason printed
+    (the case then says it skipped): never one that would end or stand
+    beside another this user runs."""
+    if not installed():
+        print("   skipped: Orca is not installed")
+        return None
+    others = others_running()
+    if others:
+        print("   skipped: another Orca runs for this user (%s); this one would end it" % ", ".join(others))
+        return None
+    try:
+        return ScreenReader(session)
+    except Refused as refused:
+        print("   skipped:", refused)
+        return None
+
+
+class Refused(Exception):
+    """Orca would not start: another copy of it came up meanwhile."""
+
+
 class ScreenReader:
     def __init__(self, session):
         self.folder = tempfile.mkdtemp(prefix="orca-", dir=session.root)
@@ -45,8 +80,13 @@ class ScreenReader:
         env = dict(session.env)
         env["HOME"] = os.path.join(self.folder, "home")
         os.makedirs(env["HOME"])
+        # Speech on, so what Orca says only when it speaks (a changed
+        # description, a message) is in its log too; with no speech server
+        # to reach, and none started for it, nothing is heard.
+        env["SPEECHD_ADDRESS"] = "unix_socket:" + os.path.join(self.folder, "no-speech-server")
+        env["SPEECHD_CMD"] = "/bin/false"
         self.process = subprocess.Popen(
-            [PROGRAM, "--replace", "--disable", "speech", "--disable", "braille", "--user-prefs", prefs, "--debug-file", os.ttyname(self._far_end)],
+            [PROGRAM, "--disable", "braille", "--user-prefs", prefs, "--debug-file", os.ttyname(self._far_end)],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
             start_new_session=True)
         # Ready once it listens to the programs' events.
@@ -57,6 +97,9 @@ class ScreenReader:
             self.close()
             raise Failure("%s; its log ends:\n%s" % (failure, self.log()[-3000:])) from None
         if self.process.poll() is not None:
+            if others_running():
+                self.close()
+                raise Refused("another Orca came up for this user as this one started")
             raise Failure("the screen reader ended at its start:\n" + self.log()[-3000:])
         self.mark = 0
 

@@ -123,17 +123,18 @@ def the_editor_and_its_pickers_read_well(context):
         faults += listening.heard_faults(manager, what)
         for picker in [node for node in A.walk(manager) if listening.is_picker(node)]:
             faults += listening.popup_faults(manager, picker, "%s › %s" % (what, picker.name))
-        A.click(A.find(manager, "button", "Icon"))
+        A.click(A.find(manager, "button", lambda name: name.startswith("Icon: ")))
         # The tabs whose pages hold a grid of choices.
         for tab in ("Symbol", "Emoji"):
-            A.click(A.find(manager, "push button", tab))
+            A.click(A.find(manager, "radio button", tab))
             try:
                 wait_until(lambda: len(A.find_all(manager, None, tab)) >= 2, "the %s page" % tab, 5)
             except Exception:
                 faults.append("%s › Icon: no page reads as %r once its tab is pressed" % (what, tab))
             faults += listening.tree_faults(manager, "%s › Icon › %s" % (what, tab))
+            faults += listening.choice_faults(manager, "%s › Icon › %s" % (what, tab))
         A.keys("Escape")
-        A.gone(lambda: A.find_all(manager, "push button", "Symbol"), "the icon picker to close")
+        A.gone(lambda: A.find_all(manager, "radio button", "Symbol"), "the icon picker to close")
         A.click(A.find(manager, "button", "Done"))
         A.gone(lambda: A.find_all(manager, "button", "Done"), "the drawer to close")
 

@@ -76,7 +76,7 @@ class Pointer:
         set_switch(manager, title, on)
 
     def theme(self, manager, name):
-        choice = A.find(row(manager, "Theme"), "button", name)
+        choice = A.find(row(manager, "Theme"), "choice", name)
         A.click(choice)
         return choice
 
@@ -104,7 +104,7 @@ class Keyboard:
             wait_until(lambda: A.is_checked(control) == on, "%r %s" % (title, "on" if on else "off"), 5)
 
     def theme(self, manager, name):
-        choice = steps.tab_to(manager, "button", name, inside=row(manager, "Theme"))
+        choice = steps.tab_to(manager, "choice", name, inside=row(manager, "Theme"))
         A.keys("space")
         return choice
 
@@ -157,7 +157,7 @@ def every_setting_changed_and_kept_after_a_restart(context, way):
         assert label in steps.labels_in(picker(manager, title)), (title, steps.labels_in(picker(manager, title)))
     for title, (_, shown) in HOT_KEYS.items():
         assert shown in steps.labels_in(row(manager, title)), title
-    dark = A.find(row(manager, "Theme"), "button", "Dark")
+    dark = A.find(row(manager, "Theme"), "choice", "Dark")
     assert A.is_checked(dark), "the Dark theme is not shown chosen"
     steps.open_page(manager, "Advanced")
     assert A.is_checked(switch(manager, "Let an assistant connect"))

@@ -6,6 +6,7 @@ import os
 import signal
 import subprocess
 import tempfile
+import time
 
 import atspi as A
 import steps
@@ -331,9 +332,11 @@ def a_page_whose_process_is_killed_shows_its_notice_at_once(context):
 def a_fresh_homes_first_page_waits_for_its_blocking_rules(context):
     """A fresh home has no compiled blocking rules: the program compiles
     them as it starts, and a page opened at once waits for them, so its ad
-    never reaches the server. A second start with the same home finds them
-    compiled: it loads nothing of the browser until a page is asked for,
-    and compiles nothing."""
+    never reaches the server. The icon clicked as soon as it shows opens
+    the panel at once, and while the page waits it shows its address, its
+    Stop button and why it waits. A second start with the same home finds
+    them compiled: it loads nothing of the browser until a page is asked
+    for, and compiles nothing."""
     server = LoopbackServer()
     context.cleanups.append(server.close)
     shortcut = {"id": "00000000-0000-4000-8000-000000000010", "name": "Magenta", "isInMenuBar": True,
@@ -350,10 +353,22 @@ def a_fresh_homes_first_page_waits_for_its_blocking_rules(context):
         if os.path.exists(log_path):
             with open(log_path, errors="replace") as f:
                 since = len(f.read())
+        started = time.monotonic()
         app = context.app(home=home, settings=steps.SEEN, files=steps.one_bar(shortcuts=[shortcut]))
         wait_until(lambda: "Magenta" in steps.tray_titles(), "the shortcut's item in the tray")
+        # The moment the icon shows, as a person clicks it.
         A.click_at(*steps.shortcut_icon_in_tray(context.session))
-        context.panel_window = A.x_window_for(A.window(A.app_root(app.process.pid), None))
+        print("   %s start: clicked %.1f s after it began" % (run, time.monotonic() - started), flush=True)
+        panel = A.window(A.app_root(app.process.pid), None)
+        context.panel_window = A.x_window_for(panel)
+        if run == "first":
+            # Its rules are compiling: the panel shows the page waiting, and says why.
+            A.find(panel, "label", "Preparing content blocking\u2026")
+            address = A.text_of(A.find(panel, "text", "Address"))
+            assert address == shortcut["target"]["url"], address
+            A.find(panel, "button", "Stop")
+            # (The app's own title and icon fetches ask for the page itself.)
+            assert OWN_PICTURE not in server.requests, server.requests
         # A compile under load takes half a minute.
         wait_until(lambda: OWN_PICTURE in server.requests, "the page's own picture (%s start)" % run, 120)
         page_shown(context, MAGENTA, "the page on screen (%s start)" % run)

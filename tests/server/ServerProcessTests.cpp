@@ -64,8 +64,20 @@ protected:
                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + tmp + "/no-bus", "VELLQUIN_MCP_TEST_RETRY_DELAY_MS=1"};
     }
 
+    // The lines after the handshake an assistant starts with; its answer is
+    // left out of the output.
     McpProcess::Finished run(std::string_view input, const std::string& program = VELLQUIN_MCP_PATH) {
-        return McpProcess::run(program, input, environment());
+        std::string lines = R"({"jsonrpc":"2.0","id":0,"method":"initialize"})"
+                            "\n";
+        lines += input;
+        McpProcess::Finished finished = McpProcess::run(program, lines, environment());
+        const std::size_t end = finished.out.find('\n');
+        EXPECT_NE(end, std::string::npos) << "no answer to the handshake";
+        finished.out.erase(0, end == std::string::npos ? end : end + 1);
+        return finished;
+    }
+    McpProcess::Finished runFromStart(std::string_view input) {
+        return McpProcess::run(VELLQUIN_MCP_PATH, input, environment());
     }
 
     std::string tmp;
@@ -112,15 +124,51 @@ TEST_F(ServerProcess, AnswersTheHandshakeAndEveryErrorLineItself) {
         input += row.line + "\n";
         expected += row.reply;
     }
-    McpProcess::Finished finished = run(input);
+    McpProcess::Finished finished = runFromStart(input);
     EXPECT_EQ(finished.status, 0);
     EXPECT_EQ(finished.out, expected);
     // Nothing tried to reach the app, so nothing was logged.
     EXPECT_EQ(finished.err, "");
 }
 
+TEST_F(ServerProcess, RefusesRequestsBeforeTheHandshakeAndNeverForwardsThem) {
+    const std::string early = R"({"error":{"code":-32600,"message":"Invalid request: initialize comes first"},"id":)";
+    const std::string longID = "123456789012345678901234567890";
+    const std::string input = R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"
+                              "\n"
+                              R"({"jsonrpc":"2.0","id":"c","method":"tools/call","params":{"name":"list_bars"}})"
+                              "\n"
+                              R"({"jsonrpc":"2.0","id":2,"method":"ping"})"
+                              "\n"
+                              R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+                              "\n"
+                              R"({"jsonrpc":"2.0","id":3,"result":{}})"
+                              "\n"
+                              R"({"jsonrpc":"2.0","id":4,"method":"initialize"})"
+                              "\n"
+                              R"({"jsonrpc":"2.0","id":)" +
+                              longID + R"(,"method":"tools/call","params":{"name":"list_bars"}})"
+                                       "\n";
+    McpProcess::Finished finished = runFromStart(input);
+    EXPECT_EQ(finished.status, 0);
+    std::istringstream lines(finished.out);
+    std::vector<std::string> replies;
+    for (std::string reply; std::getline(lines, reply);) replies.push_back(reply + "\n");
+    ASSERT_EQ(replies.size(), 5u) << finished.out;
+    EXPECT_EQ(replies[0], early + R"(1,"jsonrpc":"2.0"})"
+                                  "\n");
+    EXPECT_EQ(replies[1], early + R"("c","jsonrpc":"2.0"})"
+                                  "\n");
+    EXPECT_EQ(replies[2], R"({"id":2,"jsonrpc":"2.0","result":{}})"
+                          "\n");
+    EXPECT_EQ(replies[3].rfind(R"({"id":4,"jsonrpc":"2.0","result":{"capabilities")", 0), 0u) << replies[3];
+    // The one call after the handshake went out, and its answer carries the
+    // id exactly as it was sent.
+    EXPECT_EQ(replies[4], toolError(longID, notRunning));
+}
+
 TEST_F(ServerProcess, EmptyInputEndsQuietly) {
-    McpProcess::Finished finished = run("");
+    McpProcess::Finished finished = runFromStart("");
     EXPECT_EQ(finished.status, 0);
     EXPECT_EQ(finished.out, "");
     EXPECT_EQ(finished.err, "");
@@ -316,9 +364,12 @@ TEST_F(ServerProcess, ActivatesTheAppOnTheSessionBusFirst) {
 
     std::vector<std::string> bare = {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime, "TMPDIR=" + tmp,
                                      "VELLQUIN_MCP_TEST_RETRY_DELAY_MS=1"};
-    McpProcess::Finished finished = McpProcess::run(
-        folder + "/vellquin-mcp", R"({"id":5,"method":"tools/call","params":{"name":"list_bars"}})" "\n", bare);
-    EXPECT_EQ(finished.out, toolError("5", notRunning));
+    McpProcess::Finished finished =
+        McpProcess::run(folder + "/vellquin-mcp",
+                        R"({"id":4,"method":"initialize"})" "\n"
+                        R"({"id":5,"method":"tools/call","params":{"name":"list_bars"}})" "\n",
+                        bare);
+    EXPECT_EQ(finished.out.substr(finished.out.find('\n') + 1), toolError("5", notRunning));
     EXPECT_TRUE(waitForFile(started));
     EXPECT_TRUE(fs::exists(activated));
 }

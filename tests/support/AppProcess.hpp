@@ -42,19 +42,21 @@ inline bool pollUntil(const std::function<bool()>& condition,
     return true;
 }
 
-// Asks the app one line over its assistant socket and gives the line it
-// answers; empty when nothing is listening or it answers nothing.
-inline std::string askTheApp(const std::filesystem::path& socketPath, const std::string& line) {
+// A connection to the app's assistant socket; -1 when nothing listens.
+inline int connectToTheApp(const std::filesystem::path& socketPath) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
-        return {};
+        return -1;
     }
-    const std::string request = line + "\n";
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    return fd;
+}
+
+// What the app wrote up to its first line end, or until it closed.
+inline std::string readReplyLine(int fd) {
     std::string reply;
     char buffer[4096];
     while (reply.find('\n') == std::string::npos) {
@@ -62,6 +64,17 @@ inline std::string askTheApp(const std::filesystem::path& socketPath, const std:
         if (n <= 0) break;
         reply.append(buffer, static_cast<std::size_t>(n));
     }
+    return reply;
+}
+
+// Asks the app one line over its assistant socket and gives the line it
+// answers; empty when nothing is listening or it answers nothing.
+inline std::string askTheApp(const std::filesystem::path& socketPath, const std::string& line) {
+    const int fd = connectToTheApp(socketPath);
+    if (fd < 0) return {};
+    const std::string request = line + "\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string reply = readReplyLine(fd);
     ::close(fd);
     return reply;
 }

@@ -4,8 +4,10 @@
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
+#include "Tools/Protocol/ToolTable.hpp"
 
 #include <thread>
+#include <utility>
 
 namespace vellquin {
 
@@ -14,15 +16,27 @@ AssistantLinkModule::AssistantLinkModule(Executor& executor, AppSettings& settin
       settings_(settings),
       store_(store),
       toolService_(std::make_unique<ToolService>(store, [settings = &settings] { return settings->browsing(); })),
-      toolWorker_(std::make_unique<SerialQueue>("tool calls")) {}
+      toolWorker_(std::make_unique<SerialQueue>("tool calls")),
+      proposalWorker_(std::make_unique<SerialQueue>("tool proposals")) {}
 
 AssistantLinkModule::~AssistantLinkModule() {
-    {
-        std::lock_guard<std::mutex> held(handback_->lock);
-        handback_->closed = true;
-    }
+    // The connections' threads go first: they reach the executor and the
+    // lifetime below.
+    toolSocket_.reset();
     life_.end();
     toolWorker_.reset();
+    proposalWorker_.reset();
+    // Its hand-back finds the lifetime ended and is dropped.
+    if (scanThread_.joinable()) scanThread_.join();
+}
+
+std::string AssistantLinkModule::unreachableSentence(const std::string& folder) {
+    std::string text = "Assistants can\u2019t reach Vellquin: the folder ";
+    text += folder;
+    text += ", where they would connect, belongs to another user or is open to others, so Vellquin does not use it. "
+            "To let assistants in, remove that folder if it is yours, or start Vellquin in a session that gives it "
+            "a runtime folder of its own (XDG_RUNTIME_DIR), then open Vellquin again.";
+    return text;
 }
 
 std::shared_ptr<AssistantLinkModule> AssistantLinkModule::make(Executor& executor, AppSettings& settings,
@@ -34,12 +48,16 @@ std::shared_ptr<AssistantLinkModule> AssistantLinkModule::make(Executor& executo
 
 void AssistantLinkModule::wire() {
     std::weak_ptr<AssistantLinkModule> weak = weak_from_this();
-    if (std::optional<std::string> path = ToolSocketPath::path(ToolSocketPath::Environment::current())) {
+    const ToolSocketPath::Environment environment = ToolSocketPath::Environment::current();
+    if (std::optional<std::string> path = ToolSocketPath::path(environment)) {
         // Once the module is gone the socket is gone and calls nothing.
+        // The socket calls it on a connection's thread, which must not hold
+        // the module (its last owner would end it there).
         toolSocket_ = std::make_unique<ToolSocket>(
             *path,
-            [weak](std::string_view line, ToolSocket::Completion completion) {
-                if (auto module = weak.lock()) module->respond(line, std::move(completion));
+            [link = Link{weak, &executor_, life_.token(), toolService_->appVersion}](
+                std::string line, ToolSocket::Completion completion) {
+                respond(link, std::move(line), std::move(completion));
             },
             executor_);
         // The trim walks every arena; the worker does it, off the main loop.
@@ -49,6 +67,7 @@ void AssistantLinkModule::wire() {
         toolSocket_->setAfterLargeWork([release = heapRelease_.get()] { release->soon(); });
     } else {
         Log::app().error("tool socket: no private runtime folder; assistants cannot reach the app");
+        unreachable_ = unreachableSentence(ToolSocketPath::fallbackFolder(environment));
     }
     toolService_->reach = [weak](const std::string& path) -> std::optional<Bookmark> {
         auto module = weak.lock();
@@ -58,22 +77,34 @@ void AssistantLinkModule::wire() {
         auto module = weak.lock();
         return module && module->appName ? module->appName(id) : std::nullopt;
     };
-    toolService_->scanApps = [handback = handback_, alive = life_.token(),
-                              executor = &executor_](std::function<void(InstalledApps::Scan)> then) {
-        std::thread([handback, alive, executor, then = std::move(then)]() mutable {
+    toolService_->scanApps = [weak](std::function<void(InstalledApps::Scan)> then) {
+        auto module = weak.lock();
+        if (!module) return;
+        if (module->scanThread_.joinable()) module->scanThread_.join();
+        module->scanThread_ = std::thread([alive = module->life_.token(), executor = &module->executor_,
+                                           then = std::move(then)]() mutable {
             InstalledApps::Scan scan = InstalledApps::scan();
-            std::lock_guard<std::mutex> held(handback->lock);
-            if (handback->closed) return;
             executor->post(alive, [then = std::move(then), scan = std::move(scan)]() mutable { then(std::move(scan)); });
-        }).detach();
+        });
     };
     // A write call's proposal is read and reviewed on the module's worker;
     // the rest of the call goes on on the main thread while the module lives.
+    // Reads on one worker, proposals on another: a large proposal being
+    // read and reviewed holds up no other assistant's read.
     toolService_->offMain = [weak](std::function<void()> work, std::function<void()> then) {
         auto module = weak.lock();
         if (!module) return;
         module->toolWorker_->async([work = std::move(work), then = std::move(then), alive = module->life_.token(),
                                     executor = &module->executor_]() mutable {
+            work();
+            executor->post(alive, std::move(then));
+        });
+    };
+    toolService_->proposalsOffMain = [weak](std::function<void()> work, std::function<void()> then) {
+        auto module = weak.lock();
+        if (!module) return;
+        module->proposalWorker_->async([work = std::move(work), then = std::move(then),
+                                        alive = module->life_.token(), executor = &module->executor_]() mutable {
             work();
             executor->post(alive, std::move(then));
         });
@@ -94,42 +125,39 @@ void AssistantLinkModule::wire() {
     };
 }
 
-void AssistantLinkModule::respond(std::string_view line, ToolSocket::Completion completion) {
-    // The line is read on the worker: a large call's line would hold the
-    // main loop while it is parsed. The tool itself runs on the main
-    // thread. A line the worker never got to (the module went) is answered
-    // with nothing, so its connection does not wait for ever.
-    struct Answer {
-        ToolSocket::Completion completion;
-        ~Answer() {
-            if (completion) completion(std::nullopt);
+void AssistantLinkModule::respond(const Link& link, std::string line, ToolSocket::Completion completion) {
+    // On the connection's thread: a line too large for its tool is refused
+    // before it is read, and the rest is parsed here, so one assistant's
+    // large line holds up no other. The tool itself runs on the main
+    // thread.
+    if (std::optional<ToolSocket::Reply> refused = ToolProtocol::refusedBySize(line, &ToolTable::requestCap)) {
+        return completion(std::move(*refused));
+    }
+    // Answered with a failure when the main loop drops the call because the
+    // module went, so the connection does not wait for ever.
+    struct Pending {
+        ToolProtocol::Done done;
+        ~Pending() {
+            if (done) done(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
         }
-        void operator()(ToolSocket::Reply reply) {
-            ToolSocket::Completion once = std::move(completion);
-            completion = nullptr;
-            if (once) once(std::move(reply));
-        }
+        ToolProtocol::Done take() { return std::exchange(done, nullptr); }
     };
-    auto answer = std::make_shared<Answer>();
-    answer->completion = std::move(completion);
-    std::weak_ptr<AssistantLinkModule> weak = weak_from_this();
-    ToolProtocol::ToolRunner runner = [weak, alive = life_.token(), executor = &executor_](
-                                          const std::string& name, const ToolProtocol::Arguments& arguments,
-                                          ToolProtocol::Done done) {
-        // The reply line is written on the worker too: an answer can run
-        // to megabytes, escaped as it is written.
-        ToolProtocol::Done replied = [weak, done](ToolProtocol::ToolOutcome outcome) {
+    ToolProtocol::ToolRunner runner = [link](const std::string& name, const ToolProtocol::Arguments& arguments,
+                                             ToolProtocol::Done done) {
+        auto pending = std::make_shared<Pending>();
+        pending->done = std::move(done);
+        link.executor->post(link.alive, [weak = link.weak, name, arguments = ToolProtocol::Arguments(arguments),
+                                         pending]() mutable {
             auto module = weak.lock();
-            if (!module) return done(std::move(outcome));
-            module->toolWorker_->async(
-                [done, outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
-        };
-        executor->post(alive, [weak, name, arguments = ToolProtocol::Arguments(arguments), replied]() mutable {
-            auto module = weak.lock();
-            if (!module) {
-                replied(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
-                return;
-            }
+            if (!module) return;
+            // The reply line is written on the worker: an answer can run
+            // to megabytes, escaped as it is written.
+            ToolProtocol::Done replied = [weak, done = pending->take()](ToolProtocol::ToolOutcome outcome) {
+                auto module = weak.lock();
+                if (!module) return done(std::move(outcome));
+                module->toolWorker_->async(
+                    [done, outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
+            };
             // A call is answered from the library as read: while a large
             // one is still being read, it waits.
             module->store_.whenLoaded([weak, name, arguments = std::move(arguments), replied]() mutable {
@@ -142,10 +170,7 @@ void AssistantLinkModule::respond(std::string_view line, ToolSocket::Completion 
             });
         });
     };
-    toolWorker_->async([line, version = toolService_->appVersion, runner = std::move(runner), answer] {
-        ToolProtocol::respond(line, version, &ToolService::descriptions, runner,
-                              [answer](ToolSocket::Reply reply) { (*answer)(std::move(reply)); });
-    });
+    ToolProtocol::respond(line, link.version, &ToolService::descriptions, runner, std::move(completion));
 }
 
 void AssistantLinkModule::start() {

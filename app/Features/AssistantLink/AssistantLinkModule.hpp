@@ -21,8 +21,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace vellquin {
 
@@ -57,14 +59,27 @@ public:
     ToolService& toolService() { return *toolService_; }
     // None when the socket's folder cannot be found.
     ToolSocket* toolSocket() { return toolSocket_.get(); }
+    // Why assistants cannot reach the app, for the person, when the
+    // socket's folder was refused; nothing otherwise.
+    const std::optional<std::string>& unreachable() const { return unreachable_; }
+    // The sentence for a refused fallback runtime folder.
+    static std::string unreachableSentence(const std::string& folder);
     // The installed apps as the tool service scanned them.
     const std::vector<InstalledApp>& installedApps() { return toolService_->installedApps().all(); }
 
 private:
     AssistantLinkModule(Executor& executor, AppSettings& settings, LibraryStore& store);
     void wire();
-    // One request line from the socket, answered through the responder.
-    void respond(std::string_view line, ToolSocket::Completion completion);
+    // What a connection's thread answers a line with; holds no module.
+    struct Link {
+        std::weak_ptr<AssistantLinkModule> weak;
+        Executor* executor;
+        Lifetime::Token alive;
+        std::string version;
+    };
+    // One request line from the socket, answered through the responder on
+    // the connection's thread.
+    static void respond(const Link& link, std::string line, ToolSocket::Completion completion);
     void followAssistants();
 
     Executor& executor_;
@@ -75,18 +90,16 @@ private:
     // outlives the socket that asks for it.
     std::unique_ptr<HeapTuning::ReleaseAfterWork> heapRelease_;
     std::unique_ptr<ToolSocket> toolSocket_;
+    std::optional<std::string> unreachable_;
     bool started_ = false;
-    // Reads and reviews write calls' proposals; goes first, waiting for the
-    // one it reviews.
+    // Reads read tools' arguments and writes reply lines; goes first,
+    // waiting for the task it runs.
     std::unique_ptr<SerialQueue> toolWorker_;
-    // What a scan thread of the installed apps hands its result back
-    // through. Such a thread is never joined (a desktop entry may hold it
-    // for good); it posts only while the module lives.
-    struct Handback {
-        std::mutex lock;
-        bool closed = false;
-    };
-    std::shared_ptr<Handback> handback_ = std::make_shared<Handback>();
+    // Reads and reviews write calls' proposals, likewise.
+    std::unique_ptr<SerialQueue> proposalWorker_;
+    // The installed apps' scan; joined when the module goes, its hand-back
+    // dropped by then.
+    std::thread scanThread_;
     Lifetime life_;
 };
 

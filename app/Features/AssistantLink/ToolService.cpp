@@ -95,6 +95,11 @@ void ToolService::runOffMain(std::function<void()> work, std::function<void()> t
     then();
 }
 
+void ToolService::runProposalOffMain(std::function<void()> work, std::function<void()> then) {
+    if (proposalsOffMain) return proposalsOffMain(std::move(work), std::move(then));
+    runOffMain(std::move(work), std::move(then));
+}
+
 void ToolService::call(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
                        Completion completion) {
     if (scanApps && !installed_.isScanned()) {
@@ -181,8 +186,8 @@ void ToolService::callWrite(const std::string& name, ToolProtocol::Arguments arg
     };
     auto work =
         std::make_shared<Work>(Work{name, std::move(arguments), context(), source, std::nullopt, std::nullopt, nullptr});
-    runOffMain(
-        [work, copies = static_cast<bool>(offMain)] {
+    runProposalOffMain(
+        [work, copies = proposalsOffMain || offMain] {
             try {
                 work->called = WriteTools::call(work->name, work->arguments, work->context, work->source);
                 // The inbox's copies of the proposal and its review, made here
@@ -231,48 +236,70 @@ void ToolService::reviewed(WriteTools::Called calledValue, const LibrarySnapshot
         forInbox ? std::move(*forInbox) : ProposalInbox::Reviewed{called->proposal, called->review, against};
     auto waiting =
         std::make_shared<Waiting>(Waiting{std::move(called->proposal), std::move(called->review), std::move(completion)});
-    auto letGo = offMain;
-    auto answer = [waiting, letGo, appName = appName](WriteTools::Outcome outcome, const ProposalReview& review,
-                                                      const std::vector<std::string>& leftOut,
-                                                      const std::vector<ID<Shortcut>>& notWritten) {
+    auto letGo = proposalsOffMain ? proposalsOffMain : offMain;
+    // `review` none: the one the call was made with.
+    auto answer = [waiting, letGo, appName = appName](WriteTools::Outcome outcome,
+                                                      std::optional<ProposalReview> review,
+                                                      std::vector<std::string> leftOut,
+                                                      std::vector<ID<Shortcut>> notWritten) {
         if (waiting->answered) return;
         waiting->answered = true;
-        Completion done = std::move(waiting->completion);
-        try {
-            done(ToolProtocol::ToolOutcome::success(
-                WriteTools::answer(waiting->proposal, review, outcome, leftOut, notWritten, appName).encoded()));
-        } catch (...) {
-            done(ToolProtocol::ToolOutcome::failure(std::current_exception()));
-        }
-        // The time-out's timer holds the call for minutes: what it kept for
-        // the answer goes now, freed off the main loop with its pages.
-        if (!letGo) return;
-        auto kept = std::make_shared<std::pair<Proposal, ProposalReview>>(std::move(waiting->proposal),
-                                                                          std::move(waiting->review));
+        // The answer is written, and what the call kept let go, off the main
+        // loop when there is somewhere else: both grow with the proposal. The
+        // time-out's timer holds `waiting` for minutes, so it keeps nothing.
+        struct Answer {
+            Proposal proposal;
+            ProposalReview review;
+            std::vector<std::string> leftOut;
+            std::vector<ID<Shortcut>> notWritten;
+        };
+        auto kept = std::make_shared<Answer>(Answer{std::move(waiting->proposal),
+                                                    review ? std::move(*review) : std::move(waiting->review),
+                                                    std::move(leftOut), std::move(notWritten)});
         waiting->proposal = Proposal();
         waiting->review = ProposalReview();
+        auto result = std::make_shared<ToolProtocol::ToolOutcome>();
+        std::function<void()> write = [kept, result, outcome, appName] {
+            try {
+                *result = ToolProtocol::ToolOutcome::success(
+                    WriteTools::answer(kept->proposal, kept->review, outcome, kept->leftOut, kept->notWritten, appName)
+                        .encoded());
+            } catch (...) {
+                *result = ToolProtocol::ToolOutcome::failure(std::current_exception());
+            }
+        };
+        Completion done = std::move(waiting->completion);
+        if (!letGo) {
+            write();
+            return done(std::move(*result));
+        }
         letGo(
-            [kept = std::move(kept)]() mutable {
+            [kept = std::move(kept), write = std::move(write)]() mutable {
+                write();
+                write = nullptr;
                 kept.reset();
                 HeapTuning::release();
             },
-            [] {});
+            [done = std::move(done), result] { done(std::move(*result)); });
     };
-    Decide decide = [waiting, answer](ProposalInbox::Decision decision) {
+    Decide decide = [answer](ProposalInbox::Decision decision) {
         switch (decision.kind) {
         case ProposalInbox::Decision::Kind::applied:
-            answer(WriteTools::Outcome::applied, decision.review, decision.leftOut, decision.notWritten);
+            answer(WriteTools::Outcome::applied, std::move(decision.review), std::move(decision.leftOut),
+                   std::move(decision.notWritten));
             break;
         case ProposalInbox::Decision::Kind::declined:
-            answer(WriteTools::Outcome::declined, decision.reviewed ? decision.review : waiting->review, {}, {});
+            answer(WriteTools::Outcome::declined,
+                   decision.reviewed ? std::optional<ProposalReview>(std::move(decision.review)) : std::nullopt, {},
+                   {});
             break;
         case ProposalInbox::Decision::Kind::replaced:
-            answer(WriteTools::Outcome::replaced, waiting->review, {}, {});
+            answer(WriteTools::Outcome::replaced, std::nullopt, {}, {});
             break;
         }
     };
     onProposal(std::move(presented), decide);
-    timer(decisionTimeout, [waiting, answer] { answer(WriteTools::Outcome::waiting, waiting->review, {}, {}); });
+    timer(decisionTimeout, [answer] { answer(WriteTools::Outcome::waiting, std::nullopt, {}, {}); });
 }
 
 } // namespace vellquin

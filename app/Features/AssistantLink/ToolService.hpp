@@ -19,8 +19,9 @@
 // written there and a write tool's proposal reviewed there too. The call
 // goes on on the main thread; unset, all of it runs at once. A write
 // tool's review, and the library picture it was made against, go to the
-// inbox with the proposal: reviewed once. What the call kept for its
-// answer is let go on the worker once it is answered.
+// inbox with the proposal: reviewed once. Once the person decides (or the
+// time-out passes) the answer is written on the worker, where what the call
+// kept for it is let go, and handed over on the main thread.
 //
 // The hooks are the assistant link's to fill, once. Main thread only.
 
@@ -73,6 +74,9 @@ public:
     // Runs work off the main thread, then then on it; dropping then when
     // the service is gone. Unset: both at once.
     std::function<void(std::function<void()> work, std::function<void()> then)> offMain;
+    // The same for a write call's proposal, so a large one holds up no
+    // read. Unset: through offMain.
+    std::function<void(std::function<void()> work, std::function<void()> then)> proposalsOffMain;
     // How long a write call waits for the person, and the clock it waits
     // on. Only tests change them.
     Duration decisionTimeout = standardDecisionTimeout;
@@ -105,6 +109,8 @@ public:
 
 private:
     void runOffMain(std::function<void()> work, std::function<void()> then);
+    // Through proposalsOffMain, else as runOffMain.
+    void runProposalOffMain(std::function<void()> work, std::function<void()> then);
     void callWrite(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
                    Completion completion);
     // The write call once its proposal is reviewed against `against`;

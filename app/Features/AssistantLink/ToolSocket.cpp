@@ -6,6 +6,7 @@
 #include "Tools/Protocol/ToolProtocol.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,48 +18,158 @@
 #include <cstring>
 #include <cstdint>
 #include <filesystem>
+#include <list>
+#include <map>
 #include <span>
 #include <string_view>
 
 namespace vellquin {
 
+namespace {
+
+// What a connection's thread and its deadlines share: its descriptor while it
+// is open, which wait (for a line, or for a reply to be taken) the deadline
+// armed now belongs to, and the reply of the request in flight.
+struct Connection {
+    Connection(int fd, pid_t pid, std::shared_ptr<ByteBudget> held) : fd(fd), pid(pid), held(std::move(held)) {}
+    std::mutex lock;
+    int fd;
+    const pid_t pid;
+    // Its process's share of the unanswered bytes.
+    const std::shared_ptr<ByteBudget> held;
+    std::uint64_t wait = 0;
+    bool waiting = false;
+    bool timedOut = false;
+    Scheduled deadline;
+    // The request in flight and its reply once given; `ending` is set when
+    // the socket goes and ends the wait for it.
+    std::condition_variable answered;
+    std::uint64_t request = 0;
+    std::optional<ToolSocket::Reply> reply;
+    bool ending = false;
+};
+
+} // namespace
+
 struct ToolSocket::Shared {
     explicit Shared(Respond respond, ToolSocket::Limits limits, Executor& executor)
-        : respond(std::move(respond)), limits(limits), held(limits.maxHeldBytes), executor(&executor) {}
+        : respond(std::move(respond)), limits(limits), held(limits.maxHeldBytes), replies(limits.maxReplyBytes),
+          executor(&executor) {}
 
     const Respond respond;
     const ToolSocket::Limits limits;
     std::atomic<std::size_t> open{0};
     ByteBudget held;
+    ByteBudget replies;
 
     // Cleared when the socket goes, so no thread posts to an executor that
-    // may be gone and no late task calls `respond`.
+    // may be gone.
     std::mutex lock;
     Executor* executor = nullptr;
 
-    bool post(std::function<void()> task) {
-        std::lock_guard guard(lock);
-        if (!executor) return false;
-        executor->post(std::move(task));
-        return true;
-    }
     std::optional<Scheduled> postAfter(Duration delay, std::function<void()> task) {
         std::lock_guard guard(lock);
         if (!executor) return std::nullopt;
         return executor->postAfter(delay, std::move(task));
-    }
-    bool isAlive() {
-        std::lock_guard guard(lock);
-        return executor != nullptr;
     }
     std::function<void()> afterLargeWork;
     void largeWorkDone() {
         std::lock_guard guard(lock);
         if (executor && afterLargeWork) afterLargeWork();
     }
+
+    // What each peer process holds: its connections and its replies' bytes.
+    struct Peer {
+        std::size_t connections = 0;
+        std::size_t replyBytes = 0;
+        std::size_t replies = 0;
+        std::shared_ptr<ByteBudget> held;
+    };
+    std::mutex peersLock;
+    std::map<pid_t, Peer> peers;
+
+    // A process's share of the reply bytes, as of the connections.
+    std::size_t replyShare() const {
+        return limits.maxConnections == 0 ? 0
+                                          : limits.maxReplyBytes / limits.maxConnections * limits.maxPerProcess;
+    }
+    // A process's share of the unanswered bytes: its part of the whole, and
+    // never less than one line of the longest kind.
+    std::size_t heldShare() const {
+        const std::size_t part =
+            limits.maxConnections == 0 ? 0 : limits.maxHeldBytes / limits.maxConnections * limits.maxPerProcess;
+        return std::min(limits.maxHeldBytes, std::max(part, limits.maxLineBytes + LineBuffer::chunkBytes));
+    }
+    // Takes a place for the process: its share of the unanswered bytes, or
+    // none when it holds its share of the places.
+    std::shared_ptr<ByteBudget> admit(pid_t pid) {
+        std::lock_guard guard(peersLock);
+        Peer& peer = peers[pid];
+        if (peer.connections >= limits.maxPerProcess) {
+            if (peer.connections == 0) peers.erase(pid);
+            return nullptr;
+        }
+        if (!peer.held) peer.held = std::make_shared<ByteBudget>(heldShare(), &held);
+        ++peer.connections;
+        return peer.held;
+    }
+    void leave(pid_t pid) {
+        std::lock_guard guard(peersLock);
+        auto found = peers.find(pid);
+        if (found != peers.end() && --found->second.connections == 0) peers.erase(found);
+    }
+    // Counts a reply waiting for its reader; false, counting nothing, when
+    // it would go over the process's share or the whole.
+    bool holdReply(pid_t pid, std::size_t bytes) {
+        std::lock_guard guard(peersLock);
+        Peer& peer = peers[pid];
+        if (peer.replies > 0 && peer.replyBytes + bytes > replyShare()) return false;
+        if (!replies.take(bytes)) return false;
+        peer.replyBytes += bytes;
+        ++peer.replies;
+        return true;
+    }
+    void releaseReply(pid_t pid, std::size_t bytes) {
+        std::lock_guard guard(peersLock);
+        replies.give(bytes);
+        Peer& peer = peers[pid];
+        peer.replyBytes -= bytes;
+        --peer.replies;
+    }
+
+    // The connections' threads, owned here: one that has ended is joined by
+    // the accept thread, the rest by the socket's destructor.
+    struct Served {
+        std::thread thread;
+        std::shared_ptr<Connection> connection;
+        bool finished = false;
+    };
+    std::mutex servedLock;
+    std::list<Served> served;
 };
 
 namespace {
+
+// How a non-blocking connect to the address came out: 0 when somebody
+// answered, or still might (its queue is full), else the error.
+int probeError(int probe, const ToolSocketPath::Address& address) {
+    int result;
+    do {
+        result = ::connect(probe, reinterpret_cast<const sockaddr*>(&address.address), address.length);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) return 0;
+    if (errno != EINPROGRESS && errno != EAGAIN) return errno;
+    pollfd wait{probe, POLLOUT, 0};
+    int ready;
+    do {
+        ready = ::poll(&wait, 1, ToolSocket::probeTimeoutMilliseconds);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0) return 0;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(probe, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
+    return error;
+}
 
 std::string errnoText(int error) {
     return std::strerror(error);
@@ -75,56 +186,34 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// One request's reply crossing from the main thread to its connection. The
-// connection goes on only once the reply is in and `respond` has returned,
-// since the line it was given lies in the connection's buffer.
-struct Box {
-    std::mutex lock;
-    std::condition_variable filled;
-    bool done = false;
-    bool returned = false;
-    ToolSocket::Reply reply;
-};
-
 // The reply the connection waits for, or none when the socket went away
-// before the line could be answered.
-std::optional<ToolSocket::Reply> answer(const std::shared_ptr<ToolSocket::Shared>& shared, std::string_view line) {
-    auto box = std::make_shared<Box>();
-    auto complete = [box](ToolSocket::Reply reply) {
-        std::lock_guard guard(box->lock);
-        if (box->done) return;
-        box->reply = std::move(reply);
-        box->done = true;
-        box->filled.notify_one();
-    };
-    const bool posted = shared->post([shared, line, box, complete] {
-        if (!shared->isAlive()) {
-            complete(std::nullopt);
-        } else {
-            shared->respond(line, complete);
-        }
-        std::lock_guard guard(box->lock);
-        box->returned = true;
-        box->filled.notify_one();
+// before the line was answered.
+std::optional<ToolSocket::Reply> answer(const std::shared_ptr<ToolSocket::Shared>& shared,
+                                        const std::shared_ptr<Connection>& connection, std::string line) {
+    std::uint64_t request;
+    {
+        std::lock_guard guard(connection->lock);
+        if (connection->ending) return std::nullopt;
+        request = ++connection->request;
+        connection->reply.reset();
+    }
+    std::weak_ptr<Connection> weak = connection;
+    // A completion that comes after its connection ended finds nobody.
+    shared->respond(std::move(line), [weak, request](ToolSocket::Reply reply) {
+        std::shared_ptr<Connection> connection = weak.lock();
+        if (!connection) return;
+        std::lock_guard guard(connection->lock);
+        if (connection->request != request || connection->reply) return;
+        connection->reply = std::move(reply);
+        connection->answered.notify_all();
     });
-    if (!posted) return std::nullopt;
-    std::unique_lock guard(box->lock);
-    box->filled.wait(guard, [&] { return box->done && box->returned; });
-    return std::move(box->reply);
+    std::unique_lock guard(connection->lock);
+    connection->answered.wait(guard, [&] { return connection->reply.has_value() || connection->ending; });
+    if (!connection->reply) return std::nullopt;
+    std::optional<ToolSocket::Reply> reply = std::move(connection->reply);
+    connection->reply.reset();
+    return reply;
 }
-
-// What a connection's deadlines need: its descriptor while it is open and
-// which wait (for a line, or for a reply to be taken) the deadline armed
-// now belongs to.
-struct Connection {
-    explicit Connection(int fd) : fd(fd) {}
-    std::mutex lock;
-    int fd;
-    std::uint64_t wait = 0;
-    bool waiting = false;
-    bool timedOut = false;
-    Scheduled deadline;
-};
 
 // Starts a wait: past the time-out the connection is shut down, which ends
 // a blocked read or send.
@@ -168,11 +257,29 @@ bool sendInTime(const std::shared_ptr<ToolSocket::Shared>& shared, const std::sh
     return disarm(*connection) && sent;
 }
 
+// Sends a reply counted against the replies' budget; false when it went
+// over (the busy line is sent instead) or could not be sent in time.
+bool sendReply(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_ptr<Connection>& connection,
+               std::string reply) {
+    const std::size_t bytes = reply.size();
+    if (!shared->holdReply(connection->pid, bytes)) {
+        // Let go before the busy line waits on its reader.
+        std::string().swap(reply);
+        sendInTime(shared, connection, ToolProtocol::busy());
+        return false;
+    }
+    const bool sent = sendInTime(shared, connection, reply);
+    std::string().swap(reply);
+    shared->releaseReply(connection->pid, bytes);
+    return sent;
+}
+
 // One connection, on its own thread, until the peer closes, a read or write
-// fails, its deadline passes, or its buffer fails (told first).
-void serve(std::shared_ptr<ToolSocket::Shared> shared, int fd) {
-    auto connection = std::make_shared<Connection>(fd);
-    LineBuffer buffer(shared->limits.maxLineBytes, shared->held);
+// fails, its deadline passes, its buffer fails (told first) or the socket
+// goes.
+void serve(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_ptr<Connection>& connection) {
+    const int fd = connection->fd;
+    LineBuffer buffer(shared->limits.maxLineBytes, *connection->held);
     awaitLine(shared, connection);
     bool open = true;
     while (open) {
@@ -186,9 +293,9 @@ void serve(std::shared_ptr<ToolSocket::Shared> shared, int fd) {
             bool large = line->size() >= ToolSocket::largeBytes;
             {
                 std::optional<ToolSocket::Reply> reply;
-                if (disarm(*connection)) reply = answer(shared, *line);
+                if (disarm(*connection)) reply = answer(shared, connection, std::string(*line));
                 large = large || (reply && *reply && (*reply)->size() >= ToolSocket::largeBytes);
-                open = reply && (!*reply || sendInTime(shared, connection, **reply));
+                open = reply && (!*reply || sendReply(shared, connection, std::move(**reply)));
             }
             // Told once the reply is let go.
             if (large) shared->largeWorkDone();
@@ -206,6 +313,7 @@ void serve(std::shared_ptr<ToolSocket::Shared> shared, int fd) {
     // Counted out and given back before the peer can see the end, so what
     // it sees next (another connection, the counts) follows from it.
     buffer.release();
+    shared->leave(connection->pid);
     shared->open.fetch_sub(1);
     std::lock_guard guard(connection->lock);
     connection->deadline.cancel();
@@ -216,8 +324,14 @@ void serve(std::shared_ptr<ToolSocket::Shared> shared, int fd) {
 } // namespace
 
 ToolSocket::Limits ToolSocket::Limits::standard() {
-    return {ToolProtocol::maxRequestBytes, 128, ::geteuid(), 4 * ToolProtocol::maxRequestBytes, seconds(10),
-            seconds(10)};
+    return {ToolProtocol::maxRequestBytes,
+            128,
+            ::geteuid(),
+            4 * ToolProtocol::maxRequestBytes,
+            seconds(10),
+            seconds(10),
+            32,
+            std::size_t{128} << 20};
 }
 
 ToolSocket::ToolSocket(std::string path, Respond respond, Executor& executor, Limits limits)
@@ -226,6 +340,7 @@ ToolSocket::ToolSocket(std::string path, Respond respond, Executor& executor, Li
 
 ToolSocket::~ToolSocket() {
     stop();
+    endConnections();
     std::lock_guard guard(shared_->lock);
     shared_->executor = nullptr;
     shared_->afterLargeWork = nullptr;
@@ -249,6 +364,28 @@ std::size_t ToolSocket::heldBytes() const {
     return shared_->held.held();
 }
 
+std::size_t ToolSocket::replyBytes() const {
+    return shared_->replies.held();
+}
+
+void ToolSocket::endConnections() {
+    std::list<Shared::Served> served;
+    {
+        std::lock_guard guard(shared_->servedLock);
+        served = std::move(shared_->served);
+        shared_->served.clear();
+    }
+    for (Shared::Served& one : served) {
+        std::lock_guard guard(one.connection->lock);
+        one.connection->ending = true;
+        if (one.connection->fd >= 0) ::shutdown(one.connection->fd, SHUT_RDWR);
+        one.connection->answered.notify_all();
+    }
+    for (Shared::Served& one : served) {
+        if (one.thread.joinable()) one.thread.join();
+    }
+}
+
 bool ToolSocket::preparePath() {
     const std::string folder = std::filesystem::path(path_).parent_path().string();
     if (!PrivateFolder::ensure(folder, ::geteuid())) {
@@ -264,15 +401,13 @@ bool ToolSocket::preparePath() {
     // A socket somebody still answers on belongs to another instance.
     std::optional<ToolSocketPath::Address> address = ToolSocketPath::address(path_);
     if (!address) return true;
-    int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Asked without blocking: a listener that never accepts must not hold
+    // the main thread.
+    int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (probe < 0) return false;
-    int result;
-    do {
-        result = ::connect(probe, reinterpret_cast<const sockaddr*>(&address->address), address->length);
-    } while (result != 0 && errno == EINTR);
-    const int error = errno;
+    const int error = probeError(probe, *address);
     ::close(probe);
-    if (result == 0 || error != ECONNREFUSED) {
+    if (error != ECONNREFUSED) {
         Log::app().error("tool socket: another Vellquin serves " + path_);
         return false;
     }
@@ -356,6 +491,20 @@ void ToolSocket::closeAfterFailure(int fd, int error) {
     Log::app().error("tool socket: accept failed, closed: " + errnoText(error));
 }
 
+void ToolSocket::reapConnections() {
+    std::list<Shared::Served> ended;
+    {
+        std::lock_guard guard(shared_->servedLock);
+        for (auto one = shared_->served.begin(); one != shared_->served.end();) {
+            auto next = std::next(one);
+            if (one->finished) ended.splice(ended.end(), shared_->served, one);
+            one = next;
+        }
+    }
+    // Each has let go of the lock for good; joining it waits on nothing.
+    for (Shared::Served& one : ended) one.thread.join();
+}
+
 void ToolSocket::acceptLoop(int fd) {
     using namespace std::chrono_literals;
     std::chrono::milliseconds pause{0};
@@ -384,7 +533,8 @@ void ToolSocket::acceptLoop(int fd) {
             ::close(connection);
             continue;
         }
-        if (shared_->open.load() >= limits_.maxConnections) {
+        std::shared_ptr<ByteBudget> held;
+        if (shared_->open.load() >= limits_.maxConnections || !(held = shared_->admit(peer.pid))) {
             // Told, so the caller can say the app is busy rather than gone.
             // A fresh connection's send buffer takes the line whole.
             const std::string busy = ToolProtocol::busy();
@@ -393,12 +543,22 @@ void ToolSocket::acceptLoop(int fd) {
             continue;
         }
         shared_->open.fetch_add(1);
+        reapConnections();
+        std::lock_guard guard(shared_->servedLock);
+        Shared::Served& served = shared_->served.emplace_back();
+        served.connection = std::make_shared<Connection>(connection, peer.pid, std::move(held));
         try {
-            std::thread([shared = shared_, connection] {
+            served.thread = std::thread([shared = shared_, connection = served.connection] {
                 pthread_setname_np(pthread_self(), "vellquin.client");
                 serve(shared, connection);
-            }).detach();
+                std::lock_guard guard(shared->servedLock);
+                for (Shared::Served& one : shared->served) {
+                    if (one.connection == connection) one.finished = true;
+                }
+            });
         } catch (const std::system_error&) {
+            shared_->served.pop_back();
+            shared_->leave(peer.pid);
             shared_->open.fetch_sub(1);
             ::close(connection);
         }

@@ -6,24 +6,37 @@
 // Where the file lies is ToolSocketPath's business; the socket makes the
 // "vellquin" folder 0700 when missing (and refuses a folder that is not the
 // user's own private one), binds the socket and sets it 0600. A file already
-// at the path is removed only when it is a socket nobody answers on: while
-// another instance serves it, start() fails and leaves it alone.
+// at the path is removed only when it is a socket nobody answers on (asked
+// without blocking, for at most probeTimeoutMilliseconds): while another
+// instance serves it, or anything listens there, start() fails and leaves
+// it alone.
 //
-// Threads: one accept thread per start(), one thread per connection. A
-// connection thread splits what it reads into lines (byte 10; nothing else
-// is stripped; empty lines are skipped), posts each to the executor (the
-// main loop) where `respond` answers it, and waits for the completion
-// before it reads the next line, so one connection has one request in
-// flight and its replies leave in request order. A reply is written as
-// given. Only start() and stop() take the lock, on the main thread.
+// Threads: one accept thread per start(), one thread per connection, all
+// owned by the socket: the accept thread is joined by stop(), a connection's
+// thread by the accept thread once it has ended, and every one left by the
+// destructor, which shuts their connections down first. A connection thread
+// splits what it reads into lines (byte 10; nothing else is stripped; empty
+// lines are skipped), hands each, copied, to `respond` on its own thread and
+// waits for the completion before it reads the next line, so one connection
+// has one request in flight and its replies leave in request order. A reply
+// is written as given. Only start() and stop() take the lock, on the main
+// thread.
 //
 // Limits: a connection from another user (SO_PEERCRED) is closed at once;
-// at most maxConnections connections are served at once (the next ones get
-// ToolProtocol's busy line, unread, and are closed); a line longer than
-// maxLineBytes gets a parse-error reply and its connection closes. All
-// connections together hold at most maxHeldBytes of unanswered bytes: the
-// one whose next read would go over gets the busy line and closes, and the
-// others go on. A connection that has not finished a line lineTimeout after
+// at most maxConnections connections are served at once, and at most
+// maxPerProcess of them for one process (the peer's pid): the next ones get
+// ToolProtocol's busy line, unread, and are closed, so a process that keeps
+// reconnecting never locks out another. A line longer than maxLineBytes
+// gets a parse-error reply and its connection closes. All connections
+// together hold at most maxHeldBytes of unanswered bytes, and one process's
+// at most its share of that (maxPerProcess in maxConnections, and never less
+// than one line of the longest kind): the one whose next read would go over
+// gets the busy line and closes, and the others go on.
+// Replies not yet taken by their readers hold at most maxReplyBytes in all,
+// and one process's at most its share of that (maxPerProcess in
+// maxConnections), unless it is the only reply that process waits on: a
+// reply over either is let go at once and its connection gets the busy line
+// and closes. A connection that has not finished a line lineTimeout after
 // it was accepted, or after its last reply, is closed; the time is the
 // executor's, and a request being answered is never timed out. A reply
 // (or the closing line) not taken whole by its reader sendTimeout after it
@@ -58,11 +71,12 @@ class ToolSocket {
 public:
     using Reply = std::optional<std::string>;
     using Completion = std::function<void(Reply)>;
-    // Called on the executor's thread; calls the completion exactly once,
-    // possibly later, with the reply or with none when no reply is due.
-    // The line stays valid until the completion is called and the call
-    // has returned.
-    using Respond = std::function<void(std::string_view line, Completion completion)>;
+    // Called on the connection's thread with the line, which is the
+    // responder's; calls the completion exactly once, from any thread,
+    // possibly later, with the reply or with none when no reply is due. It
+    // must not wait for the executor's thread: the socket's destructor runs
+    // there and waits for it to return.
+    using Respond = std::function<void(std::string line, Completion completion)>;
 
     struct Limits {
         std::size_t maxLineBytes;
@@ -72,19 +86,26 @@ public:
         std::size_t maxHeldBytes;
         Duration lineTimeout;
         Duration sendTimeout;
+        std::size_t maxPerProcess;
+        std::size_t maxReplyBytes;
         // The app's: the responder's request cap, 128 connections, this
         // process's user, four requests of the longest kind at once, 10 s
-        // for a line and 10 s for a reply.
+        // for a line and 10 s for a reply, 32 connections for one process
+        // and 128 MB of replies waiting to be read.
         static Limits standard();
     };
 
-    static constexpr int backlog = 8;
+    // Room for every thread of a process that reconnects the moment it is
+    // turned away, so another's connect still finds a place in the queue.
+    static constexpr int backlog = 1024;
+    // How long start() waits for a socket already at the path to answer.
+    static constexpr int probeTimeoutMilliseconds = 250;
     // A request line or reply this long counts as large work.
     static constexpr std::size_t largeBytes = std::size_t{1} << 20;
 
     ToolSocket(std::string path, Respond respond, Executor& executor, Limits limits = Limits::standard());
-    // Stops listening. Connections still open end on their own; their
-    // replies are dropped once the socket is gone.
+    // Stops listening, shuts every open connection down and joins its
+    // thread; a completion called later does nothing.
     ~ToolSocket();
     ToolSocket(const ToolSocket&) = delete;
     ToolSocket& operator=(const ToolSocket&) = delete;
@@ -100,6 +121,8 @@ public:
     std::size_t openConnections() const;
     // Bytes the connections hold now, counted against maxHeldBytes.
     std::size_t heldBytes() const;
+    // Bytes of replies not yet taken by their readers, against maxReplyBytes.
+    std::size_t replyBytes() const;
     // Called on a connection's thread after a large line or reply has been
     // answered and its reply let go (sent or not), while the socket lives;
     // it must not wait on the socket.
@@ -116,6 +139,10 @@ private:
     bool preparePath();
     // The accept thread's end after a fatal error.
     void closeAfterFailure(int fd, int error);
+    // Shuts every connection down and joins its thread.
+    void endConnections();
+    // Joins the connection threads that have ended.
+    void reapConnections();
 
     const std::string path_;
     std::shared_ptr<Shared> shared_;

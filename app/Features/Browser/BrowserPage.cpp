@@ -265,7 +265,20 @@ void BrowserPage::observe() {
     readThemeColor();
 }
 
-void BrowserPage::readURL() { url_.set(viewAddress(webView_->view())); }
+void BrowserPage::readWait() {
+    WebKitWebView* view = webView_->view();
+    if (!heldURL_ || (lastBlocker_ && lastBlocker_->holdsLoad(view))) return;
+    heldURL_.reset();
+    waitsForRules_.set(false);
+    url_.set(viewAddress(view));
+    isLoading_.set(webkit_web_view_is_loading(view));
+    progress_.set(webkit_web_view_get_estimated_load_progress(view));
+}
+
+void BrowserPage::readURL() {
+    readWait();
+    url_.set(heldURL_ ? heldURL_ : viewAddress(webView_->view()));
+}
 
 void BrowserPage::readTitle() {
     const char* title = webkit_web_view_get_title(webView_->view());
@@ -278,13 +291,19 @@ void BrowserPage::readHistory() {
 }
 
 void BrowserPage::readLoading() {
-    isLoading_.set(webkit_web_view_is_loading(webView_->view()));
+    readWait();
+    isLoading_.set(heldURL_ || webkit_web_view_is_loading(webView_->view()));
     // The history changes with a navigation, which the list may report
     // before the view's own state follows.
     readHistory();
 }
 
-void BrowserPage::readProgress() { progress_.set(webkit_web_view_get_estimated_load_progress(webView_->view())); }
+void BrowserPage::readProgress() {
+    readWait();
+    WebKitWebView* view = webView_->view();
+    progress_.set(heldURL_ && !webkit_web_view_is_loading(view) ? waitingProgress
+                                                                 : webkit_web_view_get_estimated_load_progress(view));
+}
 
 void BrowserPage::readThemeColor() {
     GdkRGBA rgba;
@@ -308,6 +327,13 @@ void BrowserPage::refreshPlaybackState() {
 void BrowserPage::load(const URL& url) {
     // A page that waits for its blocking rules loads once they are in place.
     if (lastBlocker_ && lastBlocker_->holdLoad(webView_->view(), url.text())) {
+        // Shown as a load under way, at its address: a blank page with no
+        // sign of it reads as a browser that does nothing.
+        heldURL_ = url;
+        url_.set(url);
+        isLoading_.set(true);
+        progress_.set(waitingProgress);
+        waitsForRules_.set(true);
         // Meanwhile the host is looked up, which starts the engine's network process too.
         if (std::optional<std::string> host = url.host(); host && !host->empty()) {
             webkit_network_session_prefetch_dns(webkit_web_view_get_network_session(webView_->view()), host->c_str());
@@ -335,7 +361,17 @@ void BrowserPage::reload() {
 void BrowserPage::navigate(const URL& url) { load(url); }
 void BrowserPage::goBack() { webkit_web_view_go_back(webView_->view()); }
 void BrowserPage::goForward() { webkit_web_view_go_forward(webView_->view()); }
-void BrowserPage::stop() { webkit_web_view_stop_loading(webView_->view()); }
+void BrowserPage::stop() {
+    if (heldURL_) {
+        // The address stays in the field, as a stopped load's does.
+        if (lastBlocker_) lastBlocker_->dropHeldLoad(webView_->view());
+        heldURL_.reset();
+        waitsForRules_.set(false);
+        isLoading_.set(webkit_web_view_is_loading(webView_->view()));
+        progress_.set(0.0);
+    }
+    webkit_web_view_stop_loading(webView_->view());
+}
 
 void BrowserPage::go(WebKitBackForwardListItem* item) {
     if (item) webkit_web_view_go_to_back_forward_list_item(webView_->view(), item);

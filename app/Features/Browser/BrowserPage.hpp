@@ -133,6 +133,11 @@ public:
     sigc::signal<void()>& isLoadingChanged() { return isLoading_.changed(); }
     double progress() const { return progress_.value(); }
     sigc::signal<void()>& progressChanged() { return progress_.changed(); }
+    // While the blocker holds the page's load until its rules are in place.
+    bool waitsForRules() const { return waitsForRules_.value(); }
+    sigc::signal<void()>& waitsForRulesChanged() { return waitsForRules_.changed(); }
+    // The progress shown while the load waits.
+    static constexpr double waitingProgress = 0.1;
     const std::optional<CSSColor>& themeColor() const { return themeColor_.value(); }
     sigc::signal<void()>& themeColorChanged() { return themeColor_.changed(); }
 
@@ -246,7 +251,8 @@ public:
     // Loads the first address (the resume address, else the key's) when
     // the view has none and is not loading. A page whose blocking rules are
     // on their way has its load held by the blocker until they are in place
-    // (no content meanwhile).
+    // (no content meanwhile); it shows that address and counts as loading,
+    // and stop() forgets the held load.
     void loadIfNeeded();
     bool hasContent() const;
     void reload();
@@ -345,6 +351,9 @@ private:
     // for one frame) at its commit and its end, or the notice stays unseen.
     bool relaunched_ = false;
     void resizeForNewProcess();
+    // Ends the wait once the blocker no longer holds the load (made, or
+    // forgotten) and reads the view's own state.
+    void readWait();
     void readURL();
     void readTitle();
     void readHistory();
@@ -378,6 +387,9 @@ private:
     Observable<bool> canGoForward_{false};
     Observable<bool> isLoading_{false};
     Observable<double> progress_{0.0};
+    Observable<bool> waitsForRules_{false};
+    // The address whose load the blocker holds.
+    std::optional<URL> heldURL_;
     Observable<std::optional<CSSColor>> themeColor_;
     Observable<int> addressFocusRequest_{0};
     Observable<bool> isFinding_{false};

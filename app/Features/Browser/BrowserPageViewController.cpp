@@ -3,6 +3,7 @@
 #include "Features/Browser/BrowserDialogView.hpp"
 #include "Features/Browser/BrowserPage.hpp"
 #include "Platform/Log.hpp"
+#include "UI/Layout.hpp"
 
 #include <gtkmm/root.h>
 
@@ -31,6 +32,9 @@ BrowserPageViewController::BrowserPageViewController(Executor& executor) : execu
     webArea_.set_vexpand(true);
     webOverlay_.set_child(webArea_);
     webOverlay_.set_vexpand(true);
+    const Glib::RefPtr<Gtk::Builder> note = Layout::load("browser-wait-note.ui");
+    waitNote_ = &Layout::widget<Gtk::Label>(note, "wait-note");
+    webOverlay_.add_overlay(*waitNote_);
     dialogView = [this](const std::shared_ptr<BrowserDialog>& dialog) {
         return Gtk::make_managed<BrowserDialogView>(dialog, executor_);
     };
@@ -107,6 +111,7 @@ void BrowserPageViewController::swap(std::shared_ptr<BrowserPage> next) {
         dialogHost_.set_visible(false);
         themePass();
         hoveredLinkPass();
+        waitPass();
         return;
     }
     displayed_->opensTabs = showsPopupsInPlace;
@@ -124,10 +129,12 @@ void BrowserPageViewController::swap(std::shared_ptr<BrowserPage> next) {
         page.dialogChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::dialogPass)),
         page.themeColorChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::themePass)),
         page.hoveredLinkChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::hoveredLinkPass)),
+        page.waitsForRulesChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::waitPass)),
     };
     dialogPass();
     themePass();
     hoveredLinkPass();
+    waitPass();
     queue_resize();
 }
 
@@ -206,6 +213,8 @@ void BrowserPageViewController::hoveredLinkPass() {
     const std::optional<std::string> link = displayed_ ? displayed_->hoveredLink() : std::nullopt;
     linkPreview_.setLink(link ? *link : std::string());
 }
+
+void BrowserPageViewController::waitPass() { waitNote_->set_visible(displayed_ && displayed_->waitsForRules()); }
 
 void BrowserPageViewController::setResizeOverlay(Gtk::Widget* overlay) {
     if (resizeOverlay_) remove_overlay(*resizeOverlay_);

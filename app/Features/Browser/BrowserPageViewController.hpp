@@ -8,13 +8,14 @@
 //
 // Widgets, outside in: this overlay, whose child is the chrome above the web
 // area's own overlay (base: the web area holding the displayed web view;
-// over it the dialog host and the link preview, which takes no clicks and
+// over it the line said while the page's load waits for its blocking
+// rules, the dialog host and the link preview, which takes no clicks and
 // only ever redraws, so a hover never lays out the web view); a
 // resize overlay, when the owner gives one, lies over everything.
 //
 // It follows pages through signal connections: the popups of every page in
 // the line while a page is set, and the displayed page's question, theme
-// colour, hovered link and find row while it is displayed; each set is
+// colour, hovered link, wait and find row while it is displayed; each set is
 // dropped before it is made again, so none is ever doubled. A web view is
 // only ever taken out of this controller's own web area; a page whose view
 // another host still holds is not shown here. Main thread only.
@@ -29,6 +30,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <sigc++/connection.h>
 
@@ -92,6 +94,7 @@ public:
     Gtk::Widget& webArea() { return webArea_; }
     Gtk::Box& dialogHost() { return dialogHost_; }
     LinkPreviewView& linkPreview() { return linkPreview_; }
+    Gtk::Label& waitNote() { return *waitNote_; }
 
 private:
     void observePopups();
@@ -101,6 +104,7 @@ private:
     void dialogPass();
     void themePass();
     void hoveredLinkPass();
+    void waitPass();
     void dropDisplayedConnections();
 
     std::shared_ptr<BrowserPage> page_;
@@ -116,6 +120,8 @@ private:
     BrowserChromeView chrome_;
     Gtk::Overlay webOverlay_;
     Gtk::Box webArea_;
+    // From its declared layout; held by the web area's overlay.
+    Gtk::Label* waitNote_ = nullptr;
     Gtk::Box dialogHost_;
     LinkPreviewView linkPreview_;
     Glib::RefPtr<Gtk::CssProvider> webAreaColour_;

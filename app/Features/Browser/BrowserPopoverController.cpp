@@ -85,6 +85,8 @@ BrowserPopoverController::BrowserPopoverController(LibraryStore& store, BrowserM
 
 BrowserPopoverController::~BrowserPopoverController() {
     life_.end();
+    stopWatchingFrames();
+    placing_.disconnect();
     playbackTick_.cancel();
     for (sigc::connection& connection : libraryConnections_) connection.disconnect();
     if (memoryMonitor_) g_signal_handler_disconnect(memoryMonitor_.get(), memoryHandler_);

@@ -184,6 +184,9 @@ private:
     void deactivated();
     bool hasOpenPopover() const;
     void place(X11Placement::Point at);
+    // Notes the first frame the window draws after a show.
+    void watchFirstFrame();
+    void stopWatchingFrames();
     // The tray item a click on the shortcut comes from: its own, or its
     // top-level group's.
     ID<Shortcut> trayItem(ID<Shortcut> id) const;
@@ -223,6 +226,12 @@ private:
     int holds_ = 0;
     // The window has been active since it was last shown.
     bool wasActive_ = false;
+    // The window has drawn a frame since it was last shown: until then a
+    // click on its item again never closes it (the person saw nothing yet).
+    bool drawnSinceShown_ = false;
+    // The frame clock watched for that first frame, and its handler.
+    GObjectPtr<GdkFrameClock> drawingClock_;
+    gulong drawing_ = 0;
     // A menu of the panel was open when its focus last changed.
     bool menuWasOpen_ = false;
     bool closing_ = false;

@@ -37,7 +37,9 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
     const ID<Shortcut> id = shortcut.id;
     const URLTarget target = currentTarget(id).value_or(*own);
     if (isShowing(id)) {
-        close();
+        // A second click while the first one's panel is still on its way
+        // (a busy start) would close it before it was ever seen.
+        if (drawnSinceShown_) close();
         return;
     }
     // Clicking a tray item while its panel shows first takes the focus away,
@@ -74,9 +76,32 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
     wasActive_ = false;
     menuWasOpen_ = false;
     window_.present();
+    watchFirstFrame();
     place(at);
     if (const PageRef& displayed = content_.displayed()) displayed->webView().widget().grab_focus();
     Log::browser().debug("shown " + shortcut.name);
+}
+
+void BrowserPopoverController::watchFirstFrame() {
+    stopWatchingFrames();
+    drawnSinceShown_ = false;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_.gobj()));
+    if (!clock) {
+        drawnSinceShown_ = true;
+        return;
+    }
+    drawingClock_.reset(GDK_FRAME_CLOCK(g_object_ref(clock)));
+    drawing_ = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](BrowserPopoverController* self) {
+                                            self->drawnSinceShown_ = true;
+                                            self->stopWatchingFrames();
+                                        }),
+                                        this);
+}
+
+void BrowserPopoverController::stopWatchingFrames() {
+    if (drawingClock_ && drawing_) g_signal_handler_disconnect(drawingClock_.get(), drawing_);
+    drawing_ = 0;
+    drawingClock_.reset();
 }
 
 void BrowserPopoverController::place(X11Placement::Point at) {
@@ -104,6 +129,7 @@ void BrowserPopoverController::close() {
     if (!isShown() || closing_) return;
     closing_ = true;
     placing_.disconnect();
+    stopWatchingFrames();
     // A drag the window manager still holds ends with the panel.
     overlay_.finishResize();
     noteShownSize();

@@ -5,22 +5,12 @@
 #include "Storage/AtomicFile.hpp"
 #include "Support/FileContents.hpp"
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
 namespace vellquin {
-
-// The executor a background job hands its result to, cleared when the
-// blocker goes so a late job posts nothing.
-struct ContentBlocker::Handoff {
-    std::mutex mutex;
-    Executor* executor;
-};
 
 // What the background read found: the rules, their digest, and what the
 // cache knows of them. The rules are read only when the digest had to be
@@ -83,11 +73,6 @@ std::string webEngineVersion() {
            std::to_string(webkit_get_micro_version());
 }
 
-// Hashing and reading are slow for a large file and never urgent.
-void lowerBlockerThreadPriority() {
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-}
-
 } // namespace
 
 ContentBlocker::ContentBlocker(WebKitUserContentFilterStore* store, std::filesystem::path dataFolder,
@@ -97,16 +82,17 @@ ContentBlocker::ContentBlocker(WebKitUserContentFilterStore* store, std::filesys
       bundleID_(std::move(bundleID)),
       executor_(executor),
       cancellable_(g_cancellable_new()),
-      handoff_(std::make_shared<Handoff>()),
-      cache_(webkit_user_content_filter_store_get_path(store_.get()), g_get_tmp_dir(), Log::browser()) {
-    handoff_->executor = &executor_;
-}
+      cache_(webkit_user_content_filter_store_get_path(store_.get()), g_get_tmp_dir(), Log::browser()),
+      ending_(std::make_shared<std::atomic<bool>>(false)),
+      work_(std::make_unique<SerialQueue>("blocking rules")) {}
 
 ContentBlocker::~ContentBlocker() {
-    {
-        std::lock_guard lock(handoff_->mutex);
-        handoff_->executor = nullptr;
-    }
+    // The jobs end first: those only this blocker wanted are skipped, a
+    // record on its way to disk is written. None posts after this, nor
+    // outlives the blocker.
+    ending_->store(true);
+    work_->sync([] {});
+    work_.reset();
     alive_.end();
     g_cancellable_cancel(cancellable_.get());
     for (auto* view : watched_) {
@@ -128,14 +114,15 @@ std::variant<std::string, ContentBlocker::Failure> ContentBlocker::digest(const 
 }
 
 template <class Result>
-void ContentBlocker::background(std::function<Result()> job, std::function<void(Result)> done) {
-    std::thread([job = std::move(job), done = std::move(done), handoff = handoff_, alive = alive_.token()] {
-        lowerBlockerThreadPriority();
+void ContentBlocker::background(std::function<Result()> job, std::function<void(Result)> done, Job kind) {
+    // At the thread's own priority: a first page may be waiting for it.
+    work_->async([job = std::move(job), done = std::move(done), executor = &executor_, alive = alive_.token(),
+                  ending = ending_, kind] {
+        pthread_setname_np(pthread_self(), workerName);
+        if (kind == Job::forTheBlocker && ending->load()) return;
         auto result = std::make_shared<Result>(job());
-        std::lock_guard lock(handoff->mutex);
-        if (!handoff->executor) return;
-        handoff->executor->post(alive, [done, result] { done(std::move(*result)); });
-    }).detach();
+        executor->post(alive, [done, result] { done(std::move(*result)); });
+    });
 }
 
 void ContentBlocker::prepare() {
@@ -150,7 +137,7 @@ void ContentBlocker::prepare() {
     coming_ = true;
     // The same file as last time: its kept digest (a few hundred bytes read
     // here) has the store look at once, while the first page is being made;
-    // the temporaries' walk comes after, on a thread.
+    // the temporaries' walk comes after, on the worker.
     const std::optional<CompiledRulesCache::FileStamp> stamp = CompiledRulesCache::FileStamp::of(rulesFile_);
     std::optional<std::string> kept = stamp ? cache_.rememberedDigest(*stamp) : std::nullopt;
     if (!kept) {
@@ -295,7 +282,7 @@ void ContentBlocker::compiled(WebKitUserContentFilter* filter, GError* error) {
                 kept.rememberFailure(form, why);
                 return true;
             },
-            [](bool) {});
+            [](bool) {}, Job::keptOnDisk);
         fail(std::string(compileMessage) + why);
         return;
     }

@@ -22,7 +22,8 @@
 // compiled again, once a run; the pages holding it wait for the new one.
 //
 // Main thread only. Reading and hashing the rule file and tidying the cache
-// run on a thread of their own and hand their result back through the
+// run one at a time on the blocker's own worker thread, which its
+// destructor finishes and joins, and hand their result back through the
 // executor; a digest kept for the unchanged file is read here (a few
 // hundred bytes), so the store looks at once and the temporaries' walk
 // comes after. The digest is kept only once the store holds a list for it,
@@ -35,9 +36,11 @@
 #include "Platform/GObjectPtr.hpp"
 #include "Support/Executor.hpp"
 #include "Support/Observable.hpp"
+#include "Support/SerialQueue.hpp"
 
 #include <webkit/webkit.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -76,6 +79,8 @@ public:
     // start-up (ContentBlockerRules::needsCompiling), so a page rarely waits.
     bool apply(WebKitWebView* view, bool enabled) override;
     bool holdLoad(WebKitWebView* view, const std::string& uri) override;
+    bool holdsLoad(WebKitWebView* view) const override { return heldLoads_.contains(view); }
+    void dropHeldLoad(WebKitWebView* view) override { heldLoads_.erase(view); }
 
     // True once a filter is in hand; false after a failure.
     Observable<bool>& isReady() { return isReady_; }
@@ -104,6 +109,9 @@ public:
     // The largest rule file read.
     static constexpr std::size_t maxRulesSize = 256u << 20;
 
+    // The worker thread's name, as the system lists it.
+    static constexpr const char* workerName = "blocking-rules";
+
     static constexpr std::string_view missingMessage = "The blocking rules are missing from this build.";
     static constexpr std::string_view readMessage = "The blocking rules could not be read: ";
     static constexpr std::string_view compileMessage = "The blocking rules could not be compiled: ";
@@ -111,11 +119,10 @@ public:
         " They are not compiled again until the rules change.";
 
 private:
-    struct Handoff;
     struct Prepared;
 
-    // Reads and hashes the rule file on a thread of its own, and tidies the
-    // cache there.
+    // Reads and hashes the rule file on the worker, and tidies the cache
+    // there.
     void read();
     void digested(std::shared_ptr<Prepared> prepared);
     void looked(WebKitUserContentFilter* filter);
@@ -124,9 +131,12 @@ private:
     void adopt(WebKitUserContentFilter* filter);
     void fail(std::string message);
     void prune(std::vector<std::string> identifiers);
-    // Runs `job` on a thread of its own and `done` with its result here.
+    // What a job is for: only this blocker (skipped once it is ending), or
+    // a record on disk that later runs read (written even then).
+    enum class Job { forTheBlocker, keptOnDisk };
+    // Runs `job` on the worker and `done` with its result here.
     template <class Result>
-    void background(std::function<Result()> job, std::function<void(Result)> done);
+    void background(std::function<Result()> job, std::function<void(Result)> done, Job kind = Job::forTheBlocker);
 
     void requested(WebKitWebView* view);
     void processEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason);
@@ -141,7 +151,6 @@ private:
     std::optional<std::string> bundleID_;
     Executor& executor_;
     GObjectPtr<GCancellable> cancellable_;
-    std::shared_ptr<Handoff> handoff_;
     Lifetime alive_;
 
     Observable<bool> isReady_{false};
@@ -164,6 +173,10 @@ private:
 
     std::filesystem::path rulesFile_;
     CompiledRulesCache cache_;
+    // Set when the blocker goes: the jobs that only it wanted are skipped.
+    std::shared_ptr<std::atomic<bool>> ending_;
+    // The jobs' one thread; finished and joined first when the blocker goes.
+    std::unique_ptr<SerialQueue> work_;
     std::string identifier_;
     CompiledRulesCache::Form form_;
     // Held from the read until the store has a list or compiled one.

@@ -21,6 +21,11 @@ public:
     // failed, or once the view no longer wants them); a later hold for
     // the same view replaces it.
     virtual bool holdLoad(WebKitWebView* webView, const std::string& uri) = 0;
+    // Whether a load of the view is held now; false again once it is made.
+    virtual bool holdsLoad(WebKitWebView* webView) const = 0;
+    // Forgets the view's held load, which is then never made (the page
+    // stopped it).
+    virtual void dropHeldLoad(WebKitWebView* webView) = 0;
 };
 
 } // namespace vellquin

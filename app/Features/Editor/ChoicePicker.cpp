@@ -39,7 +39,11 @@ void ChoicePicker::setEntries(const MenuSections& sections) {
     sections_ = sections;
     built_ = true;
     set_menu_model(sectionedMenu(sections_, "picker.choose"));
-    if (Gtk::Popover* popover = get_popover()) AccessibleNames::menu(*popover, "Choices");
+    if (Gtk::Popover* popover = get_popover()) {
+        // Named after the setting it picks, once the picker has its title.
+        const Glib::ustring title = AccessibleNames::pickerTitle(*this);
+        AccessibleNames::menu(*popover, title.empty() ? Glib::ustring("Choices") : title);
+    }
     setChosen(chosen_);
 }
 

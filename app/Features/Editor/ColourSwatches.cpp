@@ -87,6 +87,7 @@ ColourSwatches::ColourSwatches(std::function<Tint()> get, std::function<void(Tin
     set_halign(Gtk::Align::START);
     row_.set_hexpand(true);
     append(row_);
+    AccessibleNames::choices(row_, "Colour");
     auto addMark = [this](std::optional<CSSColor> fill, const std::string& help, Tint value, bool none) {
         auto* button = Gtk::make_managed<Gtk::Button>();
         button->set_has_frame(false);
@@ -155,6 +156,7 @@ std::optional<std::size_t> ColourSwatches::chosen(const Tint& tint, Offer offer)
 
 void ColourSwatches::refresh() {
     std::optional<std::size_t> now = chosen(get_(), offer_);
+    for (std::size_t i = 0; i < marks_.size(); ++i) AccessibleNames::choice(*marks_[i], now == i);
     if (now == marked_) return;
     marked_ = now;
     for (std::size_t i = 0; i < marks_.size(); ++i) {

@@ -131,7 +131,9 @@ void IconPickerView::buildTabs() {
         });
         strip_.append(*segment);
         segments_.push_back(segment);
+        AccessibleNames::choice(*segment);
     }
+    AccessibleNames::choices(strip_, "Kind of icon");
     append(strip_);
 }
 
@@ -168,6 +170,7 @@ Gtk::Box& IconPickerView::chipRow(Tab tab) {
         face->append(name);
         chip->set_child(*face);
         AccessibleNames::name(*chip, title);
+        AccessibleNames::choice(*chip, group == (symbols ? symbolCategory_ : emojiCategory_));
         chip->signal_clicked().connect([this, symbols, group] {
             (symbols ? symbolCategory_ : emojiCategory_) = group;
             if (symbols) refreshSymbols();
@@ -177,6 +180,7 @@ Gtk::Box& IconPickerView::chipRow(Tab tab) {
         row.append(*chip);
         buttons.emplace_back(std::move(group), chip);
     };
+    AccessibleNames::choices(row, "Category");
     addChip(std::nullopt, "All", "square.grid.2x2");
     for (const IconCatalog::Group& group : symbols ? IconCatalog::groups() : IconCatalog::emojiGroups()) {
         addChip(group.name, group.name, group.symbol);
@@ -505,6 +509,7 @@ void IconPickerView::refreshChips() {
         for (const auto& [group, chip] : buttons) {
             if (group == chosen) chip->add_css_class("vellquin-on");
             else chip->remove_css_class("vellquin-on");
+            AccessibleNames::choice(*chip, group == chosen);
         }
     };
     mark(symbolChipButtons_, symbolCategory_);

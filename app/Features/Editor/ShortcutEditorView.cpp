@@ -230,7 +230,6 @@ void ShortcutEditorView::buildMain() {
     iconButton_.signal_clicked().connect([this] { iconPopover_.popup(); });
     auto* iconValue = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 0);
     iconValue->append(iconButton_);
-    AccessibleNames::name(iconButton_, "Icon");
     labelledRow(main, "Icon", *iconValue);
     // A picture it waited for shows as soon as it arrives.
     environment_.icons.picturesArrived().connect(sigc::track_obj([this] {
@@ -393,6 +392,8 @@ void ShortcutEditorView::buildDivider() {
     };
     line_.signal_toggled().connect([pick] { pick(false); });
     heading_.signal_toggled().connect([pick] { pick(true); });
+    AccessibleNames::choice(line_);
+    AccessibleNames::choice(heading_);
     labelledRow(style, "Style", *segments);
     headingField_.set_placeholder_text("Work");
     headingField_.signal_changed().connect([this] {
@@ -575,6 +576,16 @@ void ShortcutEditorView::refreshAddress() {
 }
 
 void ShortcutEditorView::refreshIcon() {
+    // The button says which icon is set, as a picker says its choice.
+    std::string chosen = "Default";
+    if (std::optional<IconOverride::Kind> kind = draft_.iconKind()) {
+        switch (*kind) {
+        case IconOverride::Kind::symbol: chosen = "Symbol " + draft_.iconText(); break;
+        case IconOverride::Kind::emoji: chosen = draft_.iconText(); break;
+        case IconOverride::Kind::image: chosen = "Picture"; break;
+        }
+    }
+    AccessibleNames::picker(iconButton_, "Icon", chosen);
     Shortcut previewed = draft_.previewed();
     Shortcut inputs = glyphInputs(previewed);
     if (previewFor_ == inputs) return;

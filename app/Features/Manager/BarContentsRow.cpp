@@ -12,7 +12,12 @@
 
 #include <gdkmm/contentprovider.h>
 #include <gtkmm/dragsource.h>
+#include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/gestureclick.h>
+#include <gtkmm/root.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace vellquin {
 
@@ -59,9 +64,12 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
         button->set_valign(Gtk::Align::CENTER);
         append(*button);
     }
-    // The line takes the focus, not its buttons: the keys do what they do
-    // (Enter edits, Delete deletes, Left and Right fold, the context menu
-    // shows or hides it in the panel).
+    // The arrows move from line to line, each taking the focus (Enter
+    // edits, Delete deletes, Left and Right fold, the context menu shows or
+    // hides it in the panel); Tab goes on from a line through its switch and
+    // buttons, so a person who cannot point reaches them too. They take the
+    // focus only while their line has it: GTK's list would otherwise hand
+    // the focus to a line's first button, never the line, as Tab enters.
     for (Gtk::Widget* button : std::initializer_list<Gtk::Widget*>{&inMenuBar_, &edit_, &trash_}) {
         button->set_focusable(false);
     }
@@ -137,8 +145,34 @@ void BarContentsView::RowView::show(const BarOutline::Line& line) {
     const AppTarget* app = shortcut.target.appTarget();
     const std::string opens = app ? owner_.appShown(*app) : std::string();
     if (name_.get_tooltip_text().raw() != opens) setTooltip(name_, opens);
-    // The list's own row takes the focus as the line is walked.
-    if (Gtk::Widget* item = get_parent()) AccessibleNames::name(*item, name);
+    // The list's own row takes the focus as the line is walked, and says
+    // whether it is in the panel (a member, which group holds it) and
+    // whether a group is open.
+    if (Gtk::Widget* item = get_parent()) {
+        if (!lineFocus_) {
+            lineFocus_ = Gtk::EventControllerFocus::create();
+            lineFocus_->property_contains_focus().signal_changed().connect([this] {
+                const bool within = lineFocus_->contains_focus();
+                for (Gtk::Widget* button : std::initializer_list<Gtk::Widget*>{&inMenuBar_, &edit_, &trash_}) {
+                    button->set_focusable(within);
+                }
+            });
+            item->add_controller(lineFocus_);
+        }
+        AccessibleNames::name(*item, name);
+        std::string where = shortcut.isInMenuBar ? "In the panel" : "Not in the panel";
+        if (place_.parent) {
+            std::optional<Shortcut> holder = owner_.store_.library().find(*place_.parent);
+            where = "In " + (holder ? DisplayText::clamped(BarOutline::label(*holder)) : std::string("a group"));
+        }
+        AccessibleNames::describe(*item, where);
+        if (folds) {
+            gtk_accessible_update_state(GTK_ACCESSIBLE(item->gobj()), GTK_ACCESSIBLE_STATE_EXPANDED,
+                                        owner_.expanded_.count(id_) > 0, -1);
+        } else {
+            gtk_accessible_reset_state(GTK_ACCESSIBLE(item->gobj()), GTK_ACCESSIBLE_STATE_EXPANDED);
+        }
+    }
     showMark(shortcut);
     const GroupTarget* group = shortcut.target.groupTarget();
     if (group && !count_) {
@@ -153,6 +187,20 @@ void BarContentsView::RowView::show(const BarOutline::Line& line) {
     // A member's switch keeps its place in the line, unseen and inert.
     inMenuBar_.set_sensitive(!place_.isMember());
     inMenuBar_.set_opacity(place_.isMember() ? 0 : 1);
+}
+
+bool BarContentsView::RowView::walkLine(Gtk::Widget& line, bool back) {
+    std::vector<Gtk::Widget*> stops{&line};
+    for (Gtk::Widget* control : std::initializer_list<Gtk::Widget*>{&inMenuBar_, &edit_, &trash_}) {
+        if (control->get_visible() && control->is_sensitive()) stops.push_back(control);
+    }
+    Gtk::Root* root = get_root();
+    Gtk::Widget* focus = root ? root->get_focus() : nullptr;
+    const auto at = std::find(stops.begin(), stops.end(), focus);
+    if (at == stops.end()) return false;
+    const std::size_t index = static_cast<std::size_t>(at - stops.begin());
+    if (back ? index == 0 : index + 1 >= stops.size()) return false;
+    return stops[back ? index - 1 : index + 1]->grab_focus();
 }
 
 void BarContentsView::RowView::spread() {

@@ -20,6 +20,7 @@
 #include "Features/Manager/MiniSwitch.hpp"
 
 #include <gtkmm/box.h>
+#include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/label.h>
 
 namespace vellquin {
@@ -31,12 +32,17 @@ public:
     void show(const BarOutline::Line& line);
     // The icon drawn again at the next show: a picture it waited for came.
     void forgetGlyph() { glyphFor_.reset(); }
+    // Tab (back: Shift+Tab) from the line (the list's own row holding it)
+    // through its switch and buttons; false past either end, and where the
+    // focus is not in the line, for the list's own Tab to go on.
+    bool walkLine(Gtk::Widget& line, bool back);
 
 private:
     void showGlyph(const Shortcut& shortcut);
     void showMark(const Shortcut& shortcut);
     // Which of the name and the mark takes the room up to the count.
     void spread();
+
 
     BarContentsView& owner_;
     ID<Shortcut> id_;
@@ -56,6 +62,8 @@ private:
     MiniSwitch inMenuBar_;
     SymbolButton edit_;
     SymbolButton trash_;
+    // On the list's own row: the buttons take the focus while it is there.
+    Glib::RefPtr<Gtk::EventControllerFocus> lineFocus_;
 };
 
 } // namespace vellquin

@@ -303,8 +303,14 @@ void BarContentsView::buildOutline() {
     walking->signal_key_pressed().connect(
         [this](guint key, guint, Gdk::ModifierType state) {
             if (key == GDK_KEY_Tab || key == GDK_KEY_KP_Tab || key == GDK_KEY_ISO_Left_Tab) {
-                return leaveOutline(key == GDK_KEY_ISO_Left_Tab ||
-                                    (state & Gdk::ModifierType::SHIFT_MASK) == Gdk::ModifierType::SHIFT_MASK);
+                const bool back = key == GDK_KEY_ISO_Left_Tab ||
+                                  (state & Gdk::ModifierType::SHIFT_MASK) == Gdk::ModifierType::SHIFT_MASK;
+                // A line's own switch and buttons come first.
+                for (const auto& [id, item] : items_) {
+                    Gtk::Widget* holder = item->row ? item->row->get_parent() : nullptr;
+                    if (holder && item->row->walkLine(*holder, back)) return true;
+                }
+                return leaveOutline(back);
             }
             const bool opens = key == GDK_KEY_Right || key == GDK_KEY_KP_Right || key == GDK_KEY_plus || key == GDK_KEY_KP_Add;
             const bool closes = key == GDK_KEY_Left || key == GDK_KEY_KP_Left || key == GDK_KEY_minus || key == GDK_KEY_KP_Subtract;

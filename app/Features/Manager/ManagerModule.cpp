@@ -74,7 +74,7 @@ void ManagerModule::wire() {
             false);
         view->add_controller(keys);
         view->setNoticeShown(module->noticeShown_);
-        view->setFolderNotice(module->folderNotice_);
+        if (module->notices_) view->showNotices(module->notices_->all());
         if (module->drawer_->isOpen()) view->openDrawer(*module->editorDrawer_);
         // Before the pages are asked for: the bar's provider looks at the
         // view's page, and a view of an earlier window is gone.
@@ -417,9 +417,17 @@ void ManagerModule::followTray(sigc::signal<void()>& noWatcher, sigc::signal<voi
     }));
 }
 
-void ManagerModule::showFolderNotice(std::string text) {
-    folderNotice_ = std::move(text);
-    if (view_) view_->setFolderNotice(folderNotice_);
+void ManagerModule::followNotices(Notices& notices) {
+    notices_ = &notices;
+    std::weak_ptr<ManagerModule> weak = weak_from_this();
+    connections_.push_back(notices.added().connect([weak](const Notices::Notice&) {
+        auto module = weak.lock();
+        if (!module) return;
+        if (module->view_) module->view_->showNotices(module->notices_->all());
+        module->show();
+    }));
+    if (notices.all().empty()) return;
+    if (view_) view_->showNotices(notices.all());
     show();
 }
 

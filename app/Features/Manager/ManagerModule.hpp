@@ -129,10 +129,10 @@ public:
     // the notice when `appeared` fires. The signals must outlive the module.
     void followTray(sigc::signal<void()>& noWatcher, sigc::signal<void()>& appeared);
     bool isNoticeShown() const { return noticeShown_; }
-    // Shows the window with the support folder's notice, which stays for
-    // the rest of the run.
-    void showFolderNotice(std::string text);
-    const std::optional<std::string>& folderNotice() const { return folderNotice_; }
+    // Shows the notices above the page, and the window whenever one is
+    // added; they stay for the rest of the run. The notices must outlive
+    // the module.
+    void followNotices(Notices& notices);
 
     // At quit: the window's frame is written.
     void willTerminate() { window_->saveFrame(); }
@@ -184,7 +184,7 @@ private:
     // when the drawer closes.
     std::optional<ID<Shortcut>> edited_;
     bool noticeShown_ = false;
-    std::optional<std::string> folderNotice_;
+    Notices* notices_ = nullptr;
     std::map<ManagerSelection::Kind, ManagerView::PageProvider> providers_;
     std::vector<sigc::connection> connections_;
     sigc::signal<void(BarContentsView&)> barContentsMade_;

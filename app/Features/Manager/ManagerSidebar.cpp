@@ -112,8 +112,10 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
     });
     AccessibleNames::name(list_, "Sidebar");
     // Its menus' actions are inserted here: unnamed, a screen reader read
-    // it as a panel listing them ("bar.delete").
+    // it as a panel listing them ("bar.delete"). Read as layout, so the
+    // list of the same name inside is not said twice.
     AccessibleNames::name(*this, "Sidebar");
+    g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GENERIC, nullptr);
     // The list is one stop for Tab: GTK's list box would walk its rows and
     // select each, showing every bar in turn. The arrows move in it.
     auto keys = Gtk::EventControllerKey::create();
@@ -226,9 +228,7 @@ void ManagerSidebar::rebuild() {
         // A large library is still being read: nothing to show or change yet.
         addNote("Reading the library\u2026");
     } else if (store_.isIndexHeld()) {
-        addNote(store_.indexHeldError().value_or("") +
-                " Until it can be read, bars can\u2019t be added, renamed, reordered or deleted, and Vellquin keeps "
-                "the file as it is. Shortcuts on the bars can still be changed.");
+        addNote(SidebarRules::heldIndexNote(store_.indexHeldError().value_or(""), store_.barsNamedByFile()));
     } else {
         addNewButton("New Bar", &ManagerSidebar::newBar);
     }

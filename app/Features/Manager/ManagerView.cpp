@@ -43,13 +43,18 @@ ManagerView::ManagerView(const Glib::RefPtr<Gtk::Builder>& layout, ManagerRoute&
     : Gtk::Paned(Gtk::Orientation::HORIZONTAL), route_(route), store_(store), preferences_(preferences),
       sidebar_(route, store, inbox, executor), detail_(Layout::widget<Gtk::Overlay>(layout, "detail")),
       notice_(Layout::widget<Gtk::Label>(layout, "notice")),
-      folderNotice_(Layout::widget<Gtk::Label>(layout, "folder-notice")),
+      notices_(Layout::widget<Gtk::Box>(layout, "notices")),
+      noticeArea_(Layout::widget<Gtk::Box>(layout, "middle")),
       pageHost_(Layout::widget<Gtk::Box>(layout, "page-host")),
       drawerSlide_(Layout::widget<Gtk::Revealer>(layout, "drawer-slide")), drawer_(Layout::widget<Gtk::Box>(layout, "drawer")),
       drawerContent_(Layout::widget<Gtk::Box>(layout, "drawer-content")),
       drawerWidth_(DrawerWidth::initial(preferences.real(DrawerWidth::key))) {
     // The divider takes the focus (F8 moves it): a screen reader names it.
     AccessibleNames::name(*this, "Sidebar and page");
+    // Its handle is drawn, not read (unnamed, it read as "GtkPanedHandle").
+    for (Gtk::Widget* child = get_first_child(); child; child = child->get_next_sibling()) {
+        if (g_str_equal(G_OBJECT_TYPE_NAME(child->gobj()), "GtkPanedHandle")) AccessibleNames::decorative(*child);
+    }
     set_start_child(sidebar_);
     set_resize_start_child(false);
     set_shrink_start_child(false);
@@ -226,9 +231,20 @@ std::string ManagerView::title() const {
 
 void ManagerView::setNoticeShown(bool shown) { notice_.set_visible(shown); }
 
-void ManagerView::setFolderNotice(const std::optional<std::string>& text) {
-    folderNotice_.set_text(text ? PlainText::forDisplay(*text) : std::string());
-    folderNotice_.set_visible(text.has_value());
+void ManagerView::showNotices(const std::vector<Notices::Notice>& notices) {
+    for (std::size_t i = noticeLabels_.size(); i < notices.size(); ++i) {
+        auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(notices[i].text));
+        label->set_wrap(true);
+        label->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+        label->set_selectable(true);
+        label->set_xalign(0);
+        label->add_css_class("warning");
+        label->add_css_class("manager-notice");
+        notices_.append(*label);
+        noticeLabels_.push_back(label);
+    }
+    notices_.set_visible(!noticeLabels_.empty());
+    for (std::size_t i = noticeArea_.adopted(); i < noticeLabels_.size(); ++i) noticeArea_.adopt(*noticeLabels_[i]);
 }
 
 void ManagerView::openDrawer(Gtk::Widget& content) {

@@ -3,7 +3,7 @@
 // and, on the right, the middle pane for the route's selection with the
 // editor drawer laid over its right edge, above a page's footer. Notices can stand at the top of
 // the middle pane: one line when no tray shows the app's icons, and the
-// support folder's when the app could not keep its data where it should.
+// app's notices (Core/Notices), one label each.
 //
 // The middle pane's page comes from the provider given for the selection's
 // kind; a kind without one, and no selection, show a plain page. The
@@ -14,8 +14,10 @@
 // between 320 and 720. It slides in from the right edge and out to it in
 // 0.22 s; a drag of its edge resizes it at once. Main thread only.
 
+#include "Core/Notices.hpp"
 #include "Features/Manager/ManagerRoute.hpp"
 #include "Features/Manager/ManagerSidebar.hpp"
+#include "UI/NoticeArea.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/builder.h>
@@ -67,9 +69,10 @@ public:
     // The one-line notice at the top of the middle pane.
     void setNoticeShown(bool shown);
     bool isNoticeShown() const { return notice_.get_visible(); }
-    // The support folder's notice (absent: none shown).
-    void setFolderNotice(const std::optional<std::string>& text);
-    const Gtk::Label& folderNotice() const { return folderNotice_; }
+    // Shows the notices: those not shown yet are added below the others,
+    // so a label once shown stays as it is.
+    void showNotices(const std::vector<Notices::Notice>& notices);
+    const std::vector<Gtk::Label*>& noticeLabels() const { return noticeLabels_; }
 
     // The drawer: shown with the content until closed.
     void openDrawer(Gtk::Widget& content);
@@ -128,7 +131,10 @@ private:
     // From the declared layout (data/ui/manager-view.ui).
     Gtk::Overlay& detail_;
     Gtk::Label& notice_;
-    Gtk::Label& folderNotice_;
+    Gtk::Box& notices_;
+    std::vector<Gtk::Label*> noticeLabels_;
+    // Each notice above the page is read as it appears.
+    NoticeArea noticeArea_;
     Gtk::Box& pageHost_;
     Gtk::Widget* page_ = nullptr;
     Gtk::Revealer& drawerSlide_;

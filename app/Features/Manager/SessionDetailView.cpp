@@ -2,6 +2,7 @@
 
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/DisplayText.hpp"
 #include "UI/Footnote.hpp"
 #include "UI/PaneParts.hpp"
@@ -27,6 +28,9 @@ Gtk::Box* detailValueRow(const char* title, Gtk::Label*& value) {
     value->set_use_underline(false);
     value->set_xalign(1);
     value->add_css_class("dim-label");
+    // The keyboard reaches the count, read with what it counts (rebuild
+    // gives it its description).
+    value->set_selectable(true);
     line->append(*value);
     return line;
 }
@@ -117,6 +121,10 @@ void SessionDetailView::rebuild() {
     PaneParts::row(counts, *detailValueRow("Signed in with it", usageLine_));
     PaneParts::row(counts, *detailValueRow("Sites that left something", holdsLine_));
     content_.append(*detailFootnote(footnote));
+    // The note under the counts explains them: read with each.
+    for (auto [value, title] : {std::pair{usageLine_, "Signed in with it"}, {holdsLine_, "Sites that left something"}}) {
+        AccessibleNames::describe(*value, std::string(title) + ". " + footnote);
+    }
 
     Gtk::ListBox& mark = PaneParts::list(content_, "Mark");
     mark.get_parent()->set_margin_top(14);

@@ -47,4 +47,21 @@ std::vector<MenuEntry> barMenu(bool isShowing, std::size_t barCount, bool canExp
     return entries;
 }
 
+std::string heldIndexNote(const std::string& error, const std::vector<std::string>& namedByFile) {
+    std::string note = error;
+    note += " Until it can be read, bars can\u2019t be added, renamed, reordered or deleted, and Vellquin keeps the "
+            "file as it is. Shortcuts on the bars can still be changed.";
+    if (namedByFile.empty()) return note;
+    note += namedByFile.size() == 1 ? " This bar shows a name made from its file, not its own: "
+                                    : " These bars show names made from their files, not their own: ";
+    for (std::size_t i = 0; i < namedByFile.size(); ++i) {
+        if (i > 0) note += ", ";
+        note += "\u201C";
+        note += namedByFile[i];
+        note += "\u201D";
+    }
+    note += '.';
+    return note;
+}
+
 } // namespace vellquin::SidebarRules

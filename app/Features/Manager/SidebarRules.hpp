@@ -60,4 +60,8 @@ struct MenuEntry {
 // off (the store would refuse them).
 std::vector<MenuEntry> barMenu(bool isShowing, std::size_t barCount, bool canExport, bool indexHeld = false);
 
+// The note in place of "New Bar" while the list of bars is held: why, what
+// that means, and which bars show a name made from their file, not their own.
+std::string heldIndexNote(const std::string& error, const std::vector<std::string>& namedByFile);
+
 } // namespace vellquin::SidebarRules

@@ -109,6 +109,9 @@ std::string keyReplacedSentence(const Shortcut& shortcut, const char* kind) {
 } // namespace
 
 Opener::Outcome Opener::openApp(const AppTarget& app, const Shortcut& shortcut) {
+    // Asked first: while launches are refused the app's entry may not be
+    // found either, and the app is not gone.
+    if (std::optional<std::string> refused = workspace_->launchRefusal()) return Outcome::failed(*refused);
     if (auto location = workspace_->urlForApplication(app.bundleID)) {
         launch(*location, nullptr, shortcut);
         return Outcome::opened();
@@ -142,6 +145,8 @@ Opener::Outcome Opener::openFile(const FileTarget& file, const Shortcut& shortcu
         return Outcome::failed(shortcut.name +
                                " cannot be found. It may have been deleted, or be on a disk that is not connected.");
     }
+    // Every way on starts an app, the default one included.
+    if (std::optional<std::string> refused = workspace_->launchRefusal()) return Outcome::failed(*refused);
     if (file.openWith) {
         if (auto app = workspace_->urlForApplication(*file.openWith)) {
             auto hold = std::make_shared<BookmarkAccess::Hold>(*path);
@@ -163,6 +168,7 @@ Opener::Outcome Opener::openInBrowser(const URL& address, const std::optional<st
                                       const Shortcut& shortcut) {
     // A chosen browser is for web pages: a mail address or a link into an app
     // goes where the desktop sends its scheme.
+    if (std::optional<std::string> refused = workspace_->launchRefusal()) return Outcome::failed(*refused);
     const std::optional<std::string> scheme = address.schemeLowercased();
     if (browserID && (scheme == "http" || scheme == "https")) {
         if (auto browser = workspace_->urlForApplication(*browserID)) {

@@ -162,6 +162,14 @@ ShortcutDifference::AppName OpeningModule::appNames() const {
     };
 }
 
+OpeningModule::Catalogue OpeningModule::catalogue() const {
+    return [weak = std::weak_ptr<Workspace>(workspace_)] {
+        auto workspace = weak.lock();
+        return workspace ? DeepLinkCatalog::apps(AppLinkResolver::installedIn(*workspace))
+                         : std::vector<DeepLinkCatalog::App>{};
+    };
+}
+
 void OpeningModule::alert(const std::string& title, const std::string& text) {
     // A menu's window is gone by the time a chosen row runs: the window the
     // person acted in is the one in front, else (the tray's menu) the one

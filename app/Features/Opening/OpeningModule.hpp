@@ -9,7 +9,7 @@
 // else (asked from the tray) over the window trayParent names.
 //
 // Ports in (assigned once by the root, holding their owner weakly):
-// showManager, readDocument, anchor and trayParent. Out: the accessors below, reach(),
+// showManager, readDocument, anchor and trayParent. Out: the accessors below, reach(), catalogue(),
 // open(), openShortcut(), pickFolder(), and the browser's side through
 // setPanelBrowser() and setWindowBrowser().
 // Main thread only.
@@ -17,6 +17,7 @@
 #include "Links/OpenedItem.hpp"
 #include "Features/Opening/AppLinkResolver.hpp"
 #include "Features/Opening/BookmarkAccess.hpp"
+#include "Features/Opening/DeepLinkCatalog.hpp"
 #include "Features/Opening/DropInbox.hpp"
 #include "Features/Opening/DropPanel.hpp"
 #include "Features/Opening/Opener.hpp"
@@ -98,6 +99,10 @@ public:
     // The same, holding the desktop's apps rather than the module: for any
     // thread.
     ShortcutDifference::AppName appNames() const;
+    // The catalogue of links into apps, installed apps first, read from the
+    // desktop's apps at each call; holds them weakly (gone: empty).
+    using Catalogue = std::function<std::vector<DeepLinkCatalog::App>()>;
+    Catalogue catalogue() const;
     // Asks the person for a folder to grant, over the window asked from.
     void pickFolder(Gtk::Window* parent) { rootAccess_->pickFolder(parent); }
     Bookmark mintBookmark(const std::string& path) const { return bookmarks_.mint(path); }

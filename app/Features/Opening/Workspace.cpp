@@ -63,6 +63,10 @@ void Workspace::openApplication(const std::string& appPath, const OpenConfigurat
     if (completion) completion(error);
 }
 
+std::optional<std::string> Workspace::launchRefusal() {
+    return AppInfo::launchRefusal();
+}
+
 std::optional<std::string> Workspace::urlForApplication(const std::string& desktopID) {
     return applicationFile(desktopID);
 }

@@ -23,6 +23,7 @@ public:
     void openApplication(const std::string& appPath, const OpenConfiguration& configuration,
                          WorkspaceCompletion completion) override;
     std::optional<std::string> urlForApplication(const std::string& desktopID) override;
+    std::optional<std::string> launchRefusal() override;
     bool canOpen(const URL& url) override;
 
     std::optional<std::string> urlForApplication(const URL& toOpen) override;

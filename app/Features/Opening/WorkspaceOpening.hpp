@@ -38,6 +38,10 @@ public:
     // Starts the app whose desktop entry is at appPath.
     virtual void openApplication(const std::string& appPath, const OpenConfiguration& configuration,
                                  WorkspaceCompletion completion) = 0;
+    // Why no app can be started at the moment, in the app's own words, or
+    // nothing. Checked before a launch is handed over, so that a refused
+    // launch is a failure rather than a log line.
+    virtual std::optional<std::string> launchRefusal() { return std::nullopt; }
     // Whether an app of the desktop takes the address's scheme; fakes take
     // every one.
     virtual bool canOpen(const URL& url) { return static_cast<void>(url), true; }

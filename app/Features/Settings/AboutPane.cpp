@@ -3,6 +3,7 @@
 #include "Platform/AppInfo.hpp"
 #include "Support/FeedbackForm.hpp"
 #include "Support/URL.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/AppIcon.hpp"
 #include "UI/Layout.hpp"
 #include "UI/PaneParts.hpp"
@@ -22,6 +23,8 @@ Gtk::Box& aboutLabelled(const Glib::ustring& text, Gtk::Widget& value) {
     box->append(*label);
     value.set_valign(Gtk::Align::CENTER);
     box->append(value);
+    // The question beside a button is read with it.
+    AccessibleNames::describedBy(value, *label);
     return *box;
 }
 
@@ -43,6 +46,8 @@ AboutPane::AboutPane(BaseObjectType* box, const Glib::RefPtr<Gtk::Builder>& layo
     version_.set_text("Version " + info.versionText());
     websiteLink_.set_label(hostOf(website));
     websiteLink_.signal_clicked().connect([open, website] { openWith(open, website); });
+    // Drawn as a link, read as one.
+    g_object_set(websiteLink_.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_LINK, nullptr);
     copyright_.set_text(info.copyrightText());
     // A build without a copyright line shows no empty row for it.
     if (copyright_.get_text().empty()) Layout::widget<Gtk::Widget>(layout, "copyright_row").set_visible(false);

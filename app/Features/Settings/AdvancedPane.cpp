@@ -5,6 +5,7 @@
 #include "Platform/AppInfo.hpp"
 #include "Storage/RootGrantRule.hpp"
 #include "Storage/RootGrantStore.hpp"
+#include "Support/PlainText.hpp"
 #include "Tools/Protocol/AssistantSetup.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/Layout.hpp"
@@ -24,6 +25,7 @@ AdvancedPane::AdvancedPane(Inputs inputs, const Glib::RefPtr<Gtk::Builder>& layo
       assistantsSwitch_(Layout::widget<Gtk::Switch>(layout, "assistants_switch")),
       writesSwitch_(Layout::widget<Gtk::Switch>(layout, "writes_switch")),
       assistantsFooter_(Layout::widget<Gtk::Label>(layout, "assistants_footer")),
+      assistantsUnreachable_(Layout::widget<Gtk::Label>(layout, "assistants_unreachable")),
       serverText_(Layout::widget<Gtk::Label>(layout, "server_text")),
       configText_(Layout::widget<Gtk::Label>(layout, "config_text")),
       copyServer_(Layout::widget<Gtk::Button>(layout, "copy_server")),
@@ -39,15 +41,12 @@ AdvancedPane::AdvancedPane(Inputs inputs, const Glib::RefPtr<Gtk::Builder>& layo
     for (const char* row : {"writes_list_row", "server_list_row", "config_list_row", "guide_list_row"}) {
         writeRows_.push_back(&Layout::widget<Gtk::ListBoxRow>(layout, row));
     }
+    if (in_.assistantsUnreachable) assistantsUnreachable_.set_text(PlainText::forDisplay(*in_.assistantsUnreachable));
     AppSettings& settings = in_.settings;
     Layout::derived<SettingRow>(layout, "assistants_row")
-        .bindSwitch(
-            settings.changed(), [this] { return in_.settings.assistantsEnabled(); },
-            [this](bool on) { in_.settings.setAssistantsEnabled(on); });
+        .bind(settings.bindable<bool>(AppSettings::Key::assistantsEnabled));
     Layout::derived<SettingRow>(layout, "writes_row")
-        .bindSwitch(
-            settings.changed(), [this] { return in_.settings.assistantWritesEnabled(); },
-            [this](bool on) { in_.settings.setAssistantWritesEnabled(on); });
+        .bind(settings.bindable<bool>(AppSettings::Key::assistantWritesEnabled));
     copyServer_.signal_clicked().connect([this] { copy(*this, serverText_.get_text()); });
     copyConfig_.signal_clicked().connect([this] { copy(*this, configText_.get_text()); });
     openGuide_.signal_clicked().connect([this] {
@@ -90,6 +89,7 @@ void AdvancedPane::refresh() {
     for (auto* row : writeRows_) row->set_visible(on);
     foldersSection_.set_visible(on);
     assistantsFooter_.set_text(Glib::ustring(std::string(AdvancedPaneTexts::assistantsFooter(on))));
+    assistantsUnreachable_.set_visible(on && in_.assistantsUnreachable.has_value());
     const std::optional<std::string> found = AdvancedPaneTexts::serverPath();
     const std::string server = found ? *found : std::string(AdvancedPaneTexts::noServer);
     if (serverText_.get_text().raw() != server) serverText_.set_text(server);

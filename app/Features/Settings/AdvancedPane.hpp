@@ -19,6 +19,7 @@
 #include <gtkmm/window.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
         std::function<void(const std::string&)> openURI = {};
         // The home folder the labels shorten; empty: the real home.
         std::string home = {};
+        // Why assistants cannot reach the app; shown under the section's
+        // heading while they may connect.
+        std::optional<std::string> assistantsUnreachable = {};
     };
 
     // Everything given must outlive the page.
@@ -50,6 +54,7 @@ public:
     Gtk::Switch& assistantsSwitch() { return assistantsSwitch_; }
     Gtk::Switch& writesSwitch() { return writesSwitch_; }
     Gtk::Label& assistantsFooter() { return assistantsFooter_; }
+    Gtk::Label& assistantsUnreachable() { return assistantsUnreachable_; }
     Gtk::Label& serverText() { return serverText_; }
     Gtk::Label& configText() { return configText_; }
     Gtk::Button& copyServer() { return copyServer_; }
@@ -79,6 +84,7 @@ private:
     Gtk::Switch& assistantsSwitch_;
     Gtk::Switch& writesSwitch_;
     Gtk::Label& assistantsFooter_;
+    Gtk::Label& assistantsUnreachable_;
     Gtk::Label& serverText_;
     Gtk::Label& configText_;
     Gtk::Button& copyServer_;

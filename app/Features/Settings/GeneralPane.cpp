@@ -2,6 +2,7 @@
 
 #include "Core/AppSettings.hpp"
 #include "Features/Settings/GeneralPaneTexts.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/Layout.hpp"
 
 #include <gtkmm/stringlist.h>
@@ -18,16 +19,6 @@ constexpr int lastArrowHotKeyID = 301;
 
 Glib::RefPtr<Gtk::StringList> paneItems(const std::vector<Glib::ustring>& items) {
     return Gtk::StringList::create(items);
-}
-
-template <class E>
-guint panePositionOf(E value) {
-    guint index = 0;
-    for (E each : allCases<E>()) {
-        if (each == value) return index;
-        ++index;
-    }
-    return 0;
 }
 
 } // namespace
@@ -98,12 +89,10 @@ void GeneralPane::build(const Glib::RefPtr<Gtk::Builder>& layout) {
         sections_.push_back(&Layout::widget<Gtk::ListBox>(layout, list));
     }
     AppSettings& settings = in_.settings;
+    using Key = AppSettings::Key;
 
     // Launch and appearance.
-    Layout::derived<SettingRow>(layout, "login_row")
-        .bindSwitch(
-            in_.loginItem.status().changed(), [this] { return in_.loginItem.isEnabled(); },
-            [this](bool on) { in_.loginItem.setEnabled(on); });
+    Layout::derived<SettingRow>(layout, "login_row").bind(in_.loginItem.enabled());
     auto& segments = Layout::widget<Gtk::Box>(layout, "theme_buttons");
     std::size_t index = 0;
     for (AppAppearance appearance : allCases<AppAppearance>()) {
@@ -111,14 +100,12 @@ void GeneralPane::build(const Glib::RefPtr<Gtk::Builder>& layout) {
         button.set_label(std::string(displayName(appearance)));
         button.set_use_underline(false);
         if (index > 0) button.set_group(themeButtons_[0]);
-        button.signal_toggled().connect([this, &button, appearance] {
-            if (updating_ || !button.get_active()) return;
-            in_.settings.setAppearance(appearance);
-        });
         segments.append(button);
+        AccessibleNames::choice(button);
         ++index;
     }
-    Layout::derived<SettingRow>(layout, "theme_row");
+    AccessibleNames::choices(segments, "Theme");
+    Layout::derived<SettingRow>(layout, "theme_row").bind(settings.bindable<AppAppearance>(Key::appearance));
 
     // Keys and gestures: each recorder above the lines that say another app
     // holds its keys, or that hot keys cannot be had on this desktop.
@@ -137,44 +124,22 @@ void GeneralPane::build(const Glib::RefPtr<Gtk::Builder>& layout) {
     for (DigitKeys each : allCases<DigitKeys>()) digitTitles.emplace_back(std::string(GeneralPaneTexts::title(each)));
     digitPicker_.set_model(paneItems(digitTitles));
     numbersRow_ = &Layout::derived<SettingRow>(layout, "numbers_row");
-    numbersRow_->bindChoice(
-        settings.changed(), [this] { return panePositionOf(in_.settings.shortcutKeys()); },
-        [this](guint selected) {
-            const auto& cases = allCases<DigitKeys>();
-            if (selected < cases.size()) in_.settings.setShortcutKeys(cases[selected]);
-        });
-    Layout::derived<SettingRow>(layout, "wheel_row")
-        .bindSwitch(
-            settings.changed(), [this] { return in_.settings.wheelSwitchesBars(); },
-            [this](bool on) { in_.settings.setWheelSwitchesBars(on); });
+    numbersRow_->bind(settings.bindable<DigitKeys>(Key::shortcutKeys));
+    Layout::derived<SettingRow>(layout, "wheel_row").bind(settings.bindable<bool>(Key::wheelSwitchesBars));
 
     // Pages opened in Vellquin.
-    Layout::derived<SettingRow>(layout, "blocking_row")
-        .bindSwitch(
-            settings.changed(), [this] { return in_.settings.blocksAds(); },
-            [this](bool on) { in_.settings.setBlocksAds(on); });
+    Layout::derived<SettingRow>(layout, "blocking_row").bind(settings.bindable<bool>(Key::blocksAds));
     std::vector<Glib::ustring> linkTitles;
     for (NewWindowLinks each : allCases<NewWindowLinks>()) linkTitles.emplace_back(std::string(title(each)));
     linksPicker_.set_model(paneItems(linkTitles));
-    Layout::derived<SettingRow>(layout, "links_row")
-        .bindChoice(
-            settings.changed(), [this] { return panePositionOf(in_.settings.newWindowLinks()); },
-            [this](guint selected) {
-                const auto& cases = allCases<NewWindowLinks>();
-                if (selected < cases.size()) in_.settings.setNewWindowLinks(cases[selected]);
-            });
+    Layout::derived<SettingRow>(layout, "links_row").bind(settings.bindable<NewWindowLinks>(Key::newWindowLinks));
     Layout::derived<SettingRow>(layout, "downloads_row")
-        .bindSwitch(
-            settings.changed(), [this] { return in_.settings.asksWhereToSaveDownloads(); },
-            [this](bool on) { in_.settings.setAsksWhereToSaveDownloads(on); });
+        .bind(settings.bindable<bool>(Key::asksWhereToSaveDownloads));
 
     // Updates and help.
     Layout::widget<Gtk::Label>(layout, "automatic_row_description")
         .set_text(GeneralPaneTexts::versionLine(UpdateController::currentVersion()));
-    Layout::derived<SettingRow>(layout, "automatic_row")
-        .bindSwitch(
-            in_.updates.isStarted().changed(), [this] { return in_.updates.automaticallyChecksForUpdates(); },
-            [this](bool on) { in_.updates.setAutomaticallyChecksForUpdates(on); });
+    Layout::derived<SettingRow>(layout, "automatic_row").bind(in_.updates.automaticChecks());
     showAgain_.signal_clicked().connect([this] {
         if (in_.showWelcome) in_.showWelcome();
     });
@@ -187,10 +152,6 @@ void GeneralPane::refresh() {
     const std::optional<std::string>& loginError = *in_.loginItem.lastError();
     loginError_.set_text(loginError.value_or(""));
     loginErrorRow_.set_visible(loginError.has_value());
-    std::size_t index = 0;
-    for (AppAppearance appearance : allCases<AppAppearance>()) {
-        themeButtons_[index++].set_active(appearance == settings.appearance());
-    }
 
     const std::set<int> none;
     const std::set<int>& failed = in_.failedHotKeys ? **in_.failedHotKeys : none;

@@ -11,6 +11,7 @@
 // ("register" is a C++ keyword, hence the longer names.) Main thread only.
 
 #include "Platform/Autostart.hpp"
+#include "Support/Bindable.hpp"
 #include "Support/Observable.hpp"
 
 #include <optional>
@@ -38,6 +39,12 @@ public:
     void unregisterItem();
     // Reads the entry's status again; leaves lastError() as it is.
     void refresh();
+    // isEnabled() and setEnabled() as a switch binds to them, followed on
+    // status(); the controller must outlive the binding.
+    Bindable<bool> enabled() {
+        return {[this] { return isEnabled(); }, [this](bool on) { setEnabled(on); },
+                [this](std::function<void()> changed) { return status_.changed().connect(std::move(changed)); }};
+    }
 
     const Autostart& autostart() const { return autostart_; }
 

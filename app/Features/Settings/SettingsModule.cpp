@@ -42,6 +42,7 @@ AdvancedPane* SettingsModule::makeAdvancedPane() {
     if (!store) return nullptr;
     std::weak_ptr<SettingsModule> weak = weak_from_this();
     AdvancedPane::Inputs inputs{settings_, *store, executor_};
+    if (assistantsUnreachable) inputs.assistantsUnreachable = assistantsUnreachable();
     inputs.pickFolder = [weak](Gtk::Window* parent) {
         if (auto module = weak.lock(); module && module->pickFolder) module->pickFolder(parent);
     };

@@ -46,6 +46,8 @@ public:
     std::function<void()> showWelcome;
     std::function<void(bool)> recording;
     std::function<RootGrantStore*()> grants;
+    // Why assistants cannot reach the app (a refused runtime folder), or nothing.
+    std::function<std::optional<std::string>()> assistantsUnreachable;
     std::function<void(Gtk::Window* parent)> pickFolder;
 
     // Reads the login item's status; on the first start ("loginItemOffered"

@@ -10,6 +10,7 @@
 // The feed address preference is not read: there is nothing to feed.
 // Main thread only.
 
+#include "Support/Bindable.hpp"
 #include "Support/Observable.hpp"
 
 #include <string>
@@ -35,6 +36,12 @@ public:
     // The updater's own flag, kept by the updater and not observable.
     bool automaticallyChecksForUpdates() const { return automaticallyChecks_; }
     void setAutomaticallyChecksForUpdates(bool checks) { automaticallyChecks_ = checks; }
+    // The flag as a switch binds to it, read again when the updater
+    // starts; the driver must outlive the binding.
+    Bindable<bool> automaticChecks() {
+        return {[this] { return automaticallyChecks_; }, [this](bool checks) { automaticallyChecks_ = checks; },
+                [this](std::function<void()> started) { return isStarted_.changed().connect(std::move(started)); }};
+    }
     // The version the person has; "?" when the build names none.
     static std::string currentVersion();
 

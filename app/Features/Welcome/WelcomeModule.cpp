@@ -1,7 +1,6 @@
 #include "Features/Welcome/WelcomeModule.hpp"
 
 #include "Core/AppSettings.hpp"
-#include "Features/Opening/AppLinkResolver.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/X11ModifierState.hpp"
 #include "Storage/LibraryStore.hpp"
@@ -10,17 +9,16 @@
 
 namespace vellquin {
 
-WelcomeModule::WelcomeModule(Executor& executor, AppSettings& settings, LibraryStore& store, WorkspaceApps& apps)
-    : executor_(executor), settings_(settings), store_(store), apps_(apps), window_(executor) {}
+WelcomeModule::WelcomeModule(Executor& executor, AppSettings& settings, LibraryStore& store)
+    : executor_(executor), settings_(settings), store_(store), window_(executor) {}
 
 WelcomeModule::~WelcomeModule() {
     nextLook_.cancel();
     for (sigc::connection& connection : following_) connection.disconnect();
 }
 
-std::shared_ptr<WelcomeModule> WelcomeModule::make(Executor& executor, AppSettings& settings, LibraryStore& store,
-                                                   WorkspaceApps& apps) {
-    std::shared_ptr<WelcomeModule> module(new WelcomeModule(executor, settings, store, apps));
+std::shared_ptr<WelcomeModule> WelcomeModule::make(Executor& executor, AppSettings& settings, LibraryStore& store) {
+    std::shared_ptr<WelcomeModule> module(new WelcomeModule(executor, settings, store));
     std::weak_ptr<WelcomeModule> weak = module;
     module->window_.onKey = [weak](guint keyval) {
         auto self = weak.lock();
@@ -133,8 +131,7 @@ Gtk::Widget* WelcomeModule::makeView() {
     };
     view_->catalogue = [weak] {
         auto self = weak.lock();
-        return self ? DeepLinkCatalog::apps(AppLinkResolver::installedIn(self->apps_))
-                    : std::vector<DeepLinkCatalog::App>{};
+        return self && self->catalogue ? self->catalogue() : std::vector<DeepLinkCatalog::App>{};
     };
     return view_;
 }

@@ -14,13 +14,13 @@
 //
 // Ports in (assigned once by the root, holding their owner weakly):
 // iconIsThere, anchor (the own icon's point), editShortcut, pickItems (the
-// open panel that adds apps, files and folders), showManager,
+// open panel that adds apps, files and folders), catalogue, showManager,
 // teachNumberKeys (true while the introduction shows: the held-modifier
 // watch runs whenever numbering is on; false hands the keys back to the
 // bars), managerWindow. In: heldTier(tier) from the held-modifier watch. Main thread only.
 
 #include "Core/EditorOpening.hpp"
-#include "Features/Opening/WorkspaceApps.hpp"
+#include "Features/Opening/DeepLinkCatalog.hpp"
 #include "Features/Welcome/Welcome.hpp"
 #include "Features/Welcome/WelcomeView.hpp"
 #include "Features/Welcome/WelcomeWindowController.hpp"
@@ -46,9 +46,8 @@ public:
     static constexpr int lastAttempt = 20;
     static constexpr double lookInterval = 0.1;
 
-    // The stores and `apps` must outlive it.
-    static std::shared_ptr<WelcomeModule> make(Executor& executor, AppSettings& settings, LibraryStore& store,
-                                               WorkspaceApps& apps);
+    // The stores must outlive it.
+    static std::shared_ptr<WelcomeModule> make(Executor& executor, AppSettings& settings, LibraryStore& store);
     ~WelcomeModule();
     WelcomeModule(const WelcomeModule&) = delete;
     WelcomeModule& operator=(const WelcomeModule&) = delete;
@@ -60,6 +59,9 @@ public:
     // Runs the open panel of apps, or of files and folders (the view's
     // pickItems).
     std::function<void(WelcomeView::Pick, WelcomeView::PickDone)> pickItems;
+    // The catalogue of links into apps the side lists are made from (unset:
+    // none).
+    std::function<std::vector<DeepLinkCatalog::App>()> catalogue;
     std::function<void(std::string_view selection)> showManager;
     std::function<void(bool teaching)> teachNumberKeys;
     // The Manager's window while it shows, else nullptr: the panel keeps
@@ -89,7 +91,7 @@ public:
     WelcomeView* view() { return view_; }
 
 private:
-    WelcomeModule(Executor& executor, AppSettings& settings, LibraryStore& store, WorkspaceApps& apps);
+    WelcomeModule(Executor& executor, AppSettings& settings, LibraryStore& store);
     Gtk::Widget* makeView();
     bool pressed(guint keyval);
     // The Manager's window on the screen, when it shows on X11.
@@ -102,7 +104,6 @@ private:
     Executor& executor_;
     AppSettings& settings_;
     LibraryStore& store_;
-    WorkspaceApps& apps_;
     Welcome welcome_;
     WelcomeWindowController window_;
     WelcomeView* view_ = nullptr;

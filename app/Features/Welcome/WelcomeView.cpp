@@ -4,6 +4,7 @@
 #include "Storage/LibraryStore.hpp"
 #include "UI/AccessibleNames.hpp"
 
+#include <gtkmm/root.h>
 #include <gtkmm/stylecontext.h>
 
 #include <cmath>
@@ -38,6 +39,8 @@ WelcomeView::WelcomeView(Welcome& welcome, AppSettings& settings, LibraryStore& 
     : welcome_(welcome), settings_(settings), store_(store), column_(Gtk::Orientation::VERTICAL, 12),
       header_(Gtk::Orientation::HORIZONTAL, 8), footer_(Gtk::Orientation::HORIZONTAL, 8), executor_(executor) {
     add_css_class("welcome");
+    // Each time it shows, read from the button that goes on.
+    signal_map().connect([this] { sayStep(page()); });
     column_.set_margin(inset);
     column_.set_size_request(width - 2 * inset, -1);
 
@@ -225,6 +228,8 @@ void WelcomeView::follow() {
     again_.set_visible(finished);
     close_.set_visible(finished);
 
+    if (arrived) sayStep(shown);
+
     // A fresh burst each time the finish comes up.
     if (finished && !wasFinished_) {
         confetti_.play();
@@ -232,6 +237,20 @@ void WelcomeView::follow() {
         confetti_.stop();
     }
     wasFinished_ = finished;
+}
+
+void WelcomeView::sayStep(Page shown) {
+    // A screen reader reads where the focus is: a step that arrives is read
+    // from the button that goes on (Continue, described by the step's
+    // heading and words; on the finish, Manage Shortcuts). The focus moves
+    // there from the footer's other buttons or from nowhere; on Continue
+    // already, its new description is read. A control in the step keeps it.
+    Gtk::Button& onward = *welcome_.finished ? manage_ : on_;
+    if (!onward.get_visible()) return;
+    Gtk::Root* root = get_root();
+    Gtk::Widget* focus = root ? root->get_focus() : nullptr;
+    if (focus && focus != &skip_ && focus != &back_ && focus != &on_ && focus->is_ancestor(body(shown))) return;
+    onward.grab_focus();
 }
 
 bool WelcomeView::pressReturn() {

@@ -151,6 +151,8 @@ private:
     };
 
     void follow();
+    // Moves the focus where the step that arrived is read.
+    void sayStep(Page shown);
     void drawMarks(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
     void buildHere();
     void buildKinds();

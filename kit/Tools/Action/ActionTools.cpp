@@ -1,6 +1,5 @@
 #include "Tools/Action/ActionTools.hpp"
 
-#include "Support/Hashing.hpp"
 #include "Support/JSONWriter.hpp"
 #include "Tools/Read/ReadTools.hpp"
 #include "Tools/Common/ToolArguments.hpp"
@@ -44,10 +43,3 @@ Action parse(const std::string& name, const ToolProtocol::Arguments& arguments, 
 }
 
 } // namespace vellquin::ActionTools
-
-std::size_t std::hash<vellquin::ActionTools::Action>::operator()(const vellquin::ActionTools::Action& action) const noexcept {
-    std::size_t seed = static_cast<std::size_t>(action.kind());
-    vellquin::hashField(seed, action.bar());
-    if (const vellquin::Shortcut* shortcut = action.shortcut()) vellquin::hashField(seed, *shortcut);
-    return seed;
-}

@@ -8,6 +8,7 @@
 
 #include "Library/Bar.hpp"
 #include "Library/Shortcut.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 #include "Tools/Common/ToolContext.hpp"
 #include "Tools/Common/ToolDescription.hpp"
@@ -15,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vellquin::ActionTools {
@@ -51,6 +53,7 @@ public:
     // The shortcut to open; nullptr for switchBar.
     const Shortcut* shortcut() const { return shortcut_ ? &*shortcut_ : nullptr; }
 
+    auto hashedFields() const { return std::tie(kind_, bar_, shortcut_); }
     friend bool operator==(const Action&, const Action&) = default;
 
 private:
@@ -82,8 +85,3 @@ struct Answer {
 Action parse(const std::string& name, const ToolProtocol::Arguments& arguments, const ToolContext& context);
 
 } // namespace vellquin::ActionTools
-
-template <>
-struct std::hash<vellquin::ActionTools::Action> {
-    std::size_t operator()(const vellquin::ActionTools::Action& action) const noexcept;
-};

@@ -1,7 +1,5 @@
 #include "Tools/Common/IconEntry.hpp"
 
-#include "Support/Hashing.hpp"
-
 namespace vellquin {
 
 IconEntry IconEntry::fromJSON(const JSONReader& reader) {
@@ -14,10 +12,3 @@ Json IconEntry::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::IconEntry>::operator()(const vellquin::IconEntry& entry) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, entry.name);
-    vellquin::hashField(seed, entry.category);
-    return seed;
-}

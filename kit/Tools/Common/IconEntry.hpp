@@ -3,9 +3,11 @@
 // Names are the ones stored in icons ("star.fill"); the app's bundled
 // registry draws them.
 
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <string>
+#include <tuple>
 
 namespace vellquin {
 
@@ -20,12 +22,8 @@ struct IconEntry {
     static IconEntry fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(name, category); }
     friend bool operator==(const IconEntry&, const IconEntry&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::IconEntry> {
-    std::size_t operator()(const vellquin::IconEntry& entry) const noexcept;
-};

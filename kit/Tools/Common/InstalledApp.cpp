@@ -1,7 +1,5 @@
 #include "Tools/Common/InstalledApp.hpp"
 
-#include "Support/Hashing.hpp"
-
 namespace vellquin {
 
 InstalledApp InstalledApp::fromJSON(const JSONReader& reader) {
@@ -14,10 +12,3 @@ Json InstalledApp::toJSON() const {
 }
 
 } // namespace vellquin
-
-std::size_t std::hash<vellquin::InstalledApp>::operator()(const vellquin::InstalledApp& app) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, app.name);
-    vellquin::hashField(seed, app.bundleID);
-    return seed;
-}

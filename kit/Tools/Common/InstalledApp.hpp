@@ -4,9 +4,11 @@
 // without ".desktop" ("org.gnome.Calculator"), name its localized name. The
 // app fills these from GIO; the kit only reads them.
 
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 
 #include <string>
+#include <tuple>
 
 namespace vellquin {
 
@@ -21,12 +23,8 @@ struct InstalledApp {
     static InstalledApp fromJSON(const JSONReader& reader);
     Json toJSON() const;
 
+    auto hashedFields() const { return std::tie(name, bundleID); }
     friend bool operator==(const InstalledApp&, const InstalledApp&) = default;
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::InstalledApp> {
-    std::size_t operator()(const vellquin::InstalledApp& app) const noexcept;
-};

@@ -4,7 +4,9 @@
 #include "Support/JSONWriter.hpp"
 #include "Support/Unicode.hpp"
 #include "Tools/Common/LinuxWording.hpp"
+#include "Tools/Protocol/RequestGlance.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -32,11 +34,107 @@ std::optional<Json> parseObject(std::string_view line) {
     }
 }
 
+// Finds the text of the top-level "id" member when it is a number with a
+// fraction or exponent, or an integer too long for 64 bits: read into a
+// double it would come back as another number, and the client could not
+// match its answer. Only called for such ids, so the second pass is rare.
+class RawNumberID {
+public:
+    std::optional<std::string> text;
+
+    bool null() { return scalar(); }
+    bool boolean(bool) { return scalar(); }
+    bool number_integer(Json::number_integer_t) { return scalar(); }
+    bool number_unsigned(Json::number_unsigned_t) { return scalar(); }
+    bool number_float(Json::number_float_t, const Json::string_t& raw) {
+        if (depth_ == 1 && atID_) text = raw;
+        return scalar();
+    }
+    bool string(Json::string_t&) { return scalar(); }
+    bool binary(Json::binary_t&) { return scalar(); }
+    bool start_object(std::size_t) { return opened(); }
+    bool key(Json::string_t& name) {
+        if (depth_ == 1) atID_ = name == "id";
+        return true;
+    }
+    bool end_object() { return closed(); }
+    bool start_array(std::size_t) { return opened(); }
+    bool end_array() { return closed(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    bool scalar() {
+        if (depth_ == 1) atID_ = false;
+        return true;
+    }
+    bool opened() {
+        if (depth_ == 1 && atID_) text.reset();
+        atID_ = false;
+        ++depth_;
+        return true;
+    }
+    bool closed() {
+        --depth_;
+        return true;
+    }
+
+    int depth_ = 0;
+    bool atID_ = false;
+};
+
+// The id as the reply writes it: as the request wrote it.
+std::string idText(std::string_view line, const Json& id) {
+    if (id.is_number_float()) {
+        RawNumberID raw;
+        if (Json::sax_parse(line.begin(), line.end(), &raw) && raw.text) return *raw.text;
+    }
+    try {
+        return JSONWriter::line(id);
+    } catch (...) {
+        return "null";
+    }
+}
+
+// One reply with its id written in: the bytes line() gives for the same
+// envelope, keys sorted.
+std::string replyLine(const std::string& id, std::string_view member, const Json& value) {
+    std::string body;
+    try {
+        body = JSONWriter::line(value);
+    } catch (...) {
+        return "\n";
+    }
+    std::string out;
+    if (member == "error") {
+        out += R"({"error":)";
+        out += body;
+        out += R"(,"id":)";
+        out += id;
+        out += R"(,"jsonrpc":"2.0"})";
+    } else {
+        out += R"({"id":)";
+        out += id;
+        out += R"(,"jsonrpc":"2.0","result":)";
+        out += body;
+        out += '}';
+    }
+    out += '\n';
+    return out;
+}
+
+std::string errorLine(const std::string& id, int code, std::string_view message) {
+    return replyLine(id, "error", Json{{"code", code}, {"message", std::string(message)}});
+}
+
 Json initializeResult(const Json& params, const std::string& version) {
     Json result = Json::object();
+    // A version this server speaks is agreed to; any other is answered with
+    // the newest it speaks, for the client to accept or leave.
     auto requested = params.find("protocolVersion");
-    result["protocolVersion"] =
-        requested != params.end() && requested->is_string() ? *requested : Json(std::string(protocolVersion));
+    const bool known = requested != params.end() && requested->is_string() &&
+                       std::find(supportedVersions.begin(), supportedVersions.end(),
+                                 requested->get_ref<const std::string&>()) != supportedVersions.end();
+    result["protocolVersion"] = known ? *requested : Json(std::string(protocolVersion));
     result["capabilities"] = {{"tools", Json::object()}};
     result["serverInfo"] = {{"name", std::string(serverName)}, {"version", version}};
     result["instructions"] = instructions();
@@ -55,13 +153,7 @@ Json toolsListResult(const ToolList& list) {
 // A tool call's reply, written straight out rather than through a tree: an
 // answer can run to megabytes, and one a cache holds written is not
 // escaped again. The bytes are line()'s for the same envelope.
-std::string callReply(const Json& id, const ToolOutcome& outcome) {
-    std::string idText;
-    try {
-        idText = JSONWriter::line(id);
-    } catch (...) {
-        return "\n";
-    }
+std::string callReply(const std::string& idText, const ToolOutcome& outcome) {
     const std::string escaped = outcome.written ? std::string() : JSONWriter::lineString(outcome.text);
     const std::string& text = outcome.written ? *outcome.written : escaped;
     constexpr std::string_view opening = R"({"id":)";
@@ -159,44 +251,74 @@ std::optional<std::string> method(std::string_view line) {
     return value->get<std::string>();
 }
 
+std::string tooLargeMessage(std::string_view tool, std::size_t cap) {
+    const std::string size = cap >= (std::size_t{1} << 20) ? std::to_string(cap >> 20) + " MB"
+                                                           : std::to_string(cap >> 10) + " KB";
+    // A name that long is no tool's; it is not echoed.
+    const std::string named = tool.size() <= 64 ? std::string(tool) : std::string("the tool");
+    return "The request is larger than " + named + " takes: at most " + size + ".";
+}
+
+std::optional<Reply> refusedBySize(std::string_view line, const RequestCap& capOf) {
+    std::optional<RequestGlance::Glance> glance = RequestGlance::glance(line);
+    if (!glance || glance->method != "tools/call" || !glance->tool) return std::nullopt;
+    const std::size_t cap = capOf(*glance->tool);
+    if (line.size() <= cap) return std::nullopt;
+    if (!glance->id) return Reply();
+    Json id;
+    try {
+        id = JSONReader::parse(*glance->id);
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (!id.is_string() && !id.is_number() && !id.is_null()) return std::nullopt;
+    if (id.is_null()) return Reply();
+    return Reply(callReply(id, ToolOutcome::failure(tooLargeMessage(*glance->tool, cap))));
+}
+
 void respond(std::string_view line, const std::string& version, const ToolList& list, const ToolRunner& call,
              std::function<void(Reply)> completion) {
     std::optional<Json> request = parseObject(line);
     if (!request) return completion(error(nullptr, parseErrorCode, parseErrorMessage));
+
+    auto methodMember = request->find("method");
+    const bool hasMethod = methodMember != request->end() && methodMember->is_string();
+    // A response (to a request this side never sent) is not answered:
+    // answering it would only start an exchange of errors.
+    if (!hasMethod && (request->contains("result") || request->contains("error"))) return completion(std::nullopt);
 
     auto idMember = request->find("id");
     const bool hasID = idMember != request->end();
     if (hasID && !idMember->is_string() && !idMember->is_number() && !idMember->is_null()) {
         return completion(error(nullptr, invalidRequestCode, invalidIDMessage));
     }
-    Json id = hasID ? *idMember : Json(nullptr);
+    const std::string id = hasID ? idText(line, *idMember) : std::string("null");
 
-    auto methodMember = request->find("method");
-    if (methodMember == request->end() || !methodMember->is_string()) {
+    if (!hasMethod) {
         if (!hasID) return completion(std::nullopt);
-        return completion(error(id, invalidRequestCode, invalidRequestMessage));
+        return completion(errorLine(id, invalidRequestCode, invalidRequestMessage));
     }
     // Notifications, and requests whose id is null, are answered by silence.
-    if (!hasID || id.is_null()) return completion(std::nullopt);
+    if (!hasID || idMember->is_null()) return completion(std::nullopt);
 
     const std::string& name = methodMember->get_ref<const std::string&>();
     auto paramsMember = request->find("params");
     const Json params = paramsMember != request->end() && paramsMember->is_object() ? *paramsMember : Json::object();
 
-    if (name == "initialize") return completion(result(id, initializeResult(params, version)));
-    if (name == "ping") return completion(result(id, Json::object()));
-    if (name == "tools/list") return completion(result(id, toolsListResult(list)));
+    if (name == "initialize") return completion(replyLine(id, "result", initializeResult(params, version)));
+    if (name == "ping") return completion(replyLine(id, "result", Json::object()));
+    if (name == "tools/list") return completion(replyLine(id, "result", toolsListResult(list)));
     if (name != "tools/call") {
-        return completion(error(id, methodNotFoundCode, std::string(methodNotFoundPrefix) + name));
+        return completion(errorLine(id, methodNotFoundCode, std::string(methodNotFoundPrefix) + name));
     }
 
     auto toolName = params.find("name");
     if (toolName == params.end() || !toolName->is_string()) {
-        return completion(error(id, invalidParamsCode, invalidParamsMessage));
+        return completion(errorLine(id, invalidParamsCode, invalidParamsMessage));
     }
     if (auto arguments = params.find("arguments");
         arguments != params.end() && !arguments->is_object() && !arguments->is_null()) {
-        return completion(error(id, invalidParamsCode, invalidArgumentsMessage));
+        return completion(errorLine(id, invalidParamsCode, invalidArgumentsMessage));
     }
     // done may be called on another thread, after respond has returned; it
     // owns what it needs. A runner that throws before calling done fails the
@@ -210,6 +332,16 @@ void respond(std::string_view line, const std::string& version, const ToolList& 
     } catch (...) {
         done(ToolOutcome::failure(std::current_exception()));
     }
+}
+
+std::string errorFor(std::string_view line, int code, std::string_view message) {
+    std::optional<Json> request = parseObject(line);
+    if (!request) return error(nullptr, code, message);
+    auto idMember = request->find("id");
+    if (idMember == request->end() || !(idMember->is_string() || idMember->is_number())) {
+        return error(nullptr, code, message);
+    }
+    return errorLine(idText(line, *idMember), code, message);
 }
 
 Reply respond(std::string_view line, const std::string& version, const ToolList& list, const SyncToolRunner& call) {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -24,6 +25,9 @@
 namespace vellquin::ToolProtocol {
 
 inline constexpr std::string_view protocolVersion = "2025-06-18";
+// The versions whose handshake and tools this server answers alike; a
+// client asking for another is offered protocolVersion.
+inline constexpr std::array<std::string_view, 3> supportedVersions = {"2025-06-18", "2025-03-26", "2024-11-05"};
 inline constexpr std::string_view serverName = "Vellquin";
 // The initialize answer's instructions, in Linux words.
 const std::string& instructions();
@@ -39,6 +43,8 @@ inline constexpr std::string_view invalidParamsMessage = "Invalid params: no too
 // A request's id is a string, a number or null; anything else is no request.
 inline constexpr std::string_view invalidIDMessage = "Invalid request: the id must be a string, a number or null";
 inline constexpr std::string_view invalidArgumentsMessage = "Invalid params: the arguments must be an object";
+// A request other than initialize and ping before the handshake.
+inline constexpr std::string_view notInitializedMessage = "Invalid request: initialize comes first";
 // A request line over maxRequestBytes: never read, so it has no id.
 inline constexpr std::string_view tooLongMessage = "Parse error: the line is longer than 16 MB";
 // The app's answer, with a null id, to a connection it turns away because
@@ -80,6 +86,16 @@ using ToolRunner = std::function<void(const std::string& name, const Arguments& 
 // Runs one tool before returning: the answer's bytes, or a thrown error.
 using SyncToolRunner = std::function<std::string(const std::string& name, const Arguments& arguments)>;
 
+// The most bytes a "tools/call" line naming the tool may have.
+using RequestCap = std::function<std::size_t(std::string_view tool)>;
+// A request refused by its size before it is parsed: a tools/call line
+// longer than its tool's cap is answered with the tool's failure (silence
+// for a notification). Nothing when the line is not refused, or is not one
+// RequestGlance can follow; respond() then reads it in full.
+std::optional<Reply> refusedBySize(std::string_view line, const RequestCap& capOf);
+// The failure's sentence for a request over its tool's cap.
+std::string tooLargeMessage(std::string_view tool, std::size_t cap);
+
 // The completion form. completion is called exactly once: for "tools/call"
 // when the runner calls done, for every other line before respond returns.
 // An empty Reply means no reply is due.
@@ -89,6 +105,10 @@ void respond(std::string_view line, const std::string& version, const ToolList& 
 // The synchronous form; only correct with a runner that finishes before it
 // returns.
 Reply respond(std::string_view line, const std::string& version, const ToolList& list, const SyncToolRunner& call);
+
+// An error reply to a request line, its id as the line wrote it; a null id
+// when the line has none that a reply could carry.
+std::string errorFor(std::string_view line, int code, std::string_view message);
 
 // The "method" string of a JSON object line; nothing otherwise. Never fails.
 std::optional<std::string> method(std::string_view line);

@@ -30,9 +30,13 @@ std::optional<std::string> runtimeFolder(const Environment& environment) {
     const std::string uid = std::to_string(environment.uid);
     std::string userFolder = environment.userRuntimeRoot + "/" + uid;
     if (PrivateFolder::isPrivate(userFolder, environment.uid)) return userFolder;
-    std::string fallback = environment.temporaryDirectory + "/Vellquin-" + uid;
+    std::string fallback = fallbackFolder(environment);
     if (PrivateFolder::ensure(fallback, environment.uid)) return fallback;
     return std::nullopt;
+}
+
+std::string fallbackFolder(const Environment& environment) {
+    return environment.temporaryDirectory + "/Vellquin-" + std::to_string(environment.uid);
 }
 
 std::optional<std::string> folder(const Environment& environment) {

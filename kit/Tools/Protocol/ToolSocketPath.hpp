@@ -40,6 +40,8 @@ struct Environment {
 // The user's runtime folder as described above; nothing when the fallback
 // folder exists but is not the user's own private folder.
 std::optional<std::string> runtimeFolder(const Environment& environment);
+// The fallback: Vellquin-<uid> in the temporary folder, made or not.
+std::string fallbackFolder(const Environment& environment);
 // The socket's folder and the socket file.
 std::optional<std::string> folder(const Environment& environment);
 std::optional<std::string> path(const Environment& environment);

@@ -1,6 +1,7 @@
 #include "Tools/Protocol/ToolTable.hpp"
 
 #include "Tools/Action/ActionTools.hpp"
+#include "Tools/Protocol/ToolProtocol.hpp"
 #include "Tools/Read/ReadTools.hpp"
 #include "Tools/Server/ServerTools.hpp"
 #include "Tools/Write/WriteTools.hpp"
@@ -21,6 +22,16 @@ std::vector<ToolDescription> allTools() {
     const std::vector<ToolDescription>& own = ServerTools::descriptions();
     rows.insert(rows.end(), own.begin(), own.end());
     return rows;
+}
+
+std::size_t requestCap(std::string_view tool) {
+    if (tool == "add_shortcuts" || tool == "add_group" || tool == "propose") return ToolProtocol::maxRequestBytes;
+    if (tool == "remove_shortcuts") return removeCap;
+    static const std::vector<std::string> own = ServerTools::names();
+    for (const std::string& name : own) {
+        if (name == tool) return ToolProtocol::maxRequestBytes;
+    }
+    return smallCap;
 }
 
 } // namespace vellquin::ToolTable

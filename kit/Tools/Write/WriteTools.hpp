@@ -15,6 +15,7 @@
 #include "Library/Shortcut.hpp"
 #include "Proposal/Proposal.hpp"
 #include "Proposal/ProposalReview.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/JSONReader.hpp"
 #include "Support/RawValue.hpp"
 #include "Tools/Common/ToolContext.hpp"
@@ -26,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -84,6 +86,7 @@ struct Answer {
 
         Json toJSON() const;
         static Item fromJSON(const JSONReader& reader);
+        auto hashedFields() const { return std::tie(id, name, verdict, detail); }
         friend bool operator==(const Item&, const Item&) = default;
     };
 
@@ -105,6 +108,10 @@ struct Answer {
     static Answer fromJSON(const JSONReader& reader);
     // Pretty JSON, keys sorted: the tool's result text.
     std::string encoded() const;
+    auto hashedFields() const {
+        return std::tie(status, title, message, items, newBars, removedBars, renamedBars, moves, newSessions,
+                        removedSessions, hints, leftOut);
+    }
     friend bool operator==(const Answer&, const Answer&) = default;
 };
 
@@ -158,12 +165,3 @@ struct RawValueCases<WriteTools::Outcome> {
 };
 
 } // namespace vellquin
-
-template <>
-struct std::hash<vellquin::WriteTools::Answer::Item> {
-    std::size_t operator()(const vellquin::WriteTools::Answer::Item& item) const noexcept;
-};
-template <>
-struct std::hash<vellquin::WriteTools::Answer> {
-    std::size_t operator()(const vellquin::WriteTools::Answer& answer) const noexcept;
-};

@@ -3,7 +3,6 @@
 #include "Tools/Write/WriteTools.hpp"
 
 #include "Proposal/ShortcutDifference.hpp"
-#include "Support/Hashing.hpp"
 #include "Support/JSONWriter.hpp"
 
 #include <unordered_set>
@@ -244,28 +243,3 @@ std::string Answer::encoded() const {
 }
 
 } // namespace vellquin::WriteTools
-
-std::size_t std::hash<vellquin::WriteTools::Answer::Item>::operator()(
-    const vellquin::WriteTools::Answer::Item& item) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, item.id);
-    vellquin::hashField(seed, item.name);
-    vellquin::hashField(seed, item.verdict);
-    vellquin::hashField(seed, item.detail);
-    return seed;
-}
-
-std::size_t std::hash<vellquin::WriteTools::Answer>::operator()(const vellquin::WriteTools::Answer& answer) const noexcept {
-    std::size_t seed = 0;
-    vellquin::hashField(seed, answer.status);
-    vellquin::hashField(seed, answer.title);
-    vellquin::hashField(seed, answer.message);
-    vellquin::hashCombine(seed, answer.items.size());
-    for (const auto& item : answer.items) vellquin::hashField(seed, item);
-    for (const auto* list : {&answer.newBars, &answer.removedBars, &answer.renamedBars, &answer.moves,
-                             &answer.newSessions, &answer.removedSessions, &answer.hints, &answer.leftOut}) {
-        vellquin::hashCombine(seed, list->size());
-        for (const auto& text : *list) vellquin::hashField(seed, text);
-    }
-    return seed;
-}

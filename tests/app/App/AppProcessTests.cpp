@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -67,6 +68,38 @@ protected:
         auto files = snapshot(home / "config");
         for (auto& [name, bytes] : snapshot(home / "data")) files["data/" + name] = bytes;
         return files;
+    }
+
+    // Settings with assistants on, past the introduction, and a runtime
+    // folder of the run's own, so the socket is this run's; that folder.
+    fs::path withAssistants() {
+        fs::create_directories(home / "config" / "Vellquin");
+        writeText(home / "config" / "Vellquin" / "settings.json",
+                  R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true } })");
+        const fs::path runtime = home / "run";
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        return runtime;
+    }
+
+    // Starts the app on that runtime folder, gives `during` its socket, and
+    // quits it; the bars list_bars answered.
+    nlohmann::json barsAtAStart(const fs::path& runtime, const std::string& name,
+                                const std::function<void(const fs::path& socket)>& during = {}) {
+        const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+        AppProcess app(VELLQUIN_APP_PATH, home.path(), log(name), {}, {"XDG_RUNTIME_DIR=" + runtime.string()});
+        nlohmann::json bars;
+        [&] {
+            ASSERT_TRUE(app.waitForLog(started)) << app.log();
+            ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
+            const nlohmann::json listed = callTool(socketPath, "list_bars", "{}");
+            ASSERT_TRUE(listed.contains("result")) << listed.dump();
+            bars = nlohmann::json::parse(std::string(listed["result"]["content"][0]["text"]))["bars"];
+            if (during) during(socketPath);
+        }();
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(), 0) << app.log();
+        return bars;
     }
 
     TemporaryFolder home;
@@ -239,7 +272,9 @@ TEST_F(AppProcessTest, ANamedPipeInPlaceOfAnyFileReadAtStartHangsNothing) {
 // thread asked: the installed apps' scan at a tool call, an app
 // shortcut's icon at start. The app answers and a signal ends it at once.
 TEST_F(AppProcessTest, ANamedPipeAmongTheDesktopsEntriesHangsNeitherACallNorTheQuit) {
-    const char* pipes[] = {"data/applications/anything.desktop", "data/applications/sub/nested.desktop",
+    // The first is the shortcut's own app's entry: refused, it is not an
+    // app that is gone.
+    const char* pipes[] = {"data/applications/org.gnome.Calculator.desktop", "data/applications/sub/nested.desktop",
                            "config/mimeapps.list"};
     const std::string app = "00000000-0000-4000-8000-0000000000a1";
     for (const char* pipe : pipes) {
@@ -269,6 +304,17 @@ TEST_F(AppProcessTest, ANamedPipeAmongTheDesktopsEntriesHangsNeitherACallNorTheQ
         ASSERT_TRUE(answered.contains("result")) << answered.dump() << running.log();
         EXPECT_NE(answered["result"]["isError"], true) << answered.dump();
         EXPECT_NE(running.log().find(path.string() + " is not a regular file"), std::string::npos) << running.log();
+        // The app refuses the launch, and says so to the assistant and the
+        // person rather than answer that it opened.
+        const std::string refused = "Apps can\u2019t be started while a desktop entry is not a regular file.";
+        const nlohmann::json opened = callTool(socketPath, "open_shortcut", R"({"id":")" + app + R"("})");
+        ASSERT_TRUE(opened.contains("result")) << opened.dump() << running.log();
+        const nlohmann::json answer =
+            nlohmann::json::parse(std::string(opened["result"]["content"][0]["text"]), nullptr, false);
+        EXPECT_EQ(answer["done"], false) << opened.dump();
+        EXPECT_EQ(answer["message"], refused) << opened.dump();
+        // The log may write the apostrophe as "?" outside a UTF-8 locale.
+        EXPECT_TRUE(running.waitForLog("open Calculator: Apps can")) << running.log();
 
         // A clean quit: not the forced end QuitSignals keeps for a loop that
         // does not answer.
@@ -352,6 +398,64 @@ TEST_F(AppProcessTest, AnythingInThePlaceOfTheSettingsFolderIsSetAsideAndSaidOnc
     }
 }
 
+// How often the text occurs in the lines.
+std::size_t occurrences(const std::string& lines, const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + 1)) ++count;
+    return count;
+}
+
+// Settings that cannot be kept (the file no file, the config folder a file)
+// are logged once a start and told to the person once, in the Manager.
+TEST_F(AppProcessTest, SettingsThatCannotBeKeptAreSaidOnce) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& own)> make;
+        std::vector<std::string> environment;
+    };
+    const Row rows[] = {
+        {"settings.json a named pipe",
+         [](const fs::path& own) {
+             fs::create_directories(own / "config" / "Vellquin");
+             ASSERT_EQ(::mkfifo((own / "config" / "Vellquin" / "settings.json").c_str(), 0600), 0);
+         },
+         {}},
+        {"the config folder a file", [](const fs::path& own) { writeText(own / ".config", "a file"); },
+         {"XDG_CONFIG_HOME"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TemporaryFolder own;
+        row.make(own.path());
+        AppProcess app(VELLQUIN_APP_PATH, own.path(), own / "app.log", {}, row.environment);
+        ASSERT_TRUE(app.waitForLog(started)) << app.log();
+        app.waitForLog("status items cannot show");
+        ASSERT_TRUE(app.waitForLog("told the person: settings")) << app.log();
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(), 0) << app.log();
+        const std::string lines = app.log();
+        EXPECT_EQ(occurrences(lines, "cannot write settings.json"), 1u) << lines;
+        EXPECT_EQ(occurrences(lines, "told the person: settings"), 1u) << lines;
+    }
+}
+
+// A fallback runtime folder another user made first is refused, and the
+// person is told so, not only the log.
+TEST_F(AppProcessTest, ARefusedRuntimeFolderIsToldToThePerson) {
+    const fs::path temporary = home / "tmp";
+    const fs::path fallback = temporary / ("Vellquin-" + std::to_string(::getuid()));
+    fs::create_directories(fallback);
+    fs::permissions(fallback, fs::perms::all);
+    withAssistants();
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), log("refused"), {},
+                   {"XDG_RUNTIME_DIR", "TMPDIR=" + temporary.string()});
+    ASSERT_TRUE(app.waitForLog(started)) << app.log();
+    EXPECT_TRUE(app.waitForLog("told the person: assistantsFolder")) << app.log();
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << app.log();
+    EXPECT_EQ((fs::status(fallback).permissions() & fs::perms::all), fs::perms::all);
+}
+
 // One request line to the app's assistant socket; its reply line.
 TEST_F(AppProcessTest, ADamagedBarIsHeldThroughAnAssistantsEditAndAQuit) {
     const fs::path data = home / "data" / "Vellquin";
@@ -411,46 +515,61 @@ TEST_F(AppProcessTest, AnUnreadableListOfBarsRefusesBarChangesAndKeepsTheBars) {
     writeText(data / "library.json", R"({ "schemaVersion" : 1, "shortcuts" : [ ] })");
     writeText(data / "library-2c252aa3.json", R"({ "schemaVersion" : 1, "shortcuts" : [ ] })");
     ASSERT_EQ(::mkfifo((data / "bars.json").c_str(), 0600), 0);
-    fs::create_directories(home / "config" / "Vellquin");
-    writeText(home / "config" / "Vellquin" / "settings.json",
-              R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true } })");
-    const fs::path runtime = home / "run";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+    const fs::path runtime = withAssistants();
 
     std::optional<nlohmann::json> first;
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
-        AppProcess app(VELLQUIN_APP_PATH, home.path(), log("held-" + std::to_string(start)), {},
-                       {"XDG_RUNTIME_DIR=" + runtime.string()});
-        ASSERT_TRUE(app.waitForLog(started)) << app.log();
-        ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
-        auto call = [&](const std::string& tool, const std::string& arguments) {
-            return callTool(socketPath, tool, arguments);
-        };
-        const nlohmann::json listed = call("list_bars", "{}");
-        ASSERT_TRUE(listed.contains("result")) << listed.dump();
-        const nlohmann::json bars = nlohmann::json::parse(std::string(listed["result"]["content"][0]["text"]))["bars"];
+        const nlohmann::json bars = barsAtAStart(runtime, "held-" + std::to_string(start), [](const fs::path& socket) {
+            for (const auto& [tool, arguments] :
+                 {std::pair<std::string, std::string>{"add_bar", R"({"name":"Garden"})"},
+                  {"rename_bar", R"({"bar":"library-2c252aa3.json","name":"Work"})"}}) {
+                SCOPED_TRACE(tool);
+                const nlohmann::json answered = callTool(socket, tool, arguments);
+                ASSERT_TRUE(answered.contains("result")) << answered.dump();
+                EXPECT_EQ(answered["result"]["isError"], true) << answered.dump();
+                const std::string text = answered["result"]["content"][0]["text"];
+                EXPECT_NE(text.find("list of bars could not be read"), std::string::npos) << text;
+            }
+        });
         ASSERT_EQ(bars.size(), 2u) << bars.dump();
         if (!first) first = bars;
         EXPECT_EQ(bars, *first);
-
-        for (const auto& [tool, arguments] :
-             {std::pair<std::string, std::string>{"add_bar", R"({"name":"Garden"})"},
-              {"rename_bar", R"({"bar":"library-2c252aa3.json","name":"Work"})"}}) {
-            SCOPED_TRACE(tool);
-            const nlohmann::json answered = call(tool, arguments);
-            ASSERT_TRUE(answered.contains("result")) << answered.dump();
-            EXPECT_EQ(answered["result"]["isError"], true) << answered.dump();
-            const std::string text = answered["result"]["content"][0]["text"];
-            EXPECT_NE(text.find("list of bars could not be read"), std::string::npos) << text;
-        }
-        app.signal(SIGTERM);
-        EXPECT_EQ(app.waitForExit(), 0) << app.log();
         EXPECT_TRUE(fs::is_fifo(fs::symlink_status(data / "bars.json")));
         EXPECT_FALSE(fs::exists(data / "bars.json.corrupt"));
     }
+}
+
+// A list of bars that read at one start and not at the next: the bars keep
+// their names and ids from the copy the first start kept, so an assistant
+// sees the same bars.
+TEST_F(AppProcessTest, BarsKeepTheirNamesAndIdsWhenTheirListStopsReading) {
+    const fs::path data = home / "data" / "Vellquin";
+    fs::create_directories(data);
+    const std::string first = "4A3C1E52-0D4B-4F0B-9C53-8E1F0A7B6D21";
+    const std::string second = "00000000-0000-4000-8000-0000000000b2";
+    writeText(data / "bars.json", R"({ "activeID" : ")" + second + R"(", "bars" : [ { "file" : "library.json", "id" : ")" +
+                                      first + R"(", "name" : "Bar 0" }, { "file" : "library-2c252aa3.json", "id" : ")" +
+                                      second + R"(", "name" : "Bar 1" } ] })");
+    writeText(data / "library.json", R"({ "schemaVersion" : 1, "shortcuts" : [ ] })");
+    writeText(data / "library-2c252aa3.json", R"({ "schemaVersion" : 1, "shortcuts" : [ ] })");
+    const fs::path runtime = withAssistants();
+
+    std::optional<nlohmann::json> before;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        if (start == 1) {
+            fs::remove(data / "bars.json");
+            ASSERT_EQ(::mkfifo((data / "bars.json").c_str(), 0600), 0);
+        }
+        const nlohmann::json bars = barsAtAStart(runtime, "named-" + std::to_string(start));
+        ASSERT_EQ(bars.size(), 2u) << bars.dump();
+        if (!before) before = bars;
+        EXPECT_EQ(bars, *before);
+        EXPECT_EQ(bars[0]["name"], "Bar 0") << bars.dump();
+        EXPECT_EQ(bars[1]["name"], "Bar 1") << bars.dump();
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(data / "bars.json")));
 }
 
 // Whether the process maps a file whose name holds `name`.

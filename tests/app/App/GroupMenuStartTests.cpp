@@ -29,6 +29,43 @@ std::vector<std::string> rowsWithImages(const Glib::VariantBase& layout) {
     return labels;
 }
 
+// The home's one bar, showing, holds the library.
+void writeOnlyBar(const fs::path& home, const Library& library) {
+    const Bar only(id<Bar>(1), "Only", "library.json");
+    const fs::path support = home / "data" / "Vellquin";
+    fs::create_directories(support);
+    writeText(support / "bars.json", JSONStore<BarIndex>::encode(BarIndex({only}, only.id)));
+    writeText(support / "library.json", JSONStore<Library>::encode(library));
+}
+
+// The bus name of the group's item, once the app has started: the one
+// shortcut item whose menu is the item. Empty when none registered in time.
+std::string groupItem(const AppProcess& app, const TestWatcher& watcher, GDBusConnection* host) {
+    std::string group;
+    if (!app.waitForLog("Vellquin started")) return group;
+    iterateUntil(
+        [&] {
+            // A copy: asking runs the main loop, where more items register.
+            const std::vector<std::string> items = watcher.registered;
+            for (const std::string& item : items) {
+                auto is = [&](const char* name, const char* value) {
+                    return print(property(host, item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", name)) ==
+                           value;
+                };
+                if (is("Id", "'com.tessaloven.Vellquin.Shortcut'") && is("ItemIsMenu", "true")) group = item;
+            }
+            return !group.empty();
+        },
+        std::chrono::seconds(20));
+    return group;
+}
+
+// The whole menu's layout; the call gives up after five seconds.
+Reply layoutOf(GDBusConnection* host, const std::string& item) {
+    return call(host, item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+}
+
 TEST(GroupMenuStartTest, AGroupOfEveryImageKindIsBuiltAgainAndTheAppQuitsCleanly) {
     TestWatcher watcher;
     ASSERT_TRUE(watcher.ownsName()) << "no session bus: run under dbus-run-session";
@@ -45,37 +82,18 @@ TEST(GroupMenuStartTest, AGroupOfEveryImageKindIsBuiltAgainAndTheAppQuitsCleanly
     const Library library(1, {group(1, "Everything", {folder, file(3, "Notes", (home / "notes.txt").string()),
                                                       tinted, app(5, "Calculator"),
                                                       web(6, "Site", "https://example.org/")})});
-    const Bar only(id<Bar>(1), "Only", "library.json");
-    const fs::path support = home / "data" / "Vellquin";
-    fs::create_directories(support);
-    writeText(support / "bars.json", JSONStore<BarIndex>::encode(BarIndex({only}, only.id)));
-    writeText(support / "library.json", JSONStore<Library>::encode(library));
+    writeOnlyBar(home.path(), library);
 
     AppProcess app(VELLQUIN_APP_PATH, home.path(), home / "app.log");
-    ASSERT_TRUE(app.waitForLog("Vellquin started")) << app.log();
-    // The group's item is the one shortcut item whose menu is the item.
-    std::string group;
-    ASSERT_TRUE(iterateUntil(
-        [&] {
-            for (const std::string& item : watcher.registered) {
-                auto is = [&](const char* name, const char* value) {
-                    return print(property(host.get(), item, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
-                                          name)) == value;
-                };
-                if (is("Id", "'com.tessaloven.Vellquin.Shortcut'") && is("ItemIsMenu", "true")) group = item;
-            }
-            return !group.empty();
-        },
-        std::chrono::seconds(20)))
-        << app.log();
+    const std::string group = groupItem(app, watcher, host.get());
+    ASSERT_FALSE(group.empty()) << app.log();
 
     for (int opening = 1; opening <= 2; ++opening) {
         SCOPED_TRACE(opening);
         Reply shown = call(host.get(), group, "/MenuBar", "com.canonical.dbusmenu", "AboutToShow",
                            g_variant_new("(i)", 0));
         ASSERT_TRUE(shown.error.empty()) << shown.error << app.log();
-        Reply layout = call(host.get(), group, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                            g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+        Reply layout = layoutOf(host.get(), group);
         ASSERT_TRUE(layout.error.empty()) << layout.error << app.log();
         EXPECT_EQ(rowsWithImages(layout.value),
                   (std::vector<std::string>{"Documents", "Notes", "Tinted", "Calculator", "Site"}));
@@ -83,6 +101,43 @@ TEST(GroupMenuStartTest, AGroupOfEveryImageKindIsBuiltAgainAndTheAppQuitsCleanly
 
     app.signal(SIGTERM);
     EXPECT_EQ(app.waitForExit(), 0) << app.log();
+}
+
+// GIO reads every desktop entry whole, holding its lock, and the tray's
+// menus ask it for apps' icons and defaults: a huge entry kept the main
+// loop waiting for a minute. The menus are answered and a signal ends the
+// app cleanly and at once.
+TEST(GroupMenuStartTest, AHugeDesktopEntryHoldsNeitherTheMenusNorTheQuit) {
+    TestWatcher watcher;
+    ASSERT_TRUE(watcher.ownsName()) << "no session bus: run under dbus-run-session";
+    Connection host = newBusConnection();
+    TemporaryFolder home;
+
+    // A page the desktop's browser opens: its row shows that browser's icon.
+    URLTarget site = page("https://example.org/");
+    site.openMode = OpenMode::system;
+    const Library library(1, {group(1, "Apps", {app(2, "Calculator"), Shortcut(id(3), "Site", Target::url(site))})});
+    writeOnlyBar(home.path(), library);
+    const fs::path huge = home / "data" / "applications" / "huge.desktop";
+    fs::create_directories(huge.parent_path());
+    writeText(huge, "[Desktop Entry]\nType=Application\nName=Huge\nExec=true\nX-Padding=");
+    fs::resize_file(huge, std::uintmax_t{2} << 30); // sparse: no disk is used
+
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), home / "app.log");
+    const std::string group = groupItem(app, watcher, host.get());
+    ASSERT_FALSE(group.empty()) << app.log();
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        Reply layout = layoutOf(host.get(), group);
+        ASSERT_TRUE(layout.error.empty()) << layout.error << app.log();
+    }
+    EXPECT_NE(app.log().find(huge.string() + " is larger than any desktop entry"), std::string::npos) << app.log();
+
+    const auto signalled = std::chrono::steady_clock::now();
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(5)), 0) << app.log();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2));
+    EXPECT_EQ(app.log().find("quitting at once"), std::string::npos) << app.log();
 }
 
 } // namespace

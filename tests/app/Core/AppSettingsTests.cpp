@@ -190,3 +190,38 @@ TEST_F(AppSettingsTest, FirstStartFlagsAnswerOnceAndOnlyTheWelcomeIsReset) {
 }
 
 } // namespace
+
+// Each switch's key binds to its own preference: it reads and writes that
+// one, and tells its row of that key's changes only.
+TEST_F(AppSettingsTest, ABindableKeyReadsWritesAndFollowsItsOwnPreference) {
+    struct Row {
+        Key key;
+        bool (AppSettings::*get)() const;
+    };
+    auto settings = open();
+    for (const Row& row : {Row{Key::blocksAds, &AppSettings::blocksAds},
+                           Row{Key::asksWhereToSaveDownloads, &AppSettings::asksWhereToSaveDownloads},
+                           Row{Key::assistantsEnabled, &AppSettings::assistantsEnabled},
+                           Row{Key::assistantWritesEnabled, &AppSettings::assistantWritesEnabled},
+                           Row{Key::wheelSwitchesBars, &AppSettings::wheelSwitchesBars}}) {
+        SCOPED_TRACE(std::string(AppSettings::name(row.key)));
+        Bindable<bool> bound = settings->bindable<bool>(row.key);
+        int told = 0;
+        sigc::connection following = bound.follow([&] { ++told; });
+        const bool was = ((*settings).*row.get)();
+        EXPECT_EQ(bound.read(), was);
+        // Another preference's change is not this row's.
+        settings->setCustomShortcutModifiers(settings->customShortcutModifiers() ^ 1);
+        EXPECT_EQ(told, 0);
+        bound.write(!was);
+        EXPECT_EQ(((*settings).*row.get)(), !was);
+        EXPECT_EQ(bound.read(), !was);
+        EXPECT_EQ(told, 1);
+        following.disconnect();
+    }
+    Bindable<NewWindowLinks> links = settings->bindable<NewWindowLinks>(Key::newWindowLinks);
+    links.write(NewWindowLinks::thisPage);
+    EXPECT_EQ(settings->newWindowLinks(), NewWindowLinks::thisPage);
+    EXPECT_THROW(settings->bindable<bool>(Key::newWindowLinks), std::logic_error) << "a key of another type";
+    EXPECT_THROW(settings->bindable<DigitKeys>(Key::menuHotKey), std::logic_error);
+}

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -55,7 +56,7 @@ protected:
             << "[MIME Cache]\ntext/x-vellquin-test=vellquin-test-recorder.desktop;\n";
         std::ofstream(testRoot() / "config" / "mimeapps.list")
             << "[Default Applications]\nx-scheme-handler/vellquintest=vellquin-test-recorder.desktop\n"
-               "text/x-vellquin-test=vellquin-test-recorder.desktop\n";
+               "text/x-vellquin-test=vellquin-test-recorder.desktop\ntext/plain=vellquin-test-recorder.desktop\n";
         // GIO notices new files through its monitors when it has looked before.
         iterateUntil([] { return AppInfo::find("vellquin-test-recorder").has_value(); });
     }
@@ -225,4 +226,83 @@ TEST_F(AppInfoTest, GivesAnAppsIconByIdOrPath) {
     EXPECT_EQ(AppInfo::icon("sub-nested"), nullptr);
     EXPECT_EQ(AppInfo::icon("org.example.Nothing"), nullptr);
     EXPECT_EQ(AppInfo::iconAt((applications() / "vellquin-test-absent.desktop").string()), nullptr);
+}
+
+// GIO reads every entry whole under its lock: an entry larger than any real
+// one is never handed to it. The apps are read plainly meanwhile, without it.
+TEST_F(AppInfoTest, AnOversizedEntryIsPassedOverAndKeepsGIOsIndexAway) {
+    const fs::path huge = applications() / "vellquin-test-huge.desktop";
+    // A valid entry GIO would list, under a long comment.
+    std::ofstream(huge) << "# " << std::string(2u << 20, 'x')
+                        << "\n[Desktop Entry]\nType=Application\nName=Huge\nExec=/bin/true\n";
+    std::vector<DesktopApp> apps = AppInfo::all();
+    EXPECT_FALSE(AppInfo::indexIsReadable());
+    EXPECT_EQ(AppInfo::defaultForType("text/x-vellquin-test"), std::nullopt);
+    fs::remove(huge);
+    const auto listed = [&](const std::string& id) {
+        return std::any_of(apps.begin(), apps.end(), [&](const DesktopApp& app) { return app.id == id; });
+    };
+    EXPECT_FALSE(listed("vellquin-test-huge"));
+    EXPECT_TRUE(listed("vellquin-test-recorder"));
+    EXPECT_TRUE(listed("sub-nested"));
+    // Gone again, GIO answers as before.
+    EXPECT_TRUE(AppInfo::indexIsReadable());
+    EXPECT_EQ(AppInfo::defaultForType("text/x-vellquin-test"), "vellquin-test-recorder");
+}
+
+// While tables serve a thread, it is answered from their last scan and
+// never waits on GIO; other threads still ask GIO.
+TEST_F(AppInfoTest, TablesAnswerTheirThreadFromTheirLastScan) {
+    const std::string recorder = (applications() / "vellquin-test-recorder.desktop").string();
+    AppInfo::Tables tables;
+    ASSERT_TRUE(iterateUntil([&] { return tables.scans() >= 1; }));
+    EXPECT_EQ(AppInfo::find("vellquin-test-recorder"), (DesktopApp{"vellquin-test-recorder", "Recorder", true}));
+    EXPECT_EQ(AppInfo::fileForID("sub-nested"), (applications() / "sub" / "nested.desktop").string());
+    EXPECT_EQ(AppInfo::atPath(recorder).value_or(DesktopApp{}).name, "Recorder");
+    EXPECT_NE(AppInfo::icon("vellquin-test-recorder"), nullptr);
+
+    // A default first asked is nothing until a scan has it.
+    EXPECT_EQ(AppInfo::defaultForType("text/x-vellquin-test"), std::nullopt);
+    EXPECT_EQ(AppInfo::filesForType("text/x-vellquin-test"), std::vector<std::string>{});
+    std::optional<std::string> elsewhere;
+    std::thread([&] { elsewhere = AppInfo::defaultForType("text/x-vellquin-test"); }).join();
+    EXPECT_EQ(elsewhere, "vellquin-test-recorder");
+    ASSERT_TRUE(iterateUntil([] { return AppInfo::defaultForType("text/x-vellquin-test").has_value(); }));
+    EXPECT_EQ(AppInfo::defaultForType("text/x-vellquin-test"), "vellquin-test-recorder");
+    EXPECT_EQ(AppInfo::defaultFileForType("text/x-vellquin-test"), recorder);
+    ASSERT_TRUE(iterateUntil([] { return !AppInfo::filesForType("text/x-vellquin-test").empty(); }));
+    EXPECT_EQ(AppInfo::filesForType("text/x-vellquin-test"), std::vector<std::string>{recorder});
+
+    // Launched with what the scan made; an unknown id is refused at once.
+    std::string error;
+    ASSERT_TRUE(AppInfo::launch("vellquin-test-recorder", {"https://example.com/"}, &error)) << error;
+    EXPECT_EQ(launchedLines(), "https://example.com/\nend\n");
+    EXPECT_FALSE(AppInfo::launch("org.example.Nothing", {}, &error));
+    EXPECT_EQ(error, "No installed app has the id org.example.Nothing.");
+
+    // Every scheme an app takes is known from the first scan, asked or not:
+    // an address goes to its app from here, one no app takes is refused.
+    EXPECT_EQ(AppInfo::defaultFileForType("x-scheme-handler/vellquintest"), recorder);
+    fs::remove(launched());
+    ASSERT_TRUE(AppInfo::openURI("vellquintest:hello", &error)) << error;
+    EXPECT_EQ(launchedLines(), "vellquintest:hello\nend\n");
+    EXPECT_FALSE(AppInfo::openURI("gopher://example.com/", &error));
+    EXPECT_EQ(error, "Nothing opens gopher://example.com/.");
+
+    // A file of a type not asked about yet is opened by the tables' thread,
+    // then from here; one of a type no app takes is refused. (Asked first,
+    // the folder's type is in every scan that knows the text's.)
+    EXPECT_EQ(AppInfo::defaultForType("inode/directory"), std::nullopt);
+    const fs::path notes = testRoot() / "notes.txt";
+    std::ofstream(notes) << "notes\n";
+    for (bool known : {false, true}) {
+        SCOPED_TRACE(known);
+        fs::remove(launched());
+        ASSERT_TRUE(AppInfo::openURI("file://" + notes.string(), &error)) << error;
+        EXPECT_EQ(launchedLines(), notes.string() + "\nend\n");
+        ASSERT_TRUE(iterateUntil([] { return AppInfo::defaultForType("text/plain").has_value(); }));
+    }
+    const std::string folder = "file://" + testRoot().string();
+    EXPECT_FALSE(AppInfo::openURI(folder, &error));
+    EXPECT_EQ(error, "Nothing opens " + folder + ".");
 }

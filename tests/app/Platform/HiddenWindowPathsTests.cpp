@@ -71,5 +71,29 @@ TEST(HiddenWindowPaths, AWindowDestroyedAfterAHiddenOneLeavesTheListAndNoOtherDo
     gtk_window_destroy(kept.get());
 }
 
+TEST(HiddenWindowPaths, AWindowMadeIsReadAsAWindowAndAWindowNeverShownFollowsIt) {
+    ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
+    HiddenWindowPaths paths;
+
+    // Not shown yet, it has no path of its own: the list's end, which a
+    // stale ask is answered with, is a spare made after it.
+    GObjectPtr<GtkWindow> made(GTK_WINDOW(g_object_ref(gtk_window_new())));
+    ASSERT_FALSE(listedWindows().empty());
+    GtkWindow* last = listedWindows().back();
+    EXPECT_NE(last, made.get());
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(last)));
+    EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(made.get())), GTK_ACCESSIBLE_ROLE_WINDOW);
+
+    // A second one gets a spare of its own; the first one's leaves.
+    GObjectPtr<GtkWindow> second(GTK_WINDOW(g_object_ref(gtk_window_new())));
+    EXPECT_NE(listedWindows().back(), second.get());
+    EXPECT_NE(listedWindows().back(), last);
+    ASSERT_TRUE(iterateUntil([&] { return !isListed(last); }));
+    EXPECT_TRUE(isListed(made.get()));
+    EXPECT_TRUE(isListed(second.get()));
+    gtk_window_destroy(second.get());
+    gtk_window_destroy(made.get());
+}
+
 } // namespace
 } // namespace vellquin

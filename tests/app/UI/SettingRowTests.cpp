@@ -3,6 +3,7 @@
 // than being cut, and any control on the trailing side.
 #include "UI/Footnote.hpp"
 #include "UI/SettingRow.hpp"
+#include "Library/NewWindowLinks.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
 
@@ -14,9 +15,11 @@
 #include <gtkmm/menubutton.h>
 #include <gtkmm/stringlist.h>
 #include <gtkmm/switch.h>
+#include <gtkmm/togglebutton.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 using namespace vellquin;
@@ -195,13 +198,14 @@ TEST_F(SettingRowTest, ABoundRowShowsItsValueWritesAPersonsChangeAndFlipsBackWha
     bool stored = true;
     bool refuses = false;
     std::vector<bool> written;
-    sigc::signal<void(int)> changed;
-    row.bindSwitch(
-        changed, [&] { return stored; },
-        [&](bool on) {
-            written.push_back(on);
-            if (!refuses) stored = on;
-        });
+    sigc::signal<void()> changed;
+    auto follow = [&](std::function<void()> told) { return changed.connect(std::move(told)); };
+    row.bind(Bindable<bool>{[&] { return stored; },
+                            [&](bool on) {
+                                written.push_back(on);
+                                if (!refuses) stored = on;
+                            },
+                            follow});
     EXPECT_TRUE(toggle.get_active()) << "the value at the start";
     EXPECT_TRUE(written.empty()) << "showing it is not a write";
 
@@ -210,7 +214,7 @@ TEST_F(SettingRowTest, ABoundRowShowsItsValueWritesAPersonsChangeAndFlipsBackWha
     EXPECT_FALSE(stored);
 
     stored = true;
-    changed.emit(0);
+    changed.emit();
     EXPECT_TRUE(toggle.get_active()) << "a change made elsewhere";
     EXPECT_EQ(written.size(), 1u);
 
@@ -219,16 +223,51 @@ TEST_F(SettingRowTest, ABoundRowShowsItsValueWritesAPersonsChangeAndFlipsBackWha
     EXPECT_EQ(written, (std::vector<bool>{false, false}));
     EXPECT_TRUE(toggle.get_active()) << "the store kept its value";
 
-    // A choice row writes the position chosen in the drop-down in its box.
+    // A choice row writes the case chosen in the drop-down in its box, by
+    // its place in the enumeration's order.
     SettingRow& choice = *Gtk::Builder::get_widget_derived<SettingRow>(layout, "picker_row");
     auto& picker = *layout->get_widget<Gtk::DropDown>("picker");
     picker.set_model(Gtk::StringList::create({"In Vellquin", "In your browser", "In a new window"}));
-    guint position = 1;
-    choice.bindChoice(changed, [&] { return position; }, [&](guint chosen) { position = chosen; });
+    constexpr auto cases = allCases<NewWindowLinks>();
+    NewWindowLinks links = cases[1];
+    choice.bind(Bindable<NewWindowLinks>{[&] { return links; }, [&](NewWindowLinks chosen) { links = chosen; }, follow});
     EXPECT_EQ(picker.get_selected(), 1u);
     picker.set_selected(2);
-    EXPECT_EQ(position, 2u);
-    position = 0;
-    changed.emit(0);
+    EXPECT_EQ(links, cases[2]);
+    links = cases[0];
+    changed.emit();
     EXPECT_EQ(picker.get_selected(), 0u);
+}
+
+// A segmented control: one toggle button per case, in order; choosing one
+// writes its case, and a refused choice goes back to the stored one.
+TEST_F(SettingRowTest, ABoundRowOfToggleButtonsChoosesByPlace) {
+    auto& box = *Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 0);
+    std::array<Gtk::ToggleButton*, 3> buttons{};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i] = Gtk::make_managed<Gtk::ToggleButton>("case");
+        if (i > 0) buttons[i]->set_group(*buttons[0]);
+        box.append(*buttons[i]);
+    }
+    SettingRow row("Links", "", box);
+    constexpr auto cases = allCases<NewWindowLinks>();
+    NewWindowLinks stored = cases[2];
+    bool refuses = false;
+    int writes = 0;
+    row.bind(Bindable<NewWindowLinks>{[&] { return stored; },
+                                      [&](NewWindowLinks chosen) {
+                                          ++writes;
+                                          if (!refuses) stored = chosen;
+                                      },
+                                      {}});
+    EXPECT_TRUE(buttons[2]->get_active());
+    EXPECT_EQ(writes, 0);
+    buttons[0]->set_active(true);
+    EXPECT_EQ(stored, cases[0]);
+    EXPECT_EQ(writes, 1) << "the button let go is no write";
+    refuses = true;
+    buttons[1]->set_active(true);
+    EXPECT_EQ(writes, 2);
+    EXPECT_TRUE(buttons[0]->get_active()) << "the stored case shows again";
+    EXPECT_FALSE(buttons[1]->get_active());
 }

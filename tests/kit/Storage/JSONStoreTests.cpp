@@ -430,21 +430,35 @@ TEST_F(JSONStoreTest, AValueThatFailedToWriteIsKeptAndTriedAgain) {
     store->waitForWrites();
     EXPECT_EQ(store->lastSaveError(), error);
 
-    // Retries wait 1 s, then 2 s, 4 s ... while the disk keeps refusing.
+    // Retries wait 1 s, then 2 s, 4 s ... while the disk keeps refusing;
+    // the failure is logged once, not at every retry.
     executor.advance(seconds(1));
     store->waitForWrites();
-    executor.advance(seconds(1.9));
+    executor.advance(seconds(2));
     store->waitForWrites();
-    EXPECT_EQ(log().size(), 2u);
+    EXPECT_EQ(log().size(), 1u);
+    EXPECT_EQ(store->lastSaveError(), error);
+    fs::remove(file);
+    executor.advance(seconds(3.9));
+    store->waitForWrites();
+    EXPECT_FALSE(fs::exists(file));
     executor.advance(seconds(0.1));
     store->waitForWrites();
-    EXPECT_EQ(log().size(), 3u);
+    EXPECT_EQ(onDisk(), "edit");
+    EXPECT_EQ(store->lastSaveError(), std::nullopt);
 
-    // A flush tries at once; once the disk takes it, the value is written.
+    // A failure after a write that went well is logged again. A flush tries
+    // at once; once the disk takes it, the value is written.
+    fs::remove(file);
+    fs::create_directory(file);
+    store->save(Note{"again", 1, {}});
+    executor.advance(seconds(0.4));
+    store->waitForWrites();
+    EXPECT_EQ(log().size(), 2u);
     fs::remove(file);
     fs::rename(folder / "kept", file);
     store->flush();
-    EXPECT_EQ(onDisk(), "edit");
+    EXPECT_EQ(onDisk(), "again");
     EXPECT_EQ(store->lastSaveError(), std::nullopt);
 
     // The retry still waiting finds nothing to do.
@@ -478,8 +492,10 @@ TEST_F(JSONStoreTest, AValueThatWillNotEncodeWaitsForANewerSaveWithoutRetries) {
     executor.advance(seconds(60));
     store->waitForWrites();
     EXPECT_EQ(executor.pendingCount(), 0u);
+    // A flush tries again, and the same failure is not logged again.
     store->flush();
-    EXPECT_EQ(log().size(), 2u);
+    EXPECT_EQ(log().size(), 1u);
+    EXPECT_TRUE(store->lastSaveError().has_value());
     EXPECT_FALSE(fs::exists(file));
     store->save(Note{"good", 1, {}});
     store->flush();

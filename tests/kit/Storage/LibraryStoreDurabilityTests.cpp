@@ -267,29 +267,30 @@ TEST_F(LibraryStoreTest, AnIndexThatCannotBeReadIsHeldAndKept) {
         write("library.json", Library(1, {appShortcut("onHome")}));
         write("library-0000000b.json", Library(1, {appShortcut("onWork")}));
         const std::string original = *readText(file("bars.json"));
-        switch (breakage) {
-        case Breakage::overCap: {
-            std::ofstream padded(file("bars.json"), std::ios::app);
-            padded << std::string((64u << 20) + 16, ' ');
-            break;
-        }
-        case Breakage::unreadable:
-            if (::geteuid() == 0) continue;
-            fs::permissions(file("bars.json"), fs::perms::none);
-            break;
-        case Breakage::folder:
-            fs::rename(file("bars.json"), file("kept.json"));
-            fs::create_directory(file("bars.json"));
-            break;
-        case Breakage::pipe:
-            fs::rename(file("bars.json"), file("kept.json"));
-            ASSERT_EQ(::mkfifo(file("bars.json").c_str(), 0600), 0);
-            break;
-        case Breakage::deviceLink:
-            fs::rename(file("bars.json"), file("kept.json"));
-            fs::create_symlink("/dev/zero", file("bars.json"));
-            break;
-        }
+        if (breakage == Breakage::unreadable && ::geteuid() == 0) continue;
+        auto breakIndex = [&] {
+            switch (breakage) {
+            case Breakage::overCap: {
+                std::ofstream padded(file("bars.json"), std::ios::app);
+                padded << std::string((64u << 20) + 16, ' ');
+                break;
+            }
+            case Breakage::unreadable: fs::permissions(file("bars.json"), fs::perms::none); break;
+            case Breakage::folder:
+                fs::rename(file("bars.json"), file("kept.json"));
+                fs::create_directory(file("bars.json"));
+                break;
+            case Breakage::pipe:
+                fs::rename(file("bars.json"), file("kept.json"));
+                ASSERT_EQ(::mkfifo(file("bars.json").c_str(), 0600), 0);
+                break;
+            case Breakage::deviceLink:
+                fs::rename(file("bars.json"), file("kept.json"));
+                fs::create_symlink("/dev/zero", file("bars.json"));
+                break;
+            }
+        };
+        breakIndex();
         const auto before = fs::symlink_status(file("bars.json")).type();
         const auto size = fs::is_regular_file(fs::symlink_status(file("bars.json"))) ? fs::file_size(file("bars.json")) : 0;
 
@@ -304,6 +305,8 @@ TEST_F(LibraryStoreTest, AnIndexThatCannotBeReadIsHeldAndKept) {
             std::vector<ID<Bar>> seen{bars[0].id, bars[1].id};
             if (start == 0) ids = seen;
             EXPECT_EQ(seen, ids);
+            // No copy of the index was ever kept: the names are the files'.
+            EXPECT_EQ(store->barsNamedByFile(), (std::vector<std::string>{"Shortcuts", "library-0000000b.json"}));
 
             EXPECT_EQ(store->addBar("New"), std::nullopt);
             EXPECT_FALSE(store->renameBar(bars[1].id, "Renamed"));
@@ -328,8 +331,34 @@ TEST_F(LibraryStoreTest, AnIndexThatCannotBeReadIsHeldAndKept) {
         // Once the file reads again, its names and ids are back.
         fs::remove_all(file("bars.json"));
         writeText(file("bars.json"), original);
-        auto mended = makeStore();
-        EXPECT_FALSE(mended->isIndexHeld());
-        EXPECT_EQ(mended->bars(), index.bars);
+        {
+            auto mended = makeStore();
+            EXPECT_FALSE(mended->isIndexHeld());
+            EXPECT_EQ(mended->bars(), index.bars);
+            // Read whole, it is kept as the last good copy.
+            mended->activate(index.bars[1].id);
+            mended->flush();
+        }
+
+        // Broken again, the bars keep their names, ids and the shown bar
+        // from that copy; a bar file it does not list is named after its file.
+        fs::remove_all(file("kept.json"));
+        write("library-0000000c.json", Library::empty());
+        breakIndex();
+        for (int start = 0; start < 2; ++start) {
+            auto store = makeStore();
+            ASSERT_TRUE(store->isIndexHeld());
+            ASSERT_EQ(store->bars().size(), 3u);
+            EXPECT_EQ(store->bars()[0], index.bars[0]);
+            EXPECT_EQ(store->bars()[1], index.bars[1]);
+            EXPECT_EQ(store->bars()[2].name, "library-0000000c.json");
+            EXPECT_EQ(store->activeBarID(), index.bars[1].id);
+            EXPECT_EQ(store->barsNamedByFile(), std::vector<std::string>{"library-0000000c.json"});
+            store->flush();
+            advance(*store, 2);
+        }
+        if (breakage == Breakage::unreadable) {
+            fs::permissions(file("bars.json"), fs::perms::owner_read | fs::perms::owner_write);
+        }
     }
 }

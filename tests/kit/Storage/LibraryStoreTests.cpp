@@ -38,7 +38,7 @@ TEST_F(LibraryStoreTest, AnEmptyFolderGetsTheStandardBarAndNoAccounts) {
     advance(*store, 0.35);
     EXPECT_EQ(filesInFolder(), std::vector<std::string>{});
     advance(*store, 0.05);
-    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"bars.json", "sessions.json"}));
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"bars.json", "bars.json.last-good", "sessions.json"}));
     EXPECT_EQ(barsOnDisk(), store->bars());
     EXPECT_EQ(read<BarIndex>("bars.json")->activeID, store->bars()[0].id);
     EXPECT_EQ(sessionsOnDisk(), std::vector<Session>{});
@@ -56,7 +56,9 @@ TEST_F(LibraryStoreTest, AnIndexUnderItsEarlierNameIsAdopted) {
     auto store = makeStore();
     EXPECT_FALSE(store->isFirstLaunch());
     EXPECT_EQ(store->bars(), index.bars);
-    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"bars.json"});
+    // The index that read is kept as the last good copy at once.
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"bars.json", "bars.json.last-good"}));
+    EXPECT_EQ(read<BarIndex>("bars.json.last-good"), index);
 }
 
 TEST_F(LibraryStoreTest, AnIndexNamingNoBarShowsTheFirstAndKeepsItsFileUntilTheNextIndexWrite) {

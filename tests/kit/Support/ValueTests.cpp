@@ -1,11 +1,16 @@
-// Base64, UUID and URL: the small values every form stores.
+// Base64, UUID and URL: the small values every form stores; and how values hash.
 #include "Support/Base64.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/URL.hpp"
 #include "Support/UUID.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 using namespace vellquin;
 
@@ -109,4 +114,28 @@ TEST(URL, JSONFailureNamesTheText) {
     } catch (const DecodingError& e) {
         EXPECT_EQ(e.detail(), "not a URL: ");
     }
+}
+
+namespace {
+
+// A value hashed by the fields it names.
+struct TwoLists {
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    std::optional<int> count;
+    auto hashedFields() const { return std::tie(first, second, count); }
+    friend bool operator==(const TwoLists&, const TwoLists&) = default;
+};
+
+} // namespace
+
+// Equal values hash equal; values that only move an element from one list
+// to the next, or leave out what another holds at its default, do not.
+TEST(Hashing, AValueIsHashedByItsNamedFieldsWithEachListsLength) {
+    const std::hash<TwoLists> hash;
+    const TwoLists split{{"a"}, {"b"}, std::nullopt};
+    EXPECT_EQ(hash(split), hash(TwoLists{{"a"}, {"b"}, std::nullopt}));
+    EXPECT_NE(hash(split), hash(TwoLists{{"a", "b"}, {}, std::nullopt}));
+    EXPECT_NE(hash(split), hash(TwoLists{{"a"}, {"b"}, 0}));
+    EXPECT_NE(hash(TwoLists{{"x"}, {}, std::nullopt}), hash(TwoLists{{}, {"x"}, std::nullopt}));
 }

@@ -12,6 +12,8 @@
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,12 +133,20 @@ TEST_F(AssistantLinkMainLoopTest, HeavyRequestsNeverHoldTheMainLoop) {
     const std::vector<Row> rows = {
         {"a 1 MB query", call("search_shortcuts", R"({"query":")" + std::string(1 << 20, 'q') + "\"}"),
          [](const std::string& text) {
+             EXPECT_EQ(text, "The request is larger than search_shortcuts takes: at most 64 KB.");
+         }},
+        {"a 50 KB query", call("search_shortcuts", R"({"query":")" + std::string(50'000, 'q') + "\"}"),
+         [](const std::string& text) {
              EXPECT_EQ(text, "The arguments could not be read: query is longer than 1,000 characters; search for a "
                              "shorter text.");
          }},
         {"the longest query", call("search_shortcuts", R"({"query":")" + std::string(1000, 's') + "\"}"),
          [](const std::string& text) { EXPECT_NE(text.find("\"hits\""), std::string::npos) << text.substr(0, 200); }},
         {"a 15 MB argument list_bars ignores", call("list_bars", R"({"ignored":")" + std::string(15 << 20, 'x') + "\"}"),
+         [&](const std::string& text) {
+             EXPECT_EQ(text, "The request is larger than list_bars takes: at most 64 KB.");
+         }},
+        {"a 50 KB argument list_bars ignores", call("list_bars", R"({"ignored":")" + std::string(50'000, 'x') + "\"}"),
          [&](const std::string& text) { EXPECT_EQ(text, warm); }},
         {"a search over every shortcut", call("search_shortcuts", R"({"query":"site"})"),
          [](const std::string& text) { EXPECT_NE(text.find("site19999"), std::string::npos) << text.substr(0, 200); }},
@@ -150,4 +160,39 @@ TEST_F(AssistantLinkMainLoopTest, HeavyRequestsNeverHoldTheMainLoop) {
         row.check(answer);
         EXPECT_LT(pause, 100ms);
     }
+}
+
+TEST_F(AssistantLinkMainLoopTest, ALargeRequestHoldsUpNoOtherAssistant) {
+    ASSERT_NE(link->toolSocket(), nullptr);
+    // Refused once read, so the reading is all it costs.
+    settings->setAssistantWritesEnabled(false);
+    std::string shortcuts;
+    for (int i = 0; i < 60000; ++i) {
+        shortcuts += (i ? "," : "") + std::string(R"({"name":"Added )") + std::to_string(i) +
+                     R"(","target":{"kind":"url","url":"https://added.example/)" + std::to_string(i) + R"("}})";
+    }
+    const std::string large = call("add_shortcuts", R"({"shortcuts":[)" + shortcuts + "]}") + "\n";
+    const std::string small = call("list_bars", "{}") + "\n";
+    std::string smallReply;
+    std::string largeReply;
+    bool largeWaiting = false;
+    longestPause([&] {
+        const int first = connectToTheApp(link->toolSocket()->path());
+        ASSERT_GE(first, 0);
+        ASSERT_EQ(::send(first, large.data(), large.size(), MSG_NOSIGNAL), static_cast<ssize_t>(large.size()));
+        const int second = connectToTheApp(link->toolSocket()->path());
+        ASSERT_GE(second, 0);
+        ASSERT_EQ(::send(second, small.data(), small.size(), MSG_NOSIGNAL), static_cast<ssize_t>(small.size()));
+        smallReply = readReplyLine(second);
+        // The large line is still being read when the small one is answered.
+        pollfd ready{first, POLLIN, 0};
+        largeWaiting = ::poll(&ready, 1, 0) == 0;
+        largeReply = readReplyLine(first);
+        ::close(first);
+        ::close(second);
+    });
+    EXPECT_NE(text(nlohmann::json::parse(smallReply, nullptr, false)).find("\"Large\""), std::string::npos);
+    EXPECT_TRUE(largeWaiting);
+    EXPECT_NE(text(nlohmann::json::parse(largeReply, nullptr, false)).find("off"), std::string::npos)
+        << largeReply.substr(0, 300);
 }

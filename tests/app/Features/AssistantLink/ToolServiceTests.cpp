@@ -250,12 +250,14 @@ TEST_F(ToolServiceTest, AWriteIsReviewedOffTheMainThreadAndGoesOnAfter) {
     EXPECT_EQ(proposals[0].source, "An assistant");
     EXPECT_TRUE(answers[waits].empty());
     decisions[0](ProposalInbox::Decision::declined());
+    // The answer is written, and what the call kept for it let go, off the
+    // main thread, not when its time-out's timer ends.
+    ASSERT_EQ(queued.size(), 4u);
+    EXPECT_TRUE(answers[waits].empty());
+    queued[3].first();
+    queued[3].second();
     ASSERT_EQ(answers[waits].size(), 1u);
     EXPECT_EQ(status(answers[waits][0]), "declined");
-    // What the call kept for its answer is let go off the main thread, not
-    // when its time-out's timer ends.
-    ASSERT_EQ(queued.size(), 4u);
-    queued[3].first();
 }
 
 TEST_F(ToolServiceTest, TheContextIsFreshButAppsAreScannedOnce) {

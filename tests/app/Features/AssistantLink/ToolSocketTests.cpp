@@ -18,13 +18,16 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 namespace vellquin::testing {
 namespace {
@@ -46,33 +49,39 @@ public:
 
     std::string socketPath() const { return (folder / "vellquin" / "vellquin.sock").string(); }
 
-    // Answers "reply:" + the line, or keeps the completion when told to.
+    // Answers "reply:" + the line, or keeps the completion when told to, on
+    // the test thread, as the app answers on its main thread.
     ToolSocket& make(ToolSocket::Limits limits = ToolSocket::Limits::standard(), std::string path = {}) {
         socket = std::make_unique<ToolSocket>(
             path.empty() ? socketPath() : path,
-            [this](std::string_view line, ToolSocket::Completion completion) {
-                requests.emplace_back(line);
-                if (line.starts_with("{")) {
-                    // An assistant's request, answered as the app answers it.
-                    ToolProtocol::respond(
-                        line, "test", [] { return std::vector<ToolDescription>{}; },
-                        [](const std::string&, const ToolProtocol::Arguments&, ToolProtocol::Done done) {
-                            done(ToolProtocol::ToolOutcome::success("{}"));
-                        },
-                        std::move(completion));
-                } else if (line == "hold") {
-                    held.push_back(std::move(completion));
-                } else if (line == "large") {
-                    // A long listing's size, far more than a socket buffers.
-                    completion(std::string(1'270'000, 'x') + "\n");
-                } else if (line.rfind("note", 0) == 0) {
-                    completion(std::nullopt);
-                } else {
-                    completion("reply:" + std::string(line) + "\n");
-                }
+            [this](std::string line, ToolSocket::Completion completion) {
+                executor.post([this, line = std::move(line), completion = std::move(completion)]() mutable {
+                    answer(line, std::move(completion));
+                });
             },
             executor, limits);
         return *socket;
+    }
+    void answer(const std::string& line, ToolSocket::Completion completion) {
+        requests.emplace_back(line);
+        if (line.starts_with("{")) {
+            // An assistant's request, answered as the app answers it.
+            ToolProtocol::respond(
+                line, "test", [] { return std::vector<ToolDescription>{}; },
+                [](const std::string&, const ToolProtocol::Arguments&, ToolProtocol::Done done) {
+                    done(ToolProtocol::ToolOutcome::success("{}"));
+                },
+                std::move(completion));
+        } else if (line == "hold") {
+            held.push_back(std::move(completion));
+        } else if (line == "large") {
+            // A long listing's size, far more than a socket buffers.
+            completion(std::string(1'270'000, 'x') + "\n");
+        } else if (line.rfind("note", 0) == 0) {
+            completion(std::nullopt);
+        } else {
+            completion("reply:" + line + "\n");
+        }
     }
 
     int connect(const std::string& path) {
@@ -238,7 +247,7 @@ TEST_F(ToolSocketTest, WhatLiesAtThePathBeforeStart) {
     ASSERT_TRUE(first.start());
 
     ManualExecutor otherQueue;
-    ToolSocket second(socketPath(), [](std::string_view, ToolSocket::Completion c) { c("other\n"); }, otherQueue);
+    ToolSocket second(socketPath(), [](std::string, ToolSocket::Completion c) { c("other\n"); }, otherQueue);
     logged.clear();
     EXPECT_FALSE(second.start());
     EXPECT_EQ(log(), std::vector<std::string>{"tool socket: another Vellquin serves " + socketPath()});
@@ -504,8 +513,10 @@ TEST_F(ToolSocketTest, AConnectionThatFinishesNoLineInTimeIsClosed) {
 }
 
 TEST_F(ToolSocketTest, IdleConnectionsLockNobodyOutForLongerThanTheTimeOut) {
-    const ToolSocket::Limits limits = ToolSocket::Limits::standard();
-    ASSERT_TRUE(make().start());
+    // Every place, taken by this one process.
+    ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    limits.maxPerProcess = limits.maxConnections;
+    ASSERT_TRUE(make(limits).start());
     std::vector<int> idle;
     for (std::size_t i = 0; i < limits.maxConnections; ++i) {
         idle.push_back(connect());
@@ -675,6 +686,8 @@ TEST_F(ToolSocketTest, TheConnectionThatWouldGoOverTheCapIsToldAndTheOthersAreSe
     ToolSocket::Limits limits = ToolSocket::Limits::standard();
     limits.maxLineBytes = 1 << 20;
     limits.maxHeldBytes = 5 << 19;
+    // This process stands for many.
+    limits.maxPerProcess = limits.maxConnections;
     ASSERT_TRUE(make(limits).start());
     // Each buffer grows to a little over a line's cap, so two fit and the
     // third does not, whichever comes first.
@@ -701,6 +714,199 @@ TEST_F(ToolSocketTest, TheConnectionThatWouldGoOverTheCapIsToldAndTheOthersAreSe
     for (int fd : {first, second, third, fourth}) ::close(fd);
     ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 0; }));
     EXPECT_EQ(socket->heldBytes(), 0u);
+}
+
+// What a child process got asking the socket one line, through a pipe.
+std::string askFromAnotherProcess(const std::string& path, const std::string& line) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return "(no pipe)";
+    // The child allocates nothing: another thread may hold the heap's lock.
+    auto address = ToolSocketPath::address(path);
+    if (!address) return "(no address)";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) == 0) {
+            (void)!::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+            char chunk[4096];
+            for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) {
+                (void)!::write(pipe[1], chunk, static_cast<std::size_t>(n));
+                if (std::memchr(chunk, '\n', static_cast<std::size_t>(n))) break;
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string got;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(pipe[0], chunk, sizeof chunk)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        got.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return got;
+}
+
+TEST_F(ToolSocketTest, OneProcessHoldsNoMoreThanItsShareOfThePlaces) {
+    ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    EXPECT_LE(limits.maxPerProcess * 4, limits.maxConnections);
+    limits.maxConnections = 8;
+    limits.maxPerProcess = 2;
+    ASSERT_TRUE(make(limits).start());
+    // This process takes its share and asks for more, as a client that
+    // reconnects the moment it is closed would.
+    std::vector<int> mine;
+    for (std::size_t i = 0; i < 2; ++i) {
+        mine.push_back(connect());
+        send(mine.back(), "hold\n");
+        ASSERT_TRUE(serveUntil([&] { return held.size() == i + 1; }));
+    }
+    for (int i = 0; i < 3; ++i) {
+        int more = connect();
+        ASSERT_GE(more, 0);
+        EXPECT_EQ(receive(more), ToolProtocol::busy());
+        ::close(more);
+    }
+    EXPECT_EQ(socket->openConnections(), 2u);
+
+    // Another process is served meanwhile.
+    std::string other;
+    std::thread asking([&] { other = askFromAnotherProcess(socketPath(), "other\n"); });
+    ASSERT_TRUE(serveUntil([&] { return !other.empty(); }));
+    asking.join();
+    EXPECT_EQ(other, "reply:other\n");
+
+    // A place given back can be taken again.
+    held[0]("done\n");
+    EXPECT_EQ(receive(mine[0], 5), "done\n");
+    ::close(mine[0]);
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 1; }));
+    int again = connect();
+    send(again, "again\n");
+    EXPECT_EQ(receive(again, 12), "reply:again\n");
+    ::close(again);
+    held[1](std::nullopt);
+    ::close(mine[1]);
+}
+
+TEST_F(ToolSocketTest, RepliesWaitingForTheirReadersHoldNoMoreThanTheCap) {
+    ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    limits.maxConnections = 4;
+    limits.maxPerProcess = 4;
+    // Room for one long answer, not two.
+    limits.maxReplyBytes = 2'000'000;
+    ASSERT_TRUE(make(limits).start());
+    int first = connect();
+    send(first, "large\n");
+    ASSERT_TRUE(serveUntil([&] { return socket->replyBytes() == 1'270'001; }));
+    // The second is let go at once: its reader is told the app is busy.
+    int second = connect();
+    send(second, "large\n");
+    EXPECT_EQ(receive(second), ToolProtocol::busy());
+    EXPECT_TRUE(closed);
+    ::close(second);
+    EXPECT_EQ(socket->replyBytes(), 1'270'001u);
+
+    // Once the first is read, the next long answer goes whole.
+    const std::string large = std::string(1'270'000, 'x') + "\n";
+    EXPECT_EQ(receive(first, large.size()), large);
+    ASSERT_TRUE(serveUntil([&] { return socket->replyBytes() == 0; }));
+    send(first, "large\n");
+    EXPECT_EQ(receive(first, large.size()), large);
+    ::close(first);
+}
+
+TEST_F(ToolSocketTest, OneProcessesUnfinishedLinesHoldNoMoreThanItsShare) {
+    ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    limits.maxLineBytes = 1 << 20;
+    limits.maxHeldBytes = 4 << 20;
+    limits.maxConnections = 8;
+    limits.maxPerProcess = 2;
+    ASSERT_TRUE(make(limits).start());
+    // Its share is one line of the longest kind: the second such line is
+    // turned away, though all may hold four.
+    const std::string part(900 << 10, 'p');
+    int first = connect();
+    send(first, part);
+    ASSERT_TRUE(serveUntil([&] { return socket->heldBytes() >= 1u << 20; }));
+    int second = connect();
+    EXPECT_LT(sendWhatIsTaken(second, part), part.size());
+    EXPECT_EQ(receive(second), ToolProtocol::busy());
+    EXPECT_TRUE(closed);
+    ::close(second);
+    EXPECT_LE(socket->heldBytes(), (1u << 20) + LineBuffer::chunkBytes);
+
+    // Another process is served meanwhile.
+    std::string other;
+    std::thread asking([&] { other = askFromAnotherProcess(socketPath(), "other\n"); });
+    ASSERT_TRUE(serveUntil([&] { return !other.empty(); }));
+    asking.join();
+    EXPECT_EQ(other, "reply:other\n");
+    ::close(first);
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 0; }));
+    EXPECT_EQ(socket->heldBytes(), 0u);
+}
+
+// The threads called vellquin.client in this process now.
+std::size_t clientThreads() {
+    std::size_t count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name == "vellquin.client";
+    }
+    return count;
+}
+
+TEST_F(ToolSocketTest, TheSocketEndsAndJoinsItsConnectionsWhenItGoes) {
+    ASSERT_TRUE(make().start());
+    int waiting = connect();
+    send(waiting, "hold\n");
+    int idle = connect();
+    // Each thread names itself once it runs.
+    ASSERT_TRUE(serveUntil([&] { return held.size() == 1 && clientThreads() == 2; }));
+    socket.reset();
+    // Gone with the socket, not left waiting for a reply or a line.
+    EXPECT_EQ(clientThreads(), 0u);
+    EXPECT_EQ(receive(waiting), "");
+    EXPECT_TRUE(closed);
+    closed = false;
+    EXPECT_EQ(receive(idle), "");
+    EXPECT_TRUE(closed);
+    // A completion called late does nothing.
+    held[0]("late\n");
+    ::close(waiting);
+    ::close(idle);
+}
+
+TEST_F(ToolSocketTest, AListenerThatNeverAcceptsDoesNotHoldStart) {
+    // Another program's socket at the path, its queue full: a blocking
+    // connect would wait for ever.
+    std::filesystem::create_directory(folder / "vellquin", folder.path());
+    std::filesystem::permissions(folder / "vellquin", std::filesystem::perms::owner_all);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    auto address = ToolSocketPath::address(socketPath());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> queued;
+    for (;;) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    logged.clear();
+    EXPECT_FALSE(make().start());
+    EXPECT_EQ(log(), std::vector<std::string>{"tool socket: another Vellquin serves " + socketPath()});
+    for (int fd : queued) ::close(fd);
+    ::close(listener);
 }
 
 } // namespace

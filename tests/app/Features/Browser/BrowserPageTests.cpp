@@ -36,6 +36,8 @@ public:
         return changes;
     }
     bool holdLoad(WebKitWebView*, const std::string&) override { return false; }
+    bool holdsLoad(WebKitWebView*) const override { return false; }
+    void dropHeldLoad(WebKitWebView*) override {}
     bool changes = false;
     std::vector<bool> calls;
 };

@@ -1,10 +1,11 @@
 // The page view in a real window with loopback pages: popups as tabs and
 // the chrome's height, the address field through a load, Ctrl+L on a popup
-// tab, page text shown as plain text, the link preview's corner, and two
-// hosts given one page.
+// tab, page text shown as plain text, the link preview's corner, a page
+// waiting for its blocking rules, and two hosts given one page.
 #include "Features/Browser/BrowserDialogView.hpp"
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/BrowserPageViewController.hpp"
+#include "Features/Browser/ContentBlocking.hpp"
 #include "Features/Browser/SiteTrust.hpp"
 #include "Features/Browser/WebViewFactory.hpp"
 
@@ -21,12 +22,33 @@
 #include <gtkmm/window.h>
 
 #include <cstdlib>
+#include <map>
 
 using namespace vellquin;
 using namespace vellquin::testing;
 
 namespace {
 
+
+// Holds every load it is asked to until the test makes or drops it, as the
+// blocker does while its rules are on their way.
+class HoldingBlocker : public ContentBlocking {
+public:
+    bool apply(WebKitWebView*, bool) override { return false; }
+    bool holdLoad(WebKitWebView* view, const std::string& uri) override {
+        held[view] = uri;
+        return true;
+    }
+    bool holdsLoad(WebKitWebView* view) const override { return held.contains(view); }
+    void dropHeldLoad(WebKitWebView* view) override { held.erase(view); }
+    // The rules are in place: the held load is made.
+    void release(WebKitWebView* view) {
+        const std::string uri = held.at(view);
+        held.erase(view);
+        webkit_web_view_load_uri(view, uri.c_str());
+    }
+    std::map<WebKitWebView*, std::string> held;
+};
 
 class PageViewTest : public ::testing::Test {
 public:
@@ -325,6 +347,60 @@ TEST_F(PageViewTest, APopupShownAloneHasTheCloseButtonAndNoTabs) {
     EXPECT_EQ(root->popup(), nullptr);
     EXPECT_TRUE(popup->isTornDown());
     EXPECT_TRUE(further->isTornDown());
+}
+
+TEST_F(PageViewTest, APageWaitingForItsRulesShowsItsAddressItsLoadAndWhy) {
+    enum class End { rulesInPlace, stopped };
+    for (End end : {End::rulesInPlace, End::stopped}) {
+        SCOPED_TRACE(end == End::rulesInPlace ? "the rules in place" : "stopped");
+        const std::size_t asked = server.requests().size();
+        HoldingBlocker blocker;
+        auto root = rootPage();
+        root->apply(*root->applied(), browser->safariVersion(), PlainAppearance::light, &blocker);
+        controller->setPage(root);
+        root->loadIfNeeded();
+        WebKitWebView* view = root->webView().view();
+        ASSERT_TRUE(blocker.holdsLoad(view));
+        BrowserChromeView& chrome = controller->chrome();
+        EXPECT_EQ(std::string(chrome.addressField().get_text()), server.url("/root"));
+        EXPECT_TRUE(root->isLoading());
+        EXPECT_EQ(std::string(chrome.reloadButton().get_tooltip_text()), "Stop");
+        EXPECT_DOUBLE_EQ(root->progress(), BrowserPage::waitingProgress);
+        EXPECT_TRUE(controller->waitNote().get_visible());
+        EXPECT_EQ(std::string(controller->waitNote().get_text()), "Preparing content blocking\u2026");
+        // Showing it again asks nothing more.
+        root->loadIfNeeded();
+        EXPECT_EQ(blocker.held.size(), 1u);
+        shoot(end == End::rulesInPlace ? "chrome-waiting" : "chrome-waiting-again");
+
+        if (end == End::rulesInPlace) {
+            ASSERT_TRUE(loadFinishes(*root, [&] { blocker.release(view); }));
+            EXPECT_FALSE(root->waitsForRules());
+            EXPECT_FALSE(controller->waitNote().get_visible());
+            EXPECT_EQ(root->url(), URL::parse(server.url("/root")));
+            ASSERT_TRUE(turnUntil([&] { return !root->isLoading(); }));
+            EXPECT_EQ(std::string(chrome.reloadButton().get_tooltip_text()), "Reload");
+            EXPECT_EQ(server.requests().size(), asked + 1);
+        } else {
+            // Stop forgets the held load; the address stays, as a stopped load's does.
+            click(chrome.reloadButton());
+            EXPECT_FALSE(blocker.holdsLoad(view));
+            EXPECT_FALSE(root->waitsForRules());
+            EXPECT_FALSE(root->isLoading());
+            EXPECT_FALSE(controller->waitNote().get_visible());
+            EXPECT_EQ(std::string(chrome.addressField().get_text()), server.url("/root"));
+            EXPECT_EQ(std::string(chrome.reloadButton().get_tooltip_text()), "Reload");
+            EXPECT_EQ(webkit_web_view_get_uri(view), nullptr);
+            // Reload waits again.
+            click(chrome.reloadButton());
+            EXPECT_TRUE(blocker.holdsLoad(view));
+            EXPECT_TRUE(controller->waitNote().get_visible());
+            EXPECT_EQ(server.requests().size(), asked);
+        }
+        controller->setPage(nullptr);
+        EXPECT_FALSE(controller->waitNote().get_visible());
+        root->tearDown();
+    }
 }
 
 TEST_F(PageViewTest, TypedTextSurvivesALoadAndEscapeShowsTheAddress) {

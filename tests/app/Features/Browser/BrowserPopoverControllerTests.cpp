@@ -275,10 +275,15 @@ TEST_F(PanelTest, WorkThePanelDeferredDoesNotRunOnceItIsGone) {
     EXPECT_TRUE(gone.empty());
 }
 
-TEST_F(PanelTest, AClickRightAfterACloseOnTheSameItemLeavesThePanelClosed) {
+TEST_F(PanelTest, AClickRightAfterACloseOrBeforeTheFirstFrameLeavesThePanelAsItWas) {
     open();
+    // A click again before the panel has drawn anything leaves it shown:
+    // on a busy start both clicks come in before the first one's panel is seen.
+    panel->show(shortcuts[0], {100, 10});
     showLoaded(0);
-    // The same shortcut toggles the panel.
+    EXPECT_TRUE(panel->isShowing(shortcuts[0].id));
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(panel->window().gobj())));
+    // Once drawn, the same shortcut toggles the panel.
     panel->show(shortcuts[0], {100, 10});
     EXPECT_FALSE(panel->isShown());
     panel->show(shortcuts[0], {104, 12});

@@ -586,8 +586,9 @@ TEST_F(ContentBlockerTest, RulesThatFailedToCompileAreNotCompiledAgainUntilTheyC
         EXPECT_TRUE(firstError.starts_with(ContentBlocker::compileMessage)) << firstError;
         EXPECT_FALSE(log.has("the blocking rules are not compiled again"));
     }
-    // The record is written off the main thread.
-    ASSERT_TRUE(iterateUntil([&] { return fs::exists(record); }));
+    // The record is written off the main thread, and on disk once its
+    // blocker has gone: the write is finished, never dropped.
+    ASSERT_TRUE(fs::exists(record));
     {
         BlockerLog log;
         auto again = blocker();
@@ -603,6 +604,33 @@ TEST_F(ContentBlockerTest, RulesThatFailedToCompileAreNotCompiledAgainUntilTheyC
     EXPECT_TRUE(*changed->isReady()) << changed->lastError()->value_or("");
     EXPECT_TRUE(log.has("compiled blocking rules in "));
     EXPECT_FALSE(fs::exists(record));
+}
+
+// The names of this process's threads, as the system lists them.
+static std::multiset<std::string> threadNames() {
+    std::multiset<std::string> names;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        names.insert(name);
+    }
+    return names;
+}
+
+// No thread of the blocker's outlives it, even one reading a large rule
+// file when it goes.
+TEST_F(ContentBlockerTest, ItsWorkerEndsBeforeItGoes) {
+    std::string large;
+    while (large.size() < (16u << 20)) large += "[{\"trigger\":{\"url-filter\":\"ads\"},\"action\":{\"type\":\"block\"}}]\n";
+    writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", large);
+    for (int round = 0; round < 3; ++round) {
+        auto blocking = blocker();
+        blocking->prepare();
+        ASSERT_TRUE(iterateUntil([] { return threadNames().contains(ContentBlocker::workerName); },
+                                 std::chrono::seconds(10)));
+        blocking.reset();
+        EXPECT_FALSE(threadNames().contains(ContentBlocker::workerName));
+    }
 }
 
 TEST(ContentBlockerDigest, HashesLargeFilesAndReportsUnreadableOnes) {

@@ -4,6 +4,7 @@
 // display.
 #include "Features/Editor/AddShortcutFlow.hpp"
 #include "Features/Editor/AppListWindow.hpp"
+#include "Features/Editor/EditorModule.hpp"
 
 #include "Features/Opening/Workspace.hpp"
 #include "Platform/Log.hpp"
@@ -62,6 +63,21 @@ protected:
     std::mutex mutex;
     std::vector<std::string> logged;
 };
+
+// The module's flow offers what its port answers when the list opens, and
+// nothing while the port is unset.
+TEST_F(AddShortcutFlowTest, ModuleOffersThePortsApps) {
+    std::shared_ptr<EditorModule> editor = EditorModule::make(bookmarks);
+    EXPECT_TRUE(editor->addShortcutFlow().panel(AddShortcutFlow::Choice::apps).apps.empty());
+    int asks = 0;
+    editor->installedApps = [&] {
+        ++asks;
+        return installed;
+    };
+    EXPECT_EQ(asks, 0);
+    EXPECT_EQ(editor->addShortcutFlow().panel(AddShortcutFlow::Choice::apps).apps, installed);
+    EXPECT_EQ(asks, 1);
+}
 
 TEST_F(AddShortcutFlowTest, PanelsOfEachChoice) {
     AddShortcutFlow::Panel apps = flow.panel(AddShortcutFlow::Choice::apps);

@@ -320,9 +320,13 @@ TEST_F(EditorFormTest, TheIconButtonOpensItsPopoverAndThePreviewFollowsTheDraft)
     auto* letters = dynamic_cast<Gtk::Label*>(preview);
     ASSERT_NE(letters, nullptr);
     EXPECT_EQ(letters->get_text(), "sta");
+    // The button says which icon is set.
+    GtkAccessible* button = GTK_ACCESSIBLE(form.iconButton().gobj());
+    EXPECT_EQ(gtk_test_accessible_check_property(button, GTK_ACCESSIBLE_PROPERTY_LABEL, "Icon: star"), nullptr);
     draft->setIconKind(std::nullopt);
     preview = form.iconButton().get_child()->get_first_child()->get_first_child();
     EXPECT_EQ(dynamic_cast<Gtk::Label*>(preview), nullptr);
+    EXPECT_EQ(gtk_test_accessible_check_property(button, GTK_ACCESSIBLE_PROPERTY_LABEL, "Icon: Default"), nullptr);
 
     EXPECT_TRUE(containsText(form.shownTexts(), "Remove Group"));
 }

@@ -50,8 +50,9 @@ TEST_F(ManagerAccessibilityTest, EveryControlInEveryStateHasAName) {
             ASSERT_NE(form, nullptr);
             g_signal_emit_by_name(form->iconButton().gobj(), "clicked");
             test.settle();
+            // A tab of the picker is read as one of several choices.
             GtkWidget* segment = findByRole(GTK_WIDGET(test.module->window().window()->gobj()),
-                                            GTK_ACCESSIBLE_ROLE_BUTTON, tab);
+                                            GTK_ACCESSIBLE_ROLE_RADIO, tab);
             ASSERT_NE(segment, nullptr) << tab;
             gtk_widget_activate(segment);
             test.executor.runPending();
@@ -86,6 +87,13 @@ TEST_F(ManagerAccessibilityTest, EveryControlInEveryStateHasAName) {
              test.executor.runPending();
              test.module->request("bar " + test.bar(0).uuid.text());
              test.module->request("session " + test.store->sessions().front().id.uuid.text());
+         }},
+        {"a notice above the page",
+         [](ManagerAccessibilityTest& test, const std::vector<Shortcut>&) {
+             // Outlives the module, as the root's does.
+             static Notices notices;
+             test.module->followNotices(notices);
+             notices.add("settings", "Vellquin can\u2019t keep its settings. Make sure /c is a folder you can write in.");
          }},
         {"settings", [](ManagerAccessibilityTest& test, const std::vector<Shortcut>&) { test.module->request("settings"); }},
         {"about", [](ManagerAccessibilityTest& test, const std::vector<Shortcut>&) { test.module->request("about"); }},

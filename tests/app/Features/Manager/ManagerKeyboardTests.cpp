@@ -113,6 +113,56 @@ TEST_F(ManagerKeyboardTest, ArrowsInTheSidebarShowABarAsAClickDoes) {
     }));
 }
 
+TEST_F(ManagerKeyboardTest, TabGoesFromALineThroughItsSwitchAndButtonsAndShiftTabBack) {
+    GtkWidget* row = find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Mail");
+    ASSERT_NE(row, nullptr);
+    gtk_widget_grab_focus(row);
+    struct Stop {
+        const char* keys;
+        GtkAccessibleRole role;
+        const char* name;
+    };
+    for (const Stop& stop : {Stop{"Tab", GTK_ACCESSIBLE_ROLE_SWITCH, "Show Mail in the panel"},
+                             Stop{"Tab", GTK_ACCESSIBLE_ROLE_BUTTON, "Settings for Mail"},
+                             Stop{"Tab", GTK_ACCESSIBLE_ROLE_BUTTON, "Delete Mail"},
+                             Stop{"shift+Tab", GTK_ACCESSIBLE_ROLE_BUTTON, "Settings for Mail"},
+                             Stop{"shift+Tab shift+Tab", GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Mail"},
+                             // The line walked, Tab leaves the outline as before.
+                             Stop{"shift+Tab", GTK_ACCESSIBLE_ROLE_BUTTON, "Import"}}) {
+        SCOPED_TRACE(std::string(stop.keys) + " to " + stop.name);
+        ASSERT_TRUE(keys(stop.keys));
+        EXPECT_TRUE(focusOn(stop.role, stop.name));
+    }
+    // Space on the switch takes the line out of the panel.
+    ASSERT_TRUE(keys("Tab Tab space"));
+    EXPECT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        std::optional<Shortcut> now = store->library().find(mail.id);
+        return now && !now->isInMenuBar;
+    }));
+}
+
+TEST_F(ManagerKeyboardTest, AGroupLineSaysWhetherItIsOpenAndItsMembersTheirGroup) {
+    GtkWidget* row = find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Tools");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(gtk_test_accessible_check_state(GTK_ACCESSIBLE(row), GTK_ACCESSIBLE_STATE_EXPANDED, FALSE), nullptr);
+    gtk_widget_grab_focus(row);
+    ASSERT_TRUE(keys("Right"));
+    ASSERT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Calc") != nullptr;
+    }));
+    row = find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Tools");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(gtk_test_accessible_check_state(GTK_ACCESSIBLE(row), GTK_ACCESSIBLE_STATE_EXPANDED, TRUE), nullptr);
+    EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Calc")),
+                                                 GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "In Tools"),
+              nullptr);
+    EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Mail")),
+                                                 GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "In the panel"),
+              nullptr);
+}
+
 TEST_F(ManagerKeyboardTest, CtrlFGoesToTheSearchField) {
     GtkWidget* work = find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Work, showing");
     ASSERT_NE(work, nullptr);
@@ -215,10 +265,13 @@ TEST_F(ManagerKeyboardTest, TheOutlineIsOneTabStopAndItsLinesKeepTheFocusThrough
     GtkWidget* work = find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Work, showing");
     ASSERT_NE(work, nullptr);
     gtk_widget_grab_focus(work);
-    // Sidebar → Add → search → Import → the first line, then out of the
-    // outline past its lines and their buttons, and back onto the line.
+    // Sidebar → Add → search → Import → the first line, through its own
+    // switch and buttons, then out of the outline past the other lines, and
+    // back onto the line.
     ASSERT_TRUE(keys("Tab Tab Tab Tab"));
     EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Mail"));
+    ASSERT_TRUE(keys("Tab Tab Tab"));
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_BUTTON, "Delete Mail"));
     ASSERT_TRUE(keys("Tab"));
     EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Work, showing"));
     ASSERT_TRUE(keys("shift+Tab"));

@@ -185,6 +185,29 @@ TEST(SidebarRules, BarMenu) {
                                         "Delete (off) (destructive)"}));
 }
 
+TEST(SidebarRules, TheHeldListsNoteNamesTheBarsShownByTheirFiles) {
+    const std::string error = "The file \u201Cbars.json\u201D couldn\u2019t be opened.";
+    const std::string held = error + " Until it can be read, bars can\u2019t be added, renamed, reordered or deleted, and "
+                                     "Vellquin keeps the file as it is. Shortcuts on the bars can still be changed.";
+    struct Row {
+        const char* name;
+        std::vector<std::string> namedByFile;
+        std::string note;
+    };
+    const Row rows[] = {
+        {"every bar by its own name", {}, held},
+        {"one", {"library-0a531f65.json"},
+         held + " This bar shows a name made from its file, not its own: \u201Clibrary-0a531f65.json\u201D."},
+        {"several", {"Shortcuts", "library-0a531f65.json"},
+         held + " These bars show names made from their files, not their own: \u201CShortcuts\u201D, "
+                "\u201Clibrary-0a531f65.json\u201D."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(SidebarRules::heldIndexNote(error, row.namedByFile), row.note);
+    }
+}
+
 TEST(DrawerWidth, StoredAndDragged) {
     struct Stored {
         const char* name;

@@ -321,20 +321,41 @@ TEST_F(ManagerWindowTest, TheNoticeFollowsTheTrayWatcher) {
     EXPECT_FALSE(module->view()->isNoticeShown());
 }
 
-TEST_F(ManagerWindowTest, TheSupportFoldersNoticeShowsTheWindowAndStays) {
-    const std::string text = "Vellquin\u2019s data folder (/x) could not be made, so your shortcuts are kept in /y "
-                             "instead.";
-    module->showFolderNotice(text);
+TEST_F(ManagerWindowTest, NoticesShowTheWindowEachOnceAndStay) {
+    auto shown = [&] {
+        std::vector<std::string> texts;
+        for (const Gtk::Label* label : module->view()->noticeLabels()) {
+            if (label->get_visible()) texts.push_back(label->get_text().raw());
+        }
+        return texts;
+    };
+    const std::string folder = "Vellquin\u2019s data folder (/x) could not be made, so your shortcuts are kept in /y "
+                               "instead.";
+    const std::string settings = "Settings can\u2019t be kept. Make sure /c is a folder you can write in.";
+    Notices notices;
+    notices.add("dataFolder", folder);
+    module->followNotices(notices);
     ASSERT_NE(module->window().window(), nullptr);
     EXPECT_TRUE(module->window().window()->get_visible());
-    EXPECT_TRUE(module->view()->folderNotice().get_visible());
-    EXPECT_EQ(module->view()->folderNotice().get_text().raw(), text);
-    // A window made again (closed and shown) has it still.
+    ASSERT_NE(module->view(), nullptr);
+    EXPECT_EQ(shown(), std::vector<std::string>{folder});
+    const Gtk::Label* first = module->view()->noticeLabels()[0];
+
+    // A later one shows the window again, below the first, which stays the
+    // same label; the same trouble again adds nothing.
+    module->window().window()->close();
+    EXPECT_TRUE(notices.add("settings", settings));
+    EXPECT_FALSE(notices.add("settings", settings + " Again."));
+    ASSERT_NE(module->view(), nullptr);
+    EXPECT_TRUE(module->window().window()->get_visible());
+    EXPECT_EQ(shown(), (std::vector<std::string>{folder, settings}));
+    EXPECT_EQ(module->view()->noticeLabels()[0], first);
+
+    // A window made again (closed and shown) has them still.
     module->window().window()->close();
     module->show();
     ASSERT_NE(module->view(), nullptr);
-    EXPECT_TRUE(module->view()->folderNotice().get_visible());
-    EXPECT_EQ(module->view()->folderNotice().get_text().raw(), text);
+    EXPECT_EQ(shown(), (std::vector<std::string>{folder, settings}));
 }
 
 TEST_F(ManagerWindowTest, TheReviewRowWhileAProposalWaits) {

@@ -159,6 +159,15 @@ TEST_F(SessionDetailTest, CountsUsageAcrossBarsAndSitesWhenTheAnswerComes) {
     ASSERT_NE(detail.usageLine(), nullptr);
     EXPECT_EQ(detail.usageLine()->get_text(), "3 shortcuts") << "a member and another bar count too";
     EXPECT_EQ(detail.holdsLine()->get_text(), "Counting\u2026");
+    // The keyboard reaches each count, read with what it counts and the
+    // note that explains it.
+    for (Gtk::Label* count : {detail.usageLine(), detail.holdsLine()}) {
+        EXPECT_TRUE(count->get_selectable());
+        const std::string title = count == detail.usageLine() ? "Signed in with it" : "Sites that left something";
+        EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(count->gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                                     (title + ". " + SessionDetailView::footnote).c_str()),
+                  nullptr);
+    }
     ASSERT_EQ(accounts.counts.size(), 1u);
     EXPECT_EQ(accounts.counts[0].first, mail);
     accounts.counts[0].second(12);

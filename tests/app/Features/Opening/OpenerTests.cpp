@@ -503,6 +503,33 @@ TEST_F(OpenerTest, LaunchErrorsAreOnlyLogged) {
     EXPECT_EQ(opener->lastFailure(), std::nullopt);
 }
 
+TEST_F(OpenerTest, ALaunchTheAppRefusesIsAFailureInItsOwnWords) {
+    workspace->installed["calc"] = "/apps/calc.desktop";
+    workspace->installed["firefox"] = "/apps/firefox.desktop";
+    const std::string refused = "Apps can\u2019t be started while a desktop entry is not a regular file.";
+    workspace->refusal = refused;
+    struct Row {
+        const char* name;
+        Shortcut shortcut;
+    };
+    const Row rows[] = {
+        {"an installed app", appShortcut("Calc", "calc", std::nullopt)},
+        {"an app whose entry is not found", appShortcut("Gone", "gone", std::nullopt)},
+        {"a file with a chosen app", fileShortcut("Notes", bookmarks.mint(item("n.txt")), "calc")},
+        {"a file with the default app", fileShortcut("Plain", bookmarks.mint(item("p.txt")), std::nullopt)},
+        {"a page in a chosen browser", webShortcut("Docs", "https://d.example/", OpenMode::system, "firefox")},
+        {"a page in the default browser", webShortcut("Web", "https://w.example/", OpenMode::system, std::nullopt)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        alerts.clear();
+        EXPECT_EQ(opener->open(row.shortcut), Opener::Outcome::failed(refused));
+        EXPECT_EQ(alerts.size(), 1u);
+    }
+    // Nothing was handed over.
+    EXPECT_EQ(workspace->calls, std::vector<std::string>{});
+}
+
 TEST_F(OpenerTest, LastFailureTellsItsObserversOfChangesOnly) {
     int told = 0;
     opener->lastFailureChanged().connect([&] { ++told; });

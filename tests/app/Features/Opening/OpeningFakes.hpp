@@ -28,6 +28,8 @@ public:
     std::set<std::string> unclaimed;
     // The error completions report.
     std::optional<std::string> completionError;
+    // What launchRefusal answers.
+    std::optional<std::string> refusal;
     std::vector<std::string> calls;
 
     bool open(const URL& url) override {
@@ -46,6 +48,7 @@ public:
         calls.push_back("launch " + appPath + (configuration.activates ? " (front)" : ""));
         if (completion) completion(completionError);
     }
+    std::optional<std::string> launchRefusal() override { return refusal; }
     bool canOpen(const URL& url) override { return !unclaimed.contains(url.schemeLowercased().value_or("")); }
     std::optional<std::string> urlForApplication(const std::string& bundleID) override {
         auto found = installed.find(bundleID);

@@ -78,8 +78,9 @@ protected:
         Log::setSink(nullptr);
     }
 
-    AdvancedPane& show() {
+    AdvancedPane& show(std::optional<std::string> unreachable = std::nullopt) {
         AdvancedPane::Inputs inputs{*settings, *grants, executor};
+        inputs.assistantsUnreachable = std::move(unreachable);
         inputs.pickFolder = [this](Gtk::Window*) { grants->add(Bookmark(Bytes{1, 2, 3}, picked)); };
         inputs.openURI = [this](const std::string& address) { opened.push_back(address); };
         inputs.home = (folder / "home").string();
@@ -217,6 +218,21 @@ TEST_F(AdvancedPaneTest, EveryControlHasANameInEachState) {
         ASSERT_TRUE(vellquin::testing::nextFrame(GTK_WIDGET(window->gobj())));
         EXPECT_EQ(vellquin::testing::unnamedControls(*window), std::vector<std::string>{}) << state;
     }
+}
+
+TEST_F(AdvancedPaneTest, ARefusedRuntimeFolderIsSaidWhileAssistantsAreOn) {
+    const std::string sentence = AssistantLinkModule::unreachableSentence("/tmp/Vellquin-1000");
+    EXPECT_NE(sentence.find("/tmp/Vellquin-1000"), std::string::npos);
+    AdvancedPane& pane = show(sentence);
+    EXPECT_FALSE(pane.assistantsUnreachable().get_visible());
+    pane.assistantsSwitch().set_active(true);
+    EXPECT_TRUE(pane.assistantsUnreachable().get_visible());
+    EXPECT_EQ(pane.assistantsUnreachable().get_text().raw(), sentence);
+    executor.runPending();
+    ASSERT_TRUE(vellquin::testing::nextFrame(GTK_WIDGET(window->gobj())));
+    EXPECT_EQ(vellquin::testing::unnamedControls(*window), std::vector<std::string>{});
+    pane.assistantsSwitch().set_active(false);
+    EXPECT_FALSE(pane.assistantsUnreachable().get_visible());
 }
 
 TEST(AboutInfoPaneTest, EveryControlHasAName) {

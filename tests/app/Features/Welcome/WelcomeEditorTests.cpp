@@ -22,7 +22,7 @@ public:
     // The Manager on the showing bar, and the introduction on its kinds step.
     void open() {
         start({appShortcut("Calc")});
-        welcome = WelcomeModule::make(executor, *settings, *store, apps);
+        welcome = WelcomeModule::make(executor, *settings, *store);
         std::weak_ptr<ManagerModule> manager = module;
         welcome->editShortcut = [manager](ID<Shortcut> id, const EditorOpening& opening) {
             if (auto shown = manager.lock()) shown->editShortcut(id, opening);

@@ -7,7 +7,6 @@
 #include "Core/AppSettings.hpp"
 #include "Features/Welcome/WelcomePlacement.hpp"
 
-#include "app/Features/Opening/OpeningFakes.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "app/UI/AccessibleTree.hpp"
 #include "app/UI/KeyInput.hpp"
@@ -44,7 +43,7 @@ public:
             store = std::make_unique<LibraryStore>(std::make_unique<JSONStore<Library>>(file("shown.json"), 0.4, executor),
                                                    true, std::nullopt, executor);
         }
-        module = WelcomeModule::make(executor, *settings, *store, apps);
+        module = WelcomeModule::make(executor, *settings, *store);
         module->teachNumberKeys = [this](bool teaching) { calls.push_back(teaching ? "teach" : "hand back"); };
         module->showManager = [this](std::string_view selection) {
             calls.push_back("manager " + std::string(selection));
@@ -69,7 +68,6 @@ public:
         return true;
     }
 
-    FakeApps apps;
     BarIndex index;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<LibraryStore> store;
@@ -95,7 +93,7 @@ TEST_F(WelcomePanelTest, TheFirstStartWaitsForTheIconThenShowsOnce) {
     make();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        module = WelcomeModule::make(executor, *settings, *store, apps);
+        module = WelcomeModule::make(executor, *settings, *store);
         settings->resetFirstStartFlags();
         if (row.seenBefore) settings->takeWelcome();
         clearLog();

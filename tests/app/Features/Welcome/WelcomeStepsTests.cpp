@@ -9,7 +9,6 @@
 #include "Features/Keys/KeysModule.hpp"
 #include "Platform/X11HotKeys.hpp"
 
-#include "app/Features/Opening/OpeningFakes.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
@@ -72,7 +71,7 @@ public:
         index = writeBars({{"Work", "library.json"}, {"Home", "library-0000000b.json"}});
         write("sessions.json", SessionIndex());
         store = makeStore();
-        module = WelcomeModule::make(executor, *settings, *store, apps);
+        module = WelcomeModule::make(executor, *settings, *store);
         module->editShortcut = [this](ID<Shortcut> id, const EditorOpening& opening) {
             edits.emplace_back(id, opening);
         };
@@ -117,7 +116,6 @@ public:
         }
     }
 
-    FakeApps apps;
     BarIndex index;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<LibraryStore> store;
@@ -409,7 +407,7 @@ TEST_F(WelcomeStepsTest, AShowingBarHeldAfterADamagedFileHandsOverToTheManager) 
     writeText(file("library.json"), "damaged");
     module.reset();
     store = makeStore();
-    module = WelcomeModule::make(executor, *settings, *store, apps);
+    module = WelcomeModule::make(executor, *settings, *store);
     module->showWelcome();
     ASSERT_NE(module->view(), nullptr);
     ASSERT_TRUE(store->isHeldAfterCorruption());

@@ -110,5 +110,22 @@ TEST(ByteBudget, TakesOnlyWhatFits) {
     EXPECT_EQ(budget.held(), 0u);
 }
 
+TEST(ByteBudget, ABudgetWithinAnotherTakesFromBoth) {
+    ByteBudget whole(10);
+    ByteBudget share(6, &whole);
+    ByteBudget other(6, &whole);
+    EXPECT_TRUE(share.take(6));
+    EXPECT_FALSE(share.take(1));
+    // Over the whole, though within its own: nothing is taken.
+    EXPECT_FALSE(other.take(5));
+    EXPECT_EQ(other.held(), 0u);
+    EXPECT_TRUE(other.take(4));
+    EXPECT_EQ(whole.held(), 10u);
+    share.give(6);
+    EXPECT_EQ(whole.held(), 4u);
+    EXPECT_TRUE(other.take(2));
+    EXPECT_EQ(whole.held(), 6u);
+}
+
 } // namespace
 } // namespace vellquin::testing

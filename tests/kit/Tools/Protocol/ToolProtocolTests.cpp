@@ -84,6 +84,10 @@ TEST(ToolProtocol, AnswersEveryLineAsTheProtocolSays) {
          R"({"error":{"code":-32600,"message":"Invalid request: no method"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
         {"known method with a null id is silent", R"({"jsonrpc":"2.0","id":null,"method":"ping"})", std::nullopt},
+        {"a response is not answered", R"({"jsonrpc":"2.0","id":3,"result":{}})", std::nullopt},
+        {"an error response is not answered",
+         R"({"jsonrpc":"2.0","id":null,"error":{"code":-32601,"message":"Method not found"}})", std::nullopt},
+        {"a response with an odd id is not answered either", R"({"jsonrpc":"2.0","id":[3],"result":1})", std::nullopt},
         {"notification is silent", R"({"jsonrpc":"2.0","method":"notifications/initialized"})", std::nullopt},
         {"unknown method without id is silent", R"({"method":"nope"})", std::nullopt},
         {"ping", R"({"jsonrpc":"2.0","id":2,"method":"ping"})", R"({"id":2,"jsonrpc":"2.0","result":{}})"
@@ -110,8 +114,11 @@ TEST(ToolProtocol, AnswersEveryLineAsTheProtocolSays) {
          R"({"error":{"code":-32601,"message":"Method not found: Initialize"},"id":7,"jsonrpc":"2.0"})"
          "\n"},
         {"initialize without params", R"({"id":1,"method":"initialize"})", initialize + "2025-06-18" + serverInfo},
-        {"initialize echoes any version string", R"({"id":1,"method":"initialize","params":{"protocolVersion":"x/y 1"}})",
-         initialize + "x/y 1" + serverInfo},
+        {"initialize agrees to an older version it speaks",
+         R"({"id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})",
+         initialize + "2024-11-05" + serverInfo},
+        {"initialize offers its own for a version it does not speak",
+         R"({"id":1,"method":"initialize","params":{"protocolVersion":"x/y 1"}})", initialize + "2025-06-18" + serverInfo},
         {"initialize with a numeric version", R"({"id":1,"method":"initialize","params":{"protocolVersion":3}})",
          initialize + "2025-06-18" + serverInfo},
         {"params that are not an object count as empty", R"({"id":1,"method":"initialize","params":[1]})",
@@ -141,6 +148,31 @@ TEST(ToolProtocol, NumericIDsStayNumbers) {
     EXPECT_EQ(respond(R"({"id":7,"method":"ping"})", runner), "{\"id\":7,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
     EXPECT_EQ(respond(R"({"id":-1.5,"method":"ping"})", runner), "{\"id\":-1.5,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
     EXPECT_EQ(respond(R"({"id":"7","method":"ping"})", runner), "{\"id\":\"7\",\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+}
+
+TEST(ToolProtocol, AnIDComesBackAsItWasWritten) {
+    const char* ids[] = {"123456789012345678901234567890", "-123456789012345678901234567890", "1e2", "1.0",
+                         "0.1000000000000000055511151231257827", "18446744073709551616", "9007199254740993.5"};
+    for (const char* id : ids) {
+        SCOPED_TRACE(id);
+        const std::string text = id;
+        RecordingRunner runner;
+        EXPECT_EQ(respond(R"({"id":)" + text + R"(,"method":"ping"})", runner),
+                  R"({"id":)" + text + R"(,"jsonrpc":"2.0","result":{}})"
+                                       "\n");
+        EXPECT_EQ(respond(R"({"method":"nope","id":)" + text + "}", runner),
+                  R"({"error":{"code":-32601,"message":"Method not found: nope"},"id":)" + text +
+                      R"(,"jsonrpc":"2.0"})"
+                      "\n");
+        std::optional<std::string> call =
+            respond(R"({"params":{"name":"list_bars","arguments":{"id":1.5}},"id":)" + text + R"(,"method":"tools/call"})",
+                    runner);
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->substr(0, 7 + text.size()), R"({"id":)" + text + ",");
+        EXPECT_EQ(ToolProtocol::errorFor(R"({"method":"tools/list","id":)" + text + "}", -32600, "first"),
+                  R"({"error":{"code":-32600,"message":"first"},"id":)" + text + R"(,"jsonrpc":"2.0"})"
+                                                                                   "\n");
+    }
 }
 
 TEST(ToolProtocol, ToolCallsPassNameAndArgumentsToTheRunner) {
@@ -276,4 +308,60 @@ TEST(ToolProtocol, OnlyTheShortBusyLineIsBusy) {
 
 TEST(ToolProtocol, AnEnvelopeThatCannotBeWrittenIsABareNewline) {
     EXPECT_EQ(ToolProtocol::result(1, Json{{"x", std::numeric_limits<double>::infinity()}}), "\n");
+}
+
+TEST(ToolProtocol, ACallLargerThanItsToolTakesIsRefusedUnread) {
+    const auto capOf = [](std::string_view tool) {
+        return tool == "propose" ? std::size_t{1} << 20 : std::size_t{1} << 10;
+    };
+    const std::string filler(2000, 'x');
+    const std::string refusal = ToolProtocol::result(
+        7, Json{{"content", Json::array({{{"type", "text"},
+                                          {"text", "The request is larger than list_bars takes: at most 1 KB."}}})},
+                {"isError", true}});
+    struct Case {
+        const char* name;
+        std::string line;
+        std::optional<ToolProtocol::Reply> expected;
+    };
+    const std::vector<Case> cases = {
+        {"over its cap", R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}}})",
+         refusal},
+        // The SDK writes the id last and the name before the arguments.
+        {"id after params", R"({"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}},"jsonrpc":"2.0","id":7})",
+         refusal},
+        {"name after arguments", R"( { "id" : 7 , "method" : "tools/call" , "params" : { "arguments" : {"x":[")" + filler + R"(\"]"]}, "name" : "list_bars" } } )",
+         refusal},
+        {"a tool with room for it", R"({"id":7,"method":"tools/call","params":{"name":"propose","arguments":{"x":")" + filler + R"("}}})",
+         std::nullopt},
+        {"under its cap", R"({"id":7,"method":"tools/call","params":{"name":"list_bars"}})", std::nullopt},
+        {"a notification", R"({"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}}})",
+         ToolProtocol::Reply()},
+        {"a null id", R"({"id":null,"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}}})",
+         ToolProtocol::Reply()},
+        // Left to the parser, which says what is wrong.
+        {"an id that is an object", R"({"id":{},"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}}})",
+         std::nullopt},
+        {"another method", R"({"id":7,"method":"tools/list","params":{"name":"list_bars","x":")" + filler + R"("}})",
+         std::nullopt},
+        {"an escaped name", R"({"id":7,"method":"tools/call","params":{"name":"list\u005fbars","x":")" + filler + R"("}})",
+         std::nullopt},
+        {"an unfinished line", R"({"id":7,"method":"tools/call","params":{"name":"list_bars","x":")" + filler, std::nullopt},
+        {"bytes after the object", R"({"id":7,"method":"tools/call","params":{"name":"list_bars","x":")" + filler + R"("}} x)",
+         std::nullopt},
+        {"not an object", "[" + filler + "]", std::nullopt},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ToolProtocol::refusedBySize(row.line, capOf), row.expected);
+    }
+}
+
+TEST(ToolProtocol, TheRefusalSaysTheToolsCap) {
+    EXPECT_EQ(ToolProtocol::tooLargeMessage("search_icons", std::size_t{64} << 10),
+              "The request is larger than search_icons takes: at most 64 KB.");
+    EXPECT_EQ(ToolProtocol::tooLargeMessage("propose", std::size_t{16} << 20),
+              "The request is larger than propose takes: at most 16 MB.");
+    EXPECT_EQ(ToolProtocol::tooLargeMessage(std::string(65, 'n'), 1024),
+              "The request is larger than the tool takes: at most 1 KB.");
 }

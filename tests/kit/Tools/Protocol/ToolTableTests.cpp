@@ -37,3 +37,23 @@ TEST(ToolTable, EveryToolAndTheInstructionsSpeakOfThePanelNotAMenuBar) {
             EXPECT_EQ(text.find(word), std::string::npos) << word;
     }
 }
+
+TEST(ToolTable, ARequestMayBeAsLargeAsItsToolCouldTake) {
+    // Names, ids, a query or an icon: refused long before a megabyte.
+    for (const char* tool : {"list_bars", "search_shortcuts", "search_icons", "find_apps", "rename_shortcut",
+                             "set_icon", "add_bar", "open_shortcut", "no_such_tool"}) {
+        SCOPED_TRACE(tool);
+        EXPECT_LE(ToolTable::requestCap(tool), std::size_t{64} << 10);
+        EXPECT_GE(ToolTable::requestCap(tool), std::size_t{16} << 10);
+    }
+    // Sixty thousand shortcuts at a hundred bytes each, or a whole
+    // shortcut file for the server's own tools.
+    std::vector<std::string> large = {"add_shortcuts", "add_group", "propose"};
+    for (const std::string& own : ServerTools::names()) large.push_back(own);
+    for (const std::string& tool : large) {
+        SCOPED_TRACE(tool);
+        EXPECT_EQ(ToolTable::requestCap(tool), ToolProtocol::maxRequestBytes);
+    }
+    // Tens of thousands of ids.
+    EXPECT_GE(ToolTable::requestCap("remove_shortcuts"), std::size_t{40} * 60000);
+}
