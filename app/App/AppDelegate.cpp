@@ -7,6 +7,7 @@
 #include "Platform/AppInfo.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Platform/HiddenWindowPaths.hpp"
+#include "Platform/X11PointerTarget.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Platform/QuitSignals.hpp"
@@ -61,6 +62,7 @@ int AppDelegate::run(int argc, char** argv, Started started) {
     std::unique_ptr<AppInfo::Tables> appTables;
     std::unique_ptr<MainLoopExecutor> executor;
     std::unique_ptr<HiddenWindowPaths> windowPaths;
+    std::unique_ptr<X11PointerTarget> pointerTarget;
     // The one composition root, from startup to shutdown.
     std::shared_ptr<AppDependencies> root;
 
@@ -77,6 +79,7 @@ int AppDelegate::run(int argc, char** argv, Started started) {
         AppStyle::load();
         // Before any window, so a screen reader never finds one without a path.
         windowPaths = std::make_unique<HiddenWindowPaths>();
+        pointerTarget = std::make_unique<X11PointerTarget>();
         executor = std::make_unique<MainLoopExecutor>();
         root = AppDependencies::make(*executor);
         root->onQuit = [app = application.get()] { app->quit(); };

@@ -2,6 +2,7 @@
 
 #include "Platform/GObjectPtr.hpp"
 #include "Platform/X11Panels.hpp"
+#include "Platform/X11PointerTarget.hpp"
 
 #include <gtkmm/window.h>
 
@@ -158,8 +159,18 @@ bool moveShownWindow(Gtk::Window& window, bool keepAbove,
         width = std::max({width, defaultWidth, window.get_width()});
         height = std::max({height, defaultHeight, window.get_height()});
     }
+    // A window in view that is moved is followed too, until it is there
+    // (X11PointerTarget).
+    bool movedInView = false;
     if (known) {
         const X11Placement::Point origin = target(width, height, gdkDisplay);
+        if (attributes.map_state == IsViewable) {
+            int x = 0;
+            int y = 0;
+            Window child = 0;
+            movedInView = XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0 &&
+                          (x != origin.x || y != origin.y);
+        }
         XMoveWindow(display, xid, origin.x, origin.y);
     }
     if (known && keepAbove) askKeptAbove(display, xid, true);
@@ -170,7 +181,7 @@ bool moveShownWindow(Gtk::Window& window, bool keepAbove,
     // not have taken its size yet. Once the window manager has mapped it and
     // it has its size (it can be mapped while still 1 by 1), it is moved
     // again for the size it then has.
-    if (moved && attributes.map_state == IsUnmapped) {
+    if (moved && (attributes.map_state == IsUnmapped || movedInView)) {
         struct Again {
             std::function<X11Placement::Point(int, int, GdkDisplay*)> target;
             Window xid = 0;
@@ -179,8 +190,13 @@ bool moveShownWindow(Gtk::Window& window, bool keepAbove,
             gulong handler = 0;
             bool mapped = false;
             int moves = 0;
+            // Weak: the window, to renew the pointer's target once placed.
+            GtkWindow* window = nullptr;
         };
         auto* again = new Again{target, xid, width, height};
+        again->mapped = movedInView;
+        again->window = window.gobj();
+        g_object_add_weak_pointer(G_OBJECT(again->window), reinterpret_cast<gpointer*>(&again->window));
         again->handler = g_signal_connect_data(
             gdkDisplay, "xevent",
             G_CALLBACK(+[](GdkX11Display* x11Display, gpointer event, gpointer data) -> gboolean {
@@ -223,10 +239,21 @@ bool moveShownWindow(Gtk::Window& window, bool keepAbove,
                     placed = (grown && there) || ++again->moves > 8;
                 }
                 gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
-                if (placed) g_signal_handler_disconnect(x11Display, again->handler);
+                if (placed) {
+                    // Moved under a pointer that may rest: GTK still holds
+                    // what was under it where the window first mapped.
+                    if (again->window) X11PointerTarget::renew(again->window);
+                    g_signal_handler_disconnect(x11Display, again->handler);
+                }
                 return FALSE;
             }),
-            again, [](gpointer data, GClosure*) { delete static_cast<Again*>(data); }, GConnectFlags(0));
+            again,
+            [](gpointer data, GClosure*) {
+                auto* again = static_cast<Again*>(data);
+                if (again->window) g_object_remove_weak_pointer(G_OBJECT(again->window), reinterpret_cast<gpointer*>(&again->window));
+                delete again;
+            },
+            GConnectFlags(0));
     }
     return moved;
 }

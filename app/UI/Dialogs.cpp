@@ -125,12 +125,12 @@ void startIn(Gtk::FileChooser& chooser, const std::optional<std::string>& folder
 }
 
 // The window of an alert or a question: the heading and text beside a
-// warning sign, and a row of buttons at the bottom right, padded as GTK's
-// own dialogs.
+// warning sign (none for a neutral question), and a row of buttons at the
+// bottom right, padded as GTK's own dialogs.
 class QuestionWindow : public Gtk::Window {
 public:
     QuestionWindow(const std::string& title, const std::string& heading, const std::string& text,
-                   std::optional<Size> area) {
+                   std::optional<Size> area, bool warns) {
         set_title(title.empty() ? AppIcon::appName : title);
         set_resizable(false);
         add_css_class("vellquin-question");
@@ -138,12 +138,14 @@ public:
         auto* outer = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 18);
         outer->set_margin(24);
         auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 18);
-        auto* sign = Gtk::make_managed<Gtk::Image>();
-        sign->set_from_icon_name("dialog-warning");
-        sign->set_pixel_size(48);
-        sign->set_valign(Gtk::Align::START);
-        AccessibleNames::decorative(*sign);
-        body->append(*sign);
+        if (warns) {
+            auto* sign = Gtk::make_managed<Gtk::Image>();
+            sign->set_from_icon_name("dialog-warning");
+            sign->set_pixel_size(48);
+            sign->set_valign(Gtk::Align::START);
+            AccessibleNames::decorative(*sign);
+            body->append(*sign);
+        }
 
         auto* words = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
         auto* headingLabel = Gtk::make_managed<Gtk::Label>(heading);
@@ -234,7 +236,8 @@ private:
 Shown runQuestion(Gtk::Window* parent, const Question& question, std::function<void(std::size_t)> answer) {
     parent = parentFor(parent);
     auto held = std::make_shared<Held>();
-    auto made = std::make_unique<QuestionWindow>(question.title, question.heading, question.text, workArea(parent));
+    auto made = std::make_unique<QuestionWindow>(question.title, question.heading, question.text, workArea(parent),
+                                                   !question.neutral);
     QuestionWindow& window = *made;
     held->window = std::move(made);
     attach(window, parent);

@@ -115,6 +115,8 @@ struct Question {
     std::size_t cancelButton = 0;
     // A button that removes something (drawn as destructive).
     std::optional<std::size_t> destructiveButton;
+    // Nothing at risk whatever the answer: no warning sign beside it.
+    bool neutral = false;
 };
 // Answers the index of the pressed button.
 Shown ask(Gtk::Window* parent, const Question& question, std::function<void(std::size_t)> answer);

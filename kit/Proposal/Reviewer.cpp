@@ -241,6 +241,18 @@ ItemReview Reviewer::removal(ID<Shortcut> id, const std::string& proposedName, c
     }
     if (!found) {
         item.verdict = Verdict::refused(Refusal::unknownShortcut);
+        // Named only by its id: the name it has on another bar, in the
+        // bars' order, rather than its kind's word for the wrong kind.
+        if (item.name.empty()) {
+            for (const Bar& other : snapshot_.bars) {
+                const Library* elsewhere = snapshot_.library(other.id);
+                const Shortcut* there = elsewhere ? firstInPreOrder(elsewhere->shortcuts, id) : nullptr;
+                if (!there) continue;
+                item.name = there->name;
+                item.kind = there->target.kind();
+                break;
+            }
+        }
         return item;
     }
     item.verdict = Verdict::removed();

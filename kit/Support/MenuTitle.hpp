@@ -14,4 +14,10 @@ namespace vellquin {
 // "…". A negative limit counts as 0.
 std::string shortenedForMenu(std::string_view text, std::int64_t limit);
 
+// A file's name cut to the limit in its middle, so its end and extension
+// (".pdf") still show: the start, "…", then the last characters, the
+// extension and at least four before it, or a third of the limit where
+// that is more. Within the limit, unchanged.
+std::string shortenedFileName(std::string_view name, std::int64_t limit);
+
 } // namespace vellquin

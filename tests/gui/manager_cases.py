@@ -4,8 +4,9 @@ deleting a line, renaming a bar), the real GTK file chooser; Settings ›
 Advanced's granted folders; a line deleted with its trash button after its
 edit, every way of asking to delete a group or a session answered with
 Escape, the focus after Escape in the drawer, a picture icon as it
-arrives, a bar exported under a name typed without its extension, and a bar
-of 2,000 walked to its end, searched and left."""
+arrives, a bar exported under a name typed without its extension, a bar
+of 2,000 walked to its end, searched and left, and the first click on a
+Manager opened under a resting pointer."""
 
 import os
 import tempfile
@@ -582,6 +583,23 @@ def a_link_added_by_the_pointer_keeps_the_keyboard_on_its_line(context):
                          "the keyboard on the new line")
 
 
+def the_first_click_after_the_manager_opens_under_a_still_pointer(context):
+    """Closed with Ctrl+W, the pointer left resting where a line will be,
+    opened again by the launcher: the first click, without a move, opens
+    the line's editor."""
+    app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[link("Docs"), link("Wiki")]))
+    root, manager = steps.open_manager(app)
+    x, y = A.screen_center(outline_line(manager, "Wiki"))
+    A.keys("ctrl+w")
+    wait_until(lambda: not A.has_window(root, "Work", visible_only=True), "the Manager hidden")
+    A.move_pointer(x - 60, y)
+    root, manager = steps.open_manager(app)
+    A.find(manager, "list item", "Wiki")
+    A.xdotool("click", 1)
+    A.find(manager, "button", "Done")
+    wait_until(lambda: len(A.find_all(manager, "label", "Wiki")) > 1, "the drawer titled Wiki")
+
+
 if __name__ == "__main__":
     run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only,
          add_a_folder_from_the_add_menu_by_keys,
@@ -590,4 +608,5 @@ if __name__ == "__main__":
          escape_on_a_sessions_delete_question, escape_in_the_drawer_then_tab,
          a_picture_icon_shows_in_the_manager_as_it_arrives, export_a_bar_under_a_name_typed_without_the_extension,
          a_big_bar_walked_to_its_end_searched_and_another_picked,
-         a_link_added_by_the_pointer_keeps_the_keyboard_on_its_line], panel=True)
+         a_link_added_by_the_pointer_keeps_the_keyboard_on_its_line,
+         the_first_click_after_the_manager_opens_under_a_still_pointer], panel=True)

@@ -80,6 +80,24 @@ def the_review_shows_for_the_first_proposal_and_every_later_one(context):
         # accessible applications.
         root = A.app_root(app.process.pid)
         window = shows_review(root, "Add 1")
+        A.activate_window(A.x_window_for(window))
+        # It has the keyboard as a document's review does: Escape declines it.
+        A.keys("Escape")
+        answer = assistant.answer(call)
+        assert '"status" : "declined"' in answer["content"][0]["text"], answer
+
+        # Another while the Manager shows the bar: the same.
+        window = A.window(root, "Work")
+        call = assistant.call_tool("add_shortcuts", {"shortcuts": [link("Maps")]})
+        window = shows_review(root, "Add 1")
+        A.activate_window(A.x_window_for(window))
+        A.keys("Escape")
+        answer = assistant.answer(call)
+        assert '"status" : "declined"' in answer["content"][0]["text"], answer
+
+        # And one declined with its button.
+        call = assistant.call_tool("add_shortcuts", {"shortcuts": [link("News")]})
+        window = shows_review(root, "Add 1")
         A.click(A.find(window, "button", "Cancel"))
         answer = assistant.answer(call)
         assert '"status" : "declined"' in answer["content"][0]["text"], answer

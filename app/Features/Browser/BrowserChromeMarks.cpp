@@ -79,8 +79,9 @@ std::string BrowserDownloadsMark::entryTitle(const BrowserDownload& download) {
     if (download.isRunning()) title += "Stop ";
     // A menu row does not wrap or ellipsize: a long name would make the
     // list as wide as the name, and the engine's failure message names the
-    // whole path (the log keeps it).
-    title += shortenedForMenu(PlainText::forDisplay(download.name()), nameLimit);
+    // whole path (the log keeps it). Cut in its middle, the name keeps its
+    // end and extension.
+    title += shortenedFileName(PlainText::forDisplay(download.name()), nameLimit);
     title += "  ";
     title += std::holds_alternative<BrowserDownload::Failed>(download.state())
                  ? std::string("Failed")

@@ -143,6 +143,7 @@ void AddShortcutFlow::askWhichWithGTK(Gtk::Window* parent, std::function<void(st
     question.buttons = {"Cancel", "_A Folder", "_Files"};
     question.defaultButton = 2;
     question.cancelButton = 0;
+    question.neutral = true;
     Dialogs::ask(parent, question, [answer = std::move(answer)](std::size_t pressed) {
         if (!answer) return;
         if (pressed == 1) answer(Choice::folder);

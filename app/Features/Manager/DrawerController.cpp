@@ -167,7 +167,9 @@ std::string DrawerController::title() const {
     } else if (std::optional<Shortcut> stored = store_.library().find(draft_->id())) {
         name = stored->name;
     }
-    return name.empty() ? "Shortcut" : name;
+    if (!name.empty()) return name;
+    // A divider is not called a shortcut: it opens nothing.
+    return draft_->shortcut().target.isDivider() ? "Divider" : "Shortcut";
 }
 
 } // namespace vellquin

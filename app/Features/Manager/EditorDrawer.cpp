@@ -8,6 +8,8 @@
 #include <gtkmm/centerbox.h>
 #include <gtkmm/separator.h>
 
+#include <utility>
+
 namespace vellquin {
 
 namespace {
@@ -80,6 +82,7 @@ void EditorDrawer::rebuildForm() {
     form_ = nullptr;
     refreshHeader();
     ShortcutDraft* draft = controller_.draft();
+    const std::optional<ID<Shortcut>> shown = std::exchange(formFor_, std::nullopt);
     if (!draft || !makeForm_) return;
     ShortcutEditorView::Inputs inputs;
     inputs.sessions = controller_.editorSessions();
@@ -108,7 +111,10 @@ void EditorDrawer::rebuildForm() {
         completion(Session(*id, name));
     };
     form_ = makeForm_(*draft, std::move(inputs));
-    if (form_) scroller_.set_child(*form_);
+    if (!form_) return;
+    scroller_.set_child(*form_);
+    formFor_ = controller_.editing();
+    if (formFor_ != shown) scroller_.get_vadjustment()->set_value(0);
 }
 
 void EditorDrawer::closeAfterRemoval(ID<Shortcut> id) {

@@ -10,6 +10,7 @@
 #include "Features/Manager/DrawerController.hpp"
 #include "Support/Executor.hpp"
 
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -36,6 +37,8 @@ public:
     Gtk::Button& doneButton() { return done_; }
     // The form now shown, if any.
     Gtk::Widget* form() const { return form_; }
+    // Where the form is scrolled to.
+    Glib::RefPtr<Gtk::Adjustment> scrolling() { return scroller_.get_vadjustment(); }
     // Whether the keyboard was in the drawer when its last form went (GTK
     // has moved it on by the time others hear the draft changed).
     bool hadFocusAtLastForm() const { return hadFocus_; }
@@ -53,6 +56,9 @@ private:
     Gtk::Button done_;
     Gtk::ScrolledWindow scroller_;
     Gtk::Widget* form_ = nullptr;
+    // The shortcut the form shows; a form made again for it (Revert) keeps
+    // its place, another shortcut's, or one opened again, starts at the top.
+    std::optional<ID<Shortcut>> formFor_;
     bool hadFocus_ = false;
     std::vector<sigc::connection> connections_;
     Executor& executor_;

@@ -604,16 +604,22 @@ Gtk::Widget& ManagerSidebar::footer() {
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 7);
     line->add_css_class("manager-footer");
     line->append(*AppIcon::area(16));
-    auto* name = plainLabel(AppIcon::appName);
-    name->add_css_class("dim-label");
-    name->set_hexpand(true);
-    name->set_margin_end(8);
-    line->append(*name);
-    auto* version = plainLabel(BuildVersion::text());
-    version->add_css_class("dim-label");
-    // The version whole (it is what a bug report asks for); the name gives way.
-    version->set_ellipsize(Pango::EllipsizeMode::NONE);
-    line->append(*version);
+    // The name and the version whole (it is what a bug report asks for):
+    // where the sidebar is too narrow for one line the version goes under
+    // the name, never broken inside.
+    std::string text = AppIcon::appName;
+    text += ' ';
+    for (char c : BuildVersion::text()) {
+        if (c == ' ') text += "\u00A0";
+        else text += c;
+    }
+    auto* words = plainLabel(text);
+    words->add_css_class("dim-label");
+    words->set_hexpand(true);
+    words->set_ellipsize(Pango::EllipsizeMode::NONE);
+    words->set_wrap(true);
+    words->set_wrap_mode(Pango::WrapMode::WORD);
+    line->append(*words);
     return *line;
 }
 

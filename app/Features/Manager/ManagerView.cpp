@@ -256,6 +256,18 @@ void ManagerView::openDrawer(Gtk::Widget& content) {
     drawerSlide_.set_margin_bottom(footerHeight(page_));
     drawerSlide_.set_can_target(true);
     drawerSlide_.set_reveal_child(true);
+    keepPageBesideDrawer();
+}
+
+void ManagerView::keepPageBesideDrawer() {
+    std::function<Gtk::Widget*(Gtk::Widget*)> beside = [&beside](Gtk::Widget* at) -> Gtk::Widget* {
+        if (!at || at->has_css_class("manager-page-beside-drawer")) return at;
+        for (Gtk::Widget* child = at->get_first_child(); child; child = child->get_next_sibling()) {
+            if (Gtk::Widget* found = beside(child)) return found;
+        }
+        return nullptr;
+    };
+    if (Gtk::Widget* part = beside(page_)) part->set_margin_end(isDrawerOpen() ? static_cast<int>(drawerWidth_) : 0);
 }
 
 int ManagerView::footerHeight(Gtk::Widget* page) {
@@ -270,6 +282,7 @@ int ManagerView::footerHeight(Gtk::Widget* page) {
 void ManagerView::closeDrawer() {
     drawerSlide_.set_reveal_child(false);
     drawerSlide_.set_can_target(false);
+    keepPageBesideDrawer();
     // Unmapped, it does not slide: nothing to wait for.
     if (!drawerSlide_.get_child_revealed()) emptyDrawer();
     dragStartWidth_.reset();
@@ -286,6 +299,7 @@ void ManagerView::dragDrawerEdge(double translation) {
     if (!dragStartWidth_) dragStartWidth_ = drawerWidth_;
     drawerWidth_ = DrawerWidth::dragged(*dragStartWidth_, translation);
     drawerFrame_.setWidth(static_cast<int>(drawerWidth_));
+    keepPageBesideDrawer();
 }
 
 void ManagerView::endDrawerDrag() {

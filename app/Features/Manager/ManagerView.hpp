@@ -115,6 +115,10 @@ private:
 
     void showPage();
     void emptyDrawer();
+    // The part of a page that must be read beside the drawer (the review's
+    // list, with its marks at the rows' ends) keeps clear of it while it is
+    // open.
+    void keepPageBesideDrawer();
     Gtk::Widget* placeholderFor(const std::optional<ManagerSelection>& selection) const;
 
     ManagerView(const Glib::RefPtr<Gtk::Builder>& layout, ManagerRoute& route, LibraryStore& store,

@@ -427,7 +427,8 @@ void ProposalReviewView::drawContent(const ProposalReview& review, bool samePres
 void ProposalReviewView::takeFocusLater(bool evenFromElsewhere) {
     executor_.post(life_, [this, evenFromElsewhere] {
         if (!get_mapped() || !content_->get_visible() || KeyboardFocus::isWithin(*this)) return;
-        if (!evenFromElsewhere && KeyboardFocus::current(*this)) return;
+        const bool arrived = firstSight && firstSight(shown_);
+        if (!evenFromElsewhere && !arrived && KeyboardFocus::current(*this)) return;
         child_focus(Gtk::DirectionType::TAB_FORWARD);
     });
 }
@@ -757,6 +758,9 @@ void ProposalReviewView::makeList() {
     listScroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     listScroller_.set_vexpand(true);
     listScroller_.set_child(listView_);
+    // The marks at the rows' ends ("Removes", "Moves") stay in view beside
+    // the Manager's editor drawer.
+    listScroller_.add_css_class("manager-page-beside-drawer");
     // The header, the list and the footer, shown while there is a review.
     content_ = vbox(0);
     headerSlot_ = vbox(0);

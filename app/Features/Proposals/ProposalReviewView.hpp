@@ -69,6 +69,11 @@ public:
     std::function<void(const std::filesystem::path&)> openDocument;
     // The bookmark of a picked file or folder; throws when it cannot be made.
     std::function<Bookmark(const std::string& path)> mint;
+    // True the first time any screen shows this presentation: a proposal
+    // that has just arrived takes the keyboard from wherever it is, one
+    // come back to keeps it only where nothing else holds it. Unset: only
+    // a proposal that replaces what this screen showed takes it.
+    std::function<bool(std::uint64_t presentation)> firstSight;
 
     // The row highlighted as open in the editor.
     void setEditing(std::optional<ID<Shortcut>> id);

@@ -124,6 +124,12 @@ Gtk::Widget* ProposalsModule::makeReviewPage() {
         if (!module || !module->mint) throw std::runtime_error("the app is closing");
         return module->mint(path);
     };
+    view->firstSight = [weak](ProposalInbox::Presentation presentation) {
+        auto module = weak.lock();
+        if (!module || presentation <= module->seen_) return false;
+        module->seen_ = presentation;
+        return true;
+    };
     // The rows drawn at construction knew no edit handler.
     view->redraw();
     return view;

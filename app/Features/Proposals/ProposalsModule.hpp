@@ -112,6 +112,8 @@ private:
     std::unique_ptr<ProposalInbox> inbox_;
     std::unique_ptr<IconRenderer> reviewIcons_;
     sigc::signal<void()> drawerChanged_;
+    // The latest presentation a review screen has shown.
+    ProposalInbox::Presentation seen_ = 0;
 };
 
 } // namespace vellquin

@@ -50,7 +50,7 @@ X11Placement::Point WelcomePlacement::clearOf(X11Placement::Point origin, int wi
         }
     }
     if (best) return *best;
-    return {std::max(window.x, left), origin.y};
+    return {std::max(std::min(window.x + managerSidebar + gap, right - width), left), origin.y};
 }
 
 X11Placement::Point WelcomePlacement::byTray(X11Placement::Rect tray, X11Placement::Rect area) {

@@ -24,6 +24,7 @@ namespace vellquin {
 struct WelcomePlacement {
     static constexpr int gap = 6;
     static constexpr int margin = 8;
+    static constexpr int managerSidebar = 280;
 
     // The panel's top-left corner for its size.
     static X11Placement::Point origin(std::optional<X11Placement::Point> icon, int width, int height,
@@ -32,9 +33,10 @@ struct WelcomePlacement {
     // The origin moved off a window it would cover (the Manager, where the
     // introduction sends the person to fill in a form): beside it, left or
     // right, else below or above it, whichever is the shortest move that
-    // stays 8 inside the work area; where none does, over the window's
-    // left end, away from the editor at its right. Unmoved when it covers
-    // nothing.
+    // stays 8 inside the work area; where none does, over the window past
+    // its sidebar (`managerSidebar`, the widest the Manager's sidebar is),
+    // so the sidebar's rows stay in reach, and as far left as that allows,
+    // away from the editor at its right. Unmoved when it covers nothing.
     static X11Placement::Point clearOf(X11Placement::Point origin, int width, int height,
                                        X11Placement::Rect window, X11Placement::Rect workArea);
 

@@ -3,6 +3,7 @@
 // alert) through their own widgets, as a person would.
 
 #include <gtkmm/button.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -15,6 +16,7 @@ struct SeenQuestion {
     Gtk::Window* window = nullptr;
     std::vector<std::string> labels;  // heading, then text
     std::vector<Gtk::Button*> buttons; // left to right
+    bool warningSign = false;
 };
 
 inline void collect(Gtk::Widget& widget, SeenQuestion& seen) {
@@ -23,6 +25,9 @@ inline void collect(Gtk::Widget& widget, SeenQuestion& seen) {
         return;
     }
     if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) seen.labels.push_back(label->get_text());
+    if (auto* image = dynamic_cast<Gtk::Image*>(&widget); image && image->get_icon_name() == "dialog-warning") {
+        seen.warningSign = true;
+    }
     for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) collect(*child, seen);
 }
 

@@ -141,6 +141,40 @@ TEST_F(DialogTest, EachQuestionIsAnsweredOnce) {
     }
 }
 
+TEST_F(DialogTest, OnlyAQuestionWithSomethingAtRiskCarriesTheWarningSign) {
+    struct Row {
+        const char* name;
+        bool neutral;
+        std::optional<std::size_t> destructive;
+        bool sign;
+    };
+    const Row rows[] = {
+        {"a question", false, std::nullopt, true},
+        {"a question with a destructive button", false, 1, true},
+        {"a neutral question", true, std::nullopt, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Dialogs::Question question;
+        question.heading = "Which?";
+        question.buttons = {"Cancel", "This"};
+        question.destructiveButton = row.destructive;
+        question.neutral = row.neutral;
+        Dialogs::ask(nullptr, question, [](std::size_t) {});
+        std::vector<SeenQuestion> shown = shownQuestions();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].warningSign, row.sign);
+        click(*shown[0].buttons[0]);
+        drain();
+    }
+    Dialogs::alert(nullptr, {"It could not be saved.", "", ""}, {});
+    std::vector<SeenQuestion> shown = shownQuestions();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].warningSign) << "an alert";
+    click(*shown[0].buttons[0]);
+    drain();
+}
+
 TEST_F(DialogTest, TheWindowAskedFromHasTheKeyboardAgainOnceTheQuestionCloses) {
     Gtk::Window parent;
     parent.set_default_size(300, 200);

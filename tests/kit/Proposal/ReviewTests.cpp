@@ -108,6 +108,32 @@ TEST_F(Review, NewBarsReviewAgainstAnEmptyLibrary) {
     EXPECT_EQ(itemOf(bar, 4).verdict, Verdict::refused(Refusal::unknownShortcut));
 }
 
+TEST_F(Review, ARefusedRemovalNamedOnlyByItsIdTakesItsNameFromTheBarThatHoldsIt) {
+    struct Row {
+        const char* name;
+        int removed;
+        std::string proposedName;
+        std::string shownName;
+        Target::Kind kind;
+    };
+    const Row rows[] = {
+        {"on another bar", 20, "", "Shared", Target::Kind::file},
+        {"on another bar, named by the proposal", 20, "Old name", "Old name", Target::Kind::url},
+        {"on no bar", 99, "", "", Target::Kind::url},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Proposal p;
+        p.bars = {ProposedBar(BarDestination::existing(id<Bar>(1)), {}, {id(row.removed)})};
+        if (!row.proposedName.empty()) p.bars[0].removalNames.emplace(id(row.removed), row.proposedName);
+        BarReview bar = review(p).bars.at(0);
+        const ItemReview& item = itemOf(bar, row.removed);
+        EXPECT_EQ(item.verdict, Verdict::refused(Refusal::unknownShortcut));
+        EXPECT_EQ(item.name, row.shownName);
+        EXPECT_EQ(item.kind, row.kind);
+    }
+}
+
 TEST_F(Review, BarsAreReviewedIndependently) {
     Proposal p;
     ProposedShortcut mail = renamed(web(1, "Mail"), "Post");

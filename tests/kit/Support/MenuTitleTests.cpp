@@ -22,15 +22,17 @@ std::string joined(std::initializer_list<std::string> parts) {
     return out;
 }
 
+// A text, the limit it is shortened to and what comes back.
+struct Row {
+    const char* name;
+    std::string text;
+    std::int64_t limit;
+    std::string expected;
+};
+
 } // namespace
 
 TEST(MenuTitle, ShortensAtALateSpaceOrTheLimit) {
-    struct Row {
-        const char* name;
-        std::string text;
-        std::int64_t limit;
-        std::string expected;
-    };
     const Row rows[] = {
         {"space at 40 of 50", title(50, {40}), 44, std::string(40, 'x').append("…")},
         {"space at 33 is still a cut point", title(50, {33}), 44, std::string(33, 'x').append("…")},
@@ -52,5 +54,24 @@ TEST(MenuTitle, ShortensAtALateSpaceOrTheLimit) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(shortenedForMenu(row.text, row.limit), row.expected);
+    }
+}
+
+TEST(MenuTitle, AFileNameIsCutInItsMiddleAndKeepsItsExtension) {
+    const Row rows[] = {
+        {"within the limit", "Report.pdf", 44, "Report.pdf"},
+        {"the extension and the end kept", joined({std::string(60, 'a'), "-final.pdf"}), 20,
+         joined({std::string(11, 'a'), "…", "inal.pdf"})},
+        {"a third of the limit where that is more", joined({std::string(60, 'a'), "0123456789.pdf"}), 44,
+         joined({std::string(29, 'a'), "…", "0123456789.pdf"})},
+        {"no extension", std::string(50, 'b'), 10, joined({std::string(5, 'b'), "…", std::string(4, 'b')})},
+        {"a leading dot is no extension", joined({".", std::string(50, 'c')}), 10, joined({".", std::string(4, 'c'), "…", std::string(4, 'c')})},
+        {"characters, not bytes", joined({std::string(30, 'd'), "é.pdf"}), 12, joined({std::string(3, 'd'), "…", "dddé.pdf"})},
+        {"limit one", "abcdef", 1, "…"},
+        {"negative limit", "abc", -1, "…"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(shortenedFileName(row.text, row.limit), row.expected);
     }
 }

@@ -166,6 +166,10 @@ TEST(DownloadsMarkRules, HelpTextAndEntriesFollowTheDownloads) {
         return download;
     };
     const std::string longName = std::string(296, 'n') + ".pdf";
+    std::string shortName = std::string(29, 'n');
+    shortName += "…";
+    shortName += std::string(10, 'n');
+    shortName += ".pdf";
     struct Row {
         const char* name;
         std::vector<std::shared_ptr<BrowserDownload>> downloads;
@@ -189,11 +193,10 @@ TEST(DownloadsMarkRules, HelpTextAndEntriesFollowTheDownloads) {
          "Downloads",
          {"kept.txt  Done", "gone.txt  Done (off)", "d.bin  Failed (off)", "e.iso  Stopped (off)", "--",
           "Clear Finished"}},
-        {"a long name, shortened",
+        {"a long name, shortened in its middle with its extension kept",
          {running(longName.c_str()), failed(longName.c_str())},
          "Downloading…",
-         {"Stop " + std::string(44, 'n') + "…  Downloading…", std::string(44, 'n') + "…  Failed (off)", "--",
-          "Clear Finished"}},
+         {"Stop " + shortName + "  Downloading…", shortName + "  Failed (off)", "--", "Clear Finished"}},
         {"a name turned around by a control character", {running("\u202Eexe.txt")}, "Downloading…",
          {"Stop exe.txt  Downloading…"}},
     };

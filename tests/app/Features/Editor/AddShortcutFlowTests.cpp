@@ -191,6 +191,7 @@ void answerWhich(const std::string& button) {
     SeenQuestion question = shownQuestions().front();
     EXPECT_EQ(question.labels, (std::vector<std::string>{"Add files or a folder?", "A folder opens as a menu of what it holds."}));
     EXPECT_EQ(buttonLabels(question), (std::vector<std::string>{"Cancel", "_A Folder", "_Files"}));
+    EXPECT_FALSE(question.warningSign) << "nothing is at risk";
     EXPECT_EQ(question.window->get_default_widget(), question.buttons.back()) << "Return chooses files";
     drawnOnce(*question.window);
     EXPECT_TRUE(shootWindow(*question.window, "add-files-or-a-folder"));

@@ -101,6 +101,26 @@ TEST_F(DrawerControllerTest, OpensWritesEachFinishableChangeRevertsAndCloses) {
     EXPECT_EQ(stored(mail.id), mail);
 }
 
+TEST_F(DrawerControllerTest, AnUnnamedOneIsTitledByWhatItIs) {
+    struct Row {
+        Target::Kind kind;
+        const char* title;
+    };
+    const Row rows[] = {
+        {Target::Kind::divider, "Divider"},
+        // Written in their finished form, named by their kind.
+        {Target::Kind::app, "App"},
+        {Target::Kind::group, "Group"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        const Shortcut unnamed = draftOfKind(row.kind);
+        store->mutate([&](Library& library) { library.add(unnamed); });
+        drawer->edit(unnamed, std::nullopt, EditorOpening::plain);
+        EXPECT_EQ(drawer->title(), row.title);
+    }
+}
+
 TEST_F(DrawerControllerTest, ATopLevelShortcutIsWrittenInItsFinishedFormOnOpeningAMemberAtItsFirstChange) {
     drawer->edit(notes, std::nullopt, EditorOpening::plain);
     EXPECT_EQ(stored(notes.id)->name, "Notes");

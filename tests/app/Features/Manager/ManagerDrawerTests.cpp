@@ -134,6 +134,38 @@ TEST_F(ManagerDrawerTest, RevertAndTheFormsRemoveButton) {
     EXPECT_EQ(store->library().shortcuts.size(), 1u);
 }
 
+TEST_F(ManagerDrawerTest, AFormOpensAtItsTopAndARevertedOneKeepsItsPlace) {
+    const Shortcut mail = draftLink("https://mail.example/", "Mail");
+    const Shortcut news = draftLink("https://news.example/", "News");
+    start({mail, news});
+    Glib::RefPtr<Gtk::Adjustment> scrolling = module->editorDrawer().scrolling();
+    // Opened, laid out and scrolled half way down.
+    auto halfWayDown = [&] {
+        settle();
+        ASSERT_TRUE(iterateUntil([&] { return scrolling->get_upper() > scrolling->get_page_size() + 40; }))
+            << "the form is taller than the drawer";
+        scrolling->set_value((scrolling->get_upper() - scrolling->get_page_size()) / 2);
+        ASSERT_GT(scrolling->get_value(), 0);
+    };
+    module->edit(mail, std::nullopt, EditorOpening::plain);
+    halfWayDown();
+    const double place = scrolling->get_value();
+    form().nameField().set_text("Inbox");
+    press(module->editorDrawer().revertButton());
+    settle();
+    EXPECT_EQ(scrolling->get_value(), place) << "reverted";
+
+    press(module->editorDrawer().doneButton());
+    module->edit(*store->library().find(mail.id), std::nullopt, EditorOpening::plain);
+    settle();
+    EXPECT_EQ(scrolling->get_value(), 0) << "opened again";
+
+    halfWayDown();
+    module->edit(news, std::nullopt, EditorOpening::plain);
+    settle();
+    EXPECT_EQ(scrolling->get_value(), 0) << "another shortcut";
+}
+
 namespace {
 
 Gtk::Button* buttonWithTooltip(Gtk::Widget& root, const std::string& tooltip) {
@@ -209,7 +241,8 @@ Gdk::Rectangle boxIn(Gtk::Widget& widget, Gtk::Widget& window) {
 } // namespace
 
 TEST_F(ManagerDrawerTest, WhileARowIsEditedTheReviewsFooterStaysInReachAndTheRowIsMarked) {
-    start({draftLink("https://news.example/", "News")});
+    const Shortcut news = draftLink("https://news.example/", "News");
+    start({news});
     ProposalReviewView* review = nullptr;
     module->setPageProvider(ManagerSelection::Kind::proposal, [&](const ManagerSelection&) -> Gtk::Widget* {
         review = Gtk::make_managed<ProposalReviewView>(inbox, *store, executor, nullptr);
@@ -223,7 +256,8 @@ TEST_F(ManagerDrawerTest, WhileARowIsEditedTheReviewsFooterStaysInReachAndTheRow
     Proposal proposal;
     proposal.bars.emplace_back(BarDestination::active(),
                                std::vector<ProposedShortcut>{ProposedShortcut(draftLink("https://docs.example/", "Docs")),
-                                                             ProposedShortcut(draftLink("https://wiki.example/", "Wiki"))});
+                                                             ProposedShortcut(draftLink("https://wiki.example/", "Wiki"))},
+                               std::vector<ID<Shortcut>>{news.id});
     inbox.present(proposal, std::nullopt, *store, nullptr);
     module->request("proposal");
     executor.runPending();
@@ -254,6 +288,13 @@ TEST_F(ManagerDrawerTest, WhileARowIsEditedTheReviewsFooterStaysInReachAndTheRow
         EXPECT_GE(box.get_y(), covered.get_y() + covered.get_height()) << G_OBJECT_TYPE_NAME(part->gobj());
     }
     EXPECT_TRUE(review->applyButton()->get_mapped());
+    // The removal's mark stays beside the drawer, not under it.
+    Gtk::Widget* removes = withStyleClass(*review, "verdict-badge");
+    ASSERT_NE(removes, nullptr);
+    const Gdk::Rectangle mark = boxIn(*removes, window);
+    EXPECT_GT(mark.get_width(), 0);
+    EXPECT_LE(mark.get_x() + mark.get_width(), covered.get_x());
+    shoot("review-beside-drawer");
 
     // The row being edited, and only that one, is marked.
     std::vector<Gtk::Widget*> marked;

@@ -135,7 +135,7 @@ TEST_F(ManagerWindowTest, OpensOnTheShowingBarAndIsMadeOnce) {
     EXPECT_GE(ManagerWindowFrame::parse(*kept)->contentWidth, 820);
 }
 
-TEST_F(ManagerWindowTest, TheFooterShowsTheVersionAboutShows) {
+TEST_F(ManagerWindowTest, TheFooterShowsTheNameAndTheVersionAboutShowsWhole) {
     showAndSettle();
     std::function<Gtk::Widget*(Gtk::Widget&)> find = [&](Gtk::Widget& widget) -> Gtk::Widget* {
         if (widget.has_css_class("manager-footer")) return &widget;
@@ -145,10 +145,23 @@ TEST_F(ManagerWindowTest, TheFooterShowsTheVersionAboutShows) {
     };
     Gtk::Widget* footer = find(sidebar());
     ASSERT_NE(footer, nullptr);
-    auto* version = dynamic_cast<Gtk::Label*>(footer->get_last_child());
-    ASSERT_NE(version, nullptr);
-    EXPECT_EQ(std::string(version->get_text()), BuildInfo::current().versionText());
-    EXPECT_EQ(std::string(version->get_text()), BuildVersion::text());
+    auto* words = dynamic_cast<Gtk::Label*>(footer->get_last_child());
+    ASSERT_NE(words, nullptr);
+    std::string version = BuildInfo::current().versionText();
+    EXPECT_EQ(version, BuildVersion::text());
+    for (std::size_t at = 0; (at = version.find(' ', at)) != std::string::npos;) version.replace(at, 1, "\u00A0");
+    EXPECT_EQ(std::string(words->get_text()), "Vellquin " + version);
+    // At the sidebar's narrowest, first and widest, nothing is cut short.
+    for (int width : {180, 210, 280}) {
+        SCOPED_TRACE(width);
+        int least = 0, natural = 0, below = 0, baseline = 0;
+        footer->measure(Gtk::Orientation::HORIZONTAL, -1, least, natural, below, baseline);
+        EXPECT_LE(least, width);
+        footer->measure(Gtk::Orientation::VERTICAL, width, least, natural, below, baseline);
+        footer->size_allocate(Gtk::Allocation(0, 0, width, natural), -1);
+        EXPECT_FALSE(words->get_layout()->is_ellipsized());
+        EXPECT_LE(words->get_layout()->get_line_count(), 2);
+    }
 }
 
 TEST_F(ManagerWindowTest, ARouteSetBeforeTheFirstShowIsKept) {

@@ -96,9 +96,9 @@ TEST(WelcomePlacementTest, KeepsClearOfTheManager) {
         {"over its right end: right of it", {1000, 35}, {200, 30, 900, 700}, {1106, 35}},
         {"over its left end: left of it", {300, 35}, {400, 30, 900, 700}, {54, 35}},
         {"as wide as the screen: below it", {1572, 35}, {0, 27, 1920, 600}, {1572, 633}},
-        {"as tall as the screen, room on neither side: over its left end", {1572, 35}, {100, 27, 1800, 1053},
-         {100, 35}},
-        {"filling the work area: its left end, inside the margin", {1572, 35}, {0, 27, 1920, 1053}, {8, 35}},
+        {"as tall as the screen, room on neither side: past its sidebar", {1572, 35}, {100, 27, 1800, 1053},
+         {386, 35}},
+        {"filling the work area: past its sidebar", {1572, 35}, {0, 27, 1920, 1053}, {286, 35}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
