@@ -7,8 +7,13 @@ A room is a folder of kit/ (seen from outside the kit, the kit is one room
 app/main.cpp belongs to App). Every include that names a file of the tree,
 `#include "..."` or `#include <...>`, is an edge from the including file's
 room to the included file's.
+A line "<Room> port: <files>" in the list names the only files of that room
+other rooms may include (its port). A name with ".." may not reach a file of
+another room: the compiler finds it beside the including file, past the
+include roots that hold the walls.
 Fails on an edge the list does not give, on a listed edge that no longer
-exists, on a room the list does not know and on a cycle between rooms.
+exists, on an include of a room's file outside its port, on a ".." out of
+the room, on a room the list does not know and on a cycle between rooms.
 Given the build's record of which room links which (LINKS, one
 "Room: Linked Rooms" a line), also on a link the list does not give.
 
@@ -53,6 +58,7 @@ def resolve(root, including, name, quoted):
 def found_edges(root):
     edges = {}
     rooms = set()
+    crossings = []  # (room, other room, file name, climbs, where) of every include across rooms
     for top in ("app", "kit", "server"):
         for path in sorted((root / top).rglob("*")):
             if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
@@ -70,8 +76,10 @@ def found_edges(root):
                     target = "kit"
                 if target != source:
                     written = f'"{name}"' if quoted else f"<{name}>"
-                    edges.setdefault(source, {}).setdefault(target, f"{path.relative_to(root)} includes {written}")
-    return rooms, edges
+                    where = f"{path.relative_to(root)} includes {written}"
+                    edges.setdefault(source, {}).setdefault(target, where)
+                    crossings.append((source, target, target_path.name, ".." in pathlib.PurePath(name).parts, where))
+    return rooms, edges, crossings
 
 
 def listed_edges(architecture):
@@ -83,13 +91,18 @@ def listed_edges(architecture):
     if not block:
         sys.exit(f"{architecture}: the section \"{SECTION}\" has no list")
     listed = {}
+    ports = {}
     for line in block.group(1).splitlines():
         line = line.split("#", 1)[0].strip()
         if not line:
             continue
         room, _, targets = line.partition(":")
-        listed[room.strip()] = set(targets.split())
-    return listed
+        room = room.strip()
+        if room.endswith(" port"):
+            ports[room.removesuffix(" port").strip()] = set(targets.split())
+        else:
+            listed[room] = set(targets.split())
+    return listed, ports
 
 
 def cycle_in(edges):
@@ -119,16 +132,23 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     root = pathlib.Path(sys.argv[1]).resolve()
-    rooms, edges = found_edges(root)
+    rooms, edges, crossings = found_edges(root)
     if "--print" in sys.argv[2:]:
         for room in sorted(rooms):
             print(f"{room + ':':<18} {' '.join(sorted(edges.get(room, {})))}".rstrip())
         return 0
 
-    listed = listed_edges(root / "docs" / "ARCHITECTURE.md")
+    listed, ports = listed_edges(root / "docs" / "ARCHITECTURE.md")
     faults = []
     for room in sorted(rooms - listed.keys()):
         faults.append(f"room {room} is not in the list")
+    for room in sorted(ports.keys() - rooms):
+        faults.append(f"the list names a port of room {room}, which has no sources")
+    for source, target, name, climbs, where in crossings:
+        if climbs:
+            faults.append(f"{source} climbs out of its room with \"..\": {where}")
+        elif target in ports and name not in ports[target]:
+            faults.append(f"{source} -> {target} outside the port of {target}: {where}")
     for room in sorted(listed.keys() - rooms):
         faults.append(f"the list names room {room}, which has no sources")
     for room in sorted(rooms & listed.keys()):

@@ -9,6 +9,11 @@ For each pair and each include form (`"..."` and `<...>`):
 - the walls check the build runs before it compiles a room
   (room_edges.py) rejects the include, in a copy of the source tree.
 
+And the build itself refuses an include the compiler alone would take (a
+relative path past the include roots, a browser header outside its port):
+the project copied with such an include, configured afresh and built,
+fails on the walls check before any object compiles.
+
   walls_test.py SOURCE_ROOT BUILD_DIR
 """
 
@@ -41,6 +46,26 @@ def folder(room):
 def target(room):
     return f"vellquin_{room.lower()}" if room in ("Core", "UI", "Platform", "App") \
         else f"vellquin_feature_{room.lower()}"
+
+
+# What a root's source may not include though it compiles: a relative path
+# reaches past the port's include root to the room's own folder.
+PAST_THE_PORT = [
+    ('#include "../Features/Browser/BrowserWindowPlacement.hpp"\n',
+     'App climbs out of its room with "..": app/App/MainMenu.cpp includes '
+     '"../Features/Browser/BrowserWindowPlacement.hpp"'),
+    ('#include "Features/Browser/BrowserWindowPlacement.hpp"\n',
+     "App -> Browser outside the port of Browser: app/App/MainMenu.cpp includes "
+     '"Features/Browser/BrowserWindowPlacement.hpp"'),
+]
+
+
+def cache_value(build_dir, name):
+    for line in (build_dir / "CMakeCache.txt").read_text(encoding="utf-8").splitlines():
+        key, _, value = line.partition("=")
+        if key.split(":", 1)[0] == name:
+            return value
+    return None
 
 
 class WallsTest(unittest.TestCase):
@@ -122,6 +147,51 @@ class WallsTest(unittest.TestCase):
                         probe.unlink()
                     self.assertEqual(sorted(run.stdout.splitlines()), sorted(expected))
                     self.assertEqual(run.returncode, 1)
+
+    def test_the_build_refuses_an_include_past_the_port_before_compiling(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            source = pathlib.Path(scratch) / "source"
+            build = pathlib.Path(scratch) / "build"
+            source.mkdir()
+            for top in ("app", "kit", "server", "tools", "data", "docs"):
+                shutil.copytree(self.source_root / top, source / top)
+            shutil.copytree(self.source_root / "tests" / "structure", source / "tests" / "structure")
+            shutil.copy(self.source_root / "CMakeLists.txt", source)
+            tools = [f"-D{name}={cache_value(self.build_dir, name)}"
+                     for name in ("CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER", "CMAKE_MAKE_PROGRAM")]
+            configure = subprocess.run(
+                ["cmake", "-S", str(source), "-B", str(build), "-G", cache_value(self.build_dir, "CMAKE_GENERATOR"),
+                 "-Wno-dev", "-DVELLQUIN_TESTS=OFF", *tools], capture_output=True, text=True)
+            self.assertEqual(configure.returncode, 0, configure.stdout + configure.stderr)
+
+            # As it is, the check passes: what fails below is the include.
+            clean = subprocess.run(["cmake", "--build", str(build), "--target", "vellquin_walls"],
+                                   capture_output=True, text=True)
+            self.assertEqual(clean.returncode, 0, clean.stdout + clean.stderr)
+
+            including = source / "app" / "App" / "MainMenu.cpp"
+            including.write_text("".join(line for line, _ in PAST_THE_PORT) + including.read_text(encoding="utf-8"))
+            run = subprocess.run(["cmake", "--build", str(build), "-j", "2"], capture_output=True, text=True)
+            self.assertNotEqual(run.returncode, 0, run.stdout)
+            for _, fault in PAST_THE_PORT:
+                self.assertIn(fault, run.stdout)
+            compiled = [path.name for path in build.rglob("*") if path.suffix in (".o", ".gch")]
+            self.assertEqual(compiled, [], run.stdout)
+
+            # Every object waits for the check, not just the rooms': the
+            # kit's, the server's and the tools' too.
+            if cache_value(self.build_dir, "CMAKE_GENERATOR") == "Ninja":
+                ninja = [cache_value(self.build_dir, "CMAKE_MAKE_PROGRAM"), "-C", str(build)]
+                targets = subprocess.run(ninja + ["-t", "targets", "all"], capture_output=True, text=True,
+                                         check=True).stdout.splitlines()
+                objects = [line.split(":", 1)[0] for line in targets
+                           if line.split(":", 1)[0].endswith((".o", ".gch"))]
+                self.assertTrue(any("/vellquin_kit.dir/" in name for name in objects), objects)
+                for name in objects:
+                    with self.subTest(waits=name):
+                        inputs = subprocess.run(ninja + ["-t", "inputs", name], capture_output=True, text=True,
+                                                check=True).stdout
+                        self.assertIn("tests/structure/room_edges.py", inputs)
 
 
 if __name__ == "__main__":
