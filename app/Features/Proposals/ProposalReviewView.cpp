@@ -669,6 +669,10 @@ Gtk::Widget* ProposalReviewView::lineWidget(std::size_t position) {
 }
 
 void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
+    // A line made again under the keyboard (Space on its checkbox) keeps it:
+    // GTK 4.8 left the window's focus on the removed checkbox, and the next
+    // Tab went back into the list instead of on to the buttons.
+    const bool hadFocus = KeyboardFocus::isWithin(cell);
     while (Gtk::Widget* child = cell.get_first_child()) cell.remove(*child);
     Gtk::Widget* line = lineWidget(position);
     const bool editing = line && line->has_css_class("review-editing");
@@ -711,6 +715,7 @@ void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
         gtk_accessible_update_relation(GTK_ACCESSIBLE(row->gobj()), GTK_ACCESSIBLE_RELATION_POS_IN_SET, at,
                                        GTK_ACCESSIBLE_RELATION_SET_SIZE, total, -1);
         describeLine(check ? static_cast<Gtk::Widget&>(*check) : *row, position);
+        if (hadFocus && !cell.grab_focus()) row->grab_focus();
     }
 }
 

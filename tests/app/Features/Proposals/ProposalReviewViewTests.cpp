@@ -315,6 +315,10 @@ TEST_F(ReviewViewTest, TheKeyboardReachesEachChangesCheckboxAndAppliesTheRest) {
     ASSERT_TRUE(pressKeys(*window, "Down"));
     EXPECT_TRUE(focusOnCheck("Wiki"));
     ASSERT_TRUE(pressKeys(*window, "space"));
+    // Its line is made again, dimmed, and the keyboard is on its new
+    // checkbox at once: a Tab may come before GTK's next turn.
+    executor.runPending();
+    EXPECT_TRUE(focusIsOn(*window, GTK_ACCESSIBLE_ROLE_CHECKBOX, "Wiki"));
     settle();
     ASSERT_NE(view->applyButton(), nullptr);
     EXPECT_EQ(view->applyButton()->get_label(), "Add 1");
