@@ -342,7 +342,9 @@ TEST_F(BrowserDownloadsTest, AFailedDownloadWithALongNameSaysSoInAListOfBoundedW
     mark->popup();
     Gtk::Popover* menu = mark->get_popover();
     ASSERT_TRUE(spinUntil([&] { return menu && menu->get_mapped() && menu->get_width() > 0; }, std::chrono::seconds(5)));
-    EXPECT_EQ(describeMenu(mark->menu(), mark->actions()), "[" + std::string(44, 'n') + "\u2026  Failed!] [Clear Finished]");
+    // Cut in the middle, so the kind of file still shows.
+    EXPECT_EQ(describeMenu(mark->menu(), mark->actions()),
+              "[" + std::string(29, 'n') + "\u2026" + std::string(10, 'n') + ".pdf  Failed!] [Clear Finished]");
     EXPECT_LT(menu->get_width(), 600);
     if (const char* shots = std::getenv("VELLQUIN_CHROME_SHOT")) {
         EXPECT_TRUE(nextFrame(GTK_WIDGET(menu->gobj())));
