@@ -82,6 +82,12 @@ int X11HotKeys::onXEvent(void*, void* event, void* self) {
     const unsigned state = key.state & ~lockBits & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
     for (const Grab& grab : hotKeys->grabs_) {
         if (grab.keycode == key.keycode && grab.modifiers == state) {
+            // The press made our grab active until the key is let go, and
+            // the server refuses any other kind of grab meanwhile, even ours:
+            // a menu the key pops, which grabs to close on a click elsewhere,
+            // was shut at once while the key was still down. End it now.
+            XUngrabKeyboard(key.display, key.time);
+            XFlush(key.display);
             if (hotKeys->onPress) hotKeys->onPress(grab.id);
             return TRUE;
         }
