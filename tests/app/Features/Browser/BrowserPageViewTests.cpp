@@ -495,6 +495,13 @@ TEST_F(PageViewTest, TheHoveredLinkShowsAtTheWebAreasBottomLeftCornerWithoutALay
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window->gobj()));
     const gulong counting = g_signal_connect_swapped(clock, "layout", G_CALLBACK(+[](int* count) { ++*count; }),
                                                      &layouts);
+    // First the window settles: what the load's end changes on the toolbar
+    // is laid out over the frames after it, and that is not the preview's.
+    ASSERT_TRUE(iterateUntil([&] {
+        layouts = 0;
+        return nextFrame(GTK_WIDGET(window->gobj())) && layouts == 0;
+    }, std::chrono::seconds(5))) << "the window never drew a frame without a layout";
+    layouts = 0;
     for (const char* link : {"https://example.org/some/where/", "https://example.org/a/much/longer/address/here",
                              "", "http://example.org/"}) {
         root->received(std::string("hover"), *link ? std::optional<std::string>(link) : std::nullopt);
