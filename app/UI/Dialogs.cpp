@@ -84,6 +84,20 @@ bool shows(Gtk::Window* window) {
     return window && window->get_visible();
 }
 
+// The first of the app's windows that `pick` takes, wrapped only once
+// chosen: gtkmm's list wraps every window, and a wrapper made for a window
+// made in C (a spare kept hidden for screen readers) is never freed.
+template <typename Pick>
+Gtk::Window* firstToplevel(Pick pick) {
+    GList* windows = gtk_window_list_toplevels();
+    GtkWindow* found = nullptr;
+    for (GList* at = windows; at && !found; at = at->next) {
+        if (pick(GTK_WINDOW(at->data))) found = GTK_WINDOW(at->data);
+    }
+    g_list_free(windows);
+    return found ? Glib::wrap(found) : nullptr;
+}
+
 void attach(Gtk::Window& window, Gtk::Window* parent) {
     if (parent) window.set_transient_for(*parent);
     window.set_modal(true);
@@ -292,18 +306,19 @@ Gtk::Window* parentFor(Gtk::Window* parent) {
     if (shows(parent)) return parent;
     if (Gtk::Window* front = windowInFront()) return front;
     // A window of ours that shows, one that stands on its own first.
-    Gtk::Window* any = nullptr;
-    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-        if (!shows(window)) continue;
-        if (!window->get_transient_for()) return window;
-        if (!any) any = window;
+    if (Gtk::Window* alone = firstToplevel([](GtkWindow* window) {
+            return gtk_widget_get_visible(GTK_WIDGET(window)) && !gtk_window_get_transient_for(window);
+        })) {
+        return alone;
     }
-    return any;
+    return firstToplevel([](GtkWindow* window) { return gtk_widget_get_visible(GTK_WIDGET(window)) != FALSE; });
 }
 
 Gtk::Window* windowInFront() {
-    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-        if (window->get_visible() && window->is_active()) return window;
+    if (Gtk::Window* active = firstToplevel([](GtkWindow* window) {
+            return gtk_widget_get_visible(GTK_WIDGET(window)) && gtk_window_is_active(window);
+        })) {
+        return active;
     }
     auto gtk = std::dynamic_pointer_cast<Gtk::Application>(Gio::Application::get_default());
     Gtk::Window* last = gtk ? gtk->get_active_window() : nullptr;
