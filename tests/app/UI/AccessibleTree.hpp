@@ -131,7 +131,7 @@ inline bool isHidden(GtkWidget* widget) {
 
 // Parts nothing focuses that a screen reader's review keys still read, and
 // read by their type name ("gtkmm__GtkImage"): an unnamed picture outside a
-// control, or a row GTK shows outside its list (a drop-down's shown choice,
+// control, an unnamed heading, or a row GTK shows outside its list (a drop-down's shown choice,
 // even inside the drop-down).
 // Hidden parts and what they hold are skipped.
 inline void collectTypeNamed(GtkWidget* widget, std::vector<std::string>& out, bool insideControl = false) {
@@ -145,7 +145,8 @@ inline void collectTypeNamed(GtkWidget* widget, std::vector<std::string>& out, b
     GtkWidget* parent = gtk_widget_get_parent(widget);
     const bool strayRow = g_str_equal(G_OBJECT_TYPE_NAME(widget), "GtkListItemWidget") &&
                           !(parent && (GTK_IS_LIST_VIEW(parent) || GTK_IS_GRID_VIEW(parent)));
-    if (!hasName(widget) && ((role == GTK_ACCESSIBLE_ROLE_IMG && !insideControl) || strayRow)) {
+    const bool heading = role == GTK_ACCESSIBLE_ROLE_HEADING;
+    if (!hasName(widget) && ((role == GTK_ACCESSIBLE_ROLE_IMG && !insideControl) || strayRow || heading)) {
         out.push_back(describe(widget));
     }
     const bool control = actionableRole(role) && role != GTK_ACCESSIBLE_ROLE_TAB;

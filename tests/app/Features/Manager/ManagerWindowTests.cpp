@@ -12,6 +12,7 @@
 #include "Storage/PreferencesFile.hpp"
 #include "Support/BuildVersion.hpp"
 
+#include "app/UI/AccessibleTree.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Proposal/ProposalFixtures.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
@@ -375,6 +376,7 @@ TEST_F(ManagerWindowTest, TheReviewRowWhileAProposalWaits) {
         const bool item = gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(line->gobj())) == GTK_ACCESSIBLE_ROLE_LIST_ITEM;
         EXPECT_EQ(item, line->get_activatable()) << (labelTexts(*line).empty() ? "" : labelTexts(*line)[0]);
     }
+    EXPECT_EQ(typeNamedParts(sidebar()), std::vector<std::string>{});
 
     Proposal proposal;
     proposal.bars.emplace_back(BarDestination::active(),
