@@ -152,6 +152,12 @@ void name(Gtk::Widget& control, const Glib::ustring& text) {
     if (GTK_IS_DROP_DOWN(control.gobj())) nameChoiceList(control.gobj(), text);
 }
 
+void menuOpener(Gtk::Widget& menuButton, const Glib::ustring& text) {
+    // Layout with the one child of its name, the reader passes over it.
+    g_object_set(menuButton.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GENERIC, nullptr);
+    name(menuButton, text);
+}
+
 void iconButton(Gtk::Widget& button, const Glib::ustring& text) {
     name(button, text);
     if (!button.get_has_tooltip()) button.set_tooltip_text(text);
