@@ -112,6 +112,23 @@ void nameChoiceList(GtkWidget* dropDown, const Glib::ustring& title) {
     namePagesWithin(dropDown, title, PageNames::none);
     std::function<void(GtkWidget*)> nameParts = [&](GtkWidget* at) {
         if (GTK_IS_LIST_VIEW(at) || GTK_IS_POPOVER(at)) setLabel(at, title);
+        // The row GTK shows the choice on inside the button is never
+        // focused, yet a reader's review keys read it by its type name
+        // ("GtkListItemWidget"): the button's name says the choice.
+        if (!GTK_IS_POPOVER(at) && g_str_equal(G_OBJECT_TYPE_NAME(at), "GtkListItemWidget")) {
+            gtk_accessible_update_state(GTK_ACCESSIBLE(at), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+            return;
+        }
+        if (GTK_IS_POPOVER(at)) {
+            for (GtkWidget* c = gtk_widget_get_first_child(at); c; c = gtk_widget_get_next_sibling(c)) {
+                std::function<void(GtkWidget*)> inList = [&](GtkWidget* w) {
+                    if (GTK_IS_LIST_VIEW(w)) setLabel(w, title);
+                    for (GtkWidget* d = gtk_widget_get_first_child(w); d; d = gtk_widget_get_next_sibling(d)) inList(d);
+                };
+                inList(c);
+            }
+            return;
+        }
         for (GtkWidget* c = gtk_widget_get_first_child(at); c; c = gtk_widget_get_next_sibling(c)) nameParts(c);
     };
     nameParts(dropDown);
@@ -133,6 +150,12 @@ void name(Gtk::Widget& control, const Glib::ustring& text) {
     setLabel(control.gobj(), text);
     nameInnerButton(control, text);
     if (GTK_IS_DROP_DOWN(control.gobj())) nameChoiceList(control.gobj(), text);
+}
+
+void menuOpener(Gtk::Widget& menuButton, const Glib::ustring& text) {
+    // Layout with the one child of its name, the reader passes over it.
+    g_object_set(menuButton.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GENERIC, nullptr);
+    name(menuButton, text);
 }
 
 void iconButton(Gtk::Widget& button, const Glib::ustring& text) {

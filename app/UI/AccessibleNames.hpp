@@ -24,6 +24,11 @@ namespace vellquin::AccessibleNames {
 
 // The spoken name, as is.
 void name(Gtk::Widget& control, const Glib::ustring& text);
+// A menu button that opens a menu (not a picker), named with the button
+// inside it that takes the focus, and read as that button alone: a screen
+// reader says a button around the focus first ("Add push button. Add.").
+// Called before the button shows.
+void menuOpener(Gtk::Widget& menuButton, const Glib::ustring& text);
 // Named and explained by its tooltip, for buttons that show a picture only.
 void iconButton(Gtk::Widget& button, const Glib::ustring& text);
 // Named by what the label shows. A menu button or drop-down is a picker

@@ -5,6 +5,7 @@
 #include "Platform/X11Placement.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/AppIcon.hpp"
+#include "UI/KeyboardFocus.hpp"
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace vellquin::Dialogs {
 
@@ -38,6 +40,10 @@ namespace vellquin::Dialogs {
 struct Held {
     std::shared_ptr<Gtk::Window> window;
     bool answered = false;
+    // The widget that had the keyboard in the window asked from, then its
+    // parents, each held weakly: the focus goes back there after the
+    // answer, or into the nearest part still shown where it was replaced.
+    std::vector<std::unique_ptr<GWeakRef, void (*)(GWeakRef*)>> focusPath;
 };
 
 namespace {
@@ -57,6 +63,42 @@ void releaseLater(std::shared_ptr<Gtk::Window> window, GObjectPtr<GObject> kept)
     });
 }
 
+void dropWeakRef(GWeakRef* ref) {
+    g_weak_ref_clear(ref);
+    delete ref;
+}
+
+std::shared_ptr<Held> makeHeld(Gtk::Window* parent) {
+    auto held = std::make_shared<Held>();
+    if (!parent) return held;
+    for (GtkWidget* at = gtk_root_get_focus(GTK_ROOT(parent->gobj())); at && at != GTK_WIDGET(parent->gobj());
+         at = gtk_widget_get_parent(at)) {
+        auto* ref = new GWeakRef;
+        g_weak_ref_init(ref, at);
+        held->focusPath.emplace_back(ref, &dropWeakRef);
+    }
+    return held;
+}
+
+// A focused widget taken out while a dialog was up leaves the window's
+// focus nowhere or on its first control, and a screen reader then reads
+// the window's frame, nothing of the page: the keyboard goes back where it
+// was, or to the first part that takes it inside the nearest one still
+// shown.
+void giveFocusBack(Held& held, Gtk::Window& parent) {
+    GtkWidget* window = GTK_WIDGET(parent.gobj());
+    for (std::size_t i = 0; i < held.focusPath.size(); ++i) {
+        GObjectPtr<GObject> kept(static_cast<GObject*>(g_weak_ref_get(held.focusPath[i].get())));
+        GtkWidget* at = kept ? GTK_WIDGET(kept.get()) : nullptr;
+        if (!at || GTK_WIDGET(gtk_widget_get_root(at)) != window || !gtk_widget_is_drawable(at)) continue;
+        if (i == 0 && gtk_widget_grab_focus(at)) return;
+        // A page that took the keyboard itself on redrawing keeps it; GTK
+        // moves it out of a part taken away, anywhere in the window.
+        if (i > 0 && KeyboardFocus::isWithin(*Glib::wrap(at))) return;
+        if (i > 0 && gtk_widget_child_focus(at, GTK_DIR_TAB_FORWARD)) return;
+    }
+}
+
 // Delivers the answer once: hides the window and lets it go.
 void finish(const std::shared_ptr<Held>& held, const std::function<void()>& deliver) {
     if (held->answered) return;
@@ -74,7 +116,12 @@ void finish(const std::shared_ptr<Held>& held, const std::function<void()>& deli
         // The keyboard goes back to the window asked from: without a
         // window manager to hand it on, that window would stay in the
         // backdrop, greyed, until clicked.
-        if (parent && parent->get_visible()) parent->present();
+        if (parent && parent->get_visible()) {
+            // Before it has the keyboard: GTK would put the focus on the
+            // window's first control.
+            giveFocusBack(*held, *parent);
+            parent->present();
+        }
     }
     if (window) releaseLater(std::move(window), std::move(kept));
     if (deliver) deliver();
@@ -249,7 +296,7 @@ private:
 
 Shown runQuestion(Gtk::Window* parent, const Question& question, std::function<void(std::size_t)> answer) {
     parent = parentFor(parent);
-    auto held = std::make_shared<Held>();
+    auto held = makeHeld(parent);
     auto made = std::make_unique<QuestionWindow>(question.title, question.heading, question.text, workArea(parent),
                                                    !question.neutral);
     QuestionWindow& window = *made;
@@ -355,7 +402,7 @@ std::optional<Size> workArea(Gtk::Window* window) {
 Shown present(Gtk::Window* parent, std::unique_ptr<Gtk::Window> window,
               const std::function<void(std::function<void()> release)>& bind) {
     parent = parentFor(parent);
-    auto held = std::make_shared<Held>();
+    auto held = makeHeld(parent);
     Gtk::Window& shown = *window;
     held->window = std::move(window);
     attach(shown, parent);
@@ -457,7 +504,7 @@ Shown chooseFiles(Gtk::Window* parent, const Choose& request,
     parent = parentFor(parent);
     auto action = request.kind == Choose::Kind::folders ? Gtk::FileChooser::Action::SELECT_FOLDER
                                                         : Gtk::FileChooser::Action::OPEN;
-    auto held = std::make_shared<Held>();
+    auto held = makeHeld(parent);
     auto dialog = fileDialog(parent, request.title, request.message, action, request.acceptLabel);
     Gtk::FileChooserDialog* chooser = dialog.get();
     held->window = std::move(dialog);
@@ -483,7 +530,7 @@ Shown chooseFiles(Gtk::Window* parent, const Choose& request,
 Shown saveFile(Gtk::Window* parent, const Save& request, std::function<void(std::optional<Saved>)> saved) {
     constexpr const char* optionID = "option";
     parent = parentFor(parent);
-    auto held = std::make_shared<Held>();
+    auto held = makeHeld(parent);
     auto dialog = fileDialog(parent, request.title, request.message, Gtk::FileChooser::Action::SAVE,
                              request.acceptLabel);
     Gtk::FileChooserDialog* chooser = dialog.get();
@@ -532,7 +579,7 @@ Shown chooseApp(Gtk::Window* parent, const AppChoice& request, std::function<voi
                      });
     }
     parent = parentFor(parent);
-    auto held = std::make_shared<Held>();
+    auto held = makeHeld(parent);
     auto made = gtkOwned<Gtk::AppChooserDialog>(GTK_APP_CHOOSER_DIALOG(
         gtk_app_chooser_dialog_new_for_content_type(nullptr, GTK_DIALOG_MODAL, request.contentType.c_str())));
     Gtk::AppChooserDialog& dialog = *made;

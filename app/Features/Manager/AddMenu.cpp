@@ -103,7 +103,7 @@ void AddMenu::attach(const std::shared_ptr<AddMenu>& menu, Gtk::MenuButton& butt
     face->append(*Gtk::make_managed<SymbolImage>("plus", 14, 16));
     face->append(*Gtk::make_managed<Gtk::Label>("Add"));
     button.set_child(*face);
-    AccessibleNames::name(button, "Add");
+    AccessibleNames::menuOpener(button, "Add");
     Gtk::MenuButton* target = &button;
     button.set_create_popup_func([menu, target] {
         BuiltMenu built = buildMenu(menu->entries(), "add");

@@ -354,6 +354,10 @@ void ManagerSidebar::addNewButton(const std::string& title, void (ManagerSidebar
 
 void ManagerSidebar::addHeader(const std::string& title) {
     Row& row = addRow(std::nullopt);
+    // Read as a heading, not a row: a screen reader counts the list's rows
+    // ("List with 10 items") and GTK 4.8 tells it nothing else of the list.
+    g_object_set(row.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_HEADING, nullptr);
+    AccessibleNames::name(row, title);
     auto* label = plainLabel(title);
     label->add_css_class("heading");
     label->add_css_class("dim-label");

@@ -389,6 +389,9 @@ void ProposalReviewView::drawEmpty() {
         if (openDocument) ProposalFiles::chooseAndOpen(documentPanels, dynamic_cast<Gtk::Window*>(get_root()), openDocument);
     });
     box->append(*import);
+    // The keyboard lands on Import (after an alert, too): it says what the
+    // page says.
+    AccessibleNames::describedBy(*import, *title, description);
     face_ = box;
     append(*box);
 }
@@ -523,6 +526,9 @@ Gtk::Widget* ProposalReviewView::footer() {
         applying_ = false;
     });
     box->append(*applyButton_);
+    // The hint says what Apply does; the focus never lands on it.
+    AccessibleNames::describedBy(*applyButton_, *hint);
+    if (!inbox_.applyingTally().hasWork()) AccessibleNames::describedBy(*cancelButton_, *hint);
     return box;
 }
 
@@ -690,6 +696,20 @@ void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
         };
         find(*line);
         if (check && name) AccessibleNames::labelledBy(*check, *name);
+        // The line's other texts (an address, a warning) are read after the
+        // checkbox's name: the reader's focus never lands on them.
+        if (check) {
+            std::string detail;
+            std::function<void(Gtk::Widget&)> read = [&](Gtk::Widget& at) {
+                if (!at.get_visible() || dynamic_cast<Gtk::Button*>(&at)) return;
+                if (auto* label = dynamic_cast<Gtk::Label*>(&at); label && label != name && !label->get_text().empty()) {
+                    detail += (detail.empty() ? "" : ". ") + label->get_text().raw();
+                }
+                for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) read(*child);
+            };
+            read(*line);
+            g_object_set_data_full(G_OBJECT(check->gobj()), "vellquin-line-detail", g_strdup(detail.c_str()), g_free);
+        }
     }
     if (Gtk::Widget* row = cell.get_parent()) {
         // A change's row does nothing of its own: the focus goes to its
@@ -723,6 +743,10 @@ void ProposalReviewView::describeLine(Gtk::Widget& focusStop, std::size_t positi
     // GTK 4.8 tells a screen reader only the lines the list has made: where
     // the focus lands says where it is in the whole.
     std::string words = std::to_string(position + 1) + " of " + std::to_string(lines_.size());
+    if (const auto* detail = static_cast<const char*>(g_object_get_data(G_OBJECT(focusStop.gobj()), "vellquin-line-detail"));
+        detail && *detail) {
+        words = std::string(detail) + ". " + words;
+    }
     if (position == 0 && !pageWords_.empty()) words = pageWords_ + " " + words;
     AccessibleNames::describe(focusStop, words);
 }

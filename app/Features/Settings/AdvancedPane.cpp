@@ -113,6 +113,7 @@ void AdvancedPane::rebuildFolders() {
         auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
         auto* icon = Gtk::make_managed<Gtk::Image>();
         icon->set_from_icon_name("folder-symbolic");
+        AccessibleNames::decorative(*icon);
         line->append(*icon);
         auto* label = PaneParts::text(AdvancedPaneTexts::abbreviated(root.displayPath, in_.home));
         label->set_wrap(false);

@@ -95,6 +95,7 @@ HotKeyRecorderField::HotKeyRecorderField(HotKeyRecorder::Get get, HotKeyRecorder
     auto* mark = Gtk::make_managed<Gtk::Image>();
     mark->set_from_icon_name("edit-clear-symbolic");
     clear_.set_child(*mark);
+    AccessibleNames::decorative(*mark);
     clear_.set_has_frame(false);
     AccessibleNames::iconButton(clear_, "Clear");
     clear_.add_css_class("circular");

@@ -121,6 +121,46 @@ inline std::vector<std::string> unnamedControls(Gtk::Widget& root) {
     return out;
 }
 
+// Left out of the tree a screen reader walks (a window says it is not
+// hidden, yet has the state).
+inline bool isHidden(GtkWidget* widget) {
+    char* wrong = gtk_test_accessible_check_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE);
+    g_free(wrong);
+    return gtk_test_accessible_has_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN) && !wrong;
+}
+
+// Parts nothing focuses that a screen reader's review keys still read, and
+// read by their type name ("gtkmm__GtkImage"): an unnamed picture outside a
+// control, an unnamed heading, or a row GTK shows outside its list (a drop-down's shown choice,
+// even inside the drop-down).
+// Hidden parts and what they hold are skipped.
+inline void collectTypeNamed(GtkWidget* widget, std::vector<std::string>& out, bool insideControl = false) {
+    if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget) ||
+        (GTK_IS_NATIVE(widget) && !GTK_IS_WINDOW(widget) && !gtk_widget_get_mapped(widget)) ||
+        g_str_has_prefix(G_OBJECT_TYPE_NAME(widget), "WebKit") ||
+        isHidden(widget)) {
+        return;
+    }
+    const GtkAccessibleRole role = gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget));
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    const bool strayRow = g_str_equal(G_OBJECT_TYPE_NAME(widget), "GtkListItemWidget") &&
+                          !(parent && (GTK_IS_LIST_VIEW(parent) || GTK_IS_GRID_VIEW(parent)));
+    const bool heading = role == GTK_ACCESSIBLE_ROLE_HEADING;
+    if (!hasName(widget) && ((role == GTK_ACCESSIBLE_ROLE_IMG && !insideControl) || strayRow || heading)) {
+        out.push_back(describe(widget));
+    }
+    const bool control = actionableRole(role) && role != GTK_ACCESSIBLE_ROLE_TAB;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        collectTypeNamed(child, out, (insideControl || control) && !GTK_IS_POPOVER(child));
+    }
+}
+
+inline std::vector<std::string> typeNamedParts(Gtk::Widget& root) {
+    std::vector<std::string> out;
+    collectTypeNamed(root.gobj(), out);
+    return out;
+}
+
 inline bool labelIs(GtkWidget* widget, const char* name) {
     if (!gtk_test_accessible_has_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL)) return false;
     char* wrong = gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, name);

@@ -2,6 +2,7 @@
 // answer delivered once whatever the person does, and GTK's own file chooser
 // read as it answers.
 #include "UI/Dialogs.hpp"
+#include "UI/KeyboardFocus.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "app/UI/ChooserDriving.hpp"
@@ -12,6 +13,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/appchooserdialog.h>
 #include <gtkmm/appchooserwidget.h>
+#include <gtkmm/box.h>
 #include <gtkmm/window.h>
 
 #include <gtest/gtest.h>
@@ -199,6 +201,59 @@ TEST_F(DialogTest, TheWindowAskedFromHasTheKeyboardAgainOnceTheQuestionCloses) {
     EXPECT_TRUE(iterateUntil([&] { return parent.is_active(); }, std::chrono::seconds(2)));
     EXPECT_EQ((parent.get_state_flags() & Gtk::StateFlags::BACKDROP), Gtk::StateFlags::NORMAL);
     parent.destroy();
+}
+
+TEST_F(DialogTest, AfterAnAlertTheKeyboardGoesBackWhereItWasOrIntoThePartThatReplacedIt) {
+    struct Case {
+        const char* what;
+        bool replaced;
+        const char* expected;
+    };
+    for (const Case& row : {Case{"the button stays", false, "Second"}, Case{"its box is replaced", true, "Read me"}}) {
+        Gtk::Window parent;
+        parent.set_default_size(300, 200);
+        // A sidebar's button, then the page the focus was on.
+        Gtk::Box whole(Gtk::Orientation::VERTICAL, 6);
+        Gtk::Button first("First");
+        whole.append(first);
+        Gtk::Box page(Gtk::Orientation::VERTICAL, 6);
+        whole.append(page);
+        auto* part = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
+        auto* second = Gtk::make_managed<Gtk::Button>("Second");
+        part->append(*second);
+        page.append(*part);
+        parent.set_child(whole);
+        parent.present();
+        ASSERT_TRUE(iterateUntil([&] { return parent.get_mapped() && parent.is_active(); })) << row.what;
+        second->grab_focus();
+        bool answered = false;
+        Dialogs::alert(&parent, {"It could not be saved.", "", ""}, [&] { answered = true; });
+        std::vector<SeenQuestion> shown;
+        ASSERT_TRUE(iterateUntil([&] {
+            shown = shownQuestions();
+            return shown.size() == 1 && shown[0].window->is_active();
+        })) << row.what;
+        if (row.replaced) {
+            // The page redraws its part while the alert is up, giving up
+            // the focus first as the app's pages do.
+            KeyboardFocus::release(*part);
+            page.remove(*part);
+            auto* text = Gtk::make_managed<Gtk::Label>("Read me");
+            text->set_selectable(true);
+            page.append(*text);
+        }
+        // OK has the keyboard.
+        pressKeys("Return");
+        ASSERT_TRUE(iterateUntil([&] { return answered; })) << row.what;
+        ASSERT_TRUE(iterateUntil([&] { return parent.is_active(); }, std::chrono::seconds(2))) << row.what;
+        Gtk::Widget* focus = parent.get_focus();
+        ASSERT_NE(focus, nullptr) << row.what;
+        auto* button = dynamic_cast<Gtk::Button*>(focus);
+        auto* label = dynamic_cast<Gtk::Label*>(focus);
+        EXPECT_EQ(button ? button->get_label().raw() : label ? label->get_text().raw() : std::string(), row.expected)
+            << row.what;
+        parent.destroy();
+    }
 }
 
 TEST_F(DialogTest, ADismissedQuestionNeverAnswers) {

@@ -6,6 +6,7 @@
 #include "Library/NewWindowLinks.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "app/UI/AccessibleTree.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/builder.h>
@@ -16,6 +17,7 @@
 #include <gtkmm/stringlist.h>
 #include <gtkmm/switch.h>
 #include <gtkmm/togglebutton.h>
+#include <gtkmm/window.h>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,17 @@ TEST_F(SettingRowTest, TheRowNamesItsControlAfterItsTitleAndAPickerWithItsChoice
     Gtk::Button choose("Choose…");
     SettingRow folder("Download folder", "", choose);
     EXPECT_EQ(spokenLabel(choose, "Choose…"), "Choose…");
+}
+
+TEST_F(SettingRowTest, APickersShownChoiceIsReadAsItsNameNeverAsAPartOfItsOwn) {
+    Gtk::Window window;
+    auto* dropDown = Gtk::make_managed<Gtk::DropDown>(Gtk::StringList::create({"Default", "Private"}));
+    SettingRow sessions("Session", "", *dropDown);
+    window.set_child(sessions);
+    window.present();
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(window.gobj())));
+    EXPECT_EQ(typeNamedParts(window), std::vector<std::string>{});
+    window.destroy();
 }
 
 namespace {

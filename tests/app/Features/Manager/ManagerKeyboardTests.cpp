@@ -195,8 +195,13 @@ TEST_F(ManagerKeyboardTest, EnterOpensTheRowsEditorEscapeClosesItAndDeleteRemove
 }
 
 TEST_F(ManagerKeyboardTest, ANewLinkStartsInItsAddressField) {
-    GtkWidget* add = find(GTK_ACCESSIBLE_ROLE_BUTTON, "Add");
+    GtkWidget* focusStop = find(GTK_ACCESSIBLE_ROLE_BUTTON, "Add");
+    ASSERT_NE(focusStop, nullptr);
+    // The button that takes the focus is the one read: the menu button
+    // around it is layout, so "Add" is said once.
+    GtkWidget* add = gtk_widget_get_ancestor(focusStop, GTK_TYPE_MENU_BUTTON);
     ASSERT_NE(add, nullptr);
+    EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(add)), GTK_ACCESSIBLE_ROLE_GENERIC);
     // The pointer rests at the sidebar's corner, away from where the menu
     // opens: GTK highlights the entry under the pointer, and Return would
     // take that one. A case before may have left the pointer anywhere.

@@ -12,6 +12,7 @@
 #include "Storage/PreferencesFile.hpp"
 #include "Support/BuildVersion.hpp"
 
+#include "app/UI/AccessibleTree.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Proposal/ProposalFixtures.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
@@ -367,6 +368,15 @@ TEST_F(ManagerWindowTest, TheReviewRowWhileAProposalWaits) {
     EXPECT_TRUE(reviewTexts().empty());
     // The first rows: Settings, then the bars' header.
     EXPECT_EQ(labelTexts(*sidebar().list().get_row_at_index(1)), std::vector<std::string>{"Bars"});
+    // A screen reader counts the list's items: the rows a person can pick,
+    // never the headings.
+    for (Gtk::Widget* row = sidebar().list().get_first_child(); row; row = row->get_next_sibling()) {
+        auto* line = dynamic_cast<Gtk::ListBoxRow*>(row);
+        if (!line) continue;
+        const bool item = gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(line->gobj())) == GTK_ACCESSIBLE_ROLE_LIST_ITEM;
+        EXPECT_EQ(item, line->get_activatable()) << (labelTexts(*line).empty() ? "" : labelTexts(*line)[0]);
+    }
+    EXPECT_EQ(typeNamedParts(sidebar()), std::vector<std::string>{});
 
     Proposal proposal;
     proposal.bars.emplace_back(BarDestination::active(),

@@ -5,6 +5,7 @@
 
 #include "Features/Opening/Opener.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
+#include "Features/Proposals/ReviewRules.hpp"
 #include "Platform/GObjectPtr.hpp"
 #include "UI/SymbolImage.hpp"
 #include "UI/SymbolRegistry.hpp"
@@ -211,6 +212,34 @@ TEST_F(ReviewViewTest, EachAddedRowSaysWhatItPointsToAndMarksAnAddressThatWillNo
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->get_ellipsize(), Pango::EllipsizeMode::MIDDLE);
     EXPECT_EQ(line->get_tooltip_text().raw(), longAddress);
+}
+
+// What a screen reader says of a part, beyond its name; GTK 4.8 only
+// compares it, and says what it holds when it differs.
+std::string descriptionOf(Gtk::Widget& widget) {
+    char* wrong = gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                                     "\x01");
+    std::string said = wrong ? wrong : "";
+    g_free(wrong);
+    return said;
+}
+
+TEST_F(ReviewViewTest, ALinesOtherTextsAndTheFootersHintAreReadWithTheControlsTheyExplain) {
+    inbox.present(adding({proposed(web(30, "Docs")), proposed(web(31, "Wiki"))}), std::nullopt, *store, nullptr);
+    settle();
+    // The address beside the name, never focused, is read with its checkbox.
+    GtkWidget* docs = findByRole(GTK_WIDGET(view->gobj()), GTK_ACCESSIBLE_ROLE_CHECKBOX, "Docs");
+    ASSERT_NE(docs, nullptr);
+    EXPECT_NE(descriptionOf(*Glib::wrap(docs)).find("https://example.org/"), std::string::npos)
+        << descriptionOf(*Glib::wrap(docs));
+    // The hint under the list explains Apply.
+    ASSERT_NE(view->applyButton(), nullptr);
+    const std::string hint = ReviewRules::hint(inbox.wholeTally(), inbox.applyingTally().hasWork());
+    ASSERT_FALSE(hint.empty());
+    char* wrong = gtk_test_accessible_check_property(GTK_ACCESSIBLE(view->applyButton()->gobj()),
+                                                     GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, hint.c_str());
+    EXPECT_EQ(wrong, nullptr) << wrong;
+    g_free(wrong);
 }
 
 TEST_F(ReviewViewTest, AHugeTitleAndNameAreClampedAndTheScreenStaysWithinTheMonitor) {

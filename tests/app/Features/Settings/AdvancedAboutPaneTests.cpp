@@ -211,12 +211,21 @@ TEST_F(AdvancedPaneTest, EveryControlHasANameInEachState) {
     const std::vector<std::pair<const char*, std::function<void()>>> states{
         {"as it opens", [] {}},
         {"with assistants on", [&] { pane.assistantsSwitch().set_active(true); }},
+        {"with a granted folder",
+         [&] {
+             pane.addFolder().activate();
+             iterateUntil([&] {
+                 executor.runPending();
+                 return pane.folderRows().size() == 1;
+             });
+         }},
     };
     for (const auto& [state, reach] : states) {
         reach();
         executor.runPending();
         ASSERT_TRUE(vellquin::testing::nextFrame(GTK_WIDGET(window->gobj())));
         EXPECT_EQ(vellquin::testing::unnamedControls(*window), std::vector<std::string>{}) << state;
+        EXPECT_EQ(vellquin::testing::typeNamedParts(*window), std::vector<std::string>{}) << state;
     }
 }
 

@@ -320,5 +320,6 @@ TEST_F(GeneralPaneTest, EveryControlHasANameInEachState) {
         executor.runPending();
         ASSERT_TRUE(vellquin::testing::nextFrame(GTK_WIDGET(window->gobj())));
         EXPECT_EQ(vellquin::testing::unnamedControls(*window), std::vector<std::string>{}) << state;
+        EXPECT_EQ(vellquin::testing::typeNamedParts(*window), std::vector<std::string>{}) << state;
     }
 }
