@@ -57,12 +57,9 @@ LibraryStore::IndexLoad LibraryStore::loadIndex(const SupportDirectory& director
         // Copied at once when the copy is behind (the first start with it, an
         // edit by another program), so that the bars' names are kept before
         // anything changes; never over a copy that could not be read.
-        if (lastGood != out.index && kept.kind != Kind::inaccessible) {
-            const std::filesystem::path copy = directory.file(LibraryFiles::lastGoodIndexName);
-            if (std::error_code error = AtomicFile::write(copy, JSONStore<BarIndex>::encode(out.index))) {
-                Log::store().error("cannot write " + copy.filename().string() + ": " + error.message());
-            }
-        }
+        // Written by the store that takes the read in: a store gone while
+        // reading leaves the folder as it was.
+        out.copyBehind = lastGood != out.index && kept.kind != Kind::inaccessible;
         return out;
     }
     // Missing, damaged, empty or unreadable: the library files in the folder
@@ -147,6 +144,11 @@ void LibraryStore::adoptIndex(IndexLoad index, std::string& shownFile) {
     if (index.needsWrite) {
         barStore_->save(index.index);
         lastGoodIndex_->save(index.index);
+    } else if (index.copyBehind) {
+        const std::filesystem::path& copy = lastGoodIndex_->path();
+        if (std::error_code error = AtomicFile::write(copy, JSONStore<BarIndex>::encode(index.index))) {
+            Log::store().error("cannot write " + copy.filename().string() + ": " + error.message());
+        }
     }
     const Bar& active = index.index.active();
     if (!store_) shownFile = active.file;

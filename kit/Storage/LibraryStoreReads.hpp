@@ -18,6 +18,10 @@ struct LibraryStore::IndexLoad {
     bool needsWrite = false;
     // The last good copy of the index, written with it.
     std::unique_ptr<JSONStore<BarIndex>> lastGood;
+    // The copy is behind the index read (the first start with it, an edit
+    // by another program): written at once, so the bars' names are kept
+    // before anything changes.
+    bool copyBehind = false;
     // Bars shown under a name made from their file (LibraryFiles).
     std::vector<std::string> namedByFile;
     bool firstLaunch = false;

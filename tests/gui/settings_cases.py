@@ -154,7 +154,7 @@ def every_setting_changed_and_kept_after_a_restart(context, way):
     for title, on in SWITCHES.items():
         assert A.is_checked(switch(manager, title)) == on, title
     for title, label in PICKERS.items():
-        assert label in steps.labels_in(picker(manager, title)), (title, steps.labels_in(picker(manager, title)))
+        assert steps.picker_reads(picker(manager, title), label), (title, picker(manager, title).name)
     for title, (_, shown) in HOT_KEYS.items():
         assert shown in steps.labels_in(row(manager, title)), title
     dark = A.find(row(manager, "Theme"), "choice", "Dark")

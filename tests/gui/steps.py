@@ -137,6 +137,13 @@ def labels_in(node):
     return [n.name for n in A.walk(node) if A.matches(n, "label", None)]
 
 
+def picker_reads(picker, label):
+    """The picker says it holds label: in its own name ("Number keys:
+    Shift+Ctrl"), as a screen reader hears it, or in a label inside it."""
+    names = [picker.name] + [n.name for n in A.walk(picker)]
+    return any(name == label or name.endswith(": " + label) for name in names if name)
+
+
 def choose_in_dropdown(window, picker, label, limit=12, open_with_keys=False):
     """Opens a picker with a click (or, when it has the focus, with Space)
     and walks its list with the arrows to the entry that reads label; Return
@@ -149,7 +156,7 @@ def choose_in_dropdown(window, picker, label, limit=12, open_with_keys=False):
         now = A.focused(window)
         if now is not None and A.matches(now, "list item", None) and label in labels_in(now):
             A.keys("Return")
-            wait_until(lambda: label in labels_in(picker), "the picker to read %r" % label, 5)
+            wait_until(lambda: picker_reads(picker, label), "the picker to read %r" % label, 5)
             return
         A.keys(key)
         wait_until(lambda: A.focused(window) is not now, "the list's focus to move", 5) if key == "Down" else None
