@@ -11,6 +11,7 @@
 #include "UI/SessionBadge.hpp"
 
 #include <gdkmm/contentprovider.h>
+#include <sigc++/adaptors/track_obj.h>
 #include <gtkmm/dragsource.h>
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/gestureclick.h>
@@ -151,12 +152,14 @@ void BarContentsView::RowView::show(const BarOutline::Line& line) {
     if (Gtk::Widget* item = get_parent()) {
         if (!lineFocus_) {
             lineFocus_ = Gtk::EventControllerFocus::create();
-            lineFocus_->property_contains_focus().signal_changed().connect([this] {
+            // The list's row outlives this line when the list makes its
+            // lines again: the handler goes with the line.
+            lineFocus_->property_contains_focus().signal_changed().connect(sigc::track_obj([this] {
                 const bool within = lineFocus_->contains_focus();
                 for (Gtk::Widget* button : std::initializer_list<Gtk::Widget*>{&inMenuBar_, &edit_, &trash_}) {
                     button->set_focusable(within);
                 }
-            });
+            }, *this));
             item->add_controller(lineFocus_);
         }
         AccessibleNames::name(*item, name);

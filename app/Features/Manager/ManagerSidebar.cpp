@@ -609,14 +609,12 @@ Gtk::Widget& ManagerSidebar::footer() {
     line->add_css_class("manager-footer");
     line->append(*AppIcon::area(16));
     // The name and the version whole (it is what a bug report asks for):
-    // where the sidebar is too narrow for one line the version goes under
-    // the name, never broken inside.
+    // where the sidebar is too narrow for one line the words wrap, and
+    // none is cut. The build's commit is not held to its number: some
+    // commits' letters are wider than the narrowest sidebar has room for.
     std::string text = AppIcon::appName;
     text += ' ';
-    for (char c : BuildVersion::text()) {
-        if (c == ' ') text += "\u00A0";
-        else text += c;
-    }
+    text += BuildVersion::text();
     auto* words = plainLabel(text);
     words->add_css_class("dim-label");
     words->set_hexpand(true);

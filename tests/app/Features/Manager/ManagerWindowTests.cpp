@@ -150,7 +150,6 @@ TEST_F(ManagerWindowTest, TheFooterShowsTheNameAndTheVersionAboutShowsWhole) {
     ASSERT_NE(words, nullptr);
     std::string version = BuildInfo::current().versionText();
     EXPECT_EQ(version, BuildVersion::text());
-    for (std::size_t at = 0; (at = version.find(' ', at)) != std::string::npos;) version.replace(at, 1, "\u00A0");
     EXPECT_EQ(std::string(words->get_text()), "Vellquin " + version);
     // At the sidebar's narrowest, first and widest, nothing is cut short.
     for (int width : {180, 210, 280}) {
