@@ -1,6 +1,7 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/AppDependencies.hpp"
+#include "App/BrowserLoader.hpp"
 #include "App/MainMenu.hpp"
 #include "Links/OpenedItem.hpp"
 #include "Features/Opening/ServicesEntry.hpp"
@@ -47,6 +48,11 @@ std::string AppDelegate::usage() {
 }
 
 int AppDelegate::run(int argc, char** argv, Started started) {
+    // The browser's blocker runs the program as a child to compile its
+    // rules: nothing of the app starts.
+    if (argc == 4 && std::string_view(argv[1]) == blockingRulesCompilerArgument) {
+        return BrowserLoader::compileBlockingRules(argv[2], argv[3]);
+    }
     switch (request(argc, argv)) {
     case Request::help: std::fputs(usage().c_str(), stdout); return 0;
     case Request::version: std::fputs(("Vellquin " + BuildVersion::text() + "\n").c_str(), stdout); return 0;

@@ -4,6 +4,8 @@
 
 #include <gmodule.h>
 
+#include <cstdio>
+#include <string>
 #include <system_error>
 
 namespace vellquin::BrowserLoader {
@@ -20,10 +22,13 @@ std::vector<fs::path> candidates(const fs::path& program) {
     return found;
 }
 
-std::shared_ptr<BrowserPort> load(Executor& executor, const SupportDirectory& supportDirectory) {
+namespace {
+
+// The entry `name` of the first module that loads and has it, with the
+// module kept; null with what failed in `failures`.
+gpointer entry(const char* name, std::string& failures, fs::path& loaded) {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    std::string failures;
     for (const fs::path& path : candidates(program)) {
         if (!fs::exists(path, error)) continue;
         // Its own symbols stay its own; what it shares with the program
@@ -39,20 +44,44 @@ std::shared_ptr<BrowserPort> load(Executor& executor, const SupportDirectory& su
             continue;
         }
         gpointer symbol = nullptr;
-        if (!g_module_symbol(module, browserPortEntryName, &symbol) || !symbol) {
+        if (!g_module_symbol(module, name, &symbol) || !symbol) {
             failures += " " + path.string() + " has no entry";
             g_module_close(module);
             continue;
         }
         g_module_make_resident(module);
-        std::shared_ptr<BrowserPort> browser;
-        reinterpret_cast<BrowserPortEntry>(symbol)(executor, supportDirectory, browser);
-        Log::app().notice("loaded the browser from " + path.string());
-        return browser;
+        loaded = path;
+        return symbol;
     }
-    Log::app().error("cannot load the browser (" + std::string(moduleName) + "):" +
-                     (failures.empty() ? std::string(" not found") : failures));
+    if (failures.empty()) failures = " not found";
     return nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<BrowserPort> load(Executor& executor, const SupportDirectory& supportDirectory) {
+    std::string failures;
+    fs::path path;
+    gpointer symbol = entry(browserPortEntryName, failures, path);
+    if (!symbol) {
+        Log::app().error("cannot load the browser (" + std::string(moduleName) + "):" + failures);
+        return nullptr;
+    }
+    std::shared_ptr<BrowserPort> browser;
+    reinterpret_cast<BrowserPortEntry>(symbol)(executor, supportDirectory, browser);
+    Log::app().notice("loaded the browser from " + path.string());
+    return browser;
+}
+
+int compileBlockingRules(const char* storeFolder, const char* identifier) {
+    std::string failures;
+    fs::path path;
+    gpointer symbol = entry(blockingRulesCompilerEntryName, failures, path);
+    if (!symbol) {
+        std::fprintf(stderr, "cannot load the browser (%s):%s\n", moduleName, failures.c_str());
+        return 2;
+    }
+    return reinterpret_cast<BlockingRulesCompilerEntry>(symbol)(storeFolder, identifier);
 }
 
 } // namespace vellquin::BrowserLoader

@@ -28,5 +28,9 @@ std::vector<std::filesystem::path> candidates(const std::filesystem::path& progr
 // The browser, or null (logged) when no module loads or its entry is missing.
 std::shared_ptr<BrowserPort> load(Executor& executor, const SupportDirectory& supportDirectory);
 
+// The program run as the blocker's compiler (BrowserPort.hpp's
+// blockingRulesCompilerEntry): the entry's answer, 2 when no module has it.
+int compileBlockingRules(const char* storeFolder, const char* identifier);
+
 } // namespace BrowserLoader
 } // namespace vellquin

@@ -62,6 +62,8 @@ public:
 
     // Loads or compiles the blocking rules, once; returns at once.
     void prepareBlocker() override { blocker_->prepare(); }
+    // Has the blocker compile in a child, `program` (ContentBlocker::compileApart).
+    void compileRulesApart(std::filesystem::path program) { blocker_->compileApart(std::move(program)); }
     // Keeps the blocker's ad-blocking default equal to the settings'
     // browsing().blocksAds: now and after every change of a preference that
     // feeds it.

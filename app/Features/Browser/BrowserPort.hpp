@@ -96,4 +96,15 @@ using BrowserPortEntry = void (*)(Executor& executor, const SupportDirectory& su
                                   std::shared_ptr<BrowserPort>& made);
 inline constexpr const char* browserPortEntryName = "vellquin_browser_port";
 
+// The module's second entry, which the program runs as a child of its own
+// (`vellquin --compile-blocking-rules <store folder> <identifier>`, the rules
+// on standard input): the engine parses a whole rule list on the thread that
+// asks it to compile, which held the app's main loop for a second and more.
+// Answers 0 once the list is in the store, 1 when the engine refused the
+// rules (its message the last line on standard error), 2 when it could not
+// run at all.
+using BlockingRulesCompilerEntry = int (*)(const char* storeFolder, const char* identifier);
+inline constexpr const char* blockingRulesCompilerEntryName = "vellquin_compile_blocking_rules";
+inline constexpr const char* blockingRulesCompilerArgument = "--compile-blocking-rules";
+
 } // namespace vellquin

@@ -1,5 +1,7 @@
 #include "Features/Browser/ContentBlocker.hpp"
 
+#include "Features/Browser/BrowserPort.hpp"
+
 #include "Blocking/ContentBlockerRules.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/AtomicFile.hpp"
@@ -91,6 +93,9 @@ ContentBlocker::~ContentBlocker() {
     // record on its way to disk is written. None posts after this, nor
     // outlives the blocker.
     ending_->store(true);
+    // A compile cut short leaves only the engine's temporary file, which a
+    // later start tidies away.
+    if (child_) g_subprocess_force_exit(child_.get());
     work_->sync([] {});
     work_.reset();
     alive_.end();
@@ -258,8 +263,13 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
     // starts it at once): waiting pages keep holding their loads, so none
     // loads without the rules while they are on.
     compileStart_ = executor_.now();
+    if (compiler_ && compileInChild(bytes)) return;
+    compileInProcess(bytes);
+}
+
+void ContentBlocker::compileInProcess(GBytes* rules) {
     webkit_user_content_filter_store_save(
-        store_.get(), identifier_.c_str(), bytes, cancellable_.get(),
+        store_.get(), identifier_.c_str(), rules, cancellable_.get(),
         [](GObject* store, GAsyncResult* result, gpointer data) {
             GError* raw = nullptr;
             g_autoptr(WebKitUserContentFilter) filter =
@@ -270,6 +280,141 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
             }
         },
         new BlockerToken{this, alive_.token()});
+}
+
+namespace {
+
+// A child's compile on its way: the blocker, and the rules for a compile
+// here should the child fail to do it.
+struct ChildCompile {
+    BlockerToken blocker;
+    GBytes* rules;
+
+    ~ChildCompile() { g_bytes_unref(rules); }
+};
+
+// The last line the child wrote: its own message follows whatever the
+// engine said before it.
+std::string lastLine(GBytes* bytes) {
+    gsize size = 0;
+    const auto* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
+    std::string_view text(data ? data : "", data ? size : 0);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    const std::size_t start = text.rfind('\n');
+    return std::string(start == std::string_view::npos ? text : text.substr(start + 1));
+}
+
+} // namespace
+
+bool ContentBlocker::compileInChild(GBytes* rules) {
+    const std::string program = compiler_->string();
+    const std::string folder = webkit_user_content_filter_store_get_path(store_.get());
+    const gchar* argv[] = {program.c_str(), blockingRulesCompilerArgument, folder.c_str(), identifier_.c_str(),
+                           nullptr};
+    GError* raw = nullptr;
+    GSubprocess* child = g_subprocess_newv(
+        argv,
+        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
+                                      G_SUBPROCESS_FLAGS_STDERR_PIPE),
+        &raw);
+    GErrorPtr error(raw);
+    if (!child) {
+        Log::browser().error("the blocking rules' compiler did not start (" + blockerErrorText(error.get()) +
+                             "): compiling them here");
+        return false;
+    }
+    child_.reset(child);
+    Log::browser().notice(std::string("compiling the blocking rules in process ") + g_subprocess_get_identifier(child));
+    // Written to its input and read from its errors without blocking; done
+    // once it has ended.
+    g_subprocess_communicate_async(
+        child, rules, cancellable_.get(),
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<ChildCompile> job(static_cast<ChildCompile*>(data));
+            GBytes* errors = nullptr;
+            GError* raw = nullptr;
+            g_subprocess_communicate_finish(G_SUBPROCESS(source), result, nullptr, &errors, &raw);
+            GErrorPtr error(raw);
+            g_autoptr(GBytes) owned = errors;
+            if (auto* self = job->blocker.get()) self->childEnded(G_SUBPROCESS(source), error.get(), errors, job->rules);
+        },
+        new ChildCompile{{this, alive_.token()}, g_bytes_ref(rules)});
+    return true;
+}
+
+void ContentBlocker::childEnded(GSubprocess* child, GError* failure, GBytes* errors, GBytes* rules) {
+    child_.reset();
+    const bool exited = !failure && g_subprocess_get_if_exited(child);
+    const int status = exited ? g_subprocess_get_exit_status(child) : -1;
+    const std::string said = lastLine(errors);
+    if (status == 1 && !said.empty()) {
+        // The engine refused the rules: the same failure as here.
+        GErrorPtr refusal(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, said.c_str()));
+        compiled(nullptr, refusal.get());
+        return;
+    }
+    if (status != 0) {
+        std::string why;
+        if (failure) {
+            why = blockerErrorText(failure);
+        } else if (exited) {
+            why = said.empty() ? "ended with status " + std::to_string(status) : said;
+        } else if (g_subprocess_get_if_signaled(child)) {
+            why = "ended by signal " + std::to_string(g_subprocess_get_term_sig(child));
+        }
+        Log::browser().error("the blocking rules' compiler failed (" + why + "): compiling them here");
+        // Never two compiles of the same list at once.
+        if (failure) g_subprocess_force_exit(child);
+        compileInProcess(rules);
+        return;
+    }
+    // In the store now: taken from there, as a later start takes it.
+    webkit_user_content_filter_store_load(
+        store_.get(), identifier_.c_str(), cancellable_.get(),
+        [](GObject* store, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<ChildCompile> job(static_cast<ChildCompile*>(data));
+            g_autoptr(WebKitUserContentFilter) filter =
+                webkit_user_content_filter_store_load_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr);
+            auto* self = job->blocker.get();
+            if (!self) return;
+            if (filter) {
+                self->compiled(filter, nullptr);
+            } else {
+                Log::browser().error("the list the blocking rules' compiler wrote does not load: compiling them here");
+                self->compileInProcess(job->rules);
+            }
+        },
+        new ChildCompile{{this, alive_.token()}, g_bytes_ref(rules)});
+}
+
+std::optional<std::string> ContentBlocker::compileHere(const std::filesystem::path& storeFolder,
+                                                       const std::string& identifier, std::string rules) {
+    GObjectPtr<WebKitUserContentFilterStore> store(webkit_user_content_filter_store_new(storeFolder.c_str()));
+    auto* text = new std::string(std::move(rules));
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+        text->data(), text->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, text);
+    struct Outcome {
+        GMainLoop* loop = nullptr;
+        bool done = false;
+        std::optional<std::string> failure;
+    } outcome;
+    outcome.loop = g_main_loop_new(nullptr, FALSE);
+    webkit_user_content_filter_store_save(
+        store.get(), identifier.c_str(), bytes, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* outcome = static_cast<Outcome*>(data);
+            GError* raw = nullptr;
+            g_autoptr(WebKitUserContentFilter) filter =
+                webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &raw);
+            GErrorPtr error(raw);
+            if (!filter) outcome->failure = blockerErrorText(error.get());
+            outcome->done = true;
+            g_main_loop_quit(outcome->loop);
+        },
+        &outcome);
+    if (!outcome.done) g_main_loop_run(outcome.loop);
+    g_main_loop_unref(outcome.loop);
+    return outcome.failure;
 }
 
 void ContentBlocker::compiled(WebKitUserContentFilter* filter, GError* error) {

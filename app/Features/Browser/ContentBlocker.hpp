@@ -70,6 +70,21 @@ public:
     // is (CompiledRulesCache), or the store has no list for that digest.
     void prepare();
 
+    // Has the compile run in a child process: `program` with
+    // BrowserPort.hpp's blockingRulesCompilerArgument, the store's folder and
+    // the identifier, the rules on its standard input. The engine parses the
+    // whole list on the thread that asks it to compile before its own thread
+    // takes over, which held the main loop for a second and more (a tray
+    // click waited behind it). A child that does not start, ends by a
+    // signal or cannot run leaves the compile to this process, as without a
+    // program; the engine's refusal is a compile failure.
+    void compileApart(std::filesystem::path program) { compiler_ = std::move(program); }
+    // What such a child does: compiles `rules` into the store at
+    // `storeFolder` under `identifier` on a main loop of its own, waiting
+    // for the engine. The engine's message when it refuses them.
+    static std::optional<std::string> compileHere(const std::filesystem::path& storeFolder,
+                                                  const std::string& identifier, std::string rules);
+
     // Brings the view to the wanted state (the filter installed when
     // `enabled` and a filter is in hand, else none) in the view's own
     // user-content manager; whether anything changed. A view that asks
@@ -126,7 +141,11 @@ private:
     void read();
     void digested(std::shared_ptr<Prepared> prepared);
     void looked(WebKitUserContentFilter* filter);
-    void compile();
+    // Compiles the rules here (the engine's parse holds this thread), or
+    // in the child; whether the child started.
+    void compileInProcess(GBytes* rules);
+    bool compileInChild(GBytes* rules);
+    void childEnded(GSubprocess* child, GError* failure, GBytes* errors, GBytes* rules);
     void compiled(WebKitUserContentFilter* filter, GError* error);
     void adopt(WebKitUserContentFilter* filter);
     void fail(std::string message);
@@ -185,6 +204,10 @@ private:
     // What is kept with the digest once the compile in progress succeeds.
     std::optional<CompiledRulesCache::FileStamp> compiledStamp_;
     std::string compiledDigest_;
+    // The program that compiles apart, and its child while it runs, which
+    // the blocker's end stops.
+    std::optional<std::filesystem::path> compiler_;
+    GObjectPtr<GSubprocess> child_;
 };
 
 } // namespace vellquin

@@ -60,6 +60,14 @@ public:
         std::lock_guard lock(mutex_);
         return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& line) { return line.starts_with(start); });
     }
+    // The first line that starts so, or an empty one.
+    std::string line(std::string_view start) {
+        std::lock_guard lock(mutex_);
+        for (const std::string& line : lines_) {
+            if (line.starts_with(start)) return line;
+        }
+        return {};
+    }
 
 private:
     std::mutex mutex_;
@@ -604,6 +612,120 @@ TEST_F(ContentBlockerTest, RulesThatFailedToCompileAreNotCompiledAgainUntilTheyC
     EXPECT_TRUE(*changed->isReady()) << changed->lastError()->value_or("");
     EXPECT_TRUE(log.has("compiled blocking rules in "));
     EXPECT_FALSE(fs::exists(record));
+}
+
+// A stand-in for the program that compiles: a shell script (which reads
+// the rules first, as the program does).
+static fs::path script(const fs::path& folder, const std::string& name, const std::string& body) {
+    const fs::path path = folder / name;
+    writeBlockerFile(path, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+// The engine parses a whole list on the thread that asks it to compile:
+// the program's own child does it, so the main loop never holds for it. A
+// child that cannot compile leaves it to this process, never to nobody.
+TEST_F(ContentBlockerTest, CompilesInAChildOfTheProgramAndHereWhenTheChildCannot) {
+    struct Row {
+        const char* name;
+        fs::path program;
+        const char* logged;
+    };
+    const Row rows[] = {
+        {"the program", VELLQUIN_APP_PATH, "compiling the blocking rules in process "},
+        {"no such program", root_ / "absent", "the blocking rules' compiler did not start ("},
+        {"one that ends without a word", script(root_, "silent", "cat >/dev/null; exit 1"),
+         "the blocking rules' compiler failed (ended with status 1): compiling them here"},
+        {"one that cannot run", script(root_, "unable", "cat >/dev/null; echo 'cannot load the browser' >&2; exit 2"),
+         "the blocking rules' compiler failed (cannot load the browser): compiling them here"},
+        {"one ended by a signal", script(root_, "killed", "cat >/dev/null; kill -KILL $$"),
+         "the blocking rules' compiler failed (ended by signal 9): compiling them here"},
+        {"one that says it compiled but did not", script(root_, "liar", "cat >/dev/null; exit 0"),
+         "the list the blocking rules' compiler wrote does not load: compiling them here"},
+    };
+    writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFromFilters("/ad.png\n"));
+    const std::string identifier = ContentBlocker::identifier(
+        std::get<std::string>(ContentBlocker::digest(dataFolder() / "AdBlock" / "adblock-rules.json")), std::nullopt);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::error_code error;
+        fs::remove_all(storeFolder(), error);
+        BlockerLog log;
+        auto blocking = blocker();
+        blocking->compileApart(row.program);
+        ASSERT_TRUE(prepared(*blocking));
+        ASSERT_TRUE(*blocking->isReady()) << blocking->lastError()->value_or("");
+        EXPECT_TRUE(log.has(row.logged));
+        EXPECT_TRUE(log.has("compiled blocking rules in "));
+        EXPECT_EQ(storedIdentifiers(), std::set<std::string>{identifier});
+    }
+
+    // What the child compiled blocks.
+    fs::remove_all(storeFolder());
+    auto blocking = blocker();
+    blocking->compileApart(VELLQUIN_APP_PATH);
+    LoopbackServer server;
+    server.answer("/page.html", {200, "text/html", blockerPage});
+    server.answer("/ok.png", {200, "image/png", "x"});
+    server.answer("/ad.png", {200, "image/png", "x"});
+    WebKitWebView* web = view();
+    blocking->apply(web, true);
+    blocking->prepare();
+    ASSERT_TRUE(iterateUntil([&] { return *blocking->isReady(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(loadAndWait(web, server.url("/page.html")));
+    ASSERT_TRUE(iterateUntil([&] { return serverAsked(server, "/ok.png"); }));
+    EXPECT_FALSE(serverAsked(server, "/ad.png"));
+}
+
+// The engine's refusal in the child is the failure it is here: the same
+// sentence, remembered the same way.
+TEST_F(ContentBlockerTest, RulesTheEngineRefusesInTheChildFailAsTheyDoHere) {
+    writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", R"([{"trigger":{},"action":{"type":"block"}}])");
+    std::string here;
+    {
+        auto failing = blocker();
+        ASSERT_TRUE(prepared(*failing));
+        here = failing->lastError()->value_or("");
+    }
+    ASSERT_TRUE(here.starts_with(ContentBlocker::compileMessage)) << here;
+    fs::remove_all(storeFolder());
+    {
+        auto failing = blocker();
+        failing->compileApart(VELLQUIN_APP_PATH);
+        ASSERT_TRUE(prepared(*failing));
+        EXPECT_FALSE(*failing->isReady());
+        EXPECT_EQ(failing->lastError()->value_or(""), here);
+    }
+    EXPECT_TRUE(fs::exists(storeFolder() / "compile-failed.json"));
+}
+
+// Whether the process runs (an ended child the system has not yet reaped
+// counts as ended).
+static bool running(const std::string& pid) {
+    std::ifstream status("/proc/" + pid + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("State:")) return line.find('Z') == std::string::npos;
+    }
+    return false;
+}
+
+// A quit in the middle of a compile ends the child with the blocker.
+TEST_F(ContentBlockerTest, ItsCompilingChildEndsWithIt) {
+    writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFromFilters("/ad.png\n"));
+    const fs::path endless = script(root_, "endless", "exec tail -f /dev/null");
+    BlockerLog log;
+    auto blocking = blocker();
+    blocking->compileApart(endless);
+    blocking->prepare();
+    const std::string started = "compiling the blocking rules in process ";
+    ASSERT_TRUE(iterateUntil([&] { return log.has(started); }, std::chrono::seconds(30)));
+    const std::string pid = log.line(started).substr(started.size());
+    ASSERT_TRUE(running(pid));
+    EXPECT_FALSE(*blocking->isReady());
+    blocking.reset();
+    EXPECT_TRUE(iterateUntil([&] { return !running(pid); }, std::chrono::seconds(10)));
 }
 
 // The names of this process's threads, as the system lists them.
