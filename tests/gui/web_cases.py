@@ -334,7 +334,8 @@ def a_fresh_homes_first_page_waits_for_its_blocking_rules(context):
     them as it starts, and a page opened at once waits for them, so its ad
     never reaches the server. The icon clicked as soon as it shows opens
     the panel at once, and while the page waits it shows its address, its
-    Stop button and why it waits. A second start with the same home finds
+    Stop button and why it waits; a child of the program compiles them,
+    so the program answers the click meanwhile. A second start with the same home finds
     them compiled: it loads nothing of the browser until a page is asked
     for, and compiles nothing."""
     server = LoopbackServer()
@@ -362,6 +363,11 @@ def a_fresh_homes_first_page_waits_for_its_blocking_rules(context):
         panel = A.window(A.app_root(app.process.pid), None)
         context.panel_window = A.x_window_for(panel)
         if run == "first":
+            # The panel came while a child of the program compiled the rules:
+            # the engine's parse of them never held the program's main loop.
+            log = app.log()[since:]
+            assert "compiling the blocking rules in process " in log, log[-3000:]
+            assert "compiled blocking rules in " not in log, log[-3000:]
             # Its rules are compiling: the panel shows the page waiting, and says why.
             A.find(panel, "label", "Preparing content blocking\u2026")
             address = A.text_of(A.find(panel, "text", "Address"))
@@ -379,6 +385,7 @@ def a_fresh_homes_first_page_waits_for_its_blocking_rules(context):
     log = app.log()[since:]
     assert "compiling them now" in log, log[-3000:]
     assert "compiled blocking rules in " in log, log[-3000:]
+    assert "compiling them here" not in log, log[-3000:]
     lists = {name: os.stat(os.path.join(store, name)).st_mtime_ns for name in os.listdir(store)
              if name.startswith("ContentRuleList-")}
     assert len(lists) == 1, os.listdir(store)
