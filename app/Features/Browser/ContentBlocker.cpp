@@ -8,8 +8,10 @@
 #include "Support/FileContents.hpp"
 
 #include <pthread.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 namespace vellquin {
@@ -311,12 +313,13 @@ bool ContentBlocker::compileInChild(GBytes* rules) {
     const std::string folder = webkit_user_content_filter_store_get_path(store_.get());
     const gchar* argv[] = {program.c_str(), blockingRulesCompilerArgument, folder.c_str(), identifier_.c_str(),
                            nullptr};
+    GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
+        G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE)));
+    // Ends with the app, also when nothing of the app runs to end it.
+    g_subprocess_launcher_set_child_setup(
+        launcher.get(), [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGKILL); }, nullptr, nullptr);
     GError* raw = nullptr;
-    GSubprocess* child = g_subprocess_newv(
-        argv,
-        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
-                                      G_SUBPROCESS_FLAGS_STDERR_PIPE),
-        &raw);
+    GSubprocess* child = g_subprocess_launcher_spawnv(launcher.get(), argv, &raw);
     GErrorPtr error(raw);
     if (!child) {
         Log::browser().error("the blocking rules' compiler did not start (" + blockerErrorText(error.get()) +
