@@ -12,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -52,7 +56,7 @@ public:
         // No rules to compile: the user's compiled store is shared with any
         // app a parallel test starts, which may be compiling or pruning it.
         browser = BrowserModule::make(executor, directory(), folder / "cache",
-                                      BrowserModule::BlockerFolders{folder / "filters", folder / "no-rules"});
+                                      BrowserModule::BlockerFolders{folder / "filters", folder / rulesFolder});
         panel = &browser->makePanel(*store);
         panel->start();
         store->libraryChanged().connect([this] { ++libraryWrites; });
@@ -93,6 +97,8 @@ public:
     }
 
     LoopbackServer server;
+    // Where the blocker finds its rules, in the test's folder.
+    std::string rulesFolder = "no-rules";
     std::vector<Shortcut> shortcuts;
     std::unique_ptr<LibraryStore> store;
     std::shared_ptr<BrowserModule> browser;
@@ -301,6 +307,53 @@ TEST_F(PanelTest, AClickRightAfterACloseOrBeforeTheFirstFrameLeavesThePanelAsItW
     panel->show(mail, {100, 10}, ContentSize(500, 500));
     EXPECT_TRUE(panel->isShowing(shortcuts[1].id));
     EXPECT_EQ(panel->currentSize(mail.id), std::nullopt);
+}
+
+// Whether a child of this process runs the program of that name.
+static bool childRuns(const std::string& name) {
+    const std::string parent = std::to_string(getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, comm, state, ppid;
+        if (stat >> pid >> comm >> state >> ppid && ppid == parent && comm == "(" + name + ")" && state != "Z") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A tray click while the blocker's start is on its way: the panel shows at
+// once, its page waiting with its address, and stays so, drawn, while a
+// child compiles the rules.
+TEST_F(PanelTest, AClickWhileTheBlockersStartIsPendingShowsThePanelAtOnce) {
+    rulesFolder = "rules";
+    const std::filesystem::path rules = folder / rulesFolder / "AdBlock" / "adblock-rules.json";
+    std::filesystem::create_directories(rules.parent_path());
+    std::ofstream(rules) << R"([{"trigger":{"url-filter":"ad"},"action":{"type":"block"}}])";
+    const std::filesystem::path compiler = folder / "compiler";
+    std::ofstream(compiler) << "#!/bin/sh\ncat >/dev/null\nexec tail -f /dev/null\n";
+    std::filesystem::permissions(compiler, std::filesystem::perms::owner_all);
+    open();
+    browser->compileRulesApart(compiler);
+    browser->prepareBlocker();
+
+    panel->show(shortcuts[0], {100, 10});
+    EXPECT_TRUE(panel->isShowing(shortcuts[0].id));
+    std::shared_ptr<BrowserPage> page = panel->cachedPage(shortcuts[0].id);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->waitsForRules());
+    EXPECT_EQ(page->url(), web(shortcuts, 0).url);
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(panel->window().gobj())));
+
+    // The rules read and handed to the child, which never ends here.
+    ASSERT_TRUE(spinUntil([&] {
+        executor.runPending();
+        return childRuns("tail");
+    }, std::chrono::seconds(30)));
+    EXPECT_TRUE(panel->isShowing(shortcuts[0].id));
+    EXPECT_TRUE(page->waitsForRules());
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(panel->window().gobj())));
+    EXPECT_EQ(requestsFor("/p1"), 0u);
 }
 
 TEST_F(PanelTest, KeyCommandsActOnTheShownPage) {
