@@ -12,7 +12,8 @@ extern "C" __attribute__((visibility("default"))) void
 vellquin_browser_port(vellquin::Executor& executor, const vellquin::SupportDirectory& supportDirectory,
                       std::shared_ptr<vellquin::BrowserPort>& made) {
     auto module = vellquin::BrowserModule::make(executor, supportDirectory);
-    // Only the program loads the module: its own file runs the compiles.
+    // Only programs that start through AppDelegate::run load the module, so
+    // their own file runs the compiles.
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) module->compileRulesApart(program);

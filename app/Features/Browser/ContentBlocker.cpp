@@ -72,6 +72,13 @@ std::string rulesDigestOf(std::string_view bytes) {
     return std::string(hex);  // lower-case, two digits a byte
 }
 
+// The bytes go to the engine without a copy; the string goes with them.
+GBytes* bytesOf(std::string text) {
+    auto* owned = new std::string(std::move(text));
+    return g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer kept) { delete static_cast<std::string*>(kept); }, owned);
+}
+
 std::string webEngineVersion() {
     return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
            std::to_string(webkit_get_micro_version());
@@ -254,13 +261,10 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
         fail(std::move(message));
         return;
     }
-    // The bytes go to the engine without a copy; the string goes with them.
-    auto* rules = new std::string(std::move(prepared->rules));
     compiledStamp_ = prepared->stamp;
     compiledDigest_ = prepared->digest;
+    g_autoptr(GBytes) bytes = bytesOf(std::move(prepared->rules));
     prepared.reset();
-    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
-        rules->data(), rules->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, rules);
     // A compile takes seconds (the first start after an install, which
     // starts it at once): waiting pages keep holding their loads, so none
     // loads without the rules while they are on.
@@ -393,9 +397,7 @@ void ContentBlocker::childEnded(GSubprocess* child, GError* failure, GBytes* err
 std::optional<std::string> ContentBlocker::compileHere(const std::filesystem::path& storeFolder,
                                                        const std::string& identifier, std::string rules) {
     GObjectPtr<WebKitUserContentFilterStore> store(webkit_user_content_filter_store_new(storeFolder.c_str()));
-    auto* text = new std::string(std::move(rules));
-    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
-        text->data(), text->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, text);
+    g_autoptr(GBytes) bytes = bytesOf(std::move(rules));
     struct Outcome {
         GMainLoop* loop = nullptr;
         bool done = false;
