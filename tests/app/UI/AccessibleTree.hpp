@@ -86,15 +86,18 @@ inline std::string describe(GtkWidget* widget) {
     return text;
 }
 
+// Not shown, or not the app's to name: a closed popover is still a child,
+// but out of reach; a web view's page is the engine's own document to
+// expose, with its own names, and the widgets it keeps inside are none of
+// the app's.
+inline bool outOfReach(GtkWidget* widget) {
+    return !gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget) ||
+           (GTK_IS_NATIVE(widget) && !GTK_IS_WINDOW(widget) && !gtk_widget_get_mapped(widget)) ||
+           g_str_has_prefix(G_OBJECT_TYPE_NAME(widget), "WebKit");
+}
+
 inline void collectUnnamed(GtkWidget* widget, std::vector<std::string>& out, bool insideControl = false) {
-    // A closed popover is still a child, but out of reach.
-    if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget) ||
-        (GTK_IS_NATIVE(widget) && !GTK_IS_WINDOW(widget) && !gtk_widget_get_mapped(widget))) {
-        return;
-    }
-    // A web view's page is the engine's own document to expose, with its
-    // own names; the widgets it keeps inside are none of the app's.
-    if (g_str_has_prefix(G_OBJECT_TYPE_NAME(widget), "WebKit")) return;
+    if (outOfReach(widget)) return;
     // What a button, field or picker holds is read as part of it, but for
     // the popover it opens.
     if (insideControl && !GTK_IS_POPOVER(widget)) {
@@ -137,12 +140,7 @@ inline bool isHidden(GtkWidget* widget) {
 // control.
 // Hidden parts and what they hold are skipped.
 inline void collectTypeNamed(GtkWidget* widget, std::vector<std::string>& out, bool insideControl = false) {
-    if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget) ||
-        (GTK_IS_NATIVE(widget) && !GTK_IS_WINDOW(widget) && !gtk_widget_get_mapped(widget)) ||
-        g_str_has_prefix(G_OBJECT_TYPE_NAME(widget), "WebKit") ||
-        isHidden(widget)) {
-        return;
-    }
+    if (outOfReach(widget) || isHidden(widget)) return;
     const GtkAccessibleRole role = gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget));
     GtkWidget* parent = gtk_widget_get_parent(widget);
     const bool strayRow = g_str_equal(G_OBJECT_TYPE_NAME(widget), "GtkListItemWidget") &&
@@ -183,11 +181,7 @@ inline bool readAroundTheFocus(GtkAccessibleRole role) {
 }
 
 inline void collectHeardTwice(GtkWidget* widget, std::vector<std::string>& out, GtkWidget* around = nullptr) {
-    if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget) ||
-        (GTK_IS_NATIVE(widget) && !GTK_IS_WINDOW(widget) && !gtk_widget_get_mapped(widget)) ||
-        g_str_has_prefix(G_OBJECT_TYPE_NAME(widget), "WebKit") || isHidden(widget)) {
-        return;
-    }
+    if (outOfReach(widget) || isHidden(widget)) return;
     // A popup is read on its own, not inside what opened it.
     if (GTK_IS_POPOVER(widget)) around = nullptr;
     const GtkAccessibleRole role = gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget));
