@@ -1,8 +1,8 @@
 """Walks with Debian's own screen reader, Orca, started first, as on a blind
 person's desktop where it starts long before Vellquin, with the app under a
 real tray: the introduction as it appears and moves on, the Manager opened
-from the desktop at each Tab stop, a Settings page and which theme is
-chosen, a document's alert and a proposal's review, Orca's log read for the
+from the desktop at each Tab stop, a Settings page, which theme is chosen
+and a picker said once, a document's alert and a proposal's review, Orca's log read for the
 words it would speak. Skipped where Orca is not installed or another Orca
 runs for this user."""
 
