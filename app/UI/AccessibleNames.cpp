@@ -8,14 +8,55 @@ namespace vellquin::AccessibleNames {
 
 namespace {
 
+// GTK's own drawn marks (the arrow of a drop-down or a menu button, a check
+// button's box, a menu item's radio mark, an expander's triangle) are
+// widgets that a screen reader's review keys read by their type name
+// ("GtkBuiltinIcon"). They are decoration, the control around them says its
+// state: each is hidden as it shows, wherever GTK made it.
+gboolean hideMark(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
+    static GType markType = 0;
+    if (!markType) markType = g_type_from_name("GtkBuiltinIcon");
+    auto* widget = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (markType && widget && G_TYPE_CHECK_INSTANCE_TYPE(widget, markType) &&
+        !g_object_get_data(widget, "vellquin-mark-hidden")) {
+        g_object_set_data(widget, "vellquin-mark-hidden", GINT_TO_POINTER(1));
+        gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    }
+    return TRUE;
+}
+
+// From the first control named on, for the program's life: every window's
+// controls are named before it shows.
+void hideMarks() {
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, hideMark, nullptr, nullptr);
+}
+
 // GTK joins the label and the labelling widgets' texts: a widget named
 // outright is no longer labelled by its row's title.
 void setLabel(GtkWidget* widget, const Glib::ustring& text) {
+    hideMarks();
     gtk_accessible_reset_relation(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str(), -1);
 }
 
 void nameChoiceList(GtkWidget* dropDown, const Glib::ustring& title);
+
+// GTK 4.8 gives a drop-down's or a menu button's focus to a button inside
+// it, so a screen reader heard the picker and then that button by the same
+// name ("combo box", then "push button"). The one around is read as layout
+// and the button inside as the picker. Roles are set once, before a screen
+// reader has asked for either (GTK 4.8 refuses a later change).
+void readAsOnePicker(GtkWidget* widget) {
+    if (g_object_get_data(G_OBJECT(widget), "vellquin-one-picker")) return;
+    g_object_set_data(G_OBJECT(widget), "vellquin-one-picker", GINT_TO_POINTER(1));
+    g_object_set(widget, "accessible-role", GTK_ACCESSIBLE_ROLE_GENERIC, nullptr);
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_BUTTON(child)) g_object_set(child, "accessible-role", GTK_ACCESSIBLE_ROLE_COMBO_BOX, nullptr);
+    }
+}
 
 // Composite pickers take the focus on a child button of their own.
 void nameInnerButton(Gtk::Widget& control, const Glib::ustring& text) {
@@ -28,6 +69,7 @@ void nameInnerButton(Gtk::Widget& control, const Glib::ustring& text) {
 
 // The picker's title and its shown choice.
 void followChoice(GtkWidget* widget, const Glib::ustring& title) {
+    readAsOnePicker(widget);
     const char* value = nullptr;
     if (GTK_IS_MENU_BUTTON(widget)) {
         value = gtk_menu_button_get_label(GTK_MENU_BUTTON(widget));
@@ -147,6 +189,7 @@ constexpr const char* namedOutright = "vellquin-named-outright";
 
 void name(Gtk::Widget& control, const Glib::ustring& text) {
     g_object_set_data(G_OBJECT(control.gobj()), namedOutright, GINT_TO_POINTER(1));
+    if (GTK_IS_DROP_DOWN(control.gobj())) readAsOnePicker(control.gobj());
     setLabel(control.gobj(), text);
     nameInnerButton(control, text);
     if (GTK_IS_DROP_DOWN(control.gobj())) nameChoiceList(control.gobj(), text);
@@ -167,6 +210,7 @@ void iconButton(Gtk::Widget& button, const Glib::ustring& text) {
 }
 
 void labelledBy(Gtk::Widget& control, Gtk::Widget& label) {
+    hideMarks();
     GtkWidget* widget = control.gobj();
     // GTK would read its name and the title together ("Name Name").
     if (g_object_get_data(G_OBJECT(widget), namedOutright)) return;
@@ -234,10 +278,12 @@ void describedBy(Gtk::Widget& what, Gtk::Widget& text, Gtk::Widget* more) {
 }
 
 void describe(Gtk::Widget& what, const Glib::ustring& text) {
+    hideMarks();
     gtk_accessible_update_property(GTK_ACCESSIBLE(what.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, text.c_str(), -1);
 }
 
 void page(Gtk::Stack& stack, Gtk::Widget& child, const Glib::ustring& heading, const Glib::ustring& summary) {
+    hideMarks();
     GtkStackPage* page = gtk_stack_get_page(stack.gobj(), child.gobj());
     if (!page) return;
     gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL, heading.c_str(), -1);
@@ -276,10 +322,12 @@ Glib::ustring shownText(Gtk::Widget& part) {
 }
 
 void decorative(Gtk::Widget& picture) {
+    hideMarks();
     gtk_accessible_update_state(GTK_ACCESSIBLE(picture.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
 }
 
 void choice(Gtk::Widget& button, bool chosen) {
+    hideMarks();
     GtkWidget* widget = button.gobj();
     // Read as a radio button: the role is set once, before a screen reader
     // has asked for the control (GTK 4.8 refuses a later change).

@@ -8,11 +8,16 @@
 // - a field, switch or slider beside its row's title: `labelledBy` (a
 //   SettingRow does it for its control);
 // - a picker, whose value the reader says with its title: `picker`, called
-//   again when the choice changes ("Session: Default");
+//   again when the choice changes ("Session: Default"); a drop-down or a
+//   menu button labelled as a picker is read as one combo box, the button
+//   inside it that takes the focus;
 //   a drop-down's popup list, its rows and its pages are named with it
 //   (GTK's own rows read "GtkListItemWidget");
 // - anything else whose visible text is not its label (a list row, a button
 //   with a picture and a text): `name`.
+// From the first name given on, GTK's own drawn marks (arrows, a check
+// box's box, a menu item's radio mark) are hidden from a screen reader as
+// they show: its review keys read them by their type name.
 // Main thread only.
 
 #include <glibmm/ustring.h>

@@ -37,6 +37,12 @@ NOT_A_CONTROL = {pyatspi.ROLE_PANEL, pyatspi.ROLE_IMAGE}
 # Controls whose insides are the toolkit's, read as the control.
 WHOLE = {pyatspi.ROLE_COMBO_BOX}
 
+# Controls a screen reader says on its way to the focus inside them: one
+# of the same name that takes the keyboard in there is heard as a second
+# control ("combo box", then "push button", by the same name).
+SAID_AROUND = {pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX,
+               pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_LINK}
+
 # A control's neighbours: the controls in the same list, table or menu (a
 # list's rows are read one after another), else in the same window.
 GROUPS = {pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE,
@@ -87,31 +93,38 @@ def tree_faults(window, what):
         try:
             name = node.name or ""
             role = node.getRole()
-            parent = node.parent
             inside = False
-            up = parent
+            around = None
+            up = node.parent
             while up is not None and up != window:
-                if up.getRole() in WHOLE:
-                    inside = True
-                    break
+                up_role = up.getRole()
+                inside = inside or up_role in WHOLE
+                # A control of the same name around it (a menu button's own
+                # button), or a picker's insides; a popup a control opens is
+                # read apart from it, under its own names.
+                if around is None and ((up_role in SAID_AROUND and up.name == name) or up_role in WHOLE):
+                    around = up
                 up = up.parent
+            leaf = node.childCount == 0
         except Exception:
             continue  # gone while read
         states = states_of(node)
-        if states is None or inside or role in LAYOUT:
+        if states is None:
             continue
         focusable = states.contains(pyatspi.STATE_FOCUSABLE)
+        if focusable and around is not None:
+            faults.append("%s: %s takes the keyboard inside %s: heard as two controls" % (
+                what, steps.describe(node), steps.describe(around)))
+        # A mark GTK draws (an arrow, a check box's box) is read by the
+        # review keys as a filler, by its type.
+        if role == pyatspi.ROLE_FILLER and leaf and name == "GtkBuiltinIcon":
+            faults.append("%s: %s is read by its type" % (what, steps.describe(node)))
+        if inside or role in LAYOUT:
+            continue
         if is_type_name(name) and (focusable or role not in PARTS):
             faults.append("%s: %s is read by its type" % (what, steps.describe(node)))
         if not focusable:
             continue
-        # A named control inside another of the same name (a menu button's
-        # own button) is read once.
-        try:
-            if parent is not None and parent.name == name and states_of(parent).contains(pyatspi.STATE_FOCUSABLE):
-                continue
-        except Exception:
-            pass
         if not name.strip():
             faults.append("%s: a %s takes the keyboard without a name" % (what, A.role_name(node)))
         if role in NOT_A_CONTROL:
@@ -150,8 +163,9 @@ def choice_faults(window, what):
     return faults
 
 
-# What opens a popup of choices: a drop-down, and a menu button (read as a
-# button holding its own button of the same name).
+# What opens a popup of choices: a picker, read as a combo box, or one read
+# as a button holding its own button of the same name (which tree_faults
+# finds heard twice).
 def is_picker(node):
     try:
         role = node.getRole()
@@ -169,15 +183,23 @@ def popup_faults(window, opener, what):
     with a click, reads its insides as the window's (a drop-down's list too,
     which the window's walk reads as the drop-down), and closes it with
     Escape."""
+    # A picker's popup hangs from the layout around it, named as it is.
+    holder = opener
+    try:
+        if opener.parent.getRole() == pyatspi.ROLE_FILLER and opener.parent.name == opener.name:
+            holder = opener.parent
+    except Exception:
+        pass
+
     def shown():
-        return len(list(A.walk(opener)))
+        return len(list(A.walk(holder)))
     before = shown()
     A.click(opener)
     try:
         wait_until(lambda: shown() > before, "%s to open" % what, 5)
     except Failure:
         return ["%s: %s opens nothing a screen reader sees" % (what, steps.describe(opener))]
-    faults = tree_faults(opener, what)
+    faults = tree_faults(holder, what)
     A.keys("Escape")
     wait_until(lambda: shown() <= before, "%s to close" % what, 5)
     return faults

@@ -1,8 +1,8 @@
 """Walks with Debian's own screen reader, Orca, started first, as on a blind
 person's desktop where it starts long before Vellquin, with the app under a
 real tray: the introduction as it appears and moves on, the Manager opened
-from the desktop at each Tab stop, a Settings page and which theme is
-chosen, a document's alert and a proposal's review, Orca's log read for the
+from the desktop at each Tab stop, a Settings page, which theme is chosen
+and a picker said once, a document's alert and a proposal's review, Orca's log read for the
 words it would speak. Skipped where Orca is not installed or another Orca
 runs for this user."""
 
@@ -84,6 +84,22 @@ def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
     reader.heard_since_now()
     steps.tab_to(manager, "choice", "Light")
     reader.wait_to_hear("Light", "not selected")
+    # A picker is one control: its name with its choice and its role, said
+    # once as the focus comes to it, never a button inside it after it.
+    picker = steps.tab_to(manager, "combo box", lambda name: name.startswith("Number keys: "))
+    A.keys("shift+Tab")
+    wait_until(lambda: A.focused(manager) not in (None, picker), "the focus to leave the picker", 5)
+    reader.heard_since_now()
+    A.keys("Tab")
+    reader.wait_to_hear(picker.name, "combo box")
+    # Once the next stop is heard, all that was said of the picker has been.
+    A.keys("Tab")
+    after = wait_until(lambda: (lambda f: f if f not in (None, picker) else None)(A.focused(manager)),
+                       "the focus to move on", 5)
+    reader.wait_to_hear(after.name)
+    said = reader.spoken()
+    of_picker = [line for line in said if picker.name in line]
+    assert len(of_picker) == 1 and "combo box" in of_picker[0], said
 
     reader.heard_since_now()
     hand_a_bad_document(app)

@@ -109,7 +109,7 @@ class Keyboard:
         return choice
 
     def pick(self, manager, title, label):
-        steps.tab_to(manager, "button", None, inside=picker(manager, title))
+        steps.tab_to(manager, "combo box", None, inside=picker(manager, title))
         steps.choose_in_dropdown(manager, picker(manager, title), label, open_with_keys=True)
 
     def record(self, manager, title, keys):

@@ -86,15 +86,18 @@ inline std::string describe(GtkWidget* widget) {
     return text;
 }
 
+// Not shown, or not the app's to name: a closed popover is still a child,
+// but out of reach; a web view's page is the engine's own document to
+// expose, with its own names, and the widgets it keeps inside are none of
+// the app's.
+inline bool outOfReach(GtkWidget* widget) {
+    return !gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget) ||
+           (GTK_IS_NATIVE(widget) && !GTK_IS_WINDOW(widget) && !gtk_widget_get_mapped(widget)) ||
+           g_str_has_prefix(G_OBJECT_TYPE_NAME(widget), "WebKit");
+}
+
 inline void collectUnnamed(GtkWidget* widget, std::vector<std::string>& out, bool insideControl = false) {
-    // A closed popover is still a child, but out of reach.
-    if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget) ||
-        (GTK_IS_NATIVE(widget) && !GTK_IS_WINDOW(widget) && !gtk_widget_get_mapped(widget))) {
-        return;
-    }
-    // A web view's page is the engine's own document to expose, with its
-    // own names; the widgets it keeps inside are none of the app's.
-    if (g_str_has_prefix(G_OBJECT_TYPE_NAME(widget), "WebKit")) return;
+    if (outOfReach(widget)) return;
     // What a button, field or picker holds is read as part of it, but for
     // the popover it opens.
     if (insideControl && !GTK_IS_POPOVER(widget)) {
@@ -131,22 +134,21 @@ inline bool isHidden(GtkWidget* widget) {
 
 // Parts nothing focuses that a screen reader's review keys still read, and
 // read by their type name ("gtkmm__GtkImage"): an unnamed picture outside a
-// control, an unnamed heading, or a row GTK shows outside its list (a drop-down's shown choice,
-// even inside the drop-down).
+// control, an unnamed heading, a row GTK shows outside its list (a
+// drop-down's shown choice, even inside the drop-down), or one of GTK's
+// drawn marks ("GtkBuiltinIcon": an arrow, a check box's box), even inside a
+// control.
 // Hidden parts and what they hold are skipped.
 inline void collectTypeNamed(GtkWidget* widget, std::vector<std::string>& out, bool insideControl = false) {
-    if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget) ||
-        (GTK_IS_NATIVE(widget) && !GTK_IS_WINDOW(widget) && !gtk_widget_get_mapped(widget)) ||
-        g_str_has_prefix(G_OBJECT_TYPE_NAME(widget), "WebKit") ||
-        isHidden(widget)) {
-        return;
-    }
+    if (outOfReach(widget) || isHidden(widget)) return;
     const GtkAccessibleRole role = gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget));
     GtkWidget* parent = gtk_widget_get_parent(widget);
     const bool strayRow = g_str_equal(G_OBJECT_TYPE_NAME(widget), "GtkListItemWidget") &&
                           !(parent && (GTK_IS_LIST_VIEW(parent) || GTK_IS_GRID_VIEW(parent)));
     const bool heading = role == GTK_ACCESSIBLE_ROLE_HEADING;
-    if (!hasName(widget) && ((role == GTK_ACCESSIBLE_ROLE_IMG && !insideControl) || strayRow || heading)) {
+    // GTK's drawn marks (an arrow, a check box's box), read as a filler.
+    const bool mark = g_str_equal(G_OBJECT_TYPE_NAME(widget), "GtkBuiltinIcon");
+    if (!hasName(widget) && ((role == GTK_ACCESSIBLE_ROLE_IMG && !insideControl) || strayRow || heading || mark)) {
         out.push_back(describe(widget));
     }
     const bool control = actionableRole(role) && role != GTK_ACCESSIBLE_ROLE_TAB;
@@ -158,6 +160,47 @@ inline void collectTypeNamed(GtkWidget* widget, std::vector<std::string>& out, b
 inline std::vector<std::string> typeNamedParts(Gtk::Widget& root) {
     std::vector<std::string> out;
     collectTypeNamed(root.gobj(), out);
+    return out;
+}
+
+// Controls a screen reader reads on its way to the focus: it says such a
+// control around the focus before the focus itself.
+inline bool readAroundTheFocus(GtkAccessibleRole role) {
+    switch (role) {
+    case GTK_ACCESSIBLE_ROLE_BUTTON:
+    case GTK_ACCESSIBLE_ROLE_CHECKBOX:
+    case GTK_ACCESSIBLE_ROLE_COMBO_BOX:
+    case GTK_ACCESSIBLE_ROLE_LINK:
+    case GTK_ACCESSIBLE_ROLE_MENU_ITEM:
+    case GTK_ACCESSIBLE_ROLE_MENU_ITEM_CHECKBOX:
+    case GTK_ACCESSIBLE_ROLE_MENU_ITEM_RADIO:
+    case GTK_ACCESSIBLE_ROLE_RADIO:
+    case GTK_ACCESSIBLE_ROLE_SWITCH: return true;
+    default: return false;
+    }
+}
+
+inline void collectHeardTwice(GtkWidget* widget, std::vector<std::string>& out, GtkWidget* around = nullptr) {
+    if (outOfReach(widget) || isHidden(widget)) return;
+    // A popup is read on its own, not inside what opened it.
+    if (GTK_IS_POPOVER(widget)) around = nullptr;
+    const GtkAccessibleRole role = gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget));
+    const bool focusable = gtk_widget_get_focusable(widget) && gtk_widget_get_can_focus(widget);
+    if (around && focusable && !passiveRole(role)) {
+        out.push_back(describe(widget) + " takes the keyboard inside " + describe(around));
+    }
+    if (!around && readAroundTheFocus(role)) around = widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        collectHeardTwice(child, out, around);
+    }
+}
+
+// Controls heard as two: one that takes the keyboard inside another that a
+// screen reader reads (a picker whose focus goes to its own button was read
+// "combo box", then "push button", both by its name). Each is described.
+inline std::vector<std::string> heardTwice(Gtk::Widget& root) {
+    std::vector<std::string> out;
+    collectHeardTwice(root.gobj(), out);
     return out;
 }
 

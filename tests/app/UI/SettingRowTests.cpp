@@ -7,6 +7,7 @@
 
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "app/UI/AccessibleTree.hpp"
+#include "app/UI/KeyInput.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/builder.h>
@@ -158,6 +159,80 @@ TEST_F(SettingRowTest, APickersShownChoiceIsReadAsItsNameNeverAsAPartOfItsOwn) {
     window.present();
     ASSERT_TRUE(nextFrame(GTK_WIDGET(window.gobj())));
     EXPECT_EQ(typeNamedParts(window), std::vector<std::string>{});
+    window.destroy();
+}
+
+TEST_F(SettingRowTest, APickerIsHeardAsOneControlThatSaysItsTitleAndChoice) {
+    // A drop-down's and a menu button's focus goes to a button inside them:
+    // that button is the picker a screen reader reads, the one around it
+    // layout, so the picker is not heard twice.
+    auto* dropDown = Gtk::make_managed<Gtk::DropDown>(Gtk::StringList::create({"Default", "Private"}));
+    auto* menu = Gtk::make_managed<Gtk::MenuButton>();
+    menu->set_label("In a panel");
+    const std::pair<Gtk::Widget*, const char*> pickers[] = {{dropDown, "Session: Default"},
+                                                            {menu, "Opens in: In a panel"}};
+    Gtk::Window window;
+    Gtk::Box box(Gtk::Orientation::VERTICAL);
+    SettingRow sessions("Session", "", *dropDown);
+    SettingRow opens("Opens in", "", *menu);
+    box.append(sessions);
+    box.append(opens);
+    window.set_child(box);
+    window.present();
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(window.gobj())));
+    for (const auto& [picker, name] : pickers) {
+        SCOPED_TRACE(name);
+        GtkWidget* focused = nullptr;
+        for (GtkWidget* child = gtk_widget_get_first_child(picker->gobj()); child && !focused;
+             child = gtk_widget_get_next_sibling(child)) {
+            if (gtk_widget_get_focusable(child)) focused = child;
+        }
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(focused)), GTK_ACCESSIBLE_ROLE_COMBO_BOX);
+        EXPECT_TRUE(labelIs(focused, name));
+        EXPECT_EQ(findByRole(GTK_WIDGET(window.gobj()), GTK_ACCESSIBLE_ROLE_COMBO_BOX, name), focused);
+    }
+    EXPECT_EQ(heardTwice(window), std::vector<std::string>{});
+    // GTK's arrow is hidden, the picker's name says it all.
+    EXPECT_EQ(typeNamedParts(window), std::vector<std::string>{});
+    window.destroy();
+}
+
+TEST_F(SettingRowTest, APickerWorksFromTheKeyboardAndGivesTheKeyboardBack) {
+    auto* dropDown = Gtk::make_managed<Gtk::DropDown>(Gtk::StringList::create({"Default", "Private", "Work"}));
+    Gtk::Window window;
+    Gtk::Box box(Gtk::Orientation::VERTICAL);
+    Gtk::Button before("Before");
+    SettingRow sessions("Session", "", *dropDown);
+    box.append(before);
+    box.append(sessions);
+    window.set_child(box);
+    window.present();
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(window.gobj())));
+    before.grab_focus();
+    auto focusedPicker = [&](const char* name) {
+        GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window.gobj()));
+        return focus && gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(focus)) == GTK_ACCESSIBLE_ROLE_COMBO_BOX &&
+               labelIs(focus, name);
+    };
+    auto open = [&] {
+        GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window.gobj()));
+        return focus && !gtk_widget_is_ancestor(focus, gtk_widget_get_first_child(GTK_WIDGET(dropDown->gobj())));
+    };
+    ASSERT_TRUE(pressKeys(window, "Tab"));
+    EXPECT_TRUE(focusedPicker("Session: Default"));
+    // Space opens the list, the arrows move, Return chooses.
+    ASSERT_TRUE(pressKeys(window, "space"));
+    ASSERT_TRUE(iterateUntil([&] { return open(); }));
+    ASSERT_TRUE(pressKeys(window, "Down Down Return"));
+    EXPECT_TRUE(iterateUntil([&] { return focusedPicker("Session: Work"); }));
+    EXPECT_EQ(dropDown->get_selected(), 2u);
+    // Escape closes it unchanged, the keyboard back on the picker.
+    ASSERT_TRUE(pressKeys(window, "Return"));
+    ASSERT_TRUE(iterateUntil([&] { return open(); }));
+    ASSERT_TRUE(pressKeys(window, "Up Escape"));
+    EXPECT_TRUE(iterateUntil([&] { return focusedPicker("Session: Work"); }));
+    EXPECT_EQ(dropDown->get_selected(), 2u);
     window.destroy();
 }
 

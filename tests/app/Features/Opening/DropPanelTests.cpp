@@ -125,6 +125,7 @@ TEST_F(DropPanelTest, TheFacesSayWhatTheInboxHolds) {
         EXPECT_TRUE(button(view(), "Cancel") && button(view(), "Add"));
         // Every control is named for a screen reader.
         EXPECT_EQ(unnamedControls(view()), std::vector<std::string>{});
+        EXPECT_EQ(heardTwice(view()), std::vector<std::string>{});
     }
 
     inbox.cancel();

@@ -321,5 +321,6 @@ TEST_F(GeneralPaneTest, EveryControlHasANameInEachState) {
         ASSERT_TRUE(vellquin::testing::nextFrame(GTK_WIDGET(window->gobj())));
         EXPECT_EQ(vellquin::testing::unnamedControls(*window), std::vector<std::string>{}) << state;
         EXPECT_EQ(vellquin::testing::typeNamedParts(*window), std::vector<std::string>{}) << state;
+        EXPECT_EQ(vellquin::testing::heardTwice(*window), std::vector<std::string>{}) << state;
     }
 }
