@@ -103,7 +103,7 @@ void BrowserPopoverController::firstFrameDrawn() {
     stopWatchingFrames();
     // The focus it lost unseen comes back, so a click elsewhere or Escape
     // closes it as any showing.
-    if (focusLostUnseen_ && isShown() && !window_.is_active()) window_.present();
+    if (focusLostUnseen_ && isShown() && !window_.is_active()) X11Placement::presentNow(window_);
     focusLostUnseen_ = false;
 }
 

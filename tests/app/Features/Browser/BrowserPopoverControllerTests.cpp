@@ -4,6 +4,7 @@
 // walk after a library change, the reopen guard and the key commands.
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/BrowserPopoverController.hpp"
+#include "Platform/X11Placement.hpp"
 
 #include "BrowserTesting.hpp"
 #include "app/Features/MenuBar/MenuRowsText.hpp"
@@ -346,7 +347,9 @@ TEST_F(PanelTest, APanelThatLosesTheFocusBeforeItIsDrawnStaysAndTakesItBack) {
     EXPECT_TRUE(panel->isShowing(shortcuts[1].id));
     EXPECT_TRUE(iterateUntil([&] { return panel->window().is_active(); }));
 
-    other.present();
+    // Seen: another window taking the keyboard now, as a click elsewhere
+    // gives it, closes the panel.
+    X11Placement::presentNow(other);
     EXPECT_TRUE(iterateUntil([&] { return !panel->isShown(); }));
     g_signal_handler_disconnect(clock, holder);
 }
