@@ -371,4 +371,15 @@ bool X11Placement::setKeepAbove(Gtk::Window& window, bool on) {
     return gdk_x11_display_error_trap_pop(gdkDisplay) == 0;
 }
 
+void X11Placement::presentNow(Gtk::Window& window) {
+    GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
+    if (xDisplay(window.get_display()->gobj()) == nullptr || surface == nullptr || !GDK_IS_X11_SURFACE(surface)) {
+        window.present();
+        return;
+    }
+    // GTK asks with the time of the last input this program had, which the
+    // server refuses once another window took the focus after it.
+    gtk_window_present_with_time(window.gobj(), gdk_x11_get_server_time(surface));
+}
+
 } // namespace vellquin

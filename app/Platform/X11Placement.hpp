@@ -76,6 +76,9 @@ struct X11Placement {
     // Asks the window manager to keep the shown window above other
     // windows, or to stop; false when it is not shown or not on X11.
     static bool setKeepAbove(Gtk::Window& window, bool on);
+    // Presents the window and asks for the keyboard as of now, not as of the
+    // last input this program had; present() alone off X11.
+    static void presentNow(Gtk::Window& window);
 };
 
 } // namespace vellquin

@@ -14,8 +14,9 @@
 // the point of the click (X11Placement), again at each layout until it has
 // the size it was shown at (the X window can still have its size from before
 // the showing, or none), and closes when it stops being the
-// active window, except during a hold (a page's system panel) and while a
-// popover of its own is open. A second click on the same tray item within
+// active window, except during a hold (a page's system panel), while a
+// popover of its own is open and before its first frame (it then takes the
+// focus back). A second click on the same tray item within
 // 0.3 s of a close does not open it again. On close, media is paused unless
 // the shortcut keeps playing, the last web address becomes a pending visit
 // (a private page is dropped instead) and the pending edits are written.
@@ -186,6 +187,7 @@ private:
     void place(X11Placement::Point at);
     // Notes the first frame the window draws after a show.
     void watchFirstFrame();
+    void firstFrameDrawn();
     void stopWatchingFrames();
     // The tray item a click on the shortcut comes from: its own, or its
     // top-level group's.
@@ -229,6 +231,8 @@ private:
     // The window has drawn a frame since it was last shown: until then a
     // click on its item again never closes it (the person saw nothing yet).
     bool drawnSinceShown_ = false;
+    // The window lost the focus before that first frame.
+    bool focusLostUnseen_ = false;
     // The frame clock watched for that first frame, and its handler.
     GObjectPtr<GdkFrameClock> drawingClock_;
     gulong drawing_ = 0;

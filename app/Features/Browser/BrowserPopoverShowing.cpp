@@ -85,6 +85,7 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
 void BrowserPopoverController::watchFirstFrame() {
     stopWatchingFrames();
     drawnSinceShown_ = false;
+    focusLostUnseen_ = false;
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_.gobj()));
     if (!clock) {
         drawnSinceShown_ = true;
@@ -92,10 +93,18 @@ void BrowserPopoverController::watchFirstFrame() {
     }
     drawingClock_.reset(GDK_FRAME_CLOCK(g_object_ref(clock)));
     drawing_ = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](BrowserPopoverController* self) {
-                                            self->drawnSinceShown_ = true;
-                                            self->stopWatchingFrames();
+                                            self->firstFrameDrawn();
                                         }),
                                         this);
+}
+
+void BrowserPopoverController::firstFrameDrawn() {
+    drawnSinceShown_ = true;
+    stopWatchingFrames();
+    // The focus it lost unseen comes back, so a click elsewhere or Escape
+    // closes it as any showing.
+    if (focusLostUnseen_ && isShown() && !window_.is_active()) X11Placement::presentNow(window_);
+    focusLostUnseen_ = false;
 }
 
 void BrowserPopoverController::stopWatchingFrames() {
@@ -177,6 +186,13 @@ void BrowserPopoverController::deactivated() {
     }
     // The focus leaving an earlier showing may be told after the next one.
     if (!wasActive_ || !isShown() || holds_ > 0) return;
+    // On a busy start the tray host's own click handling or the window
+    // manager can take the focus before the panel has drawn anything: it
+    // stays, as the person has not seen it yet.
+    if (!drawnSinceShown_) {
+        focusLostUnseen_ = true;
+        return;
+    }
     // The panel's own menus keep it open.
     if (hasOpenPopover()) {
         menuWasOpen_ = true;

@@ -4,6 +4,7 @@
 // walk after a library change, the reopen guard and the key commands.
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/BrowserPopoverController.hpp"
+#include "Platform/X11Placement.hpp"
 
 #include "BrowserTesting.hpp"
 #include "app/Features/MenuBar/MenuRowsText.hpp"
@@ -307,6 +308,50 @@ TEST_F(PanelTest, AClickRightAfterACloseOrBeforeTheFirstFrameLeavesThePanelAsItW
     panel->show(mail, {100, 10}, ContentSize(500, 500));
     EXPECT_TRUE(panel->isShowing(shortcuts[1].id));
     EXPECT_EQ(panel->currentSize(mail.id), std::nullopt);
+}
+
+// On a busy start the panel can take the focus and lose it (to the tray
+// host's own click handling or the window manager) before it has drawn
+// anything: it stays, draws and takes the focus back; once seen, losing the
+// focus closes it.
+TEST_F(PanelTest, APanelThatLosesTheFocusBeforeItIsDrawnStaysAndTakesItBack) {
+    open();
+    showLoaded(0);
+    GtkWidget* window = GTK_WIDGET(panel->window().gobj());
+    ASSERT_TRUE(nextFrame(window));
+    panel->close();
+    // The panel's first frame held back: this handler runs before the one the
+    // panel connects as it shows.
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
+    ASSERT_NE(clock, nullptr);
+    bool holding = true;
+    const gulong holder = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* held, gpointer hold) {
+                                               if (*static_cast<bool*>(hold)) {
+                                                   g_signal_stop_emission_by_name(held, "after-paint");
+                                               }
+                                           }),
+                                           &holding);
+    panel->show(shortcuts[1], {100, 10});
+    ASSERT_EQ(gtk_widget_get_frame_clock(window), clock);
+    ASSERT_TRUE(iterateUntil([&] { return panel->window().is_active(); }));
+
+    Gtk::Window other;
+    other.set_default_size(200, 100);
+    other.present();
+    ASSERT_TRUE(iterateUntil([&] { return other.is_active(); }));
+    EXPECT_FALSE(panel->window().is_active());
+    EXPECT_TRUE(panel->isShowing(shortcuts[1].id));
+
+    holding = false;
+    ASSERT_TRUE(nextFrame(window));
+    EXPECT_TRUE(panel->isShowing(shortcuts[1].id));
+    EXPECT_TRUE(iterateUntil([&] { return panel->window().is_active(); }));
+
+    // Seen: another window taking the keyboard now, as a click elsewhere
+    // gives it, closes the panel.
+    X11Placement::presentNow(other);
+    EXPECT_TRUE(iterateUntil([&] { return !panel->isShown(); }));
+    g_signal_handler_disconnect(clock, holder);
 }
 
 // Whether a child of this process runs the program of that name.
