@@ -189,6 +189,10 @@ public:
 
     // Reviews the pending proposal again against the store's library.
     void refresh(LibraryStore& store);
+    // Whether the review was made against the library as the store holds
+    // it now and rests on nothing else that may have changed since (no
+    // file or folder is proposed): refresh() would give the same.
+    bool reviewIsCurrent(LibraryStore& store) const;
     // A picture of the whole library, sharing the store's libraries; a bar
     // whose file does not read is listed without a library.
     static LibrarySnapshot snapshot(LibraryStore& store);
@@ -261,6 +265,8 @@ private:
         std::size_t count;
     };
     Places places_;
+    // The picture the whole review was made against; absent when unknown.
+    std::optional<LibrarySnapshot> reviewedAgainst_;
     // Per bar of the whole review: its top-level items not left out.
     std::vector<std::size_t> keptTop_;
     // Entries left out whose leaving out is not counted item by item.

@@ -40,7 +40,9 @@ std::string itemName(const BarReview& bar, ID<Shortcut> id) {
 
 bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
     if (!proposal_->has_value() || shown != *presentation_) return false;
-    refresh(store);
+    // Reviewed again only when something changed since: a second review of
+    // a large proposal held the main loop for seconds.
+    if (!reviewIsCurrent(store)) refresh(store);
     if (!applying().has_value() || !applying()->hasWork()) return false;
     std::vector<std::string> names = leftOutNames();
     ProposalReview applied = *applying();
