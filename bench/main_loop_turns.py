@@ -167,8 +167,8 @@ def main():
                 prober.settle()
                 until_shown = prober.take()
                 start = time.monotonic()
-                driver.say("click apply")
-                driver.wait_for("click apply")
+                driver.say("press apply")
+                driver.wait_for("press apply")
                 reply = b""
                 while not reply.endswith(b"\n"):
                     chunk = s.recv(1 << 20)

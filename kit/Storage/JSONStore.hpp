@@ -106,6 +106,11 @@ public:
     // Writes a pending value now, on the worker, and returns when it is on
     // disk. Not from the store's worker.
     void flush() { core_.flush(); }
+    // As flush(), returning at once: `done` is told on the executor, if
+    // `owner` still lives, with lastSaveError() once the write is over.
+    void flushThen(Lifetime::Token owner, std::function<void(std::optional<std::string> error)> done) {
+        core_.flushThen(std::move(owner), std::move(done));
+    }
 
     // Waits for the writes already handed to the worker (a delayed write
     // that has fired), writing nothing itself.

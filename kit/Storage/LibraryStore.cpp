@@ -120,6 +120,7 @@ void LibraryStore::connectObservers() {
     });
     isPreviewing_.changed().connect([this] { libraryChanged_.emit(); });
     realLibrary_.changed().connect([this] {
+        ++shownChanges_;
         if (!isPreviewing()) libraryChanged_.emit();
     });
     previewLibrary_.changed().connect([this] {

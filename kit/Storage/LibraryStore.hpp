@@ -246,6 +246,14 @@ public:
     // no folder, a preview runs, no bar has the id, or its file does not
     // read or is not written.
     bool mutate(ID<Bar> bar, const Edit& edit);
+    // As mutate(bar, edit), but the shown bar's file is written off the
+    // main thread: the change shows at once, and `written` is told on the
+    // executor once the file holds it (true), or (false) once a failed
+    // write has been taken back; a change made since stays, with the store
+    // trying the write again (saveError). Anything else is told before it
+    // returns, as mutate(bar, edit) answers. Nothing is told if the store
+    // goes first.
+    void mutate(ID<Bar> bar, const Edit& edit, std::function<void(bool written)> written);
     // Any bar's library, repaired in memory; the shown one without a read.
     // Absent without a folder, for an unknown id, or when the file does not
     // read. A missing file gives an empty library.
@@ -390,6 +398,9 @@ private:
     const Bar* findBar(ID<Bar> id) const;
     bool isActive(ID<Bar> id) const { return activeBarID() && *activeBarID() == id; }
     bool mutateShown(const Edit& edit);
+    // Changes of the shown library so far: a write that failed takes its
+    // change back only while nothing has changed since.
+    std::uint64_t shownChanges_ = 0;
 
     Executor& executor_;
     const bool isTemporary_;

@@ -19,7 +19,9 @@
 // this order: accounts, bars, bar renames, moves between bars, account
 // removals (through the removeSession hook), bar removals; then the inbox is
 // cleared and the waiting call answered "applied" with the review that was
-// applied. Whatever the store could not write is logged and named in the
+// applied, once the shown bar's file, written off the main loop, holds the
+// change (a write that fails takes it back and names its shortcuts as not
+// written). Whatever the store could not write is logged and named in the
 // decision (shortcuts) or marked refused in its review (moves, renames, bar
 // removals), so the assistant never hears "applied" for it. A move
 // writes its destination (at once, to disk) before it removes the source,

@@ -36,6 +36,17 @@ std::string itemName(const BarReview& bar, ID<Shortcut> id) {
     return id.uuid.text();
 }
 
+// writingItems(bar), each with its itemName.
+std::vector<std::pair<ID<Shortcut>, std::string>> namedItems(const BarReview& bar) {
+    std::vector<std::pair<ID<Shortcut>, std::string>> named;
+    for (const ItemReview& item : bar.items) {
+        if (item.depth == 0 && item.verdict.writes()) {
+            named.emplace_back(item.id, "\u201C" + item.name + "\u201D on " + bar.name);
+        }
+    }
+    return named;
+}
+
 } // namespace
 
 bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
@@ -55,6 +66,23 @@ bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
         }
         if (ids.empty()) Log::app().error("apply: not written: bar \u201C" + bar.name + "\u201D: " + why);
     };
+
+    // The writes still under way; the last to end answers the call.
+    struct Writes {
+        std::size_t waiting = 1;
+        std::vector<ID<Shortcut>> notWritten;
+        Decision decision = Decision::declined();
+        OnDecision callback;
+
+        void settle() {
+            if (--waiting != 0) return;
+            decision.notWritten.insert(decision.notWritten.end(), notWritten.begin(), notWritten.end());
+            OnDecision told = std::move(callback);
+            callback = nullptr;
+            if (told) told(std::move(decision));
+        }
+    };
+    auto writes = std::make_shared<Writes>();
 
     // Bars this call made, by name: two new bars of one name, or a new bar
     // and a move to a new bar of that name, end up in one bar.
@@ -76,11 +104,23 @@ bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
             continue;
         }
         std::vector<ID<Shortcut>> undone;
-        const bool written = store.mutate(*id, [&](Library& library) { undone = bar.apply(library); });
-        if (!written) {
-            notWrittenOnBar(bar, writingItems(bar), "the bar's file was not written");
-            continue;
-        }
+        // The shown bar's file is written off the main loop: the call is
+        // answered once it is on disk, or taken back.
+        ++writes->waiting;
+        store.mutate(*id, [&](Library& library) { undone = bar.apply(library); },
+                     [writes, named = namedItems(bar), barName = bar.name](bool written) {
+                         if (!written) {
+                             for (const auto& [item, name] : named) {
+                                 writes->notWritten.push_back(item);
+                                 Log::app().error("apply: not written: " + name + ": the bar's file was not written");
+                             }
+                             if (named.empty()) {
+                                 Log::app().error("apply: not written: bar \u201C" + barName +
+                                                  "\u201D: the bar's file was not written");
+                             }
+                         }
+                         writes->settle();
+                     });
         if (!undone.empty()) notWrittenOnBar(bar, undone, "the bar changed underneath it");
     }
 
@@ -166,7 +206,10 @@ bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
     }
 
     clear();
-    finish(Decision::applied(std::move(applied), std::move(names), std::move(notWritten)));
+    writes->decision = Decision::applied(std::move(applied), std::move(names), std::move(notWritten));
+    writes->callback = std::move(onDecision_);
+    onDecision_ = nullptr;
+    writes->settle();
     return true;
 }
 
