@@ -35,6 +35,7 @@
 #include "Support/JSONWriter.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -101,6 +102,10 @@ public:
     // Any thread; returns at once.
     void save(T value) {
         core_.save([value = std::move(value)] { return encode(value); });
+    }
+    // The same for a value shared with others, which is not copied.
+    void save(std::shared_ptr<const T> value) {
+        core_.save([value = std::move(value)] { return encode(*value); });
     }
 
     // Writes a pending value now, on the worker, and returns when it is on

@@ -239,6 +239,12 @@ void LibraryStore::save() {
     startSaveCheck(store_->interval() + saveCheckDelay);
 }
 
+void LibraryStore::save(std::shared_ptr<const Library> shown) {
+    if (isHeldAfterCorruption() || !store_) return;
+    store_->save(std::move(shown));
+    startSaveCheck(store_->interval() + saveCheckDelay);
+}
+
 void LibraryStore::startSaveCheck(double delay) {
     if (saveCheck_) saveCheck_->cancel();
     saveCheck_ = executor_.postAfter(alive_, seconds(delay), [this] {

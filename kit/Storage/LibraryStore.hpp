@@ -348,6 +348,8 @@ private:
     // Loads the shown bar's file from store_ into the observed state.
     void loadShown(const std::string& fileName, bool logRepairs);
     void save();
+    // The same with the shown library's value shared, not copied.
+    void save(std::shared_ptr<const Library> shown);
     void saveIndex();
     void saveSessions();
     void startSaveCheck(double delay);

@@ -107,12 +107,17 @@ void LibraryStore::mutate(ID<Bar> bar, const Edit& edit, std::function<void(bool
         written(true);
         return;
     }
-    // The value it replaces is kept, not copied again, to take the change
-    // back if the write fails.
+    // One copy serves the write and the next reader of the shared value (an
+    // assistant's call, a review), which would make one of its own.
+    auto shared = std::make_shared<const Library>(changed);
+    // The value it replaces is kept, not copied, to take the change back if
+    // the write fails.
     auto before = std::make_shared<Library>(std::move(changed));
     realLibrary_.update([&](Library& value) { std::swap(value, *before); });
     const std::uint64_t change = shownChanges_;
-    save();
+    sharedShown_ = shared;
+    sharedShownCount_ = shared->shortcutCount();
+    save(std::move(shared));
     store_->flushThen(alive_.token(), [this, before, change, written = std::move(written)](
                                           std::optional<std::string> error) {
         saveError_.set(error);

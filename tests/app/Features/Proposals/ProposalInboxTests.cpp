@@ -252,11 +252,11 @@ TEST_F(InboxTest, TheCallIsAnsweredOnceTheShownBarsFileHoldsTheChange) {
 
 TEST_F(InboxTest, ApplyReviewsAgainOnlyWhatChangedSinceItsReview) {
     const auto shown = inbox.present(adding({proposed(web(30, "Docs"))}), std::nullopt, *store, recorder());
-    Counter reviews(inbox.reviewChanged());
     // Unchanged since: applied as reviewed.
     ASSERT_TRUE(inbox.apply(shown, *store));
-    EXPECT_EQ(reviews.count, 0);
     writesDone();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, Decision::Kind::applied);
 
     // Docs is on the bar now: a second proposal of it, the library changed
     // after its review, is reviewed again and finds nothing to add.
