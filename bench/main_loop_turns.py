@@ -27,17 +27,14 @@ import sys
 import tempfile
 import threading
 import time
-import uuid
 
 import dbus
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from heavy_requests import ask, large_home, read_reply, request  # noqa: E402
+
 APP_ID = "com.tessaloven.Vellquin"
 APP_PATH = "/com/tessaloven/Vellquin"
-
-
-def request(tool, arguments):
-    return json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call",
-                       "params": {"name": tool, "arguments": arguments}}) + "\n"
 
 
 class Prober(threading.Thread):
@@ -113,26 +110,8 @@ def main():
     home = tempfile.mkdtemp(prefix="vellquin-turns-")
     app = None
     try:
-        data = os.path.join(home, "data", "Vellquin")
-        config = os.path.join(home, "config", "Vellquin")
-        runtime = os.path.join(home, "run")
-        os.makedirs(data)
-        os.makedirs(config)
-        os.makedirs(runtime, mode=0o700)
-        bar = str(uuid.uuid4()).upper()
-        with open(os.path.join(data, "bars.json"), "w") as out:
-            json.dump({"activeID": bar, "bars": [{"file": "library.json", "id": bar, "name": "Large"}]}, out)
-        shortcuts = [{"id": str(uuid.uuid4()).upper(), "name": f"Site {i}", "isInMenuBar": False,
-                      "target": {"kind": "url", "url": f"https://site{i}.example/page/{i}"}} for i in range(5000)]
-        with open(os.path.join(data, "library.json"), "w") as out:
-            json.dump({"schemaVersion": 1, "shortcuts": shortcuts}, out)
-        with open(os.path.join(config, "settings.json"), "w") as out:
-            json.dump({"assistantsEnabled": {"bool": True}, "assistantWritesEnabled": {"bool": True},
-                       "welcomeShown": {"bool": True}, "loginItemOffered": {"bool": True}}, out)
-        environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                           XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
-                           XDG_RUNTIME_DIR=runtime, GDK_BACKEND="x11", GSK_RENDERER="cairo", GTK_A11Y="none",
-                           NO_AT_BRIDGE="1")
+        runtime, environment = large_home(home, {"assistantsEnabled": {"bool": True},
+                                                 "assistantWritesEnabled": {"bool": True}})
         log = open(os.path.join(home, "app.log"), "w")
         app = subprocess.Popen([program], env=environment, stdout=subprocess.PIPE, stderr=log, stdin=subprocess.PIPE)
         driver = Driver(app)
@@ -169,12 +148,7 @@ def main():
                 start = time.monotonic()
                 driver.say("press apply")
                 driver.wait_for("press apply")
-                reply = b""
-                while not reply.endswith(b"\n"):
-                    chunk = s.recv(1 << 20)
-                    if not chunk:
-                        break
-                    reply += chunk
+                reply = read_reply(s)
                 answered = time.monotonic() - start
                 time.sleep(0.5)
                 prober.settle()
@@ -192,7 +166,7 @@ def main():
         applied("add_shortcuts, 20,000 additions", line)
 
         listing = json.loads(json.loads(
-            subprocess_ask(path, request("list_shortcuts", {"bar": "Large"})))["result"]["content"][0]["text"])
+            ask(path, request("list_shortcuts", {"bar": "Large"})))["result"]["content"][0]["text"])
         ids = [shortcut["id"] for shortcut in listing["shortcuts"]]
         first = ids[0]
         icon = request("set_icon", {"id": first, "icon": {"kind": "emoji", "value": ""}})
@@ -209,20 +183,6 @@ def main():
             app.terminate()
             app.wait(timeout=30)
         shutil.rmtree(home, ignore_errors=True)
-
-
-def subprocess_ask(path, line):
-    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
-        s.settimeout(600)
-        s.connect(path)
-        s.sendall(line.encode())
-        reply = b""
-        while not reply.endswith(b"\n"):
-            chunk = s.recv(1 << 20)
-            if not chunk:
-                break
-            reply += chunk
-    return reply
 
 
 if __name__ == "__main__":
