@@ -254,6 +254,14 @@ public:
     // returns, as mutate(bar, edit) answers. Nothing is told if the store
     // goes first.
     void mutate(ID<Bar> bar, const Edit& edit, std::function<void(bool written)> written);
+    // Shows `value`, made elsewhere from `base` (what sharedLibrary gave for
+    // the shown bar), as the shown library, written as mutate(bar, edit,
+    // written) writes it, with `shared` (the same value) for the write and
+    // the readers. False, with nothing changed or told, when the shown
+    // library is no longer `base` (changed since, another bar shown, a
+    // preview), is held, or is still being read.
+    bool replaceShown(const std::shared_ptr<const Library>& base, Library value,
+                      std::shared_ptr<const Library> shared, std::function<void(bool written)> written);
     // Any bar's library, repaired in memory; the shown one without a read.
     // Absent without a folder, for an unknown id, or when the file does not
     // read. A missing file gives an empty library.
@@ -400,6 +408,9 @@ private:
     const Bar* findBar(ID<Bar> id) const;
     bool isActive(ID<Bar> id) const { return activeBarID() && *activeBarID() == id; }
     bool mutateShown(const Edit& edit);
+    // The shown library becomes `changed` at once; its write is told to
+    // `written` as mutate(bar, edit, written) says.
+    void installShown(Library changed, std::shared_ptr<const Library> shared, std::function<void(bool)> written);
     // Changes of the shown library so far: a write that failed takes its
     // change back only while nothing has changed since.
     std::uint64_t shownChanges_ = 0;

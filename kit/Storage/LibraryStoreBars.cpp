@@ -110,6 +110,20 @@ void LibraryStore::mutate(ID<Bar> bar, const Edit& edit, std::function<void(bool
     // One copy serves the write and the next reader of the shared value (an
     // assistant's call, a review), which would make one of its own.
     auto shared = std::make_shared<const Library>(changed);
+    installShown(std::move(changed), std::move(shared), std::move(written));
+}
+
+bool LibraryStore::replaceShown(const std::shared_ptr<const Library>& base, Library value,
+                                std::shared_ptr<const Library> shared, std::function<void(bool)> written) {
+    if (isLoading() || isPreviewing() || isHeldAfterCorruption() || !store_ || !base || sharedShown_ != base) {
+        return false;
+    }
+    installShown(std::move(value), std::move(shared), std::move(written));
+    return true;
+}
+
+void LibraryStore::installShown(Library changed, std::shared_ptr<const Library> shared,
+                                std::function<void(bool)> written) {
     // The value it replaces is kept, not copied, to take the change back if
     // the write fails.
     auto before = std::make_shared<Library>(std::move(changed));

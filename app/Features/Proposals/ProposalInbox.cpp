@@ -319,6 +319,7 @@ LibrarySnapshot ProposalInbox::snapshot(LibraryStore& store) {
 }
 
 void ProposalInbox::refresh(LibraryStore& store) {
+    if (installing_) return;
     if (pending_) pending_->stale = true;
     if (!proposal_->has_value()) {
         review_.set(std::nullopt);
@@ -477,7 +478,7 @@ void ProposalInbox::replace(const Shortcut& shortcut, LibraryStore& store) {
 }
 
 bool ProposalInbox::dismiss(Presentation shown) {
-    if (!proposal_->has_value() || shown != *presentation_) return false;
+    if (!proposal_->has_value() || shown != *presentation_ || shown == preparing_) return false;
     // The waiting call hears the verdicts as they were when declined.
     std::optional<ProposalReview> seen;
     if (onDecision_) {

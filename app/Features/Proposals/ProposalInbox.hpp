@@ -222,6 +222,7 @@ public:
 private:
     struct Planned;
     struct Pending;
+    struct Prepared;
     struct Leftovers;
     struct Place;
     using Places = std::unordered_map<ID<Shortcut>, Place>;
@@ -248,6 +249,13 @@ private:
     void countKept();
     // Ends the reading under way, if any, telling its call the decision.
     void dropReading(Decision decision);
+    // Applying (ProposalInboxApply.cpp): reviews again if need be, then
+    // applies at once or, for a change of the shown bar's shortcuts alone,
+    // prepares it on the worker (mayPrepare, with an executor).
+    bool decide(LibraryStore& store, bool mayPrepare);
+    void prepare(ProposalReview applied, std::vector<std::string> names, LibraryStore& store);
+    void installPrepared(const std::shared_ptr<Prepared>& job, LibraryStore& store);
+    void applyNow(ProposalReview applied, std::vector<std::string> names, LibraryStore& store);
 
     Executor* executor_ = nullptr;
     Observable<std::optional<Proposal>> proposal_;
@@ -281,6 +289,11 @@ private:
     Observable<Presentation> presentation_{0};
     OnDecision onDecision_;
     Presentation lastPresentation_ = 0;
+    // The presentation whose change is being prepared on the worker: it
+    // takes no other decision meanwhile.
+    Presentation preparing_ = 0;
+    // While a prepared change goes in, with the review it makes moot.
+    bool installing_ = false;
     Lifetime life_;
     // Declared last: it goes first, waiting for the task it runs.
     std::unique_ptr<SerialQueue> worker_;
