@@ -15,8 +15,12 @@
 // (the proposal was replaced since it was shown) are refused and change
 // nothing.
 //
-// Applying (ProposalInboxApply.cpp) writes through the library store in
-// this order: accounts, bars, bar renames, moves between bars, account
+// Applying (ProposalInboxApply.cpp): with an executor, a change of the
+// showing bar's shortcuts alone is made on the worker from the store's
+// shared value and put in place on a later turn; until then the
+// presentation takes no other decision, and a bar changed meanwhile gets
+// the change as it is then. Anything else writes through the library store
+// in this order: accounts, bars, bar renames, moves between bars, account
 // removals (through the removeSession hook), bar removals; then the inbox is
 // cleared and the waiting call answered "applied" with the review that was
 // applied, once the shown bar's file, written off the main loop, holds the
