@@ -41,18 +41,23 @@ def request(tool, arguments):
                        "params": {"name": tool, "arguments": arguments}}) + "\n"
 
 
+def read_reply(s):
+    """The reply line, or what came before the connection closed."""
+    reply = b""
+    while not reply.endswith(b"\n"):
+        chunk = s.recv(1 << 20)
+        if not chunk:
+            break
+        reply += chunk
+    return reply
+
+
 def ask(path, line, timeout=600):
     with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
         s.settimeout(timeout)
         s.connect(path)
         s.sendall(line.encode())
-        reply = b""
-        while not reply.endswith(b"\n"):
-            chunk = s.recv(1 << 20)
-            if not chunk:
-                break
-            reply += chunk
-    return reply
+        return read_reply(s)
 
 
 class Prober(threading.Thread):
@@ -77,31 +82,38 @@ class Prober(threading.Thread):
         return slowest
 
 
+def large_home(home, settings):
+    """A fresh home in `home` with one bar, "Large", of 5,000 links, the
+    introduction seen and `settings` beside; gives its runtime folder and
+    the environment that points the app at it."""
+    data = os.path.join(home, "data", "Vellquin")
+    config = os.path.join(home, "config", "Vellquin")
+    runtime = os.path.join(home, "run")
+    os.makedirs(data)
+    os.makedirs(config)
+    os.makedirs(runtime, mode=0o700)
+    bar = str(uuid.uuid4()).upper()
+    with open(os.path.join(data, "bars.json"), "w") as out:
+        json.dump({"activeID": bar, "bars": [{"file": "library.json", "id": bar, "name": "Large"}]}, out)
+    shortcuts = [{"id": str(uuid.uuid4()).upper(), "name": f"Site {i}",
+                  "isInMenuBar": False,
+                  "target": {"kind": "url", "url": f"https://site{i}.example/page/{i}"}} for i in range(5000)]
+    with open(os.path.join(data, "library.json"), "w") as out:
+        json.dump({"schemaVersion": 1, "shortcuts": shortcuts}, out)
+    with open(os.path.join(config, "settings.json"), "w") as out:
+        json.dump(dict({"welcomeShown": {"bool": True}, "loginItemOffered": {"bool": True}}, **settings), out)
+    environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                       XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+                       XDG_RUNTIME_DIR=runtime, GDK_BACKEND="x11", GSK_RENDERER="cairo", GTK_A11Y="none",
+                       NO_AT_BRIDGE="1")
+    return runtime, environment
+
+
 def main():
     program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/app/vellquin")
     home = tempfile.mkdtemp(prefix="vellquin-heavy-")
     try:
-        data = os.path.join(home, "data", "Vellquin")
-        config = os.path.join(home, "config", "Vellquin")
-        runtime = os.path.join(home, "run")
-        os.makedirs(data)
-        os.makedirs(config)
-        os.makedirs(runtime, mode=0o700)
-        bar = str(uuid.uuid4()).upper()
-        with open(os.path.join(data, "bars.json"), "w") as out:
-            json.dump({"activeID": bar, "bars": [{"file": "library.json", "id": bar, "name": "Large"}]}, out)
-        shortcuts = [{"id": str(uuid.uuid4()).upper(), "name": f"Site {i}",
-                      "isInMenuBar": False,
-                      "target": {"kind": "url", "url": f"https://site{i}.example/page/{i}"}} for i in range(5000)]
-        with open(os.path.join(data, "library.json"), "w") as out:
-            json.dump({"schemaVersion": 1, "shortcuts": shortcuts}, out)
-        with open(os.path.join(config, "settings.json"), "w") as out:
-            json.dump({"assistantsEnabled": {"bool": True}, "welcomeShown": {"bool": True},
-                       "loginItemOffered": {"bool": True}}, out)
-        environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                           XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
-                           XDG_RUNTIME_DIR=runtime, GDK_BACKEND="x11", GSK_RENDERER="cairo", GTK_A11Y="none",
-                           NO_AT_BRIDGE="1")
+        runtime, environment = large_home(home, {"assistantsEnabled": {"bool": True}})
         log = open(os.path.join(home, "app.log"), "w")
         app = subprocess.Popen([program], env=environment, stdout=log, stderr=log, stdin=subprocess.DEVNULL)
         path = os.path.join(runtime, "vellquin", "vellquin.sock")

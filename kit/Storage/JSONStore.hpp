@@ -35,6 +35,7 @@
 #include "Support/JSONWriter.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -102,10 +103,19 @@ public:
     void save(T value) {
         core_.save([value = std::move(value)] { return encode(value); });
     }
+    // The same for a value shared with others, which is not copied.
+    void save(std::shared_ptr<const T> value) {
+        core_.save([value = std::move(value)] { return encode(*value); });
+    }
 
     // Writes a pending value now, on the worker, and returns when it is on
     // disk. Not from the store's worker.
     void flush() { core_.flush(); }
+    // As flush(), returning at once: `done` is told on the executor, if
+    // `owner` still lives, with lastSaveError() once the write is over.
+    void flushThen(Lifetime::Token owner, std::function<void(std::optional<std::string> error)> done) {
+        core_.flushThen(std::move(owner), std::move(done));
+    }
 
     // Waits for the writes already handed to the worker (a delayed write
     // that has fired), writing nothing itself.

@@ -302,6 +302,19 @@ void JSONStoreCore::flush() {
     queue_->sync([state = state_] { state->writeNow(); });
 }
 
+void JSONStoreCore::flushThen(Lifetime::Token owner, std::function<void(std::optional<std::string>)> done) {
+    queue_->async([state = state_, owner = std::move(owner), done = std::move(done)]() mutable {
+        state->writeNow();
+        std::optional<std::string> error;
+        {
+            std::lock_guard lock(state->mutex);
+            error = state->lastSaveError;
+        }
+        state->executor->post(std::move(owner),
+                              [done = std::move(done), error = std::move(error)] { done(std::move(error)); });
+    });
+}
+
 void JSONStoreCore::waitForWrites() {
     queue_->sync([] {});
 }

@@ -15,6 +15,7 @@
 // whose file could not be read, waits for a newer save without a retry.
 
 #include "Support/Executor.hpp"
+#include "Support/Lifetime.hpp"
 #include "Support/SerialQueue.hpp"
 
 #include <filesystem>
@@ -62,6 +63,9 @@ public:
 
     void save(Encode encode);
     void flush();
+    // As flush(), without waiting: `done` is posted to the executor for
+    // `owner` with lastSaveError() once the write is over.
+    void flushThen(Lifetime::Token owner, std::function<void(std::optional<std::string> error)> done);
     // Waits until the writes already handed to the worker have finished.
     void waitForWrites();
 

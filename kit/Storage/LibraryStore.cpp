@@ -120,6 +120,7 @@ void LibraryStore::connectObservers() {
     });
     isPreviewing_.changed().connect([this] { libraryChanged_.emit(); });
     realLibrary_.changed().connect([this] {
+        ++shownChanges_;
         if (!isPreviewing()) libraryChanged_.emit();
     });
     previewLibrary_.changed().connect([this] {
@@ -235,6 +236,12 @@ void LibraryStore::adoptShown(ShownRead read, const std::string& fileName, bool 
 void LibraryStore::save() {
     if (isHeldAfterCorruption() || !store_) return;
     store_->save(realLibrary());
+    startSaveCheck(store_->interval() + saveCheckDelay);
+}
+
+void LibraryStore::save(std::shared_ptr<const Library> shown) {
+    if (isHeldAfterCorruption() || !store_) return;
+    store_->save(std::move(shown));
     startSaveCheck(store_->interval() + saveCheckDelay);
 }
 

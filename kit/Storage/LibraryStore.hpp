@@ -246,6 +246,22 @@ public:
     // no folder, a preview runs, no bar has the id, or its file does not
     // read or is not written.
     bool mutate(ID<Bar> bar, const Edit& edit);
+    // As mutate(bar, edit), but the shown bar's file is written off the
+    // main thread: the change shows at once, and `written` is told on the
+    // executor once the file holds it (true), or (false) once a failed
+    // write has been taken back; a change made since stays, with the store
+    // trying the write again (saveError). Anything else is told before it
+    // returns, as mutate(bar, edit) answers. Nothing is told if the store
+    // goes first.
+    void mutate(ID<Bar> bar, const Edit& edit, std::function<void(bool written)> written);
+    // Shows `value`, made elsewhere from `base` (what sharedLibrary gave for
+    // the shown bar), as the shown library, written as mutate(bar, edit,
+    // written) writes it, with `shared` (the same value) for the write and
+    // the readers. False, with nothing changed or told, when the shown
+    // library is no longer `base` (changed since, another bar shown, a
+    // preview), is held, or is still being read.
+    bool replaceShown(const std::shared_ptr<const Library>& base, Library value,
+                      std::shared_ptr<const Library> shared, std::function<void(bool written)> written);
     // Any bar's library, repaired in memory; the shown one without a read.
     // Absent without a folder, for an unknown id, or when the file does not
     // read. A missing file gives an empty library.
@@ -340,6 +356,8 @@ private:
     // Loads the shown bar's file from store_ into the observed state.
     void loadShown(const std::string& fileName, bool logRepairs);
     void save();
+    // The same with the shown library's value shared, not copied.
+    void save(std::shared_ptr<const Library> shown);
     void saveIndex();
     void saveSessions();
     void startSaveCheck(double delay);
@@ -390,6 +408,12 @@ private:
     const Bar* findBar(ID<Bar> id) const;
     bool isActive(ID<Bar> id) const { return activeBarID() && *activeBarID() == id; }
     bool mutateShown(const Edit& edit);
+    // The shown library becomes `changed` at once; its write is told to
+    // `written` as mutate(bar, edit, written) says.
+    void installShown(Library changed, std::shared_ptr<const Library> shared, std::function<void(bool)> written);
+    // Changes of the shown library so far: a write that failed takes its
+    // change back only while nothing has changed since.
+    std::uint64_t shownChanges_ = 0;
 
     Executor& executor_;
     const bool isTemporary_;

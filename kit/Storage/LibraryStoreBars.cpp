@@ -91,6 +91,57 @@ bool LibraryStore::mutate(ID<Bar> bar, const Edit& edit) {
     return writeOtherBar(*found, std::move(copy), "the change was not written to the other bar");
 }
 
+void LibraryStore::mutate(ID<Bar> bar, const Edit& edit, std::function<void(bool)> written) {
+    finishLoading();
+    if (!isActive(bar) || isPreviewing()) {
+        written(mutate(bar, edit));
+        return;
+    }
+    if (isHeldAfterCorruption() || !store_) {
+        written(false);
+        return;
+    }
+    Library changed = realLibrary();
+    edit(changed);
+    if (changed == realLibrary()) {
+        written(true);
+        return;
+    }
+    // One copy serves the write and the next reader of the shared value (an
+    // assistant's call, a review), which would make one of its own.
+    auto shared = std::make_shared<const Library>(changed);
+    installShown(std::move(changed), std::move(shared), std::move(written));
+}
+
+bool LibraryStore::replaceShown(const std::shared_ptr<const Library>& base, Library value,
+                                std::shared_ptr<const Library> shared, std::function<void(bool)> written) {
+    if (isLoading() || isPreviewing() || isHeldAfterCorruption() || !store_ || !base || sharedShown_ != base) {
+        return false;
+    }
+    installShown(std::move(value), std::move(shared), std::move(written));
+    return true;
+}
+
+void LibraryStore::installShown(Library changed, std::shared_ptr<const Library> shared,
+                                std::function<void(bool)> written) {
+    // The value it replaces is kept, not copied, to take the change back if
+    // the write fails.
+    auto before = std::make_shared<Library>(std::move(changed));
+    realLibrary_.update([&](Library& value) { std::swap(value, *before); });
+    const std::uint64_t change = shownChanges_;
+    sharedShown_ = shared;
+    sharedShownCount_ = shared->shortcutCount();
+    save(std::move(shared));
+    store_->flushThen(alive_.token(), [this, before, change, written = std::move(written)](
+                                          std::optional<std::string> error) {
+        saveError_.set(error);
+        if (!error) return written(true);
+        if (change != shownChanges_) return written(true);
+        if (realLibrary_.set(std::move(*before))) save();
+        written(false);
+    });
+}
+
 std::optional<LibraryStore::FileStamp> LibraryStore::stampOf(const std::filesystem::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) {

@@ -10,6 +10,8 @@
 //   writes on|off  the "changes from assistants" preference
 //   uncheck <i>    unchecks the i-th checkbox (from 0) of the review screen
 //   click apply    clicks the review screen's own Apply button
+//   press apply    the same on the screen as it stands, leaving the write
+//                  to the store's worker (bench/main_loop_turns.py)
 //
 // VELLQUIN_TEST_DECISION_TIMEOUT_MS shortens how long a write call waits
 // for a decision (milliseconds). The compiled blocking rules are shared
@@ -40,10 +42,15 @@ void say(const std::string& line) {
     std::fflush(stdout);
 }
 
-// The review screen the Manager shows, drawn from the inbox as it is now.
-ProposalReviewView* reviewScreen(AppDependencies& root) {
+// The review screen the Manager shows, as it stands.
+ProposalReviewView* shownScreen(AppDependencies& root) {
     ManagerView* view = root.manager().view();
-    auto* screen = view ? dynamic_cast<ProposalReviewView*>(view->page()) : nullptr;
+    return view ? dynamic_cast<ProposalReviewView*>(view->page()) : nullptr;
+}
+
+// The same, drawn from the inbox as it is now.
+ProposalReviewView* reviewScreen(AppDependencies& root) {
+    ProposalReviewView* screen = shownScreen(root);
     if (screen) screen->redraw();
     return screen;
 }
@@ -67,16 +74,17 @@ void command(const std::string& line) {
         const bool done = verb == "apply" ? inbox.apply(shown, root->libraryStore()) : inbox.dismiss(shown);
         root->libraryStore().flush();
         say(verb + " " + argument + " " + (done ? "done" : "refused"));
-    } else if (verb == "click" && argument == "apply") {
-        ProposalReviewView* screen = reviewScreen(*root);
+    } else if ((verb == "click" || verb == "press") && argument == "apply") {
+        // Pressed on the screen as it stands, as a person would.
+        ProposalReviewView* screen = verb == "click" ? reviewScreen(*root) : shownScreen(*root);
         Gtk::Button* apply = screen ? screen->applyButton() : nullptr;
         if (!apply || !apply->get_sensitive()) {
-            say("click apply none");
+            say(verb + " apply none");
             return;
         }
         g_signal_emit_by_name(apply->gobj(), "clicked");
-        root->libraryStore().flush();
-        say("click apply done");
+        if (verb == "click") root->libraryStore().flush();
+        say(verb + " apply done");
     } else if (verb == "uncheck") {
         ProposalReviewView* screen = reviewScreen(*root);
         std::vector<Gtk::CheckButton*> checks;

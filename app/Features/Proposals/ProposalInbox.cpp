@@ -46,6 +46,8 @@ struct ProposalInbox::Planned {
     ProposalReview review;
     ReviewTally tally;
     Places places;
+    // The picture of the library the review was made against.
+    std::optional<LibrarySnapshot> against;
 
     // Counts and indexes the review (on the worker, for a reading).
     void count() {
@@ -68,6 +70,8 @@ struct ProposalInbox::Leftovers {
     std::optional<ProposalReview> review;
     std::optional<ProposalReview> applying;
     Places places;
+    // It may hold the last share of a library the store has moved on from.
+    std::optional<LibrarySnapshot> against;
 };
 
 void ProposalInbox::discard(std::shared_ptr<void> doomed) {
@@ -91,6 +95,8 @@ std::shared_ptr<ProposalInbox::Leftovers> ProposalInbox::takeLeftovers() {
     leftovers->applying = std::move(applyingCache_);
     applyingCache_.reset();
     leftovers->places.swap(places_);
+    leftovers->against = std::move(reviewedAgainst_);
+    reviewedAgainst_.reset();
     return leftovers;
 }
 
@@ -120,7 +126,8 @@ ProposalInbox::Presentation ProposalInbox::present(Proposal proposal, std::optio
                                                    LibraryStore& store, OnDecision onDecision) {
     dropReading(Decision::replaced());
     Planned plan;
-    plan.review = proposal.review(snapshot(store), reachPath, verify);
+    plan.against = snapshot(store);
+    plan.review = proposal.review(*plan.against, reachPath, verify);
     proposal.keepNames(plan.review);
     plan.proposal = std::move(proposal);
     plan.count();
@@ -143,6 +150,7 @@ void ProposalInbox::install(Planned plan, std::optional<std::string> fileName, O
     applyingTally_ = wholeTally_;
     applyingStale_ = false;
     places_ = std::move(plan.places);
+    reviewedAgainst_ = std::move(plan.against);
     review_.set(std::move(plan.review));
     countKept();
     applyingChanged_.emit();
@@ -199,6 +207,7 @@ void ProposalInbox::presentReviewed(Reviewed reviewed, OnDecision onDecision, Li
     if (answers.verified.empty() && reviewed.against.sameAs(snapshot(store))) {
         dropReading(Decision::replaced());
         Planned plan;
+        plan.against = std::move(reviewed.against);
         plan.review = std::move(reviewed.review);
         plan.proposal = std::move(reviewed.proposal);
         plan.proposal.keepNames(plan.review);
@@ -246,6 +255,7 @@ void ProposalInbox::decoded(std::uint64_t number, std::shared_ptr<Proposal> prop
         auto plan = std::make_shared<Planned>();
         plan->review = proposal->review(*picture, reach, verifier);
         if (abandoned->load()) return;
+        plan->against = *picture;
         proposal->keepNames(plan->review);
         plan->proposal = std::move(*proposal);
         plan->count();
@@ -309,6 +319,7 @@ LibrarySnapshot ProposalInbox::snapshot(LibraryStore& store) {
 }
 
 void ProposalInbox::refresh(LibraryStore& store) {
+    if (installing_) return;
     if (pending_) pending_->stale = true;
     if (!proposal_->has_value()) {
         review_.set(std::nullopt);
@@ -321,7 +332,19 @@ void ProposalInbox::refresh(LibraryStore& store) {
         applyingChanged_.emit();
         return;
     }
-    reviewed((*proposal_)->review(snapshot(store), reachPath, verify), store);
+    LibrarySnapshot now = snapshot(store);
+    ProposalReview whole = (*proposal_)->review(now, reachPath, verify);
+    reviewedAgainst_ = std::move(now);
+    reviewed(std::move(whole), store);
+}
+
+bool ProposalInbox::reviewIsCurrent(LibraryStore& store) const {
+    if (!proposal_->has_value() || !reviewedAgainst_ || !reviewedAgainst_->sameAs(snapshot(store))) return false;
+    // A file's or folder's review also rests on the folders granted since
+    // and the bookmarks it carries, which the picture does not show.
+    HookAnswers paths;
+    for (const ProposedBar& bar : (*proposal_)->bars) paths.gather(bar.shortcuts, {}, {});
+    return paths.reached.empty() && paths.verified.empty();
 }
 
 void ProposalInbox::reviewed(ProposalReview whole, LibraryStore& store) {
@@ -455,7 +478,7 @@ void ProposalInbox::replace(const Shortcut& shortcut, LibraryStore& store) {
 }
 
 bool ProposalInbox::dismiss(Presentation shown) {
-    if (!proposal_->has_value() || shown != *presentation_) return false;
+    if (!proposal_->has_value() || shown != *presentation_ || shown == preparing_) return false;
     // The waiting call hears the verdicts as they were when declined.
     std::optional<ProposalReview> seen;
     if (onDecision_) {

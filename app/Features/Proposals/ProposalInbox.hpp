@@ -15,11 +15,17 @@
 // (the proposal was replaced since it was shown) are refused and change
 // nothing.
 //
-// Applying (ProposalInboxApply.cpp) writes through the library store in
-// this order: accounts, bars, bar renames, moves between bars, account
+// Applying (ProposalInboxApply.cpp): with an executor, a change of the
+// showing bar's shortcuts alone is made on the worker from the store's
+// shared value and put in place on a later turn; until then the
+// presentation takes no other decision, and a bar changed meanwhile gets
+// the change as it is then. Anything else writes through the library store
+// in this order: accounts, bars, bar renames, moves between bars, account
 // removals (through the removeSession hook), bar removals; then the inbox is
 // cleared and the waiting call answered "applied" with the review that was
-// applied. Whatever the store could not write is logged and named in the
+// applied, once the shown bar's file, written off the main loop, holds the
+// change (a write that fails takes it back and names its shortcuts as not
+// written). Whatever the store could not write is logged and named in the
 // decision (shortcuts) or marked refused in its review (moves, renames, bar
 // removals), so the assistant never hears "applied" for it. A move
 // writes its destination (at once, to disk) before it removes the source,
@@ -189,6 +195,10 @@ public:
 
     // Reviews the pending proposal again against the store's library.
     void refresh(LibraryStore& store);
+    // Whether the review was made against the library as the store holds
+    // it now and rests on nothing else that may have changed since (no
+    // file or folder is proposed): refresh() would give the same.
+    bool reviewIsCurrent(LibraryStore& store) const;
     // A picture of the whole library, sharing the store's libraries; a bar
     // whose file does not read is listed without a library.
     static LibrarySnapshot snapshot(LibraryStore& store);
@@ -216,6 +226,7 @@ public:
 private:
     struct Planned;
     struct Pending;
+    struct Prepared;
     struct Leftovers;
     struct Place;
     using Places = std::unordered_map<ID<Shortcut>, Place>;
@@ -242,6 +253,13 @@ private:
     void countKept();
     // Ends the reading under way, if any, telling its call the decision.
     void dropReading(Decision decision);
+    // Applying (ProposalInboxApply.cpp): reviews again if need be, then
+    // applies at once or, for a change of the shown bar's shortcuts alone,
+    // prepares it on the worker (mayPrepare, with an executor).
+    bool decide(LibraryStore& store, bool mayPrepare);
+    void prepare(ProposalReview applied, std::vector<std::string> names, LibraryStore& store);
+    void installPrepared(const std::shared_ptr<Prepared>& job, LibraryStore& store);
+    void applyNow(ProposalReview applied, std::vector<std::string> names, LibraryStore& store);
 
     Executor* executor_ = nullptr;
     Observable<std::optional<Proposal>> proposal_;
@@ -261,6 +279,8 @@ private:
         std::size_t count;
     };
     Places places_;
+    // The picture the whole review was made against; absent when unknown.
+    std::optional<LibrarySnapshot> reviewedAgainst_;
     // Per bar of the whole review: its top-level items not left out.
     std::vector<std::size_t> keptTop_;
     // Entries left out whose leaving out is not counted item by item.
@@ -273,6 +293,11 @@ private:
     Observable<Presentation> presentation_{0};
     OnDecision onDecision_;
     Presentation lastPresentation_ = 0;
+    // The presentation whose change is being prepared on the worker: it
+    // takes no other decision meanwhile.
+    Presentation preparing_ = 0;
+    // While a prepared change goes in, with the review it makes moot.
+    bool installing_ = false;
     Lifetime life_;
     // Declared last: it goes first, waiting for the task it runs.
     std::unique_ptr<SerialQueue> worker_;

@@ -36,14 +36,162 @@ std::string itemName(const BarReview& bar, ID<Shortcut> id) {
     return id.uuid.text();
 }
 
+// writingItems(bar), each with its itemName.
+std::vector<std::pair<ID<Shortcut>, std::string>> namedItems(const BarReview& bar) {
+    std::vector<std::pair<ID<Shortcut>, std::string>> named;
+    for (const ItemReview& item : bar.items) {
+        if (item.depth == 0 && item.verdict.writes()) {
+            named.emplace_back(item.id, "\u201C" + item.name + "\u201D on " + bar.name);
+        }
+    }
+    return named;
+}
+
+using Decision = ProposalInbox::Decision;
+
+// The writes still under way; the last to end answers the call.
+struct Writes {
+    std::size_t waiting = 1;
+    std::vector<ID<Shortcut>> notWritten;
+    Decision decision = Decision::declined();
+    ProposalInbox::OnDecision callback;
+
+    void settle() {
+        if (--waiting != 0) return;
+        decision.notWritten.insert(decision.notWritten.end(), notWritten.begin(), notWritten.end());
+        ProposalInbox::OnDecision told = std::move(callback);
+        callback = nullptr;
+        if (told) told(std::move(decision));
+    }
+};
+
+// What a bar's write tells: a write that failed names the bar's items as
+// not written; the last write to end answers the call.
+std::function<void(bool)> barWritten(std::shared_ptr<Writes> writes, const BarReview& bar) {
+    ++writes->waiting;
+    return [writes, named = namedItems(bar), barName = bar.name](bool written) {
+        if (!written) {
+            for (const auto& [item, name] : named) {
+                writes->notWritten.push_back(item);
+                Log::app().error("apply: not written: " + name + ": the bar's file was not written");
+            }
+            if (named.empty()) {
+                Log::app().error("apply: not written: bar \u201C" + barName + "\u201D: the bar's file was not written");
+            }
+        }
+        writes->settle();
+    };
+}
+
+// Whether applying changes the shown bar's shortcuts and nothing else.
+bool onlyTheShownBar(const ProposalReview& applied, const LibraryStore& store) {
+    const std::optional<ID<Bar>>& shown = store.activeBarID();
+    if (!shown || store.isPreviewing() || store.isHeldAfterCorruption() || store.isLoading()) return false;
+    if (!applied.sessionsToWrite().empty() || !applied.sessionsToRemove().empty()) return false;
+    std::size_t writing = 0;
+    for (const BarReview& bar : applied.bars) {
+        if (!bar.writes()) continue;
+        if (bar.isNew || bar.barID != shown) return false;
+        ++writing;
+    }
+    if (writing != 1) return false;
+    auto writes = [](const auto& reviews, Verdict::Kind kind) {
+        return std::any_of(reviews.begin(), reviews.end(), [&](const auto& r) { return r.verdict.kind() == kind; });
+    };
+    return !writes(applied.barRenames, Verdict::Kind::changed) && !writes(applied.moves, Verdict::Kind::moved) &&
+           !writes(applied.barRemovals, Verdict::Kind::removed);
+}
+
 } // namespace
 
+// The shown bar's new library, made on the worker from the store's shared
+// value, and what the call is answered with.
+struct ProposalInbox::Prepared {
+    Presentation presentation = 0;
+    ProposalReview applied;
+    std::vector<std::string> names;
+    std::shared_ptr<const Library> base;
+    Library edited;
+    std::shared_ptr<const Library> shared;
+    // Items the bar, as it was, could not take.
+    std::vector<std::pair<ID<Shortcut>, std::string>> undone;
+};
+
 bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
-    if (!proposal_->has_value() || shown != *presentation_) return false;
-    refresh(store);
+    if (!proposal_->has_value() || shown != *presentation_ || shown == preparing_) return false;
+    return decide(store, true);
+}
+
+bool ProposalInbox::decide(LibraryStore& store, bool mayPrepare) {
+    // Reviewed again only when something changed since: a second review of
+    // a large proposal held the main loop for seconds.
+    if (!reviewIsCurrent(store)) refresh(store);
     if (!applying().has_value() || !applying()->hasWork()) return false;
     std::vector<std::string> names = leftOutNames();
     ProposalReview applied = *applying();
+    if (mayPrepare && executor_ && worker_ && onlyTheShownBar(applied, store)) {
+        prepare(std::move(applied), std::move(names), store);
+        return true;
+    }
+    applyNow(std::move(applied), std::move(names), store);
+    return true;
+}
+
+void ProposalInbox::prepare(ProposalReview applied, std::vector<std::string> names, LibraryStore& store) {
+    // The bar is copied and edited off the main loop; the loop only puts
+    // the result in place. Until then the presentation takes no decision.
+    auto job = std::make_shared<Prepared>();
+    job->presentation = *presentation_;
+    job->applied = std::move(applied);
+    job->names = std::move(names);
+    job->base = store.sharedLibrary(*store.activeBarID());
+    if (!job->base) return applyNow(std::move(job->applied), std::move(job->names), store);
+    preparing_ = job->presentation;
+    worker_->async([this, job, store = &store, alive = life_.token(), executor = executor_] {
+        job->edited = *job->base;
+        for (const BarReview& bar : job->applied.bars) {
+            if (!bar.writes()) continue;
+            for (ID<Shortcut> id : bar.apply(job->edited)) job->undone.emplace_back(id, itemName(bar, id));
+        }
+        job->shared = std::make_shared<const Library>(job->edited);
+        executor->post(alive, [this, job, store] { installPrepared(job, *store); });
+    });
+}
+
+void ProposalInbox::installPrepared(const std::shared_ptr<Prepared>& job, LibraryStore& store) {
+    if (preparing_ == job->presentation) preparing_ = 0;
+    // Replaced meanwhile: its call has heard so.
+    if (!proposal_->has_value() || *presentation_ != job->presentation) return discard(job);
+    auto writes = std::make_shared<Writes>();
+    const BarReview* bar = nullptr;
+    for (const BarReview& each : job->applied.bars) {
+        if (each.writes()) bar = &each;
+    }
+    // The review goes with this change: it is not made again for it.
+    installing_ = true;
+    const bool installed = store.replaceShown(job->base, std::move(job->edited), std::move(job->shared),
+                                              barWritten(writes, *bar));
+    installing_ = false;
+    if (!installed) {
+        // The library changed while it was prepared: applied to it as it is.
+        discard(job);
+        decide(store, false);
+        return;
+    }
+    std::vector<ID<Shortcut>> notWritten;
+    for (const auto& [id, name] : job->undone) {
+        notWritten.push_back(id);
+        Log::app().error("apply: not written: " + name + ": the bar changed underneath it");
+    }
+    clear();
+    writes->decision = Decision::applied(std::move(job->applied), std::move(job->names), std::move(notWritten));
+    writes->callback = std::move(onDecision_);
+    onDecision_ = nullptr;
+    discard(job);
+    writes->settle();
+}
+
+void ProposalInbox::applyNow(ProposalReview applied, std::vector<std::string> names, LibraryStore& store) {
     // Items the store could not write; the answer reads "refused" for them.
     std::vector<ID<Shortcut>> notWritten;
     auto notWrittenOnBar = [&](const BarReview& bar, const std::vector<ID<Shortcut>>& ids, const char* why) {
@@ -53,6 +201,8 @@ bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
         }
         if (ids.empty()) Log::app().error("apply: not written: bar \u201C" + bar.name + "\u201D: " + why);
     };
+
+    auto writes = std::make_shared<Writes>();
 
     // Bars this call made, by name: two new bars of one name, or a new bar
     // and a move to a new bar of that name, end up in one bar.
@@ -74,11 +224,9 @@ bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
             continue;
         }
         std::vector<ID<Shortcut>> undone;
-        const bool written = store.mutate(*id, [&](Library& library) { undone = bar.apply(library); });
-        if (!written) {
-            notWrittenOnBar(bar, writingItems(bar), "the bar's file was not written");
-            continue;
-        }
+        // The shown bar's file is written off the main loop: the call is
+        // answered once it is on disk, or taken back.
+        store.mutate(*id, [&](Library& library) { undone = bar.apply(library); }, barWritten(writes, bar));
         if (!undone.empty()) notWrittenOnBar(bar, undone, "the bar changed underneath it");
     }
 
@@ -164,8 +312,10 @@ bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
     }
 
     clear();
-    finish(Decision::applied(std::move(applied), std::move(names), std::move(notWritten)));
-    return true;
+    writes->decision = Decision::applied(std::move(applied), std::move(names), std::move(notWritten));
+    writes->callback = std::move(onDecision_);
+    onDecision_ = nullptr;
+    writes->settle();
 }
 
 } // namespace vellquin

@@ -252,7 +252,7 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
     // Shown with nothing holding the keyboard (after a click on the
     // sidebar's row), it takes it.
     signal_map().connect([this] { takeFocusLater(false); });
-    inbox_.refresh(store_);
+    if (!inbox_.reviewIsCurrent(store_)) inbox_.refresh(store_);
     redraw();
 }
 
@@ -812,7 +812,8 @@ void ProposalReviewView::makeList() {
 std::optional<Shortcut> ProposalReviewView::resolved(const ItemReview& item, const BarReview& bar) {
     if (item.shortcut) return item.shortcut;
     if (!bar.barID) return std::nullopt;
-    std::optional<Library> library = store_.library(*bar.barID);
+    // Shared, not copied: each removal's row is filled as it scrolls in.
+    std::shared_ptr<const Library> library = store_.sharedLibrary(*bar.barID);
     if (!library) return std::nullopt;
     return library->find(item.id);
 }
@@ -820,7 +821,8 @@ std::optional<Shortcut> ProposalReviewView::resolved(const ItemReview& item, con
 Gtk::Widget* ProposalReviewView::moveGlyph(const MoveReview& move) {
     std::optional<Shortcut> shortcut;
     if (move.fromBar)
-        if (std::optional<Library> library = store_.library(*move.fromBar)) shortcut = library->find(move.id);
+        if (std::shared_ptr<const Library> library = store_.sharedLibrary(*move.fromBar))
+            shortcut = library->find(move.id);
     return glyph(move.kind, shortcut);
 }
 

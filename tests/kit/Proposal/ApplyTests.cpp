@@ -175,3 +175,41 @@ TEST(Apply, ANewBarStartsEmpty) {
     EXPECT_TRUE(review.apply(library).empty());
     EXPECT_EQ(shape(library.shortcuts), "B H[A]");
 }
+
+// Items are carried out in their order, whatever is done at once: a removal
+// frees its id for a later addition, and an addition takes an id from any
+// later one.
+TEST(Apply, ItemsTakeEffectInTheirOrder) {
+    struct Row {
+        const char* name;
+        BarReview review;
+        std::string shape;
+        std::vector<ID<Shortcut>> notWritten;
+    };
+    const Row rows[] = {
+        {"removed, then added again", reviewed({writing(web(2, "Y"), std::nullopt, Verdict::removed()),
+                                                writing(web(2, "Y again"))}),
+         "X Z G[M1 M2] Y again", {}},
+        {"a group removed, then its member added at the top",
+         reviewed({writing(group(4, "G", {}), std::nullopt, Verdict::removed()), writing(web(5, "M1 alone"))}),
+         "X Y Z M1 alone", {}},
+        {"added, then removed", reviewed({writing(web(30, "N")), writing(web(30, "N"), std::nullopt, Verdict::removed())}),
+         "X Y Z G[M1 M2]", {}},
+        {"two additions with one id: the second finds the first",
+         reviewed({writing(web(30, "N")), writing(web(30, "N twice"))}), "X Y Z G[M1 M2] N twice", {}},
+        {"an addition whose member an earlier one added",
+         reviewed({writing(web(31, "A")), writing(group(30, "H", {web(31, "A inside")}))}), "X Y Z G[M1 M2] A",
+         {id(30)}},
+        {"a member's id, still in its group", reviewed({writing(web(6, "M2 again"))}), "X Y Z G[M1 M2 again]", {}},
+        {"removed from inside a group, then added into another",
+         reviewed({writing(web(5, "M1"), std::nullopt, Verdict::removed()), writing(group(30, "H", {})),
+                   writing(web(5, "M1 moved"), Placement::inGroup(id(30)))}),
+         "X Y Z G[M2] H[M1 moved]", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Library library = fixture();
+        EXPECT_EQ(row.review.apply(library), row.notWritten);
+        EXPECT_EQ(shape(library.shortcuts), row.shape);
+    }
+}

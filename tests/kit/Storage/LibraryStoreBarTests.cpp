@@ -54,6 +54,50 @@ TEST_F(LibraryStoreBarTest, AnEditOfTheShownBarThroughItsIdIsOnDiskWhenItReturns
     EXPECT_EQ(store->saveError(), "The file \u201Clibrary.json\u201D couldn\u2019t be saved.");
 }
 
+TEST_F(LibraryStoreBarTest, AnEditOfTheShownBarWrittenOffTheMainThreadIsToldOnceOnDisk) {
+    auto store = makeStore();
+    Counter changes(store->libraryChanged());
+    std::vector<bool> told;
+    store->mutate(a(), [](Library& library) { library.add(appShortcut("X")); },
+                  [&](bool written) { told.push_back(written); });
+    // Shown at once, in one change; told on a later turn, with the file
+    // written by then.
+    EXPECT_EQ(names(store->library().shortcuts), std::vector<std::string>{"X"});
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_TRUE(told.empty());
+    store->waitForWrites();
+    executor.runPending();
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_EQ(names(libraryOnDisk("library.json")->shortcuts), std::vector<std::string>{"X"});
+
+    // A write that fails takes the edit back before it tells.
+    fs::remove(file("library.json"));
+    fs::create_directory(file("library.json"));
+    store->mutate(a(), [](Library& library) { library.add(appShortcut("Y")); },
+                  [&](bool written) { told.push_back(written); });
+    EXPECT_EQ(names(store->library().shortcuts), (std::vector<std::string>{"X", "Y"}));
+    store->waitForWrites();
+    executor.runPending();
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    EXPECT_EQ(names(store->library().shortcuts), std::vector<std::string>{"X"});
+    EXPECT_EQ(store->saveError(), "The file \u201Clibrary.json\u201D couldn\u2019t be saved.");
+
+    // One that fails after a newer edit keeps both: the store tries again.
+    store->mutate(a(), [](Library& library) { library.add(appShortcut("Z")); },
+                  [&](bool written) { told.push_back(written); });
+    addNamed(*store, "W");
+    store->waitForWrites();
+    executor.runPending();
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(names(store->library().shortcuts), (std::vector<std::string>{"X", "Z", "W"}));
+
+    // Another bar is written before it returns, and told at once.
+    store->mutate(b(), [](Library& library) { library.add(appShortcut("B")); },
+                  [&](bool written) { told.push_back(written); });
+    EXPECT_EQ(told.back(), true);
+    EXPECT_EQ(names(libraryOnDisk("library-0000000b.json")->shortcuts), std::vector<std::string>{"B"});
+}
+
 TEST_F(LibraryStoreBarTest, AHeldShownBarRefusesEditsThroughItsIdButKeepsPlainOnes) {
     writeText(file("library.json"), "damage");
     auto store = makeStore();

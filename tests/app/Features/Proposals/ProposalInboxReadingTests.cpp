@@ -220,3 +220,61 @@ TEST_F(InboxReadingTest, AReviewedProposalIsReviewedAgainOnlyWhenTheLibraryChang
 }
 
 } // namespace vellquin::testing
+
+namespace vellquin::testing {
+namespace {
+
+// With an executor, a change of the showing bar's shortcuts alone is made
+// on the worker from the store's shared value; the main loop only puts it
+// in place, in one change, and the call hears once the file holds it.
+TEST_F(InboxReadingTest, AChangeOfTheShownBarIsPreparedOnTheWorkerAndPutInPlaceAtOnce) {
+    Counter changes(store->libraryChanged());
+    const auto shown =
+        inbox.present(adding({proposed(web(30, "Docs")), proposed(web(31, "Wiki"))}), std::nullopt, *store, recorder());
+    ASSERT_TRUE(inbox.apply(shown, *store));
+    EXPECT_EQ(changes.count, 0);
+    // Meanwhile the presentation takes no other decision.
+    EXPECT_FALSE(inbox.apply(shown, *store));
+    EXPECT_FALSE(inbox.dismiss(shown));
+
+    inbox.waitForWorker();
+    executor.runPending();
+    EXPECT_EQ(shape(store->library().shortcuts), "News Tools[Calc] Docs Wiki");
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_FALSE(inbox.proposal());
+    store->waitForWrites();
+    executor.runPending();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, Decision::Kind::applied);
+    EXPECT_TRUE(heard[0].notWritten.empty());
+    EXPECT_EQ(shape(libraryOnDisk("library.json")->shortcuts), "News Tools[Calc] Docs Wiki");
+}
+
+TEST_F(InboxReadingTest, ABarChangedWhileItsChangeWasPreparedGetsItAsItIsThen) {
+    const auto shown = inbox.present(adding({proposed(web(30, "Docs"))}), std::nullopt, *store, recorder());
+    ASSERT_TRUE(inbox.apply(shown, *store));
+    store->mutate([](Library& library) { library.add(web(40, "Mine")); });
+    inbox.waitForWorker();
+    executor.runPending();
+    store->waitForWrites();
+    executor.runPending();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, Decision::Kind::applied);
+    EXPECT_EQ(shape(store->library().shortcuts), "News Tools[Calc] Mine Docs");
+    EXPECT_EQ(shape(libraryOnDisk("library.json")->shortcuts), "News Tools[Calc] Mine Docs");
+}
+
+TEST_F(InboxReadingTest, AProposalReplacedWhileItsChangeWasPreparedIsNotApplied) {
+    const auto shown = inbox.present(adding({proposed(web(30, "Docs"))}), std::nullopt, *store, recorder());
+    ASSERT_TRUE(inbox.apply(shown, *store));
+    const auto newer = inbox.present(adding({proposed(web(31, "Wiki"))}), std::nullopt, *store, recorder());
+    inbox.waitForWorker();
+    executor.runPending();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, Decision::Kind::replaced);
+    EXPECT_EQ(inbox.presentation(), newer);
+    EXPECT_EQ(shape(store->library().shortcuts), "News Tools[Calc]");
+}
+
+} // namespace
+} // namespace vellquin::testing

@@ -37,6 +37,12 @@ public:
         return proposal;
     }
 
+    // The shown bar's write, done on the store's worker, and its answer.
+    void writesDone() {
+        store->waitForWrites();
+        executor.runPending();
+    }
+
     ProposalInbox inbox;
     std::vector<Decision> heard;
 };
@@ -208,6 +214,7 @@ TEST_F(InboxTest, ApplyWritesInOrderAndAnswersApplied) {
 
     const auto shown = inbox.present(proposal, std::nullopt, *store, recorder());
     ASSERT_TRUE(inbox.apply(shown, *store));
+    writesDone();
     store->flush();
 
     ASSERT_EQ(heard.size(), 1u);
@@ -225,6 +232,40 @@ TEST_F(InboxTest, ApplyWritesInOrderAndAnswersApplied) {
     EXPECT_FALSE(exists("library-0000aaaa.json"));
 }
 
+TEST_F(InboxTest, TheCallIsAnsweredOnceTheShownBarsFileHoldsTheChange) {
+    Counter changes(store->libraryChanged());
+    const auto shown =
+        inbox.present(adding({proposed(web(30, "Docs")), proposed(web(31, "Wiki"))}), std::nullopt, *store, recorder());
+    ASSERT_TRUE(inbox.apply(shown, *store));
+    // Shown at once, as one change; written off the main thread.
+    EXPECT_EQ(shape(store->library().shortcuts), "News Tools[Calc] Docs Wiki");
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(inbox.proposal());
+    writesDone();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, Decision::Kind::applied);
+    EXPECT_TRUE(heard[0].notWritten.empty());
+    EXPECT_EQ(shapeOnDisk("library.json"), "News Tools[Calc] Docs Wiki");
+    EXPECT_EQ(changes.count, 1);
+}
+
+TEST_F(InboxTest, ApplyReviewsAgainOnlyWhatChangedSinceItsReview) {
+    const auto shown = inbox.present(adding({proposed(web(30, "Docs"))}), std::nullopt, *store, recorder());
+    // Unchanged since: applied as reviewed.
+    ASSERT_TRUE(inbox.apply(shown, *store));
+    writesDone();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, Decision::Kind::applied);
+
+    // Docs is on the bar now: a second proposal of it, the library changed
+    // after its review, is reviewed again and finds nothing to add.
+    const auto again = inbox.present(adding({proposed(web(31, "Wiki"))}), std::nullopt, *store, recorder());
+    store->mutate([](Library& library) { library.add(web(31, "Wiki")); });
+    EXPECT_FALSE(inbox.apply(again, *store));
+    EXPECT_EQ(shape(store->library().shortcuts), "News Tools[Calc] Docs Wiki");
+}
+
 TEST_F(InboxTest, AppliedDecisionNamesWhatWasLeftOut) {
     Proposal proposal = adding({proposedGroup(30, "", {proposed(web(31, "Inner"))}), proposed(web(32, "Kept"))});
     proposal.moves = {ShortcutMove(id(20), work.id, BarDestination::existing(home.id))};
@@ -234,6 +275,7 @@ TEST_F(InboxTest, AppliedDecisionNamesWhatWasLeftOut) {
     inbox.setLeftOut(ProposalEntry::shortcut(id(30)), true, *store);
     inbox.setLeftOut(ProposalEntry::barRename(work.id), true, *store);
     ASSERT_TRUE(inbox.apply(shown, *store));
+    writesDone();
 
     ASSERT_EQ(heard.size(), 1u);
     // The member went with its group but was not unchecked itself.
@@ -250,6 +292,7 @@ TEST_F(InboxTest, AccountRemovalsComeAfterTheApply) {
     proposal.removeSessions = {id<Session>(50)};
 
     ASSERT_TRUE(inbox.apply(inbox.present(proposal, std::nullopt, *store, recorder()), *store));
+    writesDone();
     EXPECT_EQ(removed, std::vector<ID<Session>>{id<Session>(50)});
     EXPECT_EQ(store->sessions().size(), 1u);
 }
@@ -262,6 +305,7 @@ TEST_F(InboxTest, MovesWriteTheDestinationFirst) {
                       ShortcutMove(id(20), work.id, BarDestination::existing(home.id))};
 
     ASSERT_TRUE(inbox.apply(inbox.present(proposal, std::nullopt, *store, recorder()), *store));
+    writesDone();
     // No clock moved: every write is already on disk.
     EXPECT_EQ(shapeOnDisk("library-0000aaaa.json"), "Tools[Calc]");
     EXPECT_EQ(shapeOnDisk("library.json"), "News Mail");
@@ -279,6 +323,7 @@ TEST_F(InboxTest, AMoveIntoABarThatHoldsTheIdIsSkipped) {
 
     clearLog();
     ASSERT_TRUE(inbox.apply(shown, *store));
+    writesDone();
     store->flush();
     // Both copies stay where they were.
     EXPECT_EQ(shapeOnDisk("library.json"), "News Tools[Calc]");
@@ -298,6 +343,7 @@ TEST_F(InboxTest, WhatTheStoreCouldNotWriteIsNamedInTheDecision) {
 
     clearLog();
     ASSERT_TRUE(inbox.apply(shown, *store));
+    writesDone();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].notWritten, std::vector<ID<Shortcut>>{id(30)});
     EXPECT_EQ(log().back(), "apply: not written: \u201CDocs\u201D on Home: the bar's file was not written");

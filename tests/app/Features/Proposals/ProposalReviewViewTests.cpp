@@ -82,8 +82,9 @@ public:
         proposal.bars.emplace_back(BarDestination::active(), std::move(shortcuts));
         return proposal;
     }
-    // Lets the screen redraw and the clicked button act.
+    // Lets the screen redraw and the clicked button act, its write done.
     void settle() {
+        store->waitForWrites();
         executor.runPending();
         iterateUntil([] { return !g_main_context_pending(nullptr); });
     }
