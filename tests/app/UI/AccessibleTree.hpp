@@ -156,7 +156,8 @@ inline void collectTypeNamed(GtkWidget* widget, std::vector<std::string>& out) {
                       role == GTK_ACCESSIBLE_ROLE_SCROLLBAR;
     // A leaf read as a filler: a drawing, a scroll bar's range, one of
     // GTK's drawn marks.
-    const bool filler = role == GTK_ACCESSIBLE_ROLE_GENERIC && !holdsShown(widget);
+    const bool filler =
+        (role == GTK_ACCESSIBLE_ROLE_GENERIC || role == GTK_ACCESSIBLE_ROLE_WIDGET) && !holdsShown(widget);
     if (!hasName(widget) && (seen || strayRow || filler)) out.push_back(describe(widget));
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
         collectTypeNamed(child, out);
