@@ -12,12 +12,14 @@ namespace {
 // button's box, a menu item's radio mark, an expander's triangle) are
 // widgets that a screen reader's review keys read by their type name
 // ("GtkBuiltinIcon"). They are decoration, the control around them says its
-// state: each is hidden as it shows, wherever GTK made it.
+// state: each is hidden as it shows, wherever GTK made it. So is a scroll
+// bar, with the range GTK keeps inside it ("GtkRange"): it never takes the
+// keyboard, and the area it scrolls is read whole.
 gboolean hideMark(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
     static GType markType = 0;
     if (!markType) markType = g_type_from_name("GtkBuiltinIcon");
     auto* widget = static_cast<GObject*>(g_value_get_object(&values[0]));
-    if (markType && widget && G_TYPE_CHECK_INSTANCE_TYPE(widget, markType) &&
+    if (widget && ((markType && G_TYPE_CHECK_INSTANCE_TYPE(widget, markType)) || GTK_IS_SCROLLBAR(widget)) &&
         !g_object_get_data(widget, "vellquin-mark-hidden")) {
         g_object_set_data(widget, "vellquin-mark-hidden", GINT_TO_POINTER(1));
         gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);

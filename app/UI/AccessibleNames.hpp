@@ -16,8 +16,8 @@
 // - anything else whose visible text is not its label (a list row, a button
 //   with a picture and a text): `name`.
 // From the first name given on, GTK's own drawn marks (arrows, a check
-// box's box, a menu item's radio mark) are hidden from a screen reader as
-// they show: its review keys read them by their type name.
+// box's box, a menu item's radio mark) and scroll bars are hidden from a
+// screen reader as they show: its review keys read them by their type name.
 // Main thread only.
 
 #include <glibmm/ustring.h>

@@ -73,6 +73,8 @@ SessionBadge::SessionBadge(const Session& session, double size, std::optional<st
     set_content_width(static_cast<int>(std::ceil(size)));
     set_content_height(static_cast<int>(std::ceil(size)));
     set_draw_func(sigc::mem_fun(*this, &SessionBadge::draw));
+    // Always beside the account's name, or in a control named by it.
+    AccessibleNames::decorative(*this);
 }
 
 void SessionBadge::draw(const Cairo::RefPtr<Cairo::Context>& context, int, int) {
@@ -86,6 +88,7 @@ PrivateBadge::PrivateBadge(double size) : size_(size) {
     set_content_width(static_cast<int>(std::ceil(size)));
     set_content_height(static_cast<int>(std::ceil(size)));
     set_draw_func(sigc::mem_fun(*this, &PrivateBadge::draw));
+    AccessibleNames::decorative(*this);
 }
 
 void PrivateBadge::draw(const Cairo::RefPtr<Cairo::Context>& context, int, int) {
@@ -139,6 +142,8 @@ SessionMarkPicker::SessionMarkPicker(const Session& session, std::function<void(
         badge->set_halign(Gtk::Align::CENTER);
         badge->set_valign(Gtk::Align::CENTER);
         overlay->add_overlay(*badge);
+        // The swatch's button says its colour and whether it is chosen.
+        AccessibleNames::decorative(*overlay);
         auto* button = Gtk::make_managed<Gtk::Button>();
         button->set_has_frame(false);
         button->add_css_class("flat");

@@ -1,5 +1,6 @@
 #include "UI/SymbolImage.hpp"
 
+#include "UI/AccessibleNames.hpp"
 #include "UI/SymbolRegistry.hpp"
 
 #include <gtkmm/settings.h>
@@ -26,6 +27,15 @@ SymbolImage::SymbolImage(std::string name, double side, double frameWidth) : nam
     set_valign(Gtk::Align::CENTER);
     set_draw_func(sigc::mem_fun(*this, &SymbolImage::draw));
     redrawOnThemeChange(*this);
+    // The role is set before a screen reader has asked (GTK 4.8 refuses a
+    // later change).
+    g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_IMG, nullptr);
+    AccessibleNames::decorative(*this);
+}
+
+void SymbolImage::say(const Glib::ustring& text) {
+    gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, FALSE, -1);
+    AccessibleNames::name(*this, text);
 }
 
 void SymbolImage::setName(std::string name) {

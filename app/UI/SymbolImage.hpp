@@ -3,6 +3,7 @@
 // follows the theme and dims with secondary text; drawn again when the
 // theme changes while it shows (redrawOnThemeChange).
 
+#include <glibmm/ustring.h>
 #include <gtkmm/drawingarea.h>
 
 #include <string>
@@ -14,10 +15,17 @@ namespace vellquin {
 // widget.
 void redrawOnThemeChange(Gtk::Widget& widget);
 
+// Read as a picture, and left out of what a screen reader reads until it
+// is given words (`say`): a symbol mostly sits in a control or beside a
+// text that says the same (unnamed, it was read "gtkmm__GtkDrawingArea").
 class SymbolImage : public Gtk::DrawingArea {
 public:
     // The symbol `side` points square, centred in a frame `frameWidth` wide.
     SymbolImage(std::string name, double side, double frameWidth);
+
+    // For a symbol that says something nothing beside it does (a step's
+    // done mark): read as a picture by these words.
+    void say(const Glib::ustring& text);
 
     const std::string& name() const { return name_; }
     // Draws another symbol in the same frame.

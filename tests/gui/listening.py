@@ -19,16 +19,17 @@ from session import Failure, wait_until
 
 # A name GTK 4.8 falls back to for an unnamed object: its type's name,
 # gtkmm's wrapper type or one of the program's own types.
-TYPE_NAME = re.compile(r"^(gtkmm__)?(CustomObject_)?(Gtk|Gdk|Adw|Vellquin)[A-Z]\w*$")
+TYPE_NAME = re.compile(r"^(gtkmm__)?(CustomObject_)?(Gtk|Gdk|Adw|WebKit|Vellquin)[A-Z]\w*$")
 
 # Roles whose objects a screen reader passes over (a divider or a scrolled
 # area may take the keyboard to move it): a name there is never read.
 LAYOUT = {pyatspi.ROLE_FILLER, pyatspi.ROLE_SCROLL_PANE, pyatspi.ROLE_SCROLL_BAR, pyatspi.ROLE_SEPARATOR,
           pyatspi.ROLE_REDUNDANT_OBJECT, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_SPLIT_PANE}
 
-# Read only when they take the keyboard: a picture or a text inside a
-# control is read as part of it.
-PARTS = {pyatspi.ROLE_LABEL, pyatspi.ROLE_IMAGE}
+# Boxes that only hold others: a screen reader passes through them to
+# what they hold, never reading their names.
+HOLDERS = {pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL, pyatspi.ROLE_SCROLL_PANE, pyatspi.ROLE_SPLIT_PANE,
+           pyatspi.ROLE_REDUNDANT_OBJECT, pyatspi.ROLE_UNKNOWN}
 
 # What a control that takes the keyboard may be: never a plain container or
 # a picture (a text the person may select takes it, read as its words).
@@ -115,14 +116,13 @@ def tree_faults(window, what):
         if focusable and around is not None:
             faults.append("%s: %s takes the keyboard inside %s: heard as two controls" % (
                 what, steps.describe(node), steps.describe(around)))
-        # A mark GTK draws (an arrow, a check box's box) is read by the
-        # review keys as a filler, by its type.
-        if role == pyatspi.ROLE_FILLER and leaf and name == "GtkBuiltinIcon":
+        # The review keys read every object, focused or not, a part inside
+        # a control too: only a box that holds others is passed over by
+        # its type name.
+        if is_type_name(name) and (leaf or role not in HOLDERS):
             faults.append("%s: %s is read by its type" % (what, steps.describe(node)))
         if inside or role in LAYOUT:
             continue
-        if is_type_name(name) and (focusable or role not in PARTS):
-            faults.append("%s: %s is read by its type" % (what, steps.describe(node)))
         if not focusable:
             continue
         if not name.strip():

@@ -52,6 +52,7 @@ AppListWindow::AppListWindow(const std::string& message, std::vector<InstalledAp
         row->set_margin(4);
         auto* image = Gtk::make_managed<Gtk::Image>();
         image->set_pixel_size(24);
+        AccessibleNames::decorative(*image);
         row->append(*image);
         auto* name = Gtk::make_managed<Gtk::Label>();
         name->set_xalign(0);

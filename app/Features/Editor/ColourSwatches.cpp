@@ -104,6 +104,8 @@ ColourSwatches::ColourSwatches(std::function<Tint()> get, std::function<void(Tin
             slash->set_halign(Gtk::Align::CENTER);
             overlay->add_overlay(*slash);
         }
+        // The swatch's button says its colour and whether it is chosen.
+        AccessibleNames::decorative(*overlay);
         button->set_child(*overlay);
         AccessibleNames::name(*button, none ? "No Colour" : help);
         button->signal_clicked().connect([this, value] { set_(value); });
@@ -120,7 +122,9 @@ ColourSwatches::ColourSwatches(std::function<Tint()> get, std::function<void(Tin
         button->set_tooltip_text("Drawn without its colours, so it sits quietly beside the system's own icons");
         auto* group = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
         group->set_valign(Gtk::Align::CENTER);
-        group->append(*Gtk::make_managed<SwatchDrawing>(std::nullopt, [] { return false; }, true));
+        auto* ramp = Gtk::make_managed<SwatchDrawing>(std::nullopt, [] { return false; }, true);
+        AccessibleNames::decorative(*ramp);
+        group->append(*ramp);
         auto* label = Gtk::make_managed<Gtk::Label>("Monochrome");
         label->add_css_class("caption");
         group->append(*label);

@@ -1,6 +1,7 @@
 #include "Features/Icons/GlyphWidget.hpp"
 
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/SymbolImage.hpp"
 
 #include <gdkmm/texture.h>
@@ -47,9 +48,12 @@ private:
 
 } // namespace
 
+// A shortcut's icon shows beside its name, or in a control named by it.
 Gtk::Widget* image(const IconRenderer::Image& image, int pixels) {
     if (image.isTemplate) {
-        return Gtk::make_managed<TemplateImage>(image.surface, image.width(), image.height(), pixels);
+        auto* drawn = Gtk::make_managed<TemplateImage>(image.surface, image.width(), image.height(), pixels);
+        AccessibleNames::decorative(*drawn);
+        return drawn;
     }
     std::vector<std::uint8_t> png = IconRenderer::png(image, IconRenderer::foreground(false));
     try {
@@ -58,6 +62,7 @@ Gtk::Widget* image(const IconRenderer::Image& image, int pixels) {
         auto* shown =
             Gtk::make_managed<Gtk::Image>(Gdk::Texture::create_from_bytes(Glib::Bytes::create(png.data(), png.size())));
         shown->set_pixel_size(pixels);
+        AccessibleNames::decorative(*shown);
         return shown;
     } catch (const Glib::Error&) {
         return nullptr;

@@ -1,5 +1,6 @@
 #include "Features/Manager/DisclosureDot.hpp"
 
+#include "UI/AccessibleNames.hpp"
 #include "UI/SymbolRegistry.hpp"
 
 #include <gtkmm/eventcontrollermotion.h>
@@ -23,6 +24,7 @@ DisclosureDot::DisclosureDot(bool isOpen, std::function<void()> toggle)
     face_.set_content_width(side);
     face_.set_content_height(side);
     face_.set_draw_func(sigc::mem_fun(*this, &DisclosureDot::draw));
+    AccessibleNames::decorative(face_);
     set_child(face_);
     auto motion = Gtk::EventControllerMotion::create();
     motion->signal_enter().connect([this](double, double) { pointed(true); });

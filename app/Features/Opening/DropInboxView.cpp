@@ -33,6 +33,7 @@ Gtk::Image* symbol(const char* iconName, int pixels) {
     image->set_from_icon_name(iconName);
     image->set_pixel_size(pixels);
     image->add_css_class("vellquin-drop-symbol");
+    AccessibleNames::decorative(*image);
     return image;
 }
 

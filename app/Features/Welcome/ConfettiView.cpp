@@ -1,5 +1,7 @@
 #include "Features/Welcome/ConfettiView.hpp"
 
+#include "UI/AccessibleNames.hpp"
+
 #include <gdkmm/frameclock.h>
 #include <gtkmm/settings.h>
 
@@ -9,6 +11,7 @@ ConfettiView::ConfettiView() {
     set_can_target(false);
     set_can_focus(false);
     set_draw_func(sigc::mem_fun(*this, &ConfettiView::draw));
+    AccessibleNames::decorative(*this);
 }
 
 ConfettiView::~ConfettiView() {

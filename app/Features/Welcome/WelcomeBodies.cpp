@@ -86,6 +86,9 @@ Gtk::Box* WelcomeView::lesson(bool done, const std::vector<std::string>& caps, c
         mark->set_margin_top(2);
         row->append(*mark);
     }
+    // Only the mark says whether the step is done.
+    ticked->say("Done");
+    open->say("Not done yet");
     ticked->set_visible(done);
     open->set_visible(!done);
     if (marker) *marker = {ticked, open};

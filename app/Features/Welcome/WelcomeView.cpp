@@ -56,6 +56,8 @@ WelcomeView::WelcomeView(Welcome& welcome, AppSettings& settings, LibraryStore& 
     marks_.set_content_height(markSize);
     marks_.set_valign(Gtk::Align::CENTER);
     marks_.set_can_target(false);
+    // The page is named as it shows; the marks only picture where it is.
+    AccessibleNames::decorative(marks_);
     marks_.set_draw_func(sigc::mem_fun(*this, &WelcomeView::drawMarks));
     header_.append(title_);
     header_.append(marks_);

@@ -132,28 +132,35 @@ inline bool isHidden(GtkWidget* widget) {
     return gtk_test_accessible_has_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN) && !wrong;
 }
 
+// Whether anything under the widget is shown to a screen reader.
+inline bool holdsShown(GtkWidget* widget) {
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) {
+        if (!outOfReach(c) && !isHidden(c)) return true;
+    }
+    return false;
+}
+
 // Parts nothing focuses that a screen reader's review keys still read, and
-// read by their type name ("gtkmm__GtkImage"): an unnamed picture outside a
-// control, an unnamed heading, a row GTK shows outside its list (a
-// drop-down's shown choice, even inside the drop-down), or one of GTK's
-// drawn marks ("GtkBuiltinIcon": an arrow, a check box's box), even inside a
-// control.
+// read by their type name ("gtkmm__GtkImage", "gtkmm__GtkDrawingArea",
+// "GtkRange"), a control's insides too: an unnamed picture, drawing or
+// heading, a scroll bar, a row GTK shows outside its list (a drop-down's
+// shown choice), or any unnamed part that holds nothing shown but a text.
 // Hidden parts and what they hold are skipped.
-inline void collectTypeNamed(GtkWidget* widget, std::vector<std::string>& out, bool insideControl = false) {
+inline void collectTypeNamed(GtkWidget* widget, std::vector<std::string>& out) {
     if (outOfReach(widget) || isHidden(widget)) return;
     const GtkAccessibleRole role = gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget));
     GtkWidget* parent = gtk_widget_get_parent(widget);
     const bool strayRow = g_str_equal(G_OBJECT_TYPE_NAME(widget), "GtkListItemWidget") &&
                           !(parent && (GTK_IS_LIST_VIEW(parent) || GTK_IS_GRID_VIEW(parent)));
-    const bool heading = role == GTK_ACCESSIBLE_ROLE_HEADING;
-    // GTK's drawn marks (an arrow, a check box's box), read as a filler.
-    const bool mark = g_str_equal(G_OBJECT_TYPE_NAME(widget), "GtkBuiltinIcon");
-    if (!hasName(widget) && ((role == GTK_ACCESSIBLE_ROLE_IMG && !insideControl) || strayRow || heading || mark)) {
-        out.push_back(describe(widget));
-    }
-    const bool control = actionableRole(role) && role != GTK_ACCESSIBLE_ROLE_TAB;
+    const bool seen = role == GTK_ACCESSIBLE_ROLE_IMG || role == GTK_ACCESSIBLE_ROLE_HEADING ||
+                      role == GTK_ACCESSIBLE_ROLE_SCROLLBAR;
+    // A leaf read as a filler: a drawing, a scroll bar's range, one of
+    // GTK's drawn marks.
+    const bool filler =
+        (role == GTK_ACCESSIBLE_ROLE_GENERIC || role == GTK_ACCESSIBLE_ROLE_WIDGET) && !holdsShown(widget);
+    if (!hasName(widget) && (seen || strayRow || filler)) out.push_back(describe(widget));
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
-        collectTypeNamed(child, out, (insideControl || control) && !GTK_IS_POPOVER(child));
+        collectTypeNamed(child, out);
     }
 }
 
