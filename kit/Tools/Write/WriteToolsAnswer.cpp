@@ -122,6 +122,18 @@ std::string moveLine(const MoveReview& move) {
 Answer answer(const Proposal& proposal, const ProposalReview& review, Outcome outcome,
               const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten,
               const ShortcutDifference::AppName& appName) {
+    return answer(proposal.title, review, outcome, leftOut, notWritten, appName);
+}
+
+Answer restated(Answer given, Outcome outcome) {
+    given.message = message(outcome, false);
+    given.status = std::string(rawValue(outcome));
+    return given;
+}
+
+Answer answer(const std::optional<std::string>& title, const ProposalReview& review, Outcome outcome,
+              const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten,
+              const ShortcutDifference::AppName& appName) {
     Answer out;
 
     const std::vector<ItemReview> items = review.items();
@@ -168,7 +180,7 @@ Answer answer(const Proposal& proposal, const ProposalReview& review, Outcome ou
                                       " links go back to the default account)");
     }
 
-    out.title = proposal.title.value_or("Proposed changes");
+    out.title = title.value_or("Proposed changes");
     out.message = message(outcome, !leftOut.empty());
 
     if (!outOfReach.empty()) {
