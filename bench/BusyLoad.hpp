@@ -1,12 +1,17 @@
 #pragma once
 
 // Other work beside a measurement, made in the same run so a figure taken
-// beside it sits next to the quiet one: a thread per processor this process
-// may use, each allocating, touching and freeing blocks of a few kilobytes
-// to a megabyte, as a build or a browser beside the app would, until the
-// load goes.
+// beside it sits next to the quiet one: a process of its own (as a build or
+// a browser beside the app would be, so it shares no allocator or address
+// space with what is measured) with a thread per processor this process may
+// use, each allocating, touching and freeing blocks of a few kilobytes to
+// half a megabyte, until the load goes.
 
 #include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
@@ -25,13 +30,20 @@ public:
         cpu_set_t set;
         CPU_ZERO(&set);
         const int count = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
+        child_ = fork();
+        if (child_ != 0) return;
+        // The child: gone with the bench, whatever ends it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         for (int i = 0; i < count; ++i) threads_.emplace_back([this, i] { churn(std::uint32_t(i) * 2654435761u + 1); });
+        for (std::thread& thread : threads_) thread.join();
+        _exit(0);
     }
     BusyLoad(const BusyLoad&) = delete;
     BusyLoad& operator=(const BusyLoad&) = delete;
     ~BusyLoad() {
-        stop_ = true;
-        for (std::thread& thread : threads_) thread.join();
+        if (child_ <= 0) return;
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
     }
 
 private:
@@ -49,6 +61,7 @@ private:
         sink_ += sum;
     }
 
+    pid_t child_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> sink_{0};
     std::vector<std::thread> threads_;

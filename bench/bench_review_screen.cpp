@@ -35,6 +35,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 
 using namespace vellquin;
@@ -251,8 +252,15 @@ struct AssistantCall {
                     service.call(name, arguments, "An assistant", replied);
                 });
             };
+            // The connection's thread waits for its reply, sends it and lets
+            // go; after a large line the socket has the calls' worker hand
+            // freed pages back.
+            std::promise<ToolProtocol::Reply> replied;
             ToolProtocol::respond(request, "bench", &ToolService::descriptions, runner,
-                                  [&answered](ToolProtocol::Reply) { answered = true; });
+                                  [&replied](ToolProtocol::Reply reply) { replied.set_value(std::move(reply)); });
+            replied.get_future().get();
+            answered = true;
+            worker.async(&HeapTuning::release);
         });
         while (fixture.inbox.presentation() == 0 || fixture.inbox.reading()) {
             if (!g_main_context_pending(nullptr)) {

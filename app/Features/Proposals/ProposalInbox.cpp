@@ -70,6 +70,10 @@ struct ProposalInbox::Leftovers {
     Places places;
 };
 
+void ProposalInbox::releaseMemory() {
+    discard(nullptr);
+}
+
 void ProposalInbox::discard(std::shared_ptr<void> doomed) {
     if (!worker_) return;
     worker_->async([doomed = std::move(doomed)]() mutable {
