@@ -376,6 +376,9 @@ std::optional<Reply> refusedBySize(std::string_view line, const RequestCap& capO
     const std::size_t cap = capOf(*glance->tool);
     if (line.size() <= cap) return std::nullopt;
     if (!glance->id) return Reply();
+    // The parser ends a text at a NUL byte: such an id would read as the
+    // part before it and go back whole, NUL and all, in the reply.
+    if (glance->id->find('\0') != std::string_view::npos) return std::nullopt;
     Json id;
     try {
         id = JSONReader::parse(*glance->id);

@@ -388,6 +388,11 @@ TEST(ToolProtocol, ACallLargerThanItsToolTakesIsRefusedUnread) {
         {"bytes after the object", R"({"id":7,"method":"tools/call","params":{"name":"list_bars","x":")" + filler + R"("}} x)",
          std::nullopt},
         {"not an object", "[" + filler + "]", std::nullopt},
+        // The JSON library ends a text at a NUL byte, so "7\0" would read as 7
+        // and go back with the NUL in the reply.
+        {"a NUL byte after a number id",
+         std::string(R"({"id":7)") + '\0' + R"(,"method":"tools/call","params":{"name":"list_bars","x":")" + filler + R"("}})",
+         std::nullopt},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
