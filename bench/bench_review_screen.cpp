@@ -83,6 +83,12 @@ struct ReviewFixture {
     void open() {
         inbox.presentLater({[bytes = &document] { return Proposal::decode(*bytes); }, "big.vellquin", {}, {}}, *store);
     }
+    // Cancel, and the proposal freed on the worker.
+    void cancel() {
+        inbox.dismiss(inbox.presentation());
+        settle();
+        inbox.waitForWorker();
+    }
     // The loop's turns until it has nothing to do and nothing is being read,
     // each turn timed: a turn is what holds the loop.
     void settle() {
@@ -331,9 +337,7 @@ void fourCancelled(benchmark::State& state, bool asAssistant) {
     window.present();
     fixture.inbox.present(ReviewFixture::pages(100), std::nullopt, *fixture.store, {});
     fixture.settle();
-    fixture.inbox.dismiss(fixture.inbox.presentation());
-    fixture.settle();
-    fixture.inbox.waitForWorker();
+    fixture.cancel();
     double idle = 0, shown = 0, worst = 0, last = 0;
     for (auto _ : state) {
         idle = residentMB();
@@ -347,9 +351,7 @@ void fourCancelled(benchmark::State& state, bool asAssistant) {
                 fixture.open();
                 fixture.settle();
                 shown = residentMB();
-                fixture.inbox.dismiss(fixture.inbox.presentation());
-                fixture.settle();
-                fixture.inbox.waitForWorker();
+                fixture.cancel();
             }
             last = residentMB();
             worst = std::max(worst, last);
@@ -387,19 +389,14 @@ void BM_ReviewResidentMemory(benchmark::State& state) {
     // made for the first rows drawn.
     fixture.inbox.present(ReviewFixture::pages(100), std::nullopt, *fixture.store, {});
     fixture.settle();
-    fixture.inbox.dismiss(fixture.inbox.presentation());
-    fixture.settle();
-    fixture.inbox.waitForWorker();
+    fixture.cancel();
     double idle = 0, shown = 0, cancelled = 0;
     for (auto _ : state) {
         idle = residentMB();
         fixture.open();
         fixture.settle();
         shown = residentMB();
-        fixture.inbox.dismiss(fixture.inbox.presentation());
-        fixture.settle();
-        // The proposal is freed on the worker.
-        fixture.inbox.waitForWorker();
+        fixture.cancel();
         cancelled = residentMB();
     }
     state.counters["idle_MB"] = idle;

@@ -77,31 +77,39 @@ class Prober(threading.Thread):
         return slowest
 
 
+def fresh_home(home, bar_name, shortcuts):
+    """A first start's folders in home: one bar of these shortcuts, assistants
+    on, the introduction seen; the socket's runtime folder and the app's
+    environment."""
+    data = os.path.join(home, "data", "Vellquin")
+    config = os.path.join(home, "config", "Vellquin")
+    runtime = os.path.join(home, "run")
+    os.makedirs(data)
+    os.makedirs(config)
+    os.makedirs(runtime, mode=0o700)
+    bar = str(uuid.uuid4()).upper()
+    with open(os.path.join(data, "bars.json"), "w") as out:
+        json.dump({"activeID": bar, "bars": [{"file": "library.json", "id": bar, "name": bar_name}]}, out)
+    with open(os.path.join(data, "library.json"), "w") as out:
+        json.dump({"schemaVersion": 1, "shortcuts": shortcuts}, out)
+    with open(os.path.join(config, "settings.json"), "w") as out:
+        json.dump({"assistantsEnabled": {"bool": True}, "welcomeShown": {"bool": True},
+                   "loginItemOffered": {"bool": True}}, out)
+    environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                       XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+                       XDG_RUNTIME_DIR=runtime, GDK_BACKEND="x11", GSK_RENDERER="cairo", GTK_A11Y="none",
+                       NO_AT_BRIDGE="1")
+    return runtime, environment
+
+
 def main():
     program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/app/vellquin")
     home = tempfile.mkdtemp(prefix="vellquin-heavy-")
     try:
-        data = os.path.join(home, "data", "Vellquin")
-        config = os.path.join(home, "config", "Vellquin")
-        runtime = os.path.join(home, "run")
-        os.makedirs(data)
-        os.makedirs(config)
-        os.makedirs(runtime, mode=0o700)
-        bar = str(uuid.uuid4()).upper()
-        with open(os.path.join(data, "bars.json"), "w") as out:
-            json.dump({"activeID": bar, "bars": [{"file": "library.json", "id": bar, "name": "Large"}]}, out)
         shortcuts = [{"id": str(uuid.uuid4()).upper(), "name": f"Site {i}",
                       "isInMenuBar": False,
                       "target": {"kind": "url", "url": f"https://site{i}.example/page/{i}"}} for i in range(5000)]
-        with open(os.path.join(data, "library.json"), "w") as out:
-            json.dump({"schemaVersion": 1, "shortcuts": shortcuts}, out)
-        with open(os.path.join(config, "settings.json"), "w") as out:
-            json.dump({"assistantsEnabled": {"bool": True}, "welcomeShown": {"bool": True},
-                       "loginItemOffered": {"bool": True}}, out)
-        environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                           XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
-                           XDG_RUNTIME_DIR=runtime, GDK_BACKEND="x11", GSK_RENDERER="cairo", GTK_A11Y="none",
-                           NO_AT_BRIDGE="1")
+        runtime, environment = fresh_home(home, "Large", shortcuts)
         log = open(os.path.join(home, "app.log"), "w")
         app = subprocess.Popen([program], env=environment, stdout=log, stderr=log, stdin=subprocess.DEVNULL)
         path = os.path.join(runtime, "vellquin", "vellquin.sock")
