@@ -12,6 +12,8 @@ shown and cancelled, so the Manager and its review screen are open and have
 drawn rows once, as the in-process bench_review_screen takes it.
 
     xvfb-run -a dbus-run-session -- python3 bench/proposal_memory.py build/tests/vellquin_test_app [N]
+
+ROUNDS=7 in the environment makes seven calls instead of four.
 """
 import json
 import os
