@@ -46,12 +46,17 @@ def ask(path, line, timeout=600):
         s.settimeout(timeout)
         s.connect(path)
         s.sendall(line.encode())
-        reply = b""
-        while not reply.endswith(b"\n"):
-            chunk = s.recv(1 << 20)
-            if not chunk:
-                break
-            reply += chunk
+        return reply_line(s)
+
+
+def reply_line(s):
+    """The connection's reply, up to its newline or the connection's end."""
+    reply = b""
+    while not reply.endswith(b"\n"):
+        chunk = s.recv(1 << 20)
+        if not chunk:
+            break
+        reply += chunk
     return reply
 
 

@@ -26,7 +26,7 @@ import tempfile
 import threading
 import time
 
-from heavy_requests import fresh_home, rss_mb
+from heavy_requests import fresh_home, reply_line, rss_mb
 
 
 def settled(pid, quiet_seconds=5, step=1.0, within_mb=1.0, limit=90):
@@ -86,12 +86,7 @@ def main():
                 time.sleep(1)
                 showing = rss_mb(app.pid)
                 app.stdin.write(f"decline {shown}\n")
-                reply = b""
-                while not reply.endswith(b"\n"):
-                    chunk = s.recv(1 << 20)
-                    if not chunk:
-                        break
-                    reply += chunk
+                reply = reply_line(s)
             status = json.loads(json.loads(reply)["result"]["content"][0]["text"])["status"] if reply else "none"
             return took, showing, status
 
