@@ -8,7 +8,9 @@
 // anchor, the document decoded alone, from the same run. The goals: 10,000
 // shown within 1 s, 60,000 within 5 s, a checkbox within 50 ms, no step of
 // the main loop over 100 ms, 100 MB above idle while shown and within 20 MB
-// of idle after Cancel. Run under xvfb-run: the rows are GTK widgets.
+// of idle after Cancel. The times are taken quiet and beside other work
+// (BusyLoad, a busy thread per processor), side by side in one run. Run
+// under xvfb-run: the rows are GTK widgets.
 #include "Features/AssistantLink/ToolService.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Proposals/ProposalReviewView.hpp"
@@ -23,14 +25,17 @@
 
 #include "BenchDisplay.hpp"
 #include "BenchFolder.hpp"
+#include "BusyLoad.hpp"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 
 using namespace vellquin;
@@ -78,6 +83,12 @@ struct ReviewFixture {
     void open() {
         inbox.presentLater({[bytes = &document] { return Proposal::decode(*bytes); }, "big.vellquin", {}, {}}, *store);
     }
+    // Cancel, and the proposal freed on the worker.
+    void cancel() {
+        inbox.dismiss(inbox.presentation());
+        settle();
+        inbox.waitForWorker();
+    }
     // The loop's turns until it has nothing to do and nothing is being read,
     // each turn timed: a turn is what holds the loop.
     void settle() {
@@ -120,9 +131,11 @@ BENCHMARK(BM_ReviewDocumentDecoded)->Arg(10000)->Arg(60000)->Unit(benchmark::kMi
 
 // Opened to shown: read and reviewed on the worker, the screen drawn and the
 // loop idle; stall_ms is the longest step of the main thread meanwhile.
+// The second argument: 1 beside other work.
 void BM_ReviewDocumentShown(benchmark::State& state) {
     if (!bench::displayReady(state)) return;
     ReviewFixture fixture(int(state.range(0)));
+    bench::BusyLoad load(state.range(1) != 0);
     Gtk::Window window;
     window.set_default_size(800, 700);
     auto* view = Gtk::make_managed<ProposalReviewView>(fixture.inbox, *fixture.store, fixture.executor, nullptr);
@@ -140,7 +153,11 @@ void BM_ReviewDocumentShown(benchmark::State& state) {
     }
     state.counters["stall_ms"] = fixture.longestStep * 1000;
 }
-BENCHMARK(BM_ReviewDocumentShown)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReviewDocumentShown)
+    ->ArgsProduct({{10000, 60000}, {0, 1}})
+    ->ArgNames({"entries", "busy"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // One checkbox, from the click to the screen redrawn.
 void BM_ReviewCheckboxToggled(benchmark::State& state) {
@@ -185,12 +202,15 @@ void BM_ReviewCheckboxToggledInboxOnly(benchmark::State& state) {
 BENCHMARK(BM_ReviewCheckboxToggledInboxOnly)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 // An assistant's call wired as the assistant link wires it: the line parsed
-// and the proposal read and reviewed on a worker, the tool run on the main
-// loop, and the proposal handed to the inbox with its review.
+// on a thread of its own (the socket gives each connection one), the tool
+// run on the main loop, the proposal read and reviewed on the proposals'
+// worker and handed to the inbox with its review, the reply written on the
+// calls' worker.
 struct AssistantCall {
     ReviewFixture& fixture;
     ToolService service;
     SerialQueue worker{"tool calls"};
+    SerialQueue proposals{"tool proposals"};
     Lifetime life;
     std::string line;
 
@@ -204,6 +224,12 @@ struct AssistantCall {
                 fixture.executor.post(alive, std::move(then));
             });
         };
+        service.proposalsOffMain = [this](std::function<void()> work, std::function<void()> then) {
+            proposals.async([work = std::move(work), then = std::move(then), alive = life.token(), this]() mutable {
+                work();
+                fixture.executor.post(alive, std::move(then));
+            });
+        };
         service.onProposal = [this](ProposalInbox::Reviewed reviewed, ToolService::Decide decide) {
             fixture.inbox.presentReviewed(std::move(reviewed), std::move(decide), *fixture.store);
         };
@@ -211,21 +237,36 @@ struct AssistantCall {
                fixture.document + "}}";
     }
     ~AssistantCall() {
+        if (connection.joinable()) connection.join();
         worker.sync([] {});
+        proposals.sync([] {});
         life.end();
     }
 
+    std::thread connection;
+
     // From the request line until the inbox has it and the screen shows it.
-    void callUntilShown(bool& answered) {
-        worker.async([this, &answered] {
+    void callUntilShown(std::atomic<bool>& answered) {
+        if (connection.joinable()) connection.join();
+        connection = std::thread([this, &answered, request = line] {
             ToolProtocol::ToolRunner runner = [this](const std::string& name, const ToolProtocol::Arguments& arguments,
                                                      ToolProtocol::Done done) {
                 fixture.executor.post(life, [this, name, arguments, done] {
-                    service.call(name, arguments, "An assistant", done);
+                    ToolProtocol::Done replied = [this, done](ToolProtocol::ToolOutcome outcome) {
+                        worker.async([done, outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
+                    };
+                    service.call(name, arguments, "An assistant", replied);
                 });
             };
-            ToolProtocol::respond(line, "bench", &ToolService::descriptions, runner,
-                                  [&answered](ToolProtocol::Reply) { answered = true; });
+            // The connection's thread waits for its reply, sends it and lets
+            // go; after a large line the socket has the calls' worker hand
+            // freed pages back.
+            std::promise<ToolProtocol::Reply> replied;
+            ToolProtocol::respond(request, "bench", &ToolService::descriptions, runner,
+                                  [&replied](ToolProtocol::Reply reply) { replied.set_value(std::move(reply)); });
+            replied.get_future().get();
+            answered = true;
+            worker.async(&HeapTuning::release);
         });
         while (fixture.inbox.presentation() == 0 || fixture.inbox.reading()) {
             if (!g_main_context_pending(nullptr)) {
@@ -242,10 +283,13 @@ struct AssistantCall {
     void cancel() {
         fixture.inbox.dismiss(fixture.inbox.presentation());
         fixture.settle();
+        proposals.sync([] {});
         worker.sync([] {});
         fixture.inbox.waitForWorker();
         fixture.settle();
+        proposals.sync([] {});
         worker.sync([] {});
+        if (connection.joinable()) connection.join();
     }
 };
 
@@ -255,6 +299,7 @@ void BM_ReviewAssistantProposalShown(benchmark::State& state) {
     if (!bench::displayReady(state)) return;
     ReviewFixture fixture(int(state.range(0)));
     AssistantCall assistant(fixture);
+    bench::BusyLoad load(state.range(1) != 0);
     Gtk::Window window;
     window.set_default_size(800, 700);
     auto* view = Gtk::make_managed<ProposalReviewView>(fixture.inbox, *fixture.store, fixture.executor, nullptr);
@@ -263,7 +308,7 @@ void BM_ReviewAssistantProposalShown(benchmark::State& state) {
     fixture.settle();
     fixture.longestStep = 0;
     for (auto _ : state) {
-        bool answered = false;
+        std::atomic<bool> answered{false};
         assistant.callUntilShown(answered);
         state.PauseTiming();
         assistant.cancel();
@@ -272,11 +317,16 @@ void BM_ReviewAssistantProposalShown(benchmark::State& state) {
     }
     state.counters["stall_ms"] = fixture.longestStep * 1000;
 }
-BENCHMARK(BM_ReviewAssistantProposalShown)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReviewAssistantProposalShown)
+    ->ArgsProduct({{10000, 60000}, {0, 1}})
+    ->ArgNames({"entries", "busy"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
-// Resident memory over four assistant's proposals in a row, each cancelled:
-// MB above idle while the last shows and after each Cancel (the largest).
-void BM_ReviewAssistantResidentMemory(benchmark::State& state) {
+// Resident memory over four proposals in a row, each cancelled: MB above
+// idle while the last shows and after each Cancel (the largest), as an
+// assistant's call or, the anchor, as a document.
+void fourCancelled(benchmark::State& state, bool asAssistant) {
     if (!bench::displayReady(state)) return;
     ReviewFixture fixture(int(state.range(0)));
     AssistantCall assistant(fixture);
@@ -287,17 +337,22 @@ void BM_ReviewAssistantResidentMemory(benchmark::State& state) {
     window.present();
     fixture.inbox.present(ReviewFixture::pages(100), std::nullopt, *fixture.store, {});
     fixture.settle();
-    fixture.inbox.dismiss(fixture.inbox.presentation());
-    fixture.settle();
-    fixture.inbox.waitForWorker();
+    fixture.cancel();
     double idle = 0, shown = 0, worst = 0, last = 0;
     for (auto _ : state) {
         idle = residentMB();
         for (int round = 0; round < 4; ++round) {
-            bool answered = false;
-            assistant.callUntilShown(answered);
-            shown = residentMB();
-            assistant.cancel();
+            if (asAssistant) {
+                std::atomic<bool> answered{false};
+                assistant.callUntilShown(answered);
+                shown = residentMB();
+                assistant.cancel();
+            } else {
+                fixture.open();
+                fixture.settle();
+                shown = residentMB();
+                fixture.cancel();
+            }
             last = residentMB();
             worst = std::max(worst, last);
         }
@@ -308,7 +363,16 @@ void BM_ReviewAssistantResidentMemory(benchmark::State& state) {
     state.counters["cancelled_last_MB_above_idle"] = last - idle;
     state.counters["stall_ms"] = fixture.longestStep * 1000;
 }
-BENCHMARK(BM_ReviewAssistantResidentMemory)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReviewAssistantResidentMemory(benchmark::State& state) {
+    fourCancelled(state, true);
+}
+BENCHMARK(BM_ReviewAssistantResidentMemory)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReviewDocumentFourCancelledMemory(benchmark::State& state) {
+    fourCancelled(state, false);
+}
+BENCHMARK(BM_ReviewDocumentFourCancelledMemory)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Resident memory: idle with the screen up, while the document shows, and
 // after Cancel, in MB above idle. Once, and each count in a process of its
@@ -325,19 +389,14 @@ void BM_ReviewResidentMemory(benchmark::State& state) {
     // made for the first rows drawn.
     fixture.inbox.present(ReviewFixture::pages(100), std::nullopt, *fixture.store, {});
     fixture.settle();
-    fixture.inbox.dismiss(fixture.inbox.presentation());
-    fixture.settle();
-    fixture.inbox.waitForWorker();
+    fixture.cancel();
     double idle = 0, shown = 0, cancelled = 0;
     for (auto _ : state) {
         idle = residentMB();
         fixture.open();
         fixture.settle();
         shown = residentMB();
-        fixture.inbox.dismiss(fixture.inbox.presentation());
-        fixture.settle();
-        // The proposal is freed on the worker.
-        fixture.inbox.waitForWorker();
+        fixture.cancel();
         cancelled = residentMB();
     }
     state.counters["idle_MB"] = idle;

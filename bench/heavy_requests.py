@@ -82,10 +82,10 @@ class Prober(threading.Thread):
         return slowest
 
 
-def large_home(home, settings):
-    """A fresh home in `home` with one bar, "Large", of 5,000 links, the
-    introduction seen and `settings` beside; gives its runtime folder and
-    the environment that points the app at it."""
+def fresh_home(home, bar_name, shortcuts, settings):
+    """A fresh home in `home` with one bar of `shortcuts`, the introduction
+    seen and `settings` beside; gives its runtime folder and the
+    environment that points the app at it."""
     data = os.path.join(home, "data", "Vellquin")
     config = os.path.join(home, "config", "Vellquin")
     runtime = os.path.join(home, "run")
@@ -94,10 +94,7 @@ def large_home(home, settings):
     os.makedirs(runtime, mode=0o700)
     bar = str(uuid.uuid4()).upper()
     with open(os.path.join(data, "bars.json"), "w") as out:
-        json.dump({"activeID": bar, "bars": [{"file": "library.json", "id": bar, "name": "Large"}]}, out)
-    shortcuts = [{"id": str(uuid.uuid4()).upper(), "name": f"Site {i}",
-                  "isInMenuBar": False,
-                  "target": {"kind": "url", "url": f"https://site{i}.example/page/{i}"}} for i in range(5000)]
+        json.dump({"activeID": bar, "bars": [{"file": "library.json", "id": bar, "name": bar_name}]}, out)
     with open(os.path.join(data, "library.json"), "w") as out:
         json.dump({"schemaVersion": 1, "shortcuts": shortcuts}, out)
     with open(os.path.join(config, "settings.json"), "w") as out:
@@ -107,6 +104,14 @@ def large_home(home, settings):
                        XDG_RUNTIME_DIR=runtime, GDK_BACKEND="x11", GSK_RENDERER="cairo", GTK_A11Y="none",
                        NO_AT_BRIDGE="1")
     return runtime, environment
+
+
+def large_home(home, settings):
+    """fresh_home with one bar, "Large", of 5,000 links."""
+    shortcuts = [{"id": str(uuid.uuid4()).upper(), "name": f"Site {i}",
+                  "isInMenuBar": False,
+                  "target": {"kind": "url", "url": f"https://site{i}.example/page/{i}"}} for i in range(5000)]
+    return fresh_home(home, "Large", shortcuts, settings)
 
 
 def main():

@@ -3,6 +3,7 @@
 // envelope cannot be written, the newline alone), whose number id reads as
 // the request's did. The quick look that refuses a line by its size agrees
 // with the parser on what the line asks, and its refusal is such a line too.
+// The arguments a tool is given read as the line's params.arguments do.
 #include "Support/JSONReader.hpp"
 #include "Tools/Protocol/RequestGlance.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
@@ -17,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ToolProtocol::ToolList list = [] {
         return std::vector<ToolDescription>{{"echo", "Answers its arguments.", Json{{"type", "object"}}}};
     };
-    ToolProtocol::SyncToolRunner run = [](const std::string& name, const ToolProtocol::Arguments& arguments) {
+    std::optional<ToolProtocol::Arguments> given;
+    ToolProtocol::SyncToolRunner run = [&given](const std::string& name, const ToolProtocol::Arguments& arguments) {
+        given = arguments;
         if (name == "fail") throw std::runtime_error("failed");
         return arguments.value_or(name);
     };
@@ -39,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 auto name = params->find("name");
                 if (name == params->end() || !name->is_string() || name->get<std::string>() != *glance->tool) abort();
             }
+            if (glance->arguments) {
+                if (params == parsed->end() || !params->is_object()) abort();
+                auto arguments = params->find("arguments");
+                if (arguments == params->end() || JSONReader::parse(*glance->arguments) != *arguments) abort();
+            }
         }
     }
     if (std::optional<ToolProtocol::Reply> refused = ToolProtocol::refusedBySize(line, [](std::string_view) {
@@ -53,6 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     ToolProtocol::Reply reply = ToolProtocol::respond(line, "fuzz", list, run);
+    if (given) {
+        const Json request = JSONReader::parse(line);
+        const Json& params = request.at("params");
+        auto arguments = params.find("arguments");
+        const bool none = arguments == params.end() || arguments->is_null();
+        if (*given ? none || JSONReader::parse(**given) != *arguments : !none) abort();
+    }
     if (!reply) return 0;
     if (reply->empty() || reply->back() != '\n' || reply->find('\n') != reply->size() - 1) abort();
     if (*reply == "\n") return 0;

@@ -181,21 +181,13 @@ void ToolService::callWrite(const std::string& name, ToolProtocol::Arguments arg
         ToolContext context;
         std::string source;
         std::optional<WriteTools::Called> called;
-        std::optional<ProposalInbox::Reviewed> forInbox;
         std::exception_ptr failure;
     };
-    auto work =
-        std::make_shared<Work>(Work{name, std::move(arguments), context(), source, std::nullopt, std::nullopt, nullptr});
+    auto work = std::make_shared<Work>(Work{name, std::move(arguments), context(), source, std::nullopt, nullptr});
     runProposalOffMain(
-        [work, copies = proposalsOffMain || offMain] {
+        [work] {
             try {
                 work->called = WriteTools::call(work->name, work->arguments, work->context, work->source);
-                // The inbox's copies of the proposal and its review, made here
-                // when this is a worker.
-                if (copies && work->called->review.hasWork()) {
-                    work->forInbox.emplace(ProposalInbox::Reviewed{work->called->proposal, work->called->review,
-                                                                   work->context.snapshot});
-                }
             } catch (...) {
                 work->failure = std::current_exception();
             }
@@ -206,17 +198,14 @@ void ToolService::callWrite(const std::string& name, ToolProtocol::Arguments arg
                 completion(ToolProtocol::ToolOutcome::failure(work->failure));
                 return;
             }
-            reviewed(std::move(*work->called), work->context.snapshot, std::move(completion),
-                     std::move(work->forInbox));
+            reviewed(std::move(*work->called), work->context.snapshot, std::move(completion));
         });
 }
 
-void ToolService::reviewed(WriteTools::Called calledValue, const LibrarySnapshot& against, Completion completion,
-                           std::optional<ProposalInbox::Reviewed> forInbox) {
-    WriteTools::Called* called = &calledValue;
-    if (!called->review.hasWork()) {
+void ToolService::reviewed(WriteTools::Called called, const LibrarySnapshot& against, Completion completion) {
+    if (!called.review.hasWork()) {
         try {
-            completion(ToolProtocol::ToolOutcome::success(called->answer.encoded()));
+            completion(ToolProtocol::ToolOutcome::success(called.answer.encoded()));
         } catch (...) {
             completion(ToolProtocol::ToolOutcome::failure(std::current_exception()));
         }
@@ -224,18 +213,19 @@ void ToolService::reviewed(WriteTools::Called calledValue, const LibrarySnapshot
     }
 
     // The first of the person's decision and the time-out answers; the
-    // other finds the flag set and does nothing.
+    // other finds the flag set and does nothing. The proposal and its
+    // review go to the inbox whole; the call keeps only what its answer
+    // reads: the title, and its first answer, which says every outcome
+    // answered with the call's own review once its status is changed.
     struct Waiting {
-        Proposal proposal;
-        ProposalReview review;
+        std::optional<std::string> title;
+        WriteTools::Answer first;
         Completion completion;
         bool answered = false;
     };
-    // The inbox keeps copies of its own, made on the worker when there is one.
-    ProposalInbox::Reviewed presented =
-        forInbox ? std::move(*forInbox) : ProposalInbox::Reviewed{called->proposal, called->review, against};
-    auto waiting =
-        std::make_shared<Waiting>(Waiting{std::move(called->proposal), std::move(called->review), std::move(completion)});
+    auto waiting = std::make_shared<Waiting>(
+        Waiting{called.proposal.title, std::move(called.answer), std::move(completion)});
+    ProposalInbox::Reviewed presented{std::move(called.proposal), std::move(called.review), against};
     auto letGo = proposalsOffMain ? proposalsOffMain : offMain;
     // `review` none: the one the call was made with.
     auto answer = [waiting, letGo, appName = appName](WriteTools::Outcome outcome,
@@ -248,22 +238,23 @@ void ToolService::reviewed(WriteTools::Called calledValue, const LibrarySnapshot
         // loop when there is somewhere else: both grow with the proposal. The
         // time-out's timer holds `waiting` for minutes, so it keeps nothing.
         struct Answer {
-            Proposal proposal;
-            ProposalReview review;
+            std::optional<std::string> title;
+            WriteTools::Answer first;
+            std::optional<ProposalReview> review;
             std::vector<std::string> leftOut;
             std::vector<ID<Shortcut>> notWritten;
         };
-        auto kept = std::make_shared<Answer>(Answer{std::move(waiting->proposal),
-                                                    review ? std::move(*review) : std::move(waiting->review),
-                                                    std::move(leftOut), std::move(notWritten)});
-        waiting->proposal = Proposal();
-        waiting->review = ProposalReview();
+        auto kept = std::make_shared<Answer>(Answer{std::move(waiting->title), std::move(waiting->first),
+                                                    std::move(review), std::move(leftOut), std::move(notWritten)});
+        waiting->first = WriteTools::Answer();
         auto result = std::make_shared<ToolProtocol::ToolOutcome>();
         std::function<void()> write = [kept, result, outcome, appName] {
             try {
-                *result = ToolProtocol::ToolOutcome::success(
-                    WriteTools::answer(kept->proposal, kept->review, outcome, kept->leftOut, kept->notWritten, appName)
-                        .encoded());
+                const WriteTools::Answer said =
+                    kept->review ? WriteTools::answer(kept->title, *kept->review, outcome, kept->leftOut,
+                                                      kept->notWritten, appName)
+                                 : WriteTools::restated(std::move(kept->first), outcome);
+                *result = ToolProtocol::ToolOutcome::success(said.encoded());
             } catch (...) {
                 *result = ToolProtocol::ToolOutcome::failure(std::current_exception());
             }

@@ -19,7 +19,8 @@
 // written there and a write tool's proposal reviewed there too. The call
 // goes on on the main thread; unset, all of it runs at once. A write
 // tool's review, and the library picture it was made against, go to the
-// inbox with the proposal: reviewed once. Once the person decides (or the
+// inbox with the proposal, moved: reviewed once, held once; the call keeps
+// its title and first answer. Once the person decides (or the
 // time-out passes) the answer is written on the worker, where what the call
 // kept for it is let go, and handed over on the main thread.
 //
@@ -113,11 +114,8 @@ private:
     void runProposalOffMain(std::function<void()> work, std::function<void()> then);
     void callWrite(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
                    Completion completion);
-    // The write call once its proposal is reviewed against `against`;
-    // forInbox: copies of the proposal and its review for the inbox, else
-    // they are made.
-    void reviewed(WriteTools::Called called, const LibrarySnapshot& against, Completion completion,
-                  std::optional<ProposalInbox::Reviewed> forInbox);
+    // The write call once its proposal is reviewed against `against`.
+    void reviewed(WriteTools::Called called, const LibrarySnapshot& against, Completion completion);
 
     LibraryStore& store_;
     std::function<BrowsingDefaults()> browsing_;

@@ -74,6 +74,10 @@ struct ProposalInbox::Leftovers {
     std::optional<LibrarySnapshot> against;
 };
 
+void ProposalInbox::releaseMemory() {
+    discard(nullptr);
+}
+
 void ProposalInbox::discard(std::shared_ptr<void> doomed) {
     if (!worker_) return;
     worker_->async([doomed = std::move(doomed)]() mutable {

@@ -192,6 +192,9 @@ public:
     // For tests and benchmarks: waits until the worker has handed back all
     // it was given (onto the executor, which still has to run it).
     void waitForWorker();
+    // Hands freed pages back to the system, on the worker: for a screen
+    // that let go of a large proposal's rows after the proposal went.
+    void releaseMemory();
 
     // Reviews the pending proposal again against the store's library.
     void refresh(LibraryStore& store);

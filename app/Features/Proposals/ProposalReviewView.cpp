@@ -450,7 +450,11 @@ void ProposalReviewView::emptyRows() {
         while (Gtk::Widget* child = cell->get_first_child()) cell->remove(*child);
         ++emptied;
     }
+    const bool had = g_list_model_get_n_items(lineModel_->gobj()) > 0;
     ReviewLineModel::setCount(lineModel_, 0);
+    // The proposal was freed on the inbox's worker while the rows were
+    // still going here; their pages go back once they are gone too.
+    if (had) inbox_.releaseMemory();
 }
 
 void ProposalReviewView::growList() {

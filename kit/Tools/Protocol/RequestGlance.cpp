@@ -112,7 +112,7 @@ private:
     std::size_t at_ = 0;
 };
 
-// params: only its plain string "name" is kept.
+// params: its plain string "name" and where its "arguments" are.
 bool walkParams(Walk& walk, Glance& glance) {
     if (walk.peek() != '{') return walk.skipValue().has_value();
     walk.take('{');
@@ -129,6 +129,9 @@ bool walkParams(Walk& walk, Glance& glance) {
             std::optional<std::string_view> name = walk.plainString();
             if (!name) return false;
             glance.tool = *name;
+        } else if (*key == "arguments") {
+            glance.arguments = walk.skipValue();
+            if (!glance.arguments) return false;
         } else if (!walk.skipValue()) {
             return false;
         }
@@ -161,6 +164,7 @@ std::optional<Glance> glance(std::string_view line) {
                 }
             } else if (*key == "params") {
                 glance.tool.reset();
+                glance.arguments.reset();
                 if (!walkParams(walk, glance)) return std::nullopt;
             } else if (!walk.skipValue()) {
                 return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // A quick look at a JSON-RPC request line without reading it: the top-level
-// "id" (as written), "method" and the "name" inside "params", found by
+// "id" (as written), "method" and the "name" and "arguments" inside
+// "params", found by
 // walking the line once and stepping over every other value unread. A line
 // tens of megabytes long is looked over in milliseconds, with nothing
 // allocated for what it steps over, so a request can be refused by its size
@@ -23,6 +24,10 @@ struct Glance {
     std::optional<std::string_view> method;
     // params.name, when params is an object that has a plain string name.
     std::optional<std::string_view> tool;
+    // params.arguments as written, whatever its kind, when params is an
+    // object that has it; of a key given twice, the last, as the parser
+    // takes it.
+    std::optional<std::string_view> arguments;
 };
 
 // The views point into the line.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace vellquin::ToolProtocol {
 
@@ -32,6 +33,116 @@ std::optional<Json> parseObject(std::string_view line) {
     } catch (...) {
         return std::nullopt;
     }
+}
+
+// A request line's tree without its tool's arguments: every byte is read and
+// checked as parseObject() checks it, to the same depth, but the values of
+// an object under params.arguments are stepped over unbuilt, an empty
+// object standing in. The arguments then go to the tool as the line wrote
+// them, parsed once, by the tool: a proposal of tens of thousands of
+// entries was built into a tree here, written out again and parsed again.
+class EnvelopeBuilder {
+public:
+    explicit EnvelopeBuilder(Json& result) : builder_(result, false) {}
+
+    // How many arguments objects were stepped over: one for the tree to be
+    // the request's with the glance's arguments in their place.
+    int steppedOver() const { return steppedOver_; }
+
+    bool null() { return scalar() || builder_.null(); }
+    bool boolean(bool value) { return scalar() || builder_.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return scalar() || builder_.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return scalar() || builder_.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t& text) {
+        return scalar() || builder_.number_float(value, text);
+    }
+    bool string(Json::string_t& value) { return scalar() || builder_.string(value); }
+    bool binary(Json::binary_t& value) { return scalar() || builder_.binary(value); }
+    bool key(Json::string_t& name) {
+        if (skipping_) return true;
+        // Depth 1: the request's own keys; 2: inside params.
+        if (depth_ == 1 && name == "params") next_ = Next::params;
+        if (depth_ == 2 && inParams_ && name == "arguments") next_ = Next::arguments;
+        return builder_.key(name);
+    }
+    bool start_object(std::size_t size) {
+        const Next next = take();
+        if (++depth_ > JSONReader::defaultMaxDepth) return false;
+        if (skipping_) return true;
+        if (next == Next::arguments) {
+            skipping_ = depth_;
+            ++steppedOver_;
+            return builder_.start_object(0) && builder_.end_object();
+        }
+        if (next == Next::params) inParams_ = true;
+        return builder_.start_object(size);
+    }
+    bool end_object() {
+        const int depth = depth_--;
+        if (skipping_) {
+            if (depth == skipping_) skipping_ = 0;
+            return true;
+        }
+        if (depth == 2) inParams_ = false;
+        return builder_.end_object();
+    }
+    bool start_array(std::size_t size) {
+        take();
+        if (++depth_ > JSONReader::defaultMaxDepth) return false;
+        return skipping_ || builder_.start_array(size);
+    }
+    bool end_array() {
+        --depth_;
+        return skipping_ || builder_.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error) {
+        return builder_.parse_error(position, token, error);
+    }
+
+private:
+    // What the value after the last key is.
+    enum class Next { other, params, arguments };
+
+    Next take() { return std::exchange(next_, Next::other); }
+    // True when the value is stepped over.
+    bool scalar() {
+        take();
+        return skipping_ != 0;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> builder_;
+    int depth_ = 0;
+    // The depth of the arguments object being stepped over; 0: none.
+    int skipping_ = 0;
+    int steppedOver_ = 0;
+    Next next_ = Next::other;
+    bool inParams_ = false;
+};
+
+// A request as parseObject() reads it, with a tool call's arguments object
+// kept as the line wrote it rather than in the tree.
+struct Request {
+    Json tree;
+    std::optional<std::string_view> arguments;
+};
+
+std::optional<Request> parseRequest(std::string_view line) {
+    const std::optional<RequestGlance::Glance> glance = RequestGlance::glance(line);
+    if (glance && glance->method == "tools/call" && glance->arguments && glance->arguments->starts_with('{')) {
+        Request request;
+        EnvelopeBuilder builder(request.tree);
+        if (!Json::sax_parse(line.begin(), line.end(), &builder)) return std::nullopt;
+        if (!request.tree.is_object()) return std::nullopt;
+        // Given more than once, which one the tree would keep is the full
+        // parse's to say.
+        if (builder.steppedOver() == 1) {
+            request.arguments = glance->arguments;
+            return request;
+        }
+    }
+    std::optional<Json> tree = parseObject(line);
+    if (!tree) return std::nullopt;
+    return Request{std::move(*tree), std::nullopt};
 }
 
 // Finds the text of the top-level "id" member when it is a number with a
@@ -265,6 +376,9 @@ std::optional<Reply> refusedBySize(std::string_view line, const RequestCap& capO
     const std::size_t cap = capOf(*glance->tool);
     if (line.size() <= cap) return std::nullopt;
     if (!glance->id) return Reply();
+    // The parser ends a text at a NUL byte: such an id would read as the
+    // part before it and go back whole, NUL and all, in the reply.
+    if (glance->id->find('\0') != std::string_view::npos) return std::nullopt;
     Json id;
     try {
         id = JSONReader::parse(*glance->id);
@@ -280,8 +394,9 @@ std::optional<Reply> refusedBySize(std::string_view line, const RequestCap& capO
 
 void respond(std::string_view line, const std::string& version, const ToolList& list, const ToolRunner& call,
              std::function<void(Reply)> completion) {
-    std::optional<Json> request = parseObject(line);
-    if (!request) return completion(error(nullptr, parseErrorCode, parseErrorMessage));
+    std::optional<Request> parsed = parseRequest(line);
+    if (!parsed) return completion(error(nullptr, parseErrorCode, parseErrorMessage));
+    const Json* request = &parsed->tree;
 
     auto methodMember = request->find("method");
     const bool hasMethod = methodMember != request->end() && methodMember->is_string();
@@ -305,7 +420,8 @@ void respond(std::string_view line, const std::string& version, const ToolList& 
 
     const std::string& name = methodMember->get_ref<const std::string&>();
     auto paramsMember = request->find("params");
-    const Json params = paramsMember != request->end() && paramsMember->is_object() ? *paramsMember : Json::object();
+    static const Json noParams = Json::object();
+    const Json& params = paramsMember != request->end() && paramsMember->is_object() ? *paramsMember : noParams;
 
     if (name == "initialize") return completion(replyLine(id, "result", initializeResult(params, version)));
     if (name == "ping") return completion(replyLine(id, "result", Json::object()));
@@ -330,7 +446,9 @@ void respond(std::string_view line, const std::string& version, const ToolList& 
         std::call_once(*called, [&] { completion(callReply(id, outcome)); });
     };
     try {
-        call(toolName->get<std::string>(), argumentsOf(params), done);
+        // The arguments' own text when the line's tree left them out.
+        const Arguments arguments = parsed->arguments ? Arguments(std::string(*parsed->arguments)) : argumentsOf(params);
+        call(toolName->get<std::string>(), arguments, done);
     } catch (...) {
         done(ToolOutcome::failure(std::current_exception()));
     }

@@ -31,7 +31,7 @@ Builder withoutContext(Proposal (*build)(const Record&)) {
 
 // The document itself is the proposal; its reader's caps and sentences hold.
 Proposal document(const ToolProtocol::Arguments& arguments, const ToolContext&) {
-    const std::string bytes = arguments && !arguments->empty() ? *arguments : std::string("{}");
+    const std::string_view bytes = arguments && !arguments->empty() ? std::string_view(*arguments) : "{}";
     try {
         return Proposal::decode(bytes, true);
     } catch (const std::exception& error) {

@@ -125,6 +125,14 @@ struct Answer {
 Answer answer(const Proposal& proposal, const ProposalReview& review, Outcome outcome,
               const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten = {},
               const ShortcutDifference::AppName& appName = {});
+// The same from the proposal's title, the only part of it an answer reads:
+// a waiting call keeps that, not the whole proposal, beside the inbox's.
+Answer answer(const std::optional<std::string>& title, const ProposalReview& review, Outcome outcome,
+              const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten = {},
+              const ShortcutDifference::AppName& appName = {});
+// An answer given with no names left out and nothing unwritten, said for
+// another outcome of the same review: what answer() gives for it.
+Answer restated(Answer given, Outcome outcome);
 
 // A whole write call: review() and its first answer (apps named through
 // the context's appName), waiting when the review has work, else nothing. Throws what review() throws.

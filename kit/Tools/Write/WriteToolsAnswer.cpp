@@ -72,13 +72,13 @@ std::optional<std::string> itemDetail(const ItemReview& item, const ShortcutDiff
 // The items apply did not write: each id it answered, at the top level of
 // its bar, and what was to be written inside it (members travel in their
 // group). Entries left as they were keep their verdict.
-std::vector<bool> notWrittenItems(const std::vector<ItemReview>& items, const std::vector<ID<Shortcut>>& ids) {
+std::vector<bool> notWrittenItems(const std::vector<const ItemReview*>& items, const std::vector<ID<Shortcut>>& ids) {
     std::vector<bool> out(items.size(), false);
     if (ids.empty()) return out;
     const std::unordered_set<ID<Shortcut>> failed(ids.begin(), ids.end());
     bool insideFailed = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const ItemReview& item = items[i];
+        const ItemReview& item = *items[i];
         if (item.depth == 0) insideFailed = item.verdict.writes() && failed.contains(item.id);
         out[i] = insideFailed && item.verdict.writes();
     }
@@ -122,14 +122,31 @@ std::string moveLine(const MoveReview& move) {
 Answer answer(const Proposal& proposal, const ProposalReview& review, Outcome outcome,
               const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten,
               const ShortcutDifference::AppName& appName) {
+    return answer(proposal.title, review, outcome, leftOut, notWritten, appName);
+}
+
+Answer restated(Answer given, Outcome outcome) {
+    given.message = message(outcome, false);
+    given.status = std::string(rawValue(outcome));
+    return given;
+}
+
+Answer answer(const std::optional<std::string>& title, const ProposalReview& review, Outcome outcome,
+              const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten,
+              const ShortcutDifference::AppName& appName) {
     Answer out;
 
-    const std::vector<ItemReview> items = review.items();
+    // Every bar's items in order, read where they are: a copy of each (its
+    // shortcut to write with it) cost more than the wording.
+    std::vector<const ItemReview*> items;
+    for (const BarReview& bar : review.bars) {
+        for (const ItemReview& item : bar.items) items.push_back(&item);
+    }
     const std::vector<bool> failed = notWrittenItems(items, notWritten);
     std::vector<std::string> outOfReach;
     bool someRefused = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const ItemReview& item = items[i];
+        const ItemReview& item = *items[i];
         if (failed[i]) {
             out.items.push_back({item.id, item.name, "refused", std::string(notWrittenDetail)});
             someRefused = true;
@@ -168,7 +185,7 @@ Answer answer(const Proposal& proposal, const ProposalReview& review, Outcome ou
                                       " links go back to the default account)");
     }
 
-    out.title = proposal.title.value_or("Proposed changes");
+    out.title = title.value_or("Proposed changes");
     out.message = message(outcome, !leftOut.empty());
 
     if (!outOfReach.empty()) {

@@ -77,6 +77,22 @@ TEST(ToolProtocol, AnswersEveryLineAsTheProtocolSays) {
         {"invalid UTF-8 does not read", "{\"id\":1,\"method\":\"p\xffing\"}",
          R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
+        // A tool call's arguments object goes to the tool unbuilt, but the
+        // line is still read whole.
+        {"a call whose arguments are not JSON", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":tru}}})",
+         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"a call whose arguments hold invalid UTF-8", "{\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"t\",\"arguments\":{\"a\":\"\xff\"}}}",
+         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"a call whose arguments nest deeper than the cap",
+         R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":)" + std::string(600, '[') +
+             std::string(600, ']') + "}}}",
+         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"a call with bytes after its object", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{}}} x)",
+         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
         {"no method with an id", R"({"id":3})",
          R"({"error":{"code":-32600,"message":"Invalid request: no method"},"id":3,"jsonrpc":"2.0"})"
          "\n"},
@@ -182,9 +198,26 @@ TEST(ToolProtocol, ToolCallsPassNameAndArgumentsToTheRunner) {
         ToolProtocol::Arguments arguments;
     };
     const Row rows[] = {
-        {"object arguments are written again", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"b":"x/y","a":1}}})",
-         R"({"a":1,"b":"x/y"})"},
+        // Read once, by the tool: the object's own text goes to it.
+        {"object arguments as the line wrote them",
+         R"({"id":1,"method":"tools/call","params":{"name":"t","arguments": { "b" : "x\/y", "a" : [1, 2.50] } }})",
+         R"({ "b" : "x\/y", "a" : [1, 2.50] })"},
         {"empty object", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{}}})", "{}"},
+        {"arguments before the name", R"({"params":{"arguments":{"a":"}"},"name":"t"},"id":1,"method":"tools/call"})",
+         R"({"a":"}"})"},
+        {"an arguments key outside params is not the call's",
+         R"({"id":1,"x":{"arguments":{"z":1}},"y":[{"arguments":{"z":2}}],"method":"tools/call","params":{"name":"t","arguments":{"a":{"arguments":{"b":1}}}}})",
+         R"({"a":{"arguments":{"b":1}}})"},
+        {"arguments given twice count as the last", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":1},"arguments":{"b":2}}})",
+         R"({"b":2})"},
+        {"arguments given twice, the last null", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":1},"arguments":null}})",
+         std::nullopt},
+        {"params given twice count as the last", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":1}},"params":{"name":"t","arguments":{"b":2}}})",
+         R"({"b":2})"},
+        {"the last params without arguments", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":1}},"params":{"name":"t"}})",
+         std::nullopt},
+        {"a key spelled with escapes", R"({"id":1,"method":"tools/call","params":{"name":"t","argu\u006dents":{"b":"x/y","a":1}}})",
+         R"({"a":1,"b":"x/y"})"},
         {"null arguments give none", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":null}})", std::nullopt},
         {"absent arguments give none", R"({"id":1,"method":"tools/call","params":{"name":"t"}})", std::nullopt},
     };
@@ -355,6 +388,11 @@ TEST(ToolProtocol, ACallLargerThanItsToolTakesIsRefusedUnread) {
         {"bytes after the object", R"({"id":7,"method":"tools/call","params":{"name":"list_bars","x":")" + filler + R"("}} x)",
          std::nullopt},
         {"not an object", "[" + filler + "]", std::nullopt},
+        // The JSON library ends a text at a NUL byte, so "7\0" would read as 7
+        // and go back with the NUL in the reply.
+        {"a NUL byte after a number id",
+         std::string(R"({"id":7)") + '\0' + R"(,"method":"tools/call","params":{"name":"list_bars","x":")" + filler + R"("}})",
+         std::nullopt},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

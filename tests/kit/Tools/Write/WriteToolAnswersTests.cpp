@@ -150,6 +150,26 @@ TEST(WriteToolAnswers, EachOutcomeHasItsStatusAndMessage) {
     EXPECT_EQ(fromRawValue<Outcome>("waiting "), std::nullopt);
 }
 
+// A waiting call keeps its first answer, not its proposal and review, and
+// says it again for whatever became of it.
+TEST(WriteToolAnswers, AnAnswerRestatedForAnotherOutcomeIsThatOutcomesAnswer) {
+    ProposalReview review;
+    review.bars = {onWork({item(1, "Mail", Verdict::added()), item(2, "Notes", Verdict::needsAccess("/home/me/Notes")),
+                           item(3, "Twice", Verdict::refused(Refusal::duplicate))})};
+    review.moves = {moveOf(4, "Calculator", Verdict::moved())};
+    const Outcome outcomes[] = {Outcome::waiting, Outcome::nothing, Outcome::applied, Outcome::declined,
+                                Outcome::replaced};
+    for (const std::optional<std::string>& title : {std::optional<std::string>(), std::optional<std::string>("Tidy")}) {
+        for (Outcome from : outcomes) {
+            for (Outcome to : outcomes) {
+                SCOPED_TRACE(std::string(rawValue(from)) + " to " + std::string(rawValue(to)));
+                EXPECT_EQ(WriteTools::restated(WriteTools::answer(title, review, from, {}), to),
+                          WriteTools::answer(title, review, to, {}));
+            }
+        }
+    }
+}
+
 TEST(WriteToolAnswers, AnEmptyReviewWritesEveryKey) {
     EXPECT_EQ(
         answerTo(ProposalReview(), Outcome::nothing).encoded(),
