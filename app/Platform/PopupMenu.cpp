@@ -52,6 +52,13 @@ void readAs(Gtk::Widget& widget, const std::string& name) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
 }
 
+// Left out of what a screen reader reads: lines, marks and pictures the
+// rows' names and states already say (unnamed, each was read by its type).
+template <class Part> Part* unread(Part* part) {
+    if (part) gtk_accessible_update_state(GTK_ACCESSIBLE(part->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    return part;
+}
+
 // Read to a screen reader as a row that opens a menu.
 void leadsToMenu(Gtk::Button& row, bool leads) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(row.gobj()), GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, leads ? TRUE : FALSE, -1);
@@ -77,7 +84,7 @@ Gtk::Widget* slot(Gtk::Widget* content) {
     }
     auto* empty = Gtk::make_managed<Gtk::Box>();
     empty->set_size_request(imageSize, imageSize);
-    return empty;
+    return unread(empty);
 }
 
 Gtk::Image* symbol(const char* name) {
@@ -159,7 +166,7 @@ void PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int pare
     if (parent >= 0) {
         auto* back = Gtk::make_managed<Gtk::Button>();
         auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-        line->append(*symbol("pan-start-symbolic"));
+        line->append(*unread(symbol("pan-start-symbolic")));
         auto* heading = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(title));
         heading->set_hexpand(true);
         heading->add_css_class("heading");
@@ -169,7 +176,7 @@ void PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int pare
         readAs(*back, "Back from " + PlainText::forDisplay(title));
         back->signal_clicked().connect([this, parent] { turnTo(parent); });
         box->append(*back);
-        box->append(*Gtk::make_managed<Gtk::Separator>());
+        box->append(*unread(Gtk::make_managed<Gtk::Separator>()));
     }
 
     bool checks = false;
@@ -190,7 +197,7 @@ void PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int pare
     }
     bool first = true;
     for (const std::vector<std::size_t>& run : runsBetweenSeparators(separators)) {
-        if (!first) box->append(*Gtk::make_managed<Gtk::Separator>());
+        if (!first) box->append(*unread(Gtk::make_managed<Gtk::Separator>()));
         first = false;
         for (std::size_t position : run) {
             const TrayMenuItem& item = *shown[position];
@@ -236,7 +243,7 @@ Gtk::Widget* PopupMenu::Showing::dividerLine(const TrayMenuItem& item) {
         context->rectangle(dividerInset, std::round(height / 2.0), std::max(0, width - 2 * dividerInset), 1);
         context->fill();
     });
-    return line;
+    return unread(line);
 }
 
 Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool checks, bool pictures) {
@@ -246,9 +253,9 @@ Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool ch
     if (checks) {
         const char* mark = item.toggleType == TrayMenuItem::ToggleType::radio ? "media-record-symbolic"
                                                                                : "object-select-symbolic";
-        line->append(*slot(item.toggled ? symbol(mark) : nullptr));
+        line->append(*unread(slot(item.toggled ? symbol(mark) : nullptr)));
     }
-    if (pictures) line->append(*slot(item.iconPNG.empty() ? nullptr : picture(item.iconPNG.bytes())));
+    if (pictures) line->append(*unread(slot(item.iconPNG.empty() ? nullptr : picture(item.iconPNG.bytes()))));
     // Plain text: no access-key underscores, no bidirectional controls.
     auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(item.label));
     label->set_xalign(0);
@@ -282,6 +289,11 @@ Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool ch
     }
     button->set_child(*line);
     readAs(*button, PlainText::forDisplay(item.label));
+    // The row says what its mark shows.
+    if (item.toggleType != TrayMenuItem::ToggleType::none) {
+        gtk_accessible_update_state(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_STATE_CHECKED,
+                                    item.toggled ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
+    }
     // Made now, not by the tray's builds, which never show it.
     if (item.toolTip) {
         if (const std::string tip = item.toolTip(); !tip.empty()) button->set_tooltip_text(tip);

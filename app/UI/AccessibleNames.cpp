@@ -328,6 +328,10 @@ void decorative(Gtk::Widget& picture) {
     gtk_accessible_update_state(GTK_ACCESSIBLE(picture.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
 }
 
+void readAgain(Gtk::Widget& picture) {
+    gtk_accessible_update_state(GTK_ACCESSIBLE(picture.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, FALSE, -1);
+}
+
 void choice(Gtk::Widget& button, bool chosen) {
     hideMarks();
     GtkWidget* widget = button.gobj();

@@ -64,8 +64,11 @@ void menu(Gtk::Widget& popover, const Glib::ustring& text);
 // order), for a page's summary.
 Glib::ustring shownText(Gtk::Widget& part);
 // Left out of what a screen reader reads: a picture beside the words that
-// say the same.
+// say the same. GTK 4.8 reads it again each time it is shown: a picture
+// shown in turn with another is one picture whose drawing changes.
 void decorative(Gtk::Widget& picture);
+// Read again, after `decorative`: it says what nothing beside it does.
+void readAgain(Gtk::Widget& picture);
 // One of several controls that pick one (a segment, a swatch, a tab): read
 // as a radio button, checked while it is the chosen one (GTK 4.8 reads a
 // toggle button only as pressed, a plain button as nothing). Called again

@@ -34,7 +34,7 @@ SymbolImage::SymbolImage(std::string name, double side, double frameWidth) : nam
 }
 
 void SymbolImage::say(const Glib::ustring& text) {
-    gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, FALSE, -1);
+    AccessibleNames::readAgain(*this);
     AccessibleNames::name(*this, text);
 }
 

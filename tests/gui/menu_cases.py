@@ -13,6 +13,7 @@ import time
 import uuid
 
 import atspi as A
+import listening
 import steps
 from harness import run
 from manager_cases import (click_line, escape_the_question, outline_line, session_row, sidebar_label,
@@ -85,6 +86,8 @@ def holding_alt_in_the_own_menu_shows_the_context_rows(context, appearance=None,
     news = row(root, "News")
     mail = row(root, "Mail")
     assert not leads_to_a_menu(news) and not leads_to_a_menu(mail)
+    faults = listening.tree_faults(popup(root), "the menu")
+    assert not faults, "\n".join(faults)
 
     # Held, both rows lead to their context menus; let go, plain again.
     hold_alt()

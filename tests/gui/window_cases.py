@@ -242,7 +242,9 @@ def each_window_is_read_as_a_window(context):
     A.keys("ctrl+w")
     wait_until(lambda: not A.has_window(root, "Work", visible_only=True), "the Manager to close")
 
-    faults.append(said_to_be(shown_panel_window(context, app), "frame", "the browser's panel"))
+    panel_window = shown_panel_window(context, app)
+    faults.append(said_to_be(panel_window, "frame", "the browser's panel"))
+    faults += listening.tree_faults(panel_window, "the browser's panel")
     A.keys("Escape")
     wait_until(lambda: not [w for w in A.windows(root) if A.is_visible(w, False)], "the panel to close")
 
@@ -259,6 +261,7 @@ def each_window_is_read_as_a_window(context):
     A.click(A.find(intro, "button", "Close"))
     window, _ = shown_browser_window_and_x_window(context, app)
     faults.append(said_to_be(window, "frame", "a browser window"))
+    faults += listening.tree_faults(window, "a browser window")
     faults = [fault for fault in faults if fault]
     assert not faults, "\n".join(faults)
 

@@ -208,11 +208,10 @@ BrowserChromeView::BrowserChromeView(const Glib::RefPtr<Gtk::Builder>& layout, E
     focus->signal_enter().connect([this] { editingChanged(true); });
     focus->signal_leave().connect([this] { editingChanged(false); });
     address_.add_controller(focus);
+    // One symbol whose drawing changes: GTK 4.8 reads a picture again
+    // each time it is shown.
     reloadSymbol_ = Gtk::make_managed<SymbolImage>("arrow.clockwise", 11, 18);
-    stopSymbol_ = Gtk::make_managed<SymbolImage>("xmark", 11, 18);
-    auto& symbols = Layout::widget<Gtk::Box>(layout, "reload-symbols");
-    symbols.append(*reloadSymbol_);
-    symbols.append(*stopSymbol_);
+    Layout::widget<Gtk::Box>(layout, "reload-symbols").append(*reloadSymbol_);
     reload_.signal_clicked().connect([this] {
         if (!page_) return;
         if (page_->isLoading()) {
@@ -234,6 +233,10 @@ BrowserChromeView::BrowserChromeView(const Glib::RefPtr<Gtk::Builder>& layout, E
     append(findRow_);
 
     loadBar_.set_draw_func(sigc::mem_fun(*this, &BrowserChromeView::drawLoadBar));
+    // The Stop/Reload button's name says the page is loading; GTK 4.8 gives
+    // a value only to its own progress bars, so a drawing read as one would
+    // say no amount.
+    AccessibleNames::decorative(loadBar_);
     append(loadBar_);
 
     clear();
@@ -434,8 +437,7 @@ void BrowserChromeView::updateHistory() {
 
 void BrowserChromeView::updateLoading() {
     const bool loading = page_ && page_->isLoading();
-    if (reloadSymbol_) reloadSymbol_->set_visible(!loading);
-    if (stopSymbol_) stopSymbol_->set_visible(loading);
+    if (reloadSymbol_) reloadSymbol_->setName(loading ? "xmark" : "arrow.clockwise");
     reload_.set_tooltip_text(loading ? "Stop" : "Reload");
     AccessibleNames::name(reload_, loading ? "Stop" : "Reload");
     loadBar_.queue_draw();

@@ -176,7 +176,6 @@ private:
     Gtk::Entry& address_;
     Gtk::Button& reload_;
     SymbolImage* reloadSymbol_ = nullptr;
-    SymbolImage* stopSymbol_ = nullptr;
     Gtk::Box& downloadsSlot_;
     Gtk::Box& accountSlot_;
     Gtk::Box& moreMenuSlot_;

@@ -3,6 +3,7 @@
 #include "Features/Browser/BrowserDialogView.hpp"
 #include "Features/Browser/BrowserPage.hpp"
 #include "Platform/Log.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/Layout.hpp"
 
 #include <gtkmm/root.h>
@@ -130,7 +131,9 @@ void BrowserPageViewController::swap(std::shared_ptr<BrowserPage> next) {
         page.themeColorChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::themePass)),
         page.hoveredLinkChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::hoveredLinkPass)),
         page.waitsForRulesChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::waitPass)),
+        page.titleChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::titlePass)),
     };
+    titlePass();
     dialogPass();
     themePass();
     hoveredLinkPass();
@@ -212,6 +215,13 @@ void BrowserPageViewController::themePass() {
 void BrowserPageViewController::hoveredLinkPass() {
     const std::optional<std::string> link = displayed_ ? displayed_->hoveredLink() : std::nullopt;
     linkPreview_.setLink(link ? *link : std::string());
+}
+
+// The web view holds the focus: unnamed, a screen reader read its type.
+void BrowserPageViewController::titlePass() {
+    if (!displayed_) return;
+    const std::string& title = displayed_->title();
+    AccessibleNames::name(displayed_->webView().widget(), title.empty() ? "Page" : title);
 }
 
 void BrowserPageViewController::waitPass() { waitNote_->set_visible(displayed_ && displayed_->waitsForRules()); }

@@ -105,6 +105,7 @@ private:
     void themePass();
     void hoveredLinkPass();
     void waitPass();
+    void titlePass();
     void dropDisplayedConnections();
 
     std::shared_ptr<BrowserPage> page_;

@@ -1,6 +1,7 @@
 #include "Features/Browser/BrowserWindowParts.hpp"
 
 #include "Library/SurfaceLimits.hpp"
+#include "UI/AccessibleNames.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
@@ -19,6 +20,7 @@ public:
     SizedBox() {
         ruler_.set_can_target(false);
         ruler_.set_can_focus(false);
+        AccessibleNames::decorative(ruler_);
         ruler_.signal_resize().connect([this](int width, int height) {
             if (onAllocate) onAllocate(width, height);
         });
@@ -50,6 +52,7 @@ BrowserWindowParts::BrowserWindowParts(std::unique_ptr<BrowserPageViewController
     subtitle_->add_css_class("subtitle");
     // Shown or not for good, so the header keeps one height.
     subtitle_->set_visible(showsSubtitle);
+    setSubtitle({});
     header_->set_title_widget(*titles);
     window->set_titlebar(*header_);
     window->set_hide_on_close(true);
@@ -76,6 +79,12 @@ void BrowserWindowParts::setTitle(const std::string& text) {
 
 void BrowserWindowParts::setSubtitle(const std::string& text) {
     subtitle_->set_text(text);
+    // Empty, a screen reader read it by its type.
+    if (text.empty()) {
+        AccessibleNames::decorative(*subtitle_);
+    } else {
+        AccessibleNames::readAgain(*subtitle_);
+    }
 }
 
 int BrowserWindowParts::headerHeight() const {

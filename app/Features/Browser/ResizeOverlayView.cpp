@@ -1,5 +1,7 @@
 #include "Features/Browser/ResizeOverlayView.hpp"
 
+#include "UI/AccessibleNames.hpp"
+
 #include <gtkmm/native.h>
 
 namespace vellquin {
@@ -65,6 +67,8 @@ ResizeOverlayView::ResizeOverlayView() {
     motion_->signal_motion().connect(sigc::mem_fun(*this, &ResizeOverlayView::moved));
     motion_->signal_enter().connect(sigc::mem_fun(*this, &ResizeOverlayView::moved));
     add_controller(motion_);
+    // The pointer's grips on the panel's edges: nothing to read.
+    AccessibleNames::decorative(*this);
 }
 
 ResizeOverlayView::Handles ResizeOverlayView::zoneAt(double x, double y) const {
