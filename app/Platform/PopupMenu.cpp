@@ -248,6 +248,15 @@ Gtk::Widget* PopupMenu::Showing::dividerLine(const TrayMenuItem& item) {
 
 Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool checks, bool pictures) {
     auto* button = Gtk::make_managed<Gtk::Button>();
+    // A row with a mark is read as a check or radio item, which says its
+    // state; the role is set before a screen reader has asked (GTK 4.8
+    // refuses a later change).
+    if (item.toggleType != TrayMenuItem::ToggleType::none) {
+        g_object_set(button->gobj(), "accessible-role",
+                     item.toggleType == TrayMenuItem::ToggleType::radio ? GTK_ACCESSIBLE_ROLE_MENU_ITEM_RADIO
+                                                                        : GTK_ACCESSIBLE_ROLE_MENU_ITEM_CHECKBOX,
+                     nullptr);
+    }
     button->add_css_class("flat");
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     if (checks) {

@@ -35,8 +35,15 @@ def popup(root):
                                       if A.matches(n, None, "Menu") and A.is_visible(n)), None), "the menu")
 
 
+# A row with a mark is read as a check or radio item, the others as buttons.
+ROW_ROLES = ("push button", "check menu item", "radio menu item")
+
+
 def row(root, name, timeout=A.DEFAULT_TIMEOUT):
-    return A.find(popup(root), "push button", name, timeout)
+    menu = popup(root)
+    return A.wait_until(lambda: next((node for node in A.find_all(menu, None, name)
+                                      if any(A.matches(node, role, None) for role in ROW_ROLES)), None),
+                        "the menu's row %r" % name, timeout)
 
 
 def click_row(node):
@@ -99,7 +106,8 @@ def holding_alt_in_the_own_menu_shows_the_context_rows(context, appearance=None,
     wait_until(lambda: not leads_to_a_menu(news) and not leads_to_a_menu(mail),
                "the rows to be plain again once Alt is let go", 5)
     # Plain, the row opens its shortcut: no context rows in the tree.
-    assert not A.find_all(popup(root), "push button", "Remove from Panel")
+    assert not [node for node in A.find_all(popup(root), None, "Remove from Panel")
+                if any(A.matches(node, role, None) for role in ROW_ROLES)]
 
     # Held again and the row clicked: its context rows, which stay when
     # Alt is let go.

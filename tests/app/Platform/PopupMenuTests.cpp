@@ -4,10 +4,12 @@
 #include "app/Platform/PlatformTestSupport.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/popover.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace vellquin;
@@ -125,6 +127,51 @@ TEST(PopupMenu, DrawsADividersColourAndOpacity) {
     // The faint one is the text colour at 0.4.
     const std::array<int, 4> faintInk = strongestInk(*lines[1]);
     EXPECT_NEAR(faintInk[3], 102, 30);
+    menu.close();
+    EXPECT_TRUE(drained(executor));
+}
+
+TEST(PopupMenu, ARowWithAMarkIsReadAsACheckOrRadioItemThatSaysItsState) {
+    ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
+    MainLoopExecutor executor;
+    PopupMenu menu(executor);
+    TrayMenuItem work = TrayMenuItem::action("Work", [] {});
+    work.toggleType = TrayMenuItem::ToggleType::checkmark;
+    work.toggled = true;
+    TrayMenuItem home = TrayMenuItem::action("Home", [] {});
+    home.toggleType = TrayMenuItem::ToggleType::checkmark;
+    TrayMenuItem tone = TrayMenuItem::action("Tone", [] {});
+    tone.toggleType = TrayMenuItem::ToggleType::radio;
+    tone.toggled = true;
+    menu.show({work, home, tone, TrayMenuItem::action("Settings", [] {})});
+    Gtk::Popover* popover = menu.popover();
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(iterateUntil([&] { return popover->get_mapped(); }));
+    struct Row {
+        const char* label;
+        GtkAccessibleRole role;
+        std::optional<GtkAccessibleTristate> checked;
+    };
+    const Row rows[] = {
+        {"Work", GTK_ACCESSIBLE_ROLE_MENU_ITEM_CHECKBOX, GTK_ACCESSIBLE_TRISTATE_TRUE},
+        {"Home", GTK_ACCESSIBLE_ROLE_MENU_ITEM_CHECKBOX, GTK_ACCESSIBLE_TRISTATE_FALSE},
+        {"Tone", GTK_ACCESSIBLE_ROLE_MENU_ITEM_RADIO, GTK_ACCESSIBLE_TRISTATE_TRUE},
+        {"Settings", GTK_ACCESSIBLE_ROLE_BUTTON, std::nullopt},
+    };
+    // The page's rows, in the menu's order.
+    const std::vector<Gtk::Button*> buttons = allOf<Gtk::Button>(*popover);
+    ASSERT_EQ(buttons.size(), std::size(rows));
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const Row& expected = rows[i];
+        SCOPED_TRACE(expected.label);
+        GtkAccessible* row = GTK_ACCESSIBLE(buttons[i]->gobj());
+        EXPECT_EQ(gtk_accessible_get_accessible_role(row), expected.role);
+        if (expected.checked) {
+            char* wrong = gtk_test_accessible_check_state(row, GTK_ACCESSIBLE_STATE_CHECKED, *expected.checked);
+            EXPECT_EQ(wrong, nullptr) << wrong;
+            g_free(wrong);
+        }
+    }
     menu.close();
     EXPECT_TRUE(drained(executor));
 }
