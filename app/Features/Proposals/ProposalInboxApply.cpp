@@ -5,6 +5,7 @@
 #include "Storage/LibraryStore.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 namespace vellquin {
@@ -20,31 +21,43 @@ void logNotWritten(const std::string& what, Refusal why) {
     Log::app().error("apply: not written: " + what + ": " + std::string(description(why)));
 }
 
-// The top-level items of a bar review that would have written.
+// A top-level item of a bar review that would have written.
+bool writesAtTop(const ItemReview& item) { return item.depth == 0 && item.verdict.writes(); }
+
+// An item as the log names it.
+std::string quotedName(const ItemReview& item, const BarReview& bar) {
+    return "\u201C" + item.name + "\u201D on " + bar.name;
+}
+
 std::vector<ID<Shortcut>> writingItems(const BarReview& bar) {
     std::vector<ID<Shortcut>> ids;
     for (const ItemReview& item : bar.items) {
-        if (item.depth == 0 && item.verdict.writes()) ids.push_back(item.id);
+        if (writesAtTop(item)) ids.push_back(item.id);
     }
     return ids;
 }
 
 std::string itemName(const BarReview& bar, ID<Shortcut> id) {
     for (const ItemReview& item : bar.items) {
-        if (item.id == id) return "\u201C" + item.name + "\u201D on " + bar.name;
+        if (item.id == id) return quotedName(item, bar);
     }
     return id.uuid.text();
 }
 
-// writingItems(bar), each with its itemName.
+// writingItems(bar), each with its itemName, in one walk: the bar may be
+// gone by the time a write tells it failed.
 std::vector<std::pair<ID<Shortcut>, std::string>> namedItems(const BarReview& bar) {
     std::vector<std::pair<ID<Shortcut>, std::string>> named;
     for (const ItemReview& item : bar.items) {
-        if (item.depth == 0 && item.verdict.writes()) {
-            named.emplace_back(item.id, "\u201C" + item.name + "\u201D on " + bar.name);
-        }
+        if (writesAtTop(item)) named.emplace_back(item.id, quotedName(item, bar));
     }
     return named;
+}
+
+// The log's lines for items not written, or for their bar when it had none.
+void logNotWritten(const std::vector<std::string>& items, const std::string& barName, std::string_view why) {
+    for (const std::string& item : items) Log::app().error("apply: not written: " + item + ": " + std::string(why));
+    if (items.empty()) Log::app().error("apply: not written: bar \u201C" + barName + "\u201D: " + std::string(why));
 }
 
 using Decision = ProposalInbox::Decision;
@@ -71,13 +84,12 @@ std::function<void(bool)> barWritten(std::shared_ptr<Writes> writes, const BarRe
     ++writes->waiting;
     return [writes, named = namedItems(bar), barName = bar.name](bool written) {
         if (!written) {
+            std::vector<std::string> names;
             for (const auto& [item, name] : named) {
                 writes->notWritten.push_back(item);
-                Log::app().error("apply: not written: " + name + ": the bar's file was not written");
+                names.push_back(name);
             }
-            if (named.empty()) {
-                Log::app().error("apply: not written: bar \u201C" + barName + "\u201D: the bar's file was not written");
-            }
+            logNotWritten(names, barName, "the bar's file was not written");
         }
         writes->settle();
     };
@@ -195,11 +207,12 @@ void ProposalInbox::applyNow(ProposalReview applied, std::vector<std::string> na
     // Items the store could not write; the answer reads "refused" for them.
     std::vector<ID<Shortcut>> notWritten;
     auto notWrittenOnBar = [&](const BarReview& bar, const std::vector<ID<Shortcut>>& ids, const char* why) {
+        std::vector<std::string> names;
         for (ID<Shortcut> id : ids) {
             notWritten.push_back(id);
-            Log::app().error("apply: not written: " + itemName(bar, id) + ": " + why);
+            names.push_back(itemName(bar, id));
         }
-        if (ids.empty()) Log::app().error("apply: not written: bar \u201C" + bar.name + "\u201D: " + why);
+        logNotWritten(names, bar.name, why);
     };
 
     auto writes = std::make_shared<Writes>();
