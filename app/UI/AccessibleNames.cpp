@@ -205,10 +205,22 @@ void menuOpener(Gtk::Widget& menuButton, const Glib::ustring& text) {
 
 void iconButton(Gtk::Widget& button, const Glib::ustring& text) {
     name(button, text);
-    if (!button.get_has_tooltip()) button.set_tooltip_text(text);
+    if (!button.get_has_tooltip()) tooltip(button, text);
     // GTK 4.8 gives the tooltip as the description too: the name again
     // would be read twice ("Add push button. Add.").
     if (button.get_tooltip_text().raw() == text.raw()) describe(button, "");
+}
+
+void tooltip(Gtk::Widget& widget, const Glib::ustring& text) {
+    constexpr unsigned held = GTK_STATE_FLAG_PRELIGHT | GTK_STATE_FLAG_ACTIVE | GTK_STATE_FLAG_FOCUSED |
+                              GTK_STATE_FLAG_FOCUS_WITHIN;
+    if (!widget.get_visible() || (gtk_widget_get_state_flags(widget.gobj()) & held)) {
+        widget.set_tooltip_text(text);
+        return;
+    }
+    widget.set_visible(false);
+    widget.set_tooltip_text(text);
+    widget.set_visible(true);
 }
 
 void labelledBy(Gtk::Widget& control, Gtk::Widget& label) {

@@ -36,6 +36,12 @@ void name(Gtk::Widget& control, const Glib::ustring& text);
 void menuOpener(Gtk::Widget& menuButton, const Glib::ustring& text);
 // Named and explained by its tooltip, for buttons that show a picture only.
 void iconButton(Gtk::Widget& button, const Glib::ustring& text);
+// The tooltip, which GTK also gives as the description. GTK asks the X
+// server where the pointer is each time a shown widget's tooltip is set, a
+// round trip for every control of every row a list makes: it is set while
+// the widget is hidden, unless the pointer or the keyboard is on it (the
+// tooltip showing then follows).
+void tooltip(Gtk::Widget& widget, const Glib::ustring& text);
 // Named by what the label shows. A menu button or drop-down is a picker
 // named with the label's text, following its choice; in a box, each
 // control is.

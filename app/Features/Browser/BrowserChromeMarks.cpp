@@ -183,7 +183,7 @@ void BrowserDownloadsMark::update() {
     } else {
         remove_css_class("pulsing");
     }
-    set_tooltip_text(helpText(running_));
+    AccessibleNames::tooltip(*this, helpText(running_));
     Gtk::Popover* shown = get_popover();
     if (!shown || !shown->get_visible()) return;
     // An open menu follows the downloads; a closed one is built when it opens.
@@ -228,9 +228,9 @@ void BrowserAccountMark::show(const BrowserAccount& account) {
     }
     set_visible(help.has_value());
     if (help) {
-        set_tooltip_text(*help);
+        AccessibleNames::tooltip(*this, *help);
     } else {
-        set_tooltip_text("");
+        AccessibleNames::tooltip(*this, "");
     }
 }
 

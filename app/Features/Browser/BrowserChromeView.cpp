@@ -351,7 +351,7 @@ void BrowserChromeView::buildTabs() {
             cross->add_css_class("tab-close");
             cross->set_focus_on_click(false);
             cross->set_valign(Gtk::Align::CENTER);
-            cross->set_tooltip_text("Close this tab");
+            AccessibleNames::tooltip(*cross, "Close this tab");
             cross->set_child(*Gtk::make_managed<SymbolImage>("xmark", 8, 12));
             cross->signal_clicked().connect([weak] {
                 if (std::shared_ptr<BrowserPage> page = weak.lock()) page->closePopup();
@@ -382,7 +382,7 @@ void BrowserChromeView::updateTabs() {
         AccessibleNames::name(button, title);
         // Its close button, beside it, says which tab it closes.
         if (Gtk::Widget* cross = button.get_next_sibling()) AccessibleNames::name(*cross, closeTabName(title));
-        button.set_tooltip_text(PlainText::forDisplay(page.url() ? page.url()->text() : page.tabTitle()));
+        AccessibleNames::tooltip(button, PlainText::forDisplay(page.url() ? page.url()->text() : page.tabTitle()));
         const bool chosen = isChosen && isChosen(page);
         if (chosen && !tab->has_css_class("chosen")) revealsChosenTab_ = true;
         if (chosen) {
@@ -438,7 +438,7 @@ void BrowserChromeView::updateHistory() {
 void BrowserChromeView::updateLoading() {
     const bool loading = page_ && page_->isLoading();
     if (reloadSymbol_) reloadSymbol_->setName(loading ? "xmark" : "arrow.clockwise");
-    reload_.set_tooltip_text(loading ? "Stop" : "Reload");
+    AccessibleNames::tooltip(reload_, loading ? "Stop" : "Reload");
     AccessibleNames::name(reload_, loading ? "Stop" : "Reload");
     loadBar_.queue_draw();
 }

@@ -93,7 +93,7 @@ ColourSwatches::ColourSwatches(std::function<Tint()> get, std::function<void(Tin
         button->set_has_frame(false);
         button->add_css_class("flat");
         button->add_css_class("vellquin-swatch");
-        button->set_tooltip_text(help);
+        AccessibleNames::tooltip(*button, help);
         const std::size_t index = marks_.size();
         auto* overlay = Gtk::make_managed<Gtk::Overlay>();
         auto* drawing = Gtk::make_managed<SwatchDrawing>(fill, [this, index] { return marked_ == index; });
@@ -119,7 +119,7 @@ ColourSwatches::ColourSwatches(std::function<Tint()> get, std::function<void(Tin
         button->add_css_class("flat");
         button->add_css_class("vellquin-swatch");
         button->add_css_class("vellquin-monochrome");
-        button->set_tooltip_text("Drawn without its colours, so it sits quietly beside the system's own icons");
+        AccessibleNames::tooltip(*button, "Drawn without its colours, so it sits quietly beside the system's own icons");
         auto* group = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 5);
         group->set_valign(Gtk::Align::CENTER);
         auto* ramp = Gtk::make_managed<SwatchDrawing>(std::nullopt, [] { return false; }, true);

@@ -162,7 +162,7 @@ Gtk::Box& IconPickerView::chipRow(Tab tab) {
         auto* chip = Gtk::make_managed<Gtk::Button>();
         chip->set_has_frame(false);
         chip->add_css_class("vellquin-chip");
-        chip->set_tooltip_text(title);
+        AccessibleNames::tooltip(*chip, title);
         auto* face = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
         face->append(*Gtk::make_managed<SymbolImage>(symbol, 11, 12));
         Gtk::Label& name = plainLabel(title);
@@ -221,7 +221,7 @@ void IconPickerView::setupGrid(Gtk::GridView& grid, bool symbols) {
         std::string value = text->get_string();
         if (symbols) {
             if (auto* image = dynamic_cast<SymbolImage*>(cell->get_child())) image->setName(value);
-            cell->set_tooltip_text(value);
+            AccessibleNames::tooltip(*cell, value);
         } else if (auto* face = dynamic_cast<Gtk::Label*>(cell->get_child())) {
             face->set_text(value);
         }

@@ -199,7 +199,7 @@ void ShortcutEditorView::buildMain() {
     auto* xmark = Gtk::make_managed<SymbolImage>("xmark.circle.fill", 14, 16);
     xmark->add_css_class("dim-label");
     clear_.set_child(*xmark);
-    clear_.set_tooltip_text("Clear it, and take the name from the page again");
+    AccessibleNames::tooltip(clear_, "Clear it, and take the name from the page again");
     clear_.signal_clicked().connect([this] {
         // Taking the name from the page again asks for it again.
         if (personEdited_) titleJob_.forget();
@@ -335,7 +335,7 @@ void ShortcutEditorView::buildKind() {
         const AppTargetName opens = AppTargetName::of(app);
         const std::string& where = opens.where;
         setPlain(*value, opens.shown());
-        value->set_tooltip_text(PlainText::forDisplay(where));
+        AccessibleNames::tooltip(*value, PlainText::forDisplay(where));
         value->set_xalign(0);
         value->set_selectable(true);
         value->set_wrap(true);

@@ -29,16 +29,6 @@ constexpr int outlineSpacing = 8;
 constexpr int outlineGlyphFrame = 22;
 constexpr double outlineGlyphPoints = 15;
 
-// GTK asks the X server where the pointer is each time a shown widget's
-// tooltip is set, a round trip for every control of every row the list
-// makes: the rows set theirs while the control is hidden.
-void setTooltip(Gtk::Widget& widget, const Glib::ustring& text) {
-    const bool shown = widget.get_visible();
-    widget.set_visible(false);
-    widget.set_tooltip_text(text);
-    widget.set_visible(shown);
-}
-
 } // namespace
 
 BarContentsView::RowView::RowView(BarContentsView& owner)
@@ -56,12 +46,12 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
     name_.set_xalign(0);
     append(name_);
     spread();
-    setTooltip(inMenuBar_, "Show in the panel");
+    AccessibleNames::tooltip(inMenuBar_, "Show in the panel");
     append(inMenuBar_);
     for (auto [button, tooltip] : {std::pair{&edit_, "Settings"}, {&trash_, "Delete"}}) {
         button->set_has_frame(false);
         button->add_css_class("dim-label");
-        setTooltip(*button, tooltip);
+        AccessibleNames::tooltip(*button, tooltip);
         button->set_valign(Gtk::Align::CENTER);
         append(*button);
     }
@@ -145,7 +135,7 @@ void BarContentsView::RowView::show(const BarOutline::Line& line) {
     // system's, the one that opens in its place.
     const AppTarget* app = shortcut.target.appTarget();
     const std::string opens = app ? owner_.appShown(*app) : std::string();
-    if (name_.get_tooltip_text().raw() != opens) setTooltip(name_, opens);
+    if (name_.get_tooltip_text().raw() != opens) AccessibleNames::tooltip(name_, opens);
     // The list's own row takes the focus as the line is walked, and says
     // whether it is in the panel (a member, which group holds it) and
     // whether a group is open.
@@ -253,14 +243,14 @@ void BarContentsView::RowView::showMark(const Shortcut& shortcut) {
     if (wanted) {
         if (!*wanted) {
             mark_ = Gtk::make_managed<PrivateBadge>(15);
-            setTooltip(*mark_, "Private: nothing is kept");
+            AccessibleNames::tooltip(*mark_, "Private: nothing is kept");
         } else {
             const Session& session = **wanted;
             mark_ = Gtk::make_managed<SessionBadge>(session, 15);
             std::string tooltip = "Using the ";
             tooltip += PlainText::forDisplay(session.name);
             tooltip += " session";
-            setTooltip(*mark_, tooltip);
+            AccessibleNames::tooltip(*mark_, tooltip);
         }
         mark_->set_valign(Gtk::Align::CENTER);
         insert_child_after(*mark_, name_);

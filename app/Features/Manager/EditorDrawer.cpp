@@ -2,6 +2,7 @@
 
 #include "Features/Manager/SidebarRules.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 #include "UI/DisplayText.hpp"
 #include "UI/KeyboardFocus.hpp"
 
@@ -45,11 +46,11 @@ EditorDrawer::EditorDrawer(DrawerController& controller, Executor& executor, For
 
     revert_.set_label("Revert");
     revert_.set_use_underline(false);
-    revert_.set_tooltip_text("Puts the shortcut back the way it was when the editor opened");
+    AccessibleNames::tooltip(revert_, "Puts the shortcut back the way it was when the editor opened");
     revert_.set_valign(Gtk::Align::CENTER);
     done_.set_label("Done");
     done_.set_use_underline(false);
-    done_.set_tooltip_text("Everything is already saved; this closes the editor");
+    AccessibleNames::tooltip(done_, "Everything is already saved; this closes the editor");
     done_.add_css_class("suggested-action");
     done_.set_valign(Gtk::Align::CENTER);
     header->set_start_widget(revert_);

@@ -183,7 +183,7 @@ void ManagerModule::fillBarContents(BarContentsView& view) {
     face->append(*Gtk::make_managed<Gtk::Label>("Import"));
     import->set_child(*face);
     AccessibleNames::name(*import, "Import");
-    import->set_tooltip_text("Open a .vellquin document and review what it would add");
+    AccessibleNames::tooltip(*import, "Open a .vellquin document and review what it would add");
     import->signal_clicked().connect([weak] {
         auto module = weak.lock();
         if (!module || !module->chooseDocument) return;

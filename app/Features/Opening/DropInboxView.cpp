@@ -167,7 +167,7 @@ Gtk::Widget* DropInboxView::question(const std::vector<Shortcut>& items) {
         auto* leaveOut = Gtk::make_managed<Gtk::Button>();
         leaveOut->set_icon_name("window-close-symbolic");
         leaveOut->set_has_frame(false);
-        leaveOut->set_tooltip_text("Leave this one out");
+        AccessibleNames::tooltip(*leaveOut, "Leave this one out");
         leaveOut->signal_clicked().connect([this, id = shortcut.id] { inbox_.remove(id); });
         row->append(*leaveOut);
         rows->append(*row);

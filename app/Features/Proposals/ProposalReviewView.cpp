@@ -129,7 +129,7 @@ Gtk::Label* targetLine(const std::string& text) {
     label->set_text(DisplayText::clamped(text, DisplayText::tooltipLimit));
     label->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
     // The whole text for screen readers; what shows is the wrapped one.
-    label->set_tooltip_text(DisplayText::clamped(text, DisplayText::tooltipLimit));
+    AccessibleNames::tooltip(*label, DisplayText::clamped(text, DisplayText::tooltipLimit));
     wrappedTooltip(*label, text.substr(0, DisplayText::tooltipLimit * 4));
     return label;
 }
@@ -852,7 +852,7 @@ Gtk::Widget* ProposalReviewView::checkbox(const ProposalEntry& entry, bool write
         return space;
     }
     auto* check = Gtk::make_managed<Gtk::CheckButton>();
-    check->set_tooltip_text("Unchecked, it is left out when you apply");
+    AccessibleNames::tooltip(*check, "Unchecked, it is left out when you apply");
     check->set_sensitive(!shadowed);
     check->set_active(!shadowed && !inbox_.isLeftOut(entry));
     check->set_valign(Gtk::Align::START);
@@ -886,7 +886,7 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
         auto* edit = Gtk::make_managed<Gtk::Button>();
         edit->set_child(*symbol("gearshape"));
         edit->add_css_class("flat");
-        edit->set_tooltip_text("See what it is, and change it before applying");
+        AccessibleNames::tooltip(*edit, "See what it is, and change it before applying");
         AccessibleNames::name(*edit, "Edit " + ReviewRules::entryName(item.name, item.kind));
         edit->signal_clicked().connect([this, edited = *shortcut, member = item.depth > 0] {
             if (onEdit) onEdit(edited, member);
@@ -937,12 +937,12 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
         Gtk::Label* text = plainLabel(ReviewRules::accessLine(path), true, "caption");
         text->set_wrap(true);
         text->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-        text->set_tooltip_text(DisplayText::clamped(path, DisplayText::tooltipLimit));
+        AccessibleNames::tooltip(*text, DisplayText::clamped(path, DisplayText::tooltipLimit));
         wrappedTooltip(*text, path.substr(0, DisplayText::tooltipLimit * 4));
         text->set_hexpand(true);
         access->append(*text);
         auto* choose = Gtk::make_managed<Gtk::Button>("Choose\u2026");
-        choose->set_tooltip_text(ReviewRules::chooseTooltip(item.kind));
+        AccessibleNames::tooltip(*choose, ReviewRules::chooseTooltip(item.kind));
         choose->set_valign(Gtk::Align::BASELINE);
         choose->signal_clicked().connect([this, item, path] { this->choose(item, path); });
         access->append(*choose);

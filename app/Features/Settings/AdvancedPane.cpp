@@ -124,7 +124,7 @@ void AdvancedPane::rebuildFolders() {
         remove->set_icon_name("window-close-symbolic");
         remove->add_css_class("flat");
         remove->add_css_class("dim-label");
-        remove->set_tooltip_text("Take the grant back. Shortcuts already made keep working.");
+        AccessibleNames::tooltip(*remove, "Take the grant back. Shortcuts already made keep working.");
         const std::string folder = std::filesystem::path(root.displayPath).filename().string();
         AccessibleNames::iconButton(*remove, "Remove access to " + (folder.empty() ? root.displayPath : folder));
         remove->signal_clicked().connect([this, path = root.displayPath] { in_.grants.remove(path); });

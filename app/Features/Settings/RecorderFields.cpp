@@ -131,7 +131,7 @@ ModifierRecorderField::ModifierRecorderField(ModifierRecorder::Get get, Modifier
           *this, [this](const RecorderEvent& event) { return recorder_.handle(event); },
           [this] { recorder_.stop(); }) {
     styleField(*this, text_);
-    set_tooltip_text("Hold the modifiers you want");
+    AccessibleNames::tooltip(*this, "Hold the modifiers you want");
     add_css_class("monospace");
     signal_clicked().connect([this] { recorder_.click(); });
     recorder_.changed().connect([this] { update(); });
