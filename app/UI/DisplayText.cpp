@@ -5,15 +5,24 @@
 
 namespace vellquin::DisplayText {
 
+namespace {
+
+// The byte at or before `at` that starts a code point.
+std::size_t codePointAt(std::string_view text, std::size_t at) {
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+// A character is rarely longer than 32 bytes: only that much of a text is
+// read for each character shown.
+std::size_t window(std::size_t limit) { return limit * 32 + 4; }
+
+} // namespace
+
 std::string clamped(std::string_view text, std::size_t limit) {
-    // A character is rarely longer than 32 bytes; only that much is read, cut
-    // on a code point's first byte.
-    const std::size_t window = limit * 32 + 4;
     bool cut = false;
-    if (text.size() > window) {
-        std::size_t end = window;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-        text = text.substr(0, end);
+    if (text.size() > window(limit)) {
+        text = text.substr(0, codePointAt(text, window(limit)));
         cut = true;
     }
     std::string plain = PlainText::forDisplay(text);
@@ -26,6 +35,24 @@ std::string clamped(std::string_view text, std::size_t limit) {
     }
     if (cut) plain += "\u2026";
     return plain;
+}
+
+std::string middleClamped(std::string_view text, std::size_t limit) {
+    if (limit < 3) return clamped(text, limit);
+    std::string_view front = text;
+    std::string_view back = text;
+    if (text.size() > 2 * window(limit)) {
+        front = text.substr(0, codePointAt(text, window(limit)));
+        back = text.substr(codePointAt(text, text.size() - window(limit)));
+    } else {
+        std::string plain = PlainText::forDisplay(text);
+        if (plain.size() <= limit || Unicode::prefix(plain, limit).size() == plain.size()) return plain;
+    }
+    const std::size_t tail = (limit - 1) / 2;
+    std::string out = Unicode::prefix(PlainText::forDisplay(front), limit - 1 - tail);
+    out += "\u2026";
+    out += Unicode::suffix(PlainText::forDisplay(back), tail);
+    return out;
 }
 
 } // namespace vellquin::DisplayText

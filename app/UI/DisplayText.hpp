@@ -20,5 +20,7 @@ inline constexpr std::size_t tooltipLimit = 2000;
 // with "…". Reads at most a few bytes per character of the limit, however
 // long the text.
 std::string clamped(std::string_view text, std::size_t limit = lineLimit);
+// The same, cut in the middle: its start and its end show, "…" between.
+std::string middleClamped(std::string_view text, std::size_t limit = lineLimit);
 
 } // namespace vellquin::DisplayText

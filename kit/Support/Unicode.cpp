@@ -165,14 +165,55 @@ std::size_t characterCount(std::string_view text) {
     return characters(text).size();
 }
 
-std::string prefix(std::string_view text, std::size_t n) {
-    std::string out;
-    std::size_t count = 0;
-    for (const std::string& c : characters(text)) {
-        if (count++ == n) break;
-        out += c;
+namespace {
+
+// The text's characters, by a break iterator over its UTF-16 units.
+class CharacterBreaks {
+public:
+    explicit CharacterBreaks(std::string_view text) : units_(toUTF16(text)) {
+        UErrorCode status = U_ZERO_ERROR;
+        it_ = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(units_.data()),
+                        static_cast<int32_t>(units_.size()), &status);
+        if (U_FAILURE(status)) throw std::runtime_error("ICU break iterator unavailable");
     }
-    return out;
+    CharacterBreaks(const CharacterBreaks&) = delete;
+    CharacterBreaks& operator=(const CharacterBreaks&) = delete;
+    ~CharacterBreaks() { ubrk_close(it_); }
+    // The first n characters, or the last n, without walking the rest.
+    std::string first(std::size_t n) {
+        int32_t end = ubrk_first(it_);
+        for (std::size_t i = 0; i < n; ++i) {
+            const int32_t next = ubrk_next(it_);
+            if (next == UBRK_DONE) break;
+            end = next;
+        }
+        return toUTF8(std::u16string_view(units_).substr(0, static_cast<std::size_t>(end)));
+    }
+    std::string last(std::size_t n) {
+        int32_t start = ubrk_last(it_);
+        for (std::size_t i = 0; i < n; ++i) {
+            const int32_t previous = ubrk_previous(it_);
+            if (previous == UBRK_DONE) break;
+            start = previous;
+        }
+        return toUTF8(std::u16string_view(units_).substr(static_cast<std::size_t>(start)));
+    }
+
+private:
+    std::u16string units_;
+    UBreakIterator* it_ = nullptr;
+};
+
+} // namespace
+
+std::string prefix(std::string_view text, std::size_t n) {
+    if (text.empty() || n == 0) return {};
+    return CharacterBreaks(text).first(n);
+}
+
+std::string suffix(std::string_view text, std::size_t n) {
+    if (text.empty() || n == 0) return {};
+    return CharacterBreaks(text).last(n);
 }
 
 std::string foldCase(std::string_view text) {

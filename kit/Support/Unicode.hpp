@@ -23,8 +23,9 @@ namespace Unicode {
 // Extended grapheme clusters.
 std::vector<std::string> characters(std::string_view text);
 std::size_t characterCount(std::string_view text);
-// The first n characters (all of them when there are fewer).
+// The first n characters, or the last n (all of them when there are fewer).
 std::string prefix(std::string_view text, std::size_t n);
+std::string suffix(std::string_view text, std::size_t n);
 
 // Locale-free full case folding, for comparisons that ignore case.
 std::string foldCase(std::string_view text);

@@ -126,7 +126,7 @@ void wrappedTooltip(Gtk::Widget& widget, std::string text) {
 Gtk::Label* targetLine(const std::string& text) {
     Gtk::Label* label = oneLine(text, true, "caption");
     // Its end shows too: the middle goes, not the end.
-    label->set_text(DisplayText::clamped(text, DisplayText::tooltipLimit));
+    label->set_text(DisplayText::middleClamped(text));
     label->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
     // The whole text for screen readers; what shows is the wrapped one.
     AccessibleNames::tooltip(*label, DisplayText::clamped(text, DisplayText::tooltipLimit));
@@ -258,6 +258,7 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
 
 ProposalReviewView::~ProposalReviewView() {
     life_.end();
+    stopGrowing();
     // The list lets go of its cells while the map of bound cells is alive.
     listView_.set_model({});
     if (auto* parent = dynamic_cast<Gtk::Box*>(listScroller_.get_parent())) parent->remove(listScroller_);
@@ -296,7 +297,8 @@ void ProposalReviewView::update() {
 
 void ProposalReviewView::redraw() {
     pending_.cancel();
-    growing_.cancel();
+    const bool wasGrowing = growTick_ != 0 || growMapped_.connected();
+    stopGrowing();
     shrinking_.cancel();
     redrawPending_ = false;
     reviewChanged_ = false;
@@ -320,7 +322,7 @@ void ProposalReviewView::redraw() {
         drawReading(*inbox_.reading());
     } else if (inbox_.review()) {
         drawn_ = &*inbox_.review();
-        drawContent(*drawn_, samePresentation);
+        drawContent(*drawn_, samePresentation, wasGrowing);
         if (samePresentation) listScroller_.get_vadjustment()->set_value(scrolled);
     } else {
         drawn_ = nullptr;
@@ -396,7 +398,7 @@ void ProposalReviewView::drawEmpty() {
     append(*box);
 }
 
-void ProposalReviewView::drawContent(const ProposalReview& review, bool samePresentation) {
+void ProposalReviewView::drawContent(const ProposalReview& review, bool samePresentation, bool wasGrowing) {
     for (std::size_t bar = 0; bar < review.bars.size(); ++bar) barSection(review.bars[bar], bar);
     auto section = [this](const char* caption, std::size_t count, Line::Kind kind) {
         if (count == 0) return;
@@ -412,12 +414,14 @@ void ProposalReviewView::drawContent(const ProposalReview& review, bool samePres
     for (std::size_t i = 0; i < lines_.size(); ++i) lineStates_.push_back(lineState(i));
     // The list view asks only for the lines it shows, but makes the rows
     // of up to two hundred lines at once: a new review's lines come a
-    // screenful a turn until that many are there. The same presentation
-    // keeps its place, so it takes them all at once.
-    if (samePresentation) {
+    // screenful a frame until that many are there, and so do the lines of
+    // one drawn again before they all came. The same presentation keeps
+    // its place, so once they all came it takes them all at once.
+    const unsigned had = g_list_model_get_n_items(lineModel_->gobj());
+    if (samePresentation && !wasGrowing) {
         ReviewLineModel::setCount(lineModel_, static_cast<unsigned>(lines_.size()));
     } else {
-        ReviewLineModel::setCount(lineModel_, 0);
+        ReviewLineModel::setCount(lineModel_, samePresentation ? std::min(had, static_cast<unsigned>(lines_.size())) : 0);
         growList();
     }
     redrawFrame();
@@ -463,7 +467,36 @@ void ProposalReviewView::growList() {
     if (had >= all) return;
     const unsigned next = had + linesPerTurn >= manyRows ? all : had + linesPerTurn;
     ReviewLineModel::growTo(lineModel_, std::min(next, all));
-    if (next < all) growing_ = executor_.post(life_, [this] { growList(); });
+    if (next < all) growOnNextFrame();
+}
+
+void ProposalReviewView::growOnNextFrame() {
+    // The list makes the rows of the lines it was given in a frame's
+    // layout, after every turn before it: the next lines come on the frame
+    // after, so each frame makes a screenful of rows, never two hundred.
+    // Not shown yet, the list waits to be, or every line would be there
+    // by its first frame.
+    if (!listView_.get_mapped()) {
+        growMapped_ = listView_.signal_map().connect([this] {
+            growMapped_.disconnect();
+            growOnNextFrame();
+        });
+        return;
+    }
+    // A frame's ticks come before its layout: the first is the frame that
+    // makes the rows of the lines there now.
+    growTick_ = listView_.add_tick_callback([this, laidOut = false](const Glib::RefPtr<Gdk::FrameClock>&) mutable {
+        if (!laidOut) return laidOut = true;
+        growTick_ = 0;
+        growList();
+        return false;
+    });
+}
+
+void ProposalReviewView::stopGrowing() {
+    growMapped_.disconnect();
+    if (growTick_) listView_.remove_tick_callback(growTick_);
+    growTick_ = 0;
 }
 
 Gtk::Widget* ProposalReviewView::header() {

@@ -105,7 +105,7 @@ private:
     // is still the inbox's.
     void update();
     void drawEmpty();
-    void drawContent(const ProposalReview& review, bool samePresentation);
+    void drawContent(const ProposalReview& review, bool samePresentation, bool wasGrowing);
     // On a later turn, once laid out: the focus to the review's first
     // control, when nothing has it (or anything outside has it).
     void takeFocusLater(bool evenFromElsewhere);
@@ -186,10 +186,13 @@ private:
     std::vector<Section> sections_;
     Scheduled pending_;
     // The list's rows are made per line up to manyRows lines, so the lines
-    // come linesPerTurn at a time until then.
-    static constexpr unsigned linesPerTurn = 48;
+    // come linesPerTurn a frame until then.
+    static constexpr unsigned linesPerTurn = 24;
     static constexpr unsigned manyRows = 240;
-    Scheduled growing_;
+    guint growTick_ = 0;
+    sigc::connection growMapped_;
+    void growOnNextFrame();
+    void stopGrowing();
     Scheduled shrinking_;
     bool redrawPending_ = false;
     // The lines whose checkbox was toggled since the last drawing; whether

@@ -27,6 +27,9 @@ TEST(Unicode, CharactersAreGraphemeClusters) {
     }
     EXPECT_EQ(Unicode::prefix("e\xCC\x81x", 1), "e\xCC\x81");
     EXPECT_EQ(Unicode::prefix("ab", 5), "ab");
+    EXPECT_EQ(Unicode::suffix("xe\xCC\x81", 1), "e\xCC\x81");
+    EXPECT_EQ(Unicode::suffix("ab", 5), "ab");
+    EXPECT_EQ(Unicode::suffix("ab", 0), "");
 }
 
 TEST(Unicode, CaseFoldingIsFullAndLocaleFree) {

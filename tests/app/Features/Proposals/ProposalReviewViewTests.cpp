@@ -208,10 +208,15 @@ TEST_F(ReviewViewTest, EachAddedRowSaysWhatItPointsToAndMarksAnAddressThatWillNo
     // Only the script address is marked.
     auto texts = shownTexts(*view);
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("Vellquin does not"); }), 1);
-    // A long address is shortened in the middle and whole on hover.
-    Gtk::Label* line = labelShowing(*view, longAddress);
+    // A long address is shortened in the middle, its start and end in the
+    // label (wider than any pane), and whole on hover.
+    Gtk::Label* line = nullptr;
+    for (const std::string& text : texts) {
+        if (text.starts_with("https://docs.example/aaa") && text.ends_with("aaa/end")) line = labelShowing(*view, text);
+    }
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->get_ellipsize(), Pango::EllipsizeMode::MIDDLE);
+    EXPECT_NE(line->get_text().raw().find("a\u2026a"), std::string::npos);
     EXPECT_EQ(line->get_tooltip_text().raw(), longAddress);
 }
 
@@ -310,7 +315,9 @@ TEST_F(ReviewViewTest, ALargeProposalMakesWidgetsOnlyForTheLinesInViewAndKeepsIt
     inbox.present(adding(many), std::nullopt, *store, nullptr);
     settle();
     EXPECT_TRUE(showsText(*view, "10000 to add."));
-    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(view->list().get_model()->gobj())), 10001u) << "a caption and the entries";
+    // A screenful of lines a frame, then the rest at once.
+    EXPECT_TRUE(iterateUntil([&] { return g_list_model_get_n_items(G_LIST_MODEL(view->list().get_model()->gobj())) == 10001u; }))
+        << "a caption and the entries";
     EXPECT_LT(checks().size(), 500u);
 
     // Scrolled down, a checkbox leaves its entry out and the list stays where it was.
