@@ -77,6 +77,14 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
         focusLine(now != lines_.end() ? id : lines_[std::min(at, lines_.size() - 1)].row.id);
     });
 
+    // Put away while another page shows, or out of the window: a question
+    // left open would answer for a pane nobody sees.
+    property_root().signal_changed().connect([this] {
+        if (!get_root()) putAway();
+    });
+    property_visible().signal_changed().connect([this] {
+        if (!get_visible()) putAway();
+    });
     // The rows name accounts too.
     for (sigc::signal<void()>* changed : {&store_.libraryChanged(), &store_.sessionsChanged(), &store_.heldChanged(),
                                           &store_.barsChanged(), &store_.activeBarIDChanged()}) {
@@ -507,18 +515,29 @@ std::vector<Shortcut> BarContentsView::inMenuBar() const {
 
 void BarContentsView::showBar(ID<Bar> bar) {
     if (bar == barID_) return;
+    startOver(bar);
+}
+
+void BarContentsView::startOver(ID<Bar> bar) {
+    const bool another = bar != barID_;
     barID_ = bar;
     // As a pane made for the bar starts: no search, groups closed, no
     // question or menu of the last bar's, its first line in view.
-    pendingDeletion_.reset();
-    question_.dismiss();
-    menu_.close();
+    putAway();
+    const bool plain = expanded_.empty() && search_.empty();
     expanded_.clear();
     search_.clear();
     if (!searchField_.get_text().empty()) searchField_.set_text("");
     reuseInPlace_ = true;
-    redraw();
+    // The same bar as it was needs no pass over its lines.
+    if (another || !plain) redraw();
     scroller_.get_vadjustment()->set_value(0);
+}
+
+void BarContentsView::putAway() {
+    pendingDeletion_.reset();
+    question_.dismiss();
+    menu_.close();
 }
 
 bool BarContentsView::showsItsBar() const {

@@ -90,6 +90,9 @@ public:
     // it, in the rows the list already has. Until the store shows that bar,
     // the pane keeps what it drew.
     void showBar(ID<Bar> bar);
+    // Shows the bar as a pane just made for it would: a pane kept while
+    // another page showed, back in the window.
+    void startOver(ID<Bar> bar);
     // The selection follows `editing` again.
     void followEditing();
     // Deletes at once, or asks first for a group with members.
@@ -150,6 +153,8 @@ public:
     class RowView;
 
 private:
+    // Closes the question and the menu, and forgets the deletion asked about.
+    void putAway();
     // Moves the focus from the outline to the next area, or the one before.
     bool leaveOutline(bool backward);
     // The line the keyboard focus is on, and putting it on a line.

@@ -79,6 +79,7 @@ void ManagerModule::wire() {
         // Before the pages are asked for: the bar's provider looks at the
         // view's page, and a view of an earlier window is gone.
         module->view_ = view;
+        if (BarContentsView* kept = module->keptPane_.get()) view->keepPage(*kept);
         for (const auto& [kind, provider] : module->providers_) view->setPageProvider(kind, provider);
         view->titleChanged().connect([weak] {
             auto module = weak.lock();
@@ -124,10 +125,15 @@ void ManagerModule::wire() {
     providers_[ManagerSelection::Kind::bar] = [weak](const ManagerSelection& selection) -> Gtk::Widget* {
         auto module = weak.lock();
         if (!module || !selection.barID()) return nullptr;
-        // The pane showing a bar shows the next one in the rows it has.
+        // The pane showing a bar shows the next one in the rows it has; one
+        // kept since it showed starts over.
         if (BarContentsView* contents = module->barContents()) {
             contents->showBar(*selection.barID());
             return contents;
+        }
+        if (BarContentsView* kept = module->keptPane_.get()) {
+            kept->startOver(*selection.barID());
+            return kept;
         }
         return module->makeBarContents(*selection.barID());
     };
@@ -156,8 +162,17 @@ Gtk::Widget* ManagerModule::makeBarContents(ID<Bar> bar) {
     drawer.draftChanged().connect(sigc::mem_fun(*view, &BarContentsView::followEditing));
     view->followEditing();
     fillBarContents(*view);
+    keptPane_.keep(view);
+    if (view_) view_->keepPage(*view);
     barContentsMade_.emit(*view);
     return view;
+}
+
+void ManagerModule::KeptPane::keep(BarContentsView* pane) {
+    if (pane) g_object_ref(pane->gobj());
+    // Out of the window, the last reference: the pane goes with it.
+    if (pane_) g_object_unref(pane_->gobj());
+    pane_ = pane;
 }
 
 void ManagerModule::fillBarContents(BarContentsView& view) {

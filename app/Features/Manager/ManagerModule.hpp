@@ -180,6 +180,23 @@ private:
     std::unique_ptr<EditorDrawer> editorDrawer_;
     std::unique_ptr<ManagerWindowController> window_;
     ManagerView* view_ = nullptr;
+    // The bar's pane, kept while another page shows (a review, Settings):
+    // made again, a large bar's pane costs a pass over every line as it
+    // goes and another as it comes back. Let go before the window and the
+    // drawer it uses.
+    class KeptPane {
+    public:
+        KeptPane() = default;
+        KeptPane(const KeptPane&) = delete;
+        KeptPane& operator=(const KeptPane&) = delete;
+        ~KeptPane() { keep(nullptr); }
+        void keep(BarContentsView* pane);
+        BarContentsView* get() const { return pane_; }
+
+    private:
+        BarContentsView* pane_ = nullptr;
+    };
+    KeptPane keptPane_;
     // The shortcut the open drawer edits: its line takes the keyboard back
     // when the drawer closes.
     std::optional<ID<Shortcut>> edited_;

@@ -178,12 +178,19 @@ void ManagerView::showPage() {
     if (next != page_) {
         if (page_) {
             KeyboardFocus::release(*page_);
-            pageHost_.remove(*page_);
+            if (kept_.count(page_)) page_->set_visible(false);
+            else pageHost_.remove(*page_);
         }
         page_ = next;
         page_->set_vexpand(true);
         page_->set_hexpand(true);
-        pageHost_.append(*page_);
+        if (page_->get_parent() == &pageHost_) {
+            page_->set_visible(true);
+        } else {
+            // A kept page of an earlier window's view.
+            if (auto* host = dynamic_cast<Gtk::Box*>(page_->get_parent())) host->remove(*page_);
+            pageHost_.append(*page_);
+        }
     }
     titleChanged_.emit();
 }

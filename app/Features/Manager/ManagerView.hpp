@@ -30,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 namespace vellquin {
 
@@ -62,6 +63,9 @@ public:
     ~ManagerView() override;
 
     void setPageProvider(ManagerSelection::Kind kind, PageProvider provider);
+    // A page its provider keeps while others show: hidden in its place
+    // rather than taken out, so its rows stay made for its return.
+    void keepPage(Gtk::Widget& page) { kept_.insert(&page); }
     // The window's title for the selection (names without direction controls).
     std::string title() const;
     sigc::signal<void()>& titleChanged() { return titleChanged_; }
@@ -136,6 +140,7 @@ private:
     // Each notice above the page is read as it appears.
     NoticeArea noticeArea_;
     Gtk::Box& pageHost_;
+    std::unordered_set<Gtk::Widget*> kept_;
     Gtk::Widget* page_ = nullptr;
     Gtk::Revealer& drawerSlide_;
     Gtk::Box& drawer_;

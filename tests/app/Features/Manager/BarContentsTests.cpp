@@ -261,6 +261,31 @@ TEST_F(BarContentsTest, AQuestionLeftOpenWhenThePaneMovesOnNeverAnswers) {
     }
 }
 
+// The pane of a bar stays while another page shows and comes back as a
+// pane made for the bar would start: no search, its groups
+// closed. Made again, a large bar's pane cost a pass over every line going
+// and another coming back.
+TEST_F(BarContentsTest, ThePaneComesBackFromAnotherPageAsNewWithItsRowsKept) {
+    const Shortcut work = groupShortcut("Work", {appShortcut("A"), appShortcut("B")});
+    start({work, appShortcut("Mail")});
+    module->route().setSelection(ManagerSelection::bar(bar(0)));
+    BarContentsView* pane = &contents();
+    contents().setExpanded(work.id, true);
+    contents().setSearch("mail");
+    ASSERT_EQ(contents().lines().size(), 1u);
+
+    module->route().setSelection(ManagerSelection::settings());
+    settle();
+    EXPECT_EQ(module->barContents(), nullptr);
+    module->route().setSelection(ManagerSelection::bar(bar(0)));
+    settle();
+    EXPECT_EQ(module->barContents(), pane);
+    EXPECT_EQ(contents().search(), "");
+    EXPECT_TRUE(contents().expanded().empty());
+    EXPECT_EQ(contents().lines().size(), 2u);
+    EXPECT_GT(rowOf(store->library().shortcuts.at(1).id).get_height(), 0);
+}
+
 TEST_F(BarContentsTest, RowsShowTheirPartsAndPickingOneOpensTheDrawer) {
     const Shortcut leaf = appShortcut("Leaf");
     const Shortcut i = groupShortcut("I", {leaf});
