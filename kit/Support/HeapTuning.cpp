@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
+
 namespace vellquin::HeapTuning {
 
 void apply() {
@@ -9,7 +11,19 @@ void apply() {
     mallopt(M_TRIM_THRESHOLD, trimThresholdBytes);
 }
 
-void release() { malloc_trim(0); }
+void release() {
+    malloc_trim(0);
+    // malloc_trim gives back the free pages inside every arena and the free
+    // end of the main one, never the free end of a thread's own arena: glibc
+    // shrinks that only as a free of 64 KB or more joins it while it is over
+    // the trim threshold, and a large model is let go in small frees. One
+    // such free at no threshold gives back the end of the calling thread's
+    // arena. (Volatile: a malloc freed unused may be left out altogether.)
+    mallopt(M_TRIM_THRESHOLD, 0);
+    void* volatile block = std::malloc(256 << 10);
+    std::free(block);
+    mallopt(M_TRIM_THRESHOLD, trimThresholdBytes);
+}
 
 ReleaseAfterWork::ReleaseAfterWork(Executor& executor, std::function<void()> release)
     : executor_(executor), release_(std::move(release)) {}

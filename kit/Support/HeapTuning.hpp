@@ -22,8 +22,10 @@ inline constexpr int trimThresholdBytes = 16 << 20;
 
 // Call first thing in main(), before other threads start.
 void apply();
-// Hands the pages of freed memory back to the system, in every arena:
-// after a large model is let go, which these settings would otherwise keep.
+// Hands the pages of freed memory back to the system, in every arena, and
+// the free end of the calling thread's own arena: after a large model is
+// let go, which these settings would otherwise keep. Called on the thread
+// that let it go.
 void release();
 
 // Gives freed memory back once large work is done, at a quiet moment:

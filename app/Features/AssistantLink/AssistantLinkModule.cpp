@@ -64,7 +64,11 @@ void AssistantLinkModule::wire() {
         heapRelease_ = std::make_unique<HeapTuning::ReleaseAfterWork>(executor_, [weak] {
             if (auto module = weak.lock()) module->toolWorker_->async(&HeapTuning::release);
         });
-        toolSocket_->setAfterLargeWork([release = heapRelease_.get()] { release->soon(); });
+        // On the connection's thread, whose arena the line was read into.
+        toolSocket_->setAfterLargeWork([release = heapRelease_.get()] {
+            HeapTuning::release();
+            release->soon();
+        });
     } else {
         Log::app().error("tool socket: no private runtime folder; assistants cannot reach the app");
         unreachable_ = unreachableSentence(ToolSocketPath::fallbackFolder(environment));
