@@ -21,7 +21,6 @@
 #include "Features/Opening/BookmarkAccess.hpp"
 #include "Features/Opening/PageTitle.hpp"
 #include "Features/Opening/SlackWorkspaceStore.hpp"
-#include "Platform/Rendering.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Storage/PreferencesFile.hpp"
 #include "Support/ManualExecutor.hpp"
@@ -59,19 +58,6 @@ struct OutlineFixture {
         store = LibraryStore::standard(SupportDirectory(folder.path, false), executor);
     }
 };
-
-// GTK set up as the app sets it up: its windows drawn by the cairo
-// renderer, with GTK's GL off.
-bool displayReady(benchmark::State& state) {
-    static const bool withoutGL = Rendering::prepare();
-    const bool ready = bench::displayReady(state);
-    static const bool finished = [&] {
-        if (ready && withoutGL) Rendering::finish();
-        return true;
-    }();
-    (void)finished;
-    return ready;
-}
 
 // What a person types, letter by letter, then clears.
 const std::vector<std::string>& keystrokes() {
@@ -114,7 +100,7 @@ Glib::RefPtr<Gtk::SignalListItemFactory> plainLabelFactory() {
 }
 
 void BM_OutlineRedrawnPerKeystroke(benchmark::State& state) {
-    if (!displayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     OutlineFixture fixture(bench::largeLibrary(int(state.range(0))));
     IconRenderer icons;
     auto* view = new BarContentsView(fixture.store->activeBarID().value(), *fixture.store, &icons, {});
@@ -155,7 +141,7 @@ Library flat(int count, int bar = 0) {
 // last of its lines joined the list (the first frame draws the lines in
 // view, the rest come a frame later).
 void showBar(benchmark::State& state, bool wholeList) {
-    if (!displayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     OutlineFixture fixture(flat(int(state.range(0))));
     Gtk::Window window;
     window.set_default_size(760, 620);
@@ -186,7 +172,7 @@ BENCHMARK(BM_BarShownToWholeList)->Arg(2000)->Unit(benchmark::kMillisecond);
 // The anchor: a plain list view of n labels, made and shown to its first
 // frame in the same window.
 void BM_PlainListViewShownToFirstFrame(benchmark::State& state) {
-    if (!displayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     std::vector<Glib::ustring> names;
     for (int i = 0; i < state.range(0); ++i) names.push_back("Page " + std::to_string(i));
     Gtk::Window window;
@@ -263,7 +249,7 @@ struct ManagerFixture {
 // Picking another bar of n shortcuts in the Manager's sidebar, to the
 // window's first frame showing it: the bar read, its outline and strip.
 void BM_BarPickedToFirstFrame(benchmark::State& state) {
-    if (!displayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     ManagerFixture fixture(30, int(state.range(0)));
     Gtk::Window& window = *fixture.module->window().window();
     untilPainted(window);
@@ -351,7 +337,7 @@ void scrollWhole(benchmark::State& state, Gtk::Window& window, Gtk::ScrolledWind
 
 // The whole of a bar of n shortcuts in groups of 20, all open, scrolled.
 void BM_OutlineScrolledWhole(benchmark::State& state) {
-    if (!displayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     OutlineFixture fixture(bench::largeLibrary(int(state.range(0))));
     IconRenderer icons;
     auto* view = new BarContentsView(fixture.store->activeBarID().value(), *fixture.store, &icons, {});
@@ -372,7 +358,7 @@ BENCHMARK(BM_OutlineScrolledWhole)->Arg(2000)->Unit(benchmark::kMillisecond)->It
 
 // The anchor: the plain list view of n labels, scrolled the same way.
 void BM_PlainListViewScrolledWhole(benchmark::State& state) {
-    if (!displayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     std::vector<Glib::ustring> names;
     for (int i = 0; i < state.range(0); ++i) names.push_back("Page " + std::to_string(i));
     auto factory = plainLabelFactory();
@@ -401,7 +387,7 @@ void BM_OutlineLinesPerKeystroke(benchmark::State& state) {
 BENCHMARK(BM_OutlineLinesPerKeystroke)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 void BM_ContextMenuOverManyGroups(benchmark::State& state) {
-    if (!displayReady(state)) return;
+    if (!bench::displayReady(state)) return;
     Library library;
     for (int i = 0; i < state.range(0); ++i) {
         library.shortcuts.emplace_back(ID<Shortcut>::make(), "Group " + std::to_string(i),
