@@ -214,7 +214,12 @@ void iconButton(Gtk::Widget& button, const Glib::ustring& text) {
 void tooltip(Gtk::Widget& widget, const Glib::ustring& text) {
     constexpr unsigned held = GTK_STATE_FLAG_PRELIGHT | GTK_STATE_FLAG_ACTIVE | GTK_STATE_FLAG_FOCUSED |
                               GTK_STATE_FLAG_FOCUS_WITHIN;
-    if (!widget.get_visible() || (gtk_widget_get_state_flags(widget.gobj()) & held)) {
+    // Hidden, a menu button would close the menu it shows.
+    bool showsPopover = false;
+    for (Gtk::Widget* child = widget.get_first_child(); child && !showsPopover; child = child->get_next_sibling()) {
+        showsPopover = GTK_IS_POPOVER(child->gobj()) && child->get_visible();
+    }
+    if (!widget.get_visible() || showsPopover || (gtk_widget_get_state_flags(widget.gobj()) & held)) {
         widget.set_tooltip_text(text);
         return;
     }

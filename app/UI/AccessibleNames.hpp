@@ -40,7 +40,7 @@ void iconButton(Gtk::Widget& button, const Glib::ustring& text);
 // server where the pointer is each time a shown widget's tooltip is set, a
 // round trip for every control of every row a list makes: it is set while
 // the widget is hidden, unless the pointer or the keyboard is on it (the
-// tooltip showing then follows).
+// tooltip showing then follows) or it shows a menu.
 void tooltip(Gtk::Widget& widget, const Glib::ustring& text);
 // Named by what the label shows. A menu button or drop-down is a picker
 // named with the label's text, following its choice; in a box, each
