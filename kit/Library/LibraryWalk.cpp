@@ -14,6 +14,22 @@ const Shortcut* firstInPreOrder(const std::vector<Shortcut>& list, ID<Shortcut> 
     return found;
 }
 
+const Shortcut* PreOrderFinder::find(const std::vector<Shortcut>& list, ID<Shortcut> id) {
+    Index& index = lists_[&list];
+    if (!index.walkedOnce) {
+        index.walkedOnce = true;
+        return firstInPreOrder(list, id);
+    }
+    if (index.byID.empty()) {
+        visitPreOrder(list, [&index](const Shortcut& shortcut) {
+            index.byID.emplace(shortcut.id, &shortcut);
+            return true;
+        });
+    }
+    auto found = index.byID.find(id);
+    return found == index.byID.end() ? nullptr : found->second;
+}
+
 const Shortcut* parentInPreOrder(const std::vector<Shortcut>& list, ID<Shortcut> id) {
     const Shortcut* found = nullptr;
     auto holds = [&](const Shortcut& member) { return member.id == id; };

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,21 @@ bool visitPreOrder(const std::vector<Shortcut>& list, Visit&& visit) {
 
 // The first shortcut in pre-order with the id, or nullptr.
 const Shortcut* firstInPreOrder(const std::vector<Shortcut>& list, ID<Shortcut> id);
+
+// firstInPreOrder for id after id over the same unchanged lists: a list's
+// first lookup walks it, the next ones index it once, so n ids cost a walk
+// rather than n (20,000 ids over a bar of 25,000 took seconds).
+class PreOrderFinder {
+public:
+    const Shortcut* find(const std::vector<Shortcut>& list, ID<Shortcut> id);
+
+private:
+    struct Index {
+        bool walkedOnce = false;
+        std::unordered_map<ID<Shortcut>, const Shortcut*> byID;
+    };
+    std::unordered_map<const std::vector<Shortcut>*, Index> lists_;
+};
 
 // The first group in pre-order whose own members hold the id, or nullptr.
 const Shortcut* parentInPreOrder(const std::vector<Shortcut>& list, ID<Shortcut> id);

@@ -106,7 +106,7 @@ BarReview Reviewer::review(const ProposedBar& bar) const {
     Seen seen;
     for (const ProposedShortcut& proposed : bar.shortcuts) {
         // At the top level an id anywhere on the bar is that shortcut.
-        auto items = review(proposed, firstInPreOrder(library->shortcuts, proposed.id), *library, 0, seen, false);
+        auto items = review(proposed, finder_.find(library->shortcuts, proposed.id), *library, 0, seen, false);
         std::move(items.begin(), items.end(), std::back_inserter(out.items));
     }
     for (ID<Shortcut> id : bar.removals) {
@@ -146,7 +146,7 @@ std::vector<ItemReview> Reviewer::review(const ProposedShortcut& p, const Shortc
     std::optional<Placement> placement = depth == 0 ? p.placement : std::nullopt;
     if (placement && placement->groupID()) {
         ID<Shortcut> groupID = *placement->groupID();
-        const Shortcut* group = firstInPreOrder(library.shortcuts, groupID);
+        const Shortcut* group = finder_.find(library.shortcuts, groupID);
         if (!group) return refused(Refusal::unknownGroup);
         if (!group->isGroup()) return refused(Refusal::notAGroup);
         if (existing && isInside(library, groupID, p.id)) return refused(Refusal::groupInsideItself);
@@ -170,7 +170,7 @@ std::vector<ItemReview> Reviewer::review(const ProposedShortcut& p, const Shortc
             auto same = [&](const Shortcut& s) { return s.id == member.id; };
             auto at = std::find_if(members.begin(), members.end(), same);
             const Shortcut* current = at == members.end() ? nullptr : &*at;
-            bool elsewhere = !current && firstInPreOrder(library.shortcuts, member.id) != nullptr;
+            bool elsewhere = !current && finder_.find(library.shortcuts, member.id) != nullptr;
             auto items = review(member, current, library, depth + 1, seen, elsewhere);
             if (const auto& written = items.front().shortcut) {
                 memberWrites = true;
@@ -230,7 +230,7 @@ ItemReview Reviewer::removal(ID<Shortcut> id, const std::string& proposedName, c
     ItemReview item;
     item.id = id;
     item.name = proposedName;
-    const Shortcut* found = firstInPreOrder(library.shortcuts, id);
+    const Shortcut* found = finder_.find(library.shortcuts, id);
     if (found) {
         item.name = found->name;
         item.kind = found->target.kind();
@@ -246,7 +246,7 @@ ItemReview Reviewer::removal(ID<Shortcut> id, const std::string& proposedName, c
         if (item.name.empty()) {
             for (const Bar& other : snapshot_.bars) {
                 const Library* elsewhere = snapshot_.library(other.id);
-                const Shortcut* there = elsewhere ? firstInPreOrder(elsewhere->shortcuts, id) : nullptr;
+                const Shortcut* there = elsewhere ? finder_.find(elsewhere->shortcuts, id) : nullptr;
                 if (!there) continue;
                 item.name = there->name;
                 item.kind = there->target.kind();

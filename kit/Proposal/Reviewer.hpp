@@ -4,6 +4,7 @@
 // unchanged snapshot. Internal to the proposal code; callers use
 // Proposal::review.
 
+#include "Library/LibraryWalk.hpp"
 #include "Proposal/LibrarySnapshot.hpp"
 #include "Proposal/Proposal.hpp"
 #include "Proposal/ProposalReview.hpp"
@@ -67,6 +68,8 @@ private:
     bool knowsSession(ID<Session> id) const;
 
     const LibrarySnapshot& snapshot_;
+    // Every lookup by id of a review, over the snapshot's libraries.
+    mutable PreOrderFinder finder_;
     SessionMap sessionMap_;
     std::vector<Session> sessions_;
     const Proposal::Reach& reach_;

@@ -132,19 +132,26 @@ ResolvedBar resolve(const std::optional<std::string>& reference, const ToolConte
 }
 
 Located locate(const std::string& id, const std::optional<std::string>& bar, const ToolContext& context) {
+    return Locator(bar, context).find(id);
+}
+
+Locator::Locator(std::optional<std::string> bar, const ToolContext& context)
+    : bar_(std::move(bar)), context_(context) {}
+
+Located Locator::find(const std::string& id) {
     auto uuid = UUID::parse(id);
     if (!uuid) throw ToolError::badArguments(id + " is not an id");
     const ID<Shortcut> wanted(*uuid);
-    if (bar) {
-        ResolvedBar resolved = resolve(bar, context);
-        if (const Shortcut* found = firstInPreOrder(resolved.library.shortcuts, wanted)) {
-            return {resolved.bar, resolved.library, *found};
+    if (bar_) {
+        if (!resolved_) resolved_.emplace(resolve(bar_, context_));
+        if (const Shortcut* found = finder_.find(resolved_->library.shortcuts, wanted)) {
+            return {resolved_->bar, resolved_->library, *found};
         }
     } else {
-        for (const Bar& candidate : context.snapshot.bars) {
-            const Library* library = context.snapshot.library(candidate.id);
+        for (const Bar& candidate : context_.snapshot.bars) {
+            const Library* library = context_.snapshot.library(candidate.id);
             if (!library) continue;
-            if (const Shortcut* found = firstInPreOrder(library->shortcuts, wanted)) return {candidate, *library, *found};
+            if (const Shortcut* found = finder_.find(library->shortcuts, wanted)) return {candidate, *library, *found};
         }
     }
     throw ToolError::unknownShortcut(id);

@@ -25,6 +25,7 @@
 #include "Library/ContentSize.hpp"
 #include "Library/IconOverride.hpp"
 #include "Library/Library.hpp"
+#include "Library/LibraryWalk.hpp"
 #include "Library/NewWindowLinks.hpp"
 #include "Library/OpenMode.hpp"
 #include "Library/PageAppearance.hpp"
@@ -93,6 +94,20 @@ struct Located {
 // passed over). Throws badArguments(id + " is not an id"), resolve()'s
 // unknownBar and unreadableBar, unknownShortcut(id as sent).
 Located locate(const std::string& id, const std::optional<std::string>& bar, const ToolContext& context);
+
+// locate() for one id after another against the same reference, with the
+// same answers and errors, each bar looked in through one PreOrderFinder.
+class Locator {
+public:
+    Locator(std::optional<std::string> bar, const ToolContext& context);
+    Located find(const std::string& id);
+
+private:
+    std::optional<std::string> bar_;
+    const ToolContext& context_;
+    std::optional<ResolvedBar> resolved_;
+    PreOrderFinder finder_;
+};
 
 inline constexpr std::size_t maxQueryCharacters = 1000;
 // A text searched by, trimmed; absent: empty. Throws badArguments, naming

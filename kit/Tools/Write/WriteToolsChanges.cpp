@@ -77,8 +77,9 @@ Proposal removeShortcuts(const RemoveArguments& arguments, const ToolContext& co
     if (arguments.ids.empty()) throw ToolError::badArguments("ids is empty.");
     Proposal proposal;
     std::vector<std::string> names;
+    ReadTools::Locator locator(arguments.bar, context);
     for (const std::string& id : arguments.ids) {
-        const ReadTools::Located found = ReadTools::locate(id, arguments.bar, context);
+        const ReadTools::Located found = locator.find(id);
         ProposedBar* entry = nullptr;
         for (ProposedBar& bar : proposal.bars)
             if (bar.destination == BarDestination::existing(found.bar.id)) entry = &bar;
