@@ -124,6 +124,34 @@ void BM_OutlineRedrawnPerKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_OutlineRedrawnPerKeystroke)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// One shortcut renamed in a large bar, as an edit in the drawer or an
+// assistant's rename makes it: the outline drawn again to the next frame.
+void BM_OutlineRedrawnPerEdit(benchmark::State& state) {
+    if (!bench::displayReady(state)) return;
+    OutlineFixture fixture(bench::largeLibrary(int(state.range(0))));
+    IconRenderer icons;
+    auto* view = new BarContentsView(fixture.store->activeBarID().value(), *fixture.store, &icons, {});
+    Gtk::Window window;
+    window.set_default_size(760, 620);
+    window.set_child(*Gtk::manage(view));
+    window.present();
+    untilPainted(window);
+    const std::vector<Shortcut>& top = fixture.store->library().shortcuts;
+    const ID<Shortcut> renamed = top[top.size() / 2].id;
+    bool other = false;
+    for (auto _ : state) {
+        other = !other;
+        fixture.store->mutate([&](Library& library) {
+            for (Shortcut& shortcut : library.shortcuts) {
+                if (shortcut.id == renamed) shortcut.name = other ? "Renamed" : "Renamed again";
+            }
+        });
+        untilPainted(window);
+    }
+    window.destroy();
+}
+BENCHMARK(BM_OutlineRedrawnPerEdit)->Arg(5000)->Arg(25000)->Unit(benchmark::kMillisecond);
+
 // The large library's pages all at the top level: 2,000 lines at once,
 // each bar's named apart from the others'.
 Library flat(int count, int bar = 0) {

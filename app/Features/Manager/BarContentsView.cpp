@@ -572,37 +572,69 @@ void BarContentsView::redraw() {
     // item at its place, so the rows in view stay and show the new lines.
     std::vector<Glib::RefPtr<Item>> previous = std::move(order_);
     std::vector<Glib::RefPtr<Item>> items(lines_.size());
+    // Lines that stand where they stood at the start and at the end keep
+    // their items and stay in the list: only the lines between are spliced,
+    // so 20,000 lines added after 5,000 touch no item of the 5,000. (Not
+    // while the list still waits for the rest of a fill.)
+    std::size_t same = 0;
+    std::size_t sameAtEnd = 0;
+    const bool listHoldsThem = model_->get_n_items() == previous.size();
+    if (!reuseInPlace_ && listHoldsThem) {
+        const std::size_t shorter = std::min(previous.size(), lines_.size());
+        while (same < shorter && previous[same]->line.row.id == lines_[same].row.id) ++same;
+        while (sameAtEnd < shorter - same &&
+               previous[previous.size() - 1 - sameAtEnd]->line.row.id == lines_[lines_.size() - 1 - sameAtEnd].row.id) {
+            ++sameAtEnd;
+        }
+        for (std::size_t i = 0; i < same; ++i) items[i] = previous[i];
+        for (std::size_t i = 1; i <= sameAtEnd; ++i) items[items.size() - i] = previous[previous.size() - i];
+    }
+    const std::size_t newEnd = lines_.size() - sameAtEnd;
+    const std::size_t oldEnd = previous.size() - sameAtEnd;
     if (reuseInPlace_) {
         for (std::size_t i = 0; i < items.size() && i < previous.size(); ++i) items[i] = previous[i];
+        items_.clear();
     } else {
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            if (auto found = items_.find(lines_[i].row.id); found != items_.end()) {
+        // The lines between: a line whose shortcut was shown there before
+        // keeps its item; a new one takes the item of a line that went, in
+        // order.
+        std::unordered_map<ID<Shortcut>, Glib::RefPtr<Item>> between;
+        for (std::size_t i = same; i < oldEnd; ++i) {
+            items_.erase(previous[i]->line.row.id);
+            between.emplace(previous[i]->line.row.id, previous[i]);
+        }
+        for (std::size_t i = same; i < newEnd; ++i) {
+            if (auto found = between.find(lines_[i].row.id); found != between.end()) {
                 items[i] = std::move(found->second);
-                items_.erase(found);
+                between.erase(found);
             }
         }
-        // What is left in items_ is the lines that went, in no order; their
-        // order is the previous list's.
-        auto spare = previous.begin();
-        for (Glib::RefPtr<Item>& item : items) {
-            if (item) continue;
-            while (spare != previous.end() && !items_.count((*spare)->line.row.id)) ++spare;
-            if (spare == previous.end()) break;
-            items_.erase((*spare)->line.row.id);
-            item = *spare++;
+        auto spare = previous.begin() + static_cast<std::ptrdiff_t>(same);
+        const auto spareEnd = previous.begin() + static_cast<std::ptrdiff_t>(oldEnd);
+        for (std::size_t i = same; i < newEnd; ++i) {
+            if (items[i]) continue;
+            while (spare != spareEnd && !between.count((*spare)->line.row.id)) ++spare;
+            if (spare == spareEnd) break;
+            between.erase((*spare)->line.row.id);
+            items[i] = *spare++;
         }
     }
     reuseInPlace_ = false;
-    items_.clear();
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!items[i]) items[i] = Item::create(lines_[i]);
         items[i]->line = lines_[i];
+    }
+    for (std::size_t i = listHoldsThem ? same : 0; i < (listHoldsThem ? newEnd : items.size()); ++i) {
         items_.emplace(lines_[i].row.id, items[i]);
     }
     order_ = std::move(items);
     ++redraws_;
     following_ = true;
-    fillList();
+    if (listHoldsThem) {
+        fillList(same, oldEnd - same, newEnd - same);
+    } else {
+        fillList(0, model_->get_n_items(), order_.size());
+    }
     following_ = false;
     // Rows the list kept without binding them again show their lines as
     // they are now.
@@ -629,7 +661,7 @@ void BarContentsView::redraw() {
     }
 }
 
-void BarContentsView::fillList() {
+void BarContentsView::fillList(std::size_t at, std::size_t removed, std::size_t added) {
     if (fillTick_) list_.remove_tick_callback(fillTick_);
     fillTick_ = 0;
     // GTK 4.8's list makes a row for each of up to 200 items as soon as it
@@ -637,7 +669,9 @@ void BarContentsView::fillList() {
     // is drawn first with the lines that can be in view, and the rest join
     // the list on the frame after.
     if (model_->get_n_items() > 0 || order_.size() <= linesInFirstFrame) {
-        model_->splice(0, model_->get_n_items(), order_);
+        const auto from = order_.begin() + static_cast<std::ptrdiff_t>(at);
+        model_->splice(static_cast<guint>(at), static_cast<guint>(removed),
+                       std::vector(from, from + static_cast<std::ptrdiff_t>(added)));
         return;
     }
     model_->splice(0, 0, std::vector(order_.begin(), order_.begin() + linesInFirstFrame));

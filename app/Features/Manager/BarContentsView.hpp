@@ -3,8 +3,9 @@
 // "Bar", is the Manager view's): a toolbar (with places at its start
 // and end for the add menu and import, and the field "Search this bar"), a
 // place for the menu-bar strip, and the bar's shortcuts as an outline (a
-// Gtk::ListView over the lines of BarOutline::lines, replaced in one splice
-// per redraw; filled from nothing, it lists the lines that fit in view first
+// Gtk::ListView over the lines of BarOutline::lines, the lines between
+// those that stayed at its start and end replaced in one splice per
+// redraw; filled from nothing, it lists the lines that fit in view first
 // and the rest on the next frame), or, for a bar without shortcuts, a
 // placeholder with an "Add" menu.
 //
@@ -169,8 +170,9 @@ private:
     void showDamage();
     void buildOutline();
     void redraw();
-    // Puts the items of order_ in the list: all at once, or in view first.
-    void fillList();
+    // Puts `added` items of order_ from `at` in the list in place of the
+    // `removed` there: at once, or, into an empty list, those in view first.
+    void fillList(std::size_t at, std::size_t removed, std::size_t added);
     // Whether the store's library is this pane's bar's: not while the store
     // turns to another bar.
     bool showsItsBar() const;

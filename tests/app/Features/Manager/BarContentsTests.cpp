@@ -286,6 +286,30 @@ TEST_F(BarContentsTest, ThePaneComesBackFromAnotherPageAsNewWithItsRowsKept) {
     EXPECT_GT(rowOf(store->library().shortcuts.at(1).id).get_height(), 0);
 }
 
+// An edit changes only the lines between those that stay at the start and
+// at the end: their rows stay as they were, the list holds every line.
+TEST_F(BarContentsTest, AnEditRedrawsOnlyTheLinesBetweenThoseThatStay) {
+    start({appShortcut("A"), appShortcut("B"), appShortcut("C"), appShortcut("D")});
+    module->route().setSelection(ManagerSelection::bar(bar(0)));
+    std::vector<ID<Shortcut>> ids;
+    for (const Shortcut& shortcut : store->library().shortcuts) ids.push_back(shortcut.id);
+    Gtk::Widget* first = &rowOf(ids[0]);
+    Gtk::Widget* last = &rowOf(ids[3]);
+    store->mutate([&](Library& library) {
+        library.remove(ids[1]);
+        library.shortcuts.insert(library.shortcuts.begin() + 2, appShortcut("E"));
+        library.shortcuts[1].name = "C again";
+    });
+    settle();
+    std::vector<std::string> names;
+    for (const BarOutline::Line& line : contents().lines()) names.push_back(line.shortcut->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "C again", "E", "D"}));
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(contents().list().get_model()->gobj())), 4u);
+    EXPECT_EQ(&rowOf(ids[0]), first);
+    EXPECT_EQ(&rowOf(ids[3]), last);
+    EXPECT_EQ(shapeOfFile(), "A C again E D");
+}
+
 TEST_F(BarContentsTest, RowsShowTheirPartsAndPickingOneOpensTheDrawer) {
     const Shortcut leaf = appShortcut("Leaf");
     const Shortcut i = groupShortcut("I", {leaf});
