@@ -265,7 +265,7 @@ TEST_F(BarContentsTest, AQuestionLeftOpenWhenThePaneMovesOnNeverAnswers) {
 // pane made for the bar would start: no search, its groups
 // closed. Made again, a large bar's pane cost a pass over every line going
 // and another coming back.
-TEST_F(BarContentsTest, ThePaneComesBackFromAnotherPageAsNewWithItsRowsKept) {
+TEST_F(BarContentsTest, ThePaneComesBackFromAnotherPageAsANewOneStarts) {
     const Shortcut work = groupShortcut("Work", {appShortcut("A"), appShortcut("B")});
     start({work, appShortcut("Mail")});
     module->route().setSelection(ManagerSelection::bar(bar(0)));
