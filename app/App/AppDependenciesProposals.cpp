@@ -43,9 +43,11 @@ void AppDependencies::wireProposals() {
     manager_->drawerChanged().connect([proposals] {
         if (auto module = proposals.lock()) module->drawerChanged();
     });
-    manager_->setPageProvider(ManagerSelection::Kind::proposal, [proposals](const ManagerSelection&) {
+    manager_->setPageProvider(ManagerSelection::Kind::proposal, [proposals, manager](const ManagerSelection&) {
         auto module = proposals.lock();
-        return module ? module->makeReviewPage() : nullptr;
+        Gtk::Widget* page = module ? module->reviewPage() : nullptr;
+        if (auto shown = manager.lock(); shown && page) shown->keepPage(*page);
+        return page;
     });
 
     opening_->readDocument = [proposals](const std::filesystem::path& file, OpeningModule::Alert alert) {

@@ -120,6 +120,9 @@ public:
     // Waits for the writes already handed to the worker (a delayed write
     // that has fired), writing nothing itself.
     void waitForWrites() { core_.waitForWrites(); }
+    // Lets go of a value on the worker: a large one took the main loop a
+    // frame's time and more to free.
+    void release(std::shared_ptr<void> value) { core_.release(std::move(value)); }
 
     // The bytes every store writes.
     static std::string encode(const T& value) { return JSONWriter::pretty(toJSON(value)); }

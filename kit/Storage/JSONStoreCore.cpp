@@ -319,4 +319,8 @@ void JSONStoreCore::waitForWrites() {
     queue_->sync([] {});
 }
 
+void JSONStoreCore::release(std::shared_ptr<void> value) {
+    queue_->async([value = std::move(value)]() mutable { value.reset(); });
+}
+
 } // namespace vellquin

@@ -68,6 +68,8 @@ public:
     void flushThen(Lifetime::Token owner, std::function<void(std::optional<std::string> error)> done);
     // Waits until the writes already handed to the worker have finished.
     void waitForWrites();
+    // Lets go of `value` on the worker, after the writes handed to it.
+    void release(std::shared_ptr<void> value);
 
 private:
     struct State;

@@ -132,13 +132,14 @@ void LibraryStore::installShown(Library changed, std::shared_ptr<const Library> 
     sharedShown_ = shared;
     sharedShownCount_ = shared->shortcutCount();
     save(std::move(shared));
-    store_->flushThen(alive_.token(), [this, before, change, written = std::move(written)](
-                                          std::optional<std::string> error) {
+    store_->flushThen(alive_.token(), [this, before = std::move(before), change, written = std::move(written)](
+                                          std::optional<std::string> error) mutable {
         saveError_.set(error);
-        if (!error) return written(true);
-        if (change != shownChanges_) return written(true);
-        if (realLibrary_.set(std::move(*before))) save();
-        written(false);
+        const bool takenBack = error && change == shownChanges_;
+        if (takenBack && realLibrary_.set(std::move(*before))) save();
+        // The bar as it was goes on the writer's thread.
+        if (store_) store_->release(std::move(before));
+        written(!takenBack);
     });
 }
 

@@ -79,7 +79,7 @@ void ManagerModule::wire() {
         // Before the pages are asked for: the bar's provider looks at the
         // view's page, and a view of an earlier window is gone.
         module->view_ = view;
-        if (BarContentsView* kept = module->keptPane_.get()) view->keepPage(*kept);
+        for (Gtk::Widget* kept : module->keptPages_) view->keepPage(*kept);
         for (const auto& [kind, provider] : module->providers_) view->setPageProvider(kind, provider);
         view->titleChanged().connect([weak] {
             auto module = weak.lock();
@@ -163,16 +163,18 @@ Gtk::Widget* ManagerModule::makeBarContents(ID<Bar> bar) {
     view->followEditing();
     fillBarContents(*view);
     keptPane_.keep(view);
-    if (view_) view_->keepPage(*view);
+    keepPage(*view);
     barContentsMade_.emit(*view);
     return view;
 }
 
-void ManagerModule::KeptPane::keep(BarContentsView* pane) {
-    if (pane) g_object_ref(pane->gobj());
-    // Out of the window, the last reference: the pane goes with it.
-    if (pane_) g_object_unref(pane_->gobj());
-    pane_ = pane;
+void ManagerModule::keepPage(Gtk::Widget& page) {
+    if (!keptPages_.insert(&page).second) return;
+    // Forgotten as it goes, so no later page takes its place in the set.
+    page.signal_destroy().connect([weak = weak_from_this(), &page] {
+        if (auto module = weak.lock()) module->keptPages_.erase(&page);
+    });
+    if (view_) view_->keepPage(page);
 }
 
 void ManagerModule::fillBarContents(BarContentsView& view) {

@@ -32,12 +32,14 @@
 #include "Features/Manager/ManagerView.hpp"
 #include "Features/Manager/SessionDetailView.hpp"
 #include "Features/Manager/ManagerWindowController.hpp"
+#include "UI/KeptWidget.hpp"
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 
 namespace vellquin {
 
@@ -124,6 +126,10 @@ public:
     // The page for a kind of selection, handed to the view now or when it
     // is made.
     void setPageProvider(ManagerSelection::Kind kind, ManagerView::PageProvider provider);
+    // A page its provider holds and hands out again: hidden in its place
+    // while others show, in this window and the next, rather than taken
+    // out (a large page's rows cost a turn and more to take apart).
+    void keepPage(Gtk::Widget& page);
 
     // Shows the window with the notice when `noWatcher` fires, and hides
     // the notice when `appeared` fires. The signals must outlive the module.
@@ -184,19 +190,9 @@ private:
     // made again, a large bar's pane costs a pass over every line as it
     // goes and another as it comes back. Let go before the window and the
     // drawer it uses.
-    class KeptPane {
-    public:
-        KeptPane() = default;
-        KeptPane(const KeptPane&) = delete;
-        KeptPane& operator=(const KeptPane&) = delete;
-        ~KeptPane() { keep(nullptr); }
-        void keep(BarContentsView* pane);
-        BarContentsView* get() const { return pane_; }
-
-    private:
-        BarContentsView* pane_ = nullptr;
-    };
-    KeptPane keptPane_;
+    KeptWidget<BarContentsView> keptPane_;
+    // The pages the view keeps hidden in their place while others show.
+    std::unordered_set<Gtk::Widget*> keptPages_;
     // The shortcut the open drawer edits: its line takes the keyboard back
     // when the drawer closes.
     std::optional<ID<Shortcut>> edited_;

@@ -159,6 +159,11 @@ void ManagerView::FixedWidth::size_allocate_vfunc(int width, int height, int bas
     child_.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
 }
 
+void ManagerView::keepPage(Gtk::Widget& page) {
+    if (!kept_.insert(&page).second) return;
+    page.signal_destroy().connect(sigc::track_obj([this, &page] { kept_.erase(&page); }, *this));
+}
+
 void ManagerView::setPageProvider(ManagerSelection::Kind kind, PageProvider provider) {
     providers_[kind] = std::move(provider);
     const auto& selection = route_.selection();

@@ -65,7 +65,7 @@ public:
     void setPageProvider(ManagerSelection::Kind kind, PageProvider provider);
     // A page its provider keeps while others show: hidden in its place
     // rather than taken out, so its rows stay made for its return.
-    void keepPage(Gtk::Widget& page) { kept_.insert(&page); }
+    void keepPage(Gtk::Widget& page);
     // The window's title for the selection (names without direction controls).
     std::string title() const;
     sigc::signal<void()>& titleChanged() { return titleChanged_; }

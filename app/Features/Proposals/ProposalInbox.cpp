@@ -67,8 +67,8 @@ struct ProposalInbox::Planned {
 // then hands the pages back, rather than on the main loop.
 struct ProposalInbox::Leftovers {
     std::optional<Proposal> proposal;
-    std::optional<ProposalReview> review;
-    std::optional<ProposalReview> applying;
+    std::shared_ptr<ProposalReview> review;
+    std::shared_ptr<ProposalReview> applying;
     Places places;
     // It may hold the last share of a library the store has moved on from.
     std::optional<LibrarySnapshot> against;
@@ -92,12 +92,8 @@ std::shared_ptr<ProposalInbox::Leftovers> ProposalInbox::takeLeftovers() {
         leftovers->proposal = std::move(value);
         value.reset();
     });
-    review_.update([&](std::optional<ProposalReview>& value) {
-        leftovers->review = std::move(value);
-        value.reset();
-    });
+    review_.update([&](std::shared_ptr<ProposalReview>& value) { leftovers->review = std::move(value); });
     leftovers->applying = std::move(applyingCache_);
-    applyingCache_.reset();
     leftovers->places.swap(places_);
     leftovers->against = std::move(reviewedAgainst_);
     reviewedAgainst_.reset();
@@ -155,7 +151,7 @@ void ProposalInbox::install(Planned plan, std::optional<std::string> fileName, O
     applyingStale_ = false;
     places_ = std::move(plan.places);
     reviewedAgainst_ = std::move(plan.against);
-    review_.set(std::move(plan.review));
+    review_.set(std::make_shared<ProposalReview>(std::move(plan.review)));
     countKept();
     applyingChanged_.emit();
     presentation_.set(++lastPresentation_);
@@ -208,7 +204,33 @@ void ProposalInbox::presentLater(Reading reading, LibraryStore& store) {
 void ProposalInbox::presentReviewed(Reviewed reviewed, OnDecision onDecision, LibraryStore& store) {
     HookAnswers answers;
     for (const ProposedBar& bar : reviewed.proposal.bars) answers.gather(bar.shortcuts, reachPath, verify);
-    if (answers.verified.empty() && reviewed.against.sameAs(snapshot(store))) {
+    const bool current = answers.verified.empty() && reviewed.against.sameAs(snapshot(store));
+    std::size_t items = 0;
+    for (const BarReview& bar : reviewed.review.bars) items += bar.items.size();
+    if (current && executor_ && worker_ && items > countedAtOnce) {
+        // Its names kept and its items counted on the worker: at 20,000
+        // items that took a frame's time and more. Shown as being read
+        // until then; a library changed meanwhile reviews it again.
+        dropReading(Decision::replaced());
+        pending_ = std::make_unique<Pending>();
+        pending_->onDecision = std::move(onDecision);
+        pending_->store = &store;
+        const std::uint64_t number = ++readingNumber_;
+        auto plan = std::make_shared<Planned>();
+        plan->against = std::move(reviewed.against);
+        plan->review = std::move(reviewed.review);
+        plan->proposal = std::move(reviewed.proposal);
+        worker_->async([this, number, plan, abandoned = pending_->abandoned, alive = life_.token(),
+                        executor = executor_]() mutable {
+            plan->proposal.keepNames(plan->review);
+            plan->count();
+            if (abandoned->load()) return;
+            executor->post(alive, [this, number, plan = std::move(plan)]() mutable { planned(number, std::move(plan)); });
+        });
+        reading_.set(std::string());
+        return;
+    }
+    if (current) {
         dropReading(Decision::replaced());
         Planned plan;
         plan.against = std::move(reviewed.against);
@@ -265,7 +287,9 @@ void ProposalInbox::decoded(std::uint64_t number, std::shared_ptr<Proposal> prop
         plan->count();
         // The decoding's tree is gone: its pages go back to the system.
         HeapTuning::release();
-        executor->post(alive, [this, number, plan = std::move(plan)] { planned(number, plan); });
+        // Handed on, not kept by the task: a plan dropped is freed on the
+        // worker, not on the main loop as the task goes.
+        executor->post(alive, [this, number, plan = std::move(plan)]() mutable { planned(number, std::move(plan)); });
     });
 }
 
@@ -275,9 +299,11 @@ void ProposalInbox::planned(std::uint64_t number, std::shared_ptr<Planned> plan)
         discard(std::move(plan));
         return;
     }
-    if (pending_->stale) {
+    if (pending_->stale || (plan->against && !plan->against->sameAs(snapshot(*pending_->store)))) {
         // Reviewed against a library that has changed since.
-        decoded(number, std::make_shared<Proposal>(std::move(plan->proposal)));
+        auto proposal = std::make_shared<Proposal>(std::move(plan->proposal));
+        discard(std::move(plan));
+        decoded(number, std::move(proposal));
         return;
     }
     std::unique_ptr<Pending> done = std::move(pending_);
@@ -326,7 +352,7 @@ void ProposalInbox::refresh(LibraryStore& store) {
     if (installing_) return;
     if (pending_) pending_->stale = true;
     if (!proposal_->has_value()) {
-        review_.set(std::nullopt);
+        review_.set(nullptr);
         applyingCache_.reset();
         applyingStale_ = false;
         wholeTally_ = {};
@@ -362,7 +388,7 @@ void ProposalInbox::reviewed(ProposalReview whole, LibraryStore& store) {
             if (!added) ++at->second.count;
         }
     }
-    review_.set(std::move(whole));
+    setReview(std::make_shared<ProposalReview>(std::move(whole)));
     countKept();
     dependentLeftOut_ = 0;
     for (const ProposalEntry& entry : *leftOut_) dependentLeftOut_ += independent(entry) ? 0 : 1;
@@ -376,7 +402,8 @@ void ProposalInbox::reviewApplying(LibraryStore& store) {
         applyingStale_ = false;
         applyingTally_ = wholeTally_;
     } else {
-        applyingCache_ = (*proposal_)->leavingOut(*leftOut_).review(snapshot(store), reachPath, verify);
+        applyingCache_ = std::make_shared<ProposalReview>(
+            (*proposal_)->leavingOut(*leftOut_).review(snapshot(store), reachPath, verify));
         applyingStale_ = false;
         applyingTally_ = ReviewTally::of(*applyingCache_);
     }
@@ -384,7 +411,7 @@ void ProposalInbox::reviewApplying(LibraryStore& store) {
 }
 
 void ProposalInbox::countKept() {
-    keptTop_.assign(review_->has_value() ? (*review_)->bars.size() : 0, 0);
+    keptTop_.assign(*review_ ? (*review_)->bars.size() : 0, 0);
     for (std::size_t b = 0; b < keptTop_.size(); ++b) {
         for (const ItemReview& item : (*review_)->bars[b].items) {
             if (item.depth == 0 && (leftOut_->empty() || !leftOut_->contains(ProposalEntry::shortcut(item.id))))
@@ -393,17 +420,24 @@ void ProposalInbox::countKept() {
     }
 }
 
-const std::optional<ProposalReview>& ProposalInbox::applying() const {
+const std::shared_ptr<ProposalReview>& ProposalInbox::applyingShared() const {
     if (leftOut_->empty() || !proposal_->has_value()) return *review_;
     if (applyingStale_ && applyingStore_) {
-        applyingCache_ = (*proposal_)->leavingOut(*leftOut_).review(snapshot(*applyingStore_), reachPath, verify);
+        applyingCache_ = std::make_shared<ProposalReview>(
+            (*proposal_)->leavingOut(*leftOut_).review(snapshot(*applyingStore_), reachPath, verify));
         applyingStale_ = false;
     }
     return applyingCache_;
 }
 
+void ProposalInbox::setReview(std::shared_ptr<ProposalReview> whole) {
+    // The same verdicts again tell no one.
+    if (*review_ && whole && **review_ == *whole) return discard(std::move(whole));
+    review_.set(std::move(whole));
+}
+
 bool ProposalInbox::independent(const ProposalEntry& entry) const {
-    if (entry.kind() != ProposalEntry::Kind::shortcut || !review_->has_value()) return false;
+    if (entry.kind() != ProposalEntry::Kind::shortcut || !*review_) return false;
     auto found = places_.find(ID<Shortcut>(entry.uuid()));
     if (found == places_.end() || found->second.count != 1) return false;
     const Place& place = found->second;
@@ -424,7 +458,7 @@ const ProposalInbox::Place* ProposalInbox::alone(const ProposalEntry& entry, boo
 
 void ProposalInbox::setLeftOut(const ProposalEntry& entry, bool leave, LibraryStore& store) {
     const bool was = leftOut_->contains(entry);
-    const Place* item = proposal_->has_value() && review_->has_value() ? alone(entry, leave) : nullptr;
+    const Place* item = proposal_->has_value() && *review_ ? alone(entry, leave) : nullptr;
     leftOut_.update([&](std::unordered_set<ProposalEntry>& set) {
         if (leave) {
             set.insert(entry);
@@ -434,7 +468,7 @@ void ProposalInbox::setLeftOut(const ProposalEntry& entry, bool leave, LibrarySt
     });
     // The whole review does not depend on what is left out, and a change of
     // the library has already reviewed it again: only the applying one is due.
-    if (!proposal_->has_value() || !review_->has_value()) {
+    if (!proposal_->has_value() || !*review_) {
         refresh(store);
         return;
     }
@@ -486,10 +520,9 @@ bool ProposalInbox::dismiss(Presentation shown) {
     // The waiting call hears the verdicts as they were when declined.
     std::optional<ProposalReview> seen;
     if (onDecision_) {
-        review_.update([&](std::optional<ProposalReview>& value) {
-            seen = std::move(value);
-            value.reset();
-        });
+        std::shared_ptr<ProposalReview> held;
+        review_.update([&](std::shared_ptr<ProposalReview>& value) { held = std::move(value); });
+        if (held) seen = std::move(*held);
     }
     clear();
     finish(Decision::declined(std::move(seen)));
@@ -504,7 +537,7 @@ std::string ProposalInbox::title() const {
 
 std::vector<std::string> ProposalInbox::leftOutNames() const {
     std::vector<std::string> names;
-    if (!review_->has_value() || leftOut_->empty()) return names;
+    if (!*review_ || leftOut_->empty()) return names;
     const ProposalReview& whole = **review_;
     auto isLeftOut = [&](const ProposalEntry& entry) { return leftOut_->contains(entry); };
     for (const ItemReview& item : whole.items()) {

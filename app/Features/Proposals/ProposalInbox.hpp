@@ -151,10 +151,13 @@ public:
     std::function<void(ID<Session>)> removeSession = [](ID<Session>) {};
 
     const std::optional<Proposal>& proposal() const { return *proposal_; }
-    const std::optional<ProposalReview>& review() const { return *review_; }
+    // Null while nothing is pending. A review is never changed once made
+    // (a change makes a new one), so a pointer to it holds until
+    // reviewChanged() tells.
+    const ProposalReview* review() const { return review_->get(); }
     // The review of what Apply writes: the whole review while nothing is
     // left out, else worked out when first asked for after a change.
-    const std::optional<ProposalReview>& applying() const;
+    const ProposalReview* applying() const { return applyingShared().get(); }
     // The counts of the whole review and of the applying one.
     const ReviewTally& wholeTally() const { return wholeTally_; }
     const ReviewTally& applyingTally() const { return applyingTally_; }
@@ -185,8 +188,11 @@ public:
     // Presents a proposal reviewed elsewhere with that review while the
     // library is still the one it was reviewed against and it names no
     // bookmark (the tool's review trusts none); else reviews it again on
-    // the worker first, as presentLater() does.
+    // the worker first, as presentLater() does. A large one is counted on
+    // the worker and shown as being read until then.
     void presentReviewed(Reviewed reviewed, OnDecision onDecision, LibraryStore& store);
+    // The most items of a reviewed proposal presentReviewed() counts at once.
+    static constexpr std::size_t countedAtOnce = 2000;
     // Drops the proposal being read; its call hears "declined".
     void abandonReading();
     // For tests and benchmarks: waits until the worker has handed back all
@@ -195,6 +201,9 @@ public:
     // Hands freed pages back to the system, on the worker: for a screen
     // that let go of a large proposal's rows after the proposal went.
     void releaseMemory();
+    // Frees what it is given on the worker (at once without one): a large
+    // review or bar took the main loop a frame's time and more to free.
+    void discard(std::shared_ptr<void> doomed);
 
     // Reviews the pending proposal again against the store's library.
     void refresh(LibraryStore& store);
@@ -241,10 +250,12 @@ private:
     void planned(std::uint64_t number, std::shared_ptr<Planned> plan);
     // Makes the reviewed proposal the pending one.
     void install(Planned plan, std::optional<std::string> fileName, OnDecision onDecision);
+    // The applying review, shared with the worker that applies it.
+    const std::shared_ptr<ProposalReview>& applyingShared() const;
+    // Makes `whole` the review, keeping the one there when equal.
+    void setReview(std::shared_ptr<ProposalReview> whole);
     // Takes the proposal, its reviews and index out, for discard().
     std::shared_ptr<Leftovers> takeLeftovers();
-    // Frees what it holds on the worker (at once without one).
-    void discard(std::shared_ptr<void> doomed);
     // The whole review changed: its tally and index, and the applying one.
     void reviewed(ProposalReview review, LibraryStore& store);
     // Works out the applying review and its tally at once.
@@ -260,15 +271,17 @@ private:
     // applies at once or, for a change of the shown bar's shortcuts alone,
     // prepares it on the worker (mayPrepare, with an executor).
     bool decide(LibraryStore& store, bool mayPrepare);
-    void prepare(ProposalReview applied, std::vector<std::string> names, LibraryStore& store);
-    void installPrepared(const std::shared_ptr<Prepared>& job, LibraryStore& store);
+    void prepare(std::shared_ptr<ProposalReview> applied, std::vector<std::string> names, LibraryStore& store);
+    void installPrepared(std::shared_ptr<Prepared> job, LibraryStore& store);
     void applyNow(ProposalReview applied, std::vector<std::string> names, LibraryStore& store);
 
     Executor* executor_ = nullptr;
     Observable<std::optional<Proposal>> proposal_;
-    Observable<std::optional<ProposalReview>> review_;
+    // Shared, never changed in place: the screen draws it while the worker
+    // applies it, and the last holder may take it apart.
+    Observable<std::shared_ptr<ProposalReview>> review_;
     // The applying review when something is left out; worked out on demand.
-    mutable std::optional<ProposalReview> applyingCache_;
+    mutable std::shared_ptr<ProposalReview> applyingCache_;
     mutable bool applyingStale_ = false;
     LibraryStore* applyingStore_ = nullptr;
     ReviewTally wholeTally_;

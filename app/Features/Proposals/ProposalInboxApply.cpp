@@ -78,11 +78,13 @@ struct Writes {
     }
 };
 
-// What a bar's write tells: a write that failed names the bar's items as
-// not written; the last write to end answers the call.
-std::function<void(bool)> barWritten(std::shared_ptr<Writes> writes, const BarReview& bar) {
+// What a bar's write tells: a write that failed names the bar's items
+// (`named`, as namedItems() gives them) as not written; the last write to
+// end answers the call.
+std::function<void(bool)> barWritten(std::shared_ptr<Writes> writes,
+                                     std::vector<std::pair<ID<Shortcut>, std::string>> named, std::string barName) {
     ++writes->waiting;
-    return [writes, named = namedItems(bar), barName = bar.name](bool written) {
+    return [writes, named = std::move(named), barName = std::move(barName)](bool written) {
         if (!written) {
             std::vector<std::string> names;
             for (const auto& [item, name] : named) {
@@ -93,6 +95,10 @@ std::function<void(bool)> barWritten(std::shared_ptr<Writes> writes, const BarRe
         }
         writes->settle();
     };
+}
+
+std::function<void(bool)> barWritten(std::shared_ptr<Writes> writes, const BarReview& bar) {
+    return barWritten(std::move(writes), namedItems(bar), bar.name);
 }
 
 // Whether applying changes the shown bar's shortcuts and nothing else.
@@ -120,8 +126,12 @@ bool onlyTheShownBar(const ProposalReview& applied, const LibraryStore& store) {
 // value, and what the call is answered with.
 struct ProposalInbox::Prepared {
     Presentation presentation = 0;
-    ProposalReview applied;
+    // Shared with the inbox and the screen while it is prepared: read only.
+    std::shared_ptr<ProposalReview> applied;
     std::vector<std::string> names;
+    // The written bar's review, and its items as a failed write names them.
+    const BarReview* bar = nullptr;
+    std::vector<std::pair<ID<Shortcut>, std::string>> named;
     std::shared_ptr<const Library> base;
     Library edited;
     std::shared_ptr<const Library> shared;
@@ -138,18 +148,21 @@ bool ProposalInbox::decide(LibraryStore& store, bool mayPrepare) {
     // Reviewed again only when something changed since: a second review of
     // a large proposal held the main loop for seconds.
     if (!reviewIsCurrent(store)) refresh(store);
-    if (!applying().has_value() || !applying()->hasWork()) return false;
+    if (!applying() || !applying()->hasWork()) return false;
     std::vector<std::string> names = leftOutNames();
-    ProposalReview applied = *applying();
-    if (mayPrepare && executor_ && worker_ && onlyTheShownBar(applied, store)) {
+    // Shared, not copied: a large review took a frame's time and more to copy.
+    std::shared_ptr<ProposalReview> applied = applyingShared();
+    if (mayPrepare && executor_ && worker_ && onlyTheShownBar(*applied, store)) {
         prepare(std::move(applied), std::move(names), store);
         return true;
     }
-    applyNow(std::move(applied), std::move(names), store);
+    // Applying marks what the store refused in its own copy.
+    applyNow(*applied, std::move(names), store);
     return true;
 }
 
-void ProposalInbox::prepare(ProposalReview applied, std::vector<std::string> names, LibraryStore& store) {
+void ProposalInbox::prepare(std::shared_ptr<ProposalReview> applied, std::vector<std::string> names,
+                            LibraryStore& store) {
     // The bar is copied and edited off the main loop; the loop only puts
     // the result in place. Until then the presentation takes no decision.
     auto job = std::make_shared<Prepared>();
@@ -157,36 +170,36 @@ void ProposalInbox::prepare(ProposalReview applied, std::vector<std::string> nam
     job->applied = std::move(applied);
     job->names = std::move(names);
     job->base = store.sharedLibrary(*store.activeBarID());
-    if (!job->base) return applyNow(std::move(job->applied), std::move(job->names), store);
+    if (!job->base) return applyNow(*job->applied, std::move(job->names), store);
     preparing_ = job->presentation;
     worker_->async([this, job, store = &store, alive = life_.token(), executor = executor_] {
         job->edited = *job->base;
-        for (const BarReview& bar : job->applied.bars) {
+        for (const BarReview& bar : job->applied->bars) {
             if (!bar.writes()) continue;
+            job->bar = &bar;
+            job->named = namedItems(bar);
             for (ID<Shortcut> id : bar.apply(job->edited)) job->undone.emplace_back(id, itemName(bar, id));
         }
         job->shared = std::make_shared<const Library>(job->edited);
-        executor->post(alive, [this, job, store] { installPrepared(job, *store); });
+        // Handed on, not kept by the task: the old bar it holds is freed on
+        // the worker, not on the main loop as the task goes.
+        executor->post(alive, [this, job, store]() mutable { installPrepared(std::move(job), *store); });
     });
 }
 
-void ProposalInbox::installPrepared(const std::shared_ptr<Prepared>& job, LibraryStore& store) {
+void ProposalInbox::installPrepared(std::shared_ptr<Prepared> job, LibraryStore& store) {
     if (preparing_ == job->presentation) preparing_ = 0;
     // Replaced meanwhile: its call has heard so.
-    if (!proposal_->has_value() || *presentation_ != job->presentation) return discard(job);
+    if (!proposal_->has_value() || *presentation_ != job->presentation) return discard(std::move(job));
     auto writes = std::make_shared<Writes>();
-    const BarReview* bar = nullptr;
-    for (const BarReview& each : job->applied.bars) {
-        if (each.writes()) bar = &each;
-    }
     // The review goes with this change: it is not made again for it.
     installing_ = true;
     const bool installed = store.replaceShown(job->base, std::move(job->edited), std::move(job->shared),
-                                              barWritten(writes, *bar));
+                                              barWritten(writes, std::move(job->named), job->bar->name));
     installing_ = false;
     if (!installed) {
         // The library changed while it was prepared: applied to it as it is.
-        discard(job);
+        discard(std::move(job));
         decide(store, false);
         return;
     }
@@ -196,10 +209,11 @@ void ProposalInbox::installPrepared(const std::shared_ptr<Prepared>& job, Librar
         Log::app().error("apply: not written: " + name + ": the bar changed underneath it");
     }
     clear();
-    writes->decision = Decision::applied(std::move(job->applied), std::move(job->names), std::move(notWritten));
+    // The inbox and the screen have let go of the review: taken, not copied.
+    writes->decision = Decision::applied(std::move(*job->applied), std::move(job->names), std::move(notWritten));
     writes->callback = std::move(onDecision_);
     onDecision_ = nullptr;
-    discard(job);
+    discard(std::move(job));
     writes->settle();
 }
 

@@ -122,11 +122,17 @@ void wrappedTooltip(Gtk::Widget& widget, std::string text) {
         false);
 }
 
-// What a shortcut points to: shortened in the middle, whole on hover.
-Gtk::Label* targetLine(const std::string& text) {
-    Gtk::Label* label = oneLine(text, true, "caption");
+// What a shortcut points to: shortened in the middle to about what `width`
+// pixels can show, whole on hover.
+Gtk::Label* targetLine(const std::string& text, int width) {
+    // A caption's characters are 4 pixels wide at the narrowest: more would
+    // not show, yet each measure of the row shapes every one of them.
+    const std::size_t shown =
+        width > 0 ? std::clamp<std::size_t>(static_cast<std::size_t>(width) / 4, 60, DisplayText::lineLimit)
+                  : DisplayText::lineLimit;
+    Gtk::Label* label = oneLine(std::string(), true, "caption");
     // Its end shows too: the middle goes, not the end.
-    label->set_text(DisplayText::middleClamped(text));
+    label->set_text(DisplayText::middleClamped(text, shown));
     label->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
     // The whole text for screen readers; what shows is the wrapped one.
     AccessibleNames::tooltip(*label, DisplayText::clamped(text, DisplayText::tooltipLimit));
@@ -252,7 +258,8 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
     // Shown with nothing holding the keyboard (after a click on the
     // sidebar's row), it takes it.
     signal_map().connect([this] { takeFocusLater(false); });
-    if (!inbox_.reviewIsCurrent(store_)) inbox_.refresh(store_);
+    // Not while one is read: that would read it again.
+    if (inbox_.proposal() && !inbox_.reviewIsCurrent(store_)) inbox_.refresh(store_);
     redraw();
 }
 
@@ -321,7 +328,7 @@ void ProposalReviewView::redraw() {
         letGoOfLines();
         drawReading(*inbox_.reading());
     } else if (inbox_.review()) {
-        drawn_ = &*inbox_.review();
+        drawn_ = inbox_.review();
         drawContent(*drawn_, samePresentation, wasGrowing);
         if (samePresentation) listScroller_.get_vadjustment()->set_value(scrolled);
     } else {
@@ -337,7 +344,10 @@ void ProposalReviewView::letGoOfLines() {
     // back costs a pass over every line.
     content_->set_visible(false);
     emptyRows();
-    // A large proposal's lines go with it, not just their contents.
+    // A large proposal's lines go with it, not just their contents, and
+    // the bars' indexes (which may hold the last share of a bar as it was).
+    inbox_.discard(std::make_shared<decltype(finding_)>(std::move(finding_)));
+    finding_.clear();
     std::vector<Line>().swap(lines_);
     std::vector<unsigned>().swap(lineStates_);
     std::vector<std::unordered_set<ID<Shortcut>>>().swap(shadowed_);
@@ -413,9 +423,9 @@ void ProposalReviewView::drawContent(const ProposalReview& review, bool samePres
     lineStates_.reserve(lines_.size());
     for (std::size_t i = 0; i < lines_.size(); ++i) lineStates_.push_back(lineState(i));
     // The list view asks only for the lines it shows, but makes the rows
-    // of up to two hundred lines at once: a new review's lines come a
-    // screenful a frame until that many are there, and so do the lines of
-    // one drawn again before they all came. The same presentation keeps
+    // of up to two hundred lines at once: a new review's lines come half
+    // a screenful a frame until that many are there, and so do the lines
+    // of one drawn again before they all came. The same presentation keeps
     // its place, so once they all came it takes them all at once.
     const unsigned had = g_list_model_get_n_items(lineModel_->gobj());
     if (samePresentation && !wasGrowing) {
@@ -441,7 +451,7 @@ void ProposalReviewView::takeFocusLater(bool evenFromElsewhere) {
 }
 
 void ProposalReviewView::emptyRows() {
-    // The rows' insides go a screenful a turn, then the list's own rows at
+    // The rows' insides go half a screenful a turn, then the list's own rows at
     // once: the widgets of two hundred rows destroyed in one turn held the
     // loop.
     unsigned emptied = 0;
@@ -473,7 +483,8 @@ void ProposalReviewView::growList() {
 void ProposalReviewView::growOnNextFrame() {
     // The list makes the rows of the lines it was given in a frame's
     // layout, after every turn before it: the next lines come on the frame
-    // after, so each frame makes a screenful of rows, never two hundred.
+    // after, so each frame makes half a screenful of rows, never two
+    // hundred.
     // Not shown yet, the list waits to be, or every line would be there
     // by its first frame.
     if (!listView_.get_mapped()) {
@@ -849,17 +860,38 @@ void ProposalReviewView::makeList() {
 std::optional<Shortcut> ProposalReviewView::resolved(const ItemReview& item, const BarReview& bar) {
     if (item.shortcut) return item.shortcut;
     if (!bar.barID) return std::nullopt;
+    if (const Shortcut* found = findIn(*bar.barID, item.id)) return *found;
+    return std::nullopt;
+}
+
+int ProposalReviewView::listWidth() {
+    if (const int width = listView_.get_width(); width > 0) return width;
+    // The first rows come before the list has its width: the window's is
+    // more than it will have.
+    auto* window = dynamic_cast<Gtk::Widget*>(get_root());
+    return window ? window->get_width() : 0;
+}
+
+const Shortcut* ProposalReviewView::findIn(ID<Bar> bar, ID<Shortcut> id) {
     // Shared, not copied: each removal's row is filled as it scrolls in.
-    std::shared_ptr<const Library> library = store_.sharedLibrary(*bar.barID);
-    if (!library) return std::nullopt;
-    return library->find(item.id);
+    std::shared_ptr<const Library> library = store_.sharedLibrary(bar);
+    if (!library) {
+        finding_.erase(bar);
+        return nullptr;
+    }
+    Finding& finding = finding_[bar];
+    // A changed bar is a new value: its index starts over.
+    if (finding.library != library) {
+        inbox_.discard(std::make_shared<Finding>(std::move(finding)));
+        finding = {std::move(library), {}};
+    }
+    return finding.finder.find(finding.library->shortcuts, id);
 }
 
 Gtk::Widget* ProposalReviewView::moveGlyph(const MoveReview& move) {
     std::optional<Shortcut> shortcut;
     if (move.fromBar)
-        if (std::shared_ptr<const Library> library = store_.sharedLibrary(*move.fromBar))
-            shortcut = library->find(move.id);
+        if (const Shortcut* found = findIn(*move.fromBar, move.id)) shortcut = *found;
     return glyph(move.kind, shortcut);
 }
 
@@ -940,7 +972,7 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
     const bool writesTarget = item.verdict.kind() == Verdict::Kind::added || item.verdict.kind() == Verdict::Kind::changed;
     if (writesTarget && item.shortcut) {
         if (std::optional<std::string> target = ReviewRules::targetDetail(item.shortcut->target, appName)) {
-            line().append(*targetLine(*target));
+            line().append(*targetLine(*target, listWidth()));
             const URLTarget* link = item.shortcut->target.urlTarget();
             if (std::optional<std::string> refused = link && refusal ? refusal(link->url) : std::nullopt) {
                 auto* mark = hbox(4);

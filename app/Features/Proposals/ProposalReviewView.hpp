@@ -20,6 +20,8 @@
 
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Library/Bookmark.hpp"
+#include "Library/Library.hpp"
+#include "Library/LibraryWalk.hpp"
 #include "Library/Shortcut.hpp"
 #include "Proposal/ProposalEntry.hpp"
 #include "Proposal/ProposalReview.hpp"
@@ -186,8 +188,9 @@ private:
     std::vector<Section> sections_;
     Scheduled pending_;
     // The list's rows are made per line up to manyRows lines, so the lines
-    // come linesPerTurn a frame until then.
-    static constexpr unsigned linesPerTurn = 24;
+    // come linesPerTurn a frame until then: half a screenful, whose rows
+    // and their layout take about a frame.
+    static constexpr unsigned linesPerTurn = 12;
     static constexpr unsigned manyRows = 240;
     guint growTick_ = 0;
     sigc::connection growMapped_;
@@ -206,6 +209,16 @@ private:
     Executor& executor_;
     // Whether the screen has drawn anything yet.
     bool drewBefore_ = false;
+    // The shortcuts rows show from a bar, found through one index of it:
+    // each removal's row walked the whole bar to find its shortcut.
+    struct Finding {
+        std::shared_ptr<const Library> library;
+        PreOrderFinder finder;
+    };
+    std::unordered_map<ID<Bar>, Finding> finding_;
+    const Shortcut* findIn(ID<Bar> bar, ID<Shortcut> id);
+    // The list's width in pixels, or an upper bound of it; 0 if unknown.
+    int listWidth();
     // Also drops a chooser's answers that come after the view is gone.
     Lifetime life_;
 };

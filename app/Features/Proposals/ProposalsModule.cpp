@@ -92,7 +92,9 @@ void ProposalsModule::readDocument(const std::filesystem::path& file, Alert aler
     if (showManager) showManager("proposal");
 }
 
-Gtk::Widget* ProposalsModule::makeReviewPage() {
+Gtk::Widget* ProposalsModule::reviewPage() {
+    // Shown again, it takes the keyboard as a new one would (on its map).
+    if (ProposalReviewView* kept = reviewPage_.get()) return kept;
     std::weak_ptr<ProposalsModule> weak = weak_from_this();
     auto* view = Gtk::make_managed<ProposalReviewView>(*inbox_, store_, executor_, reviewIcons_.get());
     view->documentPanels = documentPanels;
@@ -132,6 +134,7 @@ Gtk::Widget* ProposalsModule::makeReviewPage() {
     };
     // The rows drawn at construction knew no edit handler.
     view->redraw();
+    reviewPage_.keep(view);
     return view;
 }
 

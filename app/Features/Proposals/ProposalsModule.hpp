@@ -1,7 +1,7 @@
 #pragma once
 // Proposals: the inbox that holds the one proposal waiting for review, the
-// review screen the Manager shows it on (made afresh for each showing, over
-// a renderer of its own that draws only the web-site icons already stored),
+// review screen the Manager shows it on (made once and kept, over a renderer
+// of its own that draws only the web-site icons already stored),
 // and the documents a person opens, imports and exports. An assistant's
 // proposal comes in already reviewed (present()); a document is read and
 // reviewed on the inbox's worker (readDocument()); either way the Manager
@@ -14,7 +14,7 @@
 // openDocument, mint, editProposed and editingProposed (the Manager's
 // editor drawer; drawerChanged() tells when it changed). documentPanels
 // are the panels documents go in and out through. Out: inbox(),
-// makeReviewPage(), the document actions. Main thread only.
+// reviewPage(), the document actions. Main thread only.
 
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
@@ -26,6 +26,7 @@
 #include "Proposal/Proposal.hpp"
 #include "Support/Executor.hpp"
 #include "Support/URL.hpp"
+#include "UI/KeptWidget.hpp"
 
 #include <sigc++/signal.h>
 
@@ -44,6 +45,7 @@ class Window;
 namespace vellquin {
 
 class IconRenderer;
+class ProposalReviewView;
 class LibraryStore;
 class RemoteIconStore;
 
@@ -91,8 +93,11 @@ public:
     // main thread; `alert` says why it could not be read.
     void readDocument(const std::filesystem::path& file, Alert alert);
 
-    // The Manager's page for the "proposal" selection: a new review screen.
-    Gtk::Widget* makeReviewPage();
+    // The Manager's page for the "proposal" selection: the review screen,
+    // made the first time and the same one after (it follows the inbox
+    // while hidden; a large review's rows cost a turn and more to make or
+    // take apart at once).
+    Gtk::Widget* reviewPage();
     // The editor drawer opened, closed or moved to another row.
     void drawerChanged() { drawerChanged_.emit(); }
     // The review screen's icons follow the desktop's light or dark.
@@ -114,6 +119,8 @@ private:
     sigc::signal<void()> drawerChanged_;
     // The latest presentation a review screen has shown.
     ProposalInbox::Presentation seen_ = 0;
+    // Last: it lets go of the screen before the inbox the screen reads.
+    KeptWidget<ProposalReviewView> reviewPage_;
 };
 
 } // namespace vellquin

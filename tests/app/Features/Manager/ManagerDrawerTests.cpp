@@ -5,6 +5,7 @@
 #include "Features/Editor/ShortcutEditorView.hpp"
 #include "Features/MenuBar/AppMenu.hpp"
 #include "Features/Proposals/ProposalReviewView.hpp"
+#include "UI/KeptWidget.hpp"
 
 #include "ManagerModuleFixture.hpp"
 #include "app/Features/Editor/DraftFixtures.hpp"
@@ -218,6 +219,50 @@ TEST_F(ManagerDrawerTest, TheReviewsGearOpensAProposedShortcutAndApplyWritesTheE
     std::vector<std::string> names;
     for (const Shortcut& shortcut : store->library().shortcuts) names.push_back(shortcut.name);
     EXPECT_EQ(names, (std::vector<std::string>{"News", "Docs, edited"}));
+}
+
+// The review screen as the root wires it: made once, held, and kept by the
+// Manager hidden in its place while the bar shows, and after the window
+// was closed.
+TEST_F(ManagerDrawerTest, AKeptPageStaysMadeWhileTheBarShowsAndComesBackAfterTheWindowClosed) {
+    start({draftLink("https://news.example/", "News")});
+    KeptWidget<ProposalReviewView> kept;
+    int made = 0;
+    module->setPageProvider(ManagerSelection::Kind::proposal, [&](const ManagerSelection&) -> Gtk::Widget* {
+        if (!kept.get()) {
+            kept.keep(Gtk::make_managed<ProposalReviewView>(inbox, *store, executor, nullptr));
+            ++made;
+        }
+        module->keepPage(*kept.get());
+        return kept.get();
+    });
+    Proposal proposal;
+    proposal.bars.emplace_back(BarDestination::active(),
+                               std::vector<ProposedShortcut>{ProposedShortcut(draftLink("https://docs.example/", "Docs"))});
+    inbox.present(proposal, std::nullopt, *store, nullptr);
+    auto showReview = [&] {
+        module->request("proposal");
+        executor.runPending();
+        settle();
+    };
+    showReview();
+    ProposalReviewView* review = kept.get();
+    ASSERT_NE(review, nullptr);
+    EXPECT_TRUE(review->get_mapped());
+
+    module->route().setSelection(ManagerSelection::bar(*store->activeBarID()));
+    settle();
+    EXPECT_FALSE(review->get_visible());
+    EXPECT_EQ(review->get_root(), module->window().window()) << "taken out of the window";
+    showReview();
+    EXPECT_TRUE(review->get_mapped());
+
+    module->window().window()->close();
+    showReview();
+    EXPECT_EQ(kept.get(), review);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(review->get_root(), module->window().window());
+    EXPECT_TRUE(review->get_mapped());
 }
 
 namespace {

@@ -190,30 +190,41 @@ namespace vellquin::testing {
 // against: shown with that review at once while the library is the same,
 // reviewed again on the worker when it changed in between.
 TEST_F(InboxReadingTest, AReviewedProposalIsReviewedAgainOnlyWhenTheLibraryChanged) {
+    enum class Change { none, before, whileCounted };
     struct Row {
         const char* what;
-        bool changeTheLibrary;
+        std::size_t proposed;
+        Change change;
         bool readsFirst;
-        std::size_t items;
+        bool reviewedAgain;
     };
+    // A large one is counted on the worker, and shown as being read.
+    const std::size_t large = ProposalInbox::countedAtOnce + 1;
     const Row rows[] = {
-        {"the same library", false, false, 2},
-        {"a shortcut deleted in between", true, true, 1},
+        {"the same library", 1, Change::none, false, false},
+        {"a shortcut deleted in between", 1, Change::before, true, true},
+        {"a large one, the same library", large, Change::none, true, false},
+        {"a large one, a shortcut deleted while it is counted", large, Change::whileCounted, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Proposal proposal = adding({proposed(web(30, "Docs"))});
+        std::vector<ProposedShortcut> shortcuts{proposed(web(30, "Docs"))};
+        for (std::size_t i = 1; i < row.proposed; ++i)
+            shortcuts.push_back(proposed(web(1000 + static_cast<int>(i), "Page " + std::to_string(i))));
+        Proposal proposal = adding(std::move(shortcuts));
         LibrarySnapshot against = ProposalInbox::snapshot(*store);
         ProposalReview review = proposal.review(against, {}, {});
         // Marked, so that a review made again would differ.
         review.bars.at(0).items.push_back(review.bars.at(0).items.at(0));
-        if (row.changeTheLibrary) store->mutate([](Library& library) { library.shortcuts.pop_back(); });
+        auto deleteOne = [&] { store->mutate([](Library& library) { library.shortcuts.pop_back(); }); };
+        if (row.change == Change::before) deleteOne();
 
         inbox.presentReviewed({std::move(proposal), std::move(review), std::move(against)}, recorder(), *store);
         EXPECT_EQ(inbox.reading().has_value(), row.readsFirst);
+        if (row.change == Change::whileCounted) deleteOne();
         finishReading();
         ASSERT_TRUE(inbox.review());
-        EXPECT_EQ(inbox.review()->bars.at(0).items.size(), row.items);
+        EXPECT_EQ(inbox.review()->bars.at(0).items.size(), row.proposed + (row.reviewedAgain ? 0 : 1));
         EXPECT_EQ(inbox.review()->bars.at(0).items.at(0).name, "Docs");
         EXPECT_TRUE(inbox.dismiss(inbox.presentation()));
     }
@@ -231,11 +242,15 @@ TEST_F(InboxReadingTest, AChangeOfTheShownBarIsPreparedOnTheWorkerAndPutInPlaceA
     Counter changes(store->libraryChanged());
     const auto shown =
         inbox.present(adding({proposed(web(30, "Docs")), proposed(web(31, "Wiki"))}), std::nullopt, *store, recorder());
+    const ProposalReview* drawn = inbox.review();
     ASSERT_TRUE(inbox.apply(shown, *store));
     EXPECT_EQ(changes.count, 0);
-    // Meanwhile the presentation takes no other decision.
+    // Meanwhile the presentation takes no other decision, and the review
+    // the screen draws, which the worker shares, stays whole.
     EXPECT_FALSE(inbox.apply(shown, *store));
     EXPECT_FALSE(inbox.dismiss(shown));
+    ASSERT_EQ(inbox.review(), drawn);
+    EXPECT_EQ(drawn->bars.at(0).items.size(), 2u);
 
     inbox.waitForWorker();
     executor.runPending();
@@ -247,6 +262,10 @@ TEST_F(InboxReadingTest, AChangeOfTheShownBarIsPreparedOnTheWorkerAndPutInPlaceA
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].kind, Decision::Kind::applied);
     EXPECT_TRUE(heard[0].notWritten.empty());
+    // The call hears the whole review applied.
+    ASSERT_EQ(heard[0].review.bars.size(), 1u);
+    ASSERT_EQ(heard[0].review.bars[0].items.size(), 2u);
+    EXPECT_EQ(heard[0].review.bars[0].items[1].name, "Wiki");
     EXPECT_EQ(shape(libraryOnDisk("library.json")->shortcuts), "News Tools[Calc] Docs Wiki");
 }
 

@@ -315,7 +315,7 @@ TEST_F(ReviewViewTest, ALargeProposalMakesWidgetsOnlyForTheLinesInViewAndKeepsIt
     inbox.present(adding(many), std::nullopt, *store, nullptr);
     settle();
     EXPECT_TRUE(showsText(*view, "10000 to add."));
-    // A screenful of lines a frame, then the rest at once.
+    // Half a screenful of lines a frame, then the rest at once.
     EXPECT_TRUE(iterateUntil([&] { return g_list_model_get_n_items(G_LIST_MODEL(view->list().get_model()->gobj())) == 10001u; }))
         << "a caption and the entries";
     EXPECT_LT(checks().size(), 500u);
@@ -442,6 +442,31 @@ TEST_F(ReadingReviewTest, TheScreenSaysItIsReadingUntilTheRowsAreThere) {
     settle();
     EXPECT_TRUE(showsText(*readingView, "1999 to add, 1 left out."));
     EXPECT_EQ(readingView->applyButton()->get_label(), "Add 1999");
+}
+
+TEST_F(ReadingReviewTest, AScreenMadeWhileAProposalIsReadDoesNotReadItAgain) {
+    int asked = 0;
+    reading->reachPath = [&asked](const std::string&) {
+        ++asked;
+        return std::optional<Bookmark>();
+    };
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    reading->presentLater({[opened] {
+                               opened.wait();
+                               return adding({proposedFile(30, "Notes", "/granted/notes.txt")});
+                           },
+                           std::nullopt,
+                           {},
+                           {}},
+                          *store);
+    gate.set_value();
+    // Another window's screen, made while it is read.
+    auto another = std::make_unique<ProposalReviewView>(*reading, *store, executor, nullptr);
+    finishReading();
+    ASSERT_TRUE(reading->review());
+    EXPECT_EQ(asked, 1) << "reviewed again though nothing changed";
+    another.reset();
 }
 
 TEST_F(ReadingReviewTest, CancelWhileReadingLeavesNothingBehind) {
