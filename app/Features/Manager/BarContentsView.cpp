@@ -5,6 +5,7 @@
 #include "UI/AccessibleNames.hpp"
 #include "UI/DisplayText.hpp"
 #include "UI/Dialogs.hpp"
+#include "UI/LazyListModel.hpp"
 #include "UI/SymbolImage.hpp"
 
 #include <gdkmm/contentformats.h>
@@ -93,7 +94,7 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
     // A picture icon shows as soon as it arrives, as it does in the tray.
     if (icons_) connections_.push_back(icons_->picturesArrived().connect([this] {
         for (const Glib::RefPtr<Item>& item : order_) {
-            if (!item->row) continue;
+            if (!item || !item->row) continue;
             item->row->forgetGlyph();
             item->row->show(item->line);
         }
@@ -103,6 +104,7 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
 
 BarContentsView::~BarContentsView() {
     if (fillTick_) list_.remove_tick_callback(fillTick_);
+    LazyListModel::stopMaking(model_);
     for (auto& connection : connections_) connection.disconnect();
     // While the lines its closing hands the focus back to are still here.
     menu_.close();
@@ -261,7 +263,7 @@ void BarContentsView::showDamage() {
 }
 
 void BarContentsView::buildOutline() {
-    model_ = Gio::ListStore<Item>::create();
+    model_ = LazyListModel::create([this](unsigned position) -> Glib::RefPtr<Glib::Object> { return itemAt(position); });
     selection_ = Gtk::SingleSelection::create(model_);
     selection_->set_autoselect(false);
     selection_->set_can_unselect(true);
@@ -528,9 +530,13 @@ void BarContentsView::startOver(ID<Bar> bar) {
     expanded_.clear();
     search_.clear();
     if (!searchField_.get_text().empty()) searchField_.set_text("");
-    reuseInPlace_ = true;
-    // The same bar as it was needs no pass over its lines.
-    if (another || !plain) redraw();
+    // The same bar as it was needs no pass over its lines, and its next
+    // change splices only the lines it changes: a place-for-place redraw
+    // left pending made the list look up every line of the bar.
+    if (another || !plain) {
+        reuseInPlace_ = true;
+        redraw();
+    }
     scroller_.get_vadjustment()->set_value(0);
 }
 
@@ -562,6 +568,7 @@ void BarContentsView::redraw() {
     for (std::size_t i = 0; keyed && i < lines_.size(); ++i) {
         if (lines_[i].row.id == *keyed) keyedAt = i;
     }
+    const std::vector<BarOutline::Line> before = std::move(lines_);
     lines_ = BarOutline::lines(library, expanded_, search_);
     // GTK 4.8's list makes a new row for every new item it shows and drops
     // the row of every item that goes, which costs far more than showing a
@@ -581,9 +588,9 @@ void BarContentsView::redraw() {
     const bool listHoldsThem = model_->get_n_items() == previous.size();
     if (!reuseInPlace_ && listHoldsThem) {
         const std::size_t shorter = std::min(previous.size(), lines_.size());
-        while (same < shorter && previous[same]->line.row.id == lines_[same].row.id) ++same;
+        while (same < shorter && before[same].row.id == lines_[same].row.id) ++same;
         while (sameAtEnd < shorter - same &&
-               previous[previous.size() - 1 - sameAtEnd]->line.row.id == lines_[lines_.size() - 1 - sameAtEnd].row.id) {
+               before[before.size() - 1 - sameAtEnd].row.id == lines_[lines_.size() - 1 - sameAtEnd].row.id) {
             ++sameAtEnd;
         }
         for (std::size_t i = 0; i < same; ++i) items[i] = previous[i];
@@ -600,6 +607,7 @@ void BarContentsView::redraw() {
         // order.
         std::unordered_map<ID<Shortcut>, Glib::RefPtr<Item>> between;
         for (std::size_t i = same; i < oldEnd; ++i) {
+            if (!previous[i]) continue;
             items_.erase(previous[i]->line.row.id);
             between.emplace(previous[i]->line.row.id, previous[i]);
         }
@@ -613,19 +621,19 @@ void BarContentsView::redraw() {
         const auto spareEnd = previous.begin() + static_cast<std::ptrdiff_t>(oldEnd);
         for (std::size_t i = same; i < newEnd; ++i) {
             if (items[i]) continue;
-            while (spare != spareEnd && !between.count((*spare)->line.row.id)) ++spare;
+            while (spare != spareEnd && (!*spare || !between.count((*spare)->line.row.id))) ++spare;
             if (spare == spareEnd) break;
             between.erase((*spare)->line.row.id);
             items[i] = *spare++;
         }
     }
     reuseInPlace_ = false;
+    // The lines with no item yet get theirs when the list asks for them.
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!items[i]) items[i] = Item::create(lines_[i]);
-        items[i]->line = lines_[i];
+        if (items[i]) items[i]->line = lines_[i];
     }
-    for (std::size_t i = listHoldsThem ? same : 0; i < (listHoldsThem ? newEnd : items.size()); ++i) {
-        items_.emplace(lines_[i].row.id, items[i]);
+    for (std::size_t i = same; i < newEnd; ++i) {
+        if (items[i]) items_.emplace(lines_[i].row.id, items[i]);
     }
     order_ = std::move(items);
     ++redraws_;
@@ -639,7 +647,7 @@ void BarContentsView::redraw() {
     // Rows the list kept without binding them again show their lines as
     // they are now.
     for (const Glib::RefPtr<Item>& item : order_) {
-        if (item->row && item->boundIn != redraws_) item->row->show(item->line);
+        if (item && item->row && item->boundIn != redraws_) item->row->show(item->line);
     }
     followEditing();
     if (hoverStale_) {
@@ -669,23 +677,32 @@ void BarContentsView::fillList(std::size_t at, std::size_t removed, std::size_t 
     // is drawn first with the lines that can be in view, and the rest join
     // the list on the frame after.
     if (model_->get_n_items() > 0 || order_.size() <= linesInFirstFrame) {
-        const auto from = order_.begin() + static_cast<std::ptrdiff_t>(at);
-        model_->splice(static_cast<guint>(at), static_cast<guint>(removed),
-                       std::vector(from, from + static_cast<std::ptrdiff_t>(added)));
+        LazyListModel::splice(model_, static_cast<unsigned>(at), static_cast<unsigned>(removed),
+                              static_cast<unsigned>(added));
         return;
     }
-    model_->splice(0, 0, std::vector(order_.begin(), order_.begin() + linesInFirstFrame));
+    LazyListModel::splice(model_, 0, 0, linesInFirstFrame);
     fillTick_ = list_.add_tick_callback([this, drawn = false](const Glib::RefPtr<Gdk::FrameClock>&) mutable {
         // Ticks come before a frame's layout: the first is the frame that
         // draws the lines in view.
         if (!drawn) return drawn = true;
         fillTick_ = 0;
         following_ = true;
-        model_->splice(linesInFirstFrame, 0, std::vector(order_.begin() + linesInFirstFrame, order_.end()));
+        LazyListModel::splice(model_, linesInFirstFrame, 0, static_cast<unsigned>(order_.size() - linesInFirstFrame));
         following_ = false;
         followEditing();
         return false;
     });
+}
+
+Glib::RefPtr<BarContentsView::Item> BarContentsView::itemAt(std::size_t position) {
+    if (position >= order_.size()) return {};
+    Glib::RefPtr<Item>& item = order_[position];
+    if (!item) {
+        item = Item::create(lines_[position]);
+        items_.emplace(lines_[position].row.id, item);
+    }
+    return item;
 }
 
 std::optional<ID<Shortcut>> BarContentsView::keyedLine() {

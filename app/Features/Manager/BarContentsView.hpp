@@ -39,7 +39,7 @@
 #include "UI/Dialogs.hpp"
 #include "UI/MenuPopover.hpp"
 
-#include <giomm/liststore.h>
+#include <giomm/listmodel.h>
 #include <giomm/menu.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -134,6 +134,8 @@ public:
     Gtk::SearchEntry& searchField() { return searchField_; }
     Gtk::ListView& list() { return list_; }
     const std::vector<BarOutline::Line>& lines() const { return lines_; }
+    // How many lines have their item made.
+    std::size_t itemsMade() const { return items_.size(); }
     bool showsPlaceholder() const { return content_.get_visible_child_name() == "empty"; }
     // The page for a bar whose file could not be read, and its parts.
     bool showsDamage() const { return content_.get_visible_child_name() == "damaged"; }
@@ -170,7 +172,7 @@ private:
     void showDamage();
     void buildOutline();
     void redraw();
-    // Puts `added` items of order_ from `at` in the list in place of the
+    // Puts `added` lines of order_ from `at` in the list in place of the
     // `removed` there: at once, or, into an empty list, those in view first.
     void fillList(std::size_t at, std::size_t removed, std::size_t added);
     // Whether the store's library is this pane's bar's: not while the store
@@ -194,9 +196,12 @@ private:
     std::unordered_set<ID<Shortcut>> expanded_;
     std::optional<Shortcut> pendingDeletion_;
     std::vector<BarOutline::Line> lines_;
-    // The list's items, by their lines' shortcuts and in the list's order.
+    // The list's items, by their lines' shortcuts and in the list's order:
+    // each made only when the list asks for its line (the list asks for the
+    // lines it shows), so 20,000 new lines cost no 20,000 objects.
     std::unordered_map<ID<Shortcut>, Glib::RefPtr<Item>> items_;
     std::vector<Glib::RefPtr<Item>> order_;
+    Glib::RefPtr<Item> itemAt(std::size_t position);
     // The next redraw gives each line the item at its place.
     bool reuseInPlace_ = false;
     // Redraws so far: rows the list binds during one are shown once.
@@ -221,7 +226,7 @@ private:
     Gtk::Button startAfresh_;
     Gtk::ScrolledWindow scroller_;
     Gtk::ListView list_;
-    Glib::RefPtr<Gio::ListStore<Item>> model_;
+    Glib::RefPtr<Gio::ListModel> model_;
     Glib::RefPtr<Gtk::SingleSelection> selection_;
     MenuPopover menu_{*this};
     // The delete question on screen; answers after the view is gone are dropped.

@@ -4,7 +4,6 @@
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
-#include "Features/Proposals/ReviewLineModel.hpp"
 #include "Features/Proposals/ReviewRules.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
@@ -13,6 +12,7 @@
 #include "UI/Dialogs.hpp"
 #include "UI/DisplayText.hpp"
 #include "UI/KeyboardFocus.hpp"
+#include "UI/LazyListModel.hpp"
 #include "UI/SessionBadge.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -429,9 +429,9 @@ void ProposalReviewView::drawContent(const ProposalReview& review, bool samePres
     // its place, so once they all came it takes them all at once.
     const unsigned had = g_list_model_get_n_items(lineModel_->gobj());
     if (samePresentation && !wasGrowing) {
-        ReviewLineModel::setCount(lineModel_, static_cast<unsigned>(lines_.size()));
+        LazyListModel::setCount(lineModel_, static_cast<unsigned>(lines_.size()));
     } else {
-        ReviewLineModel::setCount(lineModel_, samePresentation ? std::min(had, static_cast<unsigned>(lines_.size())) : 0);
+        LazyListModel::setCount(lineModel_, samePresentation ? std::min(had, static_cast<unsigned>(lines_.size())) : 0);
         growList();
     }
     redrawFrame();
@@ -465,7 +465,7 @@ void ProposalReviewView::emptyRows() {
         ++emptied;
     }
     const bool had = g_list_model_get_n_items(lineModel_->gobj()) > 0;
-    ReviewLineModel::setCount(lineModel_, 0);
+    LazyListModel::setCount(lineModel_, 0);
     // The proposal was freed on the inbox's worker while the rows were
     // still going here; their pages go back once they are gone too.
     if (had) inbox_.releaseMemory();
@@ -476,7 +476,7 @@ void ProposalReviewView::growList() {
     const auto all = static_cast<unsigned>(lines_.size());
     if (had >= all) return;
     const unsigned next = had + linesPerTurn >= manyRows ? all : had + linesPerTurn;
-    ReviewLineModel::growTo(lineModel_, std::min(next, all));
+    LazyListModel::growTo(lineModel_, std::min(next, all));
     if (next < all) growOnNextFrame();
 }
 
@@ -800,7 +800,7 @@ void ProposalReviewView::describeLine(Gtk::Widget& focusStop, std::size_t positi
 }
 
 void ProposalReviewView::makeList() {
-    lineModel_ = ReviewLineModel::create();
+    lineModel_ = LazyListModel::create();
     auto factory = Gtk::SignalListItemFactory::create();
     factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
         item->set_activatable(false);

@@ -286,6 +286,31 @@ TEST_F(BarContentsTest, ThePaneComesBackFromAnotherPageAsANewOneStarts) {
     EXPECT_GT(rowOf(store->library().shortcuts.at(1).id).get_height(), 0);
 }
 
+// The list asks only for the lines it shows: a large bar, and lines added
+// to it while another page shows, make items for those alone.
+TEST_F(BarContentsTest, OnlyTheLinesTheListShowsHaveItems) {
+    std::vector<Shortcut> many;
+    for (int i = 0; i < 3000; ++i) many.push_back(appShortcut("App " + std::to_string(i)));
+    start(many);
+    module->route().setSelection(ManagerSelection::bar(bar(0)));
+    settle();
+    settle();
+    ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(contents().list().get_model()->gobj())), 3000u);
+    EXPECT_LT(contents().itemsMade(), 600u);
+
+    module->route().setSelection(ManagerSelection::settings());
+    settle();
+    module->route().setSelection(ManagerSelection::bar(bar(0)));
+    settle();
+    store->mutate([](Library& library) {
+        for (int i = 0; i < 3000; ++i) library.shortcuts.push_back(appShortcut("More " + std::to_string(i)));
+    });
+    settle();
+    EXPECT_EQ(contents().lines().size(), 6000u);
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(contents().list().get_model()->gobj())), 6000u);
+    EXPECT_LT(contents().itemsMade(), 600u) << "the list was given every line anew";
+}
+
 // An edit changes only the lines between those that stay at the start and
 // at the end: their rows stay as they were, the list holds every line.
 TEST_F(BarContentsTest, AnEditRedrawsOnlyTheLinesBetweenThoseThatStay) {
