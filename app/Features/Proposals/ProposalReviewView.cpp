@@ -420,11 +420,17 @@ void ProposalReviewView::drawContent(const ProposalReview& review, bool samePres
     section("Bars to remove", review.barRemovals.size(), Line::Kind::removal);
     section("Accounts", review.sessions.size(), Line::Kind::session);
     lineStates_.clear();
-    lineStates_.reserve(lines_.size());
-    for (std::size_t i = 0; i < lines_.size(); ++i) lineStates_.push_back(lineState(i));
+    if (inbox_.leftOut().empty() && !editing_) {
+        // Nothing left out (so nothing shadowed) and nothing edited: every
+        // line is plain, without a look at each of 20,000.
+        lineStates_.assign(lines_.size(), 0);
+    } else {
+        lineStates_.reserve(lines_.size());
+        for (std::size_t i = 0; i < lines_.size(); ++i) lineStates_.push_back(lineState(i));
+    }
     // The list view asks only for the lines it shows, but makes the rows
-    // of up to two hundred lines at once: a new review's lines come half
-    // a screenful a frame until that many are there, and so do the lines
+    // of up to two hundred lines at once: a new review's lines come a few
+    // a frame until that many are there, and so do the lines
     // of one drawn again before they all came. The same presentation keeps
     // its place, so once they all came it takes them all at once.
     const unsigned had = g_list_model_get_n_items(lineModel_->gobj());
@@ -451,7 +457,7 @@ void ProposalReviewView::takeFocusLater(bool evenFromElsewhere) {
 }
 
 void ProposalReviewView::emptyRows() {
-    // The rows' insides go half a screenful a turn, then the list's own rows at
+    // The rows' insides go a few a turn, then the list's own rows at
     // once: the widgets of two hundred rows destroyed in one turn held the
     // loop.
     unsigned emptied = 0;
@@ -483,8 +489,7 @@ void ProposalReviewView::growList() {
 void ProposalReviewView::growOnNextFrame() {
     // The list makes the rows of the lines it was given in a frame's
     // layout, after every turn before it: the next lines come on the frame
-    // after, so each frame makes half a screenful of rows, never two
-    // hundred.
+    // after, so each frame makes a few rows, never two hundred.
     // Not shown yet, the list waits to be, or every line would be there
     // by its first frame.
     if (!listView_.get_mapped()) {

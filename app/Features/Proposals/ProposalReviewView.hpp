@@ -188,9 +188,9 @@ private:
     std::vector<Section> sections_;
     Scheduled pending_;
     // The list's rows are made per line up to manyRows lines, so the lines
-    // come linesPerTurn a frame until then: half a screenful, whose rows
-    // and their layout take about a frame.
-    static constexpr unsigned linesPerTurn = 12;
+    // come linesPerTurn a frame until then: about what a window of the
+    // default size shows, whose rows and their layout take about a frame.
+    static constexpr unsigned linesPerTurn = 8;
     static constexpr unsigned manyRows = 240;
     guint growTick_ = 0;
     sigc::connection growMapped_;

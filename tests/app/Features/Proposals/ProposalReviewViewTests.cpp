@@ -315,7 +315,7 @@ TEST_F(ReviewViewTest, ALargeProposalMakesWidgetsOnlyForTheLinesInViewAndKeepsIt
     inbox.present(adding(many), std::nullopt, *store, nullptr);
     settle();
     EXPECT_TRUE(showsText(*view, "10000 to add."));
-    // Half a screenful of lines a frame, then the rest at once.
+    // A few lines a frame, then the rest at once.
     EXPECT_TRUE(iterateUntil([&] { return g_list_model_get_n_items(G_LIST_MODEL(view->list().get_model()->gobj())) == 10001u; }))
         << "a caption and the entries";
     EXPECT_LT(checks().size(), 500u);
