@@ -7,7 +7,8 @@ as a person would) on a fresh home with one bar of 5,000 links, the Manager
 open on that bar, and asks over its socket: add_shortcuts with 20,000 links
 of about 750 bytes each (15 MB, under the 16 MB cap), applied; set_icon with
 the largest value its 64 KB cap lets through, applied; remove_shortcuts of
-the 20,000 added, applied. Meanwhile a prober on the session bus asks the
+the 20,000 added, applied; first, add_shortcuts with one link, applied, as
+the request's own anchor. Meanwhile a prober on the session bus asks the
 main loop a question (org.gtk.Actions.List) again the moment it is answered
 and keeps the slowest answer: a question waits for the turn under way, so
 the slowest answer is about the longest turn. The anchor, in the same run,
@@ -159,6 +160,10 @@ def main():
                 return text
 
         long_path = "x" * 650
+        # The same path for one small request: what showing and applying any
+        # proposal costs the loop, beside which the large ones are read.
+        applied("add_shortcuts, 1 addition", request("add_shortcuts", {"bar": "Large", "shortcuts": [
+            {"name": "Single", "isInMenuBar": False, "target": {"kind": "url", "url": "https://single.example/"}}]}))
         additions = [{"name": f"Added {i}", "isInMenuBar": False,
                       "target": {"kind": "url", "url": f"https://added{i}.example/{long_path}"}} for i in range(20000)]
         line = request("add_shortcuts", {"bar": "Large", "shortcuts": additions})
