@@ -444,28 +444,24 @@ TEST_F(ReadingReviewTest, TheScreenSaysItIsReadingUntilTheRowsAreThere) {
     EXPECT_EQ(readingView->applyButton()->get_label(), "Add 1999");
 }
 
-TEST_F(ReadingReviewTest, AScreenMadeWhileAProposalIsReadDoesNotReadItAgain) {
-    int asked = 0;
-    reading->reachPath = [&asked](const std::string&) {
-        ++asked;
-        return std::optional<Bookmark>();
-    };
-    std::promise<void> gate;
-    std::shared_future<void> opened = gate.get_future().share();
-    reading->presentLater({[opened] {
-                               opened.wait();
-                               return adding({proposedFile(30, "Notes", "/granted/notes.txt")});
-                           },
-                           std::nullopt,
-                           {},
-                           {}},
-                          *store);
-    gate.set_value();
-    // Another window's screen, made while it is read.
+TEST_F(ReadingReviewTest, AScreenMadeWhileAProposalIsCountedDoesNotReviewItAgain) {
+    // A large reviewed proposal is counted on the worker; the tool's review,
+    // marked, is the one shown unless it is reviewed again.
+    std::vector<ProposedShortcut> many;
+    for (std::size_t i = 0; i <= ProposalInbox::countedAtOnce; ++i)
+        many.push_back(proposed(web(1000 + static_cast<int>(i), "Page " + std::to_string(i))));
+    Proposal proposal = adding(many);
+    LibrarySnapshot against = ProposalInbox::snapshot(*store);
+    ProposalReview review = proposal.review(against, {}, {});
+    review.bars.at(0).items.push_back(review.bars.at(0).items.at(0));
+    reading->presentReviewed({std::move(proposal), std::move(review), std::move(against)},
+                             [this](ProposalInbox::Decision decision) { heard.push_back(std::move(decision)); }, *store);
+    ASSERT_TRUE(reading->reading());
+    // Another window's screen, made meanwhile.
     auto another = std::make_unique<ProposalReviewView>(*reading, *store, executor, nullptr);
     finishReading();
     ASSERT_TRUE(reading->review());
-    EXPECT_EQ(asked, 1) << "reviewed again though nothing changed";
+    EXPECT_EQ(reading->review()->bars.at(0).items.size(), many.size() + 1) << "reviewed again though nothing changed";
     another.reset();
 }
 
