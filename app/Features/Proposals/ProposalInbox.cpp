@@ -49,8 +49,11 @@ struct ProposalInbox::Planned {
     // The picture of the library the review was made against.
     std::optional<LibrarySnapshot> against;
 
-    // Counts and indexes the review (on the worker, for a reading).
-    void count() {
+    // Gives what the proposal left unnamed the names its review found
+    // (Proposal::keepNames), then counts and indexes the review (on the
+    // worker, for a reading or a large one).
+    void finish() {
+        proposal.keepNames(review);
         tally = ReviewTally::of(review);
         places.reserve(review.bars.size() == 1 ? review.bars[0].items.size() : 0);
         for (std::size_t b = 0; b < review.bars.size(); ++b) {
@@ -128,9 +131,8 @@ ProposalInbox::Presentation ProposalInbox::present(Proposal proposal, std::optio
     Planned plan;
     plan.against = snapshot(store);
     plan.review = proposal.review(*plan.against, reachPath, verify);
-    proposal.keepNames(plan.review);
     plan.proposal = std::move(proposal);
-    plan.count();
+    plan.finish();
     applyingStore_ = &store;
     install(std::move(plan), std::move(fileName), std::move(onDecision));
     return lastPresentation_;
@@ -169,13 +171,9 @@ void ProposalInbox::presentLater(Reading reading, LibraryStore& store) {
         present(std::move(*proposal), std::move(reading.fileName), store, std::move(reading.onDecision));
         return;
     }
-    dropReading(Decision::replaced());
-    pending_ = std::make_unique<Pending>();
+    const std::uint64_t number = beginReading(std::move(reading.onDecision), store);
     pending_->fileName = reading.fileName;
-    pending_->onDecision = std::move(reading.onDecision);
     pending_->failed = std::move(reading.failed);
-    pending_->store = &store;
-    const std::uint64_t number = ++readingNumber_;
     worker_->async([this, number, read = std::move(reading.read), abandoned = pending_->abandoned,
                     alive = life_.token(), executor = executor_] {
         std::shared_ptr<Proposal> proposal;
@@ -204,42 +202,31 @@ void ProposalInbox::presentLater(Reading reading, LibraryStore& store) {
 void ProposalInbox::presentReviewed(Reviewed reviewed, OnDecision onDecision, LibraryStore& store) {
     HookAnswers answers;
     for (const ProposedBar& bar : reviewed.proposal.bars) answers.gather(bar.shortcuts, reachPath, verify);
-    const bool current = answers.verified.empty() && reviewed.against.sameAs(snapshot(store));
-    std::size_t items = 0;
-    for (const BarReview& bar : reviewed.review.bars) items += bar.items.size();
-    if (current && executor_ && worker_ && items > countedAtOnce) {
-        // Its names kept and its items counted on the worker: at 20,000
-        // items that took a frame's time and more. Shown as being read
-        // until then; a library changed meanwhile reviews it again.
-        dropReading(Decision::replaced());
-        pending_ = std::make_unique<Pending>();
-        pending_->onDecision = std::move(onDecision);
-        pending_->store = &store;
-        const std::uint64_t number = ++readingNumber_;
+    if (answers.verified.empty() && reviewed.against.sameAs(snapshot(store))) {
+        std::size_t items = 0;
+        for (const BarReview& bar : reviewed.review.bars) items += bar.items.size();
         auto plan = std::make_shared<Planned>();
         plan->against = std::move(reviewed.against);
         plan->review = std::move(reviewed.review);
         plan->proposal = std::move(reviewed.proposal);
+        if (!executor_ || !worker_ || items <= countedAtOnce) {
+            dropReading(Decision::replaced());
+            plan->finish();
+            applyingStore_ = &store;
+            install(std::move(*plan), std::nullopt, std::move(onDecision));
+            return;
+        }
+        // Finished on the worker: at 20,000 items that took a frame's time
+        // and more. Shown as being read until then; a library changed
+        // meanwhile reviews it again.
+        const std::uint64_t number = beginReading(std::move(onDecision), store);
         worker_->async([this, number, plan, abandoned = pending_->abandoned, alive = life_.token(),
                         executor = executor_]() mutable {
-            plan->proposal.keepNames(plan->review);
-            plan->count();
+            plan->finish();
             if (abandoned->load()) return;
             executor->post(alive, [this, number, plan = std::move(plan)]() mutable { planned(number, std::move(plan)); });
         });
         reading_.set(std::string());
-        return;
-    }
-    if (current) {
-        dropReading(Decision::replaced());
-        Planned plan;
-        plan.against = std::move(reviewed.against);
-        plan.review = std::move(reviewed.review);
-        plan.proposal = std::move(reviewed.proposal);
-        plan.proposal.keepNames(plan.review);
-        plan.count();
-        applyingStore_ = &store;
-        install(std::move(plan), std::nullopt, std::move(onDecision));
         return;
     }
     // The library changed in between: reviewed again, off the main thread.
@@ -249,13 +236,17 @@ void ProposalInbox::presentReviewed(Reviewed reviewed, OnDecision onDecision, Li
         present(std::move(*proposal), std::nullopt, store, std::move(onDecision));
         return;
     }
+    const std::uint64_t number = beginReading(std::move(onDecision), store);
+    reading_.set(std::string());
+    decoded(number, std::move(proposal));
+}
+
+std::uint64_t ProposalInbox::beginReading(OnDecision onDecision, LibraryStore& store) {
     dropReading(Decision::replaced());
     pending_ = std::make_unique<Pending>();
     pending_->onDecision = std::move(onDecision);
     pending_->store = &store;
-    const std::uint64_t number = ++readingNumber_;
-    reading_.set(std::string());
-    decoded(number, std::move(proposal));
+    return ++readingNumber_;
 }
 
 void ProposalInbox::decoded(std::uint64_t number, std::shared_ptr<Proposal> proposal) {
@@ -282,9 +273,8 @@ void ProposalInbox::decoded(std::uint64_t number, std::shared_ptr<Proposal> prop
         plan->review = proposal->review(*picture, reach, verifier);
         if (abandoned->load()) return;
         plan->against = *picture;
-        proposal->keepNames(plan->review);
         plan->proposal = std::move(*proposal);
-        plan->count();
+        plan->finish();
         // The decoding's tree is gone: its pages go back to the system.
         HeapTuning::release();
         // Handed on, not kept by the task: a plan dropped is freed on the

@@ -265,6 +265,9 @@ private:
     const Place* alone(const ProposalEntry& entry, bool leave) const;
     bool independent(const ProposalEntry& entry) const;
     void countKept();
+    // Replaces the reading under way with a new one for `store`, whose call
+    // waits on `onDecision`; gives its number.
+    std::uint64_t beginReading(OnDecision onDecision, LibraryStore& store);
     // Ends the reading under way, if any, telling its call the decision.
     void dropReading(Decision decision);
     // Applying (ProposalInboxApply.cpp): reviews again if need be, then

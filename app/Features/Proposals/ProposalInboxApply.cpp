@@ -129,8 +129,8 @@ struct ProposalInbox::Prepared {
     // Shared with the inbox and the screen while it is prepared: read only.
     std::shared_ptr<ProposalReview> applied;
     std::vector<std::string> names;
-    // The written bar's review, and its items as a failed write names them.
-    const BarReview* bar = nullptr;
+    // The written bar's name, and its items as a failed write names them.
+    std::string barName;
     std::vector<std::pair<ID<Shortcut>, std::string>> named;
     std::shared_ptr<const Library> base;
     Library edited;
@@ -176,7 +176,7 @@ void ProposalInbox::prepare(std::shared_ptr<ProposalReview> applied, std::vector
         job->edited = *job->base;
         for (const BarReview& bar : job->applied->bars) {
             if (!bar.writes()) continue;
-            job->bar = &bar;
+            job->barName = bar.name;
             job->named = namedItems(bar);
             for (ID<Shortcut> id : bar.apply(job->edited)) job->undone.emplace_back(id, itemName(bar, id));
         }
@@ -195,7 +195,7 @@ void ProposalInbox::installPrepared(std::shared_ptr<Prepared> job, LibraryStore&
     // The review goes with this change: it is not made again for it.
     installing_ = true;
     const bool installed = store.replaceShown(job->base, std::move(job->edited), std::move(job->shared),
-                                              barWritten(writes, std::move(job->named), job->bar->name));
+                                              barWritten(writes, std::move(job->named), std::move(job->barName)));
     installing_ = false;
     if (!installed) {
         // The library changed while it was prepared: applied to it as it is.

@@ -430,9 +430,9 @@ void ProposalReviewView::drawContent(const ProposalReview& review, bool samePres
     }
     // The list view asks only for the lines it shows, but makes the rows
     // of up to two hundred lines at once: a new review's lines come a few
-    // a frame until that many are there, and so do the lines
-    // of one drawn again before they all came. The same presentation keeps
-    // its place, so once they all came it takes them all at once.
+    // a frame until that many are there, and so do the lines of one drawn
+    // again before they all came. The same presentation keeps its place,
+    // so once they all came it takes them all at once.
     const unsigned had = g_list_model_get_n_items(lineModel_->gobj());
     if (samePresentation && !wasGrowing) {
         LazyListModel::setCount(lineModel_, static_cast<unsigned>(lines_.size()));

@@ -45,8 +45,8 @@ class Window;
 namespace vellquin {
 
 class IconRenderer;
-class ProposalReviewView;
 class LibraryStore;
+class ProposalReviewView;
 class RemoteIconStore;
 
 class ProposalsModule : public std::enable_shared_from_this<ProposalsModule> {
