@@ -17,6 +17,8 @@
 #include <gtkmm/stack.h>
 #include <gtkmm/viewport.h>
 
+#include <functional>
+
 using namespace vellquin;
 using namespace vellquin::testing;
 
@@ -150,12 +152,11 @@ TEST_F(PopupMenuRowsTest, TheOwnMenuShowsTheShowingBarsCheckAndItsKeys) {
 
 namespace {
 
-// The tool tip of the row whose label reads `label`, on any page of the
-// menu made so far; "(no row)" when there is none, "" when the row has no
-// tool tip.
-std::string toolTipOf(const PopupMenu& menu, const std::string& label) {
+// The row, on any page of the menu made so far, whose text (as describe
+// gives it) passes the test; nullptr when none does.
+Gtk::Button* rowWhere(const PopupMenu& menu, const std::function<bool(const std::string&)>& test) {
     Gtk::Popover* popover = menu.popover();
-    if (!popover) return "(no menu)";
+    if (!popover) return nullptr;
     std::vector<Gtk::Widget*> pending{popover->get_child()};
     while (!pending.empty()) {
         Gtk::Widget* widget = pending.back();
@@ -163,40 +164,33 @@ std::string toolTipOf(const PopupMenu& menu, const std::string& label) {
         if (auto* button = dynamic_cast<Gtk::Button*>(widget)) {
             std::string text;
             describe(*button, text);
-            if (text == label || text.starts_with(label + " ") || text.ends_with(" " + label) ||
-                text.find(" " + label + " ") != std::string::npos) {
-                return button->get_tooltip_text();
-            }
+            if (test(text)) return button;
         }
         for (Gtk::Widget* child = widget->get_first_child(); child; child = child->get_next_sibling()) {
             pending.push_back(child);
         }
     }
-    return "(no row)";
+    return nullptr;
+}
+
+// The tool tip of the row whose label reads `label`; "(no row)" when there
+// is none, "" when the row has no tool tip.
+std::string toolTipOf(const PopupMenu& menu, const std::string& label) {
+    Gtk::Button* row = rowWhere(menu, [&](const std::string& text) {
+        return text == label || text.starts_with(label + " ") || text.ends_with(" " + label) ||
+               text.find(" " + label + " ") != std::string::npos;
+    });
+    return row ? std::string(row->get_tooltip_text()) : "(no row)";
 }
 
 // Opens the submenu of the row whose label reads `label`: its page is made
 // as it first opens.
 void openSubmenu(const PopupMenu& menu, const std::string& label) {
-    Gtk::Popover* popover = menu.popover();
-    ASSERT_NE(popover, nullptr);
-    std::vector<Gtk::Widget*> pending{popover->get_child()};
-    while (!pending.empty()) {
-        Gtk::Widget* widget = pending.back();
-        pending.pop_back();
-        if (auto* button = dynamic_cast<Gtk::Button*>(widget)) {
-            std::string text;
-            describe(*button, text);
-            if (text.find(label) != std::string::npos && text.ends_with(">")) {
-                g_signal_emit_by_name(button->gobj(), "clicked");
-                return;
-            }
-        }
-        for (Gtk::Widget* child = widget->get_first_child(); child; child = child->get_next_sibling()) {
-            pending.push_back(child);
-        }
-    }
-    FAIL() << "no submenu " << label;
+    Gtk::Button* row = rowWhere(menu, [&](const std::string& text) {
+        return text.find(label) != std::string::npos && text.ends_with(">");
+    });
+    ASSERT_NE(row, nullptr) << "no submenu " << label;
+    g_signal_emit_by_name(row->gobj(), "clicked");
 }
 
 } // namespace
