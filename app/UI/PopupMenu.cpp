@@ -34,7 +34,7 @@ constexpr int imageSize = 16;
 // Rows made in one turn of the main loop: a screenful and more at once,
 // the rest of a long menu in later turns, so even a bar of thousands opens
 // within a frame's work and the loop goes on answering.
-constexpr std::size_t rowsPerTurn = 100;
+constexpr std::size_t rowsPerTurn = 40;
 
 // One menu of the tree: the top one, or a submenu with the way back. Made
 // when it is first turned to; its rows as given, then its widgets a turn's
@@ -254,9 +254,13 @@ void PopupMenu::Showing::makeRows(int index, std::size_t count) {
     // By index: a row leading to a submenu numbers a page, which may move them.
     auto page = [this, index]() -> Page& { return pages[static_cast<std::size_t>(index)]; };
     const std::size_t end = std::min(page().pieces.size(), page().next + count);
+    // Each turn's rows in a box of their own: laying the page out again
+    // then measures the new rows, not every row made before.
+    auto* chunk = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    page().box->append(*chunk);
     while (page().next < end) {
         const TrayMenuItem* item = page().pieces[page().next++];
-        Gtk::Box& box = *page().box;
+        Gtk::Box& box = *chunk;
         if (!item) {
             box.append(*unread(Gtk::make_managed<Gtk::Separator>()));
         } else if (item->type == TrayMenuItem::Type::separator) {

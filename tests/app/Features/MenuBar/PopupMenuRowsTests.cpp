@@ -46,12 +46,21 @@ void describe(Gtk::Widget& widget, std::string& into) {
     }
 }
 
-// The box of rows of the page showing, inside its scroller.
-Gtk::Widget* pageRows(Gtk::Stack& stack) {
+// The rows of the page showing, in order: inside its scroller, the rows of
+// each turn that made them (a box of its own) one after the other.
+std::vector<Gtk::Widget*> pageRows(Gtk::Stack& stack) {
     Gtk::Widget* page = stack.get_visible_child();
     if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(page)) page = scroller->get_child();
     if (auto* viewport = dynamic_cast<Gtk::Viewport*>(page)) page = viewport->get_child();
-    return page;
+    std::vector<Gtk::Widget*> rows;
+    for (Gtk::Widget* child = page->get_first_child(); child; child = child->get_next_sibling()) {
+        if (!dynamic_cast<Gtk::Box*>(child)) {
+            rows.push_back(child);
+            continue;
+        }
+        for (Gtk::Widget* row = child->get_first_child(); row; row = row->get_next_sibling()) rows.push_back(row);
+    }
+    return rows;
 }
 
 // The rows of the page showing, one a line; "—" for a separator.
@@ -61,7 +70,7 @@ std::string showing(const PopupMenu& menu) {
     auto* stack = dynamic_cast<Gtk::Stack*>(popover->get_child());
     if (!stack || !stack->get_visible_child()) return "(no page)";
     std::string text;
-    for (Gtk::Widget* row = pageRows(*stack)->get_first_child(); row; row = row->get_next_sibling()) {
+    for (Gtk::Widget* row : pageRows(*stack)) {
         std::string line;
         if (dynamic_cast<Gtk::Separator*>(row)) {
             line = "—";
@@ -260,7 +269,7 @@ void clickRow(const PopupMenu& menu, const std::string& label) {
     ASSERT_NE(popover, nullptr);
     auto* stack = dynamic_cast<Gtk::Stack*>(popover->get_child());
     ASSERT_NE(stack, nullptr);
-    for (Gtk::Widget* row = pageRows(*stack)->get_first_child(); row; row = row->get_next_sibling()) {
+    for (Gtk::Widget* row : pageRows(*stack)) {
         std::string text;
         describe(*row, text);
         if (auto* button = dynamic_cast<Gtk::Button*>(row); button && text.find(label) != std::string::npos) {
