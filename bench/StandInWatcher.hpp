@@ -105,7 +105,8 @@ private:
             const gchar* service = nullptr;
             g_variant_get(parameters, "(&s)", &service);
             std::lock_guard lock(self->mutex_);
-            self->items_.emplace_back(service[0] == '/' ? sender : service);
+            // A path names an object of the caller: listed after its unique name.
+            self->items_.emplace_back(service[0] == '/' ? std::string(sender) + service : std::string(service));
             if (!self->first_) self->first_ = std::chrono::steady_clock::now();
         }
         g_dbus_method_invocation_return_value(invocation, nullptr);

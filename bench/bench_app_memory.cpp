@@ -220,15 +220,30 @@ struct Session {
     void readMenus() const {
         GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
         if (!bus) return;
-        auto call = [bus](const std::string& item, const char* method, GVariant* parameters) {
-            GVariant* reply = g_dbus_connection_call_sync(bus, item.c_str(), "/MenuBar", "com.canonical.dbusmenu",
-                                                          method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
-                                                          nullptr, nullptr);
-            if (reply) g_variant_unref(reply);
+        // An item is listed as its bus name and path; its menu is where its Menu property says.
+        auto call = [bus](const std::string& name, const std::string& path, const char* interface,
+                          const char* method, GVariant* parameters) {
+            return g_dbus_connection_call_sync(bus, name.c_str(), path.c_str(), interface, method, parameters,
+                                               nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
         };
         for (const std::string& item : watcher.items()) {
-            call(item, "AboutToShow", g_variant_new("(i)", 0));
-            call(item, "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+            const std::size_t slash = item.find('/');
+            const std::string name = item.substr(0, slash);
+            const std::string path = slash == std::string::npos ? "/StatusNotifierItem" : item.substr(slash);
+            GVariant* menu = call(name, path, "org.freedesktop.DBus.Properties", "Get",
+                                  g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Menu"));
+            if (!menu) continue;
+            GVariant* boxed = nullptr;
+            g_variant_get(menu, "(v)", &boxed);
+            const std::string menuPath = g_variant_get_string(boxed, nullptr);
+            g_variant_unref(boxed);
+            g_variant_unref(menu);
+            for (GVariant* reply :
+                 {call(name, menuPath, "com.canonical.dbusmenu", "AboutToShow", g_variant_new("(i)", 0)),
+                  call(name, menuPath, "com.canonical.dbusmenu", "GetLayout",
+                       g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)))}) {
+                if (reply) g_variant_unref(reply);
+            }
         }
         g_object_unref(bus);
     }

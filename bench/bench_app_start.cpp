@@ -1,6 +1,6 @@
 // The vellquin program's start: from starting the process to its own tray
-// item on the session bus (the item's bus name, which it takes whether or
-// not a tray watcher listens), and its resident memory once it idles. Each
+// item on the session bus (the item exported on a connection of the
+// process, which it is whether or not a tray watcher listens), and its resident memory once it idles. Each
 // run starts on one private home that a first start has already filled, as
 // every start after the first does. Needs a display and a session bus:
 //   xvfb-run -a dbus-run-session -- build-bench/bench/bench_app_start
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 using vellquin::testing::AppProcess;
@@ -35,18 +36,35 @@ public:
     fs::path path;
 };
 
-bool ownsItemName(GDBusConnection* bus, pid_t pid) {
-    const std::string prefix = "org.kde.StatusNotifierItem-" + std::to_string(pid) + "-";
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "ListNames", nullptr,
-                                                  G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+// A connection of the process exports a tray item (/StatusNotifierItem/<n>).
+bool exportsItem(GDBusConnection* bus, pid_t pid) {
+    auto ask = [bus](const char* name, const char* path, const char* interface, const char* method,
+                     GVariant* parameters) {
+        return g_dbus_connection_call_sync(bus, name, path, interface, method, parameters, nullptr,
+                                           G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    };
+    GVariant* reply = ask("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames", nullptr);
     if (!reply) return false;
     GVariantIter* names = nullptr;
     g_variant_get(reply, "(as)", &names);
     bool found = false;
     const gchar* name = nullptr;
-    while (g_variant_iter_loop(names, "&s", &name)) {
-        if (std::string_view(name).starts_with(prefix)) found = true;
+    while (!found && g_variant_iter_loop(names, "&s", &name)) {
+        if (name[0] != ':') continue;
+        GVariant* owner = ask("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                              "GetConnectionUnixProcessID", g_variant_new("(s)", name));
+        guint32 ownerPid = 0;
+        if (owner) {
+            g_variant_get(owner, "(u)", &ownerPid);
+            g_variant_unref(owner);
+        }
+        if (ownerPid != static_cast<guint32>(pid)) continue;
+        GVariant* nodes = ask(name, "/StatusNotifierItem", "org.freedesktop.DBus.Introspectable", "Introspect", nullptr);
+        if (!nodes) continue;
+        const gchar* xml = nullptr;
+        g_variant_get(nodes, "(&s)", &xml);
+        found = std::string_view(xml).find("<node name=") != std::string_view::npos;
+        g_variant_unref(nodes);
     }
     g_variant_iter_free(names);
     g_variant_unref(reply);
@@ -84,7 +102,7 @@ void BM_StartToTrayItem(benchmark::State& state) {
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         AppProcess app(VELLQUIN_APP_PATH, home.path, home.path / ("run-" + std::to_string(run++) + ".log"));
-        const bool registered = pollUntil([&] { return ownsItemName(bus, app.pid()); });
+        const bool registered = pollUntil([&] { return exportsItem(bus, app.pid()); });
         const auto end = std::chrono::steady_clock::now();
         if (!registered) {
             state.SkipWithError("the tray item never appeared on the bus");

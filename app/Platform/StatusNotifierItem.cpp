@@ -14,8 +14,11 @@ namespace vellquin {
 
 namespace {
 
-constexpr const char* itemPath = "/StatusNotifierItem";
-constexpr const char* menuPath = "/MenuBar";
+// Every item has paths of its own for the life of the process.
+unsigned nextSerial() {
+    static unsigned counter = 0;
+    return ++counter;
+}
 
 VellquinDBusStatusNotifierItem* glue(GDBusInterfaceSkeleton* skeleton) {
     return VELLQUIN_DBUS_STATUS_NOTIFIER_ITEM(skeleton);
@@ -63,12 +66,6 @@ GVariant* pixmaps(const std::vector<TrayPixmap>& sizes) {
 GVariant* toolTip(const std::string& title, const std::string& description) {
     return g_variant_new("(s@a(iiay)ss)", "", pixmaps({}), PlainText::forMarkup(title).c_str(),
                          PlainText::forMarkup(description).c_str());
-}
-
-// Every registration gets a name of its own, for the life of the process.
-std::string nextBusName() {
-    static unsigned counter = 0;
-    return "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
 }
 
 } // namespace
@@ -131,6 +128,9 @@ StatusNotifierItem::StatusNotifierItem(StatusNotifierWatcherClient& watcher, con
       executor_(executor),
       skeleton_(G_DBUS_INTERFACE_SKELETON(vellquin_dbus_status_notifier_item_skeleton_new())),
       menu_(executor) {
+    const std::string serial = std::to_string(nextSerial());
+    path_ = "/StatusNotifierItem/" + serial;
+    menuPath_ = "/MenuBar/" + serial;
     VellquinDBusStatusNotifierItem* item = glue(skeleton_.get());
     vellquin_dbus_status_notifier_item_set_category(item, categoryText(Category::applicationStatus));
     vellquin_dbus_status_notifier_item_set_id(item, id.c_str());
@@ -147,7 +147,7 @@ StatusNotifierItem::StatusNotifierItem(StatusNotifierWatcherClient& watcher, con
     vellquin_dbus_status_notifier_item_set_attention_movie_name(item, "");
     vellquin_dbus_status_notifier_item_set_tool_tip(item, toolTip("", ""));
     vellquin_dbus_status_notifier_item_set_item_is_menu(item, FALSE);
-    vellquin_dbus_status_notifier_item_set_menu(item, menuPath);
+    vellquin_dbus_status_notifier_item_set_menu(item, menuPath_.c_str());
 
     g_signal_connect(skeleton_.get(), "handle-activate", G_CALLBACK(StatusNotifierItem::Handlers::activate), this);
     g_signal_connect(skeleton_.get(), "handle-secondary-activate", G_CALLBACK(StatusNotifierItem::Handlers::secondaryActivate), this);
@@ -159,8 +159,6 @@ StatusNotifierItem::~StatusNotifierItem() {
     unregisterItem();
     menu_.unexport();
     g_signal_handlers_disconnect_by_data(skeleton_.get(), this);
-    // Closing drops whatever the connection still owns.
-    if (connection_) g_dbus_connection_close(connection_.get(), nullptr, nullptr, nullptr);
 }
 
 void StatusNotifierItem::setCategory(Category category) {
@@ -213,73 +211,52 @@ void StatusNotifierItem::setItemIsMenu(bool itemIsMenu) {
     vellquin_dbus_status_notifier_item_set_item_is_menu(glue(skeleton_.get()), itemIsMenu);
 }
 
-bool StatusNotifierItem::connect() {
-    if (connection_) return true;
-    GError* raw = nullptr;
-    g_autofree gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
-    if (address) {
-        connection_.reset(g_dbus_connection_new_for_address_sync(
-            address,
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &raw));
-    }
-    GErrorPtr error(raw);
-    if (!connection_) {
-        Log::statusItem().error(std::string("status item: no session bus: ") + (error ? error->message : "unknown"));
-        return false;
-    }
+bool StatusNotifierItem::registerItem() { return registerItem(StatusItemBus::open()); }
+
+bool StatusNotifierItem::registerItem(std::shared_ptr<StatusItemBus> bus) {
+    if (isRegistered()) return true;
+    if (!bus || bus->failed()) return false;
+    bus_ = std::move(bus);
+    StatusItemBus* asked = bus_.get();
+    bus_->whenReady([this, asked, life = life_.token()](GDBusConnection* connection) {
+        // Gone, or taken out (and maybe put on another bus) meanwhile.
+        if (!life.alive() || bus_.get() != asked) return;
+        exportOn(connection);
+    });
     return true;
 }
 
-bool StatusNotifierItem::registerItem() {
-    if (isRegistered()) return true;
-    if (!connect()) return false;
-
+void StatusNotifierItem::exportOn(GDBusConnection* connection) {
     GError* raw = nullptr;
-    if (!g_dbus_interface_skeleton_export(skeleton_.get(), connection_.get(), itemPath, &raw)) {
+    if (!g_dbus_interface_skeleton_export(skeleton_.get(), connection, path_.c_str(), &raw)) {
         GErrorPtr error(raw);
         Log::statusItem().error(std::string("status item: cannot export: ") + error->message);
-        return false;
+        return;
     }
     std::string menuError;
-    if (!menu_.exportOn(connection_.get(), menuPath, &menuError)) {
+    if (!menu_.exportOn(connection, menuPath_, &menuError)) {
         g_dbus_interface_skeleton_unexport(skeleton_.get());
         Log::statusItem().error("status item: cannot export its menu: " + menuError);
-        return false;
+        return;
     }
+    exportedOn_ = connection;
+    watcher_.add(connection, path_);
+}
 
-    // Owning the name before registering: watchers check that it is owned.
-    const std::string name = nextBusName();
-    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", name.c_str(), 4u /* DO_NOT_QUEUE */), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
-        nullptr, &raw);
-    GErrorPtr error(raw);
-    guint32 result = 0;
-    if (reply) g_variant_get(reply, "(u)", &result);
-    if (result != 1 /* PRIMARY_OWNER */) {
-        menu_.unexport();
-        g_dbus_interface_skeleton_unexport(skeleton_.get());
-        Log::statusItem().error("status item: cannot own " + name + ": " +
-                                (error ? error->message : "the name is taken"));
-        return false;
-    }
-    busName_ = name;
-    watcher_.add(busName_);
-    return true;
+std::string StatusNotifierItem::busName() const {
+    return exportedOn_ && bus_ ? bus_->uniqueName() : std::string();
 }
 
 void StatusNotifierItem::unregisterItem() {
     if (!isRegistered()) return;
-    watcher_.remove(busName_);
-    // The name goes first, so hosts stop asking before the objects go.
-    g_dbus_connection_call(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "ReleaseName", g_variant_new("(s)", busName_.c_str()), nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
-    busName_.clear();
-    menu_.unexport();
-    g_dbus_interface_skeleton_unexport(skeleton_.get());
+    if (exportedOn_) {
+        watcher_.remove(exportedOn_, path_);
+        menu_.unexport();
+        g_dbus_interface_skeleton_unexport(skeleton_.get());
+        exportedOn_ = nullptr;
+    }
+    // The last item to let its bus go closes it, and hosts drop the set.
+    bus_.reset();
 }
 
 } // namespace vellquin

@@ -1,14 +1,13 @@
 #pragma once
 // One tray icon: an org.kde.StatusNotifierItem with its DBusMenu.
 //
-// Bus layout: every item has a session-bus connection of its own, owns the
-// name org.kde.StatusNotifierItem-<pid>-<n> on it while registered, and
-// exports /StatusNotifierItem and its menu /MenuBar there. Hosts look for
-// /StatusNotifierItem under a registered bus name, and watchers drop an item
-// when its name goes away: releasing the name is how an item leaves the
-// tray, which items sharing one connection (and so one unique name and one
-// /StatusNotifierItem) could not do. <n> grows with every registration and
-// is never reused, so a host never takes a new registration for the old one.
+// Bus layout: items are exported on a StatusItemBus, a connection a set of
+// items shares, each at paths of its own (/StatusNotifierItem/<n> and its
+// menu /MenuBar/<n>), and registered with the watcher by path, so hosts
+// know an item as the connection's unique name and its path. Hosts drop an
+// item only when that name goes: the items of one bus leave the tray
+// together, as the bus closes once none of them holds it. <n> is the
+// item's for the life of the process.
 //
 // All of the app's shortcut items share one Id: hosts such as xfce4-panel
 // remember and order items by Id, and per-shortcut ids would pile up in
@@ -22,6 +21,7 @@
 
 #include "Platform/DBusMenu.hpp"
 #include "Platform/GObjectPtr.hpp"
+#include "Platform/StatusItemBus.hpp"
 #include "Platform/TrayPixmap.hpp"
 
 #include <gio/gio.h>
@@ -66,16 +66,25 @@ public:
 
     DBusMenu& menu() { return menu_; }
 
-    // Exports the item, takes a new bus name and registers it with the
-    // watcher (now, or when one appears). Returns false, after logging why,
-    // when the session bus cannot be reached. Registering again after
-    // unregisterItem() reuses the connection: it is cheap.
+    // Puts the item on `bus`: once the bus is open (nothing waits for it)
+    // exports it and registers it with the watcher (now, or when one
+    // appears). Items put on one bus reach the watcher in the order they
+    // were registered. Returns false, after the bus logged why, when the
+    // session bus cannot be reached.
+    bool registerItem(std::shared_ptr<StatusItemBus> bus);
+    // As above, on a bus of its own: the item leaves the tray alone.
     bool registerItem();
-    // Releases the name (hosts drop the item) and unexports it.
+    // Unexports it and lets its bus go; hosts drop it once the bus closes,
+    // with the bus's other items.
     void unregisterItem();
-    bool isRegistered() const { return !busName_.empty(); }
-    // The name while registered, else empty.
-    const std::string& busName() const { return busName_; }
+    bool isRegistered() const { return bus_ != nullptr; }
+    // Where hosts find it: its bus's unique name while exported, else empty,
+    // and its paths.
+    std::string busName() const;
+    const std::string& objectPath() const { return path_; }
+    const std::string& menuPath() const { return menuPath_; }
+    // The connection it is exported on, else nullptr.
+    GDBusConnection* connection() const { return exportedOn_; }
 
     // Activate (a left click), with the pointer's screen position as the
     // host passes it.
@@ -89,14 +98,16 @@ public:
 
 private:
     struct Handlers;
-    bool connect();
+    void exportOn(GDBusConnection* connection);
 
     StatusNotifierWatcherClient& watcher_;
     Executor& executor_;
     GObjectPtr<GDBusInterfaceSkeleton> skeleton_; // the generated org.kde.StatusNotifierItem skeleton
     DBusMenu menu_;
-    GObjectPtr<GDBusConnection> connection_;
-    std::string busName_;
+    std::string path_;
+    std::string menuPath_;
+    std::shared_ptr<StatusItemBus> bus_;      // while registered
+    GDBusConnection* exportedOn_ = nullptr;   // the bus's connection while exported there
     std::vector<TrayPixmap> icon_;
     std::string iconName_;
     std::string toolTipTitle_;

@@ -2,7 +2,6 @@
 
 #include "Platform/GObjectPtr.hpp"
 #include "Platform/Log.hpp"
-#include "org.kde.StatusNotifierWatcher.h"
 
 #include <algorithm>
 #include <memory>
@@ -25,28 +24,49 @@ StatusNotifierWatcherClient::~StatusNotifierWatcherClient() {
 void StatusNotifierWatcherClient::start() {
     if (started_) return;
     started_ = true;
-    GError* raw = nullptr;
-    connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-    GErrorPtr error(raw);
-    if (!connection_) {
-        reportAbsent(error ? error->message : "no session bus");
-        return;
-    }
-    watch_ = g_bus_watch_name_on_connection(connection_.get(), watcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                            nameAppeared, nameVanished, this, nullptr);
+    g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), busReady, this);
 }
 
-void StatusNotifierWatcherClient::add(const std::string& busName) {
-    if (std::find(items_.begin(), items_.end(), busName) != items_.end()) return;
-    items_.push_back(busName);
+void StatusNotifierWatcherClient::busReady(GObject*, GAsyncResult* result, gpointer self) {
+    GError* raw = nullptr;
+    GObjectPtr<GDBusConnection> connection(g_bus_get_finish(result, &raw));
+    GErrorPtr error(raw);
+    // Cancelled means the client is gone; the callback never touches it.
+    if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+    auto* client = static_cast<StatusNotifierWatcherClient*>(self);
+    if (!connection) {
+        client->reportAbsent(error ? error->message : "no session bus");
+        return;
+    }
+    client->connection_ = std::move(connection);
+    client->watch_ = g_bus_watch_name_on_connection(client->connection_.get(), watcherName,
+                                                    G_BUS_NAME_WATCHER_FLAGS_NONE, nameAppeared, nameVanished,
+                                                    client, nullptr);
+}
+
+void StatusNotifierWatcherClient::add(GDBusConnection* connection, const std::string& path) {
+    auto same = [&](const Entry& entry) { return entry.is(connection, path); };
+    if (std::any_of(items_.begin(), items_.end(), same)) return;
+    Entry entry{std::shared_ptr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(connection)), GObjectUnref{}), path};
+    items_.push_back(entry);
     if (state_ != State::present) return;
-    waiting_.push_back(busName);
+    waiting_.push_back(std::move(entry));
     registerNext();
 }
 
-void StatusNotifierWatcherClient::remove(const std::string& busName) {
-    std::erase(items_, busName);
-    std::erase(waiting_, busName);
+void StatusNotifierWatcherClient::remove(GDBusConnection* connection, const std::string& path) {
+    auto same = [&](const Entry& entry) { return entry.is(connection, path); };
+    std::erase_if(items_, same);
+    std::erase_if(waiting_, same);
+}
+
+std::vector<std::string> StatusNotifierWatcherClient::items() const {
+    std::vector<std::string> listed;
+    for (const Entry& entry : items_) {
+        const gchar* unique = g_dbus_connection_get_unique_name(entry.connection.get());
+        listed.push_back(std::string(unique ? unique : "") + entry.path);
+    }
+    return listed;
 }
 
 void StatusNotifierWatcherClient::restartChain() {
@@ -58,19 +78,9 @@ void StatusNotifierWatcherClient::restartChain() {
 void StatusNotifierWatcherClient::nameAppeared(GDBusConnection* connection, const gchar*, const gchar* owner,
                                                gpointer self) {
     auto* client = static_cast<StatusNotifierWatcherClient*>(self);
-    // Bound to the owner's unique name: no look-ups, and nothing goes to a
-    // later owner by accident.
-    GError* raw = nullptr;
-    client->watcher_.reset(G_DBUS_PROXY(vellquin_dbus_status_notifier_watcher_proxy_new_sync(
-        connection,
-        GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES | G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS |
-                        G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START),
-        owner, watcherPath, nullptr, &raw)));
-    GErrorPtr error(raw);
-    if (!client->watcher_) {
-        client->reportAbsent(error->message);
-        return;
-    }
+    // Calls go to the owner's unique name: no look-ups, and nothing goes to
+    // a later owner by accident.
+    client->watcherOwner_ = owner;
     client->state_ = State::present;
     Log::statusItem().info(std::string("StatusNotifierWatcher found at ") + owner);
     client->restartChain();
@@ -82,7 +92,7 @@ void StatusNotifierWatcherClient::nameAppeared(GDBusConnection* connection, cons
 
 void StatusNotifierWatcherClient::nameVanished(GDBusConnection*, const gchar*, gpointer self) {
     auto* client = static_cast<StatusNotifierWatcherClient*>(self);
-    client->watcher_.reset();
+    client->watcherOwner_.clear();
     client->restartChain();
     client->forgetHost();
     client->reportAbsent("no StatusNotifierWatcher on the session bus");
@@ -96,33 +106,36 @@ void StatusNotifierWatcherClient::reportAbsent(const char* why) {
 
 struct StatusNotifierWatcherClient::Call {
     StatusNotifierWatcherClient* client;
-    std::string busName;
+    std::string path;
     unsigned chain;
 };
 
 void StatusNotifierWatcherClient::registerNext() {
-    if (awaitingReply_ || state_ != State::present || !watcher_ || waiting_.empty()) return;
-    auto* call = new Call{this, waiting_.front(), chain_};
+    if (awaitingReply_ || state_ != State::present || watcherOwner_.empty() || waiting_.empty()) return;
+    Entry next = std::move(waiting_.front());
     waiting_.pop_front();
+    auto* call = new Call{this, next.path, chain_};
     awaitingReply_ = true;
-    vellquin_dbus_status_notifier_watcher_call_register_status_notifier_item(
-        VELLQUIN_DBUS_STATUS_NOTIFIER_WATCHER(watcher_.get()), call->busName.c_str(), cancellable_.get(), registered,
-        call);
+    // Sent on the item's own connection: the watcher takes a path as the
+    // item of the connection that calls.
+    g_dbus_connection_call(next.connection.get(), watcherOwner_.c_str(), watcherPath, watcherName,
+                           "RegisterStatusNotifierItem", g_variant_new("(s)", next.path.c_str()), nullptr,
+                           G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_.get(), registered, call);
 }
 
 void StatusNotifierWatcherClient::registered(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Call> call(static_cast<Call*>(data));
     GError* raw = nullptr;
-    vellquin_dbus_status_notifier_watcher_call_register_status_notifier_item_finish(
-        VELLQUIN_DBUS_STATUS_NOTIFIER_WATCHER(source), result, &raw);
+    g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
     GErrorPtr error(raw);
     // Cancelled means the client is gone; the callback never touches it.
     if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
     StatusNotifierWatcherClient& client = *call->client;
     if (call->chain != client.chain_) return;
-    if (error) {
+    // Closed: the item's set left the tray while its call was out.
+    if (error && !g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CLOSED)) {
         g_dbus_error_strip_remote_error(error.get());
-        Log::statusItem().error("could not register " + call->busName + " with the StatusNotifierWatcher: " +
+        Log::statusItem().error("could not register " + call->path + " with the StatusNotifierWatcher: " +
                                 error->message);
     }
     // A refused item does not hold up the rest.

@@ -25,6 +25,7 @@
 #include <sigc++/signal.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,8 @@ public:
     StatusNotifierWatcherClient(const StatusNotifierWatcherClient&) = delete;
     StatusNotifierWatcherClient& operator=(const StatusNotifierWatcherClient&) = delete;
 
-    // Starts watching on the session bus; the answer arrives through the
-    // main loop. Connect the signals first. Calling it again does nothing.
+    // Starts watching on the session bus (reached asynchronously); the
+    // answer arrives through the main loop. Connect the signals first. Calling it again does nothing.
     void start();
 
     State state() const { return state_; }
@@ -55,16 +56,27 @@ public:
     // A host came up: the watcher's property read true, or it said so.
     sigc::signal<void()>& signalHostRegistered() { return hostAppeared_; }
 
-    // For StatusNotifierItem: the bus name of an item to show, or to forget
-    // (hosts drop the item themselves when its name goes).
-    void add(const std::string& busName);
-    void remove(const std::string& busName);
-    // The names to show, in registration order.
-    const std::vector<std::string>& items() const { return items_; }
+    // For StatusNotifierItem: an item to show, exported at `path` on
+    // `connection` (registered by path, so the call goes out on that
+    // connection and the watcher knows the item by its unique name), or one
+    // to forget (hosts drop items themselves when the connection goes).
+    void add(GDBusConnection* connection, const std::string& path);
+    void remove(GDBusConnection* connection, const std::string& path);
+    // The items to show as the watcher lists them ("UNIQUE-NAME/PATH"), in
+    // registration order.
+    std::vector<std::string> items() const;
 
 private:
+    static void busReady(GObject*, GAsyncResult* result, gpointer self);
     static void nameAppeared(GDBusConnection*, const gchar* name, const gchar* owner, gpointer self);
     static void nameVanished(GDBusConnection*, const gchar* name, gpointer self);
+    struct Entry {
+        std::shared_ptr<GDBusConnection> connection; // a reference of its own
+        std::string path;
+        bool is(GDBusConnection* other, const std::string& otherPath) const {
+            return connection.get() == other && path == otherPath;
+        }
+    };
     struct Call;
     static void registered(GObject* source, GAsyncResult* result, gpointer call);
     // Sends the next waiting registration unless one is unanswered.
@@ -85,9 +97,9 @@ private:
     GObjectPtr<GDBusConnection> connection_;
     GObjectPtr<GCancellable> cancellable_;
     guint watch_ = 0;
-    GObjectPtr<GDBusProxy> watcher_; // the generated watcher proxy, to its current owner
-    std::vector<std::string> items_;
-    std::deque<std::string> waiting_; // still to send to the current watcher
+    std::string watcherOwner_; // the current watcher's unique name, empty while none
+    std::vector<Entry> items_;
+    std::deque<Entry> waiting_; // still to send to the current watcher
     bool awaitingReply_ = false;
     // Grows with every watcher (and every loss of one): a reply of an older
     // chain does not move the current one on.

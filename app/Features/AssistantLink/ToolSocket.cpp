@@ -22,6 +22,8 @@
 #include <map>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vellquin {
 
@@ -39,6 +41,9 @@ struct Connection {
     const std::shared_ptr<ByteBudget> held;
     std::uint64_t wait = 0;
     bool waiting = false;
+    // The wait armed is for the next line (no request in flight, no reply
+    // being sent): the connection may be let go for a process without one.
+    bool awaitingLine = false;
     bool timedOut = false;
     Scheduled deadline;
     // The request in flight and its reply once given; `ending` is set when
@@ -112,6 +117,10 @@ struct ToolSocket::Shared {
         if (!peer.held) peer.held = std::make_shared<ByteBudget>(heldShare(), &held);
         ++peer.connections;
         return peer.held;
+    }
+    bool holdsNoPlace(pid_t pid) {
+        std::lock_guard guard(peersLock);
+        return !peers.contains(pid);
     }
     void leave(pid_t pid) {
         std::lock_guard guard(peersLock);
@@ -218,11 +227,12 @@ std::optional<ToolSocket::Reply> answer(const std::shared_ptr<ToolSocket::Shared
 // Starts a wait: past the time-out the connection is shut down, which ends
 // a blocked read or send.
 void arm(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_ptr<Connection>& connection,
-         Duration timeout) {
+         Duration timeout, bool forLine) {
     std::lock_guard guard(connection->lock);
     connection->deadline.cancel();
     const std::uint64_t wait = ++connection->wait;
     connection->waiting = true;
+    connection->awaitingLine = forLine;
     std::weak_ptr<Connection> weak = connection;
     std::optional<Scheduled> deadline = shared->postAfter(timeout, [weak, wait] {
         std::shared_ptr<Connection> connection = weak.lock();
@@ -240,19 +250,20 @@ bool disarm(Connection& connection) {
     std::lock_guard guard(connection.lock);
     if (connection.timedOut) return false;
     connection.waiting = false;
+    connection.awaitingLine = false;
     connection.deadline.cancel();
     return true;
 }
 
 void awaitLine(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_ptr<Connection>& connection) {
-    arm(shared, connection, shared->limits.lineTimeout);
+    arm(shared, connection, shared->limits.lineTimeout, true);
 }
 
 // Writes the bytes whole before the send deadline; false when they could
 // not be.
 bool sendInTime(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_ptr<Connection>& connection,
                 std::string_view bytes) {
-    arm(shared, connection, shared->limits.sendTimeout);
+    arm(shared, connection, shared->limits.sendTimeout, false);
     const bool sent = writeAll(connection->fd, bytes);
     return disarm(*connection) && sent;
 }
@@ -505,6 +516,43 @@ void ToolSocket::reapConnections() {
     for (Shared::Served& one : ended) one.thread.join();
 }
 
+namespace {
+
+// Lets the connection go for another process's sake when it waits for a
+// line: told the app is busy, and shut down, which ends its thread. False
+// when it is answering, sending or ending.
+bool letGo(Connection& connection) {
+    std::lock_guard guard(connection.lock);
+    if (connection.fd < 0 || !connection.waiting || !connection.awaitingLine || connection.timedOut) return false;
+    connection.timedOut = true;
+    const std::string busy = ToolProtocol::busy();
+    (void)!::send(connection.fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(connection.fd, SHUT_RDWR);
+    return true;
+}
+
+} // namespace
+
+bool ToolSocket::makeRoom() {
+    std::lock_guard guard(shared_->servedLock);
+    std::map<pid_t, std::vector<Connection*>> byProcess;
+    for (Shared::Served& one : shared_->served) {
+        if (!one.finished) byProcess[one.connection->pid].push_back(one.connection.get());
+    }
+    std::vector<std::pair<std::size_t, pid_t>> fullest;
+    for (const auto& [pid, connections] : byProcess) {
+        // A process's only place is never taken.
+        if (connections.size() > 1) fullest.emplace_back(connections.size(), pid);
+    }
+    std::sort(fullest.rbegin(), fullest.rend());
+    for (const auto& [count, pid] : fullest) {
+        for (Connection* connection : byProcess[pid]) {
+            if (letGo(*connection)) return true;
+        }
+    }
+    return false;
+}
+
 void ToolSocket::acceptLoop(int fd) {
     using namespace std::chrono_literals;
     std::chrono::milliseconds pause{0};
@@ -534,7 +582,12 @@ void ToolSocket::acceptLoop(int fd) {
             continue;
         }
         std::shared_ptr<ByteBudget> held;
-        if (shared_->open.load() >= limits_.maxConnections || !(held = shared_->admit(peer.pid))) {
+        bool full = shared_->open.load() >= limits_.maxConnections;
+        // A process that holds no place takes one from the process holding
+        // the most, an idle one; its own thread ends it at once, so the
+        // count is over the cap only for that moment.
+        if (full && shared_->holdsNoPlace(peer.pid) && makeRoom()) full = false;
+        if (full || !(held = shared_->admit(peer.pid))) {
             // Told, so the caller can say the app is busy rather than gone.
             // A fresh connection's send buffer takes the line whole.
             const std::string busy = ToolProtocol::busy();

@@ -26,7 +26,10 @@
 // at most maxConnections connections are served at once, and at most
 // maxPerProcess of them for one process (the peer's pid): the next ones get
 // ToolProtocol's busy line, unread, and are closed, so a process that keeps
-// reconnecting never locks out another. A line longer than maxLineBytes
+// reconnecting never locks out another. When every place is taken, a
+// process that holds none still gets one: a connection waiting for its line
+// in the process holding the most places (never a process's only one) gets
+// the busy line and closes, so several processes together lock nobody out. A line longer than maxLineBytes
 // gets a parse-error reply and its connection closes. All connections
 // together hold at most maxHeldBytes of unanswered bytes, and one process's
 // at most its share of that (maxPerProcess in maxConnections, and never less
@@ -143,6 +146,9 @@ private:
     void endConnections();
     // Joins the connection threads that have ended.
     void reapConnections();
+    // Lets an idle connection of the process holding the most places go;
+    // false when none may go.
+    bool makeRoom();
 
     const std::string path_;
     std::shared_ptr<Shared> shared_;

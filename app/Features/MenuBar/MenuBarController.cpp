@@ -3,7 +3,11 @@
 #include "Features/MenuBar/GroupMenuBuilder.hpp"
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Icons/RemoteIconStore.hpp"
+#include "Platform/Log.hpp"
+#include "Platform/StatusItemBus.hpp"
 #include "Storage/LibraryStore.hpp"
+
+#include <algorithm>
 
 namespace vellquin {
 
@@ -44,6 +48,7 @@ void MenuBarController::scheduleReconcile() {
 std::vector<Shortcut> MenuBarController::menuBarShortcuts() const {
     std::vector<Shortcut> wanted;
     for (const Shortcut& shortcut : store_.library().shortcuts) {
+        if (wanted.size() == room) break;
         if (shortcut.isInMenuBar) wanted.push_back(shortcut);
     }
     return wanted;
@@ -57,15 +62,30 @@ std::vector<Shortcut> MenuBarController::numberedShortcuts() const {
     return numbered;
 }
 
+std::size_t MenuBarController::roomFor(int longestEdge) {
+    return std::max(leastRoom, static_cast<std::size_t>(std::max(longestEdge, 0) / smallestIconSpan));
+}
+
 void MenuBarController::reconcile() {
     const std::vector<Shortcut> wanted = menuBarShortcuts();
+    const std::vector<Shortcut>& all = store_.library().shortcuts;
+    const auto shown = static_cast<std::size_t>(
+        std::count_if(all.begin(), all.end(), [](const Shortcut& shortcut) { return shortcut.isInMenuBar; }));
+    if (shown - wanted.size() != leftOut_) {
+        leftOut_ = shown - wanted.size();
+        if (leftOut_ > 0) {
+            Log::statusItem().notice("the panel has room for " + std::to_string(wanted.size()) + " of " +
+                                     std::to_string(shown) + " shortcuts; the rest get no tray icon");
+        }
+    }
     std::vector<ID<Shortcut>> ids;
     ids.reserve(wanted.size());
     for (const Shortcut& shortcut : wanted) ids.push_back(shortcut.id);
 
     // A changed list leaves the tray whole and comes back last to first.
-    // Registering again takes a fresh bus name, so hosts see new items; the
-    // objects of ids that stay are kept, which saves their bus connections.
+    // The new set goes on a bus of its own, so hosts see new items; the old
+    // one closes as its last item lets it go. Objects of ids that stay are
+    // kept, with their drawn icons and built menus.
     const bool changed = ids != order_;
     if (changed) {
         for (auto& [id, item] : items_) item->remove();
@@ -90,8 +110,9 @@ void MenuBarController::reconcile() {
         if (ShortcutStatusItem* item = this->item(shortcut.id)) item->update(shortcut, playingIDs.contains(shortcut.id));
     }
     // Drawn before registering, so hosts never show an empty item.
-    if (changed) {
-        for (auto id = ids.rbegin(); id != ids.rend(); ++id) items_[*id]->install();
+    if (changed && !ids.empty()) {
+        const std::shared_ptr<StatusItemBus> bus = StatusItemBus::open();
+        for (auto id = ids.rbegin(); id != ids.rend(); ++id) items_[*id]->install(bus);
     }
 }
 

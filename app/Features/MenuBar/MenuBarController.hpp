@@ -8,9 +8,12 @@
 // leaves the tray and the new set is registered last to first, one at a
 // time (the watcher client sends each after the watcher's answer to the
 // last, and drops what an older set still had waiting, so two sets never
-// interleave). A registration takes a fresh bus name, so hosts see new
-// items; a host that
-// puts each new item before those it shows ends with the bar's first
+// interleave). Each set shares one bus connection of its own (StatusItemBus,
+// opened without waiting): the old set's closes as its last item lets it
+// go, so hosts drop the old items together and see the new ones as new.
+// Only the first `room` shortcuts get items: a panel shows no more, and a
+// bar of thousands would otherwise put thousands of items on the bus. A
+// host that puts each new item before those it shows ends with the bar's first
 // shortcut leftmost (hosts that sort items themselves do as they do). Any
 // other change updates the items in place, and an item draws again only
 // when its shortcut, its playing state, its number or the web-site icons
@@ -81,7 +84,17 @@ public:
     // any other tier).
     void reveal(std::optional<int> tier);
 
-    // The top-level shortcuts with an item, in bar order.
+    // The most items a panel has room for: its longest screen edge in the
+    // smallest icons hosts draw, never fewer than the two tiers of numbers.
+    static constexpr int smallestIconSpan = 16;
+    static constexpr std::size_t leastRoom = 18;
+    static std::size_t roomFor(int longestEdge);
+    // How many items the tray gets at most (the module sets it from the
+    // screens); read at each reconcile.
+    std::size_t room = roomFor(1920);
+
+    // The top-level shortcuts shown in the tray, in bar order; those past
+    // the room get no item.
     std::vector<Shortcut> menuBarShortcuts() const;
     // Those that take a number: every one but dividers.
     std::vector<Shortcut> numberedShortcuts() const;
@@ -126,6 +139,8 @@ private:
     Executor& executor_;
     std::unordered_map<ID<Shortcut>, std::unique_ptr<ShortcutStatusItem>> items_;
     std::vector<ID<Shortcut>> order_;
+    // Shortcuts left out for want of room at the last change, logged once each time it changes.
+    std::size_t leftOut_ = 0;
     bool started_ = false;
     bool reconcilePending_ = false;
     // Lets tasks posted to the executor outlive the controller harmlessly.

@@ -4,9 +4,34 @@
 #include "Features/Icons/IconsModule.hpp"
 #include "Features/MenuBar/MenuApps.hpp"
 #include "Features/MenuBar/OpensIn.hpp"
+#include "Platform/GObjectPtr.hpp"
 #include "Storage/LibraryStore.hpp"
 
+#include <gdk/gdk.h>
+
+#include <algorithm>
+
 namespace vellquin {
+
+namespace {
+
+// The longest edge of the largest screen, in the pixels panels lay icons
+// out in; 0 without a display.
+int longestScreenEdge() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return 0;
+    GListModel* monitors = gdk_display_get_monitors(display);
+    int longest = 0;
+    for (guint i = 0; i < g_list_model_get_n_items(monitors); ++i) {
+        GObjectPtr<GdkMonitor> monitor(static_cast<GdkMonitor*>(g_list_model_get_item(monitors, i)));
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(monitor.get(), &area);
+        longest = std::max({longest, area.width, area.height});
+    }
+    return longest;
+}
+
+} // namespace
 
 MenuBarModule::MenuBarModule(Executor& executor, AppSettings& settings, LibraryStore& store, IconsModule& icons,
                              WorkspaceApps& apps, BookmarkAccess bookmarks)
@@ -148,9 +173,9 @@ void MenuBarModule::install() {
 }
 
 void MenuBarModule::startItems() {
-    // Each shortcut's item opens a bus connection of its own, which for a
-    // large bar takes a while: the own icon goes to the watcher as soon as
-    // that is found, and the items are made after it.
+    // The own icon goes to the watcher as soon as that is found, and the
+    // items are made after it.
+    if (const int edge = longestScreenEdge(); edge > 0) menuBar_->room = MenuBarController::roomFor(edge);
     if (watcher_.state() != StatusNotifierWatcherClient::State::unknown) {
         menuBar_->start();
         return;

@@ -22,7 +22,7 @@
 #include "Features/MenuBar/StatusItemController.hpp"
 #include "Features/Opening/BookmarkAccess.hpp"
 #include "Features/Opening/WorkspaceApps.hpp"
-#include "Platform/PopupMenu.hpp"
+#include "UI/PopupMenu.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Platform/TrayMenuItem.hpp"
 #include "Support/Executor.hpp"
@@ -71,10 +71,10 @@ public:
 
     // No tray watcher on the bus: the app must not stay invisible.
     sigc::signal<void()>& noWatcher() { return watcher_.signalNoWatcher(); }
-    // The own icon is in the tray: its item registered with a watcher that
-    // reports a host.
+    // The own icon is in the tray: its item on the bus (its connection
+    // opened) with a watcher that reports a host.
     bool ownIconIsThere() const {
-        return statusItem_->item().isRegistered() &&
+        return statusItem_->item().connection() != nullptr &&
                watcher_.state() == StatusNotifierWatcherClient::State::present && watcher_.isHostRegistered();
     }
     // A tray host came up.

@@ -55,7 +55,7 @@ void ShortcutStatusItem::refreshMenu() {
     if (shortcut_) menu_.refresh();
 }
 
-bool ShortcutStatusItem::install() { return item_.registerItem(); }
+bool ShortcutStatusItem::install(std::shared_ptr<StatusItemBus> bus) { return item_.registerItem(std::move(bus)); }
 
 void ShortcutStatusItem::remove() { item_.unregisterItem(); }
 

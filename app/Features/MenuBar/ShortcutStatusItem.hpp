@@ -34,6 +34,7 @@
 #include "Platform/X11Placement.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -81,8 +82,9 @@ public:
     // images follow the desktop's dark or light foreground.
     void redraw();
 
-    // Puts the item into the tray (false, logged, without a session bus).
-    bool install();
+    // Puts the item into the tray on `bus`, which the owner shares among a
+    // set of items (false, logged, without a session bus).
+    bool install(std::shared_ptr<StatusItemBus> bus);
     // Takes it out of the tray; the owner drops it afterwards.
     void remove();
     bool isInstalled() const { return item_.isRegistered(); }

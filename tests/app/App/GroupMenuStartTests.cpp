@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 using namespace vellquin;
 using namespace vellquin::testing;
 
@@ -48,9 +51,10 @@ std::string groupItem(const AppProcess& app, const TestWatcher& watcher, GDBusCo
             // A copy: asking runs the main loop, where more items register.
             const std::vector<std::string> items = watcher.registered;
             for (const std::string& item : items) {
+                const ItemAddress address = itemAddress(item);
                 auto is = [&](const char* name, const char* value) {
-                    return print(property(host, item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", name)) ==
-                           value;
+                    return print(property(host, address.busName, address.path, "org.kde.StatusNotifierItem",
+                                          name)) == value;
                 };
                 if (is("Id", "'com.tessaloven.Vellquin.Shortcut'") && is("ItemIsMenu", "true")) group = item;
             }
@@ -62,7 +66,8 @@ std::string groupItem(const AppProcess& app, const TestWatcher& watcher, GDBusCo
 
 // The whole menu's layout; the call gives up after five seconds.
 Reply layoutOf(GDBusConnection* host, const std::string& item) {
-    return call(host, item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+    const ItemAddress address = itemAddress(item);
+    return call(host, address.busName, itemMenuPath(host, address), "com.canonical.dbusmenu", "GetLayout",
                 g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
 }
 
@@ -90,7 +95,8 @@ TEST(GroupMenuStartTest, AGroupOfEveryImageKindIsBuiltAgainAndTheAppQuitsCleanly
 
     for (int opening = 1; opening <= 2; ++opening) {
         SCOPED_TRACE(opening);
-        Reply shown = call(host.get(), group, "/MenuBar", "com.canonical.dbusmenu", "AboutToShow",
+        Reply shown = call(host.get(), itemAddress(group).busName, itemMenuPath(host.get(), itemAddress(group)),
+                           "com.canonical.dbusmenu", "AboutToShow",
                            g_variant_new("(i)", 0));
         ASSERT_TRUE(shown.error.empty()) << shown.error << app.log();
         Reply layout = layoutOf(host.get(), group);
@@ -138,6 +144,51 @@ TEST(GroupMenuStartTest, AHugeDesktopEntryHoldsNeitherTheMenusNorTheQuit) {
     EXPECT_EQ(app.waitForExit(std::chrono::seconds(5)), 0) << app.log();
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2));
     EXPECT_EQ(app.log().find("quitting at once"), std::string::npos) << app.log();
+}
+
+// A bar of 20,000 links, every one shown in the tray: the app starts, gives
+// the panel only as many items as the screen's edge holds, all on one bus
+// connection beside the own icon's, answers a host and quits cleanly. Made
+// one connection each, synchronously, this held the main loop for good.
+TEST(TrayStartTest, ABarOfTwentyThousandShownLinksStartsAnswersAndQuits) {
+    TestWatcher watcher;
+    ASSERT_TRUE(watcher.ownsName()) << "no session bus: run under dbus-run-session";
+    Connection host = newBusConnection();
+    TemporaryFolder home;
+    constexpr int count = 20000;
+    std::vector<Shortcut> links;
+    links.reserve(count);
+    for (int i = 1; i <= count; ++i) {
+        const std::string address = "https://example.org/" + std::to_string(i);
+        links.push_back(web(i, "Link " + std::to_string(i), address.c_str()));
+    }
+    writeOnlyBar(home.path(), Library(1, std::move(links)));
+
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), home / "app.log");
+    ASSERT_TRUE(app.waitForLog("of " + std::to_string(count) + " shortcuts", std::chrono::seconds(60))) << app.log();
+    std::smatch room;
+    const std::string log = app.log();
+    ASSERT_TRUE(std::regex_search(log, room, std::regex("room for ([0-9]+) of"))) << log;
+    const std::size_t shown = std::stoul(room[1].str());
+    EXPECT_LT(shown, 1000u);
+    // The own icon and the links that fit.
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == shown + 1; }, std::chrono::seconds(60)))
+        << watcher.registered.size() << app.log();
+    std::set<std::string> connections;
+    for (const std::string& item : watcher.registered) connections.insert(itemAddress(item).busName);
+    EXPECT_EQ(connections.size(), 2u);
+    // The items answer a host, as the panel reads them: the bar's first links.
+    std::set<std::string> titles;
+    for (const std::string& item : watcher.registered) {
+        const ItemAddress address = itemAddress(item);
+        titles.insert(print(property(host.get(), address.busName, address.path, "org.kde.StatusNotifierItem", "Title")));
+    }
+    EXPECT_TRUE(titles.contains("'Link 1'"));
+    EXPECT_TRUE(titles.contains("'Link " + std::to_string(shown) + "'"));
+    EXPECT_FALSE(titles.contains("'Link " + std::to_string(shown + 1) + "'"));
+
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(std::chrono::seconds(10)), 0) << app.log();
 }
 
 } // namespace

@@ -32,16 +32,17 @@ TEST(OwnTrayItemTest, ShowsTheAppsMenuOnEveryClickAndQuitsFromIt) {
     AppProcess app(VELLQUIN_APP_PATH, home.path(), home / "app.log");
     ASSERT_TRUE(iterateUntil([&] { return !watcher.registered.empty(); }, std::chrono::seconds(20))) << app.log();
 
-    const std::string item = watcher.registered.front();
+    const ItemAddress item = itemAddress(watcher.registered.front());
     auto itemProperty = [&](const char* name) {
-        return print(property(host.get(), item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", name));
+        return print(property(host.get(), item.busName, item.path, "org.kde.StatusNotifierItem", name));
     };
     EXPECT_EQ(itemProperty("Id"), "'com.tessaloven.Vellquin'");
     EXPECT_EQ(itemProperty("ItemIsMenu"), "true");
     EXPECT_EQ(itemProperty("Title"), "'Vellquin'");
-    EXPECT_EQ(itemProperty("Menu"), "'/MenuBar'");
+    const std::string menu = itemMenuPath(host.get(), item);
+    EXPECT_TRUE(menu.starts_with("/MenuBar/")) << menu;
 
-    Reply layout = call(host.get(), item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+    Reply layout = call(host.get(), item.busName, menu, "com.canonical.dbusmenu", "GetLayout",
                         g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
     ASSERT_TRUE(layout.error.empty()) << layout.error;
     gint32 quit = -1;
@@ -49,7 +50,7 @@ TEST(OwnTrayItemTest, ShowsTheAppsMenuOnEveryClickAndQuitsFromIt) {
     // (separators have no label).
     EXPECT_EQ(rows(layout.value, "Quit Vellquin", quit),
               (std::vector<std::string>{"Work", "Personal", "Settings…", "Quit Vellquin"}));
-    Reply clicked = call(host.get(), item, "/MenuBar", "com.canonical.dbusmenu", "Event",
+    Reply clicked = call(host.get(), item.busName, menu, "com.canonical.dbusmenu", "Event",
                          g_variant_new("(isvu)", quit, "clicked", g_variant_new_int32(0), 0u));
     EXPECT_TRUE(clicked.error.empty()) << clicked.error;
     EXPECT_EQ(app.waitForExit(), 0) << app.log();

@@ -161,10 +161,12 @@ Glib::VariantBase property(GDBusConnection* connection, const std::string& busNa
     return Glib::VariantBase(inner);
 }
 
-SignalRecorder::SignalRecorder(GDBusConnection* connection, const std::string& sender, const std::string& interface)
+SignalRecorder::SignalRecorder(GDBusConnection* connection, const std::string& sender, const std::string& interface,
+                               const std::string& path)
     : connection_(connection) {
     subscription_ = g_dbus_connection_signal_subscribe(
-        connection, sender.c_str(), interface.c_str(), nullptr, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        connection, sender.c_str(), interface.c_str(), nullptr, path.empty() ? nullptr : path.c_str(), nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name, GVariant* parameters,
            gpointer self) {
             std::string entry = name;
@@ -236,8 +238,8 @@ bool TestWatcher::answer() {
     return true;
 }
 
-void TestWatcher::catchUp() {
-    GDBusConnection* shared = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+void TestWatcher::catchUp(GDBusConnection* from) {
+    GDBusConnection* shared = from ? G_DBUS_CONNECTION(g_object_ref(from)) : g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!shared) return;
     const std::string unique = g_dbus_connection_get_unique_name(connection_.get());
     property(shared, unique, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", "ProtocolVersion");
@@ -252,24 +254,44 @@ TestWatcher::~TestWatcher() {
     if (connection_) g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
 }
 
-void TestWatcher::methodCall(GDBusConnection* connection, const gchar*, const gchar*, const gchar*, const gchar*,
-                             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+void TestWatcher::methodCall(GDBusConnection* connection, const gchar* sender, const gchar*, const gchar*,
+                             const gchar*, GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
     auto* watcher = static_cast<TestWatcher*>(self);
     const gchar* service = nullptr;
     g_variant_get(parameters, "(&s)", &service);
-    watcher->registered.push_back(service);
-    watcher->events.push_back(std::string("registered ") + service);
+    // A path names an object of the caller, as tray watchers take it.
+    const std::string busName = service[0] == '/' ? sender : service;
+    const std::string item = service[0] == '/' ? busName + service : std::string(service);
+    watcher->registered.push_back(item);
+    watcher->events.push_back("registered " + item);
+    struct Gone {
+        TestWatcher* watcher;
+        std::string item;
+    };
     watcher->nameWatches_.push_back(g_bus_watch_name_on_connection(
-        connection, service, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
-        [](GDBusConnection*, const gchar* gone, gpointer data) {
-            static_cast<TestWatcher*>(data)->events.push_back(std::string("gone ") + gone);
+        connection, busName.c_str(), G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
+        [](GDBusConnection*, const gchar*, gpointer data) {
+            auto* gone = static_cast<Gone*>(data);
+            gone->watcher->events.push_back("gone " + gone->item);
         },
-        watcher, nullptr));
+        new Gone{watcher, item}, [](gpointer data) { delete static_cast<Gone*>(data); }));
     if (watcher->holdsAnswers) {
         watcher->held_.push_back(invocation);
     } else {
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
+}
+
+std::string itemMenuPath(GDBusConnection* host, const ItemAddress& item) {
+    Glib::VariantBase menu = property(host, item.busName, item.path, "org.kde.StatusNotifierItem", "Menu");
+    if (!menu || !g_variant_is_of_type(const_cast<GVariant*>(menu.gobj()), G_VARIANT_TYPE_OBJECT_PATH)) return {};
+    return g_variant_get_string(const_cast<GVariant*>(menu.gobj()), nullptr);
+}
+
+ItemAddress itemAddress(const std::string& registered) {
+    const std::size_t slash = registered.find('/');
+    if (slash == std::string::npos) return {registered, "/StatusNotifierItem"};
+    return {registered.substr(0, slash), registered.substr(slash)};
 }
 
 void TestWatcher::announceHost() {

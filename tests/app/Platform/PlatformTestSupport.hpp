@@ -66,10 +66,12 @@ std::string print(const Glib::VariantBase& value, bool withTypes = false);
 Glib::VariantBase property(GDBusConnection* connection, const std::string& busName, const std::string& path,
                            const std::string& interface, const std::string& name);
 
-// Records the names of the signals a sender emits on one interface.
+// Records the names of the signals a sender emits on one interface (from
+// one object when a path is given).
 class SignalRecorder {
 public:
-    SignalRecorder(GDBusConnection* connection, const std::string& sender, const std::string& interface);
+    SignalRecorder(GDBusConnection* connection, const std::string& sender, const std::string& interface,
+                   const std::string& path = {});
     ~SignalRecorder();
     std::vector<std::string> signals;
 
@@ -78,9 +80,23 @@ private:
     guint subscription_;
 };
 
+// Where a host finds an item the watcher lists: "BUS/PATH" (a path the
+// item registered by, on its connection's unique name), or a bus name
+// alone, at /StatusNotifierItem.
+struct ItemAddress {
+    std::string busName;
+    std::string path;
+};
+ItemAddress itemAddress(const std::string& registered);
+// The item's menu path, from its Menu property as hosts read it; empty when
+// it does not answer.
+std::string itemMenuPath(GDBusConnection* host, const ItemAddress& item);
+
 // A tiny org.kde.StatusNotifierWatcher on a connection of its own. It
-// says whether a host shows the items, and records each registration ("registered NAME") and each registered item
-// whose name goes away ("gone NAME"), in order. A slow one holds its
+// says whether a host shows the items, and records each registration
+// ("registered ITEM", ITEM as the watcher lists it: a path is listed after
+// the caller's unique name) and each registered item whose bus name goes
+// away ("gone ITEM"), in order. A slow one holds its
 // answers until asked to give them.
 class TestWatcher {
 public:
@@ -108,10 +124,11 @@ public:
     // (one that starts); the object and the records stay.
     void releaseName();
     bool takeName();
-    // Returns once everything this process's shared session-bus connection
-    // (the one the app's watcher client uses) sent before has reached the
-    // watcher: the bus keeps one sender's messages in order.
-    void catchUp();
+    // Returns once everything `from` (by default this process's shared
+    // session-bus connection, the one the app's watcher client uses; items
+    // register over their own bus) sent before has reached the watcher: the
+    // bus keeps one sender's messages in order.
+    void catchUp(GDBusConnection* from = nullptr);
 
 private:
     static void methodCall(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <regex>
 #include <string>
@@ -33,11 +34,19 @@ protected:
     }
 
     std::string itemProperty(const StatusNotifierItem& item, const char* name) {
-        return print(property(host.get(), item.busName(), "/StatusNotifierItem", itemInterface, name), true);
+        return print(property(host.get(), item.busName(), item.objectPath(), itemInterface, name), true);
     }
     Reply itemCall(const StatusNotifierItem& item, const char* method, GVariant* parameters) {
-        return call(host.get(), item.busName(), "/StatusNotifierItem", itemInterface, method, parameters);
+        return call(host.get(), item.busName(), item.objectPath(), itemInterface, method, parameters);
     }
+    Reply menuCall(const StatusNotifierItem& item, const char* method, GVariant* parameters) {
+        return call(host.get(), item.busName(), item.menuPath(), "com.canonical.dbusmenu", method, parameters);
+    }
+    // Its bus opens without anyone waiting: exported once the loop has run.
+    static bool exported(const StatusNotifierItem& item) {
+        return iterateUntil([&] { return !item.busName().empty(); });
+    }
+    static std::string listed(const StatusNotifierItem& item) { return item.busName() + item.objectPath(); }
     // Each callback of the item as one line in `calls`.
     void record(StatusNotifierItem& item, const std::string& name) {
         item.onActivate = [this, name](int x, int y) { calls.push_back(name + " activate " + pair(x, y)); };
@@ -78,10 +87,9 @@ TEST_F(StatusNotifierItemTest, RegisteredItemShowsItsPropertiesAndMenu) {
     ASSERT_TRUE(item.registerItem());
     ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
 
-    EXPECT_EQ(watcher.registered[0], item.busName());
-    EXPECT_TRUE(std::regex_match(item.busName(),
-                                 std::regex("org\\.kde\\.StatusNotifierItem-" + std::to_string(getpid()) + "-[0-9]+")))
-        << item.busName();
+    EXPECT_EQ(watcher.registered[0], listed(item));
+    EXPECT_TRUE(std::regex_match(item.objectPath(), std::regex("/StatusNotifierItem/[0-9]+"))) << item.objectPath();
+    EXPECT_EQ(item.menuPath(), "/MenuBar/" + item.objectPath().substr(std::strlen("/StatusNotifierItem/")));
     struct Row {
         const char* property;
         std::string expected;
@@ -93,7 +101,7 @@ TEST_F(StatusNotifierItemTest, RegisteredItemShowsItsPropertiesAndMenu) {
         {"Title", "'Mail'"},
         {"ToolTip", "('', @a(iiay) [], 'Mail', '')"},
         {"ItemIsMenu", "true"},
-        {"Menu", "objectpath '/MenuBar'"},
+        {"Menu", "objectpath '" + item.menuPath() + "'"},
         {"IconPixmap", "[(2, 1, [byte 0xff, 0x10, 0x20, 0x30, 0x80, 0x40, 0x50, 0x60])]"},
         {"IconName", "'mail-symbolic'"},
         {"IconThemePath", "'/run/user/1/icons'"},
@@ -104,8 +112,7 @@ TEST_F(StatusNotifierItemTest, RegisteredItemShowsItsPropertiesAndMenu) {
         EXPECT_EQ(itemProperty(item, row.property), row.expected);
     }
 
-    Reply layout = call(host.get(), item.busName(), "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                        g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+    Reply layout = menuCall(item, "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
     EXPECT_EQ(print(layout.value, true), "(uint32 2, (0, {'children-display': <'submenu'>}, [<(1, {'label': <'Open'>}, "
                                    "@av [])>]))");
 }
@@ -122,10 +129,7 @@ TEST_F(StatusNotifierItemTest, HostCallsReachTheCallbacks) {
     EXPECT_EQ(itemCall(item, "Scroll", g_variant_new("(is)", 120, "vertical")).error, "");
     EXPECT_EQ(itemCall(item, "Scroll", g_variant_new("(is)", -1, "Horizontal")).error, "");
     EXPECT_EQ(itemCall(item, "ContextMenu", g_variant_new("(ii)", 1, 2)).error, "");
-    EXPECT_EQ(call(host.get(), item.busName(), "/MenuBar", "com.canonical.dbusmenu", "Event",
-                   g_variant_new("(isvu)", 1, "clicked", g_variant_new_int32(0), 0u))
-                  .error,
-              "");
+    EXPECT_EQ(menuCall(item, "Event", g_variant_new("(isvu)", 1, "clicked", g_variant_new_int32(0), 0u)).error, "");
     ASSERT_TRUE(iterateUntil([&] { return calls.size() >= 6; }));
     EXPECT_EQ(calls, (std::vector<std::string>{"mail activate 10 20", "mail secondary 5 6", "mail scroll 120 vertical",
                                                "mail scroll -1 horizontal", "mail context 1 2", "mail menu Open"}));
@@ -134,7 +138,8 @@ TEST_F(StatusNotifierItemTest, HostCallsReachTheCallbacks) {
 TEST_F(StatusNotifierItemTest, ChangesAreAnnouncedOnceEach) {
     StatusNotifierItem item(client, sharedId, executor);
     ASSERT_TRUE(item.registerItem());
-    SignalRecorder recorder(host.get(), item.busName(), itemInterface);
+    ASSERT_TRUE(exported(item));
+    SignalRecorder recorder(host.get(), item.busName(), itemInterface, item.objectPath());
     for (int twice = 0; twice < 2; ++twice) {
         item.setTitle("Mail");
         item.setToolTip("Mail", "mail.example.com");
@@ -154,46 +159,57 @@ TEST_F(StatusNotifierItemTest, ChangesAreAnnouncedOnceEach) {
     EXPECT_EQ(itemProperty(item, "Status"), "'NeedsAttention'");
 }
 
-TEST_F(StatusNotifierItemTest, ItemsShareOneIdAndReregisterLastToFirstUnderNewNames) {
+TEST_F(StatusNotifierItemTest, ASetSharesOneConnectionAndLeavesTogether) {
     std::vector<std::unique_ptr<StatusNotifierItem>> items;
     for (int i = 0; i < 3; ++i) items.push_back(std::make_unique<StatusNotifierItem>(client, sharedId, executor));
     auto registerLastToFirst = [&] {
-        std::vector<std::string> names;
+        const std::shared_ptr<StatusItemBus> bus = StatusItemBus::open();
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            EXPECT_TRUE((*it)->registerItem());
-            names.push_back((*it)->busName());
+            EXPECT_TRUE((*it)->registerItem(bus));
+            // Nothing waits for the bus: the item is exported once it opens.
+            EXPECT_EQ((*it)->busName(), "");
         }
-        return names;
+        EXPECT_TRUE(iterateUntil([&] { return bus->isOpen(); }));
+        std::vector<std::string> listedNow;
+        for (auto it = items.rbegin(); it != items.rend(); ++it) listedNow.push_back(listed(**it));
+        return listedNow;
     };
     const std::vector<std::string> first = registerLastToFirst();
     ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 3; }));
     EXPECT_EQ(watcher.registered, first);
-    for (const auto& item : items) EXPECT_EQ(itemProperty(*item, "Id"), "'com.tessaloven.Vellquin'");
+    for (const auto& item : items) {
+        EXPECT_EQ(item->busName(), items[0]->busName()) << "one connection for the set";
+        EXPECT_EQ(itemProperty(*item, "Id"), "'com.tessaloven.Vellquin'");
+        EXPECT_EQ(itemProperty(*item, "Menu"), "objectpath '" + item->menuPath() + "'");
+    }
 
-    for (const auto& item : items) item->unregisterItem();
+    // One item let go leaves the others answering on the bus they share.
+    const std::string shared = items[0]->busName();
+    items[0]->unregisterItem();
     EXPECT_FALSE(items[0]->isRegistered());
+    EXPECT_EQ(itemProperty(*items[1], "Id"), "'com.tessaloven.Vellquin'");
+    for (const auto& item : items) item->unregisterItem();
     EXPECT_EQ(client.items(), std::vector<std::string>{});
     const std::vector<std::string> second = registerLastToFirst();
     ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 6 && watcher.events.size() == 9; }));
 
     std::vector<std::string> expected;
-    for (const std::string& name : first) expected.push_back("registered " + name);
-    for (const std::string& name : {first[2], first[1], first[0]}) expected.push_back("gone " + name);
-    for (const std::string& name : second) expected.push_back("registered " + name);
-    // Names are never reused, so a host cannot take a new item for the old one.
+    for (const std::string& item : first) expected.push_back("registered " + item);
+    for (const std::string& item : {first[0], first[1], first[2]}) expected.push_back("gone " + item);
+    for (const std::string& item : second) expected.push_back("registered " + item);
     std::vector<std::string> events = watcher.events;
     std::sort(events.begin() + 3, events.begin() + 6);
     std::sort(expected.begin() + 3, expected.begin() + 6);
     EXPECT_EQ(events, expected);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_NE(first[i], second[i]);
-    for (const auto& item : items) EXPECT_EQ(itemProperty(*item, "Menu"), "objectpath '/MenuBar'");
+    // A new set is a new name, so a host cannot take a new item for the old one.
+    EXPECT_NE(items[0]->busName(), shared);
 }
 
 TEST_F(StatusNotifierItemTest, DestroyingAnItemTakesItOutOfTheTray) {
     auto item = std::make_unique<StatusNotifierItem>(client, sharedId, executor);
     ASSERT_TRUE(item->registerItem());
-    const std::string name = item->busName();
     ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
+    const std::string name = listed(*item);
     item.reset();
     ASSERT_TRUE(iterateUntil([&] { return watcher.events.size() == 2; }));
     EXPECT_EQ(watcher.events, (std::vector<std::string>{"registered " + name, "gone " + name}));
@@ -207,10 +223,11 @@ TEST_F(StatusNotifierItemTest, ACallbackMayDestroyItsItem) {
     };
     item->onScroll = [&](int, StatusNotifierItem::Orientation) { calls.push_back("scrolled"); };
     ASSERT_TRUE(item->registerItem());
+    ASSERT_TRUE(exported(*item));
     // Both calls are on their way before either callback runs.
     for (GVariant* parameters : {g_variant_new("(ii)", 0, 0), g_variant_new("(is)", 1, "vertical")}) {
         const char* method = g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ii)")) ? "Activate" : "Scroll";
-        g_dbus_connection_call(host.get(), item->busName().c_str(), "/StatusNotifierItem", itemInterface, method,
+        g_dbus_connection_call(host.get(), item->busName().c_str(), item->objectPath().c_str(), itemInterface, method,
                                parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
     }
     ASSERT_TRUE(iterateUntil([&] { return !item; }));
@@ -229,7 +246,6 @@ TEST_F(StatusNotifierItemTest, NamesFromOutsideReachHostsAsPlainText) {
 
     EXPECT_EQ(itemProperty(item, "Title"), "'Mail<b>'");
     EXPECT_EQ(itemProperty(item, "ToolTip"), "('', @a(iiay) [], 'Tom &amp; &lt;i&gt;Jo&lt;/i&gt;', 'ab')");
-    Reply layout = call(host.get(), item.busName(), "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                        g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+    Reply layout = menuCall(item, "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
     EXPECT_NE(print(layout.value).find("'label': <'Openfdp.exe'>"), std::string::npos) << print(layout.value);
 }

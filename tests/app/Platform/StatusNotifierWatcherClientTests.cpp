@@ -28,6 +28,8 @@ protected:
     }
     void TearDown() override { Log::setSink(nullptr); }
 
+    static std::string listed(const StatusNotifierItem& item) { return item.busName() + item.objectPath(); }
+
     std::vector<std::string> reports;
     MainLoopExecutor executor;
     StatusNotifierWatcherClient client;
@@ -49,14 +51,16 @@ TEST_F(WatcherClientTest, ItemsRegisterInOrderWhenAWatcherAppearsLater) {
     StatusNotifierItem first(client, "com.tessaloven.Vellquin", executor);
     StatusNotifierItem second(client, "com.tessaloven.Vellquin", executor);
     StatusNotifierItem dropped(client, "com.tessaloven.Vellquin", executor);
-    ASSERT_TRUE(second.registerItem());
-    ASSERT_TRUE(dropped.registerItem());
-    ASSERT_TRUE(first.registerItem());
+    const std::shared_ptr<StatusItemBus> bus = StatusItemBus::open();
+    ASSERT_TRUE(second.registerItem(bus));
+    ASSERT_TRUE(dropped.registerItem(bus));
+    ASSERT_TRUE(first.registerItem(bus));
     dropped.unregisterItem();
+    ASSERT_TRUE(iterateUntil([&] { return !first.busName().empty(); }));
 
     auto watcher = std::make_unique<TestWatcher>();
     ASSERT_TRUE(iterateUntil([&] { return watcher->registered.size() == 2; }));
-    EXPECT_EQ(watcher->registered, (std::vector<std::string>{second.busName(), first.busName()}));
+    EXPECT_EQ(watcher->registered, (std::vector<std::string>{listed(second), listed(first)}));
     ASSERT_TRUE(iterateUntil([&] { return reports.size() == 4; }));
     EXPECT_EQ(reports[2].rfind("log StatusNotifierWatcher found at :", 0), 0u) << reports[2];
     EXPECT_EQ(reports[3], "watcher appeared");
@@ -67,7 +71,7 @@ TEST_F(WatcherClientTest, ItemsRegisterInOrderWhenAWatcherAppearsLater) {
     EXPECT_EQ(reports.back(), "no watcher");
     watcher = std::make_unique<TestWatcher>();
     ASSERT_TRUE(iterateUntil([&] { return watcher->registered.size() == 2; }));
-    EXPECT_EQ(watcher->registered, (std::vector<std::string>{second.busName(), first.busName()}));
+    EXPECT_EQ(watcher->registered, (std::vector<std::string>{listed(second), listed(first)}));
 }
 
 TEST_F(WatcherClientTest, ItemsRegisterOneAtATimeEachAfterTheWatchersAnswer) {
@@ -79,18 +83,20 @@ TEST_F(WatcherClientTest, ItemsRegisterOneAtATimeEachAfterTheWatchersAnswer) {
     StatusNotifierItem second(client, "com.tessaloven.Vellquin", executor);
     StatusNotifierItem first(client, "com.tessaloven.Vellquin", executor);
     StatusNotifierItem dropped(client, "com.tessaloven.Vellquin", executor);
-    ASSERT_TRUE(third.registerItem());
-    ASSERT_TRUE(dropped.registerItem());
-    ASSERT_TRUE(second.registerItem());
-    ASSERT_TRUE(first.registerItem());
-    // A name taken back before its turn is never sent.
+    const std::shared_ptr<StatusItemBus> bus = StatusItemBus::open();
+    ASSERT_TRUE(third.registerItem(bus));
+    ASSERT_TRUE(dropped.registerItem(bus));
+    ASSERT_TRUE(second.registerItem(bus));
+    ASSERT_TRUE(first.registerItem(bus));
+    ASSERT_TRUE(iterateUntil([&] { return !first.busName().empty(); }));
+    // An item taken back before its turn is never sent.
     dropped.unregisterItem();
 
-    std::vector<std::string> expected = {third.busName(), second.busName(), first.busName()};
+    std::vector<std::string> expected = {listed(third), listed(second), listed(first)};
     for (std::size_t count = 1; count <= expected.size(); ++count) {
         SCOPED_TRACE(count);
         ASSERT_TRUE(iterateUntil([&] { return watcher->registered.size() == count; }));
-        watcher->catchUp();
+        watcher->catchUp(bus->connection());
         EXPECT_EQ(watcher->registered.size(), count);
         EXPECT_EQ(watcher->unanswered(), 1u);
         ASSERT_TRUE(watcher->answer());
@@ -101,16 +107,16 @@ TEST_F(WatcherClientTest, ItemsRegisterOneAtATimeEachAfterTheWatchersAnswer) {
     // gets every item from the first, and the old answer moves nothing on.
     ASSERT_TRUE(iterateUntil([&] { return watcher->unanswered() == 0; }));
     StatusNotifierItem late(client, "com.tessaloven.Vellquin", executor);
-    ASSERT_TRUE(late.registerItem());
+    ASSERT_TRUE(late.registerItem(bus));
     ASSERT_TRUE(iterateUntil([&] { return watcher->unanswered() == 1; }));
     watcher->releaseName();
     ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::absent; }));
     ASSERT_TRUE(watcher->takeName());
     ASSERT_TRUE(iterateUntil([&] { return watcher->registered.size() == 5; }));
     ASSERT_TRUE(watcher->answer()); // the previous watcher's call
-    watcher->catchUp();
+    watcher->catchUp(bus->connection());
     EXPECT_EQ(watcher->registered.size(), 5u);
-    expected.push_back(late.busName());
+    expected.push_back(listed(late));
     for (std::size_t count = 5; count < 9; ++count) {
         ASSERT_TRUE(iterateUntil([&] { return watcher->registered.size() == count; }));
         ASSERT_TRUE(watcher->answer());

@@ -793,6 +793,53 @@ TEST_F(ToolSocketTest, OneProcessHoldsNoMoreThanItsShareOfThePlaces) {
     ::close(mine[1]);
 }
 
+TEST_F(ToolSocketTest, AProcessWithoutAPlaceTakesAnIdleOneFromTheProcessHoldingMost) {
+    ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    limits.maxConnections = 4;
+    limits.maxPerProcess = 4;
+    ASSERT_TRUE(make(limits).start());
+    // Every place, held by this process as several reconnecting ones would:
+    // three wait for a line, one has a request in flight.
+    std::vector<int> mine;
+    for (std::size_t i = 0; i < limits.maxConnections; ++i) mine.push_back(connect());
+    ASSERT_TRUE(serveUntil([&] { return executor.pendingCount() == limits.maxConnections; }));
+    send(mine[0], "hold\n");
+    ASSERT_TRUE(serveUntil([&] { return held.size() == 1; }));
+
+    std::string other;
+    std::thread asking([&] { other = askFromAnotherProcess(socketPath(), "other\n"); });
+    ASSERT_TRUE(serveUntil([&] { return !other.empty(); }));
+    asking.join();
+    EXPECT_EQ(other, "reply:other\n");
+    // One waiting place was let go, and told so before its end; the request
+    // in flight keeps its place.
+    int letGo = 0;
+    for (std::size_t i = 1; i < mine.size(); ++i) {
+        char got[256];
+        const ssize_t n = ::recv(mine[i], got, sizeof got, MSG_DONTWAIT);
+        if (n > 0) {
+            EXPECT_EQ(std::string(got, static_cast<std::size_t>(n)), ToolProtocol::busy());
+            ++letGo;
+        }
+    }
+    EXPECT_EQ(letGo, 1);
+    held[0]("done\n");
+    EXPECT_EQ(receive(mine[0], 5), "done\n");
+    for (int fd : mine) ::close(fd);
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 0; }));
+
+    // Places busy answering are never taken: the newcomer is told to wait.
+    mine.clear();
+    for (std::size_t i = 0; i < limits.maxConnections; ++i) {
+        mine.push_back(connect());
+        send(mine.back(), "hold\n");
+        ASSERT_TRUE(serveUntil([&] { return held.size() == i + 2; }));
+    }
+    EXPECT_EQ(askFromAnotherProcess(socketPath(), "other\n"), ToolProtocol::busy());
+    for (std::size_t i = 1; i < held.size(); ++i) held[i](std::nullopt);
+    for (int fd : mine) ::close(fd);
+}
+
 TEST_F(ToolSocketTest, RepliesWaitingForTheirReadersHoldNoMoreThanTheCap) {
     ToolSocket::Limits limits = ToolSocket::Limits::standard();
     limits.maxConnections = 4;

@@ -68,6 +68,33 @@ TEST_F(MenuBarTest, ItemsStandForTheTopLevelShortcutsShownInTheTray) {
     }
 }
 
+TEST_F(MenuBarTest, ThePanelGetsNoMoreItemsThanItsRoom) {
+    struct Row {
+        int edge;
+        std::size_t room;
+    };
+    // The longest edge in the smallest icons, never fewer than two tiers of numbers.
+    for (const Row& row : {Row{1920, 120}, Row{3840, 240}, Row{100, 18}, Row{0, 18}}) {
+        EXPECT_EQ(MenuBarController::roomFor(row.edge), row.room) << row.edge;
+    }
+
+    controller->room = 2;
+    Shortcut a = appShortcut("A");
+    Shortcut b = appShortcut("B");
+    Shortcut c = appShortcut("C");
+    ASSERT_TRUE(startWith({a, b, c}, 2));
+    EXPECT_EQ(registeredNames(), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(controller->item(c.id), nullptr);
+    EXPECT_EQ(controller->order(), (std::vector<ID<Shortcut>>{a.id, b.id}));
+
+    // Moving one past the room in front brings it in, and the last goes.
+    setBar({c, a, b});
+    settle();
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 4; }));
+    EXPECT_EQ(registeredNames(2), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(controller->item(b.id), nullptr);
+}
+
 TEST_F(MenuBarTest, EditsUpdateItemsInPlaceUnlessTheListChanges) {
     Shortcut a = appShortcut("A");
     Shortcut b = appShortcut("B");
@@ -75,8 +102,12 @@ TEST_F(MenuBarTest, EditsUpdateItemsInPlaceUnlessTheListChanges) {
     ASSERT_TRUE(startWith({a, b, c}, 3));
     const std::string nameOfA = controller->item(a.id)->item().busName();
     const std::string nameOfB = controller->item(b.id)->item().busName();
-    SignalRecorder signalsOfA(host.get(), nameOfA, "org.kde.StatusNotifierItem");
-    SignalRecorder signalsOfB(host.get(), nameOfB, "org.kde.StatusNotifierItem");
+    // One bus for the set: hosts tell its items apart by path.
+    EXPECT_EQ(nameOfA, nameOfB);
+    SignalRecorder signalsOfA(host.get(), nameOfA, "org.kde.StatusNotifierItem",
+                              controller->item(a.id)->item().objectPath());
+    SignalRecorder signalsOfB(host.get(), nameOfB, "org.kde.StatusNotifierItem",
+                              controller->item(b.id)->item().objectPath());
 
     // A rename draws B again and leaves A alone; nothing re-registers.
     setBar({a, withName(b, "Bee"), c});
@@ -128,23 +159,24 @@ TEST_F(MenuBarTest, ASlowWatcherGetsOneItemAtATimeAndANewerSetRestartsTheChain) 
     setBar({a, b, c});
     controller->start();
     ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
-    watcher.catchUp();
+    catchUp();
     EXPECT_EQ(watcher.registered.size(), 1u);
     ASSERT_TRUE(watcher.answer());
     ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 2; }));
     EXPECT_EQ(registeredNames(), (std::vector<std::string>{"C", "B"}));
 
     // A reorder while B's registration is unanswered: A of the old set is
-    // never sent, and the new set follows B's answer, last to first.
+    // never sent; B's call ends with the old set's bus, and the new set
+    // goes one at a time, last to first.
     setBar({b, c, a});
     settle();
-    watcher.catchUp();
-    EXPECT_EQ(watcher.registered.size(), 2u);
-    for (std::size_t count = 3; count <= 5; ++count) {
+    ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 3; }));
+    ASSERT_TRUE(watcher.answer()); // the old B's, to a bus that has gone
+    for (std::size_t count = 4; count <= 5; ++count) {
+        catchUp();
+        EXPECT_EQ(watcher.registered.size(), count - 1);
         ASSERT_TRUE(watcher.answer());
         ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == count; }));
-        watcher.catchUp();
-        EXPECT_EQ(watcher.registered.size(), count);
     }
     ASSERT_TRUE(watcher.answer());
     EXPECT_EQ(registeredNames(2), (std::vector<std::string>{"A", "C", "B"}));
@@ -162,7 +194,7 @@ TEST_F(MenuBarTest, AWatcherThatAppearsLaterGetsTheWholeBarLastToFirst) {
     ASSERT_TRUE(watcher.takeName());
     for (std::size_t count = 1; count <= 3; ++count) {
         ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == count; }));
-        watcher.catchUp();
+        catchUp();
         EXPECT_EQ(watcher.registered.size(), count);
         ASSERT_TRUE(watcher.answer());
     }

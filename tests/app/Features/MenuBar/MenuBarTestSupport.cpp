@@ -1,5 +1,7 @@
 #include "app/Features/MenuBar/MenuBarTestSupport.hpp"
 
+#include <algorithm>
+
 namespace vellquin::testing {
 
 namespace {
@@ -86,12 +88,25 @@ void MenuBarTest::settle() {
     iterateUntil([&] { return done; });
 }
 
+void MenuBarTest::catchUp() {
+    std::vector<GDBusConnection*> connections;
+    for (ID<Shortcut> id : controller->order()) {
+        const StatusNotifierItem& item = controller->item(id)->item();
+        iterateUntil([&] { return item.connection() != nullptr; });
+        if (std::find(connections.begin(), connections.end(), item.connection()) == connections.end()) {
+            connections.push_back(item.connection());
+        }
+    }
+    watcher.catchUp();
+    for (GDBusConnection* connection : connections) watcher.catchUp(connection);
+}
+
 std::vector<std::string> MenuBarTest::registeredNames(std::size_t from) {
     std::vector<std::string> names;
     for (std::size_t i = from; i < watcher.registered.size(); ++i) {
         GVariant* tip = nullptr;
-        Glib::VariantBase value =
-            property(host.get(), watcher.registered[i], "/StatusNotifierItem", itemInterface, "Title");
+        const ItemAddress address = itemAddress(watcher.registered[i]);
+        Glib::VariantBase value = property(host.get(), address.busName, address.path, itemInterface, "Title");
         tip = const_cast<GVariant*>(value.gobj());
         names.push_back(tip ? g_variant_get_string(tip, nullptr) : "(gone)");
     }
@@ -101,19 +116,19 @@ std::vector<std::string> MenuBarTest::registeredNames(std::size_t from) {
 std::string MenuBarTest::itemProperty(ID<Shortcut> id, const char* name) {
     ShortcutStatusItem* item = controller->item(id);
     if (!item) return "(no item)";
-    return print(property(host.get(), item->item().busName(), "/StatusNotifierItem", itemInterface, name));
+    return print(property(host.get(), item->item().busName(), item->item().objectPath(), itemInterface, name));
 }
 
 Reply MenuBarTest::itemCall(ID<Shortcut> id, const char* method, GVariant* parameters) {
     ShortcutStatusItem* item = controller->item(id);
     if (!item) return Reply{{}, "no item"};
-    return call(host.get(), item->item().busName(), "/StatusNotifierItem", itemInterface, method, parameters);
+    return call(host.get(), item->item().busName(), item->item().objectPath(), itemInterface, method, parameters);
 }
 
 Reply MenuBarTest::menuCall(ID<Shortcut> id, const char* method, GVariant* parameters) {
     ShortcutStatusItem* item = controller->item(id);
     if (!item) return Reply{{}, "no item"};
-    return call(host.get(), item->item().busName(), "/MenuBar", menuInterface, method, parameters);
+    return call(host.get(), item->item().busName(), item->item().menuPath(), menuInterface, method, parameters);
 }
 
 std::string MenuBarTest::menuText(ID<Shortcut> id) {

@@ -34,6 +34,10 @@ protected:
     bool startWith(std::vector<Shortcut> shortcuts, std::size_t itemCount);
     // Lets the observation reconcile.
     void settle();
+    // Waits until every item of the current set is on its bus, then until
+    // what the app sent the watcher so far, over the shared connection and
+    // the items' bus, has reached it.
+    void catchUp();
     // A renderer over a web-site icon store, as the root makes them, but
     // one that never loads anything.
     static std::unique_ptr<IconRenderer> renderer(RemoteIconStore& remote);

@@ -5,15 +5,19 @@
 #include "app/Features/MenuBar/MenuBarTestSupport.hpp"
 
 #include "Features/MenuBar/AppMenu.hpp"
-#include "Platform/PopupMenu.hpp"
+#include "UI/PopupMenu.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/popover.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/stack.h>
+#include <gtkmm/viewport.h>
+
+#include <functional>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -42,6 +46,23 @@ void describe(Gtk::Widget& widget, std::string& into) {
     }
 }
 
+// The rows of the page showing, in order: inside its scroller, the rows of
+// each turn that made them (a box of its own) one after the other.
+std::vector<Gtk::Widget*> pageRows(Gtk::Stack& stack) {
+    Gtk::Widget* page = stack.get_visible_child();
+    if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(page)) page = scroller->get_child();
+    if (auto* viewport = dynamic_cast<Gtk::Viewport*>(page)) page = viewport->get_child();
+    std::vector<Gtk::Widget*> rows;
+    for (Gtk::Widget* child = page->get_first_child(); child; child = child->get_next_sibling()) {
+        if (!dynamic_cast<Gtk::Box*>(child)) {
+            rows.push_back(child);
+            continue;
+        }
+        for (Gtk::Widget* row = child->get_first_child(); row; row = row->get_next_sibling()) rows.push_back(row);
+    }
+    return rows;
+}
+
 // The rows of the page showing, one a line; "—" for a separator.
 std::string showing(const PopupMenu& menu) {
     Gtk::Popover* popover = menu.popover();
@@ -49,7 +70,7 @@ std::string showing(const PopupMenu& menu) {
     auto* stack = dynamic_cast<Gtk::Stack*>(popover->get_child());
     if (!stack || !stack->get_visible_child()) return "(no page)";
     std::string text;
-    for (Gtk::Widget* row = stack->get_visible_child()->get_first_child(); row; row = row->get_next_sibling()) {
+    for (Gtk::Widget* row : pageRows(*stack)) {
         std::string line;
         if (dynamic_cast<Gtk::Separator*>(row)) {
             line = "—";
@@ -140,11 +161,11 @@ TEST_F(PopupMenuRowsTest, TheOwnMenuShowsTheShowingBarsCheckAndItsKeys) {
 
 namespace {
 
-// The tool tip of the row whose label reads `label`, on any page of the
-// menu; "(no row)" when there is none, "" when the row has no tool tip.
-std::string toolTipOf(const PopupMenu& menu, const std::string& label) {
+// The row, on any page of the menu made so far, whose text (as describe
+// gives it) passes the test; nullptr when none does.
+Gtk::Button* rowWhere(const PopupMenu& menu, const std::function<bool(const std::string&)>& test) {
     Gtk::Popover* popover = menu.popover();
-    if (!popover) return "(no menu)";
+    if (!popover) return nullptr;
     std::vector<Gtk::Widget*> pending{popover->get_child()};
     while (!pending.empty()) {
         Gtk::Widget* widget = pending.back();
@@ -152,16 +173,33 @@ std::string toolTipOf(const PopupMenu& menu, const std::string& label) {
         if (auto* button = dynamic_cast<Gtk::Button*>(widget)) {
             std::string text;
             describe(*button, text);
-            if (text == label || text.starts_with(label + " ") || text.ends_with(" " + label) ||
-                text.find(" " + label + " ") != std::string::npos) {
-                return button->get_tooltip_text();
-            }
+            if (test(text)) return button;
         }
         for (Gtk::Widget* child = widget->get_first_child(); child; child = child->get_next_sibling()) {
             pending.push_back(child);
         }
     }
-    return "(no row)";
+    return nullptr;
+}
+
+// The tool tip of the row whose label reads `label`; "(no row)" when there
+// is none, "" when the row has no tool tip.
+std::string toolTipOf(const PopupMenu& menu, const std::string& label) {
+    Gtk::Button* row = rowWhere(menu, [&](const std::string& text) {
+        return text == label || text.starts_with(label + " ") || text.ends_with(" " + label) ||
+               text.find(" " + label + " ") != std::string::npos;
+    });
+    return row ? std::string(row->get_tooltip_text()) : "(no row)";
+}
+
+// Opens the submenu of the row whose label reads `label`: its page is made
+// as it first opens.
+void openSubmenu(const PopupMenu& menu, const std::string& label) {
+    Gtk::Button* row = rowWhere(menu, [&](const std::string& text) {
+        return text.find(label) != std::string::npos && text.ends_with(">");
+    });
+    ASSERT_NE(row, nullptr) << "no submenu " << label;
+    g_signal_emit_by_name(row->gobj(), "clicked");
 }
 
 } // namespace
@@ -180,6 +218,7 @@ TEST_F(PopupMenuRowsTest, RowsThatOpenSomethingSayWhereAsTheMenuIsDrawn) {
 
     popup.show(ShortcutMenu::items(menu->buildActiveBar()));
     EXPECT_EQ(toolTipOf(popup, "News"), "Opens in a panel");
+    openSubmenu(popup, "Trips");
     EXPECT_EQ(toolTipOf(popup, "Maps"), "Opens in a panel");
     // Apps have nothing to say; groups, headings and edit rows open nothing.
     EXPECT_EQ(toolTipOf(popup, "Editor"), "");
@@ -192,6 +231,7 @@ TEST_F(PopupMenuRowsTest, RowsThatOpenSomethingSayWhereAsTheMenuIsDrawn) {
     mode = OpenMode::window;
     popup.show(ShortcutMenu::items(menu->buildActiveBar()));
     EXPECT_EQ(toolTipOf(popup, "News"), "Opens in a window");
+    openSubmenu(popup, "Trips");
     EXPECT_EQ(toolTipOf(popup, "Maps"), "Opens in a window");
 
     // With context rows to reach, a row also says how.
@@ -199,6 +239,7 @@ TEST_F(PopupMenuRowsTest, RowsThatOpenSomethingSayWhereAsTheMenuIsDrawn) {
     menu = AppMenu::make(*store, {}, callbacks);
     popup.show(ShortcutMenu::items(menu->buildActiveBar()));
     EXPECT_EQ(toolTipOf(popup, "News"), "Opens in a window. Hold Alt to choose where.");
+    openSubmenu(popup, "Trips");
     EXPECT_EQ(toolTipOf(popup, "Maps"), "Opens in a window. Hold Alt to choose where.");
     EXPECT_EQ(toolTipOf(popup, "Editor"), "Hold Alt for its menu.");
     EXPECT_EQ(toolTipOf(popup, "Trips"), "");
@@ -228,7 +269,7 @@ void clickRow(const PopupMenu& menu, const std::string& label) {
     ASSERT_NE(popover, nullptr);
     auto* stack = dynamic_cast<Gtk::Stack*>(popover->get_child());
     ASSERT_NE(stack, nullptr);
-    for (Gtk::Widget* row = stack->get_visible_child()->get_first_child(); row; row = row->get_next_sibling()) {
+    for (Gtk::Widget* row : pageRows(*stack)) {
         std::string text;
         describe(*row, text);
         if (auto* button = dynamic_cast<Gtk::Button*>(row); button && text.find(label) != std::string::npos) {

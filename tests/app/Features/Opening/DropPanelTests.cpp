@@ -260,8 +260,9 @@ TEST_F(DropPanelTest, OpensWhereTheOwnIconsMenuWasLastOpened) {
     XSync(display, False);
     // The host opens the own icon's menu.
     Connection host = newBusConnection();
-    Reply shown = call(host.get(), watcher.registered.front(), "/MenuBar", "com.canonical.dbusmenu", "AboutToShow",
-                       g_variant_new("(i)", 0));
+    const ItemAddress item = itemAddress(watcher.registered.front());
+    Reply shown = call(host.get(), item.busName, itemMenuPath(host.get(), item), "com.canonical.dbusmenu",
+                       "AboutToShow", g_variant_new("(i)", 0));
     EXPECT_EQ(shown.error, "");
     ASSERT_TRUE(iterateUntil([&] { return own.anchor().has_value(); }));
     EXPECT_EQ(own.anchor(), (X11Placement::Point{300, 12}));

@@ -1,9 +1,10 @@
-#include "Platform/PopupMenu.hpp"
+#include "UI/PopupMenu.hpp"
 
 #include "Platform/MenuModel.hpp"
 #include "Platform/X11ModifierState.hpp"
 #include "Platform/X11Placement.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/AccessibleNames.hpp"
 
 #include <gdkmm/texture.h>
 #include <glibmm/bytes.h>
@@ -14,6 +15,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/popover.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
@@ -29,11 +31,29 @@ namespace {
 
 constexpr int imageSize = 16;
 
-// One menu of the tree: the top one, or a submenu with the way back.
+// Rows made in one turn of the main loop: a screenful and more at once,
+// the rest of a long menu in later turns, so even a bar of thousands opens
+// within a frame's work and the loop goes on answering.
+constexpr std::size_t rowsPerTurn = 40;
+
+// One menu of the tree: the top one, or a submenu with the way back. Made
+// when it is first turned to; its rows as given, then its widgets a turn's
+// worth at a time.
 struct Page {
     std::string name;
+    // The rows made so far.
     std::vector<const TrayMenuItem*> rows;
     int parent = -1;
+    const std::vector<TrayMenuItem>* source = nullptr;
+    std::string title;
+    bool made = false;
+    Gtk::Box* box = nullptr;
+    bool checks = false;
+    bool pictures = false;
+    // What is still to be made, in order: a separator line (no item), a
+    // divider's line or a row.
+    std::vector<const TrayMenuItem*> pieces;
+    std::size_t next = 0;
 };
 
 // Alt's bit in the X modifier mask (Mod1, where desktops put it).
@@ -144,8 +164,14 @@ struct PopupMenu::Showing {
     std::list<std::vector<TrayMenuItem>> contextItems;
     std::vector<ContextRow> contextRows;
     bool altHeld = false;
+    // Ended as the menu closes: no more rows are made for it.
+    Lifetime life;
 
-    void addPage(const std::vector<TrayMenuItem>& rows, int parent, const std::string& title);
+    // Numbers a page of these rows; it is made when first turned to.
+    int addPage(const std::vector<TrayMenuItem>& rows, int parent, const std::string& title);
+    void makePage(int page);
+    // Makes up to `count` more of the page's rows; the rest on a later turn.
+    void makeRows(int page, std::size_t count);
     Gtk::Widget* row(const TrayMenuItem& item, int page, bool checks, bool pictures);
     Gtk::Widget* dividerLine(const TrayMenuItem& item);
     void turnTo(int page);
@@ -158,33 +184,44 @@ struct PopupMenu::Showing {
     bool isHeld(const TrayMenuItem* item) const;
 };
 
-void PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int parent, const std::string& title) {
+int PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int parent, const std::string& title) {
     const int index = static_cast<int>(pages.size());
-    pages.push_back(Page{"page" + std::to_string(index), {}, parent});
+    Page& added = pages.emplace_back();
+    added.name = "page" + std::to_string(index);
+    added.parent = parent;
+    added.source = &rows;
+    added.title = title;
+    return index;
+}
+
+void PopupMenu::Showing::makePage(int index) {
+    Page& page = pages[static_cast<std::size_t>(index)];
+    page.made = true;
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     box->set_margin(4);
-    if (parent >= 0) {
+    page.box = box;
+    if (page.parent >= 0) {
+        const int parent = page.parent;
         auto* back = Gtk::make_managed<Gtk::Button>();
         auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
         line->append(*unread(symbol("pan-start-symbolic")));
-        auto* heading = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(title));
+        auto* heading = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(page.title));
         heading->set_hexpand(true);
         heading->add_css_class("heading");
         line->append(*heading);
         back->set_child(*line);
         back->add_css_class("flat");
-        readAs(*back, "Back from " + PlainText::forDisplay(title));
+        readAs(*back, "Back from " + PlainText::forDisplay(page.title));
         back->signal_clicked().connect([this, parent] { turnTo(parent); });
         box->append(*back);
         box->append(*unread(Gtk::make_managed<Gtk::Separator>()));
     }
 
-    bool checks = false;
-    bool pictures = false;
+    const std::vector<TrayMenuItem>& rows = *page.source;
     for (const TrayMenuItem& item : rows) {
         if (!item.visible || item.type == TrayMenuItem::Type::separator) continue;
-        checks = checks || item.toggleType != TrayMenuItem::ToggleType::none;
-        pictures = pictures || !item.iconPNG.empty();
+        page.checks = page.checks || item.toggleType != TrayMenuItem::ToggleType::none;
+        page.pictures = page.pictures || !item.iconPNG.empty();
     }
     // Separators by the rule of every menu: only between rows, one at a time.
     std::vector<const TrayMenuItem*> shown;
@@ -197,19 +234,46 @@ void PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int pare
     }
     bool first = true;
     for (const std::vector<std::size_t>& run : runsBetweenSeparators(separators)) {
-        if (!first) box->append(*unread(Gtk::make_managed<Gtk::Separator>()));
+        if (!first) page.pieces.push_back(nullptr);
         first = false;
-        for (std::size_t position : run) {
-            const TrayMenuItem& item = *shown[position];
-            if (item.type == TrayMenuItem::Type::separator) {
-                box->append(*dividerLine(item));
-                continue;
-            }
-            box->append(*row(item, index, checks, pictures));
-            pages[static_cast<std::size_t>(index)].rows.push_back(&item);
+        for (std::size_t position : run) page.pieces.push_back(shown[position]);
+    }
+
+    // A long menu scrolls within the screen; a short one is as tall as its rows.
+    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    scroller->set_propagate_natural_width(true);
+    scroller->set_propagate_natural_height(true);
+    if (auto area = X11Placement::workArea()) scroller->set_max_content_height(std::max(200, area->height * 3 / 4));
+    scroller->set_child(*box);
+    stack->add(*scroller, page.name);
+    makeRows(index, rowsPerTurn);
+}
+
+void PopupMenu::Showing::makeRows(int index, std::size_t count) {
+    // By index: a row leading to a submenu numbers a page, which may move them.
+    auto page = [this, index]() -> Page& { return pages[static_cast<std::size_t>(index)]; };
+    const std::size_t end = std::min(page().pieces.size(), page().next + count);
+    // Each turn's rows in a box of their own: laying the page out again
+    // then measures the new rows, not every row made before.
+    auto* chunk = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    page().box->append(*chunk);
+    while (page().next < end) {
+        const TrayMenuItem* item = page().pieces[page().next++];
+        Gtk::Box& box = *chunk;
+        if (!item) {
+            box.append(*unread(Gtk::make_managed<Gtk::Separator>()));
+        } else if (item->type == TrayMenuItem::Type::separator) {
+            box.append(*dividerLine(*item));
+        } else {
+            const std::size_t contexts = contextRows.size();
+            box.append(*row(*item, index, page().checks, page().pictures));
+            page().rows.push_back(item);
+            // Made while Alt is held, a row with a context menu leads to it at once.
+            if (altHeld && contextRows.size() > contexts) showContext(contextRows.back(), true);
         }
     }
-    stack->add(*box, pages[static_cast<std::size_t>(index)].name);
+    if (page().next < page().pieces.size()) executor.post(life, [this, index] { makeRows(index, rowsPerTurn); });
 }
 
 namespace {
@@ -303,15 +367,15 @@ Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool ch
         gtk_accessible_update_state(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_STATE_CHECKED,
                                     item.toggled ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
     }
-    // Made now, not by the tray's builds, which never show it.
+    // Made now, not by the tray's builds, which never show it; set as every
+    // tooltip is, without asking the X server where the pointer is for each
+    // row of a long menu.
     if (item.toolTip) {
-        if (const std::string tip = item.toolTip(); !tip.empty()) button->set_tooltip_text(tip);
+        if (const std::string tip = item.toolTip(); !tip.empty()) AccessibleNames::tooltip(*button, tip);
     }
 
     if (!item.children.empty()) {
-        // Pages are numbered as they are made: the submenu's comes next.
-        const int submenu = static_cast<int>(pages.size());
-        addPage(item.children, page, item.label);
+        const int submenu = addPage(item.children, page, item.label);
         button->signal_clicked().connect([this, submenu] { turnTo(submenu); });
         button->set_sensitive(item.enabled);
     } else if (item.context && choosable(item)) {
@@ -336,6 +400,7 @@ Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool ch
 }
 
 void PopupMenu::Showing::turnTo(int page) {
+    if (!pages[static_cast<std::size_t>(page)].made) makePage(page);
     current = page;
     stack->set_visible_child(pages[static_cast<std::size_t>(page)].name);
     // A context menu kept past Alt's release goes once the person leaves it.
@@ -360,10 +425,9 @@ void PopupMenu::Showing::openContext(ContextRow& row) {
     int page = row.contextPage;
     if (page < 0) {
         const std::vector<TrayMenuItem>& rows = contextItems.emplace_back(row.item->context());
-        page = row.contextPage = static_cast<int>(pages.size());
-        // May add rows of its own to contextRows: `row` is not used after.
-        addPage(rows, row.page, row.item->label);
+        page = row.contextPage = addPage(rows, row.page, row.item->label);
     }
+    // Makes its rows, which may add to contextRows: `row` is not used after.
     turnTo(page);
 }
 
@@ -385,9 +449,9 @@ void PopupMenu::Showing::showContext(ContextRow& row, bool shown) {
     if (row.key) row.key->set_visible(!shown);
     leadsToMenu(*row.button, shown);
     if (shown) {
-        row.button->set_tooltip_text("");
+        AccessibleNames::tooltip(*row.button, "");
     } else if (row.item->toolTip) {
-        if (const std::string tip = row.item->toolTip(); !tip.empty()) row.button->set_tooltip_text(tip);
+        if (const std::string tip = row.item->toolTip(); !tip.empty()) AccessibleNames::tooltip(*row.button, tip);
     }
 }
 
@@ -420,6 +484,7 @@ void PopupMenu::close() {
         gone->popover.unparent();
         delete gone;
     });
+    old->life.end();
     old->popover.popdown();
     old->window.hide();
     executor_.post([old]() mutable { old.reset(); });

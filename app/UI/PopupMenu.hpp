@@ -14,6 +14,11 @@
 // top menu's. While Alt is held, a row with a context menu leads to it
 // instead (no key, no tool tip); released, the rows are plain again, but
 // for a context menu on screen, which stays until the person leaves it.
+//
+// A menu of thousands of rows opens within a frame's work: a submenu's page
+// is made when it is first turned to, a page's first rows at once and the
+// rest a turn's worth at a time, and a page taller than most of the screen
+// scrolls.
 
 #include "Platform/TrayMenuItem.hpp"
 #include "Support/Executor.hpp"

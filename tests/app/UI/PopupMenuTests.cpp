@@ -1,5 +1,6 @@
 #include "Platform/MainLoopExecutor.hpp"
-#include "Platform/PopupMenu.hpp"
+#include "Platform/X11Placement.hpp"
+#include "UI/PopupMenu.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
 
@@ -7,9 +8,11 @@
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/popover.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace vellquin;
@@ -177,3 +180,51 @@ TEST(PopupMenu, ARowWithAMarkIsReadAsACheckOrRadioItemThatSaysItsState) {
 }
 
 } // namespace
+
+TEST(PopupMenu, ALongMenuOpensAtOnceAndMakesTheRestOnLaterTurns) {
+    ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
+    MainLoopExecutor executor;
+    PopupMenu menu(executor);
+    // A long bar with tool tips (a bar of thousands takes the same path,
+    // longer), and a group whose page waits for the person to open it.
+    std::vector<TrayMenuItem> rows;
+    std::vector<std::string> chosen;
+    for (int i = 0; i < 600; ++i) {
+        TrayMenuItem row = TrayMenuItem::action("row " + std::to_string(i), [&chosen, i] {
+            chosen.push_back("row " + std::to_string(i));
+        });
+        row.toolTip = [] { return std::string("Opens in a panel"); };
+        rows.push_back(std::move(row));
+    }
+    rows[0].keyEquivalent = "1";
+    TrayMenuItem group;
+    group.label = "group";
+    group.children = {TrayMenuItem::action("inner", [] {})};
+    rows.insert(rows.begin() + 1, group);
+
+    menu.show(rows);
+    Gtk::Popover* popover = menu.popover();
+    ASSERT_NE(popover, nullptr);
+    auto buttons = [&] { return allOf<Gtk::Button>(*popover).size(); };
+    // One turn's worth now: the group's page is not made, nor most rows.
+    const std::size_t atOnce = buttons();
+    EXPECT_GT(atOnce, 20u);
+    EXPECT_LT(atOnce, 200u);
+    EXPECT_TRUE(iterateUntil([&] { return popover->get_mapped(); }));
+    EXPECT_TRUE(nextFrame(GTK_WIDGET(popover->gobj())));
+    // The rest follow; the menu stays within the screen, scrolling.
+    ASSERT_TRUE(iterateUntil([&] { return buttons() == rows.size(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(allOf<Gtk::ScrolledWindow>(*popover).size(), 1u);
+    EXPECT_TRUE(nextFrame(GTK_WIDGET(popover->gobj())));
+    const std::optional<X11Placement::Rect> area = X11Placement::workArea();
+    if (area) {
+        EXPECT_LE(popover->get_height(), area->height);
+    }
+    // Every row's tool tip is there, and its key still chooses it.
+    std::vector<Gtk::Button*> made = allOf<Gtk::Button>(*popover);
+    EXPECT_EQ(made.back()->get_tooltip_text(), "Opens in a panel");
+    EXPECT_TRUE(menu.pressKey(GDK_KEY_1, GdkModifierType(0)));
+    EXPECT_FALSE(menu.isShowing());
+    EXPECT_TRUE(drained(executor));
+    EXPECT_EQ(chosen, std::vector<std::string>{"row 0"});
+}
