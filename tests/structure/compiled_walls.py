@@ -25,6 +25,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import room_edges  # noqa: E402
 
 OBJECT = re.compile(r"(?:^|/)CMakeFiles/([^/]+)\.dir/")
+BUILD_LINE = re.compile(r"^build ([^:\s]+\.(?:o|gch)):", re.MULTILINE)
 DEPS_MAGIC = b"# ninjadeps\n"
 DEPS_VERSION = 4
 
@@ -61,6 +62,16 @@ def read_deps_log(path):
         position += size
     return {paths[output]: [paths[i] for i in inputs if 0 <= i < len(paths)]
             for output, inputs in records.items() if 0 <= output < len(paths)}
+
+
+def current_outputs(build):
+    """The objects the build makes now (build.ninja's build lines), or None
+    without it: the deps log keeps records of objects a later configure no
+    longer makes until Ninja compacts it."""
+    graph = build / "build.ninja"
+    if not graph.is_file():
+        return None
+    return set(BUILD_LINE.findall(graph.read_text(encoding="utf-8", errors="replace")))
 
 
 def reach(listed):
@@ -140,7 +151,11 @@ def main():
         target, _, room = line.strip().partition(" ")
         if target:
             targets[target] = room.strip()
-    found = faults(root, build, targets, read_deps_log(log))
+    deps = read_deps_log(log)
+    outputs = current_outputs(build)
+    if outputs is not None:
+        deps = {output: inputs for output, inputs in deps.items() if output in outputs}
+    found = faults(root, build, targets, deps)
     for fault in found:
         print(fault)
     return 1 if found else 0

@@ -63,7 +63,7 @@ def welcome(*inputs):
 
 
 class CompiledWallsTest(unittest.TestCase):
-    def check(self, records, cut=0):
+    def check(self, records, cut=0, graph=None):
         with tempfile.TemporaryDirectory() as folder:
             root = pathlib.Path(folder) / "source"
             build = pathlib.Path(folder) / "build"
@@ -80,6 +80,9 @@ class CompiledWallsTest(unittest.TestCase):
             named = [(output, [name.replace("SOURCE", str(root)) for name in inputs]) for output, inputs in records]
             (build / ".ninja_deps").write_bytes(deps_log(named, cut))
             (build / "targets.txt").write_text(TARGETS)
+            if graph is not None:
+                (build / "build.ninja").write_text("".join(f"build {output}: CXX_COMPILER {output}.cxx\n"
+                                                           for output in graph))
             run = subprocess.run([sys.executable, str(CHECK), str(root), str(build), str(build / "targets.txt")],
                                  capture_output=True, text=True)
             return run.returncode, run.stdout.splitlines()
@@ -121,6 +124,13 @@ class CompiledWallsTest(unittest.TestCase):
         records = [welcome("SOURCE/app/Features/Editor/Form.hpp"), welcome("SOURCE/app/Core/Preferences.hpp")]
         self.assertEqual(self.check(records, cut=4), (0, []))
         self.assertEqual(self.check(records)[0], 1)
+
+    def test_an_object_the_build_no_longer_makes_is_left_out(self):
+        stale = ("app/CMakeFiles/vellquin_feature_welcome.dir/Unity/unity_1_cxx.cxx.o",
+                 ["SOURCE/app/Core/Preferences.hpp"])
+        records = [welcome("SOURCE/app/Features/Editor/Form.hpp"), stale]
+        self.assertEqual(self.check(records, graph=[welcome()[0]]), (0, []))
+        self.assertEqual(self.check(records, graph=[welcome()[0], stale[0]])[0], 1)
 
 
 if __name__ == "__main__":
