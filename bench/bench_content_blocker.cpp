@@ -5,6 +5,8 @@
 #include "Blocking/FilterListConverter.hpp"
 #include "Blocking/ContentBlockerRules.hpp"
 
+#include "BenchLoop.hpp"
+
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -31,7 +33,7 @@ std::string readWhole(const fs::path& path) {
 }
 
 void spinUntil(const bool& done) {
-    while (!done) g_main_context_iteration(nullptr, TRUE);
+    bench::waitOrEnd([&done] { return done; }, "WebKit's answer");
 }
 
 fs::path freshFolder() {

@@ -9,6 +9,7 @@
 #include "UI/SymbolRegistry.hpp"
 
 #include "BenchDisplay.hpp"
+#include "BenchLoop.hpp"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm/window.h>
@@ -37,7 +38,7 @@ void openToFirstPaint(benchmark::State& state, IconOverride icon, IconPickerView
             return !painted;
         });
         window.present();
-        while (!painted) g_main_context_iteration(nullptr, true);
+        bench::waitOrEnd([&] { return painted; }, "the picker's second frame");
         if (picker->tab() != expected) state.SkipWithError("not on the expected tab");
         state.counters["cells"] = static_cast<double>(picker->emojiCellsMade() + picker->symbolCellsMade());
         window.destroy();

@@ -17,7 +17,9 @@
 // Each figure takes repeated runs within a time budget; slow sizes get fewer
 // runs (a p99 of fewer than 100 calls is their slowest). The app is not
 // started with more than 60,000 shortcuts in all: that many would take
-// minutes and gigabytes to start. Needs a display and a session bus:
+// minutes and gigabytes to start. A cell is recorded only when every call it
+// timed got the answer meant (the tool's success, after initialize). Needs
+// a display and a session bus:
 //   xvfb-run -a dbus-run-session -- build-bench/bench/bench_large_libraries
 #include "Support/HeapTuning.hpp"
 #include "Support/JSONReader.hpp"
@@ -28,6 +30,7 @@
 
 #include "BenchFolder.hpp"
 #include "LargeLibrary.hpp"
+#include "McpSession.hpp"
 #include "StandInWatcher.hpp"
 #include "ToolLinkApp.hpp"
 
@@ -173,7 +176,15 @@ void BM_ToolCalls(benchmark::State& state) {
     for (auto _ : state) {
         ToolLinkApp app(bars, perBar);
         McpProcess process(VELLQUIN_MCP_PATH, app.environment());
-        bool failed = false;
+        std::string failure;
+        if (!bench::openSession(process, &failure)) {
+            state.SkipWithError(("initialize was refused: " + failure.substr(0, 200)).c_str());
+            break;
+        }
+        failure.clear();
+        auto check = [&](const std::string& answer) {
+            if (failure.empty() && !bench::isToolSuccess(answer)) failure = answer.empty() ? "no answer" : answer;
+        };
         auto forwarded = [&](const std::string& line) {
             return repeated(
                 [&] {
@@ -181,33 +192,47 @@ void BM_ToolCalls(benchmark::State& state) {
                     process.write(line);
                     const std::string answer = process.readLine();
                     const double ms = millisecondsSince(start);
-                    if (answer.find("\"isError\":false") == std::string::npos) failed = true;
+                    check(answer);
                     return ms;
                 },
                 3, 3.0, 200);
         };
         // The first call pays for the connection and the first reads.
         process.write(callLine("list_bars"));
-        process.readLine();
+        check(process.readLine());
         for (std::size_t row : {0u, 1u}) {
             const std::string line = callLine(row == 0 ? "list_bars" : "list_shortcuts");
             const std::vector<double> trips = forwarded(line);
+            if (!failure.empty()) break;
             record(row, state, {percentile(trips, 99), socketRoundTripP99(line), static_cast<int>(trips.size())});
             // The median beside it: on a loaded machine the p99 is mostly
             // the scheduler's.
             state.counters[row == 0 ? "forwarded_list_bars_p50" : "forwarded_list_shortcuts_p50"] = percentile(trips, 50);
         }
+        if (!failure.empty()) {
+            state.SkipWithError(("a forwarded call failed: " + failure.substr(0, 200)).c_str());
+            break;
+        }
+        // Answered within the call, as the service answers list_bars with
+        // no worker set; anything else was not the answer meant.
         const std::vector<double> calls = repeated(
             [&] {
                 return bench::onMain(app.main, [&] {
-                    return timed([&] {
-                        app.service->call("list_bars", std::nullopt, "An assistant", [](ToolProtocol::ToolOutcome) {});
+                    bool succeeded = false;
+                    const double ms = timed([&] {
+                        app.service->call("list_bars", std::nullopt, "An assistant",
+                                          [&succeeded](ToolProtocol::ToolOutcome outcome) { succeeded = !outcome.isError; });
                     });
+                    if (!succeeded && failure.empty()) failure = "list_bars in the tool service did not succeed";
+                    return ms;
                 });
             },
             3, 3.0, 200);
+        if (!failure.empty()) {
+            state.SkipWithError(failure.c_str());
+            break;
+        }
         record(2, state, {percentile(calls, 50), 0, static_cast<int>(calls.size())});
-        if (failed) state.SkipWithError("a forwarded call failed");
     }
 }
 

@@ -80,7 +80,7 @@ void untilPainted(Gtk::Window& window) {
     const gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }),
                                                     &painted);
     window.queue_draw();
-    while (!painted) g_main_context_iteration(nullptr, TRUE);
+    bench::waitOrEnd([&] { return painted; }, "a painted frame");
     g_signal_handler_disconnect(clock, handler);
 }
 
@@ -116,7 +116,7 @@ void BM_OutlineRedrawnPerKeystroke(benchmark::State& state) {
         // before it tells the outline is part of the keystroke.
         const std::string& typed = keystrokes()[next];
         view->searchField().set_text(typed);
-        while (view->search() != typed) g_main_context_iteration(nullptr, TRUE);
+        bench::waitOrEnd([&] { return view->search() == typed; }, "the outline to take the search");
         untilPainted(window);
         next = (next + 1) % keystrokes().size();
     }
@@ -179,8 +179,9 @@ void showBar(benchmark::State& state, bool wholeList) {
         auto* view = new BarContentsView(fixture.store->activeBarID().value(), *fixture.store, nullptr, {});
         window.set_child(*Gtk::manage(view));
         GListModel* listed = G_LIST_MODEL(view->list().get_model()->gobj());
-        while (wholeList && g_list_model_get_n_items(listed) < view->lines().size()) {
-            g_main_context_iteration(nullptr, TRUE);
+        if (wholeList) {
+            bench::waitOrEnd([&] { return g_list_model_get_n_items(listed) >= view->lines().size(); },
+                             "the whole list");
         }
         untilPainted(window);
         state.PauseTiming();
@@ -330,7 +331,6 @@ void scrollWhole(benchmark::State& state, Gtk::Window& window, Gtk::ScrolledWind
         along->set_value(0);
         untilPainted(window);
         frames.scrolling = true;
-        bool done = false;
         const guint tick = gtk_widget_add_tick_callback(
             GTK_WIDGET(scroller.gobj()),
             +[](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
@@ -339,10 +339,8 @@ void scrollWhole(benchmark::State& state, Gtk::Window& window, Gtk::ScrolledWind
                 return G_SOURCE_CONTINUE;
             },
             along.get(), nullptr);
-        while (!done) {
-            g_main_context_iteration(nullptr, TRUE);
-            done = along->get_value() >= along->get_upper() - along->get_page_size();
-        }
+        bench::waitOrEnd([&] { return along->get_value() >= along->get_upper() - along->get_page_size(); },
+                         "the scroll to the end");
         untilPainted(window);
         frames.scrolling = false;
         gtk_widget_remove_tick_callback(GTK_WIDGET(scroller.gobj()), tick);

@@ -25,6 +25,7 @@
 
 #include "BenchDisplay.hpp"
 #include "BenchFolder.hpp"
+#include "BenchLoop.hpp"
 #include "BusyLoad.hpp"
 
 #include <benchmark/benchmark.h>
@@ -93,7 +94,9 @@ struct ReviewFixture {
     // each turn timed: a turn is what holds the loop.
     void settle() {
         using Steady = std::chrono::steady_clock;
+        const Steady::time_point deadline = Steady::now() + std::chrono::minutes(5);
         for (;;) {
+            bench::endIfPast(deadline, "the inbox to settle");
             const bool reading = inbox.reading().has_value();
             if (!g_main_context_pending(nullptr)) {
                 if (!reading) return;
@@ -268,7 +271,9 @@ struct AssistantCall {
             answered = true;
             worker.async(&HeapTuning::release);
         });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         while (fixture.inbox.presentation() == 0 || fixture.inbox.reading()) {
+            bench::endIfPast(deadline, "the proposal's review");
             if (!g_main_context_pending(nullptr)) {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
                 continue;

@@ -2,9 +2,12 @@
 // `cat` echoing the same line (the anchor: the least a program started for
 // a pipe can cost), each with its peak resident memory; a forwarded call's
 // round trip through a stand-in app socket, and a 10 MB reply passed through.
+// Each run opens its session first and fails on an answer that is not the
+// one it meant to time.
 #include "support/FakeAppSocket.hpp"
 #include "support/McpProcess.hpp"
 
+#include "McpSession.hpp"
 #include "Percentiles.hpp"
 
 #include <benchmark/benchmark.h>
@@ -20,14 +23,12 @@
 #include <string>
 #include <vector>
 
+using vellquin::bench::initializeLine;
 using vellquin::testing::FakeAppSocket;
 using vellquin::testing::McpProcess;
 
 namespace {
 
-const std::string initializeLine =
-    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})"
-    "\n";
 const std::string callLine = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_bars","arguments":{}}})"
                              "\n";
 
@@ -65,17 +66,23 @@ double peakResidentKiB(pid_t pid) {
     return 0;
 }
 
-// One start to its answer: milliseconds, and the peak resident memory.
-std::pair<double, double> startToAnswer(const std::string& program) {
+struct Started {
+    double milliseconds = 0;
+    double peakKiB = 0;
+    std::string answer;
+};
+
+// One start to its answer: milliseconds, the peak resident memory and what
+// it answered.
+Started startToAnswer(const std::string& program) {
     const auto start = std::chrono::steady_clock::now();
     McpProcess process(program, runtime().environment());
     process.write(initializeLine);
     std::string answer = process.readLine();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    benchmark::DoNotOptimize(answer);
     const double peak = peakResidentKiB(process.pid());
     process.finish();
-    return {ms, peak};
+    return {ms, peak, std::move(answer)};
 }
 
 // vellquin-mcp and `cat` in turn, so a busy machine slows both alike; the
@@ -84,12 +91,16 @@ void BM_StartToInitializeAnswer(benchmark::State& state) {
     std::vector<double> server, cat;
     double serverPeak = 0, catPeak = 0;
     for (auto _ : state) {
-        const auto [ms, peak] = startToAnswer(VELLQUIN_MCP_PATH);
-        const auto [catMs, catPeakNow] = startToAnswer("/bin/cat");
-        server.push_back(ms);
-        cat.push_back(catMs);
-        serverPeak = std::max(serverPeak, peak);
-        catPeak = std::max(catPeak, catPeakNow);
+        const Started served = startToAnswer(VELLQUIN_MCP_PATH);
+        const Started echoed = startToAnswer("/bin/cat");
+        if (!vellquin::bench::isResult(served.answer) || echoed.answer != initializeLine) {
+            state.SkipWithError(("not the answer meant: " + served.answer.substr(0, 200)).c_str());
+            break;
+        }
+        server.push_back(served.milliseconds);
+        cat.push_back(echoed.milliseconds);
+        serverPeak = std::max(serverPeak, served.peakKiB);
+        catPeak = std::max(catPeak, echoed.peakKiB);
     }
     auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
@@ -107,13 +118,20 @@ void BM_ForwardedCallRoundTrip(benchmark::State& state) {
     const std::string reply = replyOf(2000);
     FakeAppSocket app(runtime().socket(), [&reply](const std::string&) { return reply; });
     McpProcess process(VELLQUIN_MCP_PATH, runtime().environment());
+    if (std::string answer; !vellquin::bench::openSession(process, &answer)) {
+        state.SkipWithError(("initialize was refused: " + answer.substr(0, 200)).c_str());
+        return;
+    }
     std::vector<double> micros;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         process.write(callLine);
         std::string answer = process.readLine();
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        benchmark::DoNotOptimize(answer);
+        if (answer != reply) {
+            state.SkipWithError(("not the app's answer: " + answer.substr(0, 200)).c_str());
+            break;
+        }
     }
     vellquin::bench::reportPercentiles(state, std::move(micros));
 }
@@ -123,10 +141,17 @@ void BM_TenMegabyteReply(benchmark::State& state) {
     const std::string reply = replyOf(10 * 1024 * 1024);
     FakeAppSocket app(runtime().socket(), [&reply](const std::string&) { return reply; });
     McpProcess process(VELLQUIN_MCP_PATH, runtime().environment());
+    if (std::string answer; !vellquin::bench::openSession(process, &answer)) {
+        state.SkipWithError(("initialize was refused: " + answer.substr(0, 200)).c_str());
+        return;
+    }
     for (auto _ : state) {
         process.write(callLine);
         std::string answer = process.readLine();
-        if (answer.size() != reply.size()) state.SkipWithError("the reply was not passed through whole");
+        if (answer != reply) {
+            state.SkipWithError("the reply was not passed through whole");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
 }

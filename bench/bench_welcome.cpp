@@ -24,6 +24,7 @@
 #include "Support/ManualExecutor.hpp"
 
 #include "BenchFolder.hpp"
+#include "BenchLoop.hpp"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm/init.h>
@@ -96,7 +97,7 @@ void BM_StepChangeToPlacedPanel(benchmark::State& state) {
             panel.module->welcome().back();
         }
         forward = !forward;
-        while (!laidOut) g_main_context_iteration(nullptr, true);
+        bench::waitOrEnd([&] { return laidOut; }, "the panel laid out");
         ShownPanel::settle();
     }
     connection.disconnect();

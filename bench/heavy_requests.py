@@ -52,6 +52,31 @@ def read_reply(s):
     return reply
 
 
+def wait_for_socket(path, app, timeout=120):
+    """Waits for the app's socket; fails the run when the app ends or the
+    time is up first."""
+    end = time.monotonic() + timeout
+    while not os.path.exists(path):
+        if app.poll() is not None:
+            sys.exit(f"the app ended ({app.returncode}) before its socket appeared")
+        if time.monotonic() > end:
+            sys.exit(f"no socket at {path} after {timeout} s")
+        time.sleep(0.05)
+
+
+def tool_text(reply):
+    """The text of a tools/call reply whose tool succeeded; fails the run on
+    a refusal, an error or no reply: a figure of one would not be the
+    answer it says."""
+    try:
+        result = json.loads(reply)["result"]
+    except (ValueError, KeyError, TypeError):
+        sys.exit(f"not a tool's answer: {reply[:200]!r}")
+    if result.get("isError", True):
+        sys.exit(f"the tool failed: {result['content'][0]['text'][:200]!r}")
+    return result["content"][0]["text"]
+
+
 def ask(path, line, timeout=600):
     with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
         s.settimeout(timeout)
@@ -122,9 +147,9 @@ def main():
         log = open(os.path.join(home, "app.log"), "w")
         app = subprocess.Popen([program], env=environment, stdout=log, stderr=log, stdin=subprocess.DEVNULL)
         path = os.path.join(runtime, "vellquin", "vellquin.sock")
-        while not os.path.exists(path):
-            time.sleep(0.05)
+        wait_for_socket(path, app)
         listing = ask(path, request("list_shortcuts", {"bar": "Large"}))
+        tool_text(listing)
         print(f"list_shortcuts answer: {len(listing) / 1e6:.2f} MB")
         time.sleep(5)
         prober = Prober()
@@ -132,18 +157,25 @@ def main():
         time.sleep(1)
         print(f"idle: VmRSS {rss_mb(app.pid):.0f} MB, slowest probe {prober.take() * 1000:.0f} ms")
 
-        def timed(name, line, times=1):
+        def timed(name, line, refusal, times=1):
+            """Times the call, which must be refused with the words meant."""
             for _ in range(times):
                 start = time.monotonic()
                 reply = ask(path, line)
                 took = time.monotonic() - start
                 text = json.loads(reply)["result"]["content"][0]["text"] if reply else "(no reply)"
+                if not text.startswith(refusal):
+                    sys.exit(f"{name}: not the answer meant: {text[:200]!r}")
                 print(f"{name}: {took:.2f} s, slowest probe {prober.take() * 1000:.0f} ms, "
                       f"VmRSS {rss_mb(app.pid):.0f} MB; {text[:80]!r}")
 
-        timed("search_shortcuts, 1 MB query", request("search_shortcuts", {"query": "q" * (1 << 20)}), 3)
-        timed("search_shortcuts, 15 MB query", request("search_shortcuts", {"query": "q" * (15 << 20)}))
-        timed("list_bars, 15 MB ignored argument", request("list_bars", {"ignored": "x" * (15 << 20)}))
+        too_large = "The request is larger than {} takes"
+        timed("search_shortcuts, 1 MB query", request("search_shortcuts", {"query": "q" * (1 << 20)}),
+              too_large.format("search_shortcuts"), 3)
+        timed("search_shortcuts, 15 MB query", request("search_shortcuts", {"query": "q" * (15 << 20)}),
+              too_large.format("search_shortcuts"))
+        timed("list_bars, 15 MB ignored argument", request("list_bars", {"ignored": "x" * (15 << 20)}),
+              too_large.format("list_bars"))
 
         def shortcuts(count, prefix):
             return [{"name": f"{prefix} {i}", "target": {"kind": "url", "url": f"https://{prefix.lower()}{i}.example/"}}
@@ -161,7 +193,7 @@ def main():
             end = time.monotonic() + seconds
             while time.monotonic() < end:
                 start = time.monotonic()
-                ask(path, request("list_bars", {}), 120)
+                tool_text(ask(path, request("list_bars", {}), 120))
                 waits.append(time.monotonic() - start)
                 time.sleep(0.3)
             sender.join()

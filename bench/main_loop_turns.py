@@ -32,7 +32,7 @@ import time
 import dbus
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from heavy_requests import ask, large_home, read_reply, request  # noqa: E402
+from heavy_requests import ask, large_home, read_reply, request, tool_text, wait_for_socket  # noqa: E402
 
 APP_ID = "com.tessaloven.Vellquin"
 APP_PATH = "/com/tessaloven/Vellquin"
@@ -118,8 +118,7 @@ def main():
         driver = Driver(app)
         driver.wait_for("driver ready", 60)
         path = os.path.join(runtime, "vellquin", "vellquin.sock")
-        while not os.path.exists(path):
-            time.sleep(0.05)
+        wait_for_socket(path, app)
         print(f"pid {app.pid}", flush=True)
         subprocess.run(["gdbus", "call", "--session", "--dest", APP_ID, "--object-path", APP_PATH,
                         "--method", "org.gtk.Actions.Activate", "show-main", "[]", "{}"],
@@ -148,12 +147,13 @@ def main():
                 until_shown = prober.take()
                 start = time.monotonic()
                 driver.say("press apply")
-                driver.wait_for("press apply")
+                if driver.wait_for("press apply") != "press apply done":
+                    sys.exit(f"{name}: the review screen had no Apply to press")
                 reply = read_reply(s)
                 answered = time.monotonic() - start
                 time.sleep(0.5)
                 prober.settle()
-                text = json.loads(reply)["result"]["content"][0]["text"] if reply else "(no reply)"
+                text = tool_text(reply)
                 print(f"{name}: shown after {shown:.2f} s, longest turn until shown {until_shown:.0f} ms; "
                       f"applied and answered after {answered:.2f} s, longest turn from Apply {prober.take():.0f} ms; "
                       f"{text[:60]!r}", flush=True)
@@ -170,8 +170,7 @@ def main():
         print(f"add_shortcuts line: {len(line) / (1 << 20):.1f} MB", flush=True)
         applied("add_shortcuts, 20,000 additions", line)
 
-        listing = json.loads(json.loads(
-            ask(path, request("list_shortcuts", {"bar": "Large"})))["result"]["content"][0]["text"])
+        listing = json.loads(tool_text(ask(path, request("list_shortcuts", {"bar": "Large"}))))
         ids = [shortcut["id"] for shortcut in listing["shortcuts"]]
         first = ids[0]
         icon = request("set_icon", {"id": first, "icon": {"kind": "emoji", "value": ""}})

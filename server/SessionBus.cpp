@@ -1,6 +1,7 @@
 #include "SessionBus.hpp"
 
 #include "Support/FileDescriptor.hpp"
+#include "Support/PercentEncoding.hpp"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -145,22 +146,9 @@ std::vector<Endpoint> endpoints(std::string_view address) {
     return out;
 }
 
+// The bytes D-Bus leaves unescaped in an address value.
 std::string escape(std::string_view value) {
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool kept = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                          c == '-' || c == '_' || c == '/' || c == '.' || c == '\\' || c == '*';
-        if (kept) {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        }
-    }
-    return out;
+    return PercentEncoding::encodeASCII(value, "-_/.\\*");
 }
 
 std::string methodCall(std::uint32_t serial, std::string_view name, std::string_view bodySignature,

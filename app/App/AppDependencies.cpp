@@ -1,7 +1,6 @@
 #include "App/AppDependencies.hpp"
 
 #include "App/BrowserLoader.hpp"
-#include "App/TestEditHook.hpp"
 #include "Blocking/ContentBlockerRules.hpp"
 #include "Features/Opening/Workspace.hpp"
 #include "Links/StarterBar.hpp"
@@ -431,7 +430,6 @@ void AppDependencies::start() {
     }
     manager_->followNotices(notices_);
     Log::app().notice("Vellquin started");
-    TestEditHook::apply(*libraryStore_);
     compileBlockingRulesIfNeeded();
 }
 

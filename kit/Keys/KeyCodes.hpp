@@ -14,6 +14,10 @@ namespace vellquin {
 
 namespace KeyCodes {
 
+// The arrows' stored codes.
+inline constexpr std::uint16_t leftArrow = 123;
+inline constexpr std::uint16_t rightArrow = 124;
+
 // The keysym of a stored key code; none for a code with no key here.
 std::optional<std::uint32_t> keysym(std::uint16_t keyCode);
 // The stored key code of a keysym (letters in either case); none when no

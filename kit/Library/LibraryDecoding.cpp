@@ -8,6 +8,8 @@
 // read by their own fromJSON.
 #include "Library/Library.hpp"
 
+#include "Support/JSONTreeBuilder.hpp"
+
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -199,7 +201,7 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+    bool parse_error(std::size_t, const std::string&, const Json::exception&) { return false; }
 
 private:
     // What the next value fills.
@@ -281,7 +283,7 @@ private:
 
     template <class Start>
     bool startCapture(Frame& frame, Start&& start) {
-        capture_.emplace(frame.others[frame.otherKey], false);
+        capture_.emplace(frame.others[frame.otherKey]);
         captureDepth_ = 1;
         return start(*capture_);
     }
@@ -401,7 +403,7 @@ private:
     std::size_t count_ = 0;
     // The builder of a member read later, while its value is an open object
     // or array.
-    std::optional<nlohmann::detail::json_sax_dom_parser<Json>> capture_;
+    std::optional<JSONTreeBuilder> capture_;
     int captureDepth_ = 0;
     std::optional<Library> result_;
 };

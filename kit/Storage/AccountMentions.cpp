@@ -2,6 +2,7 @@
 
 #include "Library/SessionIndex.hpp"
 #include "Support/JSONReader.hpp"
+#include "Support/JSONTreeBuilder.hpp"
 #include "Support/UUID.hpp"
 
 #include <memory>
@@ -114,7 +115,7 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+    bool parse_error(std::size_t, const std::string&, const Json::exception&) { return false; }
 
 private:
     enum class Key : unsigned char { other, sessions, shortcuts, target, kind, sessionID, members };
@@ -157,7 +158,7 @@ private:
             forgetTargetKey();
             if (parent == Role::root && key_ == Key::sessions) {
                 sessionsTree_ = Json();
-                sessions_ = std::make_unique<nlohmann::detail::json_sax_dom_parser<Json>>(sessionsTree_, false);
+                sessions_ = std::make_unique<JSONTreeBuilder>(sessionsTree_);
                 sessionsDepth_ = 1;
                 return isObject ? sessions_->start_object(size) : sessions_->start_array(size);
             }
@@ -198,7 +199,7 @@ private:
     std::vector<Frame> frames_;
     Key key_ = Key::other;
     int depth_ = 0;
-    std::unique_ptr<nlohmann::detail::json_sax_dom_parser<Json>> sessions_;
+    std::unique_ptr<JSONTreeBuilder> sessions_;
     Json sessionsTree_;
     int sessionsDepth_ = 0;
 };

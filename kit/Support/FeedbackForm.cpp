@@ -1,6 +1,7 @@
 #include "Support/FeedbackForm.hpp"
 
 #include "Support/FileContents.hpp"
+#include "Support/PercentEncoding.hpp"
 
 #include <optional>
 #include <sstream>
@@ -15,22 +16,7 @@ constexpr std::size_t osReleaseMaxSize = 64 * 1024;
 // Unreserved characters and the sub-delimiters that mean nothing inside a
 // query value stay; everything else is percent-encoded byte by byte.
 std::string escapeQueryValue(std::string_view value) {
-    static constexpr std::string_view kept = "-._~!$'()*,;:@/?";
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : value) {
-        auto byte = static_cast<unsigned char>(c);
-        bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                     kept.find(c) != std::string_view::npos;
-        if (plain) {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 0xF];
-        }
-    }
-    return out;
+    return PercentEncoding::encodeASCII(value, "-._~!$'()*,;:@/?");
 }
 
 // A value as os-release writes it: bare, or in single or double quotes,

@@ -1,5 +1,7 @@
 #include "Support/JSONReader.hpp"
 
+#include "Support/JSONTreeBuilder.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -11,11 +13,11 @@ std::string numberText(const Json& value) {
     return value.dump();
 }
 
-// nlohmann's own document builder, stopped at the first array or object
+// The document builder, stopped at the first array or object
 // nested deeper than the limit, so that the depth costs no pass of its own.
 class DepthLimitedBuilder {
 public:
-    DepthLimitedBuilder(Json& result, int maxDepth) : builder_(result, false), maxDepth_(maxDepth) {}
+    DepthLimitedBuilder(Json& result, int maxDepth) : builder_(result), maxDepth_(maxDepth) {}
 
     bool tooDeep() const { return tooDeep_; }
 
@@ -39,7 +41,7 @@ public:
         --depth_;
         return builder_.end_array();
     }
-    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error) {
+    bool parse_error(std::size_t position, const std::string& token, const Json::exception& error) {
         return builder_.parse_error(position, token, error);
     }
 
@@ -50,7 +52,7 @@ private:
         return false;
     }
 
-    nlohmann::detail::json_sax_dom_parser<Json> builder_;
+    JSONTreeBuilder builder_;
     int maxDepth_;
     int depth_ = 0;
     bool tooDeep_ = false;

@@ -7,17 +7,6 @@
 
 namespace vellquin::PercentEncoding {
 
-namespace {
-
-void appendEscaped(std::string& out, unsigned char byte) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    out += '%';
-    out += digits[byte >> 4];
-    out += digits[byte & 0x0F];
-}
-
-} // namespace
-
 std::string encode(std::string_view text, std::string_view alsoAllowed) {
     std::string out;
     out.reserve(text.size());

@@ -6,6 +6,11 @@
 // characters the caller allows, is kept as it is; every other byte
 // (ill-formed UTF-8 included) becomes "%" and two upper-case hex digits.
 // So a value never reaches a link as raw text that could end its field.
+//
+// encodeASCII is the same for readers that take ASCII only (a form's query,
+// a shortcut's run address, a D-Bus address): only ASCII letters and digits
+// and the extras stay. It is written here, in the header, with no Unicode
+// library, so vellquin-mcp uses it too.
 
 #include <optional>
 #include <string>
@@ -14,6 +19,30 @@
 namespace vellquin::PercentEncoding {
 
 std::string encode(std::string_view text, std::string_view alsoAllowed = {});
+
+// "%" and the byte's two upper-case hex digits.
+inline void appendEscaped(std::string& out, unsigned char byte) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    out += '%';
+    out += digits[byte >> 4];
+    out += digits[byte & 0x0F];
+}
+
+inline std::string encodeASCII(std::string_view text, std::string_view alsoAllowed) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                          (byte != 0 && alsoAllowed.find(c) != std::string_view::npos);
+        if (kept) {
+            out += c;
+        } else {
+            appendEscaped(out, byte);
+        }
+    }
+    return out;
+}
 
 // What stays unescaped in a value put into a link, besides letters, marks
 // and numbers.

@@ -14,11 +14,15 @@
 //                  to the store's worker (bench/main_loop_turns.py)
 //
 // VELLQUIN_TEST_DECISION_TIMEOUT_MS shortens how long a write call waits
-// for a decision (milliseconds). The compiled blocking rules are shared
+// for a decision (milliseconds). VELLQUIN_TEST_PENDING_EDIT=<text> renames
+// the showing bar's first shortcut to <text> once the app has started and
+// says "test edit pending": the edit then waits the store's write delay, so
+// a case can quit while it is pending. The compiled blocking rules are shared
 // between runs (SharedContentFilters.hpp).
 #include "App/AppDelegate.hpp"
 #include "App/AppDependencies.hpp"
 #include "Features/Proposals/ProposalReviewView.hpp"
+#include "Storage/LibraryStore.hpp"
 #include "support/SharedContentFilters.hpp"
 
 #include <glib.h>
@@ -131,6 +135,12 @@ void attach(const std::shared_ptr<AppDependencies>& root) {
             say("presented " + std::to_string(root->proposals().inbox().presentation()));
         }
     });
+    if (const char* text = std::getenv("VELLQUIN_TEST_PENDING_EDIT"); text && *text) {
+        root->libraryStore().mutate([name = std::string(text)](Library& library) {
+            if (!library.shortcuts.empty()) library.shortcuts.front().name = name;
+        });
+        say("test edit pending");
+    }
     GIOChannel* input = g_io_channel_unix_new(0);
     g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), &readCommand, nullptr);
     g_io_channel_unref(input);

@@ -2,6 +2,14 @@
 """Checks the include edges between the source rooms against the list in
 docs/ARCHITECTURE.md ("Rooms and the edges between them").
 
+Every file of the rooms is read as the preprocessor reads it: lines
+continued with a backslash are joined, comments are taken out and "%:" is
+"#", so an include written across lines, with a comment between the
+directive and its name or with the digraph is found; an include whose name
+is not written out (a macro) cannot be followed here and is refused. Files
+of any name count (an ".inl" includes as a header does). What the compiler
+itself read is checked after the rooms compile (compiled_walls.py).
+
 A room is a folder of kit/ (seen from outside the kit, the kit is one room
 "kit"), server/, or a folder of app/ (app/Features/<X> is the room <X>;
 app/main.cpp belongs to App). Every include that names a file of the tree,
@@ -15,7 +23,9 @@ Fails on an edge the list does not give, on a listed edge that no longer
 exists, on an include of a room's file outside its port, on a ".." out of
 the room, on a room the list does not know and on a cycle between rooms.
 Given the build's record of which room links which (LINKS, one
-"Room: Linked Rooms" a line), also on a link the list does not give.
+"Room: Linked Rooms" a line, a room's port written "<Room>:port"), also on
+a link the list does not give, and on a link to the whole of a room that
+has a port.
 
   room_edges.py SOURCE_ROOT [LINKS]   check
   room_edges.py SOURCE_ROOT --print   print the edges found, in the list's form
@@ -26,8 +36,38 @@ import re
 import sys
 
 SECTION = "## Rooms and the edges between them"
-INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
-SOURCE_SUFFIXES = {".cpp", ".hpp", ".h", ".c"}
+DIRECTIVE = re.compile(r"^[ \t]*(?:#|%:)[ \t]*(include|include_next|import)\b(.*)$", re.MULTILINE)
+NAME = re.compile(r'^[ \t]*(?:"([^"]+)"|<([^>]+)>)[ \t]*$')
+# What the preprocessor takes out or steps over before it reads a directive:
+# comments, raw strings (their lines are no directives) and other literals.
+LEXEMES = re.compile(r'//[^\n]*|/\*.*?\*/|R"([^()\\\s]{0,16})\((.*?)\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
+                     re.DOTALL)
+NOT_SOURCES = {"CMakeLists.txt"}
+
+
+def as_preprocessed(text):
+    """The text as the preprocessor reads its directives."""
+    text = text.replace("\\\r\n", "").replace("\\\n", "")
+
+    def lexeme(match):
+        token = match.group(0)
+        if token.startswith("/*") or token.startswith("//"):
+            return " "
+        if token.startswith("R"):
+            return "\n" * token.count("\n")
+        return token
+    return LEXEMES.sub(lexeme, text)
+
+
+def includes(text):
+    """(quoted name, angled name, None) for each include; (None, None,
+    directive) for one whose name is not written out."""
+    for match in DIRECTIVE.finditer(as_preprocessed(text)):
+        name = NAME.match(match.group(2))
+        if name:
+            yield name.group(1), name.group(2), None
+        else:
+            yield None, None, match.group(0).strip()
 
 
 def room_of(root, path):
@@ -59,13 +99,17 @@ def found_edges(root):
     edges = {}
     rooms = set()
     crossings = []  # (room, other room, file name, climbs, where) of every include across rooms
+    unreadable = []  # (room, where) of every include whose name is not written out
     for top in ("app", "kit", "server"):
         for path in sorted((root / top).rglob("*")):
-            if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
+            if path.name in NOT_SOURCES or not path.is_file():
                 continue
             source = room_of(root, path)
             rooms.add(source)
-            for quoted, angled in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            for quoted, angled, directive in includes(path.read_text(encoding="utf-8", errors="replace")):
+                if directive:
+                    unreadable.append((source, f"{path.relative_to(root)}: {directive}"))
+                    continue
                 name = quoted or angled
                 target_path = resolve(root, path, name, bool(quoted))
                 if target_path is None:
@@ -79,7 +123,7 @@ def found_edges(root):
                     where = f"{path.relative_to(root)} includes {written}"
                     edges.setdefault(source, {}).setdefault(target, where)
                     crossings.append((source, target, target_path.name, ".." in pathlib.PurePath(name).parts, where))
-    return rooms, edges, crossings
+    return rooms, edges, crossings, unreadable
 
 
 def listed_edges(architecture):
@@ -132,7 +176,7 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     root = pathlib.Path(sys.argv[1]).resolve()
-    rooms, edges, crossings = found_edges(root)
+    rooms, edges, crossings, unreadable = found_edges(root)
     if "--print" in sys.argv[2:]:
         for room in sorted(rooms):
             print(f"{room + ':':<18} {' '.join(sorted(edges.get(room, {})))}".rstrip())
@@ -144,6 +188,9 @@ def main():
         faults.append(f"room {room} is not in the list")
     for room in sorted(ports.keys() - rooms):
         faults.append(f"the list names a port of room {room}, which has no sources")
+    for source, where in unreadable:
+        faults.append(f"{source} includes a file by a name the check cannot read (name it in quotes or "
+                      f"angle brackets): {where}")
     for source, target, name, climbs, where in crossings:
         if climbs:
             faults.append(f"{source} climbs out of its room with \"..\": {where}")
@@ -160,8 +207,16 @@ def main():
     for links in sys.argv[2:3]:
         for line in pathlib.Path(links).read_text(encoding="utf-8").splitlines():
             room, _, linked = line.partition(":")
-            for target in sorted(set(linked.split()) - listed.get(room.strip(), set())):
-                faults.append(f"{room.strip()} links {target}, which the list does not give")
+            room = room.strip()
+            for target in sorted(set(linked.split())):
+                linked_room, _, port = target.partition(":")
+                if linked_room not in listed.get(room, set()):
+                    faults.append(f"{room} links {target}, which the list does not give")
+                elif port and linked_room not in ports:
+                    faults.append(f"{room} links {target}, a port the list does not name")
+                elif not port and linked_room in ports:
+                    faults.append(f"{room} links the whole of {linked_room}, which others reach only "
+                                  f"through its port")
     cycle = cycle_in({room: set(targets) for room, targets in edges.items()})
     if cycle:
         faults.append("a cycle between rooms: " + " -> ".join(cycle))

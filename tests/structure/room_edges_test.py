@@ -86,6 +86,39 @@ class RoomEdgesTest(unittest.TestCase):
              ['App climbs out of its room with "..": app/App/Root.cpp includes "../Features/Icons/Renderer.hpp"']),
             ("a relative include that stays in its room",
              {**TREE, "app/Features/Icons/Parts/Shape.hpp": '#include "../Renderer.hpp"\n'}, LIST, []),
+            # Includes read as the preprocessor reads them: each of these
+            # once passed the check and compiled.
+            ("an include with a comment before its name",
+             {**TREE, "app/Platform/Log.hpp": '#include /* the icons */ "Features/Icons/Renderer.hpp"\n'},
+             LIST.replace("Platform:      kit", "Platform:"),
+             ['Platform -> Icons is not allowed: app/Platform/Log.hpp includes "Features/Icons/Renderer.hpp"',
+              "a cycle between rooms: Icons -> Platform -> Icons"]),
+            ("an include continued on the next line",
+             {**TREE, "app/Platform/Log.hpp": '#include \\\n  "Features/Icons/Renderer.hpp"\n'},
+             LIST.replace("Platform:      kit", "Platform:"),
+             ['Platform -> Icons is not allowed: app/Platform/Log.hpp includes "Features/Icons/Renderer.hpp"',
+              "a cycle between rooms: Icons -> Platform -> Icons"]),
+            ("an include written with the digraph",
+             {**TREE, "app/Platform/Log.hpp": '%:include <Features/Icons/Renderer.hpp>\n'},
+             LIST.replace("Platform:      kit", "Platform:"),
+             ["Platform -> Icons is not allowed: app/Platform/Log.hpp includes <Features/Icons/Renderer.hpp>",
+              "a cycle between rooms: Icons -> Platform -> Icons"]),
+            ("an include from a file of another suffix",
+             {**TREE, "app/Platform/Log.inl": '#include "Features/Icons/Renderer.hpp"\n'}, LIST,
+             ['Platform -> Icons is not allowed: app/Platform/Log.inl includes "Features/Icons/Renderer.hpp"',
+              "a cycle between rooms: Icons -> Platform -> Icons"]),
+            ("an include named by a macro",
+             {**TREE, "app/Platform/Log.hpp": '#include "Support/Text.hpp"\n#define ICONS "Features/Icons/Renderer.hpp"\n#include ICONS\n'},
+             LIST,
+             ["Platform includes a file by a name the check cannot read (name it in quotes or angle brackets): "
+              "app/Platform/Log.hpp: #include ICONS"]),
+            ("includes in comments and raw strings, which are none",
+             {**TREE, "app/Platform/Log.hpp": '#include "Support/Text.hpp"\n'
+                                              '// #include "Features/Icons/Renderer.hpp"\n'
+                                              '/*\n#include "Features/Icons/Renderer.hpp"\n*/\n'
+                                              'auto text = R"(\n#include "Features/Icons/Renderer.hpp"\n)";\n'
+                                              "int many = 1'000; #include ignored\n"},
+             LIST, []),
             ("a kit folder reaching another undeclared",
              {**TREE, "kit/Support/Text.hpp": '#include "Library/Bar.hpp"\n'}, LIST,
              ["kit/Support -> kit/Library is not allowed: kit/Support/Text.hpp includes \"Library/Bar.hpp\"",
@@ -99,13 +132,17 @@ class RoomEdgesTest(unittest.TestCase):
 
     def test_links(self):
         cases = [
-            ("links that the list gives", "App: Icons\nIcons: Platform\nPlatform: kit\n", []),
-            ("a link to a room the list does not give", "App: Icons\nIcons: Platform App\n",
+            ("links that the list gives, a room's port too", "App: Icons:port\nIcons: Platform\nPlatform: kit\n", []),
+            ("a link to a room the list does not give", "App: Icons:port\nIcons: Platform App\n",
              ["Icons links App, which the list does not give"]),
+            ("a link to the whole of a room with a port", "App: Icons\nIcons: Platform\n",
+             ["App links the whole of Icons, which others reach only through its port"]),
+            ("a link to a port the list does not name", "App: Platform:port\n",
+             ["App links Platform:port, a port the list does not name"]),
         ]
         for name, links, faults in cases:
             with self.subTest(name):
-                code, lines = self.check(TREE, LIST, links)
+                code, lines = self.check(TREE, LIST + "Icons port:    Renderer.hpp\n", links)
                 self.assertEqual(lines, faults)
                 self.assertEqual(code, 1 if faults else 0)
 

@@ -5,7 +5,6 @@
 #include "Library/URLTarget.hpp"
 #include "Platform/GObjectPtr.hpp"
 #include "Platform/Log.hpp"
-#include "Support/Hashing.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -559,9 +558,3 @@ void BrowserPage::tearDown() {
 
 } // namespace vellquin
 
-std::size_t std::hash<vellquin::BrowserPage::Key>::operator()(const vellquin::BrowserPage::Key& key) const noexcept {
-    std::size_t seed = std::hash<vellquin::URL>{}(key.url);
-    vellquin::hashField(seed, key.sessionID);
-    vellquin::hashField(seed, key.isPrivate);
-    return seed;
-}

@@ -38,6 +38,7 @@
 #include "Library/Session.hpp"
 #include "Library/Shortcut.hpp"
 #include "Support/CSSColor.hpp"
+#include "Support/Hashing.hpp"
 #include "Support/Observable.hpp"
 #include "Support/Executor.hpp"
 #include "Support/URL.hpp"
@@ -49,6 +50,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vellquin {
@@ -72,6 +74,7 @@ public:
         bool isPrivate = false;
 
         friend bool operator==(const Key&, const Key&) = default;
+        auto hashedFields() const { return std::tie(url, sessionID, isPrivate); }
     };
 
     // Calls the print end and the hold's end; see printPage().
@@ -421,7 +424,3 @@ private:
 
 } // namespace vellquin
 
-template <>
-struct std::hash<vellquin::BrowserPage::Key> {
-    std::size_t operator()(const vellquin::BrowserPage::Key& key) const noexcept;
-};

@@ -1,5 +1,6 @@
 #include "Features/Keys/BarHotKeys.hpp"
 
+#include "Keys/HotKeyIDs.hpp"
 #include "Keys/KeyCodes.hpp"
 #include "Platform/Log.hpp"
 
@@ -20,15 +21,15 @@ void BarHotKeys::registerKeys(int itemCount, const NumberKeys& keys, const std::
     registered_ = Pending{itemCount, keys, menu, activeBar};
     failing_.clear();
     if (grabber_.ungrabAll) grabber_.ungrabAll();
-    if (!grabber_.menuKeysOnly) registerDigits(itemCount, keys, 200);
+    if (!grabber_.menuKeysOnly) registerDigits(itemCount, keys);
     if (const std::optional<unsigned> modifiers = keys.x11Modifiers(); modifiers && !grabber_.menuKeysOnly) {
         // The arrows, even with nothing numbered.
         const std::string prefix = keys.prefix().value_or("");
-        grab(123, *modifiers, 300, prefix + "+Left");
-        grab(124, *modifiers, 301, prefix + "+Right");
+        grab(KeyCodes::leftArrow, *modifiers, HotKeyIDs::previousBar, prefix + "+Left");
+        grab(KeyCodes::rightArrow, *modifiers, HotKeyIDs::nextBar, prefix + "+Right");
     }
-    registerMenuKey(menu, 100);
-    registerMenuKey(activeBar, 101);
+    registerMenuKey(menu, HotKeyIDs::menu);
+    registerMenuKey(activeBar, HotKeyIDs::activeBar);
     if (grabber_.apply) grabber_.apply();
     failed_.set(failing_);
 }
@@ -56,16 +57,16 @@ void BarHotKeys::registerSoon(int itemCount, const NumberKeys& keys, const std::
     });
 }
 
-void BarHotKeys::registerDigits(int count, const NumberKeys& keys, int base) {
+void BarHotKeys::registerDigits(int count, const NumberKeys& keys) {
     const std::optional<unsigned> first = keys.x11Modifiers();
     if (!first) return;
     for (int n = 1; n <= std::min(count, 9); ++n) {
-        grab(BarHotKeys::keys[n - 1], *first, base + n, keys.display(n).value_or(""));
+        grab(BarHotKeys::keys[n - 1], *first, HotKeyIDs::number(n), keys.display(n).value_or(""));
     }
     const std::optional<unsigned> second = keys.secondX11Modifiers();
     if (count >= 10 && second) {
-        for (int n = 10; n <= std::min(count, 18); ++n) {
-            grab(BarHotKeys::keys[n - 10], *second, base + n, keys.display(n).value_or(""));
+        for (int n = 10; n <= std::min(count, HotKeyIDs::maxNumber); ++n) {
+            grab(BarHotKeys::keys[n - 10], *second, HotKeyIDs::number(n), keys.display(n).value_or(""));
         }
     }
 }
@@ -96,20 +97,20 @@ void BarHotKeys::pressed(int id) {
 void BarHotKeys::dispatch(int id) {
     if (held_) return;
     switch (id) {
-    case 100:
+    case HotKeyIDs::menu:
         if (onOpenMenu) onOpenMenu();
         return;
-    case 101:
+    case HotKeyIDs::activeBar:
         if (onOpenActiveBar) onOpenActiveBar();
         return;
-    case 300:
+    case HotKeyIDs::previousBar:
         if (onCycleBar) onCycleBar(-1);
         return;
-    case 301:
+    case HotKeyIDs::nextBar:
         if (onCycleBar) onCycleBar(1);
         return;
     default:
-        if (onItem) onItem(id - 200);
+        if (onItem) onItem(id - HotKeyIDs::numbersBase);
         return;
     }
 }

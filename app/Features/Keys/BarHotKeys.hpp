@@ -6,8 +6,9 @@
 // every key grabbed before. Presses reach the callbacks on a later turn of
 // the main loop, never inside the grabber's own call. Main thread only.
 //
-// Key ids: 100 the menu key, 101 the active-bar key, 200 + n the number n
-// (1 to 18), 300 and 301 the left and right arrows.
+// Key ids: those of kit/Keys/HotKeyIDs.hpp (the menu key, the active-bar
+// key, the numbers 1 to 18, the left and right arrows), which Settings
+// reads too.
 //
 // The ids whose grab failed at the last registration (another client
 // holds the key) are observable, so Settings can say so beside a recorder.
@@ -90,7 +91,7 @@ private:
         std::optional<HotKeyCombo> activeBar;
         friend bool operator==(const Pending&, const Pending&) = default;
     };
-    void registerDigits(int count, const NumberKeys& keys, int base);
+    void registerDigits(int count, const NumberKeys& keys);
     void registerMenuKey(const std::optional<HotKeyCombo>& combo, int id);
     bool grab(std::uint16_t keyCode, unsigned modifiers, int id, const std::string& name);
     void dispatch(int id);

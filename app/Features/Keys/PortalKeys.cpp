@@ -1,5 +1,7 @@
 #include "Features/Keys/PortalKeys.hpp"
 
+#include "Keys/HotKeyIDs.hpp"
+
 #include <array>
 
 namespace vellquin {
@@ -13,8 +15,8 @@ struct Named {
 // The names are the portal's ids: the desktop keeps the person's choice
 // under them from one session to the next.
 constexpr std::array<Named, 2> named{{
-    {100, "open-menu", "Open Vellquin's menu"},
-    {101, "open-active-bar", "Open the shortcuts of Vellquin's showing bar"},
+    {HotKeyIDs::menu, "open-menu", "Open Vellquin's menu"},
+    {HotKeyIDs::activeBar, "open-active-bar", "Open the shortcuts of Vellquin's showing bar"},
 }};
 } // namespace
 

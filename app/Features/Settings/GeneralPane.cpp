@@ -2,6 +2,7 @@
 
 #include "Core/AppSettings.hpp"
 #include "Features/Settings/GeneralPaneTexts.hpp"
+#include "Keys/HotKeyIDs.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/Layout.hpp"
 
@@ -10,12 +11,6 @@
 namespace vellquin {
 
 namespace {
-
-constexpr int menuHotKeyID = 100;
-constexpr int activeBarHotKeyID = 101;
-// The number keys' ids: 201 to 218 for the digits, 300 and 301 the arrows.
-constexpr int digitHotKeyBase = 200;
-constexpr int lastArrowHotKeyID = 301;
 
 Glib::RefPtr<Gtk::StringList> paneItems(const std::vector<Glib::ustring>& items) {
     return Gtk::StringList::create(items);
@@ -163,10 +158,10 @@ void GeneralPane::refresh() {
     activeBarRow_->descriptionLabel().set_text(activeBar);
     menuRecorder_.refresh();
     activeBarRecorder_.refresh();
-    menuTaken_.set_visible(settings.menuHotKey() && failed.count(menuHotKeyID));
-    activeBarTaken_.set_visible(settings.activeBarHotKey() && failed.count(activeBarHotKeyID));
+    menuTaken_.set_visible(settings.menuHotKey() && failed.count(HotKeyIDs::menu));
+    activeBarTaken_.set_visible(settings.activeBarHotKey() && failed.count(HotKeyIDs::activeBar));
     bool numbersTaken = false;
-    for (int id : failed) numbersTaken = numbersTaken || (id > digitHotKeyBase && id <= lastArrowHotKeyID);
+    for (int id : failed) numbersTaken = numbersTaken || HotKeyIDs::isNumbersKey(id);
     numbersTaken_.set_visible(numbersTaken);
     // The portal binds the menu keys only; the numbered keys stay X11's.
     const bool menuKeysBound = in_.hotKeysAvailable || (in_.portalHotKeys && **in_.portalHotKeys);

@@ -1,6 +1,7 @@
 #include "Tools/Protocol/ToolProtocol.hpp"
 
 #include "Support/JSONReader.hpp"
+#include "Support/JSONTreeBuilder.hpp"
 #include "Support/JSONWriter.hpp"
 #include "Support/Unicode.hpp"
 #include "Tools/Common/LinuxWording.hpp"
@@ -43,7 +44,7 @@ std::optional<Json> parseObject(std::string_view line) {
 // entries was built into a tree here, written out again and parsed again.
 class EnvelopeBuilder {
 public:
-    explicit EnvelopeBuilder(Json& result) : builder_(result, false) {}
+    explicit EnvelopeBuilder(Json& result) : builder_(result) {}
 
     // How many arguments objects were stepped over: one for the tree to be
     // the request's with the glance's arguments in their place.
@@ -95,7 +96,7 @@ public:
         --depth_;
         return skipping_ || builder_.end_array();
     }
-    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error) {
+    bool parse_error(std::size_t position, const std::string& token, const Json::exception& error) {
         return builder_.parse_error(position, token, error);
     }
 
@@ -110,7 +111,7 @@ private:
         return skipping_ != 0;
     }
 
-    nlohmann::detail::json_sax_dom_parser<Json> builder_;
+    JSONTreeBuilder builder_;
     int depth_ = 0;
     // The depth of the arguments object being stepped over; 0: none.
     int skipping_ = 0;
@@ -171,7 +172,7 @@ public:
     bool end_object() { return closed(); }
     bool start_array(std::size_t) { return opened(); }
     bool end_array() { return closed(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+    bool parse_error(std::size_t, const std::string&, const Json::exception&) { return false; }
 
 private:
     bool scalar() {

@@ -2,6 +2,7 @@
 
 #include "Support/JSONReader.hpp"
 #include "Support/JSONWriter.hpp"
+#include "Support/PercentEncoding.hpp"
 #include "Support/Unicode.hpp"
 #include "Tools/Common/ToolError.hpp"
 #include "Tools/Server/ShortcutPlist.hpp"
@@ -57,21 +58,7 @@ std::optional<std::string> decodeQuery(const ToolProtocol::Arguments& arguments)
 } // namespace
 
 std::string runAddress(std::string_view name) {
-    static const std::string_view kept = "@-._~!$'()*,;:/";
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out = "shortcuts://run-shortcut?name=";
-    for (char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool alphanumeric = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
-        if (alphanumeric || kept.find(c) != std::string_view::npos) {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        }
-    }
-    return out;
+    return "shortcuts://run-shortcut?name=" + PercentEncoding::encodeASCII(name, "@-._~!$'()*,;:/");
 }
 
 Json AppleShortcut::toJSON() const {

@@ -336,7 +336,7 @@ TEST_F(AppProcessTest, QuittingOnASignalWritesAPendingEdit) {
         for (int attempt = 0; attempt < 3 && !pendingWhenSignalled; ++attempt) {
             const std::string name = "edit-" + std::to_string(signal) + "-" + std::to_string(attempt);
             const std::string edit = "Edited " + name;
-            AppProcess app(VELLQUIN_APP_PATH, home.path(), log(name), {}, {"VELLQUIN_TEST_PENDING_EDIT=" + edit});
+            AppProcess app(VELLQUIN_TEST_APP_PATH, home.path(), log(name), {}, {"VELLQUIN_TEST_PENDING_EDIT=" + edit});
             ASSERT_TRUE(app.waitForLog("test edit pending")) << app.log();
             const std::optional<std::string> before = readText(library);
             ASSERT_TRUE(before) << "no library after the setup run";

@@ -143,6 +143,29 @@ TEST(JSONReader, ParseRefusesWhatIsNotJSON) {
     }
 }
 
+// The tree is built from the parser's events by the kit's own builder: it
+// must be the tree the library's parse gives for every shape.
+TEST(JSONReader, ParseBuildsTheTreeTheLibraryParseBuilds) {
+    const char* documents[] = {
+        "null",
+        "true",
+        "-12",
+        "18446744073709551615",
+        "2.5e-3",
+        "\"text \\u00e9\"",
+        "[]",
+        "{}",
+        "[[], [[1], 2], {}, [{\"a\": [3, {}]}]]",
+        "{\"a\": {\"b\": {\"c\": []}}, \"d\": [null, false, \"x\"], \"e\": {}}",
+        "{\"twice\": 1, \"other\": [1], \"twice\": {\"last\": true}}",
+        "[{\"a\": 1}, {\"a\": 2}, [3, [4, [5]]], 6]",
+    };
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        EXPECT_EQ(JSONReader::parse(document), Json::parse(document));
+    }
+}
+
 TEST(JSONReader, DepthCapCountsOnlyStructureOutsideStrings) {
     std::string brackets = "\"" + std::string(1000, '[') + "\"";
     EXPECT_NO_THROW(JSONReader::parse(brackets));

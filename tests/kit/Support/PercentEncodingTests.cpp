@@ -10,14 +10,19 @@
 
 using namespace vellquin;
 
+namespace {
+
+struct EncodingRow {
+    const char* name;
+    std::string text;
+    std::string allowed;
+    std::string encoded;
+};
+
+} // namespace
+
 TEST(PercentEncoding, EncodeKeepsLettersMarksNumbersAndTheAllowed) {
-    struct Row {
-        const char* name;
-        std::string text;
-        std::string allowed;
-        std::string encoded;
-    };
-    const Row rows[] = {
+    const EncodingRow rows[] = {
         {"letters and digits", "abcXYZ019", "", "abcXYZ019"},
         {"accented and non-Latin letters stay", "\xC3\xA9t\xC3\xA9 \xD0\xB4\xD0\xB0", "",
          "\xC3\xA9t\xC3\xA9%20\xD0\xB4\xD0\xB0"},
@@ -30,9 +35,27 @@ TEST(PercentEncoding, EncodeKeepsLettersMarksNumbersAndTheAllowed) {
         {"NUL is encoded", std::string("a\0b", 3), "", "a%00b"},
         {"percent and plus", "50%+", "", "50%25%2B"},
     };
-    for (const Row& row : rows) {
+    for (const EncodingRow& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(PercentEncoding::encode(row.text, row.allowed), row.encoded);
+    }
+}
+
+// For readers that take ASCII only: every other byte is encoded, a letter
+// of another script too.
+TEST(PercentEncoding, EncodeASCIIKeepsOnlyASCIILettersDigitsAndTheAllowed) {
+    const EncodingRow rows[] = {
+        {"letters and digits", "abcXYZ019", "", "abcXYZ019"},
+        {"an accented letter is encoded", "Caf\xC3\xA9", "", "Caf%C3%A9"},
+        {"delimiters are encoded", "a?b&c#d=e", "", "a%3Fb%26c%23d%3De"},
+        {"allowed extras stay", "/run/user/1000/bus", "-_/.\\*", "/run/user/1000/bus"},
+        {"a space, percent and plus", "a b%+", "-", "a%20b%25%2B"},
+        {"NUL is encoded though allowed elsewhere", std::string("a\0b", 3), std::string("\0", 1), "a%00b"},
+        {"ill-formed bytes", "\xFF", "", "%FF"},
+    };
+    for (const EncodingRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PercentEncoding::encodeASCII(row.text, row.allowed), row.encoded);
     }
 }
 

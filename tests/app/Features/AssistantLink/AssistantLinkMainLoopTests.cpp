@@ -1,6 +1,8 @@
-// Heavy requests over the assistant socket while the real main loop runs: a
-// timer on the loop notes the longest pause between its ticks, which no
-// request may stretch past 100 ms.
+// Heavy requests over the assistant socket while the real main loop runs:
+// a line too large for its tool never reaches the tool, and every reading
+// the tool service hands its worker is done while the main loop is free to
+// run other work. How long the loop pauses meanwhile is measured in
+// bench/bench_tool_link (BM_HeavyRequestLoopPause).
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
 
 #include "Core/AppSettings.hpp"
@@ -21,6 +23,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 #include <thread>
@@ -79,23 +83,8 @@ public:
         return reply["result"]["content"][0]["text"];
     }
 
-    // Runs the main loop until `requests` is done on a thread of its own;
-    // the longest pause between two ticks of a 10 ms timer meanwhile.
-    std::chrono::milliseconds longestPause(const std::function<void()>& requests) {
-        struct Probe {
-            std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-            std::chrono::steady_clock::duration longest{};
-        } probe;
-        const guint timer = g_timeout_add(
-            10,
-            +[](gpointer data) -> gboolean {
-                auto* probe = static_cast<Probe*>(data);
-                const auto now = std::chrono::steady_clock::now();
-                probe->longest = std::max(probe->longest, now - probe->last);
-                probe->last = now;
-                return G_SOURCE_CONTINUE;
-            },
-            &probe);
+    // Runs the main loop until `requests` is done on a thread of its own.
+    void whileTheLoopRuns(const std::function<void()>& requests) {
         std::atomic<bool> done{false};
         std::thread client([&] {
             requests();
@@ -104,8 +93,29 @@ public:
         });
         while (!done) g_main_context_iteration(nullptr, TRUE);
         client.join();
-        g_source_remove(timer);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(probe.longest);
+    }
+
+    // The readings the tool service hands its worker, each held there until
+    // the main loop has run a task posted from it: one done on the main
+    // thread would wait out the deadline and count as not free.
+    struct Readings {
+        std::atomic<int> handed{0};
+        std::atomic<int> withTheLoopFree{0};
+    };
+    using HandOff = std::function<void(std::function<void()> work, std::function<void()> then)>;
+    void watchReadings(const HandOff& handOn, Readings& readings) {
+        link->toolService().offMain = [this, handOn, &readings](std::function<void()> work, std::function<void()> then) {
+            ++readings.handed;
+            handOn(
+                [this, &readings, work = std::move(work)] {
+                    auto turned = std::make_shared<std::promise<void>>();
+                    std::future<void> ran = turned->get_future();
+                    loop.post([turned] { turned->set_value(); });
+                    if (ran.wait_for(20s) == std::future_status::ready) ++readings.withTheLoopFree;
+                    work();
+                },
+                std::move(then));
+        };
     }
 
     std::optional<std::string> savedRuntime;
@@ -122,43 +132,56 @@ TEST_F(AssistantLinkMainLoopTest, HeavyRequestsNeverHoldTheMainLoop) {
     ASSERT_TRUE(link->toolSocket()->isListening());
     // The first call builds what every call shares (the symbol catalogue).
     std::string warm;
-    longestPause([&] { warm = text(ask(call("list_bars", "{}"))); });
+    whileTheLoopRuns([&] { warm = text(ask(call("list_bars", "{}"))); });
     ASSERT_NE(warm.find("\"Large\""), std::string::npos) << warm;
 
     struct Row {
         const char* name;
         std::string line;
+        // False: refused by its size, before anything reads it.
+        bool reachesTheTool;
         std::function<void(const std::string&)> check;
     };
     const std::vector<Row> rows = {
-        {"a 1 MB query", call("search_shortcuts", R"({"query":")" + std::string(1 << 20, 'q') + "\"}"),
+        {"a 1 MB query", call("search_shortcuts", R"({"query":")" + std::string(1 << 20, 'q') + "\"}"), false,
          [](const std::string& text) {
              EXPECT_EQ(text, "The request is larger than search_shortcuts takes: at most 64 KB.");
          }},
-        {"a 50 KB query", call("search_shortcuts", R"({"query":")" + std::string(50'000, 'q') + "\"}"),
+        {"a 50 KB query", call("search_shortcuts", R"({"query":")" + std::string(50'000, 'q') + "\"}"), true,
          [](const std::string& text) {
              EXPECT_EQ(text, "The arguments could not be read: query is longer than 1,000 characters; search for a "
                              "shorter text.");
          }},
-        {"the longest query", call("search_shortcuts", R"({"query":")" + std::string(1000, 's') + "\"}"),
+        {"the longest query", call("search_shortcuts", R"({"query":")" + std::string(1000, 's') + "\"}"), true,
          [](const std::string& text) { EXPECT_NE(text.find("\"hits\""), std::string::npos) << text.substr(0, 200); }},
         {"a 15 MB argument list_bars ignores", call("list_bars", R"({"ignored":")" + std::string(15 << 20, 'x') + "\"}"),
+         false,
          [&](const std::string& text) {
              EXPECT_EQ(text, "The request is larger than list_bars takes: at most 64 KB.");
          }},
         {"a 50 KB argument list_bars ignores", call("list_bars", R"({"ignored":")" + std::string(50'000, 'x') + "\"}"),
+         true,
          [&](const std::string& text) { EXPECT_EQ(text, warm); }},
-        {"a search over every shortcut", call("search_shortcuts", R"({"query":"site"})"),
+        {"a search over every shortcut", call("search_shortcuts", R"({"query":"site"})"), true,
          [](const std::string& text) { EXPECT_NE(text.find("site19999"), std::string::npos) << text.substr(0, 200); }},
-        {"the large bar's listing", call("list_shortcuts", R"({"bar":"Large"})"),
+        {"the large bar's listing", call("list_shortcuts", R"({"bar":"Large"})"), true,
          [](const std::string& text) { EXPECT_NE(text.find("site19999"), std::string::npos) << text.substr(0, 200); }},
     };
+    const HandOff handOn = link->toolService().offMain;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        Readings readings;
+        watchReadings(handOn, readings);
         std::string answer;
-        const std::chrono::milliseconds pause = longestPause([&] { answer = text(ask(row.line)); });
+        whileTheLoopRuns([&] { answer = text(ask(row.line)); });
         row.check(answer);
-        EXPECT_LT(pause, 100ms);
+        if (row.reachesTheTool) {
+            EXPECT_GE(readings.handed.load(), 1);
+        } else {
+            EXPECT_EQ(readings.handed.load(), 0);
+        }
+        EXPECT_EQ(readings.withTheLoopFree.load(), readings.handed.load());
+        link->toolService().offMain = handOn;
     }
 }
 
@@ -176,7 +199,7 @@ TEST_F(AssistantLinkMainLoopTest, ALargeRequestHoldsUpNoOtherAssistant) {
     std::string smallReply;
     std::string largeReply;
     bool largeWaiting = false;
-    longestPause([&] {
+    whileTheLoopRuns([&] {
         const int first = connectToTheApp(link->toolSocket()->path());
         ASSERT_GE(first, 0);
         ASSERT_EQ(::send(first, large.data(), large.size(), MSG_NOSIGNAL), static_cast<ssize_t>(large.size()));
