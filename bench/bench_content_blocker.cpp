@@ -1,16 +1,24 @@
 // The content blocker's costs: converting EasyList and EasyPrivacy, WebKit
-// compiling the result, loading it compiled from the store, and a loopback
-// page of 60 pictures loaded with and without the rules.
+// compiling the result here and in the program's child (as the app does,
+// `vellquin --compile-blocking-rules`) side by side, with the processor
+// time and page faults of each, loading it compiled from the store, and a
+// loopback page of 60 pictures loaded with and without the rules.
 // Needs a display: bench/run starts it under xvfb-run.
 #include "Blocking/FilterListConverter.hpp"
 #include "Blocking/ContentBlockerRules.hpp"
 
 #include "BenchLoop.hpp"
+#include "Features/Browser/BrowserPort.hpp"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit/webkit.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -85,21 +93,84 @@ void BM_ConvertFilterLists(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertFilterLists)->Unit(benchmark::kMillisecond);
 
+double seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }
+
+// Processor time and minor page faults summed over the iterations.
+struct Costs {
+    double user = 0;
+    double system = 0;
+    double minorFaults = 0;
+
+    void add(const rusage& before, const rusage& after) {
+        user += seconds(after.ru_utime) - seconds(before.ru_utime);
+        system += seconds(after.ru_stime) - seconds(before.ru_stime);
+        minorFaults += static_cast<double>(after.ru_minflt - before.ru_minflt);
+    }
+    void report(benchmark::State& state) const {
+        const double runs = static_cast<double>(state.iterations());
+        state.counters["user_s"] = user / runs;
+        state.counters["sys_s"] = system / runs;
+        state.counters["minor_faults"] = minorFaults / runs;
+    }
+};
+
+// In this process, as the app compiles when its child cannot.
 void BM_CompileRules(benchmark::State& state) {
     const std::string& rules = builtRules();
+    Costs costs;
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path folder = freshFolder();
         WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder.c_str());
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
         state.ResumeTiming();
         webkit_user_content_filter_unref(compile(store, "bench", rules));
         state.PauseTiming();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        costs.add(before, after);
         g_object_unref(store);
         fs::remove_all(folder);
         state.ResumeTiming();
     }
+    costs.report(state);
 }
-BENCHMARK(BM_CompileRules)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_CompileRules)->Unit(benchmark::kSecond)->Iterations(3);
+
+// In the program's child, as the app compiles: the rules on its standard
+// input, its costs from wait4.
+void BM_CompileRulesInChild(benchmark::State& state) {
+    const fs::path rulesFile = *ContentBlockerRules::rulesFile(ContentBlockerRules::dataFolder());
+    Costs costs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path folder = freshFolder();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, rulesFile.c_str(), O_RDONLY, 0);
+        const std::string program = VELLQUIN_APP_PATH;
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(blockingRulesCompilerArgument),
+                        const_cast<char*>(folder.c_str()), const_cast<char*>("bench"), nullptr};
+        state.ResumeTiming();
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv, environ);
+        int status = 0;
+        rusage used{};
+        const bool ended = spawned == 0 && wait4(child, &status, 0, &used) == child;
+        state.PauseTiming();
+        posix_spawn_file_actions_destroy(&actions);
+        if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the program's child did not compile the rules");
+            break;
+        }
+        costs.add(rusage{}, used);
+        fs::remove_all(folder);
+        state.ResumeTiming();
+    }
+    costs.report(state);
+}
+BENCHMARK(BM_CompileRulesInChild)->Unit(benchmark::kSecond)->Iterations(3);
 
 void BM_LoadCompiledRules(benchmark::State& state) {
     const fs::path folder = freshFolder();

@@ -1,6 +1,7 @@
 #include "App/BrowserLoader.hpp"
 
 #include "Platform/Log.hpp"
+#include "Support/HeapTuning.hpp"
 
 #include <gmodule.h>
 
@@ -74,6 +75,13 @@ std::shared_ptr<BrowserPort> load(Executor& executor, const SupportDirectory& su
 }
 
 int compileBlockingRules(const char* storeFolder, const char* identifier) {
+    // The engine's own allocator hands freed pages back as the compile
+    // churns and faults them in again, most of the compile's system time.
+    // The system's allocator, keeping what is freed for the child's short
+    // life, compiles in about two thirds of the time. Set before the
+    // engine loads, which reads it once.
+    g_setenv("Malloc", "1", TRUE);
+    HeapTuning::applyForOneJob();
     std::string failures;
     fs::path path;
     gpointer symbol = entry(blockingRulesCompilerEntryName, failures, path);

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -272,6 +273,60 @@ void CompiledRulesCache::forgetFailure() {
         log_.error("the record of a failed compilation " + file.string() + " could not be removed: " +
                    std::error_code(errno, std::generic_category()).message());
     }
+}
+
+namespace {
+
+std::string folderSentence(const std::filesystem::path& folder, std::string_view what) {
+    std::string text = "the folder “";
+    text += folder.string();
+    text += "” ";
+    text += what;
+    return text;
+}
+
+std::string systemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+std::string megabytes(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+// Why `folder` does not take a file of `size` bytes, as above.
+std::optional<std::string> unwritable(const std::filesystem::path& folder, std::uint64_t size) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return folderSentence(folder, "could not be made (" + error.message() + ").");
+    std::string probe = (folder / ".write-test-XXXXXX").string();
+    const int file = ::mkstemp(probe.data());
+    if (file < 0) return folderSentence(folder, "cannot be written to (" + systemReason(errno) + ").");
+    // A full file system takes the name but not the bytes.
+    static const char block[64 * 1024] = {};
+    const ssize_t written = ::write(file, block, sizeof block);
+    const int writeError = written < 0 ? errno : ENOSPC;
+    ::close(file);
+    ::unlink(probe.c_str());
+    if (written != static_cast<ssize_t>(sizeof block)) {
+        return folderSentence(folder, "cannot be written to (" + systemReason(writeError) + ").");
+    }
+    struct statvfs room {};
+    if (::statvfs(folder.c_str(), &room) == 0) {
+        const std::uint64_t free = static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize;
+        if (free < size) {
+            return folderSentence(folder, "has too little room (" + megabytes(free) + " free, about " +
+                                              megabytes(size) + " needed).");
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> CompiledRulesCache::whyUnwritable(std::uint64_t size) const {
+    // The engine writes a list in the temporary folder, then moves it here.
+    if (auto why = unwritable(temporaryFolder_, size)) return why;
+    return unwritable(folder_, size);
 }
 
 } // namespace vellquin

@@ -105,6 +105,13 @@ public:
     // Keeps the digest of the file of that stamp; an earlier one is replaced.
     void rememberDigest(const FileStamp& stamp, std::string_view digest);
 
+    // Why a compiled list of about `size` bytes cannot be written where the
+    // engine writes it (the temporary folder, then this folder): a sentence
+    // naming the folder and the system's reason (read-only, full, not
+    // permitted, too little room); none when both take it. Asked after a
+    // failed compile: the engine says only "Unspecified error" then.
+    std::optional<std::string> whyUnwritable(std::uint64_t size) const;
+
     // Sets the list aside as above, for what `found` says of it; false
     // (logged) when it could not be moved.
     bool setAsideList(std::string_view identifier, std::string_view found);

@@ -11,6 +11,11 @@ void apply() {
     mallopt(M_TRIM_THRESHOLD, trimThresholdBytes);
 }
 
+void applyForOneJob() {
+    mallopt(M_MMAP_THRESHOLD, jobMmapThresholdBytes);
+    mallopt(M_TRIM_THRESHOLD, jobTrimThresholdBytes);
+}
+
 void release() {
     malloc_trim(0);
     // After a large request the running app kept up to 30 MB free at the

@@ -22,6 +22,16 @@ inline constexpr int trimThresholdBytes = 16 << 20;
 
 // Call first thing in main(), before other threads start.
 void apply();
+
+// For a process that does one large job and ends (the blocking rules'
+// compile, which allocates and frees gigabytes in blocks of every size):
+// blocks up to the allocator's largest threshold come from the heap, and
+// freed memory is kept for reuse rather than handed back and faulted in
+// again. Measured on that compile: a third of the page faults and of the
+// system time.
+inline constexpr int jobMmapThresholdBytes = 32 << 20;
+inline constexpr int jobTrimThresholdBytes = 256 << 20;
+void applyForOneJob();
 // Hands the pages of freed memory back to the system, in every arena, and
 // the free end of the calling thread's own arena: after a large model is
 // let go, which these settings would otherwise keep. Called on the thread

@@ -368,8 +368,10 @@ def a_fresh_homes_first_page_waits_for_its_blocking_rules(context):
             log = app.log()[since:]
             assert "compiling the blocking rules in process " in log, log[-3000:]
             assert "compiled blocking rules in " not in log, log[-3000:]
-            # Its rules are compiling: the panel shows the page waiting, and says why.
-            A.find(panel, "label", "Preparing content blocking\u2026")
+            # Its rules are compiling: the panel shows the page waiting, and
+            # says why and how long the compile has worked, never a line that stays.
+            A.find(panel, "label", lambda name: name.startswith(
+                "Preparing content blocking\u2026\nCompiling the ad and tracker rules: "), 15)
             address = A.text_of(A.find(panel, "text", "Address"))
             assert address == shortcut["target"]["url"], address
             A.find(panel, "button", "Stop")
@@ -403,11 +405,87 @@ def a_fresh_homes_first_page_waits_for_its_blocking_rules(context):
             if name.startswith("ContentRuleList-")} == lists
 
 
+def a_stopped_compiler_holds_the_first_page_only_for_a_while(context):
+    """A fresh home's compile whose child is stopped (SIGSTOP) holds the
+    first page only until the child has done no work for a while: the page
+    says it waits on the compiler meanwhile, then the child is ended, the
+    page loads as after a failed compile, and Settings says why."""
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    shortcut = {"id": "00000000-0000-4000-8000-000000000011", "name": "Magenta", "isInMenuBar": True,
+                "target": {"kind": "url", "url": server.url + "with-an-ad", "openMode": "popover"}}
+    home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
+    # A store of its own, so this start compiles.
+    os.makedirs(os.path.join(home, "cache", "Vellquin", "ContentFilters"))
+    app = context.app(home=home, settings=steps.SEEN, files=steps.one_bar(shortcuts=[shortcut]))
+    started = "compiling the blocking rules in process "
+    wait_until(lambda: started in app.log(), "the compile's child", 60)
+    log = app.log()
+    child = int(log[log.index(started) + len(started):].split()[0])
+    os.kill(child, signal.SIGSTOP)
+    context.cleanups.append(lambda: os.path.exists("/proc/%d" % child) and os.kill(child, signal.SIGKILL))
+
+    wait_until(lambda: "Magenta" in steps.tray_titles(), "the shortcut's item in the tray")
+    A.click_at(*steps.shortcut_icon_in_tray(context.session))
+    panel = A.window(A.app_root(app.process.pid), None)
+    context.panel_window = A.x_window_for(panel)
+    A.find(panel, "button", "Stop")
+    A.find(panel, "label", lambda name: name.startswith(
+        "Preparing content blocking\u2026\nWaiting for the rules\u2019 compiler: "), 15)
+    assert OWN_PICTURE not in server.requests, server.requests
+
+    wait_until(lambda: OWN_PICTURE in server.requests, "the page loaded once the child was ended", 60)
+    page_shown(context, MAGENTA, "the page on screen")
+    assert AD in server.requests, "the page loaded with rules that never compiled: %s" % server.requests
+    wait_until(lambda: not os.path.exists("/proc/%d" % child), "the stopped child ended")
+    ended = "the compile did no work for 20 s and was stopped."
+    assert ended in app.log(), app.log()[-3000:]
+
+    _, manager = steps.open_manager(app)
+    steps.open_page(manager, "Settings")
+    A.find(manager, "label", "Ads are not being blocked: The blocking rules could not be compiled: " + ended +
+           " They are compiled again at the next start.")
+
+
+def a_read_only_rules_folder_is_named_in_settings(context):
+    """A fresh home whose folder for the compiled rules is read-only (a
+    read-only bind mount): the rules compile but cannot be stored, the page
+    loads as after a failed compile, and Settings names the folder and the
+    reason rather than the engine's "Unspecified error"."""
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    shortcut = {"id": "00000000-0000-4000-8000-000000000012", "name": "Magenta", "isInMenuBar": True,
+                "target": {"kind": "url", "url": server.url + "with-an-ad", "openMode": "popover"}}
+    home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
+    store = os.path.join(home, "cache", "Vellquin", "ContentFilters")
+    os.makedirs(store)
+    subprocess.run(["mount", "--bind", store, store], check=True)
+    context.cleanups.append(lambda: subprocess.run(["umount", "--lazy", store], check=False))
+    subprocess.run(["mount", "-o", "remount,bind,ro", store], check=True)
+
+    app = context.app(home=home, settings=steps.SEEN, files=steps.one_bar(shortcuts=[shortcut]))
+    wait_until(lambda: "Magenta" in steps.tray_titles(), "the shortcut's item in the tray")
+    A.click_at(*steps.shortcut_icon_in_tray(context.session))
+    panel = A.window(A.app_root(app.process.pid), None)
+    context.panel_window = A.x_window_for(panel)
+    # A compile under load takes half a minute, and more.
+    wait_until(lambda: OWN_PICTURE in server.requests, "the page loaded after the rules failed to be kept", 180)
+    page_shown(context, MAGENTA, "the page on screen")
+    assert AD in server.requests, "the page loaded with rules that were never kept: %s" % server.requests
+    assert os.listdir(store) == [], os.listdir(store)
+
+    _, manager = steps.open_manager(app)
+    steps.open_page(manager, "Settings")
+    A.find(manager, "label", "Ads are not being blocked: The blocking rules could not be stored: the folder \u201c" +
+           store + "\u201d cannot be written to (Read-only file system). They are compiled again at the next start.")
+
+
 if __name__ == "__main__":
     run([a_web_shortcut_clicked_in_the_tray_paints_its_page, escape_in_the_more_menu_closes_the_menu_only,
          a_tabs_close_button_closes_its_tab, ctrl_w_closes_the_shown_tab_then_the_panel,
          the_panel_writes_a_size_only_when_the_person_resizes_it, a_links_new_window_opens_at_the_popup_size,
          the_back_menu_shown_again_longer_is_whole, the_keyboard_alone_reaches_the_toolbar_and_walks_the_tabs,
          a_page_whose_process_is_killed_shows_its_notice_at_once, a_hundred_clicks_on_links_each_open_their_page,
-         a_fresh_homes_first_page_waits_for_its_blocking_rules],
+         a_fresh_homes_first_page_waits_for_its_blocking_rules, a_stopped_compiler_holds_the_first_page_only_for_a_while,
+         a_read_only_rules_folder_is_named_in_settings],
         panel=True)

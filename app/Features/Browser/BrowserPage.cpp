@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 namespace vellquin {
@@ -198,6 +199,7 @@ void BrowserPage::downloadStarted(WebKitDownload* download) {
 }
 
 BrowserPage::~BrowserPage() {
+    rulesWait_.disconnect();
     for (auto& [object, handler] : observations_) g_signal_handler_disconnect(object, handler);
     observations_.clear();
     if (schemeStyleSheet_) webkit_user_style_sheet_unref(schemeStyleSheet_);
@@ -268,6 +270,7 @@ void BrowserPage::readWait() {
     WebKitWebView* view = webView_->view();
     if (!heldURL_ || (lastBlocker_ && lastBlocker_->holdsLoad(view))) return;
     heldURL_.reset();
+    rulesWait_.disconnect();
     waitsForRules_.set(false);
     url_.set(viewAddress(view));
     isLoading_.set(webkit_web_view_is_loading(view));
@@ -300,8 +303,33 @@ void BrowserPage::readLoading() {
 void BrowserPage::readProgress() {
     readWait();
     WebKitWebView* view = webView_->view();
-    progress_.set(heldURL_ && !webkit_web_view_is_loading(view) ? waitingProgress
-                                                                 : webkit_web_view_get_estimated_load_progress(view));
+    if (heldURL_ && !webkit_web_view_is_loading(view)) {
+        progress_.set(waitProgressFor(lastBlocker_ ? *lastBlocker_->wait() : ContentBlocking::Wait{}));
+    } else {
+        progress_.set(webkit_web_view_get_estimated_load_progress(view));
+    }
+}
+
+std::string BrowserPage::waitNoteFor(const ContentBlocking::Wait& wait) {
+    std::string note = "Preparing content blocking…";
+    if (wait.compiling && wait.seconds > 0) {
+        note += wait.quiet ? "\nWaiting for the rules’ compiler: " : "\nCompiling the ad and tracker rules: ";
+        note += std::to_string(wait.seconds) + " s so far";
+    }
+    return note;
+}
+
+double BrowserPage::waitProgressFor(const ContentBlocking::Wait& wait) {
+    constexpr double most = 0.9;
+    const double done = std::isfinite(wait.fraction) ? std::clamp(wait.fraction, 0.0, 1.0) : 0.0;
+    return waitingProgress + (most - waitingProgress) * done;
+}
+
+void BrowserPage::readRulesWait() {
+    if (!heldURL_ || !lastBlocker_) return;
+    const ContentBlocking::Wait& wait = *lastBlocker_->wait();
+    waitNote_.set(waitNoteFor(wait));
+    if (!webkit_web_view_is_loading(webView_->view())) progress_.set(waitProgressFor(wait));
 }
 
 void BrowserPage::readThemeColor() {
@@ -331,7 +359,9 @@ void BrowserPage::load(const URL& url) {
         heldURL_ = url;
         url_.set(url);
         isLoading_.set(true);
-        progress_.set(waitingProgress);
+        rulesWait_.disconnect();
+        rulesWait_ = lastBlocker_->wait().changed().connect([this] { readRulesWait(); });
+        readRulesWait();
         waitsForRules_.set(true);
         // Meanwhile the host is looked up, which starts the engine's network process too.
         if (std::optional<std::string> host = url.host(); host && !host->empty()) {
@@ -365,6 +395,7 @@ void BrowserPage::stop() {
         // The address stays in the field, as a stopped load's does.
         if (lastBlocker_) lastBlocker_->dropHeldLoad(webView_->view());
         heldURL_.reset();
+        rulesWait_.disconnect();
         waitsForRules_.set(false);
         isLoading_.set(webkit_web_view_is_loading(webView_->view()));
         progress_.set(0.0);

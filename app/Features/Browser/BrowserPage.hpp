@@ -22,6 +22,7 @@
 
 #include "Browsing/NewPageRule.hpp"
 #include "Features/Browser/BrowserDialog.hpp"
+#include "Features/Browser/ContentBlocking.hpp"
 #include "Features/Browser/BrowserDownload.hpp"
 #include "Features/Browser/BrowserWebView.hpp"
 #include "Features/Browser/PageContextMenu.hpp"
@@ -55,7 +56,6 @@
 
 namespace vellquin {
 
-class ContentBlocking;
 class SiteTrust;
 class WorkspaceOpening;
 
@@ -139,8 +139,16 @@ public:
     // While the blocker holds the page's load until its rules are in place.
     bool waitsForRules() const { return waitsForRules_.value(); }
     sigc::signal<void()>& waitsForRulesChanged() { return waitsForRules_.changed(); }
-    // The progress shown while the load waits.
+    // The progress shown while the load waits, before the rules compile.
     static constexpr double waitingProgress = 0.1;
+    // What the page says while it waits: that it prepares the blocking,
+    // then how the rules' compile goes, so the wait never looks stuck.
+    const std::string& waitNote() const { return waitNote_.value(); }
+    sigc::signal<void()>& waitNoteChanged() { return waitNote_.changed(); }
+    static std::string waitNoteFor(const ContentBlocking::Wait& wait);
+    // The progress line's value for the wait: from waitingProgress towards,
+    // never to, nine tenths as the compile works.
+    static double waitProgressFor(const ContentBlocking::Wait& wait);
     const std::optional<CSSColor>& themeColor() const { return themeColor_.value(); }
     sigc::signal<void()>& themeColorChanged() { return themeColor_.changed(); }
 
@@ -362,6 +370,8 @@ private:
     void readHistory();
     void readLoading();
     void readProgress();
+    // Follows the blocker's wait while the load is held.
+    void readRulesWait();
     void readThemeColor();
     void setViewAppearance(PageAppearance asked, PlainAppearance systemAppearance);
     void load(const URL& url);
@@ -391,8 +401,11 @@ private:
     Observable<bool> isLoading_{false};
     Observable<double> progress_{0.0};
     Observable<bool> waitsForRules_{false};
+    Observable<std::string> waitNote_;
     // The address whose load the blocker holds.
     std::optional<URL> heldURL_;
+    // The blocker's wait, followed while the load is held.
+    sigc::connection rulesWait_;
     Observable<std::optional<CSSColor>> themeColor_;
     Observable<int> addressFocusRequest_{0};
     Observable<bool> isFinding_{false};

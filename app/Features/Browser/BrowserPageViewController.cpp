@@ -131,6 +131,7 @@ void BrowserPageViewController::swap(std::shared_ptr<BrowserPage> next) {
         page.themeColorChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::themePass)),
         page.hoveredLinkChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::hoveredLinkPass)),
         page.waitsForRulesChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::waitPass)),
+        page.waitNoteChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::waitPass)),
         page.titleChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::titlePass)),
     };
     titlePass();
@@ -224,7 +225,13 @@ void BrowserPageViewController::titlePass() {
     AccessibleNames::name(displayed_->webView().widget(), title.empty() ? "Page" : title);
 }
 
-void BrowserPageViewController::waitPass() { waitNote_->set_visible(displayed_ && displayed_->waitsForRules()); }
+void BrowserPageViewController::waitPass() {
+    const bool waits = displayed_ && displayed_->waitsForRules();
+    if (waits && !displayed_->waitNote().empty() && waitNote_->get_text().raw() != displayed_->waitNote()) {
+        waitNote_->set_text(displayed_->waitNote());
+    }
+    waitNote_->set_visible(waits);
+}
 
 void BrowserPageViewController::setResizeOverlay(Gtk::Widget* overlay) {
     if (resizeOverlay_) remove_overlay(*resizeOverlay_);

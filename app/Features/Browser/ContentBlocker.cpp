@@ -9,6 +9,7 @@
 
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -105,6 +106,7 @@ ContentBlocker::~ContentBlocker() {
     // A compile cut short leaves only the engine's temporary file, which a
     // later start tidies away.
     if (child_) g_subprocess_force_exit(child_.get());
+    if (childCancellable_) g_cancellable_cancel(childCancellable_.get());
     work_->sync([] {});
     work_.reset();
     alive_.end();
@@ -264,6 +266,7 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
     compiledStamp_ = prepared->stamp;
     compiledDigest_ = prepared->digest;
     g_autoptr(GBytes) bytes = bytesOf(std::move(prepared->rules));
+    rulesSize_ = g_bytes_get_size(bytes);
     prepared.reset();
     // A compile takes seconds (the first start after an install, which
     // starts it at once): waiting pages keep holding their loads, so none
@@ -274,6 +277,7 @@ void ContentBlocker::looked(WebKitUserContentFilter* filter) {
 }
 
 void ContentBlocker::compileInProcess(GBytes* rules) {
+    tellWait(false);
     webkit_user_content_filter_store_save(
         store_.get(), identifier_.c_str(), rules, cancellable_.get(),
         [](GObject* store, GAsyncResult* result, gpointer data) {
@@ -331,11 +335,19 @@ bool ContentBlocker::compileInChild(GBytes* rules) {
         return false;
     }
     child_.reset(child);
+    childCancellable_.reset(g_cancellable_new());
     Log::browser().notice(std::string("compiling the blocking rules in process ") + g_subprocess_get_identifier(child));
+    // Watched from now: a child that does no work, or outlasts the
+    // deadline, is ended rather than hold the pages that wait.
+    watch_.emplace(executor_.now(), rulesSize_);
+    tellWait(false);
+    executor_.postAfter(alive_, CompileWatch::lookEvery, [this, number = ++childNumber_] {
+        if (number == childNumber_) lookAtChild();
+    });
     // Written to its input and read from its errors without blocking; done
     // once it has ended.
     g_subprocess_communicate_async(
-        child, rules, cancellable_.get(),
+        child, rules, childCancellable_.get(),
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<ChildCompile> job(static_cast<ChildCompile*>(data));
             GBytes* errors = nullptr;
@@ -343,14 +355,68 @@ bool ContentBlocker::compileInChild(GBytes* rules) {
             g_subprocess_communicate_finish(G_SUBPROCESS(source), result, nullptr, &errors, &raw);
             GErrorPtr error(raw);
             g_autoptr(GBytes) owned = errors;
+            // Cancelled: the watch ended it, and the compile has failed.
+            if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
             if (auto* self = job->blocker.get()) self->childEnded(G_SUBPROCESS(source), error.get(), errors, job->rules);
         },
         new ChildCompile{{this, alive_.token()}, g_bytes_ref(rules)});
     return true;
 }
 
+void ContentBlocker::lookAtChild() {
+    if (!child_ || !watch_) return;
+    std::optional<Duration> spent;
+    if (const char* pid = g_subprocess_get_identifier(child_.get())) {
+        const FileContents::Result read = FileContents::read(std::string("/proc/") + pid + "/stat", 4096);
+        const std::optional<std::uint64_t> ticks =
+            read.hasBytes() ? CompileWatch::processorTicks(read.bytes) : std::nullopt;
+        static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+        if (ticks && ticksPerSecond > 0) {
+            spent = std::chrono::duration_cast<Duration>(
+                std::chrono::duration<double>(static_cast<double>(*ticks) / static_cast<double>(ticksPerSecond)));
+        }
+    }
+    const CompileWatch::Verdict verdict = watch_->look(executor_.now(), spent);
+    if (verdict == CompileWatch::Verdict::stalled || verdict == CompileWatch::Verdict::overdue) {
+        endChild(verdict);
+        return;
+    }
+    tellWait(verdict == CompileWatch::Verdict::waiting);
+    executor_.postAfter(alive_, CompileWatch::lookEvery, [this, number = childNumber_] {
+        if (number == childNumber_) lookAtChild();
+    });
+}
+
+void ContentBlocker::endChild(CompileWatch::Verdict verdict) {
+    const std::string why = CompileWatch::endedSentence(verdict);
+    const char* pid = g_subprocess_get_identifier(child_.get());
+    Log::browser().error(std::string("the blocking rules' compiler in process ") + (pid ? pid : "?") + ": " + why +
+                         " Pages load without the rules.");
+    // Its outcome, should it come, is no longer wanted.
+    g_cancellable_cancel(childCancellable_.get());
+    g_subprocess_force_exit(child_.get());
+    child_.reset();
+    watch_.reset();
+    ++childNumber_;
+    // Not remembered: the rules are not at fault, and the next start tries again.
+    fail(std::string(compileMessage) + why + std::string(nextStartNote));
+}
+
+void ContentBlocker::tellWait(bool quiet) {
+    ContentBlocking::Wait told;
+    told.compiling = true;
+    told.quiet = quiet;
+    if (watch_) {
+        told.fraction = watch_->fraction();
+        told.seconds = watch_->seconds();
+    }
+    wait_.set(told);
+}
+
 void ContentBlocker::childEnded(GSubprocess* child, GError* failure, GBytes* errors, GBytes* rules) {
     child_.reset();
+    watch_.reset();
+    ++childNumber_;
     const bool exited = !failure && g_subprocess_get_if_exited(child);
     const int status = exited ? g_subprocess_get_exit_status(child) : -1;
     const std::string said = lastLine(errors);
@@ -424,16 +490,7 @@ std::optional<std::string> ContentBlocker::compileHere(const std::filesystem::pa
 
 void ContentBlocker::compiled(WebKitUserContentFilter* filter, GError* error) {
     if (!filter) {
-        const std::string why = blockerErrorText(error);
-        // Kept off the main thread: the record is written and flushed to disk.
-        background<bool>(
-            [cache = cache_, form = form_, why] {
-                auto kept = cache;
-                kept.rememberFailure(form, why);
-                return true;
-            },
-            [](bool) {}, Job::keptOnDisk);
-        fail(std::string(compileMessage) + why);
+        compileFailed(blockerErrorText(error));
         return;
     }
     cache_.forgetFailure();
@@ -456,6 +513,28 @@ void ContentBlocker::compiled(WebKitUserContentFilter* filter, GError* error) {
             if (auto* self = blockerFromToken(data)) self->prune(std::move(identifiers));
         },
         new BlockerToken{this, alive_.token()});
+}
+
+void ContentBlocker::compileFailed(std::string why) {
+    // Off the main thread: the folders are tried with a file, and the
+    // record is written and flushed to disk (also once the blocker ends).
+    const std::uint64_t size = rulesSize_ * compiledSizePerRulesSize;
+    background<std::optional<std::string>>(
+        [cache = cache_, form = form_, why, size]() mutable {
+            std::optional<std::string> folder = cache.whyUnwritable(size);
+            // A folder that takes no list is not the rules' fault: they
+            // are compiled again at the next start.
+            if (!folder) cache.rememberFailure(form, why);
+            return folder;
+        },
+        [this, why](std::optional<std::string> folder) {
+            if (folder) {
+                fail(std::string(storeMessage) + *folder + std::string(nextStartNote));
+            } else {
+                fail(std::string(compileMessage) + why);
+            }
+        },
+        Job::keptOnDisk);
 }
 
 void ContentBlocker::prune(std::vector<std::string> identifiers) {
@@ -485,6 +564,7 @@ void ContentBlocker::adopt(WebKitUserContentFilter* filter) {
     if (filter_) webkit_user_content_filter_unref(filter_);
     filter_ = webkit_user_content_filter_ref(filter);
     coming_ = false;
+    wait_.set({});
     isReady_.set(true);
     lastError_.set(std::nullopt);
     auto served = std::move(waiting_);
@@ -497,6 +577,7 @@ void ContentBlocker::adopt(WebKitUserContentFilter* filter) {
 
 void ContentBlocker::fail(std::string message) {
     coming_ = false;
+    wait_.set({});
     Log::browser().error(message);
     lastError_.set(std::move(message));
     isReady_.set(false);

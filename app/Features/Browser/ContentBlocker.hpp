@@ -30,6 +30,7 @@
 // so a kept digest with its list in place means nothing to compile. Web views are held weakly: one that is destroyed drops out by
 // itself.
 
+#include "Blocking/CompileWatch.hpp"
 #include "Blocking/CompiledRulesCache.hpp"
 #include "Blocking/ContentBlockerRules.hpp"
 #include "Features/Browser/ContentBlocking.hpp"
@@ -41,6 +42,7 @@
 #include <webkit/webkit.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -77,7 +79,9 @@ public:
     // takes over, which held the main loop for a second and more (a tray
     // click waited behind it). A child that does not start, ends by a
     // signal or cannot run leaves the compile to this process, as without a
-    // program; the engine's refusal is a compile failure.
+    // program; the engine's refusal is a compile failure. A child that does
+    // no work for a while, or outlasts the deadline (CompileWatch), is ended
+    // and the compile fails for this run: pages wait for it.
     void compileApart(std::filesystem::path program) { compiler_ = std::move(program); }
     // What such a child does: compiles `rules` into the store at
     // `storeFolder` under `identifier` on a main loop of its own, waiting
@@ -130,8 +134,12 @@ public:
     static constexpr std::string_view missingMessage = "The blocking rules are missing from this build.";
     static constexpr std::string_view readMessage = "The blocking rules could not be read: ";
     static constexpr std::string_view compileMessage = "The blocking rules could not be compiled: ";
+    static constexpr std::string_view storeMessage = "The blocking rules could not be stored: ";
     static constexpr std::string_view notRetriedNote =
         " They are not compiled again until the rules change.";
+    static constexpr std::string_view nextStartNote = " They are compiled again at the next start.";
+    // A compiled list is about four and a half times its rules.
+    static constexpr std::uint64_t compiledSizePerRulesSize = 5;
 
 private:
     struct Prepared;
@@ -147,6 +155,14 @@ private:
     bool compileInChild(GBytes* rules);
     void childEnded(GSubprocess* child, GError* failure, GBytes* errors, GBytes* rules);
     void compiled(WebKitUserContentFilter* filter, GError* error);
+    // A failed compile: the folders the list is written to looked at first,
+    // since the engine says "Unspecified error" for a full or read-only one.
+    void compileFailed(std::string why);
+    // Looks at the child's processor time once a second while it compiles.
+    void lookAtChild();
+    void endChild(CompileWatch::Verdict verdict);
+    // The wait told to the pages while the rules compile.
+    void tellWait(bool compiling);
     void adopt(WebKitUserContentFilter* filter);
     void fail(std::string message);
     void prune(std::vector<std::string> identifiers);
@@ -208,6 +224,12 @@ private:
     // the blocker's end stops.
     std::optional<std::filesystem::path> compiler_;
     GObjectPtr<GSubprocess> child_;
+    // Its own, so an ended child's outcome is dropped.
+    GObjectPtr<GCancellable> childCancellable_;
+    std::optional<CompileWatch> watch_;
+    // Which child a look is for: a look for one that has ended does nothing.
+    unsigned childNumber_ = 0;
+    std::uint64_t rulesSize_ = 0;
 };
 
 } // namespace vellquin

@@ -3,6 +3,8 @@
 // remove the ad and tracker rules in one web view. Pages hold it as an
 // optional pointer (nullptr: no blocker). Main thread only.
 
+#include "Support/Observable.hpp"
+
 #include <webkit/webkit.h>
 
 #include <string>
@@ -26,6 +28,22 @@ public:
     // Forgets the view's held load, which is then never made (the page
     // stopped it).
     virtual void dropHeldLoad(WebKitWebView* webView) = 0;
+
+    // How the preparation that held loads wait for goes, told about once a
+    // second while the rules compile: how far (an estimate that moves only
+    // while the compile works), the seconds so far, and whether the
+    // compile works or waits for something.
+    struct Wait {
+        bool compiling = false;
+        double fraction = 0;
+        int seconds = 0;
+        bool quiet = false;
+        friend bool operator==(const Wait&, const Wait&) = default;
+    };
+    Observable<Wait>& wait() { return wait_; }
+
+protected:
+    Observable<Wait> wait_;
 };
 
 } // namespace vellquin

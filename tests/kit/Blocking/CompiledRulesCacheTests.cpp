@@ -4,6 +4,7 @@
 #include "Blocking/CompiledRulesCache.hpp"
 
 #include "kit/Storage/TemporaryFolder.hpp"
+#include "support/RefusingFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 using namespace vellquin;
 using vellquin::testing::readText;
+using vellquin::testing::RefusingFolder;
 using vellquin::testing::TemporaryFolder;
 using vellquin::testing::writeText;
 
@@ -277,7 +279,7 @@ TEST(CompiledRulesCacheTest, KeepsARuleFilesDigestOnlyForThatFileUnchanged) {
     const Row rows[] = {
         {"the same file", [](const fs::path&, const fs::path&) {}, true},
         {"touched",
-         [](const fs::path& rules, const fs::path&) { setModified(rules, Clock::now() + std::chrono::seconds(5)); },
+         [](const fs::path& rules, const fs::path&) { setModified(rules, std::chrono::system_clock::now() + std::chrono::seconds(5)); },
          false},
         {"replaced by another of the same size and time",
          [](const fs::path& rules, const fs::path&) {
@@ -330,4 +332,53 @@ TEST(CompiledRulesCacheTest, KeepsARuleFilesDigestOnlyForThatFileUnchanged) {
     TemporaryFolder home;
     EXPECT_EQ(CompiledRulesCache::FileStamp::of(home.path()), std::nullopt);
     EXPECT_EQ(CompiledRulesCache::FileStamp::of(home / "missing.json"), std::nullopt);
+}
+
+// The engine says only "Unspecified error" when it cannot write a list:
+// the folder it could not write to, and why, is what the person is told.
+TEST(CompiledRulesCacheTest, NamesTheFolderThatTakesNoListAndWhy) {
+    using Kind = RefusingFolder::Kind;
+    struct Row {
+        const char* name;
+        Kind kind;
+        bool temporary;
+    };
+    const Row rows[] = {
+        {"a read-only store folder", Kind::readOnly, false},
+        {"a full store folder", Kind::full, false},
+        {"an immutable store folder", Kind::immutable, false},
+        {"a full temporary folder", Kind::full, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TemporaryFolder home;
+        CacheLog log;
+        CompiledRulesCache cache(home / "ContentFilters", home / "tmp", log.logger);
+        fs::create_directories(home / "tmp");
+        EXPECT_EQ(cache.whyUnwritable(1 << 20), std::nullopt) << "both folders take a list";
+        EXPECT_TRUE(fs::is_directory(cache.folder())) << "the store's folder is made when missing";
+
+        const fs::path refusing = row.temporary ? home / "tmp" : cache.folder();
+        RefusingFolder folder(refusing, row.kind);
+        if (!folder.made()) GTEST_SKIP() << "needs root: " << folder.why();
+        EXPECT_EQ(cache.whyUnwritable(1 << 20),
+                  "the folder “" + refusing.string() + "” cannot be written to (" + folder.refusal() + ").");
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(refusing)) left.push_back(entry.path().filename());
+        EXPECT_TRUE(left.empty() || left == std::vector<std::string>{"filling"}) << "the trial file is gone";
+    }
+}
+
+TEST(CompiledRulesCacheTest, NamesAFolderWithTooLittleRoomForTheList) {
+    TemporaryFolder home;
+    CacheLog log;
+    const fs::path folder = home / "ContentFilters";
+    fs::create_directories(folder);
+    // 1 MB of room, as a nearly full disk has: a list of 60 MB does not fit.
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "needs root";
+    CompiledRulesCache cache(folder, home.path(), log.logger);
+    const std::optional<std::string> why = cache.whyUnwritable(60'000'000);
+    ::umount2(folder.c_str(), MNT_DETACH);
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(why->starts_with("the folder “" + folder.string() + "” has too little room (1.0 MB free, about 60.0 MB needed")) << *why;
 }

@@ -41,6 +41,8 @@ public:
     }
     bool holdsLoad(WebKitWebView* view) const override { return held.contains(view); }
     void dropHeldLoad(WebKitWebView* view) override { held.erase(view); }
+    // How the compile goes, as the blocker tells it once a second.
+    void tell(const Wait& wait) { wait_.set(wait); }
     // The rules are in place: the held load is made.
     void release(WebKitWebView* view) {
         const std::string uri = held.at(view);
@@ -372,6 +374,18 @@ TEST_F(PageViewTest, APageWaitingForItsRulesShowsItsAddressItsLoadAndWhy) {
         root->loadIfNeeded();
         EXPECT_EQ(blocker.held.size(), 1u);
         shoot(end == End::rulesInPlace ? "chrome-waiting" : "chrome-waiting-again");
+        // While the rules compile the line moves with the compile's work,
+        // and the note says how long it has been, or that it waits.
+        const ContentBlocking::Wait working{true, 0.5, 12, false};
+        blocker.tell(working);
+        EXPECT_DOUBLE_EQ(root->progress(), BrowserPage::waitProgressFor(working));
+        EXPECT_GT(root->progress(), BrowserPage::waitingProgress);
+        EXPECT_EQ(std::string(controller->waitNote().get_text()),
+                  "Preparing content blocking\u2026\nCompiling the ad and tracker rules: 12 s so far");
+        blocker.tell({true, 0.5, 16, true});
+        EXPECT_EQ(std::string(controller->waitNote().get_text()),
+                  "Preparing content blocking\u2026\nWaiting for the rules\u2019 compiler: 16 s so far");
+        blocker.tell({});
 
         if (end == End::rulesInPlace) {
             ASSERT_TRUE(loadFinishes(*root, [&] { blocker.release(view); }));

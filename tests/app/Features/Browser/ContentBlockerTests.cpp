@@ -12,6 +12,8 @@
 #include "Support/Log.hpp"
 #include "app/Features/Icons/LoopbackServer.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "support/RefusingFolder.hpp"
+#include "Support/ManualExecutor.hpp"
 
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -726,6 +728,117 @@ TEST_F(ContentBlockerTest, ItsCompilingChildEndsWithIt) {
     EXPECT_FALSE(*blocking->isReady());
     blocking.reset();
     EXPECT_TRUE(iterateUntil([&] { return !running(pid); }, std::chrono::seconds(10)));
+}
+
+// The state letter of a process (R, S, T…), or none once it has gone.
+static char processState(const std::string& pid) {
+    std::ifstream status("/proc/" + pid + "/stat");
+    std::string line;
+    std::getline(status, line);
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '\0' : line[close + 2];
+}
+
+// A compiler stopped (SIGSTOP) holds every page that waits for its rules:
+// once it has done no work for the watch's limit it is ended, the pages
+// load as after a failed compile, and the person is told why. Nothing is
+// remembered against the rules: the next start compiles them.
+TEST_F(ContentBlockerTest, AStoppedCompilerIsEndedAndThePagesLoadWithoutItsRules) {
+    const fs::path file = dataFolder() / "AdBlock" / "adblock-rules.json";
+    writeBlockerFile(file, rulesFromFilters("/ad.png\n"));
+    LoopbackServer server;
+    server.answer("/page.html", {200, "text/html", blockerPage});
+    server.answer("/ok.png", {200, "image/png", "x"});
+    server.answer("/ad.png", {200, "image/png", "x"});
+    ManualExecutor clock;
+    const auto turn = [&](const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+        return iterateUntil(
+            [&] {
+                clock.runPending();
+                return done();
+            },
+            limit);
+    };
+    BlockerLog log;
+    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(storeFolder().c_str());
+    auto blocking = std::make_unique<ContentBlocker>(store, dataFolder(), std::nullopt, clock);
+    g_object_unref(store);
+    blocking->compileApart(script(root_, "stopping", "cat >/dev/null; kill -STOP $$"));
+    WebKitWebView* web = view();
+    blocking->prepare();
+    blocking->apply(web, true);
+    ASSERT_TRUE(blocking->holdLoad(web, server.url("/page.html")));
+    const std::string started = "compiling the blocking rules in process ";
+    ASSERT_TRUE(turn([&] { return log.has(started); }));
+    const std::string pid = log.line(started).substr(started.size());
+    ASSERT_TRUE(turn([&] { return processState(pid) == 'T'; }));
+    EXPECT_TRUE(blocking->wait()->compiling);
+
+    // A second short of the limit, it still waits, and says so.
+    clock.advance(CompileWatch::stallLimit - CompileWatch::lookEvery);
+    EXPECT_TRUE(blocking->holdsLoad(web));
+    EXPECT_TRUE(blocking->wait()->quiet);
+    EXPECT_EQ(blocking->wait()->seconds, 19);
+    EXPECT_FALSE(serverAsked(server, "/page.html"));
+
+    clock.advance(CompileWatch::lookEvery);
+    const std::string why = std::string(ContentBlocker::compileMessage) +
+                            CompileWatch::endedSentence(CompileWatch::Verdict::stalled) +
+                            std::string(ContentBlocker::nextStartNote);
+    EXPECT_EQ(blocking->lastError()->value_or(""), why);
+    EXPECT_FALSE(*blocking->isReady());
+    EXPECT_EQ(*blocking->wait(), ContentBlocking::Wait{});
+    EXPECT_TRUE(turn([&] { return processState(pid) == '\0' || !running(pid); }));
+    EXPECT_TRUE(turn([&] { return serverAsked(server, "/ad.png"); })) << "the page loads without the rules";
+    EXPECT_FALSE(fs::exists(storeFolder() / CompiledRulesCache::failureFileName));
+    EXPECT_FALSE(log.has("the blocking rules' compiler failed")) << "its end is not taken for a failure after it";
+    blocking.reset();
+    EXPECT_TRUE(ContentBlockerRules::needsCompiling(storeFolder(), dataFolder(), std::nullopt));
+
+    // The next start compiles them.
+    auto next = blocker();
+    next->compileApart(VELLQUIN_APP_PATH);
+    ASSERT_TRUE(prepared(*next));
+    EXPECT_TRUE(*next->isReady()) << next->lastError()->value_or("");
+}
+
+// A store folder that takes no list (read-only, full, immutable) is named
+// with the system's reason, in the process and in the child alike, and is
+// not held against the rules: once it takes files they compile.
+TEST_F(ContentBlockerTest, AFolderThatTakesNoListIsNamedWithItsReason) {
+    using Kind = vellquin::testing::RefusingFolder::Kind;
+    writeBlockerFile(dataFolder() / "AdBlock" / "adblock-rules.json", rulesFromFilters("/ad.png\n"));
+    struct Row {
+        const char* name;
+        Kind kind;
+        bool inChild;
+    };
+    const Row rows[] = {
+        {"read-only, here", Kind::readOnly, false},  {"read-only, in the child", Kind::readOnly, true},
+        {"full, here", Kind::full, false},           {"full, in the child", Kind::full, true},
+        {"immutable, here", Kind::immutable, false}, {"immutable, in the child", Kind::immutable, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::error_code error;
+        fs::remove_all(storeFolder(), error);
+        {
+            vellquin::testing::RefusingFolder folder(storeFolder(), row.kind);
+            if (!folder.made()) GTEST_SKIP() << "needs root: " << folder.why();
+            auto refused = blocker();
+            if (row.inChild) refused->compileApart(VELLQUIN_APP_PATH);
+            ASSERT_TRUE(prepared(*refused));
+            EXPECT_FALSE(*refused->isReady());
+            EXPECT_EQ(refused->lastError()->value_or(""),
+                      std::string(ContentBlocker::storeMessage) + "the folder “" + storeFolder().string() +
+                          "” cannot be written to (" + folder.refusal() + ")." +
+                          std::string(ContentBlocker::nextStartNote));
+        }
+        EXPECT_FALSE(fs::exists(storeFolder() / CompiledRulesCache::failureFileName));
+        auto freed = blocker();
+        ASSERT_TRUE(prepared(*freed));
+        EXPECT_TRUE(*freed->isReady()) << freed->lastError()->value_or("");
+    }
 }
 
 // The names of this process's threads, as the system lists them.
