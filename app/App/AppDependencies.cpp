@@ -50,6 +50,8 @@ AppDependencies::AppDependencies(Executor& executor)
     manager_ = ManagerModule::make(executor, *settings_, *libraryStore_, &proposals_->inbox());
     settingsModule_ = SettingsModule::make(*settings_, executor);
     appearance_ = WindowAppearance::make(*settings_);
+    unsaved_ = std::make_unique<UnsavedChanges>(*libraryStore_, settings_.get(), notices_, executor,
+                                                supportDirectory_.path());
 }
 
 AppDependencies::~AppDependencies() = default;
@@ -93,7 +95,14 @@ void AppDependencies::wire() {
     };
     menuBar_->editShortcut = editShortcut;
     menuBar_->quit = [weak] {
-        if (auto root = weak.lock(); root && root->onQuit) root->onQuit();
+        if (auto root = weak.lock()) root->requestQuit();
+    };
+    unsaved_->managerShows = [manager] {
+        auto module = manager.lock();
+        return module && module->openWindow() != nullptr;
+    };
+    unsaved_->alert = [manager](const std::string& heading, const std::string& text) {
+        if (auto module = manager.lock()) module->alert(heading, text);
     };
     menuBar_->onScroll = [keys](int delta, bool horizontal) {
         if (auto module = keys.lock()) module->scrolled(delta, horizontal);
@@ -430,6 +439,7 @@ void AppDependencies::start() {
         notices_.add("assistantsFolder", *refused);
     }
     manager_->followNotices(notices_);
+    unsaved_->start();
     Log::app().notice("Vellquin started");
     TestEditHook::apply(*libraryStore_);
     compileBlockingRulesIfNeeded();
@@ -437,6 +447,28 @@ void AppDependencies::start() {
 
 void AppDependencies::noteUnsavedSettings(const std::string& error) {
     notices_.add("settings", AppSettings::unsavedNotice(settings_->file().path(), error));
+}
+
+void AppDependencies::requestQuit() {
+    std::optional<std::string> unsaved = unsaved_->beforeQuit();
+    if (!unsaved) {
+        if (onQuit) onQuit();
+        return;
+    }
+    Log::store().error("asked before quitting: changes are not on disk");
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    manager_->askBeforeQuitting(*unsaved, [weak](ManagerModule::QuitAnswer answer) {
+        auto root = weak.lock();
+        if (!root) return;
+        switch (answer) {
+        case ManagerModule::QuitAnswer::quit:
+            Log::store().error("quit with changes not on disk");
+            if (root->onQuit) root->onQuit();
+            break;
+        case ManagerModule::QuitAnswer::tryAgain: root->requestQuit(); break;
+        case ManagerModule::QuitAnswer::stay: break;
+        }
+    });
 }
 
 void AppDependencies::willTerminate() {
