@@ -204,6 +204,9 @@ void AppDependencies::wire() {
         if (auto module = keys.lock()) module->holdHotKeys(on);
     };
     std::weak_ptr<AssistantLinkModule> link = assistantLink_;
+    assistantLink_->onUnreachable = [weak](const std::string& why) {
+        if (auto root = weak.lock()) root->notices_.add("assistantsFolder", why);
+    };
     settingsModule_->assistantsUnreachable = [link]() -> std::optional<std::string> {
         auto module = link.lock();
         return module ? module->unreachable() : std::nullopt;
@@ -429,6 +432,9 @@ void AppDependencies::start() {
     if (const std::optional<std::string>& notice = settingsFolderNotice_) {
         Log::store().error("settings folder: " + *notice);
         notices_.add("settingsFolder", *notice);
+    }
+    if (const std::optional<PreferencesFile::Damage>& damage = settings_->file().damage()) {
+        notices_.add("settingsReset", AppSettings::resetNotice(settings_->file().path(), damage->copy));
     }
     if (const std::optional<std::string>& error = settings_->file().readError()) {
         noteUnsavedSettings(*error);

@@ -3,6 +3,7 @@
 // selection following the showing bar, and the notice shown while no tray
 // watcher is on the session bus.
 #include "Features/Manager/ManagerModule.hpp"
+#include "UI/DisplayText.hpp"
 #include "UI/SessionBadge.hpp"
 
 #include "Core/AppSettings.hpp"
@@ -470,6 +471,28 @@ TEST_F(ManagerWindowTest, AChangeTheDiskRefusesIsToldWithTryAgainUntilItIsSaved)
     std::function<void()> dismiss = notices.find(UnsavedChanges::refusedKey)->action;
     dismiss();
     EXPECT_EQ(notices.find(UnsavedChanges::refusedKey), nullptr);
+}
+
+// The held list's note is shown whole, the bars' names in it too: a line's
+// clamp cut it inside them ("libr…").
+TEST_F(ManagerWindowTest, TheHeldListsNoteIsShownWhole) {
+    module.reset();
+    store.reset();
+    std::filesystem::remove(file("bars.json"));
+    std::filesystem::remove(file("bars.json.last-good"));
+    std::filesystem::create_directory(file("bars.json"));
+    for (const char* more : {"d", "e", "f", "a", "9", "8"}) {
+        write("library-0000000" + std::string(more) + ".json", Library());
+    }
+    store = makeStore();
+    ASSERT_TRUE(store->isIndexHeld());
+    ASSERT_FALSE(store->barsNamedByFile().empty());
+    module = ManagerModule::make(executor, *settings, *store, &inbox);
+    showAndSettle();
+    const std::string note = SidebarRules::heldIndexNote(*store->indexHeldError(), store->barsNamedByFile());
+    ASSERT_GT(note.size(), DisplayText::lineLimit);
+    const auto texts = labelTexts(sidebar());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), note), texts.end());
 }
 
 TEST_F(ManagerWindowTest, TheMarkPickerRingsTheAccountsColour) {
