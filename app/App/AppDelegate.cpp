@@ -90,7 +90,14 @@ int AppDelegate::run(int argc, char** argv, Started started) {
         root = AppDependencies::make(*executor);
         root->onQuit = [app = application.get()] { app->quit(); };
 
-        application->add_action("quit", [app = application.get()] { app->quit(); });
+        // Asks first while a change is not on disk.
+        application->add_action("quit", [&root, app = application.get()] {
+            if (root) {
+                root->requestQuit();
+            } else {
+                app->quit();
+            }
+        });
         application->add_action("show-settings", [&root] {
             if (root) root->showManager("settings");
         });

@@ -49,6 +49,8 @@ AppDependencies::AppDependencies(Executor& executor)
     manager_ = ManagerModule::make(executor, *settings_, *libraryStore_, &proposals_->inbox());
     settingsModule_ = SettingsModule::make(*settings_, executor);
     appearance_ = WindowAppearance::make(*settings_);
+    unsaved_ = std::make_unique<UnsavedChanges>(*libraryStore_, settings_.get(), notices_, executor,
+                                                supportDirectory_.path());
 }
 
 AppDependencies::~AppDependencies() = default;
@@ -92,7 +94,14 @@ void AppDependencies::wire() {
     };
     menuBar_->editShortcut = editShortcut;
     menuBar_->quit = [weak] {
-        if (auto root = weak.lock(); root && root->onQuit) root->onQuit();
+        if (auto root = weak.lock()) root->requestQuit();
+    };
+    unsaved_->managerShows = [manager] {
+        auto module = manager.lock();
+        return module && module->openWindow() != nullptr;
+    };
+    unsaved_->alert = [manager](const std::string& heading, const std::string& text) {
+        if (auto module = manager.lock()) module->alert(heading, text);
     };
     menuBar_->onScroll = [keys](int delta, bool horizontal) {
         if (auto module = keys.lock()) module->scrolled(delta, horizontal);
@@ -194,6 +203,9 @@ void AppDependencies::wire() {
         if (auto module = keys.lock()) module->holdHotKeys(on);
     };
     std::weak_ptr<AssistantLinkModule> link = assistantLink_;
+    assistantLink_->onUnreachable = [weak](const std::string& why) {
+        if (auto root = weak.lock()) root->notices_.add("assistantsFolder", why);
+    };
     settingsModule_->assistantsUnreachable = [link]() -> std::optional<std::string> {
         auto module = link.lock();
         return module ? module->unreachable() : std::nullopt;
@@ -420,6 +432,9 @@ void AppDependencies::start() {
         Log::store().error("settings folder: " + *notice);
         notices_.add("settingsFolder", *notice);
     }
+    if (const std::optional<PreferencesFile::Damage>& damage = settings_->file().damage()) {
+        notices_.add("settingsReset", AppSettings::resetNotice(settings_->file().path(), damage->copy));
+    }
     if (const std::optional<std::string>& error = settings_->file().readError()) {
         noteUnsavedSettings(*error);
     } else if (const std::optional<std::string> failed = settings_->file().lastSaveError()) {
@@ -429,12 +444,35 @@ void AppDependencies::start() {
         notices_.add("assistantsFolder", *refused);
     }
     manager_->followNotices(notices_);
+    unsaved_->start();
     Log::app().notice("Vellquin started");
     compileBlockingRulesIfNeeded();
 }
 
 void AppDependencies::noteUnsavedSettings(const std::string& error) {
     notices_.add("settings", AppSettings::unsavedNotice(settings_->file().path(), error));
+}
+
+void AppDependencies::requestQuit() {
+    std::optional<std::string> unsaved = unsaved_->beforeQuit();
+    if (!unsaved) {
+        if (onQuit) onQuit();
+        return;
+    }
+    Log::store().error("asked before quitting: changes are not on disk");
+    std::weak_ptr<AppDependencies> weak = weak_from_this();
+    manager_->askBeforeQuitting(*unsaved, [weak](ManagerModule::QuitAnswer answer) {
+        auto root = weak.lock();
+        if (!root) return;
+        switch (answer) {
+        case ManagerModule::QuitAnswer::quit:
+            Log::store().error("quit with changes not on disk");
+            if (root->onQuit) root->onQuit();
+            break;
+        case ManagerModule::QuitAnswer::tryAgain: root->requestQuit(); break;
+        case ManagerModule::QuitAnswer::stay: break;
+        }
+    });
 }
 
 void AppDependencies::willTerminate() {

@@ -25,6 +25,7 @@
 
 #include "Core/AppSettings.hpp"
 #include "Core/Notices.hpp"
+#include "Core/UnsavedChanges.hpp"
 #include "Core/WindowAppearance.hpp"
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
 #include "Features/Browser/BrowserPort.hpp"
@@ -64,6 +65,9 @@ public:
     void start();
     // At quit: the stores write what they still hold.
     void willTerminate();
+    // A person's quit (the menu, Ctrl+Q): asks first while a change is not
+    // on disk, else quits at once through onQuit.
+    void requestQuit();
 
     // What the app was asked to open (OpeningModule::open).
     std::optional<std::string> open(const std::vector<OpenedItem>& items) { return opening_->open(items); }
@@ -80,6 +84,7 @@ public:
     std::function<void()> onQuit;
 
     AppSettings& settings() { return *settings_; }
+    UnsavedChanges& unsavedChanges() { return *unsaved_; }
     const SupportDirectory& supportDirectory() const { return supportDirectory_; }
     LibraryStore& libraryStore() { return *libraryStore_; }
     RootGrantStore& grants() { return *grants_; }
@@ -152,6 +157,8 @@ private:
     std::shared_ptr<ManagerModule> manager_;
     std::shared_ptr<SettingsModule> settingsModule_;
     std::shared_ptr<WindowAppearance> appearance_;
+    // Changes the disk did not take, told in the Manager's notices.
+    std::unique_ptr<UnsavedChanges> unsaved_;
     bool started_ = false;
 };
 

@@ -89,6 +89,21 @@ std::string AppSettings::unsavedNotice(const std::filesystem::path& file, const 
     return text;
 }
 
+std::string AppSettings::resetNotice(const std::filesystem::path& file, const std::optional<std::filesystem::path>& copy) {
+    std::string text = "Vellquin\u2019s settings file ";
+    text += file.string();
+    text += " could not be read, so every setting is back to its default. ";
+    if (copy) {
+        text += "The file as it was is kept as ";
+        text += copy->string();
+        text += ".";
+    } else {
+        text += "The file as it was could not be copied aside.";
+    }
+    text += " Choose the settings you want again in Settings.";
+    return text;
+}
+
 std::optional<HotKeyCombo> AppSettings::readHotKey(const PreferencesFile& file, std::string_view key,
                                                    HotKeyCombo fallback) {
     std::optional<Bytes> data = file.data(key);

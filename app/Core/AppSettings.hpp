@@ -77,6 +77,9 @@ public:
     // What the person is told when the preferences file at `file` cannot be
     // kept: the failure, what it means and what they can do.
     static std::string unsavedNotice(const std::filesystem::path& file, const std::string& error);
+    // The notice for a settings file that read but held no settings, so
+    // every setting started from its default.
+    static std::string resetNotice(const std::filesystem::path& file, const std::optional<std::filesystem::path>& copy);
 
     AppAppearance appearance() const { return appearance_; }
     bool blocksAds() const { return blocksAds_; }

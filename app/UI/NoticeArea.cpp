@@ -39,6 +39,14 @@ void NoticeArea::adopt(Gtk::Label& notice) {
     if (notice.get_visible() && !notice.get_text().empty()) appeared(notice);
 }
 
+void NoticeArea::forget(const Gtk::Label& notice) {
+    // Its own connections go with the label; only the wait holds it.
+    if (waiting_ != &notice) return;
+    waiting_ = nullptr;
+    windowActive_.disconnect();
+    mapped_.disconnect();
+}
+
 NoticeArea::~NoticeArea() {
     for (sigc::connection& connection : connections_) connection.disconnect();
     windowActive_.disconnect();

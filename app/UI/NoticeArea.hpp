@@ -32,6 +32,8 @@ public:
     // it), read as it appears if it shows.
     void adopt(Gtk::Label& notice);
     std::size_t adopted() const { return adopted_; }
+    // A notice about to be taken out of the area: no longer told.
+    void forget(const Gtk::Label& notice);
 
     // The notice waiting for its window to have the keyboard, if any.
     const Gtk::Label* waiting() const { return waiting_; }

@@ -19,6 +19,9 @@ std::string_view description(Refusal refusal) {
                "Manager says what to do.";
     case Refusal::lastBar: return "The last bar stays; there would be nowhere to put a shortcut.";
     case Refusal::unknownSession: return "There is no account with this id.";
+    case Refusal::notSaved:
+        return "Not saved: Vellquin could not write its file, so it was not changed; Vellquin tells the person why "
+               "and what to do.";
     }
     return {};
 }

@@ -25,6 +25,9 @@ enum class Refusal {
     // removed.
     barIndexHeld,
     unknownSession,
+    // Its file could not be written (the disk is full, the folder cannot be
+    // written): nothing was changed.
+    notSaved,
 };
 
 std::string_view description(Refusal refusal);

@@ -42,16 +42,22 @@ std::string readFailure(const std::string& name, std::error_code error) {
     return "The file " + inQuotes(name) + " couldn\u2019t be opened.";
 }
 
-std::string writeFailure(const std::string& name, std::error_code error) {
+} // namespace
+
+std::string JSONStoreCore::writeFailure(const std::string& name, std::error_code error) {
+    // Said in the words a person acts on: the folder (read-only, immutable
+    // or not theirs) or the disk.
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
         error == std::errc::read_only_file_system) {
-        return "You don\u2019t have permission to save the file " + inQuotes(name) + ".";
+        return "The file " + inQuotes(name) + " couldn\u2019t be saved because its folder can\u2019t be written.";
     }
     if (error == std::errc::no_space_on_device || error.value() == EDQUOT) {
-        return "The file " + inQuotes(name) + " couldn\u2019t be saved because there isn\u2019t enough space.";
+        return "The file " + inQuotes(name) + " couldn\u2019t be saved because the disk is full.";
     }
     return "The file " + inQuotes(name) + " couldn\u2019t be saved.";
 }
+
+namespace {
 
 // What a damaged or unreadable file was when it was last logged, by path:
 // a file looked at again and again (another bar's, asked for by every menu

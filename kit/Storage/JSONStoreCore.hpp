@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace vellquin {
 
@@ -60,6 +61,9 @@ public:
     // time, size, bytes and failure), across every store of the process: a
     // file read again as it was says nothing new.
     std::optional<std::filesystem::path> setAside(const std::string& bytes, const std::string& error);
+
+    // A failed write said for a person, naming the file by `name`.
+    static std::string writeFailure(const std::string& name, std::error_code error);
 
     void save(Encode encode);
     void flush();

@@ -120,7 +120,6 @@ void LibraryStore::connectObservers() {
     });
     isPreviewing_.changed().connect([this] { libraryChanged_.emit(); });
     realLibrary_.changed().connect([this] {
-        ++shownChanges_;
         if (!isPreviewing()) libraryChanged_.emit();
     });
     previewLibrary_.changed().connect([this] {
@@ -249,10 +248,65 @@ void LibraryStore::startSaveCheck(double delay) {
     if (saveCheck_) saveCheck_->cancel();
     saveCheck_ = executor_.postAfter(alive_, seconds(delay), [this] {
         saveCheck_.reset();
-        std::optional<std::string> error = store_ ? store_->lastSaveError() : std::nullopt;
-        saveError_.set(error);
-        if (error) startSaveCheck(recheckInterval);
+        takeWriteErrors();
+        if (saveError() || !unsaved().empty()) startSaveCheck(recheckInterval);
     });
+}
+
+void LibraryStore::takeWriteErrors() {
+    std::optional<std::string> shown;
+    if (store_ && !isHeldAfterCorruption()) shown = store_->lastSaveError();
+    saveError_.set(shown);
+    std::vector<std::string> errors;
+    if (shown) errors.push_back(*shown);
+    auto add = [&errors](const auto* store) {
+        if (!store) return;
+        if (std::optional<std::string> error = store->lastSaveError()) errors.push_back(std::move(*error));
+    };
+    add(previewStore_.get());
+    if (indexWritable_) {
+        add(barStore_.get());
+        add(lastGoodIndex_.get());
+    }
+    if (sessionsWritable_) add(sessionStore_.get());
+    for (auto left = unwrittenBars_.begin(); left != unwrittenBars_.end();) {
+        if (std::optional<std::string> error = left->second.store->lastSaveError()) {
+            errors.push_back(std::move(*error));
+            ++left;
+            continue;
+        }
+        // On disk now: read from its file again like any other bar.
+        keptBars_.erase(left->first);
+        left = unwrittenBars_.erase(left);
+    }
+    unsaved_.set(std::move(errors));
+}
+
+void LibraryStore::refuseWrite(const std::string& error) {
+    lastRefusedWrite_ = error;
+    writeRefused_.emit(error);
+}
+
+void LibraryStore::retryWrites() {
+    flush();
+}
+
+std::optional<std::string> LibraryStore::flushIndexes() {
+    finishLoading();
+    std::optional<std::string> first;
+    auto write = [&first](auto* store) {
+        if (!store) return;
+        store->flush();
+        if (std::optional<std::string> error = store->lastSaveError(); error && !first) first = std::move(error);
+    };
+    if (indexWritable_) {
+        write(barStore_.get());
+        write(lastGoodIndex_.get());
+    }
+    if (sessionsWritable_) write(sessionStore_.get());
+    takeWriteErrors();
+    if (!unsaved().empty() && !saveCheck_) startSaveCheck(recheckInterval);
+    return first;
 }
 
 void LibraryStore::saveIndex() {
@@ -262,6 +316,7 @@ void LibraryStore::saveIndex() {
     index.unknownBarKeys = indexKeys_.unknownBarKeys;
     if (lastGoodIndex_) lastGoodIndex_->save(index);
     barStore_->save(std::move(index));
+    startSaveCheck(interval_ + saveCheckDelay);
 }
 
 void LibraryStore::flush() {
@@ -270,17 +325,17 @@ void LibraryStore::flush() {
     if (barStore_ && indexWritable_) barStore_->flush();
     if (lastGoodIndex_ && indexWritable_) lastGoodIndex_->flush();
     if (sessionStore_ && sessionsWritable_) sessionStore_->flush();
-    if (isHeldAfterCorruption() || !store_) return;
-    store_->flush();
-    std::optional<std::string> error = store_->lastSaveError();
-    saveError_.set(error);
-    if (error && !saveCheck_) startSaveCheck(recheckInterval);
+    for (auto& [name, left] : unwrittenBars_) left.store->flush();
+    if (!isHeldAfterCorruption() && store_) store_->flush();
+    takeWriteErrors();
+    if ((saveError() || !unsaved().empty()) && !saveCheck_) startSaveCheck(recheckInterval);
 }
 
 void LibraryStore::waitForWrites() {
     for (auto* store : {previewStore_.get(), store_.get()}) {
         if (store) store->waitForWrites();
     }
+    for (auto& [name, left] : unwrittenBars_) left.store->waitForWrites();
     if (barStore_) barStore_->waitForWrites();
     if (lastGoodIndex_) lastGoodIndex_->waitForWrites();
     if (sessionStore_) sessionStore_->waitForWrites();

@@ -26,7 +26,11 @@
 // saveError: after each save of the shown library the store waits the write
 // delay plus saveCheckDelay and copies the file store's last write error;
 // while that shows an error it looks again every second, so a retry that
-// succeeds clears it. flush() copies it at once.
+// succeeds clears it. flush() copies it at once. unsaved() is the same for
+// every file the store keeps writing (the shown bar's, a preview's, the
+// index, its last good copy, the accounts, and a bar left while its write
+// was failing): a write that fails keeps its change, in memory and pending,
+// and the file store tries it again (see JSONStoreCore) until it is on disk.
 //
 // The hold after a damaged file: when the shown bar's file exists but does
 // not read (damaged, written by a newer build, not readable at all, or a
@@ -82,6 +86,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace vellquin {
@@ -161,6 +166,12 @@ public:
     // What was repaired when the shown bar's file was last read.
     const std::vector<Violation>& repairs() const { return repairs_.value(); }
     const std::optional<std::string>& saveError() const { return saveError_.value(); }
+    // The writes that failed and are pending, one text each naming its file
+    // and why; empty once everything asked is on disk.
+    const std::vector<std::string>& unsaved() const { return unsaved_.value(); }
+    // Why the last write refused with nothing changed (another bar's, a
+    // shortcut moved, a bar removed) failed, once: absent after it is taken.
+    std::optional<std::string> takeRefusedWrite() { return std::exchange(lastRefusedWrite_, std::nullopt); }
     // The support folder is the fallback in the temporary folder.
     bool isTemporary() const { return isTemporary_; }
     // The loaded file did not read and its hold has not been released.
@@ -187,6 +198,9 @@ public:
     sigc::signal<void()>& isPreviewingChanged() { return isPreviewing_.changed(); }
     sigc::signal<void()>& repairsChanged() { return repairs_.changed(); }
     sigc::signal<void()>& saveErrorChanged() { return saveError_.changed(); }
+    sigc::signal<void()>& unsavedChanged() { return unsaved_.changed(); }
+    // Told with lastRefusedWrite() as a write is refused.
+    sigc::signal<void(const std::string&)>& writeRefused() { return writeRefused_; }
     sigc::signal<void()>& editRequestChanged() { return editRequest_.changed(); }
     // Told when loadState changes and when a hold is released.
     sigc::signal<void()>& heldChanged() { return heldChanged_; }
@@ -194,6 +208,13 @@ public:
     // Writes every pending change now: a preview's file, "bars.json",
     // "sessions.json", then the shown bar's file unless it is held.
     void flush();
+    // Tries every pending write again now (a person's Try Again) and takes
+    // the outcome into unsaved() and saveError().
+    void retryWrites();
+    // Writes the index, its last good copy and the accounts now, on this
+    // thread (small files, unlike a bar's): the first failure, none when
+    // they are on disk or have nothing pending.
+    std::optional<std::string> flushIndexes();
     // Waits for the writes the file stores' workers have already been handed
     // (a delayed write that has fired), writing nothing itself. For tests
     // and benchmarks, which move a fake clock past a write's time.
@@ -248,11 +269,11 @@ public:
     bool mutate(ID<Bar> bar, const Edit& edit);
     // As mutate(bar, edit), but the shown bar's file is written off the
     // main thread: the change shows at once, and `written` is told on the
-    // executor once the file holds it (true), or (false) once a failed
-    // write has been taken back; a change made since stays, with the store
-    // trying the write again (saveError). Anything else is told before it
-    // returns, as mutate(bar, edit) answers. Nothing is told if the store
-    // goes first.
+    // executor once the write is over: true, also when the write failed,
+    // since the change is kept and the store tries the write again
+    // (saveError, already set when told, and unsaved). Anything else is
+    // told before it returns, as mutate(bar, edit) answers. Nothing is told
+    // if the store goes first.
     void mutate(ID<Bar> bar, const Edit& edit, std::function<void(bool written)> written);
     // Shows `value`, made elsewhere from `base` (what sharedLibrary gave for
     // the shown bar), as the shown library, written as mutate(bar, edit,
@@ -361,6 +382,9 @@ private:
     void saveIndex();
     void saveSessions();
     void startSaveCheck(double delay);
+    // Takes the file stores' last write errors into saveError and unsaved.
+    void takeWriteErrors();
+    void refuseWrite(const std::string& error);
     void setReleased(bool released);
     // A file store on the bar's file, absent when its name is not usable
     // (see LibraryFiles) or there is no folder.
@@ -411,9 +435,6 @@ private:
     // The shown library becomes `changed` at once; its write is told to
     // `written` as mutate(bar, edit, written) says.
     void installShown(Library changed, std::shared_ptr<const Library> shared, std::function<void(bool)> written);
-    // Changes of the shown library so far: a write that failed takes its
-    // change back only while nothing has changed since.
-    std::uint64_t shownChanges_ = 0;
 
     Executor& executor_;
     const bool isTemporary_;
@@ -429,6 +450,15 @@ private:
     std::vector<std::string> barsNamedByFile_;
     std::unique_ptr<JSONStore<SessionIndex>> sessionStore_;
     std::unique_ptr<JSONStore<Library>> previewStore_;
+    // A bar's store left pending when another bar was shown while its write
+    // kept failing, with the value it holds, by file name: kept writing,
+    // shown again from here, let go once on disk.
+    struct Unwritten {
+        std::unique_ptr<JSONStore<Library>> store;
+        std::shared_ptr<const Library> value;
+    };
+    std::unordered_map<std::string, Unwritten> unwrittenBars_;
+    std::optional<std::string> lastRefusedWrite_;
     // False when the file could not be read at all: it is then never written.
     bool indexWritable_ = false;
     std::optional<std::string> indexHeldError_;
@@ -459,6 +489,8 @@ private:
     Observable<Library> previewLibrary_;
     Observable<std::vector<Violation>> repairs_;
     Observable<std::optional<std::string>> saveError_;
+    Observable<std::vector<std::string>> unsaved_;
+    sigc::signal<void(const std::string&)> writeRefused_;
     Observable<std::optional<EditRequest>> editRequest_;
     Observable<std::vector<Bar>> bars_;
     Observable<std::optional<ID<Bar>>> activeBarID_;

@@ -40,7 +40,10 @@ void LibraryStore::mutate(const Edit& edit) {
         Library copy = previewLibrary_.value();
         edit(copy);
         if (!previewLibrary_.set(std::move(copy))) return;
-        if (previewStore_) previewStore_->save(previewLibrary_.value());
+        if (previewStore_) {
+            previewStore_->save(previewLibrary_.value());
+            startSaveCheck(interval_ + saveCheckDelay);
+        }
         return;
     }
     mutateReal(edit);
@@ -62,8 +65,10 @@ bool LibraryStore::mutateShown(const Edit& edit) {
         Library before = previewLibrary_.value();
         mutate(edit);
         previewStore_->flush();
-        if (!previewStore_->lastSaveError()) return true;
+        std::optional<std::string> error = previewStore_->lastSaveError();
+        if (!error) return true;
         if (previewLibrary_.set(std::move(before))) previewStore_->save(previewLibrary_.value());
+        refuseWrite(*error);
         return false;
     }
     if (isHeldAfterCorruption() || !store_) return false;
@@ -71,9 +76,14 @@ bool LibraryStore::mutateShown(const Edit& edit) {
     mutate(edit);
     store_->flush();
     std::optional<std::string> error = store_->lastSaveError();
-    saveError_.set(error);
-    if (!error) return true;
+    if (!error) {
+        takeWriteErrors();
+        return true;
+    }
+    // Taken back, not kept: the caller writes another bar on this answer.
     if (realLibrary_.set(std::move(before))) save();
+    takeWriteErrors();
+    refuseWrite(*error);
     return false;
 }
 
@@ -128,18 +138,17 @@ void LibraryStore::installShown(Library changed, std::shared_ptr<const Library> 
     // the write fails.
     auto before = std::make_shared<Library>(std::move(changed));
     realLibrary_.update([&](Library& value) { std::swap(value, *before); });
-    const std::uint64_t change = shownChanges_;
     sharedShown_ = shared;
     sharedShownCount_ = shared->shortcutCount();
     save(std::move(shared));
-    store_->flushThen(alive_.token(), [this, before = std::move(before), change, written = std::move(written)](
-                                          std::optional<std::string> error) mutable {
-        saveError_.set(error);
-        const bool takenBack = error && change == shownChanges_;
-        if (takenBack && realLibrary_.set(std::move(*before))) save();
+    // A write that fails keeps the change, shown and pending, and says so
+    // in saveError and unsaved: taken back, it was lost without a word.
+    store_->flushThen(alive_.token(), [this, before = std::move(before), written = std::move(written)](
+                                          std::optional<std::string>) mutable {
+        takeWriteErrors();
         // The bar as it was goes on the writer's thread.
         if (store_) store_->release(std::move(before));
-        written(!takenBack);
+        written(true);
     });
 }
 
@@ -159,6 +168,12 @@ std::optional<LibraryStore::FileStamp> LibraryStore::stampOf(const std::filesyst
 
 LibraryStore::KeptBar* LibraryStore::keptBar(const Bar& bar) {
     if (!directory_ || !LibraryFiles::isUsable(bars(), bar)) return nullptr;
+    // Its change is newer than its file.
+    if (auto left = unwrittenBars_.find(bar.file); left != unwrittenBars_.end()) {
+        KeptBar& entry = keptBars_[bar.file];
+        if (entry.asFiled != left->second.value) entry = KeptBar{std::nullopt, left->second.value, nullptr};
+        return &entry;
+    }
     // Looked at before the read: a change made during the read shows as a
     // different stamp next time.
     std::optional<FileStamp> stamp = stampOf(directory_->file(bar.file));
@@ -187,6 +202,7 @@ std::shared_ptr<const Library> LibraryStore::readBarFile(const Bar& bar) {
 
 std::shared_ptr<const Library> LibraryStore::otherBarUnkept(const Bar& bar) {
     if (!directory_ || !LibraryFiles::isUsable(bars(), bar)) return nullptr;
+    if (auto left = unwrittenBars_.find(bar.file); left != unwrittenBars_.end()) return left->second.value;
     auto kept = keptBars_.find(bar.file);
     if (kept != keptBars_.end()) {
         std::optional<FileStamp> stamp = stampOf(directory_->file(bar.file));
@@ -207,12 +223,19 @@ bool LibraryStore::writeOtherBar(const Bar& bar, Library library, const char* fa
         Log::store().error(failure);
         return false;
     }
+    // A bar whose earlier change is still not on disk takes no other.
+    if (auto left = unwrittenBars_.find(bar.file); left != unwrittenBars_.end()) {
+        Log::store().error(failure);
+        refuseWrite(left->second.store->lastSaveError().value_or(std::string()));
+        return false;
+    }
     auto kept = std::make_shared<const Library>(std::move(library));
     store->save(*kept);
     store->flush();
-    if (store->lastSaveError()) {
+    if (std::optional<std::string> error = store->lastSaveError()) {
         keptBars_.erase(bar.file);
         Log::store().error(failure);
+        refuseWrite(*error);
         return false;
     }
     keptBars_[bar.file] = KeptBar{stampOf(store->path()), std::move(kept), nullptr};
@@ -288,10 +311,26 @@ void LibraryStore::activate(ID<Bar> bar) {
     Bar shown = *found;
     endPreview();
     flush();
-    store_ = storeFor(shown);
+    // A change its file would not take goes on being written, and is shown
+    // from there when its bar is shown again: never dropped with its store.
+    if (std::optional<Bar> leaving = activeBar(); leaving && store_ && !isHeldAfterCorruption() &&
+                                                 store_->lastSaveError()) {
+        unwrittenBars_[leaving->file] = Unwritten{std::move(store_), std::make_shared<const Library>(realLibrary())};
+        keptBars_.erase(leaving->file);
+    }
     // Its file is the shown store's now.
     keptBars_.erase(shown.file);
-    loadShown(shown.file, false);
+    if (auto left = unwrittenBars_.find(shown.file); left != unwrittenBars_.end()) {
+        store_ = std::move(left->second.store);
+        Library value = *left->second.value;
+        unwrittenBars_.erase(left);
+        repairs_.set({});
+        realLibrary_.set(std::move(value));
+        loadState_.set(LoadState::loaded());
+    } else {
+        store_ = storeFor(shown);
+        loadShown(shown.file, false);
+    }
     setReleased(false);
     activeBarID_.set(shown.id);
     saveIndex();
@@ -365,6 +404,22 @@ bool LibraryStore::removeBar(ID<Bar> bar) {
     // Only a file that no other bar lists, with a name the store makes.
     bool deletable = LibraryFiles::isUsable(bars(), removed);
     bars_.update([&](std::vector<Bar>& list) { list.erase(list.begin() + static_cast<std::ptrdiff_t>(index)); });
+    // The index is on disk before the file goes: an index that kept the bar
+    // over a deleted file brought it back empty at the next start.
+    saveIndex();
+    barStore_->flush();
+    if (std::optional<std::string> error = barStore_->lastSaveError()) {
+        bars_.update([&](std::vector<Bar>& list) {
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(removed));
+        });
+        saveIndex();
+        takeWriteErrors();
+        Log::store().error("not removing a bar: " + *error);
+        refuseWrite(*error);
+        return false;
+    }
+    // Its pending write would bring the file back.
+    unwrittenBars_.erase(removed.file);
     if (deletable) {
         const std::string path = directory_->file(removed.file);
         // A folder in the file's place stays; a file never written is no
@@ -376,7 +431,6 @@ bool LibraryStore::removeBar(ID<Bar> bar) {
         }
     }
     keptBars_.erase(removed.file);
-    saveIndex();
     return true;
 }
 

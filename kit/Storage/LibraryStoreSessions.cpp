@@ -19,6 +19,7 @@ void LibraryStore::saveSessions() {
     index.unknownKeys = sessionKeys_.unknownKeys;
     index.unknownSessionKeys = sessionKeys_.unknownSessionKeys;
     sessionStore_->save(std::move(index));
+    startSaveCheck(interval_ + saveCheckDelay);
 }
 
 std::optional<std::unordered_set<ID<Session>>> LibraryStore::sessionIDsAcrossBars() {

@@ -47,12 +47,13 @@ PreferencesFile::PreferencesFile(std::filesystem::path file, Executor& executor)
     try {
         Json document = JSONReader::parse(read.bytes);
         if (!document.is_object()) {
-            core_.setAside(read.bytes, "the file does not hold a JSON object");
+            const std::string why = "the file does not hold a JSON object";
+            damage_ = Damage{why, core_.setAside(read.bytes, why)};
             return;
         }
         for (auto& [key, entry] : document.items()) entries_.emplace(key, std::move(entry));
     } catch (const DecodingError& error) {
-        core_.setAside(read.bytes, error.detail());
+        damage_ = Damage{error.detail(), core_.setAside(read.bytes, error.detail())};
     }
 }
 

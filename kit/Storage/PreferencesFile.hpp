@@ -85,6 +85,14 @@ public:
     // Why the file could not be read at all when it was opened (permission,
     // not a regular file, too large), for a person; nothing otherwise.
     const std::optional<std::string>& readError() const { return readError_; }
+    // The file read but did not hold settings, so they start from their
+    // defaults: why, and where its bytes were copied (none when no copy
+    // could be made).
+    struct Damage {
+        std::string error;
+        std::optional<std::filesystem::path> copy;
+    };
+    const std::optional<Damage>& damage() const { return damage_; }
     // Called after a write that failed, with the failure for a person.
     std::function<void(const std::string& error)> writeFailed;
 
@@ -99,6 +107,7 @@ private:
     JSONStoreCore core_;
     std::map<std::string, Json, std::less<>> entries_;
     std::optional<std::string> readError_;
+    std::optional<Damage> damage_;
 };
 
 } // namespace vellquin

@@ -5,8 +5,8 @@ Advanced's granted folders; a line deleted with its trash button after its
 edit, every way of asking to delete a group or a session answered with
 Escape, the focus after Escape in the drawer, a picture icon as it
 arrives, a bar exported under a name typed without its extension, a bar
-of 2,000 walked to its end, searched and left, and the first click on a
-Manager opened under a resting pointer."""
+of 2,000 walked to its end, searched and left, the first click on a
+Manager opened under a resting pointer, and an edit a full disk refuses."""
 
 import os
 import tempfile
@@ -600,6 +600,58 @@ def the_first_click_after_the_manager_opens_under_a_still_pointer(context):
     wait_until(lambda: len(A.find_all(manager, "label", "Wiki")) > 1, "the drawer titled Wiki")
 
 
+def names_of(document):
+    return [s.get("name") for s in (document or {}).get("shortcuts", [])]
+
+
+NOT_SAVED = "The file \u201clibrary.json\u201d couldn\u2019t be saved because the disk is full."
+
+
+def an_edit_a_full_disk_refuses_is_told_kept_and_asked_about_at_quit(context):
+    """The support folder on a full disk under the running program: a line
+    renamed in the Manager is told at once as not saved, with Try Again; a
+    quit asks first; once there is room, Try Again writes it, and a restart
+    shows it."""
+    home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
+    support = os.path.join(home, "data", "Vellquin")
+    os.makedirs(support)
+    if not steps.small_disk(context, support):
+        print("   skipped: this user cannot mount a small disk")
+        return
+    app = context.app(home=home, settings=steps.SEEN, files=steps.one_bar(shortcuts=[link("Docs")]))
+    root, manager = steps.open_manager(app)
+    library = os.path.join(support, "library.json")
+    filler = steps.fill(support)
+
+    steps.tab_to(manager, "list item", "Docs")
+    A.keys("Return")
+    steps.tab_to(manager, "text", "Name")
+    A.keys("ctrl+a")
+    A.type_text("Handbook")
+    wait_until(lambda: A.text_of(A.focused(manager)) == "Handbook", "the name typed")
+    A.click(A.find(manager, "button", "Done"))
+    A.find(manager, "label", lambda name: name.startswith(NOT_SAVED))
+    A.find(manager, "list item", "Handbook")
+    assert names_of(app.read_json(library)) == ["Docs"]
+
+    # Quitting now would lose it: asked first, and Escape stays.
+    A.activate_window(A.x_window_for(manager))
+    A.keys("ctrl+q")
+    question, showing = steps.question_window(root, "Quit Without Saving?")
+    A.activate_window(A.x_window_for(question))
+    A.keys("Escape")
+    wait_until(lambda: not showing(), "the question answered")
+    assert app.process.poll() is None, "quit with the change unwritten"
+
+    # Room again: Try Again writes it and the notice goes.
+    os.remove(filler)
+    A.click(A.find(manager, "button", "Try Again"))
+    app.wait_for_file(library, lambda d: names_of(d) == ["Handbook"], "the new name")
+    wait_until(lambda: not A.find_all(manager, "button", "Try Again"), "the notice gone")
+    app.restart()
+    assert names_of(app.read_json(library)) == ["Handbook"]
+
+
 if __name__ == "__main__":
     run([add_a_file_in_the_chooser_and_grant_a_folder, add_a_link_with_the_keyboard_only,
          add_a_folder_from_the_add_menu_by_keys,
@@ -609,4 +661,5 @@ if __name__ == "__main__":
          a_picture_icon_shows_in_the_manager_as_it_arrives, export_a_bar_under_a_name_typed_without_the_extension,
          a_big_bar_walked_to_its_end_searched_and_another_picked,
          a_link_added_by_the_pointer_keeps_the_keyboard_on_its_line,
-         the_first_click_after_the_manager_opens_under_a_still_pointer], panel=True)
+         the_first_click_after_the_manager_opens_under_a_still_pointer,
+         an_edit_a_full_disk_refuses_is_told_kept_and_asked_about_at_quit], panel=True)

@@ -170,6 +170,43 @@ def an_applied_document_returns_the_window_to_the_bar_it_filled(context):
     assert not A.find_all(window, "label", "Nothing to review")
 
 
+def a_change_a_read_only_folder_refuses_is_answered_not_saved(context):
+    """The support folder made read-only under the running program: an
+    assistant's shortcut the person applies is answered "not saved" in the
+    store's words, never "applied"; it stays on the bar, the Manager says
+    so with Try Again, and once the folder can be written again Try Again
+    writes it and a restart keeps it."""
+    app = context.app(settings=steps.ASSISTANTS_ON, files=steps.one_bar())
+    if not steps.read_only(context, app.support):
+        print("   skipped: this user cannot mount")
+        return
+    assistant = mcp.Assistant(context.mcp, app.env)
+    try:
+        call = assistant.call_tool("add_shortcuts", {"shortcuts": [link("Docs")]})
+        root = A.app_root(app.process.pid)
+        window = shows_review(root, "Add 1")
+        A.click(A.find(window, "button", "Add 1"))
+        text = assistant.answer(call)["content"][0]["text"]
+        assert '"status" : "not saved"' in text, text
+        assert ("Not saved: The file \u201clibrary.json\u201d couldn\u2019t be saved because its folder "
+                "can\u2019t be written.") in json.loads(text)["message"], text
+        window = A.window(root, "Work")
+        A.find(A.find(window, None, "Shortcuts"), "list item", "Docs")
+        try_again = A.find(window, "button", "Try Again")
+        assert [s.get("name") for s in app.read_json(app.support + "/library.json")["shortcuts"]] == []
+
+        steps.unmount(app.support)
+        A.click(try_again)
+        app.wait_for_file(app.support + "/library.json",
+                          lambda d: [s.get("name") for s in d.get("shortcuts", [])] == ["Docs"], "Docs")
+        wait_until(lambda: not A.find_all(window, "button", "Try Again"), "the notice gone")
+    finally:
+        assistant.close()
+    app.restart()
+    assert [s.get("name") for s in app.read_json(app.support + "/library.json")["shortcuts"]] == ["Docs"]
+
+
 if __name__ == "__main__":
     run([the_review_shows_for_the_first_proposal_and_every_later_one, only_the_checked_changes_land,
-         an_applied_document_returns_the_window_to_the_bar_it_filled], panel=True)
+         an_applied_document_returns_the_window_to_the_bar_it_filled,
+         a_change_a_read_only_folder_refuses_is_answered_not_saved], panel=True)

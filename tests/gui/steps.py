@@ -224,3 +224,39 @@ def web_processes(pid):
                 return True
         return False
     return [child for child, name in names.items() if name.startswith("WebKitWebProces") and descends(child)]
+
+
+def read_only(context, folder):
+    """The folder made read-only under the running program, as a read-only
+    bind mount does; False where this user cannot mount (not root)."""
+    if os.geteuid() != 0 or subprocess.run(["mount", "--bind", folder, folder]).returncode != 0:
+        return False
+    context.cleanups.append(lambda: subprocess.run(["umount", "-l", folder], stderr=subprocess.DEVNULL))
+    return subprocess.run(["mount", "-o", "remount,bind,ro", folder, folder]).returncode == 0
+
+
+def small_disk(context, folder, size="1m"):
+    """A tmpfs of that size mounted on the (empty) folder; False where this
+    user cannot mount."""
+    if os.geteuid() != 0 or subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs",
+                                            folder]).returncode != 0:
+        return False
+    context.cleanups.append(lambda: subprocess.run(["umount", "-l", folder], stderr=subprocess.DEVNULL))
+    return True
+
+
+def fill(folder):
+    """Fills the disk the folder is on with one file, until it takes no more
+    bytes; the file's path."""
+    path = os.path.join(folder, "filler")
+    with open(path, "wb", buffering=0) as f:
+        try:
+            while f.write(b"\0" * 4096):
+                pass
+        except OSError:
+            pass
+    return path
+
+
+def unmount(folder):
+    subprocess.run(["umount", folder], check=True)

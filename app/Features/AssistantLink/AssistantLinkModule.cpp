@@ -192,15 +192,26 @@ void AssistantLinkModule::start() {
 
 void AssistantLinkModule::followAssistants() {
     if (!toolSocket_) return;
-    if (settings_.assistantsEnabled()) {
-        toolSocket_->start();
-    } else {
+    if (!settings_.assistantsEnabled()) {
         toolSocket_->stop();
+        return;
     }
+    if (toolSocket_->start()) {
+        unreachable_.reset();
+        return;
+    }
+    // Said, not only logged: the person turned assistants on and none can
+    // reach the app.
+    unreachable_ = toolSocket_->refusal();
+    if (unreachable_ && onUnreachable) onUnreachable(*unreachable_);
 }
 
 void AssistantLinkModule::close() {
     if (toolSocket_) toolSocket_->stop();
+    // Replies being written are handed to their connections, which send
+    // them before the socket goes (ToolSocket::endConnections): a call made
+    // just before quit, its change already on disk, was closed unanswered.
+    toolWorker_->sync([] {});
 }
 
 } // namespace vellquin

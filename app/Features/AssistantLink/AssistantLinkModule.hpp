@@ -50,17 +50,21 @@ public:
     // Hands a write call's proposal to the person, with the review made
     // against the library's picture; unset, the call waits until it times out.
     std::function<void(ProposalInbox::Reviewed, ToolService::Decide)> onProposal;
+    // Told why, when assistants are on and the socket cannot listen.
+    std::function<void(const std::string&)> onUnreachable;
 
     // The socket follows the assistants preference from now on.
     void start();
-    // At quit: the socket closes.
+    // At quit: the socket takes no more connections, and the replies being
+    // written are handed to theirs (sent before the socket goes).
     void close();
 
     ToolService& toolService() { return *toolService_; }
     // None when the socket's folder cannot be found.
     ToolSocket* toolSocket() { return toolSocket_.get(); }
     // Why assistants cannot reach the app, for the person, when the
-    // socket's folder was refused; nothing otherwise.
+    // socket's folder was refused or the socket could not listen; nothing
+    // otherwise.
     const std::optional<std::string>& unreachable() const { return unreachable_; }
     // The sentence for a refused fallback runtime folder.
     static std::string unreachableSentence(const std::string& folder);

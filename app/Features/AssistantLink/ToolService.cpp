@@ -231,7 +231,8 @@ void ToolService::reviewed(WriteTools::Called called, const LibrarySnapshot& aga
     auto answer = [waiting, letGo, appName = appName](WriteTools::Outcome outcome,
                                                       std::optional<ProposalReview> review,
                                                       std::vector<std::string> leftOut,
-                                                      std::vector<ID<Shortcut>> notWritten) {
+                                                      std::vector<ID<Shortcut>> notWritten,
+                                                      WriteTools::NotSaved unsaved = {}) {
         if (waiting->answered) return;
         waiting->answered = true;
         // The answer is written, and what the call kept let go, off the main
@@ -243,16 +244,18 @@ void ToolService::reviewed(WriteTools::Called called, const LibrarySnapshot& aga
             std::optional<ProposalReview> review;
             std::vector<std::string> leftOut;
             std::vector<ID<Shortcut>> notWritten;
+            WriteTools::NotSaved unsaved;
         };
         auto kept = std::make_shared<Answer>(Answer{std::move(waiting->title), std::move(waiting->first),
-                                                    std::move(review), std::move(leftOut), std::move(notWritten)});
+                                                    std::move(review), std::move(leftOut), std::move(notWritten),
+                                                    std::move(unsaved)});
         waiting->first = WriteTools::Answer();
         auto result = std::make_shared<ToolProtocol::ToolOutcome>();
         std::function<void()> write = [kept, result, outcome, appName] {
             try {
                 const WriteTools::Answer said =
                     kept->review ? WriteTools::answer(kept->title, *kept->review, outcome, kept->leftOut,
-                                                      kept->notWritten, appName)
+                                                      kept->notWritten, appName, kept->unsaved)
                                  : WriteTools::restated(std::move(kept->first), outcome);
                 *result = ToolProtocol::ToolOutcome::success(said.encoded());
             } catch (...) {
@@ -276,8 +279,10 @@ void ToolService::reviewed(WriteTools::Called called, const LibrarySnapshot& aga
     Decide decide = [answer](ProposalInbox::Decision decision) {
         switch (decision.kind) {
         case ProposalInbox::Decision::Kind::applied:
-            answer(WriteTools::Outcome::applied, std::move(decision.review), std::move(decision.leftOut),
-                   std::move(decision.notWritten));
+            // A write that failed is said as that: never "applied".
+            answer(decision.notSaved ? WriteTools::Outcome::notSaved : WriteTools::Outcome::applied,
+                   std::move(decision.review), std::move(decision.leftOut), std::move(decision.notWritten),
+                   WriteTools::NotSaved{decision.notSaved.value_or(std::string()), std::move(decision.notSavedItems)});
             break;
         case ProposalInbox::Decision::Kind::declined:
             answer(WriteTools::Outcome::declined,

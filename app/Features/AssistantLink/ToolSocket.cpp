@@ -52,6 +52,9 @@ struct Connection {
     std::uint64_t request = 0;
     std::optional<ToolSocket::Reply> reply;
     bool ending = false;
+    // From a reply's taking until it is sent (or failed): the socket's end
+    // lets it go out first, for a moment.
+    bool replying = false;
 };
 
 } // namespace
@@ -221,7 +224,14 @@ std::optional<ToolSocket::Reply> answer(const std::shared_ptr<ToolSocket::Shared
     if (!connection->reply) return std::nullopt;
     std::optional<ToolSocket::Reply> reply = std::move(connection->reply);
     connection->reply.reset();
+    connection->replying = true;
     return reply;
+}
+
+void replied(Connection& connection) {
+    std::lock_guard guard(connection.lock);
+    connection.replying = false;
+    connection.answered.notify_all();
 }
 
 // Starts a wait: past the time-out the connection is shut down, which ends
@@ -307,6 +317,7 @@ void serve(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_
                 if (disarm(*connection)) reply = answer(shared, connection, std::string(*line));
                 large = large || (reply && *reply && (*reply)->size() >= ToolSocket::largeBytes);
                 open = reply && (!*reply || sendReply(shared, connection, std::move(**reply)));
+                if (reply) replied(*connection);
             }
             // Told once the reply is let go.
             if (large) shared->largeWorkDone();
@@ -386,6 +397,15 @@ void ToolSocket::endConnections() {
         served = std::move(shared_->served);
         shared_->served.clear();
     }
+    // A reply already given goes out first: the call it answers may have
+    // changed the library, and closed unanswered it looked failed.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(settleMilliseconds);
+    for (Shared::Served& one : served) {
+        std::unique_lock guard(one.connection->lock);
+        one.connection->answered.wait_until(guard, until, [&] {
+            return !one.connection->replying && !one.connection->reply;
+        });
+    }
     for (Shared::Served& one : served) {
         std::lock_guard guard(one.connection->lock);
         one.connection->ending = true;
@@ -397,17 +417,46 @@ void ToolSocket::endConnections() {
     }
 }
 
+namespace {
+
+const char* const cannotReach = "Assistants can\u2019t reach Vellquin: ";
+const char* const thenOpenAgain = ", then quit Vellquin and open it again.";
+
+} // namespace
+
+bool ToolSocket::refuse(const std::string& logged, std::string sentence) {
+    Log::app().error("tool socket: " + logged);
+    refusal_ = std::move(sentence);
+    return false;
+}
+
+std::optional<std::string> ToolSocket::refusal() const {
+    std::lock_guard guard(lock_);
+    return refusal_;
+}
+
 bool ToolSocket::preparePath() {
     const std::string folder = std::filesystem::path(path_).parent_path().string();
     if (!PrivateFolder::ensure(folder, ::geteuid())) {
-        Log::app().error("tool socket: folder is not private: " + folder);
-        return false;
+        return refuse("folder is not private: " + folder,
+                      std::string(cannotReach) + "the folder " + folder +
+                          ", where they would connect, belongs to another user or is open to others, so Vellquin "
+                          "does not use it. Remove that folder if it is yours (Vellquin makes it again)" +
+                          thenOpenAgain);
     }
     struct stat status {};
-    if (::lstat(path_.c_str(), &status) != 0) return errno == ENOENT;
+    if (::lstat(path_.c_str(), &status) != 0) {
+        if (errno == ENOENT) return true;
+        const std::string why = errnoText(errno);
+        return refuse("cannot look at " + path_ + ": " + why,
+                      std::string(cannotReach) + path_ + ", where they would connect, cannot be looked at (" + why +
+                          "). Make sure its folder is yours" + thenOpenAgain);
+    }
     if (!S_ISSOCK(status.st_mode)) {
-        Log::app().error("tool socket: not a socket, left alone: " + path_);
-        return false;
+        return refuse("not a socket, left alone: " + path_,
+                      std::string(cannotReach) + "something that is not its socket stands at " + path_ +
+                          ", where they would connect, and Vellquin leaves it alone. Move it out of the way" +
+                          thenOpenAgain);
     }
     // A socket somebody still answers on belongs to another instance.
     std::optional<ToolSocketPath::Address> address = ToolSocketPath::address(path_);
@@ -419,8 +468,9 @@ bool ToolSocket::preparePath() {
     const int error = probeError(probe, *address);
     ::close(probe);
     if (error != ECONNREFUSED) {
-        Log::app().error("tool socket: another Vellquin serves " + path_);
-        return false;
+        return refuse("another Vellquin serves " + path_,
+                      "Assistants can\u2019t reach this Vellquin: another copy of Vellquin already answers them at " +
+                          path_ + ". Quit the other copy" + thenOpenAgain);
     }
     ::unlink(path_.c_str());
     return true;
@@ -435,29 +485,37 @@ bool ToolSocket::start() {
 
     std::optional<ToolSocketPath::Address> address = ToolSocketPath::address(path_);
     if (!address) {
-        Log::app().error("tool socket: path too long: " + path_);
-        return false;
+        return refuse("path too long: " + path_,
+                      std::string(cannotReach) + "the path where they would connect, " + path_ + ", is longer than " +
+                          std::to_string(sizeof(sockaddr_un::sun_path) - 1) +
+                          " bytes, more than a socket can have. Start Vellquin in a session whose runtime folder "
+                          "(XDG_RUNTIME_DIR) has a shorter path" +
+                          thenOpenAgain);
     }
     if (!preparePath()) return false;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        Log::app().error("tool socket: socket() failed: " + errnoText(errno));
-        return false;
+        const std::string why = errnoText(errno);
+        return refuse("socket() failed: " + why,
+                      std::string(cannotReach) + "its socket could not be made (" + why + ")" + thenOpenAgain);
     }
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
-        Log::app().error("tool socket: bind failed: " + errnoText(errno));
+        const std::string why = errnoText(errno);
         ::close(fd);
-        return false;
+        return refuse("bind failed: " + why, std::string(cannotReach) + "its socket at " + path_ +
+                                                 " could not be opened (" + why + ")" + thenOpenAgain);
     }
     // The folder is closed to others, so the moment before chmod exposes
     // nothing.
     ::chmod(path_.c_str(), 0600);
     if (::listen(fd, backlog) != 0) {
-        Log::app().error("tool socket: listen failed: " + errnoText(errno));
+        const std::string why = errnoText(errno);
         ::close(fd);
         ::unlink(path_.c_str());
-        return false;
+        return refuse("listen failed: " + why, std::string(cannotReach) + "its socket at " + path_ +
+                                                   " could not be opened (" + why + ")" + thenOpenAgain);
     }
+    refusal_.reset();
     fd_ = fd;
     stopping_ = false;
     acceptThread_ = std::thread([this, fd] {

@@ -103,6 +103,8 @@ public:
     static constexpr int backlog = 1024;
     // How long start() waits for a socket already at the path to answer.
     static constexpr int probeTimeoutMilliseconds = 250;
+    // How long the socket's end waits, in all, for replies already given.
+    static constexpr int settleMilliseconds = 250;
     // A request line or reply this long counts as large work.
     static constexpr std::size_t largeBytes = std::size_t{1} << 20;
 
@@ -116,6 +118,8 @@ public:
     const std::string& path() const { return path_; }
     // Listens unless it already does; true when listening afterwards.
     bool start();
+    // Why the last start() did not listen, for a person; none once it did.
+    std::optional<std::string> refusal() const;
     // Stops listening, wakes and joins the accept thread and removes the
     // socket file. Nothing when not listening.
     void stop();
@@ -137,12 +141,15 @@ public:
 
 private:
     void acceptLoop(int fd);
-    // Makes the folder and clears a dead socket file; false when the path
-    // cannot be used.
+    // Makes the folder and clears a dead socket file; false, with the
+    // refusal set, when the path cannot be used.
     bool preparePath();
+    // Logs the failure and keeps its sentence for a person; false.
+    bool refuse(const std::string& logged, std::string sentence);
     // The accept thread's end after a fatal error.
     void closeAfterFailure(int fd, int error);
-    // Shuts every connection down and joins its thread.
+    // Shuts every connection down and joins its thread, after the replies
+    // already given are sent (at most settleMilliseconds for all).
     void endConnections();
     // Joins the connection threads that have ended.
     void reapConnections();
@@ -151,10 +158,12 @@ private:
     bool makeRoom();
 
     const std::string path_;
+    // Behind lock_.
+    std::optional<std::string> refusal_;
     std::shared_ptr<Shared> shared_;
     const Limits limits_;
 
-    std::mutex lock_;
+    mutable std::mutex lock_;
     int fd_ = -1;
     std::thread acceptThread_;
     // Set by stop() so the accept thread ends quietly.

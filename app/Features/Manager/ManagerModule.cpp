@@ -11,6 +11,7 @@
 #include "Links/WebAddress.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/Dialogs.hpp"
 #include "UI/KeyboardFocus.hpp"
 #include "UI/SymbolImage.hpp"
 #include "UI/SymbolRegistry.hpp"
@@ -20,6 +21,8 @@
 #include <gtkmm/label.h>
 #include <gtkmm/menubutton.h>
 #include <sigc++/adaptors/track_obj.h>
+
+#include <algorithm>
 
 namespace vellquin {
 
@@ -74,6 +77,7 @@ void ManagerModule::wire() {
             false);
         view->add_controller(keys);
         view->setNoticeShown(module->noticeShown_);
+        view->setNoticeAction(module->noticeAction());
         if (module->notices_) view->showNotices(module->notices_->all());
         if (module->drawer_->isOpen()) view->openDrawer(*module->editorDrawer_);
         // Before the pages are asked for: the bar's provider looks at the
@@ -437,15 +441,60 @@ void ManagerModule::followTray(sigc::signal<void()>& noWatcher, sigc::signal<voi
 void ManagerModule::followNotices(Notices& notices) {
     notices_ = &notices;
     std::weak_ptr<ManagerModule> weak = weak_from_this();
-    connections_.push_back(notices.added().connect([weak](const Notices::Notice&) {
+    connections_.push_back(notices.added().connect([weak](const Notices::Notice& notice) {
         auto module = weak.lock();
         if (!module) return;
         if (module->view_) module->view_->showNotices(module->notices_->all());
-        module->show();
+        if (notice.opensManager) module->show();
     }));
+    connections_.push_back(notices.changed().connect([weak] {
+        auto module = weak.lock();
+        if (module && module->view_) module->view_->showNotices(module->notices_->all());
+    }));
+    if (view_) view_->setNoticeAction(noticeAction());
     if (notices.all().empty()) return;
     if (view_) view_->showNotices(notices.all());
-    show();
+    const bool opens = std::any_of(notices.all().begin(), notices.all().end(),
+                                   [](const Notices::Notice& notice) { return notice.opensManager; });
+    if (opens) show();
+}
+
+std::function<void(const std::string&)> ManagerModule::noticeAction() {
+    std::weak_ptr<ManagerModule> weak = weak_from_this();
+    return [weak](const std::string& key) {
+        auto module = weak.lock();
+        if (!module) return;
+        // On a later turn: the action may take away the notice whose button
+        // is still telling its click.
+        module->executor_.post([weak, key] {
+            auto module = weak.lock();
+            if (!module || !module->notices_) return;
+            const Notices::Notice* notice = module->notices_->find(key);
+            // A copy: the action may replace or remove its own notice.
+            std::function<void()> action = notice ? notice->action : nullptr;
+            if (action) action();
+        });
+    };
+}
+
+void ManagerModule::alert(const std::string& heading, const std::string& text) {
+    Dialogs::Alert said;
+    said.heading = heading;
+    said.text = text;
+    Dialogs::alert(Dialogs::windowInFront(), said);
+}
+
+void ManagerModule::askBeforeQuitting(const std::string& text, std::function<void(QuitAnswer)> answer) {
+    Dialogs::Question question;
+    question.heading = "Quit Without Saving?";
+    question.text = text;
+    question.buttons = {"Quit Anyway", "Cancel", "Try Again"};
+    question.defaultButton = 2;
+    question.cancelButton = 1;
+    question.destructiveButton = 0;
+    Dialogs::ask(Dialogs::windowInFront(), question, [answer = std::move(answer)](std::size_t pressed) {
+        answer(pressed == 0 ? QuitAnswer::quit : pressed == 2 ? QuitAnswer::tryAgain : QuitAnswer::stay);
+    });
 }
 
 } // namespace vellquin

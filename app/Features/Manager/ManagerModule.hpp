@@ -135,10 +135,15 @@ public:
     // the notice when `appeared` fires. The signals must outlive the module.
     void followTray(sigc::signal<void()>& noWatcher, sigc::signal<void()>& appeared);
     bool isNoticeShown() const { return noticeShown_; }
-    // Shows the notices above the page, and the window whenever one is
-    // added; they stay for the rest of the run. The notices must outlive
-    // the module.
+    // Shows the notices above the page, as they are added, replaced and
+    // removed, and the window whenever one that opens it is added; a
+    // notice's button runs its action. The notices must outlive the module.
     void followNotices(Notices& notices);
+    // An alert of the app's own, over the window in front if any.
+    void alert(const std::string& heading, const std::string& text);
+    // The question before a quit that would lose changes.
+    enum class QuitAnswer { quit, stay, tryAgain };
+    void askBeforeQuitting(const std::string& text, std::function<void(QuitAnswer)> answer);
 
     // At quit: the window's frame is written.
     void willTerminate() { window_->saveFrame(); }
@@ -174,6 +179,8 @@ private:
     // The account operations as the views get them: through the module, so
     // ports set later still reach them.
     SessionDetailView::Operations accountOperations();
+    // A notice's button, found by its key in the notices.
+    std::function<void(const std::string&)> noticeAction();
 
     Executor& executor_;
     AppSettings& settings_;

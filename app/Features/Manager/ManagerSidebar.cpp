@@ -39,6 +39,9 @@ struct ManagerSidebar::Row : Gtk::ListBoxRow {
 
 namespace {
 
+// A note's words at most: the held list's, with its ten names.
+constexpr std::size_t noteLimit = 4000;
+
 // A name as it is: no markup, no mnemonic, no direction overrides.
 Gtk::Label* plainLabel(const std::string& text) {
     auto* label = Gtk::make_managed<Gtk::Label>(DisplayText::clamped(text));
@@ -373,6 +376,9 @@ void ManagerSidebar::addHeader(const std::string& title) {
 void ManagerSidebar::addNote(const std::string& text) {
     Row& row = addRow(std::nullopt);
     auto* label = plainLabel(text);
+    // Whole: a line's clamp cut the held list's note inside the names it
+    // gives ("libr…"); the note bounds its own length.
+    label->set_label(DisplayText::clamped(text, noteLimit));
     label->set_ellipsize(Pango::EllipsizeMode::NONE);
     label->set_wrap(true);
     label->set_wrap_mode(Pango::WrapMode::WORD_CHAR);

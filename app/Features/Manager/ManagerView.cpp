@@ -244,19 +244,62 @@ std::string ManagerView::title() const {
 void ManagerView::setNoticeShown(bool shown) { notice_.set_visible(shown); }
 
 void ManagerView::showNotices(const std::vector<Notices::Notice>& notices) {
-    for (std::size_t i = noticeLabels_.size(); i < notices.size(); ++i) {
-        auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(notices[i].text));
+    auto shown = [&](const std::string& key) -> const Notices::Notice* {
+        for (const Notices::Notice& notice : notices) {
+            if (notice.key == key) return &notice;
+        }
+        return nullptr;
+    };
+    // Gone ones out; the others' words and buttons as their notice says now.
+    for (std::size_t i = noticeRows_.size(); i-- > 0;) {
+        const Notices::Notice* notice = shown(noticeRows_[i].key);
+        if (!notice) {
+            noticeArea_.forget(*noticeLabels_[i]);
+            notices_.remove(*noticeRows_[i].row);
+            noticeRows_.erase(noticeRows_.begin() + static_cast<std::ptrdiff_t>(i));
+            noticeLabels_.erase(noticeLabels_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        const Glib::ustring text = PlainText::forDisplay(notice->text);
+        if (noticeLabels_[i]->get_label() != text) noticeLabels_[i]->set_label(text);
+        if (Gtk::Button* button = noticeRows_[i].button) {
+            button->set_visible(!notice->actionLabel.empty());
+            if (!notice->actionLabel.empty()) button->set_label(notice->actionLabel);
+        }
+    }
+    for (const Notices::Notice& notice : notices) {
+        if (std::any_of(noticeRows_.begin(), noticeRows_.end(), [&](const NoticeRow& r) { return r.key == notice.key; })) {
+            continue;
+        }
+        auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+        auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(notice.text));
         label->set_wrap(true);
         label->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
         label->set_selectable(true);
         label->set_xalign(0);
+        label->set_hexpand(true);
         label->add_css_class("warning");
         label->add_css_class("manager-notice");
-        notices_.append(*label);
+        row->append(*label);
+        Gtk::Button* button = nullptr;
+        if (!notice.actionLabel.empty()) {
+            button = Gtk::make_managed<Gtk::Button>(notice.actionLabel);
+            button->set_valign(Gtk::Align::CENTER);
+            AccessibleNames::name(*button, notice.actionLabel);
+            AccessibleNames::describedBy(*button, *label);
+            // Found by its key when pressed: the notice may have been
+            // replaced since the button was made.
+            button->signal_clicked().connect([this, key = notice.key] {
+                if (noticeActed_) noticeActed_(key);
+            });
+            row->append(*button);
+        }
+        notices_.append(*row);
+        noticeRows_.push_back({notice.key, row, button});
         noticeLabels_.push_back(label);
+        noticeArea_.adopt(*label);
     }
     notices_.set_visible(!noticeLabels_.empty());
-    for (std::size_t i = noticeArea_.adopted(); i < noticeLabels_.size(); ++i) noticeArea_.adopt(*noticeLabels_[i]);
 }
 
 void ManagerView::openDrawer(Gtk::Widget& content) {

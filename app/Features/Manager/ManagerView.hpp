@@ -21,6 +21,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/builder.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/paned.h>
@@ -74,9 +75,14 @@ public:
     void setNoticeShown(bool shown);
     bool isNoticeShown() const { return notice_.get_visible(); }
     // Shows the notices: those not shown yet are added below the others,
-    // so a label once shown stays as it is.
+    // so a label once shown stays (its text changed in place when its
+    // notice was replaced), and those gone are taken out.
     void showNotices(const std::vector<Notices::Notice>& notices);
     const std::vector<Gtk::Label*>& noticeLabels() const { return noticeLabels_; }
+    // The box the notices' rows stand in.
+    Gtk::Box& notices() { return notices_; }
+    // A notice's button was pressed: told its key.
+    void setNoticeAction(std::function<void(const std::string& key)> act) { noticeActed_ = std::move(act); }
 
     // The drawer: shown with the content until closed.
     void openDrawer(Gtk::Widget& content);
@@ -137,6 +143,14 @@ private:
     Gtk::Label& notice_;
     Gtk::Box& notices_;
     std::vector<Gtk::Label*> noticeLabels_;
+    // Each shown notice's row, in noticeLabels_' order, by its key.
+    struct NoticeRow {
+        std::string key;
+        Gtk::Box* row = nullptr;
+        Gtk::Button* button = nullptr;
+    };
+    std::vector<NoticeRow> noticeRows_;
+    std::function<void(const std::string&)> noticeActed_;
     // Each notice above the page is read as it appears.
     NoticeArea noticeArea_;
     Gtk::Box& pageHost_;

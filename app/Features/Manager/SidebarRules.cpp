@@ -1,5 +1,7 @@
 #include "Features/Manager/SidebarRules.hpp"
 
+#include <algorithm>
+
 #include "Support/Unicode.hpp"
 
 #include <unordered_set>
@@ -54,12 +56,15 @@ std::string heldIndexNote(const std::string& error, const std::vector<std::strin
     if (namedByFile.empty()) return note;
     note += namedByFile.size() == 1 ? " This bar shows a name made from its file, not its own: "
                                     : " These bars show names made from their files, not their own: ";
-    for (std::size_t i = 0; i < namedByFile.size(); ++i) {
+    // Each name whole; past the first few, only how many more.
+    const std::size_t listed = std::min(namedByFile.size(), maxNamesInNote);
+    for (std::size_t i = 0; i < listed; ++i) {
         if (i > 0) note += ", ";
         note += "\u201C";
         note += namedByFile[i];
         note += "\u201D";
     }
+    if (listed < namedByFile.size()) note += " and " + std::to_string(namedByFile.size() - listed) + " more";
     note += '.';
     return note;
 }

@@ -61,7 +61,9 @@ struct MenuEntry {
 std::vector<MenuEntry> barMenu(bool isShowing, std::size_t barCount, bool canExport, bool indexHeld = false);
 
 // The note in place of "New Bar" while the list of bars is held: why, what
-// that means, and which bars show a name made from their file, not their own.
+// that means, and which bars show a name made from their file, not their own
+// (the first maxNamesInNote, whole, then how many more).
+inline constexpr std::size_t maxNamesInNote = 10;
 std::string heldIndexNote(const std::string& error, const std::vector<std::string>& namedByFile);
 
 } // namespace vellquin::SidebarRules

@@ -24,8 +24,11 @@
 // removals (through the removeSession hook), bar removals; then the inbox is
 // cleared and the waiting call answered "applied" with the review that was
 // applied, once the shown bar's file, written off the main loop, holds the
-// change (a write that fails takes it back and names its shortcuts as not
-// written). Whatever the store could not write is logged and named in the
+// change. A write that fails keeps the shown bar's change (and a new or
+// renamed bar, an account), which the store writes as soon as it can, and
+// the decision says it is not saved; another bar's change, a move or a bar
+// removal whose write fails is not made, and is named in notSavedItems or
+// refused as notSaved. Whatever else the store could not do is logged and named in the
 // decision (shortcuts) or marked refused in its review (moves, renames, bar
 // removals), so the assistant never hears "applied" for it. A move
 // writes its destination (at once, to disk) before it removes the source,
@@ -96,19 +99,27 @@ public:
         // Whether `review` holds the person's review (applied, and declined
         // once shown).
         bool reviewed = false;
+        // applied: why a write failed, when one did: what the person
+        // applied is shown and kept, and written as soon as it can be, but
+        // not on disk yet (or, for notSavedItems and entries refused as
+        // notSaved, not changed at all).
+        std::optional<std::string> notSaved;
+        // applied: the proposed shortcuts not written because their bar's
+        // file could not be.
+        std::vector<ID<Shortcut>> notSavedItems;
 
         static Decision applied(ProposalReview review, std::vector<std::string> leftOut,
                                 std::vector<ID<Shortcut>> notWritten = {}) {
-            return {Kind::applied, std::move(review), std::move(leftOut), std::move(notWritten), true};
+            return {Kind::applied, std::move(review), std::move(leftOut), std::move(notWritten), true, std::nullopt, {}};
         }
         // declined: `seen` is the review the person declined, when it got
         // that far; the call's answer gives its verdicts (a row refused
         // since it was proposed is refused there too).
         static Decision declined(std::optional<ProposalReview> seen = std::nullopt) {
             const bool reviewed = seen.has_value();
-            return {Kind::declined, seen ? std::move(*seen) : ProposalReview{}, {}, {}, reviewed};
+            return {Kind::declined, seen ? std::move(*seen) : ProposalReview{}, {}, {}, reviewed, std::nullopt, {}};
         }
-        static Decision replaced() { return {Kind::replaced, {}, {}, {}, false}; }
+        static Decision replaced() { return {Kind::replaced, {}, {}, {}, false, std::nullopt, {}}; }
 
         friend bool operator==(const Decision&, const Decision&) = default;
     };

@@ -66,39 +66,54 @@ using Decision = ProposalInbox::Decision;
 struct Writes {
     std::size_t waiting = 1;
     std::vector<ID<Shortcut>> notWritten;
+    std::vector<ID<Shortcut>> notSavedItems;
+    // The first write that failed.
+    std::optional<std::string> notSaved;
     Decision decision = Decision::declined();
     ProposalInbox::OnDecision callback;
+
+    void failed(std::optional<std::string> error) {
+        if (error && !notSaved) notSaved = std::move(error);
+    }
 
     void settle() {
         if (--waiting != 0) return;
         decision.notWritten.insert(decision.notWritten.end(), notWritten.begin(), notWritten.end());
+        decision.notSavedItems.insert(decision.notSavedItems.end(), notSavedItems.begin(), notSavedItems.end());
+        if (notSaved && !decision.notSaved) decision.notSaved = std::move(notSaved);
         ProposalInbox::OnDecision told = std::move(callback);
         callback = nullptr;
         if (told) told(std::move(decision));
     }
 };
 
-// What a bar's write tells: a write that failed names the bar's items
-// (`named`, as namedItems() gives them) as not written; the last write to
-// end answers the call.
-std::function<void(bool)> barWritten(std::shared_ptr<Writes> writes,
+// What a bar's write tells: a change refused names the bar's items
+// (`named`, as namedItems() gives them) as not written, or not saved when
+// its file would not take it; a change kept whose write failed says why.
+// The last write to end answers the call.
+std::function<void(bool)> barWritten(std::shared_ptr<Writes> writes, LibraryStore& store,
                                      std::vector<std::pair<ID<Shortcut>, std::string>> named, std::string barName) {
     ++writes->waiting;
-    return [writes, named = std::move(named), barName = std::move(barName)](bool written) {
-        if (!written) {
+    return [writes, store = &store, named = std::move(named), barName = std::move(barName)](bool written) {
+        if (written) {
+            // Kept, shown and pending when its write failed.
+            writes->failed(store->saveError());
+        } else {
+            std::optional<std::string> refused = store->takeRefusedWrite();
             std::vector<std::string> names;
             for (const auto& [item, name] : named) {
-                writes->notWritten.push_back(item);
+                (refused ? writes->notSavedItems : writes->notWritten).push_back(item);
                 names.push_back(name);
             }
-            logNotWritten(names, barName, "the bar's file was not written");
+            logNotWritten(names, barName, refused ? *refused : "the bar's file was not written");
+            writes->failed(std::move(refused));
         }
         writes->settle();
     };
 }
 
-std::function<void(bool)> barWritten(std::shared_ptr<Writes> writes, const BarReview& bar) {
-    return barWritten(std::move(writes), namedItems(bar), bar.name);
+std::function<void(bool)> barWritten(std::shared_ptr<Writes> writes, LibraryStore& store, const BarReview& bar) {
+    return barWritten(std::move(writes), store, namedItems(bar), bar.name);
 }
 
 // Whether applying changes the shown bar's shortcuts and nothing else.
@@ -195,7 +210,7 @@ void ProposalInbox::installPrepared(std::shared_ptr<Prepared> job, LibraryStore&
     // The review goes with this change: it is not made again for it.
     installing_ = true;
     const bool installed = store.replaceShown(job->base, std::move(job->edited), std::move(job->shared),
-                                              barWritten(writes, std::move(job->named), std::move(job->barName)));
+                                              barWritten(writes, store, std::move(job->named), std::move(job->barName)));
     installing_ = false;
     if (!installed) {
         // The library changed while it was prepared: applied to it as it is.
@@ -230,6 +245,8 @@ void ProposalInbox::applyNow(ProposalReview applied, std::vector<std::string> na
     };
 
     auto writes = std::make_shared<Writes>();
+    // Only this call's refusals are told to it.
+    store.takeRefusedWrite();
 
     // Bars this call made, by name: two new bars of one name, or a new bar
     // and a move to a new bar of that name, end up in one bar.
@@ -253,7 +270,7 @@ void ProposalInbox::applyNow(ProposalReview applied, std::vector<std::string> na
         std::vector<ID<Shortcut>> undone;
         // The shown bar's file is written off the main loop: the call is
         // answered once it is on disk, or taken back.
-        store.mutate(*id, [&](Library& library) { undone = bar.apply(library); }, barWritten(writes, bar));
+        store.mutate(*id, [&](Library& library) { undone = bar.apply(library); }, barWritten(writes, store, bar));
         if (!undone.empty()) notWrittenOnBar(bar, undone, "the bar changed underneath it");
     }
 
@@ -273,6 +290,11 @@ void ProposalInbox::applyNow(ProposalReview applied, std::vector<std::string> na
     for (MoveReview& move : applied.moves) {
         if (move.verdict.kind() != Verdict::Kind::moved) continue;
         auto refuse = [&](Refusal why) {
+            // A write the disk refused is said as that, not as another reason.
+            if (std::optional<std::string> error = store.takeRefusedWrite()) {
+                why = Refusal::notSaved;
+                writes->failed(std::move(error));
+            }
             move.verdict = Verdict::refused(why);
             logNotWritten("the move of \u201C" + move.name + "\u201D", why);
         };
@@ -321,22 +343,32 @@ void ProposalInbox::applyNow(ProposalReview applied, std::vector<std::string> na
         }
         if (!store.mutate(*move.fromBar, [&](Library& library) { library.remove(move.id); })) {
             Log::app().error("apply: \u201C" + move.name + "\u201D is on both bars: its old bar was not written");
+            writes->failed(store.takeRefusedWrite());
         }
     }
 
     for (ID<Session> account : applied.sessionsToRemove()) removeSession(account);
+    // A bar that kept a removed account because it would not be written.
+    writes->failed(store.takeRefusedWrite());
 
     for (BarRemovalReview& removal : applied.barRemovals) {
         if (removal.verdict.kind() != Verdict::Kind::removed) continue;
         store.removeBar(removal.id);
         if (hasBar(store, removal.id)) {
-            const Refusal why = store.isIndexHeld()       ? Refusal::barIndexHeld
+            std::optional<std::string> error = store.takeRefusedWrite();
+            const Refusal why = error                     ? Refusal::notSaved
+                                : store.isIndexHeld()       ? Refusal::barIndexHeld
                                 : store.bars().size() < 2 ? Refusal::lastBar
                                                           : Refusal::unknownBar;
+            writes->failed(std::move(error));
             removal.verdict = Verdict::refused(why);
             logNotWritten("the removal of bar \u201C" + removal.name + "\u201D", why);
         }
     }
+
+    // New and renamed bars and accounts are kept when their files fail:
+    // the call hears that they are not saved.
+    writes->failed(store.flushIndexes());
 
     clear();
     writes->decision = Decision::applied(std::move(applied), std::move(names), std::move(notWritten));

@@ -70,6 +70,9 @@ enum class Outcome {
     declined,
     // Another proposal took its place before the person decided.
     replaced,
+    // Applied, but a file it changes could not be written: kept and shown,
+    // written when the app can, lost if it quits first.
+    notSaved,
 };
 
 // The write tool's answer, the text the assistant reads. Every key is
@@ -122,14 +125,20 @@ struct Answer {
 // them, read "refused" with notWrittenDetail. appName: a changed app is
 // said as the app its id opens here (ShortcutDifference::changeLine); the
 // stored ids when unset. Never fails; the same inputs give the same answer.
+// For notSaved, `unsaved` says why (the store's sentence, which names the
+// file), and the ids of `notSavedItems` read "refused" as not saved.
+struct NotSaved {
+    std::string why;
+    std::vector<ID<Shortcut>> items;
+};
 Answer answer(const Proposal& proposal, const ProposalReview& review, Outcome outcome,
               const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten = {},
-              const ShortcutDifference::AppName& appName = {});
+              const ShortcutDifference::AppName& appName = {}, const NotSaved& unsaved = {});
 // The same from the proposal's title, the only part of it an answer reads:
 // a waiting call keeps that, not the whole proposal, beside the inbox's.
 Answer answer(const std::optional<std::string>& title, const ProposalReview& review, Outcome outcome,
               const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten = {},
-              const ShortcutDifference::AppName& appName = {});
+              const ShortcutDifference::AppName& appName = {}, const NotSaved& unsaved = {});
 // An answer given with no names left out and nothing unwritten, said for
 // another outcome of the same review: what answer() gives for it.
 Answer restated(Answer given, Outcome outcome);
@@ -163,12 +172,13 @@ namespace vellquin {
 template <>
 struct RawValueCases<WriteTools::Outcome> {
     static constexpr std::string_view typeName = "Outcome";
-    static constexpr std::array<std::pair<WriteTools::Outcome, std::string_view>, 5> cases{{
+    static constexpr std::array<std::pair<WriteTools::Outcome, std::string_view>, 6> cases{{
         {WriteTools::Outcome::waiting, "waiting"},
         {WriteTools::Outcome::nothing, "nothing"},
         {WriteTools::Outcome::applied, "applied"},
         {WriteTools::Outcome::declined, "declined"},
         {WriteTools::Outcome::replaced, "replaced"},
+        {WriteTools::Outcome::notSaved, "not saved"},
     }};
 };
 

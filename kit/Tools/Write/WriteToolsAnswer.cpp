@@ -37,6 +37,11 @@ std::string message(Outcome outcome, bool someLeftOut) {
                "thing again unless they ask.";
     case Outcome::replaced:
         return "Another proposal replaced this one before the person decided. Nothing from this one changed.";
+    case Outcome::notSaved:
+        return "The person applied it, but Vellquin could not write it to disk. Everything marked added, changed, "
+               "moved or removed shows in Vellquin and is kept; Vellquin writes it as soon as it can, and it is lost "
+               "if Vellquin quits first. Anything refused was not changed. The person has been told what to do; do "
+               "not propose it again.";
     }
     return {};
 }
@@ -121,8 +126,8 @@ std::string moveLine(const MoveReview& move) {
 
 Answer answer(const Proposal& proposal, const ProposalReview& review, Outcome outcome,
               const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten,
-              const ShortcutDifference::AppName& appName) {
-    return answer(proposal.title, review, outcome, leftOut, notWritten, appName);
+              const ShortcutDifference::AppName& appName, const NotSaved& unsaved) {
+    return answer(proposal.title, review, outcome, leftOut, notWritten, appName, unsaved);
 }
 
 Answer restated(Answer given, Outcome outcome) {
@@ -133,7 +138,7 @@ Answer restated(Answer given, Outcome outcome) {
 
 Answer answer(const std::optional<std::string>& title, const ProposalReview& review, Outcome outcome,
               const std::vector<std::string>& leftOut, const std::vector<ID<Shortcut>>& notWritten,
-              const ShortcutDifference::AppName& appName) {
+              const ShortcutDifference::AppName& appName, const NotSaved& unsaved) {
     Answer out;
 
     // Every bar's items in order, read where they are: a copy of each (its
@@ -143,10 +148,16 @@ Answer answer(const std::optional<std::string>& title, const ProposalReview& rev
         for (const ItemReview& item : bar.items) items.push_back(&item);
     }
     const std::vector<bool> failed = notWrittenItems(items, notWritten);
+    const std::vector<bool> notSaved = notWrittenItems(items, unsaved.items);
     std::vector<std::string> outOfReach;
     bool someRefused = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ItemReview& item = *items[i];
+        if (notSaved[i]) {
+            out.items.push_back({item.id, item.name, "refused", "Not saved: " + unsaved.why + " It was not changed."});
+            someRefused = true;
+            continue;
+        }
         if (failed[i]) {
             out.items.push_back({item.id, item.name, "refused", std::string(notWrittenDetail)});
             someRefused = true;
@@ -187,6 +198,8 @@ Answer answer(const std::optional<std::string>& title, const ProposalReview& rev
 
     out.title = title.value_or("Proposed changes");
     out.message = message(outcome, !leftOut.empty());
+    // The failure in the store's own words first.
+    if (outcome == Outcome::notSaved) out.message = "Not saved: " + unsaved.why + " " + out.message;
 
     if (!outOfReach.empty()) {
         out.hints.push_back("Out of reach: " + joined(outOfReach, ", ") +

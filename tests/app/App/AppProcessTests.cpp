@@ -456,6 +456,70 @@ TEST_F(AppProcessTest, ARefusedRuntimeFolderIsToldToThePerson) {
     EXPECT_EQ((fs::status(fallback).permissions() & fs::perms::all), fs::perms::all);
 }
 
+// Assistants that cannot reach the app are told why in the Manager, not
+// only in the log: the socket's folder open to others, something else at
+// the socket's path, a runtime folder whose socket path is too long.
+TEST_F(AppProcessTest, ASocketThatCannotListenIsToldToThePerson) {
+    struct Row {
+        const char* name;
+        // Makes the trouble in the runtime folder; the runtime folder to use.
+        std::function<fs::path(const fs::path& runtime)> make;
+        const char* logged;
+    };
+    const Row rows[] = {
+        {"its folder 0755",
+         [](const fs::path& runtime) {
+             fs::create_directory(runtime / "vellquin");
+             fs::permissions(runtime / "vellquin", fs::perms::owner_all | fs::perms::group_read |
+                                                       fs::perms::group_exec | fs::perms::others_read |
+                                                       fs::perms::others_exec);
+             return runtime;
+         },
+         "tool socket: folder is not private"},
+        {"a file at the socket's path",
+         [](const fs::path& runtime) {
+             fs::create_directory(runtime / "vellquin");
+             fs::permissions(runtime / "vellquin", fs::perms::owner_all);
+             writeText(runtime / "vellquin" / "vellquin.sock", "a file");
+             return runtime;
+         },
+         "tool socket: not a socket"},
+        {"a path too long for a socket",
+         [](const fs::path& runtime) {
+             const fs::path deep = runtime / std::string(100, 'r');
+             fs::create_directory(deep);
+             fs::permissions(deep, fs::perms::owner_all);
+             return deep;
+         },
+         "tool socket: path too long"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path runtime = row.make(withAssistants());
+        AppProcess app(VELLQUIN_APP_PATH, home.path(), log("socket"), {}, {"XDG_RUNTIME_DIR=" + runtime.string()});
+        ASSERT_TRUE(app.waitForLog(started)) << app.log();
+        EXPECT_TRUE(app.waitForLog(row.logged)) << app.log();
+        EXPECT_TRUE(app.waitForLog("told the person: assistantsFolder")) << app.log();
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(), 0) << app.log();
+        fs::remove_all(home / "run");
+        fs::remove(log("socket"));
+    }
+}
+
+// A settings file that holds no settings is reset with a word to the
+// person, naming its copy.
+TEST_F(AppProcessTest, GarbageSettingsAreResetWithANotice) {
+    fs::create_directories(home / "config" / "Vellquin");
+    writeText(home / "config" / "Vellquin" / "settings.json", "{ garbage");
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), log("garbage"));
+    ASSERT_TRUE(app.waitForLog(started)) << app.log();
+    EXPECT_TRUE(app.waitForLog("told the person: settingsReset")) << app.log();
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << app.log();
+    EXPECT_EQ(readText(home / "config" / "Vellquin" / "settings.json.corrupt"), "{ garbage");
+}
+
 // One request line to the app's assistant socket; its reply line.
 TEST_F(AppProcessTest, ADamagedBarIsHeldThroughAnAssistantsEditAndAQuit) {
     const fs::path data = home / "data" / "Vellquin";

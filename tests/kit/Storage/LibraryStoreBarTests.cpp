@@ -70,26 +70,26 @@ TEST_F(LibraryStoreBarTest, AnEditOfTheShownBarWrittenOffTheMainThreadIsToldOnce
     EXPECT_EQ(told, std::vector<bool>{true});
     EXPECT_EQ(names(libraryOnDisk("library.json")->shortcuts), std::vector<std::string>{"X"});
 
-    // A write that fails takes the edit back before it tells.
+    // A write that fails keeps the edit, says why by the time it tells,
+    // and the store tries again.
     fs::remove(file("library.json"));
     fs::create_directory(file("library.json"));
     store->mutate(a(), [](Library& library) { library.add(appShortcut("Y")); },
-                  [&](bool written) { told.push_back(written); });
+                  [&](bool written) {
+                      told.push_back(written);
+                      EXPECT_EQ(store->saveError(), "The file \u201Clibrary.json\u201D couldn\u2019t be saved.");
+                  });
     EXPECT_EQ(names(store->library().shortcuts), (std::vector<std::string>{"X", "Y"}));
     store->waitForWrites();
     executor.runPending();
-    EXPECT_EQ(told, (std::vector<bool>{true, false}));
-    EXPECT_EQ(names(store->library().shortcuts), std::vector<std::string>{"X"});
-    EXPECT_EQ(store->saveError(), "The file \u201Clibrary.json\u201D couldn\u2019t be saved.");
-
-    // One that fails after a newer edit keeps both: the store tries again.
-    store->mutate(a(), [](Library& library) { library.add(appShortcut("Z")); },
-                  [&](bool written) { told.push_back(written); });
-    addNamed(*store, "W");
-    store->waitForWrites();
-    executor.runPending();
-    EXPECT_EQ(told, (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(names(store->library().shortcuts), (std::vector<std::string>{"X", "Z", "W"}));
+    EXPECT_EQ(told, (std::vector<bool>{true, true}));
+    EXPECT_EQ(names(store->library().shortcuts), (std::vector<std::string>{"X", "Y"}));
+    EXPECT_EQ(store->unsaved(), std::vector<std::string>{"The file \u201Clibrary.json\u201D couldn\u2019t be saved."});
+    fs::remove(file("library.json"));
+    advance(*store, 3);
+    EXPECT_EQ(names(libraryOnDisk("library.json")->shortcuts), (std::vector<std::string>{"X", "Y"}));
+    EXPECT_EQ(store->saveError(), std::nullopt);
+    EXPECT_TRUE(store->unsaved().empty());
 
     // Another bar is written before it returns, and told at once.
     store->mutate(b(), [](Library& library) { library.add(appShortcut("B")); },

@@ -166,8 +166,13 @@ TEST_F(PreferencesFileTest, ADamagedFileIsCopiedAsideAndTheRestStartsEmpty) {
         PreferencesFile preferences(file(), executor);
         EXPECT_FALSE(preferences.contains("blocksAds"));
         EXPECT_EQ(readText(file().string() + ".corrupt"), row.bytes);
+        // Told, with its copy, so the app can say the settings were reset.
+        ASSERT_TRUE(preferences.damage());
+        EXPECT_EQ(preferences.damage()->copy, fs::path(file().string() + ".corrupt"));
+        EXPECT_FALSE(preferences.damage()->error.empty());
         preferences.set("blocksAds", false);
         EXPECT_EQ(PreferencesFile(file(), executor).boolean("blocksAds"), false);
+        EXPECT_FALSE(PreferencesFile(file(), executor).damage());
     }
 }
 

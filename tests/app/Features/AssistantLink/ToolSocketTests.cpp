@@ -194,8 +194,14 @@ TEST_F(ToolSocketTest, MakesAPrivateFolderAndAnOwnerOnlySocket) {
 TEST_F(ToolSocketTest, RefusesAFolderOthersCanEnter) {
     std::filesystem::create_directory(folder / "vellquin");
     std::filesystem::permissions(folder / "vellquin", std::filesystem::perms::all);
-    EXPECT_FALSE(make().start());
+    ToolSocket& refused = make();
+    EXPECT_FALSE(refused.start());
     EXPECT_EQ(log(), std::vector<std::string>{"tool socket: folder is not private: " + (folder / "vellquin").string()});
+    // Said for the person, not only logged.
+    EXPECT_EQ(refused.refusal(), "Assistants can\u2019t reach Vellquin: the folder " + (folder / "vellquin").string() +
+                                     ", where they would connect, belongs to another user or is open to others, so "
+                                     "Vellquin does not use it. Remove that folder if it is yours (Vellquin makes it "
+                                     "again), then quit Vellquin and open it again.");
 }
 
 TEST_F(ToolSocketTest, PathLengthFitsTheAddress) {
@@ -207,8 +213,13 @@ TEST_F(ToolSocketTest, PathLengthFitsTheAddress) {
 
     const std::string tooLong = longest + "s";
     logged.clear();
-    EXPECT_FALSE(make(ToolSocket::Limits::standard(), tooLong).start());
+    ToolSocket& refused = make(ToolSocket::Limits::standard(), tooLong);
+    EXPECT_FALSE(refused.start());
     EXPECT_EQ(log(), std::vector<std::string>{"tool socket: path too long: " + tooLong});
+    EXPECT_EQ(refused.refusal(), "Assistants can\u2019t reach Vellquin: the path where they would connect, " + tooLong +
+                                     ", is longer than 107 bytes, more than a socket can have. Start Vellquin in a "
+                                     "session whose runtime folder (XDG_RUNTIME_DIR) has a shorter path, then quit "
+                                     "Vellquin and open it again.");
 }
 
 TEST_F(ToolSocketTest, TheRuntimeFolderFallbackIsTheServers) {
@@ -251,6 +262,8 @@ TEST_F(ToolSocketTest, WhatLiesAtThePathBeforeStart) {
     logged.clear();
     EXPECT_FALSE(second.start());
     EXPECT_EQ(log(), std::vector<std::string>{"tool socket: another Vellquin serves " + socketPath()});
+    EXPECT_EQ(second.refusal(), "Assistants can\u2019t reach this Vellquin: another copy of Vellquin already answers "
+                                "them at " + socketPath() + ". Quit the other copy, then quit Vellquin and open it again.");
     int fd = connect();
     ASSERT_GE(fd, 0);
     send(fd, "first\n");
@@ -263,6 +276,13 @@ TEST_F(ToolSocketTest, WhatLiesAtThePathBeforeStart) {
     EXPECT_FALSE(first.start());
     EXPECT_EQ(readText(socketPath()), "not a socket");
     EXPECT_EQ(log(), std::vector<std::string>{"tool socket: not a socket, left alone: " + socketPath()});
+    EXPECT_EQ(first.refusal(), "Assistants can\u2019t reach Vellquin: something that is not its socket stands at " +
+                                   socketPath() + ", where they would connect, and Vellquin leaves it alone. Move it "
+                                   "out of the way, then quit Vellquin and open it again.");
+    // Listening again clears it.
+    std::filesystem::remove(socketPath());
+    ASSERT_TRUE(first.start());
+    EXPECT_EQ(first.refusal(), std::nullopt);
 }
 
 TEST_F(ToolSocketTest, FramesLinesAndAnswersThemInOrder) {
@@ -929,6 +949,31 @@ TEST_F(ToolSocketTest, TheSocketEndsAndJoinsItsConnectionsWhenItGoes) {
     held[0]("late\n");
     ::close(waiting);
     ::close(idle);
+}
+
+// A reply given just before the socket goes (a call answered as the app
+// quits, its change already made) reaches its reader whole before the end:
+// a long one was cut off as the socket shut its connection down.
+TEST_F(ToolSocketTest, AReplyGivenAsTheSocketGoesIsSentFirst) {
+    ASSERT_TRUE(make().start());
+    int fd = connect();
+    send(fd, "hold\n");
+    ASSERT_TRUE(serveUntil([&] { return held.size() == 1; }));
+    std::string got;
+    std::thread reader([&] {
+        char chunk[65536];
+        for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            got.append(chunk, static_cast<std::size_t>(n));
+        }
+    });
+    const std::string reply = std::string(1'270'000, 'y') + "\n";
+    held[0](reply);
+    socket.reset();
+    reader.join();
+    EXPECT_EQ(got.size(), reply.size());
+    ::close(fd);
 }
 
 TEST_F(ToolSocketTest, AListenerThatNeverAcceptsDoesNotHoldStart) {

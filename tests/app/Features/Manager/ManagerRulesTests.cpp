@@ -201,6 +201,11 @@ TEST(SidebarRules, TheHeldListsNoteNamesTheBarsShownByTheirFiles) {
         {"several", {"Shortcuts", "library-0a531f65.json"},
          held + " These bars show names made from their files, not their own: \u201CShortcuts\u201D, "
                 "\u201Clibrary-0a531f65.json\u201D."},
+        {"more than ten: the first ten, then how many more",
+         {"b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8", "b9", "b10", "b11", "b12"},
+         held + " These bars show names made from their files, not their own: \u201Cb1\u201D, \u201Cb2\u201D, "
+                "\u201Cb3\u201D, \u201Cb4\u201D, \u201Cb5\u201D, \u201Cb6\u201D, \u201Cb7\u201D, "
+                "\u201Cb8\u201D, \u201Cb9\u201D, \u201Cb10\u201D and 2 more."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

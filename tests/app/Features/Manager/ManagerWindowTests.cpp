@@ -3,9 +3,11 @@
 // selection following the showing bar, and the notice shown while no tray
 // watcher is on the session bus.
 #include "Features/Manager/ManagerModule.hpp"
+#include "UI/DisplayText.hpp"
 #include "UI/SessionBadge.hpp"
 
 #include "Core/AppSettings.hpp"
+#include "Core/UnsavedChanges.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Settings/BuildInfo.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
@@ -409,6 +411,88 @@ TEST_F(ManagerWindowTest, TheDrawerKeepsItsWidthAndClosesOnAnotherSelection) {
     EXPECT_TRUE(view.isDrawerOpen());
     module->request("settings");
     EXPECT_FALSE(view.isDrawerOpen());
+}
+
+TEST_F(ManagerWindowTest, AChangeTheDiskRefusesIsToldWithTryAgainUntilItIsSaved) {
+    Notices notices;
+    module->followNotices(notices);
+    UnsavedChanges unsaved(*store, settings.get(), notices, executor, support);
+    std::vector<std::string> alerts;
+    unsaved.managerShows = [&] { return module->openWindow() != nullptr; };
+    unsaved.alert = [&](const std::string& heading, const std::string& text) { alerts.push_back(heading + ": " + text); };
+    unsaved.start();
+    const std::string failure = "The file \u201Clibrary.json\u201D couldn\u2019t be saved.";
+    const std::string told = UnsavedChanges::noticeText({failure}, support);
+
+    // With the Manager closed: an alert of its own, once, and the notice
+    // waits in the Manager without opening it.
+    std::filesystem::remove(file("library.json"));
+    std::filesystem::create_directory(file("library.json"));
+    store->mutate([](Library& library) { library.add(appShortcut("Renamed")); });
+    advance(*store, 3);
+    EXPECT_EQ(alerts, std::vector<std::string>{"Changes Not Saved: " + told});
+    ASSERT_NE(notices.find(UnsavedChanges::noticeKey), nullptr);
+    EXPECT_EQ(notices.find(UnsavedChanges::noticeKey)->text, told);
+    EXPECT_EQ(module->openWindow(), nullptr);
+    // A quit now would lose it.
+    EXPECT_EQ(unsaved.beforeQuit(), UnsavedChanges::quitText({failure}, support));
+
+    showAndSettle();
+    EXPECT_EQ(labelTexts(module->view()->notices()), (std::vector<std::string>{told, "Try Again"}));
+    Gtk::Button* tryAgain = nullptr;
+    for (Gtk::Widget* at = module->view()->notices().get_first_child()->get_first_child(); at;
+         at = at->get_next_sibling()) {
+        if (auto* button = dynamic_cast<Gtk::Button*>(at)) tryAgain = button;
+    }
+    ASSERT_NE(tryAgain, nullptr);
+    // Still refused: the notice stays.
+    g_signal_emit_by_name(tryAgain->gobj(), "clicked");
+    executor.runPending();
+    EXPECT_NE(notices.find(UnsavedChanges::noticeKey), nullptr);
+    EXPECT_EQ(alerts.size(), 1u);
+
+    // Once the folder takes it, Try Again writes it and the notice goes.
+    std::filesystem::remove(file("library.json"));
+    g_signal_emit_by_name(tryAgain->gobj(), "clicked");
+    executor.runPending();
+    EXPECT_EQ(notices.find(UnsavedChanges::noticeKey), nullptr);
+    EXPECT_TRUE(labelTexts(module->view()->notices()).empty());
+    EXPECT_EQ(names(libraryOnDisk("library.json")->shortcuts), (std::vector<std::string>{"Example", "Renamed"}));
+    EXPECT_EQ(unsaved.beforeQuit(), std::nullopt);
+
+    // A removal the index refuses is a notice of its own, dismissed by hand.
+    std::filesystem::remove(file("bars.json"));
+    std::filesystem::create_directory(file("bars.json"));
+    EXPECT_FALSE(store->removeBar(bar(2)));
+    ASSERT_NE(notices.find(UnsavedChanges::refusedKey), nullptr);
+    EXPECT_EQ(notices.find(UnsavedChanges::refusedKey)->text,
+              UnsavedChanges::refusedText("The file \u201Cbars.json\u201D couldn\u2019t be saved.", support));
+    // A copy, as the Manager's button takes it: the action removes its notice.
+    std::function<void()> dismiss = notices.find(UnsavedChanges::refusedKey)->action;
+    dismiss();
+    EXPECT_EQ(notices.find(UnsavedChanges::refusedKey), nullptr);
+}
+
+// The held list's note is shown whole, the bars' names in it too: a line's
+// clamp cut it inside them ("libr…").
+TEST_F(ManagerWindowTest, TheHeldListsNoteIsShownWhole) {
+    module.reset();
+    store.reset();
+    std::filesystem::remove(file("bars.json"));
+    std::filesystem::remove(file("bars.json.last-good"));
+    std::filesystem::create_directory(file("bars.json"));
+    for (const char* more : {"d", "e", "f", "a", "9", "8"}) {
+        write("library-0000000" + std::string(more) + ".json", Library());
+    }
+    store = makeStore();
+    ASSERT_TRUE(store->isIndexHeld());
+    ASSERT_FALSE(store->barsNamedByFile().empty());
+    module = ManagerModule::make(executor, *settings, *store, &inbox);
+    showAndSettle();
+    const std::string note = SidebarRules::heldIndexNote(*store->indexHeldError(), store->barsNamedByFile());
+    ASSERT_GT(note.size(), DisplayText::lineLimit);
+    const auto texts = labelTexts(sidebar());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), note), texts.end());
 }
 
 TEST_F(ManagerWindowTest, TheMarkPickerRingsTheAccountsColour) {

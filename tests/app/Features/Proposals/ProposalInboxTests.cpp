@@ -333,20 +333,71 @@ TEST_F(InboxTest, AMoveIntoABarThatHoldsTheIdIsSkipped) {
     EXPECT_EQ(heard[0].review.moves[0].verdict, Verdict::refused(Refusal::duplicate));
 }
 
-TEST_F(InboxTest, WhatTheStoreCouldNotWriteIsNamedInTheDecision) {
-    const auto shown = inbox.present(adding({proposed(web(30, "Docs"))}), std::nullopt, *store, recorder());
-    ASSERT_TRUE(inbox.applying()->hasWork());
-    // The showing bar's file turns into a folder after the review: the
-    // write fails and the decision names what was not written.
-    std::filesystem::remove(file("library.json"));
-    std::filesystem::create_directory(file("library.json"));
-
-    clearLog();
-    ASSERT_TRUE(inbox.apply(shown, *store));
-    writesDone();
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].notWritten, std::vector<ID<Shortcut>>{id(30)});
-    EXPECT_EQ(log().back(), "apply: not written: \u201CDocs\u201D on Home: the bar's file was not written");
+// A file turned into a folder after the review: its write fails. What the
+// store keeps (the shown bar's change, a rename) stays and the decision
+// says it is not saved; what it refuses (another bar's change, a removal)
+// is not made and is named as not saved; neither is ever "not written"
+// for a bar that did not change.
+TEST_F(InboxTest, AWriteTheFolderRefusesIsKeptOrRefusedAndTheDecisionSaysNotSaved) {
+    auto notSaved = [](const std::string& file) {
+        return "The file \u201C" + file + "\u201D couldn\u2019t be saved.";
+    };
+    Proposal renaming;
+    renaming.renameBars = {BarRename(work.id, "Office")};
+    Proposal removing;
+    removing.removeBars = {work.id};
+    struct Row {
+        const char* name;
+        Proposal proposal;
+        std::string file;
+        std::function<void(const Decision&)> check;
+    };
+    const Row rows[] = {
+        {"a shortcut added to the shown bar: kept", adding({proposed(web(30, "Docs"))}), "library.json",
+         [&](const Decision& decision) {
+             EXPECT_TRUE(decision.notSavedItems.empty());
+             EXPECT_EQ(names(store->library().shortcuts), (std::vector<std::string>{"News", "Tools", "Docs"}));
+         }},
+        {"a shortcut added to another bar: not made", adding({proposed(web(31, "Wiki"))}, BarDestination::existing(work.id)),
+         "library-0000aaaa.json",
+         [&](const Decision& decision) {
+             EXPECT_EQ(decision.notSavedItems, std::vector<ID<Shortcut>>{id(31)});
+             EXPECT_TRUE(names(store->library(work.id)->shortcuts).empty());
+         }},
+        {"a bar renamed: kept", renaming, "bars.json",
+         [&](const Decision&) { EXPECT_EQ(store->bars()[1].name, "Office"); }},
+        {"a bar removed: not made", removing, "bars.json",
+         [&](const Decision& decision) {
+             EXPECT_EQ(decision.review.barRemovals[0].verdict, Verdict::refused(Refusal::notSaved));
+             EXPECT_EQ(store->bars().size(), 2u);
+             EXPECT_TRUE(exists("library-0000aaaa.json"));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        heard.clear();
+        SetUp();
+        const auto shown = inbox.present(row.proposal, std::nullopt, *store, recorder());
+        ASSERT_TRUE(inbox.applying()->hasWork());
+        // Written nowhere: a folder in its place, or for another bar (which
+        // must still read) a link into a plain file, which reads as empty.
+        std::filesystem::remove(file(row.file));
+        if (row.file == work.file) {
+            writeText(file("plain"), "");
+            std::filesystem::create_symlink(file("plain") / row.file, file(row.file));
+        } else {
+            std::filesystem::create_directory(file(row.file));
+        }
+        ASSERT_TRUE(inbox.apply(shown, *store));
+        writesDone();
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].kind, Decision::Kind::applied);
+        EXPECT_EQ(heard[0].notSaved, notSaved(row.file));
+        EXPECT_TRUE(heard[0].notWritten.empty());
+        row.check(heard[0]);
+        store.reset();
+        emptySupportFolder();
+    }
 }
 
 TEST_F(InboxTest, ABarHeldAfterADamagedFileIsRefusedAsUnreadable) {

@@ -380,3 +380,25 @@ TEST(WriteToolAnswers, AnswersAreValuesThatReadBack) {
     nameless["items"][0].erase("name");
     EXPECT_THROW(WriteTools::Answer::fromJSON(JSONReader(nameless)), DecodingError);
 }
+
+// A write the disk refused is said as that, never "applied": the status,
+// the store's sentence first in the message, and the entries whose bar's
+// file refused them; the rest keep their verdicts, since they are kept.
+TEST(WriteToolAnswers, AWriteTheDiskRefusedIsAnsweredNotSaved) {
+    ProposalReview review;
+    review.bars = {onWork({item(10, "Mail", Verdict::added()), item(11, "Wiki", Verdict::added())})};
+    const std::string why = "The file \u201Clibrary.json\u201D couldn\u2019t be saved because the disk is full.";
+    const WriteTools::Answer said =
+        WriteTools::answer(Proposal(), review, Outcome::notSaved, {}, {}, {}, WriteTools::NotSaved{why, {id(11)}});
+    EXPECT_EQ(said.status, "not saved");
+    EXPECT_EQ(fromRawValue<Outcome>("not saved"), Outcome::notSaved);
+    EXPECT_EQ(said.message.rfind("Not saved: " + why + " The person applied it, but Vellquin could not write it to "
+                                 "disk.",
+                                 0),
+              0u)
+        << said.message;
+    ASSERT_EQ(said.items.size(), 2u);
+    EXPECT_EQ(said.items[0].verdict, "added");
+    EXPECT_EQ(said.items[1].verdict, "refused");
+    EXPECT_EQ(said.items[1].detail, "Not saved: " + why + " It was not changed.");
+}
