@@ -32,8 +32,7 @@ void BM_WheelSwitchTenToggles(benchmark::State& state) {
     const std::filesystem::path file = folder.path / "settings.json";
     AppSettings settings(std::make_unique<PreferencesFile>(file, executor));
     LoginItemController loginItem(Autostart(folder.path / "autostart", "/usr/bin/vellquin"));
-    UpdateController updates;
-    auto* pane = Gtk::make_managed<GeneralPane>(GeneralPane::Inputs{settings, loginItem, updates});
+    auto* pane = Gtk::make_managed<GeneralPane>(GeneralPane::Inputs{settings, loginItem});
     g_object_ref_sink(pane->gobj());
     std::int64_t toggles = 0;
     std::int64_t writes = 0;

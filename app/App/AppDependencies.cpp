@@ -153,6 +153,9 @@ void AppDependencies::wire() {
         if (auto module = menuBar.lock()) module->reveal(tier);
         if (auto module = welcome.lock()) module->heldTier(tier);
     };
+    keys_->numberPressed = [welcome](int) {
+        if (auto module = welcome.lock()) module->numberPressed();
+    };
 
     welcome_->iconIsThere = [menuBar] {
         auto module = menuBar.lock();

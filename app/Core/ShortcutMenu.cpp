@@ -159,7 +159,8 @@ std::vector<Row> ShortcutMenu::rows(const Context& context) {
         std::vector<Row> settings = settingRows(context, context.onChange);
         if (!settings.empty()) rows.push_back(Row::section("Shortcut Settings", std::move(settings)));
     }
-    if (context.onEdit) {
+    // A group's own menu ends in "Edit <its name>…", the same editor.
+    if (context.onEdit && !context.shortcut.isGroup()) {
         rows.push_back(Row::separator());
         rows.push_back(Row::item("Edit Shortcut…", context.onEdit));
     }

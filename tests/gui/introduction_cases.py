@@ -57,11 +57,16 @@ def overlaps(a, b):
     return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
 
 
-def wait_clear_of(intro, fields):
-    """The introduction stays above the Manager; it stands where it covers
-    none of the fields it sent the person to."""
-    wait_until(lambda: not any(overlaps(screen_box(intro), screen_box(field)) for field in fields),
-               "the introduction clear of %s" % ", ".join(repr(field.name) for field in fields))
+def wait_clear_of(intro, window):
+    """The introduction stands clear of the window it sent the person to,
+    the drawer's fields and their labels with it: beside it, or the window
+    beside the introduction where the screen has no room for both."""
+    def boxes():
+        return A.x_geometry(A.x_window_for(intro)), A.x_geometry(A.x_window_for(window))
+    try:
+        wait_until(lambda: not overlaps(*boxes()), "the introduction clear of %r" % window.name)
+    except Exception:
+        raise AssertionError("the introduction at %s, the window at %s" % boxes()) from None
 
 
 def walk_the_introduction_to_its_end(context, way):
@@ -79,7 +84,11 @@ def walk_the_introduction_to_its_end(context, way):
     # its Address field.
     way.press(intro, "A website")
     manager = A.window(root, "Work")
-    wait_clear_of(intro, [A.find(manager, "text", "Address"), A.find(manager, "text", "Name")])
+    A.find(manager, "text", "Address")
+    wait_clear_of(intro, manager)
+    for label in ("Address", "Name", "Icon"):
+        box = screen_box(A.find(manager, "label", label))
+        assert not overlaps(box, A.x_geometry(A.x_window_for(intro))), (label, box)
     way.field(manager, "Address")
     A.type_text("https://example.net/")
     way.field(manager, "Name")
@@ -90,8 +99,9 @@ def walk_the_introduction_to_its_end(context, way):
                       lambda d: any(s.get("name") == "Example" and s["target"].get("url") == "https://example.net/"
                                     for s in d.get("shortcuts", [])), "the website")
 
-    # A file, through GTK's chooser.
+    # A file, through GTK's chooser; a folder, the row says, opens in Files.
     A.activate_window(A.x_window_for(intro))
+    A.find(intro, "label", "One document, or a folder to open in Files")
     way.press(intro, "A file or a folder")
     answer_files_or_a_folder(root, "Files", press=way.press)
     choose_in_gtk_chooser(root, "Add Files", "~/Plan.txt")

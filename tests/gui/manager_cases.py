@@ -77,6 +77,8 @@ def answer_files_or_a_folder(root, button, press=None):
     takes. Tab to the button and Space, as a person by keys does, or
     press(question, button), the pointer's way."""
     question, showing = steps.question_window(root, "Add files or a folder?")
+    # It says what a folder does: it opens in the file manager.
+    A.find(question, "label", "A folder opens in Files, or in the app you choose for it.")
     A.activate_window(A.x_window_for(question))
     if press is not None:
         press(question, button)
@@ -494,10 +496,11 @@ def every_main_flow_of_a_bar_with_the_keyboard_only(context):
                                                         for s in d.get("shortcuts", [])), "the file")
     file_name = names(document)[-1]
 
-    # A group: its editor opens on its name.
+    # A group: its editor opens with the keyboard in its name, the one
+    # thing it asks for.
     A.activate_window(A.x_window_for(manager))
     add_from_the_menu(manager, "A Group")
-    steps.tab_to(manager, "text", "Name")
+    steps.wait_for_focus(manager, "text", "Name", "the keyboard in the new group's Name")
     A.type_text("Reading")
     wait_until(lambda: A.text_of(A.focused(manager)) == "Reading", "the name typed")
     A.keys("Escape")
@@ -583,6 +586,104 @@ def a_link_added_by_the_pointer_keeps_the_keyboard_on_its_line(context):
                          "the keyboard on the new line")
 
 
+def a_bar_comes_back_at_its_top_after_a_group_was_opened(context):
+    """A bar with a group of 60 and 80 links: the group opened, the list
+    walked to its end, Settings, and the bar again, twice: the group is
+    closed and the list scrolls back to its first line, where GTK once
+    refused the scroll ("failed to scroll to given position") and left the
+    list partway down (its top in view is checked in app_tests, where the
+    list's scroll position can be read)."""
+    def page(name, n):
+        return {"id": str(uuid.uuid4()).upper(), "name": name, "isInMenuBar": False,
+                "target": {"kind": "url", "url": "https://site-%d.example/" % n}}
+    big = {"id": str(uuid.uuid4()).upper(), "name": "Big", "isInMenuBar": True,
+           "target": {"kind": "group", "members": [page("Big %05d" % n, n) for n in range(60)]}}
+    app = context.app(settings=steps.SEEN,
+                      files=steps.one_bar(shortcuts=[big] + [page("Page %03d" % n, 1000 + n) for n in range(80)]))
+    root, manager = steps.open_manager(app)
+    outline = A.find(manager, "list", "Shortcuts")
+    for trip in range(2):
+        # Into the outline, onto whichever line it kept, then its first.
+        steps.tab_to(manager, "list item", None, inside=outline)
+        A.keys("Home")
+        steps.wait_for_focus(manager, "list item", "Big")
+        A.keys("Right")
+        A.find(outline, "list item", "Big 00000")
+        A.keys("End")
+        steps.wait_for_focus(manager, "list item", "Page 079")
+        steps.open_page(manager, "Settings")
+        A.window(root, "Settings")
+        A.click(sidebar_label(manager, "Work"))
+        A.window(root, "Work")
+        A.gone(lambda: A.find_all(outline, "list item", "Big 00000"), "the group closed again (trip %d)" % trip)
+    assert "failed to scroll" not in app.log(), app.log()[-2000:]
+
+
+def drag_line(context, line, onto, fraction):
+    """A line's name dragged with the pointer, the button held, onto
+    another line at that fraction of its height; released once the place
+    it would land is drawn there (the theme's selection colour in the line)."""
+    x0, y0 = A.screen_center(line)
+    width = line.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS).width
+    x0 -= width // 2 - 120
+    pid = line.get_process_id()
+    before = set(A.x_windows(pid))
+    A.move_pointer(x0, y0)
+    A.xdotool("mousedown", 1)
+    # The drag begins once the app has handled the press and a move past
+    # the threshold: its picture is a window of the app's own.
+    nudge = [0]
+
+    def dragging():
+        nudge[0] += 1
+        # Past GTK's drag threshold (8 pixels).
+        A.xdotool("mousemove", "--sync", x0, y0 + 12 + nudge[0] % 2)
+        return set(A.x_windows(pid)) - before
+    wait_until(dragging, "the drag to begin", 10)
+    ox, oy, _, _ = A.x_geometry(A.x_window_for(onto))
+    e = onto.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS)
+    x1, y1 = ox + e.x + 120, oy + e.y + int(e.height * fraction)
+    hops = 6
+    for i in range(1, hops + 1):
+        A.xdotool("mousemove", "--sync", x0 + (x1 - x0) * i // hops, y0 + (y1 - y0) * i // hops)
+    band = (ox + e.x, oy + e.y, 300, e.height)
+
+    def marked():
+        A.xdotool("mousemove", "--sync", x1 + nudge[0] % 2, y1)
+        nudge[0] += 1
+        return Screen(context.session).count(SELECTION_BLUE, band, tolerance=40) > 60
+    wait_until(marked, "the place it lands drawn on %r" % onto.name, 10)
+    A.xdotool("mouseup", 1)
+
+
+# Adwaita's selection colour, which draws where a dragged line lands.
+SELECTION_BLUE = (53, 132, 228)
+
+
+def a_line_dragged_onto_a_group_goes_into_it(context):
+    """Docs dragged onto the middle of the empty group's line goes into the
+    group, at its end; News dragged onto the top of the group's line goes
+    before it. Where each lands is drawn before the button is let go: the
+    group's line framed, or a line above it."""
+    tools = {"id": str(uuid.uuid4()).upper(), "name": "Tools", "isInMenuBar": True,
+             "target": {"kind": "group", "members": []}}
+    app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=[link("Docs"), tools, link("News")]))
+    _, manager = steps.open_manager(app)
+    library = os.path.join(app.support, "library.json")
+
+    def shape(document):
+        return [(s["name"], [m["name"] for m in s["target"].get("members", [])])
+                if s["target"].get("kind") == "group" else s["name"] for s in document.get("shortcuts", [])]
+
+    drag_line(context, outline_line(manager, "Docs"), outline_line(manager, "Tools"), 0.5)
+    app.wait_for_file(library, lambda d: shape(d) == [("Tools", ["Docs"]), "News"], "Docs in Tools")
+    # Opened, so the line dropped in stays in view.
+    A.find(A.find(manager, None, "Shortcuts"), "list item", "Docs")
+
+    drag_line(context, outline_line(manager, "News"), outline_line(manager, "Tools"), 0.1)
+    app.wait_for_file(library, lambda d: shape(d) == ["News", ("Tools", ["Docs"])], "News before Tools")
+
+
 def the_first_click_after_the_manager_opens_under_a_still_pointer(context):
     """Closed with Ctrl+W, the pointer left resting where a line will be,
     opened again by the launcher: the first click, without a move, opens
@@ -662,4 +763,5 @@ if __name__ == "__main__":
          a_big_bar_walked_to_its_end_searched_and_another_picked,
          a_link_added_by_the_pointer_keeps_the_keyboard_on_its_line,
          the_first_click_after_the_manager_opens_under_a_still_pointer,
-         an_edit_a_full_disk_refuses_is_told_kept_and_asked_about_at_quit], panel=True)
+         an_edit_a_full_disk_refuses_is_told_kept_and_asked_about_at_quit,
+         a_bar_comes_back_at_its_top_after_a_group_was_opened, a_line_dragged_onto_a_group_goes_into_it], panel=True)

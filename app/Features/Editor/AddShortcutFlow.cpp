@@ -139,7 +139,7 @@ void AddShortcutFlow::askWhichWithGTK(Gtk::Window* parent, std::function<void(st
     Dialogs::Question question;
     question.title = "Add to the Panel";
     question.heading = "Add files or a folder?";
-    question.text = "A folder opens as a menu of what it holds.";
+    question.text = "A folder opens in Files, or in the app you choose for it.";
     question.buttons = {"Cancel", "_A Folder", "_Files"};
     question.defaultButton = 2;
     question.cancelButton = 0;

@@ -85,6 +85,12 @@ bool ShortcutEditorRows::focusesAddress(const ShortcutDraft& draft) {
     return draft.isNew() && draft.address().empty();
 }
 
+bool ShortcutEditorRows::focusesName(const ShortcutDraft& draft) {
+    const Shortcut& opened = draft.original();
+    const GroupTarget* group = opened.target.groupTarget();
+    return group && group->members.empty() && opened.name.empty();
+}
+
 std::optional<URL> ShortcutEditorRows::clipboardURL(std::string_view copied) {
     std::string trimmed = Unicode::trimWhitespaceAndNewlines(copied);
     if (trimmed.empty() || Unicode::characterCount(trimmed) > clipboardLimit) return std::nullopt;

@@ -53,6 +53,9 @@ struct ShortcutEditorRows {
     static std::optional<std::string> savedAs(const ShortcutDraft& draft);
     // A new link with nothing typed yet takes the keyboard focus.
     static bool focusesAddress(const ShortcutDraft& draft);
+    // So does the name of a group just made (unnamed and empty), the one
+    // thing it asks for.
+    static bool focusesName(const ShortcutDraft& draft);
 
     // Copied text longer than this is never read as an address.
     static constexpr std::size_t clipboardLimit = 2047;

@@ -133,6 +133,10 @@ ShortcutEditorView::ShortcutEditorView(ShortcutDraft& draft, Environment environ
         address_.signal_map().connect([this] {
             if (ShortcutEditorRows::focusesAddress(draft_)) address_.grab_focus();
         });
+    } else if (kind == Target::Kind::group) {
+        name_.signal_map().connect([this] {
+            if (ShortcutEditorRows::focusesName(draft_)) name_.grab_focus();
+        });
     }
 }
 

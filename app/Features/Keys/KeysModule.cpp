@@ -6,6 +6,8 @@
 #include "Platform/X11ModifierState.hpp"
 #include "Storage/LibraryStore.hpp"
 
+#include <algorithm>
+
 namespace vellquin {
 
 KeysModule::KeysModule(Executor& executor, AppSettings& settings, LibraryStore& store)
@@ -58,6 +60,7 @@ void KeysModule::wire() {
     wheel_->onCycleBar = cycle;
     hotKeys_->onItem = [weak](int number) {
         auto module = weak.lock();
+        if (module && module->numberPressed) module->numberPressed(number);
         if (!module || !module->numberedShortcuts || !module->openFromKeyboard) return;
         const std::vector<Shortcut> numbered = module->numberedShortcuts();
         if (number < 1 || number > static_cast<int>(numbered.size())) return;
@@ -119,7 +122,8 @@ void KeysModule::followWheel() {
 }
 
 void KeysModule::followBarsForHotKeys(bool now) {
-    const int count = numberedShortcuts ? static_cast<int>(numberedShortcuts().size()) : 0;
+    const int numbered = numberedShortcuts ? static_cast<int>(numberedShortcuts().size()) : 0;
+    const int count = teaching_ ? std::max(numbered, taughtKeys) : numbered;
     const NumberKeys keys = NumberKeys::resolved(settings_.shortcutKeys(), settings_.customShortcutModifiers());
     if (now) {
         hotKeys_->registerKeys(count, keys, settings_.menuHotKey(), settings_.activeBarHotKey());
@@ -127,7 +131,7 @@ void KeysModule::followBarsForHotKeys(bool now) {
         // One re-grab for a burst of changes.
         hotKeys_->registerSoon(count, keys, settings_.menuHotKey(), settings_.activeBarHotKey());
     }
-    modifierWatch_->update(keys, count > 0 || teaching_);
+    modifierWatch_->update(keys, numbered > 0 || teaching_);
 }
 
 void KeysModule::teachNumberKeys(bool teaching) {

@@ -7,7 +7,8 @@
 // `step` places after the showing one, wrapping around.
 //
 // Ports in (assigned once by the root, holding their owner weakly):
-// numberedShortcuts, openFromKeyboard, openMenu, openActiveBar and reveal.
+// numberedShortcuts, openFromKeyboard, openMenu, openActiveBar, reveal and
+// numberPressed.
 // In as a call: scrolled(). Main thread only.
 
 #include "Features/Keys/BarHotKeys.hpp"
@@ -45,6 +46,9 @@ public:
     std::function<void()> openActiveBar;
     // Shows the tray items of the modifier tier held (none: the usual ones).
     std::function<void(std::optional<int> tier)> reveal;
+    // A number key was pressed (1 for the first), whether or not a shortcut
+    // answers to it: the introduction's lesson is done.
+    std::function<void(int number)> numberPressed;
 
     // Arms the observers, once.
     void start();
@@ -54,7 +58,9 @@ public:
     void cycleBar(long step);
     // While the introduction teaches the number keys the held-modifier
     // watch runs whenever numbering is on, also for a bar with no numbered
-    // shortcut; false hands the keys back to the bars as they are.
+    // shortcut, and the first nine number keys are taken, also those no
+    // shortcut answers to, so the one the person tries is heard; false
+    // hands the keys back to the bars as they are.
     void teachNumberKeys(bool teaching);
     const ModifierWatch& modifierWatch() const { return *modifierWatch_; }
     // While a key recorder records, the app's own grabs are released, so
@@ -82,6 +88,8 @@ private:
     std::unique_ptr<BarWheel> wheel_;
     bool started_ = false;
     bool teaching_ = false;
+    // The number keys taken while the introduction teaches them.
+    static constexpr int taughtKeys = 9;
 };
 
 } // namespace vellquin

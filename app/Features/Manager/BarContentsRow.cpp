@@ -12,7 +12,10 @@
 
 #include <gdkmm/contentprovider.h>
 #include <sigc++/adaptors/track_obj.h>
+#include <gtkmm/dragicon.h>
 #include <gtkmm/dragsource.h>
+#include <gtkmm/dropcontrollermotion.h>
+#include <gtkmm/droptarget.h>
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/root.h>
@@ -72,7 +75,9 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
         if (std::optional<Shortcut> current = owner_.store_.library().find(id_)) owner_.remove(*current);
     });
 
-    // Dragged, the line carries its id; nothing moves while searching.
+    // Dragged, the line carries its id and shows its icon and name; nothing
+    // moves while searching.
+    add_css_class("vellquin-outline-line");
     auto source = Gtk::DragSource::create();
     source->set_actions(Gdk::DragAction::MOVE | Gdk::DragAction::COPY);
     source->signal_prepare().connect(
@@ -84,15 +89,48 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
             return Gdk::ContentProvider::create(text);
         },
         false);
-    add_controller(source);
-    owner_.addDropTarget(*this, [this](double y) -> std::optional<std::int64_t> {
-        // The line's place now: a kept row may not have been shown again.
-        const std::vector<BarOutline::Line>& lines = owner_.lines_;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].row.id == id_) return static_cast<std::int64_t>(i) + (y > get_height() / 2.0 ? 1 : 0);
+    source->signal_drag_begin().connect([this](const Glib::RefPtr<Gdk::Drag>& drag) {
+        owner_.draggedLine_ = id_;
+        owner_.draggedHolders_.clear();
+        for (const Shortcut& group : owner_.store_.library().groupsThatCanHold(id_)) {
+            owner_.draggedHolders_.insert(group.id);
         }
-        return std::nullopt;
+        auto* face = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, outlineSpacing);
+        face->add_css_class("vellquin-drag-face");
+        auto* glyph = Gtk::make_managed<GlyphView>(outlineGlyphFrame, static_cast<int>(outlineGlyphPoints));
+        glyph->show(glyph_.glyph());
+        face->append(*glyph);
+        auto* name = Gtk::make_managed<Gtk::Label>(name_.get_text());
+        name->set_use_markup(false);
+        name->set_use_underline(false);
+        name->set_single_line_mode(true);
+        name->set_ellipsize(Pango::EllipsizeMode::END);
+        name->set_max_width_chars(32);
+        face->append(*name);
+        Gtk::DragIcon::get_for_drag(drag)->set_child(*face);
+        // Beside the pointer, not under it.
+        drag->set_hotspot(-2, -2);
     });
+    source->signal_drag_end().connect([this](const Glib::RefPtr<Gdk::Drag>&, bool) {
+        owner_.draggedLine_.reset();
+        owner_.draggedHolders_.clear();
+    });
+    add_controller(source);
+    auto target = Gtk::DropTarget::create(G_TYPE_INVALID, Gdk::DragAction::COPY | Gdk::DragAction::MOVE);
+    target->set_gtypes({GDK_TYPE_FILE_LIST, G_TYPE_STRING});
+    target->signal_drop().connect(
+        [this](const Glib::ValueBase& value, double, double y) {
+            markDrop(std::nullopt);
+            return owner_.dropOnLine(value, id_, zoneAt(y));
+        },
+        false);
+    add_controller(target);
+    // Where a dragged line would land is drawn as it goes.
+    auto hover = Gtk::DropControllerMotion::create();
+    hover->signal_enter().connect([this](double, double y) { markDrop(zoneAt(y)); });
+    hover->signal_motion().connect([this](double, double y) { markDrop(zoneAt(y)); });
+    hover->signal_leave().connect([this] { markDrop(std::nullopt); });
+    add_controller(hover);
     auto secondary = Gtk::GestureClick::create();
     secondary->set_button(GDK_BUTTON_SECONDARY);
     secondary->signal_pressed().connect([this](int, double x, double y) {
@@ -180,6 +218,28 @@ void BarContentsView::RowView::show(const BarOutline::Line& line) {
     // A member's switch keeps its place in the line, unseen and inert.
     inMenuBar_.set_sensitive(!place_.isMember());
     inMenuBar_.set_opacity(place_.isMember() ? 0 : 1);
+}
+
+BarOutline::DropZone BarContentsView::RowView::zoneAt(double y) const {
+    return BarOutline::dropZone(y, get_height(), owner_.takesDraggedLine(id_));
+}
+
+void BarContentsView::RowView::markDrop(std::optional<BarOutline::DropZone> zone) {
+    // Only a line of this outline is drawn landing: other drops (files,
+    // addresses) go to the end of the bar wherever they fall.
+    if (!owner_.draggedLine_) zone.reset();
+    const std::pair<BarOutline::DropZone, const char*> marks[] = {
+        {BarOutline::DropZone::before, "drop-before"},
+        {BarOutline::DropZone::into, "drop-into"},
+        {BarOutline::DropZone::after, "drop-after"},
+    };
+    for (const auto& [each, mark] : marks) {
+        if (zone == each) {
+            add_css_class(mark);
+        } else {
+            remove_css_class(mark);
+        }
+    }
 }
 
 bool BarContentsView::RowView::walkLine(Gtk::Widget& line, bool back) {

@@ -1,8 +1,9 @@
 #pragma once
 // One row of a bar's outline (BarContentsView::RowView): indent, fold dot
 // (or room of its width), icon, name, account mark, member count, menu-bar
-// switch, edit and delete buttons; a drag source, a drop target and a
-// context menu. Made once per list item; show() puts a line into it, so
+// switch, edit and delete buttons; a drag source (its icon the line's icon
+// and name), a drop target that draws where a dragged line would land, and
+// a context menu. Made once per list item; show() puts a line into it, so
 // the list's many bindings on a large search stay cheap.
 //
 // GTK 4.8's list makes about 200 rows at once, and each widget of a row
@@ -38,6 +39,10 @@ public:
     bool walkLine(Gtk::Widget& line, bool back);
 
 private:
+    // Where a dragged line over this one at that height would land, and
+    // that place drawn (none: nothing drawn).
+    BarOutline::DropZone zoneAt(double y) const;
+    void markDrop(std::optional<BarOutline::DropZone> zone);
     void showGlyph(const Shortcut& shortcut);
     void showMark(const Shortcut& shortcut);
     // Which of the name and the mark takes the room up to the count.

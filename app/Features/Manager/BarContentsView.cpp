@@ -16,6 +16,8 @@
 #include <gtkmm/signallistitemfactory.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+
 namespace vellquin {
 
 // One line of the list's model: the line's place and its shortcut.
@@ -423,6 +425,28 @@ bool BarContentsView::dropped(const Glib::ValueBase& value, std::optional<std::i
     return accept(BarOutline::droppedAddresses(dropped));
 }
 
+bool BarContentsView::dropOnLine(const Glib::ValueBase& value, ID<Shortcut> line, BarOutline::DropZone zone) {
+    std::optional<std::int64_t> at;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].row.id == line) at = static_cast<std::int64_t>(i) + (zone == BarOutline::DropZone::after ? 1 : 0);
+    }
+    const GValue* raw = value.gobj();
+    if (zone == BarOutline::DropZone::into && G_VALUE_HOLDS_STRING(raw) && !BarOutline::isSearching(search_)) {
+        const char* text = g_value_get_string(raw);
+        const std::optional<ID<Shortcut>> id = BarOutline::draggedID(text ? text : "");
+        std::optional<Shortcut> moved = id ? store_.library().find(*id) : std::nullopt;
+        if (moved) {
+            const std::vector<Shortcut> holders = store_.library().groupsThatCanHold(moved->id);
+            if (std::none_of(holders.begin(), holders.end(), [&](const Shortcut& group) { return group.id == line; })) {
+                return false;
+            }
+            move(*moved, line);
+            return true;
+        }
+    }
+    return dropped(value, at);
+}
+
 bool BarContentsView::reorder(std::int64_t from, std::int64_t to) {
     if (BarOutline::isSearching(search_)) return false;
     std::optional<Library::OutlineMove> move = store_.library().outlineMove({from}, to, expanded_);
@@ -537,7 +561,14 @@ void BarContentsView::startOver(ID<Bar> bar) {
         reuseInPlace_ = true;
         redraw();
     }
-    scroller_.get_vadjustment()->set_value(0);
+    // To the first line by the list's own anchor: the lines just spliced in
+    // have no heights until the next layout, and a scroll by the adjustment
+    // before then finds no line at the top and is ignored ("failed to scroll
+    // to given position"), leaving the list where the last bar's open groups
+    // had it.
+    if (!lines_.empty()) {
+        gtk_widget_activate_action(GTK_WIDGET(list_.gobj()), "list.scroll-to-item", "u", 0U);
+    }
 }
 
 void BarContentsView::putAway() {

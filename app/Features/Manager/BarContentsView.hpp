@@ -21,8 +21,12 @@
 // shortcut open in the editor drawer (`editing`); picking a line asks for it
 // with `onEdit`.
 //
-// Drags: a line carries its id's UUID text; dropped on a line's upper or
-// lower half it moves there (Library::outlineMove), never while searching.
+// Drags: a line carries its id's UUID text and shows its icon and name;
+// dropped on a line's upper or lower half it moves there
+// (Library::outlineMove), and on the middle of a group's line that can hold
+// it, into the group at its end (BarOutline::dropZone), never while
+// searching. The place is drawn as it would land: a line between two lines,
+// or the group's line framed.
 // Files and addresses dropped anywhere become new shortcuts at the end of
 // the top level, out of the menu bar; only files, http, https and schemes
 // an installed app takes are kept.
@@ -151,6 +155,13 @@ public:
     // What a drop on a row (at the line's position, on its lower half or
     // not) or on the list does with a dropped value.
     bool dropped(const Glib::ValueBase& value, std::optional<std::int64_t> offset);
+    // A drop on a line: before or after it as dropped() does, or into the
+    // group the line shows, at the end of its members, for a dragged line
+    // the group can hold.
+    bool dropOnLine(const Glib::ValueBase& value, ID<Shortcut> line, BarOutline::DropZone zone);
+    // Whether a drag of this outline's line is under way, and whether the
+    // group can take the line it drags.
+    bool takesDraggedLine(ID<Shortcut> group) const { return draggedHolders_.count(group) > 0; }
     // A line's row (BarContentsRow.cpp): made once per list item and shown
     // again for whichever line the list gives it.
     class RowView;
@@ -238,6 +249,10 @@ private:
     // shows them: each looked up once.
     std::unordered_map<std::string, std::string> appNames_;
     const std::string& appShown(const AppTarget& app);
+    // The line being dragged from this outline, and the groups that can
+    // hold it, worked out as its drag begins; none between drags.
+    std::optional<ID<Shortcut>> draggedLine_;
+    std::unordered_set<ID<Shortcut>> draggedHolders_;
     // A menu closed since the last redraw: the row the pointer was over may
     // have moved with its line, still drawn as hovered.
     bool hoverStale_ = false;

@@ -136,4 +136,11 @@ bool acceptsDrop(const URL& url, const std::function<bool(const URL&)>& hasApp) 
     return hasApp && hasApp(url);
 }
 
+DropZone dropZone(double y, double height, bool takesIn) {
+    if (!takesIn) return y > height / 2.0 ? DropZone::after : DropZone::before;
+    if (y < height / 4.0) return DropZone::before;
+    if (y > height * 3.0 / 4.0) return DropZone::after;
+    return DropZone::into;
+}
+
 } // namespace vellquin::BarOutline

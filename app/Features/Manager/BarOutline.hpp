@@ -58,6 +58,13 @@ std::unordered_map<ID<Shortcut>, std::string> groupPaths(const Library& library)
 std::string dragText(ID<Shortcut> id);
 std::optional<ID<Shortcut>> draggedID(std::string_view text);
 
+// Where a line dragged over another lands: a group's line that can take it
+// takes it in its middle half, at the end of its members, and puts it
+// before or after itself in its top and bottom quarters; any other line
+// puts it before itself in its upper half, after itself in its lower one.
+enum class DropZone { before, into, after };
+DropZone dropZone(double y, double height, bool takesIn);
+
 // The addresses of a dropped text, one a line (a URI list's comments and
 // blank lines left out).
 std::vector<URL> droppedAddresses(std::string_view text);

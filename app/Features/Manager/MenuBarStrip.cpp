@@ -28,6 +28,9 @@ MenuBarStrip::MenuBarStrip(LibraryStore& store, IconRenderer& icons, sigc::signa
     auto* title = stripCaption(heading);
     title->add_css_class("dim-label");
     append(*title);
+    // Its icons are drawn at its right end: with the editor open they stay
+    // left of the drawer rather than under it.
+    preview_.add_css_class("manager-page-beside-drawer");
     append(preview_);
 
     none_.set_text(noneCaption);

@@ -2,6 +2,7 @@
 
 #include "Core/AppSettings.hpp"
 #include "Features/Settings/GeneralPaneTexts.hpp"
+#include "Features/Settings/UpdateController.hpp"
 #include "Keys/HotKeyIDs.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/Layout.hpp"
@@ -42,21 +43,16 @@ GeneralPane::GeneralPane(Inputs inputs, const Glib::RefPtr<Gtk::Builder>& layout
       blockingError_(Layout::widget<Gtk::Label>(layout, "blocking_error")),
       linksPicker_(Layout::widget<Gtk::DropDown>(layout, "links_picker")),
       downloadsSwitch_(Layout::widget<Gtk::Switch>(layout, "downloads_switch")),
-      automaticSwitch_(Layout::widget<Gtk::Switch>(layout, "automatic_switch")),
-      updatesOff_(Layout::widget<Gtk::Label>(layout, "updates_off")),
+      updatesLine_(Layout::widget<Gtk::Label>(layout, "updates_line")),
+      versionLine_(Layout::widget<Gtk::Label>(layout, "version_line")),
       showAgain_(Layout::widget<Gtk::Button>(layout, "show_again")),
       loginErrorRow_(Layout::widget<Gtk::ListBoxRow>(layout, "login_error_row")),
-      blockingErrorRow_(Layout::widget<Gtk::ListBoxRow>(layout, "blocking_error_row")),
-      automaticRow_(Layout::widget<Gtk::ListBoxRow>(layout, "automatic_list_row")),
-      checkRow_(Layout::widget<Gtk::ListBoxRow>(layout, "check_row")),
-      updatesOffRow_(Layout::widget<Gtk::ListBoxRow>(layout, "updates_off_row")) {
+      blockingErrorRow_(Layout::widget<Gtk::ListBoxRow>(layout, "blocking_error_row")) {
     build(layout);
     auto follow = [this] { refresh(); };
     connections_.push_back(in_.settings.changed().connect([this](AppSettings::Key) { refresh(); }));
     connections_.push_back(in_.loginItem.status().changed().connect(follow));
     connections_.push_back(in_.loginItem.lastError().changed().connect(follow));
-    connections_.push_back(in_.updates.isStarted().changed().connect(follow));
-    connections_.push_back(in_.updates.canCheckForUpdates().changed().connect(follow));
     if (in_.blockerError) connections_.push_back(in_.blockerError->changed().connect(follow));
     if (in_.failedHotKeys) connections_.push_back(in_.failedHotKeys->changed().connect(follow));
     if (in_.portalHotKeys) connections_.push_back(in_.portalHotKeys->changed().connect(follow));
@@ -132,9 +128,7 @@ void GeneralPane::build(const Glib::RefPtr<Gtk::Builder>& layout) {
         .bind(settings.bindable<bool>(Key::asksWhereToSaveDownloads));
 
     // Updates and help.
-    Layout::widget<Gtk::Label>(layout, "automatic_row_description")
-        .set_text(GeneralPaneTexts::versionLine(UpdateController::currentVersion()));
-    Layout::derived<SettingRow>(layout, "automatic_row").bind(in_.updates.automaticChecks());
+    versionLine_.set_text(GeneralPaneTexts::versionLine(UpdateController::currentVersion()));
     showAgain_.signal_clicked().connect([this] {
         if (in_.showWelcome) in_.showWelcome();
     });
@@ -178,11 +172,6 @@ void GeneralPane::refresh() {
         in_.blockerError ? **in_.blockerError : std::optional<std::string>();
     blockingError_.set_text(blockerError ? GeneralPaneTexts::blockingLine(*blockerError) : "");
     blockingErrorRow_.set_visible(settings.blocksAds() && blockerError.has_value());
-
-    const bool started = *in_.updates.isStarted();
-    automaticRow_.set_visible(started);
-    checkRow_.set_visible(started);
-    updatesOffRow_.set_visible(!started);
     updating_ = false;
 }
 

@@ -2,17 +2,18 @@
 // The Settings page of the Manager window: one grouped form of four
 // sections, "Launch and appearance", "Keys and gestures", "Pages opened in
 // Vellquin" and "Updates and help". Every control writes through at once
-// to the preferences, the login item or the update driver; the page keeps
+// to the preferences or the login item; the page keeps
 // no state of its own and shows again whatever changes, whoever changed it.
 // It reads the login item's status again each time it is made or mapped.
 //
 // A hot key that another app has grabbed (BarHotKeys' failed ids) says so
 // under its recorder, the number keys (a digit or an arrow) under theirs. While a recorder records, `recording` is told, so
-// the app lets go of its own grabs. Main thread only.
+// the app lets go of its own grabs. There is no updater to switch on:
+// the page says that the system's packages update Vellquin, and which
+// version this is. Main thread only.
 
 #include "Features/Settings/LoginItemController.hpp"
 #include "Features/Settings/RecorderFields.hpp"
-#include "Features/Settings/UpdateController.hpp"
 #include "Support/Observable.hpp"
 #include "UI/SettingRow.hpp"
 
@@ -39,7 +40,6 @@ public:
     struct Inputs {
         AppSettings& settings;
         LoginItemController& loginItem;
-        UpdateController& updates;
         // The content blocker's error; may be null.
         Observable<std::optional<std::string>>* blockerError = nullptr;
         // The hot-key ids another app holds; may be null.
@@ -82,10 +82,9 @@ public:
     Gtk::Label& blockingError() { return blockingError_; }
     Gtk::DropDown& linksPicker() { return linksPicker_; }
     Gtk::Switch& downloadsSwitch() { return downloadsSwitch_; }
-    Gtk::Widget& automaticRow() { return automaticRow_; }
-    Gtk::Switch& automaticSwitch() { return automaticSwitch_; }
-    Gtk::Widget& checkRow() { return checkRow_; }
-    Gtk::Label& updatesOff() { return updatesOff_; }
+    // How Vellquin is updated, and the version this is.
+    Gtk::Label& updatesLine() { return updatesLine_; }
+    Gtk::Label& versionLine() { return versionLine_; }
     Gtk::Button& showAgain() { return showAgain_; }
     // The rows of a section (0 to 3) that show now.
     int visibleRows(int section) const;
@@ -114,14 +113,11 @@ private:
     Gtk::Label& blockingError_;
     Gtk::DropDown& linksPicker_;
     Gtk::Switch& downloadsSwitch_;
-    Gtk::Switch& automaticSwitch_;
-    Gtk::Label& updatesOff_;
+    Gtk::Label& updatesLine_;
+    Gtk::Label& versionLine_;
     Gtk::Button& showAgain_;
     Gtk::ListBoxRow& loginErrorRow_;
     Gtk::ListBoxRow& blockingErrorRow_;
-    Gtk::ListBoxRow& automaticRow_;
-    Gtk::ListBoxRow& checkRow_;
-    Gtk::ListBoxRow& updatesOffRow_;
     SettingRow* menuRow_ = nullptr;
     SettingRow* activeBarRow_ = nullptr;
     SettingRow* numbersRow_ = nullptr;

@@ -23,7 +23,7 @@ void SettingsModule::startLoginItem() {
 
 GeneralPane* SettingsModule::makeGeneralPane() {
     std::weak_ptr<SettingsModule> weak = weak_from_this();
-    GeneralPane::Inputs inputs{settings_, loginItem_, updates_};
+    GeneralPane::Inputs inputs{settings_, loginItem_};
     inputs.blockerError = blockerError ? blockerError() : nullptr;
     inputs.failedHotKeys = failedHotKeys ? failedHotKeys() : nullptr;
     inputs.hotKeysAvailable = X11Placement::isAvailable();

@@ -40,6 +40,8 @@ void Welcome::restart() {
     aside.set(std::nullopt);
     beat.set(Beat::here);
     heldTier.set(std::nullopt);
+    heldOnce.set(false);
+    pressedNumber.set(false);
     madeGroup.set(false);
     finished.set(false);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Where the first-run introduction stands: the step that shows, whether the
 // person has reached the end, the side list open inside the kinds step,
-// whether a group was made on the way, and the number-key tier held now.
+// whether a group was made on the way, the number-key tier held now and
+// the number-key lessons done.
 // One object lives for the life of the process; every showing starts with
 // restart(). Nothing of it is stored.
 //
@@ -37,6 +38,11 @@ public:
     Observable<Beat> beat{Beat::here};
     // 1: the numbering modifiers held; 2: with the extra modifier; none.
     Observable<std::optional<int>> heldTier;
+    // The keys step's lessons done since the introduction started: the
+    // numbering modifiers held once, and a number key pressed with them.
+    // They stay done when the keys are let go.
+    Observable<bool> heldOnce{false};
+    Observable<bool> pressedNumber{false};
     Observable<bool> finished{false};
     Observable<std::optional<Aside>> aside;
     Observable<bool> madeGroup{false};

@@ -258,10 +258,13 @@ void WelcomeView::showKeys() {
 void WelcomeView::tickLessons() {
     const std::vector<std::pair<Gtk::Widget*, Gtk::Widget*>>& markers = contents_[static_cast<std::size_t>(Page::keys)].markers;
     if (markers.empty()) return;
-    // Ticked only while the numbers show; the second lesson never is.
-    const bool held = welcome_.heldTier->has_value();
-    markers[0].first->set_visible(held);
-    markers[0].second->set_visible(!held);
+    // Each ticked once done, and left ticked: the second lesson is done
+    // with the keys let go again.
+    const bool done[] = {*welcome_.heldOnce || welcome_.heldTier->has_value(), *welcome_.pressedNumber};
+    for (std::size_t i = 0; i < markers.size() && i < 2; ++i) {
+        markers[i].first->set_visible(done[i]);
+        markers[i].second->set_visible(!done[i]);
+    }
 }
 
 void WelcomeView::buildFinish() {

@@ -24,9 +24,13 @@ std::shared_ptr<WelcomeModule> WelcomeModule::make(Executor& executor, AppSettin
         auto self = weak.lock();
         return self && self->pressed(keyval);
     };
-    module->window_.keepClearOf = [weak]() -> std::optional<X11Placement::Rect> {
+    module->window_.keepClearOf = [weak]() -> std::optional<WelcomeWindowController::Cleared> {
         auto self = weak.lock();
         return self ? self->managerFrame() : std::nullopt;
+    };
+    module->window_.moveCleared = [weak](X11Placement::Rect to) {
+        auto self = weak.lock();
+        return self && self->moveManager(to);
     };
     return module;
 }
@@ -77,13 +81,30 @@ void WelcomeModule::manage() {
     }
 }
 
-std::optional<X11Placement::Rect> WelcomeModule::managerFrame() {
+std::optional<WelcomeWindowController::Cleared> WelcomeModule::managerFrame() {
     Gtk::Window* manager = managerWindow ? managerWindow() : nullptr;
     if (!manager) return std::nullopt;
     const std::optional<X11Placement::Point> origin = X11Placement::origin(*manager);
     const std::optional<X11Placement::Rect> size = X11Placement::serverGeometry(*manager);
     if (!origin || !size) return std::nullopt;
-    return X11Placement::Rect{origin->x, origin->y, size->width, size->height};
+    int minimum = 0;
+    int natural = 0;
+    int ignored = 0;
+    manager->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+    return WelcomeWindowController::Cleared{X11Placement::Rect{origin->x, origin->y, size->width, size->height},
+                                            minimum};
+}
+
+bool WelcomeModule::moveManager(X11Placement::Rect to) {
+    Gtk::Window* manager = managerWindow ? managerWindow() : nullptr;
+    // A window the person maximized stays as they made it.
+    if (!manager || manager->is_maximized()) return false;
+    const std::optional<X11Placement::Point> inside = X11Placement::origin(*manager);
+    const std::optional<X11Placement::Point> frame = X11Placement::frameOrigin(*manager);
+    const std::optional<X11Placement::Rect> size = X11Placement::serverGeometry(*manager);
+    if (!inside || !frame || !size) return false;
+    if (to.width != size->width) manager->set_default_size(to.width, size->height);
+    return X11Placement::moveFrameTo(*manager, {to.x - (inside->x - frame->x), to.y - (inside->y - frame->y)});
 }
 
 void WelcomeModule::followManager() {

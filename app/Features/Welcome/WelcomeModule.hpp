@@ -17,7 +17,8 @@
 // open panel that adds apps, files and folders), catalogue, showManager,
 // teachNumberKeys (true while the introduction shows: the held-modifier
 // watch runs whenever numbering is on; false hands the keys back to the
-// bars), managerWindow. In: heldTier(tier) from the held-modifier watch. Main thread only.
+// bars), managerWindow. In: heldTier(tier) from the held-modifier watch,
+// numberPressed() from the number keys. Main thread only.
 
 #include "Core/EditorOpening.hpp"
 #include "Features/Opening/DeepLinkCatalog.hpp"
@@ -83,7 +84,14 @@ public:
     void close();
     void manage();
     // The tier the held-modifier watch reports, shown or not.
-    void heldTier(std::optional<int> tier) { welcome_.heldTier.set(tier); }
+    void heldTier(std::optional<int> tier) {
+        welcome_.heldTier.set(tier);
+        if (tier) welcome_.heldOnce.set(true);
+    }
+    // A number key pressed while the introduction shows.
+    void numberPressed() {
+        if (window_.isShown()) welcome_.pressedNumber.set(true);
+    }
 
     Welcome& welcome() { return welcome_; }
     WelcomeWindowController& window() { return window_; }
@@ -94,8 +102,12 @@ private:
     WelcomeModule(Executor& executor, AppSettings& settings, LibraryStore& store);
     Gtk::Widget* makeView();
     bool pressed(guint keyval);
-    // The Manager's window on the screen, when it shows on X11.
-    std::optional<X11Placement::Rect> managerFrame();
+    // The Manager's window on the screen, when it shows on X11, with the
+    // narrowest it can be.
+    std::optional<WelcomeWindowController::Cleared> managerFrame();
+    // Moves the Manager's window (its inside) to the rect, narrowed to its
+    // width; false for a maximized window, or off X11.
+    bool moveManager(X11Placement::Rect to);
     // Places the panel again whenever the Manager's window shows, hides,
     // changes size or takes the focus (by then its window manager has put
     // it where it stands).

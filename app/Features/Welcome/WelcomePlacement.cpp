@@ -22,13 +22,45 @@ X11Placement::Point WelcomePlacement::origin(std::optional<X11Placement::Point> 
     return {x, y};
 }
 
+namespace {
+
+bool covers(X11Placement::Point origin, int width, int height, X11Placement::Rect window) {
+    return origin.x < window.x + window.width && window.x < origin.x + width && origin.y < window.y + window.height &&
+           window.y < origin.y + height;
+}
+
+} // namespace
+
 X11Placement::Point WelcomePlacement::clearOf(X11Placement::Point origin, int width, int height,
                                               X11Placement::Rect window, X11Placement::Rect area) {
+    if (std::optional<X11Placement::Point> spot = clearSpot(origin, width, height, window, area)) return *spot;
+    const int left = area.x + margin;
+    const int right = area.x + area.width - margin;
+    return {std::max(std::min(window.x + managerSidebar + gap, right - width), left), origin.y};
+}
+
+std::optional<X11Placement::Rect> WelcomePlacement::windowBeside(X11Placement::Point origin, int width, int height,
+                                                                 X11Placement::Rect window, int minimumWidth,
+                                                                 X11Placement::Rect area) {
+    if (!covers(origin, width, height, window)) return std::nullopt;
+    const int left = area.x + margin;
+    const int right = area.x + area.width - margin;
+    const int roomLeft = origin.x - gap - left;
+    const int roomRight = right - (origin.x + width + gap);
+    const bool toLeft = roomLeft >= roomRight;
+    const int room = toLeft ? roomLeft : roomRight;
+    if (room < std::max(minimumWidth, 1)) return std::nullopt;
+    const int newWidth = std::min(window.width, room);
+    const int x = toLeft ? std::clamp(window.x, left, origin.x - gap - newWidth)
+                         : std::clamp(window.x, origin.x + width + gap, right - newWidth);
+    return X11Placement::Rect{x, window.y, newWidth, window.height};
+}
+
+std::optional<X11Placement::Point> WelcomePlacement::clearSpot(X11Placement::Point origin, int width, int height,
+                                                               X11Placement::Rect window, X11Placement::Rect area) {
     const int windowRight = window.x + window.width;
     const int windowBottom = window.y + window.height;
-    const bool covers = origin.x < windowRight && window.x < origin.x + width && origin.y < windowBottom &&
-                        window.y < origin.y + height;
-    if (!covers) return origin;
+    if (!covers(origin, width, height, window)) return origin;
     const int left = area.x + margin;
     const int top = area.y + margin;
     const int right = area.x + area.width - margin;
@@ -49,8 +81,7 @@ X11Placement::Point WelcomePlacement::clearOf(X11Placement::Point origin, int wi
             bestMove = move;
         }
     }
-    if (best) return *best;
-    return {std::max(std::min(window.x + managerSidebar + gap, right - width), left), origin.y};
+    return best;
 }
 
 X11Placement::Point WelcomePlacement::byTray(X11Placement::Rect tray, X11Placement::Rect area) {

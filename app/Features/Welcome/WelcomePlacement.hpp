@@ -39,6 +39,19 @@ struct WelcomePlacement {
     // away from the editor at its right. Unmoved when it covers nothing.
     static X11Placement::Point clearOf(X11Placement::Point origin, int width, int height,
                                        X11Placement::Rect window, X11Placement::Rect workArea);
+    // As clearOf, but nothing where no spot beside, below or above the
+    // window stays inside the work area.
+    static std::optional<X11Placement::Point> clearSpot(X11Placement::Point origin, int width, int height,
+                                                        X11Placement::Rect window, X11Placement::Rect workArea);
+    // Where that window goes instead when the panel covers it and has no
+    // clear spot of its own: beside the panel, on the side with more room,
+    // moved no further than it must, as wide as it is where that fits and
+    // narrowed to no less than `minimumWidth` where it does not, kept 8
+    // inside the work area. Nothing where neither side has room for its
+    // minimum, or the panel covers nothing.
+    static std::optional<X11Placement::Rect> windowBeside(X11Placement::Point origin, int width, int height,
+                                                          X11Placement::Rect window, int minimumWidth,
+                                                          X11Placement::Rect workArea);
 
     // The point under (or, low on the screen, over) the middle of the
     // tray's own window.

@@ -122,6 +122,8 @@ WelcomeView::WelcomeView(Welcome& welcome, AppSettings& settings, LibraryStore& 
         connections_.push_back(changed->connect(follow));
     }
     connections_.push_back(welcome_.heldTier.changed().connect([this] { tickLessons(); }));
+    connections_.push_back(welcome_.heldOnce.changed().connect([this] { tickLessons(); }));
+    connections_.push_back(welcome_.pressedNumber.changed().connect([this] { tickLessons(); }));
     connections_.push_back(welcome_.madeGroup.changed().connect([this] {
         if (groupNote_) groupNote_->set_visible(*welcome_.madeGroup);
     }));

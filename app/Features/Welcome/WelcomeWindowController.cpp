@@ -102,8 +102,16 @@ void WelcomeWindowController::place() {
     panel_->measure(Gtk::Orientation::VERTICAL, width, minimum, height, ignored, ignored);
     height = std::max(height, surface->get_height());
     X11Placement::Point origin = WelcomePlacement::origin(point, width, height, *area);
-    if (std::optional<X11Placement::Rect> window = keepClearOf ? keepClearOf() : std::nullopt) {
-        origin = WelcomePlacement::clearOf(origin, width, height, *window, *area);
+    if (std::optional<Cleared> cleared = keepClearOf ? keepClearOf() : std::nullopt) {
+        std::optional<X11Placement::Point> spot = WelcomePlacement::clearSpot(origin, width, height, cleared->frame, *area);
+        if (!spot) {
+            // No room beside the window: the window makes room beside the
+            // panel, where it stands under the icon.
+            const std::optional<X11Placement::Rect> room = WelcomePlacement::windowBeside(
+                origin, width, height, cleared->frame, cleared->minimumWidth, *area);
+            if (room && moveCleared && moveCleared(*room)) spot = origin;
+        }
+        origin = spot ? *spot : WelcomePlacement::clearOf(origin, width, height, cleared->frame, *area);
     }
     if (X11Placement::moveAbove(*panel_, origin)) placedAt_ = origin;
 }

@@ -10,7 +10,13 @@
 // show(), once more on the next turn of the main loop, and again at each
 // change of its size while shown; with no point, by the tray end of the
 // panel X11 tells of (WelcomePlacement::trayPoint), else the top right of
-// the work area; then moved off the window it keeps clear of (keepClearOf).
+// the work area; then moved off the window it keeps clear of (keepClearOf,
+// WelcomePlacement::clearSpot). Where the screen has no room beside, below
+// or above that window, the window makes room instead: it is moved beside
+// the panel and narrowed as far as it allows (windowBeside, moveCleared),
+// so the form the introduction sent the person to stays whole in sight;
+// only where even that does not fit does the panel stand over it, past
+// its sidebar (WelcomePlacement::clearOf).
 // On Wayland the compositor places it. Main thread only.
 
 #include "Platform/X11Placement.hpp"
@@ -37,9 +43,16 @@ public:
     // Keys pressed while the panel has the keyboard, before its widgets
     // see them; true when taken.
     std::function<bool(guint keyval)> onKey;
-    // A window of the app's the panel keeps clear of while both show
-    // (WelcomePlacement::clearOf), or none.
-    std::function<std::optional<X11Placement::Rect>()> keepClearOf;
+    // A window of the app's the panel keeps clear of while both show, and
+    // the narrowest that window can be; none while it does not show.
+    struct Cleared {
+        X11Placement::Rect frame;
+        int minimumWidth = 0;
+    };
+    std::function<std::optional<Cleared>()> keepClearOf;
+    // Moves that window to the rect (its inside, not its frame), narrowing
+    // it to the rect's width; false where it cannot be moved.
+    std::function<bool(X11Placement::Rect)> moveCleared;
 
     // Shows the panel at the icon's point (none: not known).
     void show(std::optional<X11Placement::Point> icon, const Content& content);

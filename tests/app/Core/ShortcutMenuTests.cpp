@@ -265,11 +265,9 @@ TEST_F(ShortcutMenuTest, WholeMenusByTargetAndHost) {
          "  Remove from Panel\n"
          "—\n"
          "Edit Shortcut…\n"},
-        {"group", statusItemContext(groupShortcut("Work", {appShortcut("A")})),
+        {"group: its own menu's last row edits it", statusItemContext(groupShortcut("Work", {appShortcut("A")})),
          "# Shortcut Settings\n"
-         "  Remove from Panel\n"
-         "—\n"
-         "Edit Shortcut…\n"},
+         "  Remove from Panel\n"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

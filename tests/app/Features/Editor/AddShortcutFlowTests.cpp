@@ -189,7 +189,7 @@ TEST_F(AddShortcutFlowTest, DraftsInTheChoosersOrderWithoutTheUnreadable) {
 void answerWhich(const std::string& button) {
     ASSERT_TRUE(iterateUntil([] { return shownQuestions().size() == 1; }));
     SeenQuestion question = shownQuestions().front();
-    EXPECT_EQ(question.labels, (std::vector<std::string>{"Add files or a folder?", "A folder opens as a menu of what it holds."}));
+    EXPECT_EQ(question.labels, (std::vector<std::string>{"Add files or a folder?", "A folder opens in Files, or in the app you choose for it."}));
     EXPECT_EQ(buttonLabels(question), (std::vector<std::string>{"Cancel", "_A Folder", "_Files"}));
     EXPECT_FALSE(question.warningSign) << "nothing is at risk";
     EXPECT_EQ(question.window->get_default_widget(), question.buttons.back()) << "Return chooses files";

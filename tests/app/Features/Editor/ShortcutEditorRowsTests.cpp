@@ -131,6 +131,15 @@ TEST(ShortcutEditorRows, AddressPlaceholdersAndBlankFields) {
     auto existing = openDraft(draftBlankLink(), false);
     existing->setAddress("");
     EXPECT_FALSE(ShortcutEditorRows::focusesAddress(*existing));
+
+    // A group just made asks for its name; a named one, or one with
+    // members, opens as any other.
+    EXPECT_TRUE(ShortcutEditorRows::focusesName(*openDraft(draftOfKind(Target::Kind::group))));
+    EXPECT_FALSE(ShortcutEditorRows::focusesName(*openDraft(draftOfKind(Target::Kind::group, "Tools"))));
+    Shortcut filled = draftOfKind(Target::Kind::group);
+    filled.target.groupTarget()->members.push_back(draftOfKind(Target::Kind::app, "Calculator"));
+    EXPECT_FALSE(ShortcutEditorRows::focusesName(*openDraft(filled)));
+    EXPECT_FALSE(ShortcutEditorRows::focusesName(*openDraft(draftOfKind(Target::Kind::app))));
 }
 
 TEST(ShortcutEditorRows, CopiedTextIsOfferedOnlyWhenItIsAShortAddress) {

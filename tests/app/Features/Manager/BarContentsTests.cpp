@@ -10,13 +10,17 @@
 #include "UI/SessionBadge.hpp"
 #include "app/Features/Editor/DraftFixtures.hpp"
 #include "app/UI/DialogTesting.hpp"
+#include "app/UI/LogWatch.hpp"
 
 #include <gtkmm/droptarget.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
+#include <cmath>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -166,6 +170,88 @@ TEST_F(BarContentsTest, DropsIntoAnOpenGroupFollowTheLineAbove) {
         contents().reorder(row.from, row.to);
         EXPECT_EQ(shape(store->library().shortcuts), row.shape);
     }
+}
+
+TEST_F(BarContentsTest, ALineDroppedIntoAGroupGoesToItsEnd) {
+    const Shortcut a = appShortcut("A");
+    const Shortcut x = appShortcut("x");
+    const Shortcut inner = groupShortcut("I", {});
+    const Shortcut g = groupShortcut("G", {x, inner});
+    const Shortcut b = appShortcut("B");
+    start({a, g, b});
+    const auto dropInto = [&](const Shortcut& line, const Shortcut& group) {
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, G_TYPE_STRING);
+        g_value_set_string(&value, BarOutline::dragText(line.id).c_str());
+        Glib::ValueBase wrapped;
+        wrapped.init(&value);
+        g_value_unset(&value);
+        return contents().dropOnLine(wrapped, group.id, BarOutline::DropZone::into);
+    };
+    struct Row {
+        const char* name;
+        const Shortcut& line;
+        const Shortcut& group;
+        bool taken;
+        std::string shape;
+    };
+    const Row rows[] = {
+        {"A into G: its last member", a, g, true, "G[x I[] A] B"},
+        {"B into I, inside G", b, inner, true, "G[x I[B] A]"},
+        {"G into its own member: refused", g, inner, false, "G[x I[B] A]"},
+        {"G into itself: refused", g, g, false, "G[x I[B] A]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(dropInto(row.line, row.group), row.taken);
+        EXPECT_EQ(shape(store->library().shortcuts), row.shape);
+    }
+    EXPECT_TRUE(contents().expanded().count(inner.id)) << "opened, so the line stays in view";
+    // While searching nothing moves.
+    contents().setSearch("x");
+    EXPECT_FALSE(dropInto(a, inner));
+}
+
+// A pane kept while another page showed starts over at its top, as a new
+// one does, also after a group was opened and the list scrolled to its end:
+// the lines spliced in then have no height yet, and a scroll by the
+// adjustment was refused ("failed to scroll to given position").
+TEST_F(BarContentsTest, APaneStartedOverShowsItsFirstLineAfterAGroupWasOpened) {
+    LogWatch logs;
+    std::vector<Shortcut> members;
+    for (int i = 0; i < 60; ++i) members.push_back(appShortcut("Member " + std::to_string(i)));
+    std::vector<Shortcut> shortcuts{groupShortcut("Big", members)};
+    for (int i = 0; i < 80; ++i) shortcuts.push_back(appShortcut("Line " + std::to_string(i)));
+    start(shortcuts);
+    module->route().setSelection(ManagerSelection::bar(bar(0)));
+    auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(contents().list().get_parent());
+    ASSERT_NE(scroller, nullptr);
+    const Glib::RefPtr<Gtk::Adjustment> adjustment = scroller->get_vadjustment();
+    for (int trip = 0; trip < 2; ++trip) {
+        SCOPED_TRACE(trip);
+        contents().setExpanded(shortcuts[0].id, true);
+        settle();
+        ASSERT_TRUE(iterateUntil([&] {
+            adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+            settle();
+            return adjustment->get_value() > 1000;
+        })) << "scrolled to the end";
+        module->route().setSelection(ManagerSelection::settings());
+        settle();
+        module->route().setSelection(ManagerSelection::bar(bar(0)));
+        EXPECT_TRUE(contents().expanded().empty());
+        EXPECT_TRUE(iterateUntil([&] {
+            settle();
+            return adjustment->get_value() == 0;
+        })) << "at " << adjustment->get_value();
+        Gtk::Widget* first = contents().rowFor(shortcuts[0].id);
+        ASSERT_NE(first, nullptr);
+        double x = 0;
+        double y = 0;
+        ASSERT_TRUE(first->translate_coordinates(*scroller, 0, 0, x, y));
+        EXPECT_LE(std::abs(y), 8.0) << "the group's line at the top";
+    }
+    EXPECT_EQ(logs.take(), std::vector<std::string>{});
 }
 
 TEST_F(BarContentsTest, DroppedFilesAreAddedOutOfTheMenuBarInOneWrite) {

@@ -128,3 +128,26 @@ TEST(BarOutline, DroppedAddressesKeepOnlyWhatCanBeOpenedSafely) {
         EXPECT_EQ(BarOutline::acceptsDrop(*URL::parse(row.address), hasApp), row.kept);
     }
 }
+
+TEST(BarOutline, ADraggedLineLandsIntoAGroupOnlyInTheMiddleOfItsLine) {
+    using Zone = BarOutline::DropZone;
+    struct Row {
+        const char* name;
+        double y;
+        bool takesIn;
+        Zone zone;
+    };
+    // A line 40 high.
+    const Row rows[] = {
+        {"a group's top quarter: before it", 9, true, Zone::before},
+        {"a group's middle, upper half: into it", 10, true, Zone::into},
+        {"a group's middle, lower half: into it", 30, true, Zone::into},
+        {"a group's bottom quarter: after it", 31, true, Zone::after},
+        {"a line that takes nothing, upper half: before it", 20, false, Zone::before},
+        {"a line that takes nothing, lower half: after it", 21, false, Zone::after},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(BarOutline::dropZone(row.y, 40, row.takesIn), row.zone);
+    }
+}

@@ -318,12 +318,14 @@ TEST_F(MenuBarTest, MenusHoldTheContextRowsAndAGroupsMembersFirst) {
     const std::string contextRows = "Shortcut Settings, Remove from Panel, -, Edit Shortcut…";
     EXPECT_EQ(menuText(notes.id), contextRows);
     EXPECT_EQ(menuText(line.id), contextRows);
-    EXPECT_EQ(menuText(tools.id), "Mail, Deep [X, -, Edit Deep…], -, Edit Tools…, -, " + contextRows);
+    // One row for the group's editor: its own.
+    const std::string groupRows = "Shortcut Settings, Remove from Panel";
+    EXPECT_EQ(menuText(tools.id), "Mail, Deep [X, -, Edit Deep…], -, Edit Tools…, -, " + groupRows);
 
     // A member's edit reaches the group's menu; choosing it opens it.
     store->mutate([&](Library& library) { library.update(withName(mail, "Post")); });
     settle();
-    EXPECT_EQ(menuText(tools.id), "Post, Deep [X, -, Edit Deep…], -, Edit Tools…, -, " + contextRows);
+    EXPECT_EQ(menuText(tools.id), "Post, Deep [X, -, Edit Deep…], -, Edit Tools…, -, " + groupRows);
     const int post = rowID(tools.id, "Post");
     ASSERT_GT(post, 0);
     EXPECT_EQ(menuCall(tools.id, "Event", g_variant_new("(isvu)", post, "clicked", g_variant_new_int32(0), 0u)).error,

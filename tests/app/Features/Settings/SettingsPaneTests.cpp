@@ -23,6 +23,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 using namespace vellquin;
 using vellquin::testing::iterateUntil;
@@ -46,8 +48,8 @@ protected:
     }
     fs::path autostartFolder() const { return folder / "config" / "autostart"; }
 
-    GeneralPane& show(UpdateController& updates) {
-        GeneralPane::Inputs inputs{*settings, *loginItem, updates};
+    GeneralPane& show() {
+        GeneralPane::Inputs inputs{*settings, *loginItem};
         inputs.blockerError = &blockerError;
         inputs.failedHotKeys = failed;
         inputs.hotKeysAvailable = hotKeysAvailable;
@@ -70,7 +72,6 @@ protected:
     ManualExecutor executor;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<LoginItemController> loginItem;
-    UpdateController updates;
     Observable<std::optional<std::string>> blockerError;
     Observable<std::set<int>>* failed = nullptr;
     bool hotKeysAvailable = true;
@@ -82,7 +83,7 @@ protected:
 };
 
 TEST_F(GeneralPaneTest, ShowsTheDefaultsAndWritesThroughAtOnce) {
-    GeneralPane& pane = show(updates);
+    GeneralPane& pane = show();
     EXPECT_FALSE(pane.loginSwitch().get_active());
     EXPECT_FALSE(pane.loginError().get_mapped());
     std::vector<std::string> themes;
@@ -102,7 +103,7 @@ TEST_F(GeneralPaneTest, ShowsTheDefaultsAndWritesThroughAtOnce) {
     EXPECT_EQ(pane.visibleRows(0), 2) << "login, theme";
     EXPECT_EQ(pane.visibleRows(1), 4);
     EXPECT_EQ(pane.visibleRows(2), 3);
-    EXPECT_EQ(pane.visibleRows(3), 2) << "updates off, the introduction";
+    EXPECT_EQ(pane.visibleRows(3), 2) << "how it is updated, the introduction";
     EXPECT_FALSE(pane.menuTaken().get_visible());
 
     pane.themeButtons()[2].set_active(true);
@@ -135,7 +136,7 @@ TEST_F(GeneralPaneTest, ShowsTheDefaultsAndWritesThroughAtOnce) {
 }
 
 TEST_F(GeneralPaneTest, TheBlockingLineShowsOnlyWhileBlockingIsOn) {
-    GeneralPane& pane = show(updates);
+    GeneralPane& pane = show();
     blockerError.set("The blocking rules are missing from this build.");
     EXPECT_EQ(pane.visibleRows(2), 4);
     EXPECT_EQ(pane.blockingError().get_text(),
@@ -145,21 +146,25 @@ TEST_F(GeneralPaneTest, TheBlockingLineShowsOnlyWhileBlockingIsOn) {
     EXPECT_EQ(pane.visibleRows(2), 3);
 }
 
-TEST_F(GeneralPaneTest, AStartedUpdaterShowsItsVersionAndTheCheckLabel) {
-    UpdateController started("a key");
-    GeneralPane& pane = show(started);
-    EXPECT_EQ(pane.visibleRows(3), 2);
-    started.start();
-    EXPECT_EQ(pane.visibleRows(3), 3) << "automatic checks, Check now, the introduction";
-    EXPECT_FALSE(pane.updatesOff().get_mapped());
-    auto& row = dynamic_cast<SettingRow&>(*dynamic_cast<Gtk::ListBoxRow&>(pane.automaticRow()).get_child());
-    EXPECT_EQ(row.descriptionLabel().get_text(), "Version " VELLQUIN_VERSION " is what you have now.");
-    pane.automaticSwitch().set_active(true);
-    EXPECT_TRUE(started.automaticallyChecksForUpdates());
+TEST_F(GeneralPaneTest, TheUpdatesRowSaysHowVellquinIsUpdatedWithNoSwitch) {
+    GeneralPane& pane = show();
+    EXPECT_EQ(pane.updatesLine().get_text(),
+              "Vellquin is updated with the rest of this computer\u2019s software, through the system\u2019s packages.");
+    EXPECT_EQ(pane.versionLine().get_text(), "Version " VELLQUIN_VERSION " is what you have now.");
+    EXPECT_TRUE(pane.updatesLine().get_mapped());
+    EXPECT_EQ(pane.visibleRows(3), 2) << "how it is updated, the introduction";
+    // Nothing in the section to switch: no updater runs.
+    std::vector<Gtk::Widget*> switches;
+    std::function<void(Gtk::Widget&)> collect = [&](Gtk::Widget& at) {
+        if (dynamic_cast<Gtk::Switch*>(&at)) switches.push_back(&at);
+        for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) collect(*child);
+    };
+    collect(*pane.updatesLine().get_parent()->get_parent()->get_parent());
+    EXPECT_TRUE(switches.empty());
 }
 
 TEST_F(GeneralPaneTest, TheLoginSwitchWritesAndRemovesTheAutostartEntry) {
-    GeneralPane& pane = show(updates);
+    GeneralPane& pane = show();
     const fs::path entry = autostartFolder() / Autostart::fileName;
     pane.loginSwitch().set_active(true);
     EXPECT_TRUE(fs::exists(entry));
@@ -198,7 +203,7 @@ TEST_F(GeneralPaneTest, AKeyAnotherClientHoldsShowsAsTaken) {
     ASSERT_TRUE(other.grab(keysymG, ctrlSuper));
     AppGrabs app;
     failed = &app.hotKeys.failed();
-    GeneralPane& pane = show(updates);
+    GeneralPane& pane = show();
     app.hotKeys.registerKeys(0, NumberKeys{}, settings->menuHotKey(), settings->activeBarHotKey());
     EXPECT_EQ(*app.hotKeys.failed(), (std::set<int>{100}));
     EXPECT_TRUE(pane.menuTaken().get_visible());
@@ -222,7 +227,7 @@ TEST_F(GeneralPaneTest, NumberKeysAnotherClientHoldsShowAsTakenUnderTheirRecorde
     settings->setCustomShortcutModifiers(control | option);
     AppGrabs app;
     failed = &app.hotKeys.failed();
-    GeneralPane& pane = show(updates);
+    GeneralPane& pane = show();
     const NumberKeys keys = NumberKeys::resolved(DigitKeys::custom, control | option);
     app.hotKeys.registerKeys(3, keys, std::nullopt, std::nullopt);
     EXPECT_TRUE(pane.numbersTaken().get_visible());
@@ -237,7 +242,7 @@ TEST_F(GeneralPaneTest, NumberKeysAnotherClientHoldsShowAsTakenUnderTheirRecorde
 
 TEST_F(GeneralPaneTest, WithoutHotKeysEachRecorderSaysTheyAreNotAvailableHere) {
     hotKeysAvailable = false;
-    GeneralPane& pane = show(updates);
+    GeneralPane& pane = show();
     for (const Gtk::Label* line : pane.unavailableLines()) {
         EXPECT_TRUE(line->get_visible());
         EXPECT_EQ(line->get_text(),
@@ -249,7 +254,7 @@ TEST_F(GeneralPaneTest, WhereTheDesktopsPortalBindsTheMenuKeysOnlyTheNumberKeysS
     hotKeysAvailable = false;
     Observable<bool> portal{false};
     portalHotKeys = &portal;
-    GeneralPane& pane = show(updates);
+    GeneralPane& pane = show();
     // The portal answers after the page shows, and may go away again.
     for (bool bound : {false, true, false}) {
         SCOPED_TRACE(bound ? "bound through the portal" : "no global shortcuts");
@@ -273,7 +278,7 @@ TEST_F(GeneralPaneTest, RecordingReleasesTheAppsOwnGrabs) {
             app.hotKeys.registerKeys(0, NumberKeys{}, settings->menuHotKey(), settings->activeBarHotKey());
         }
     };
-    GeneralPane& pane = show(updates);
+    GeneralPane& pane = show();
     app.hotKeys.registerKeys(0, NumberKeys{}, settings->menuHotKey(), settings->activeBarHotKey());
     vellquin::testing::OtherXClient other;
     ASSERT_TRUE(other.isOpen());
@@ -309,7 +314,7 @@ TEST_F(GeneralPaneTest, RecordingReleasesTheAppsOwnGrabs) {
 } // namespace
 
 TEST_F(GeneralPaneTest, EveryControlHasANameInEachState) {
-    GeneralPane& pane = show(updates);
+    GeneralPane& pane = show();
     const std::vector<std::pair<const char*, std::function<void()>>> states{
         {"as it opens", [] {}},
         {"recording a hot key", [&] { g_signal_emit_by_name(pane.menuRecorder().field().gobj(), "clicked"); }},

@@ -330,7 +330,6 @@ TEST(SettingsUpdateController, StartsOnlyWithAKey) {
     Log::setSink(nullptr);
     EXPECT_TRUE(*keyed.isStarted());
     EXPECT_EQ(told, 1);
-    EXPECT_FALSE(*keyed.canCheckForUpdates());
     EXPECT_EQ(lines, (std::vector<std::string>{"updater not started: UpdatePublicKey is empty", "updater started; feed=-"}));
     EXPECT_EQ(UpdateController::currentVersion(), VELLQUIN_VERSION);
 }

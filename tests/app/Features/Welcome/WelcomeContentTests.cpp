@@ -117,7 +117,7 @@ TEST(WelcomeContentTest, RowsSayWhatTheyMakeInLinuxTerms) {
     const std::vector<std::pair<Kind, Row>> expected{
         {Kind::website, {"globe", "A website", "Opens in a panel under its own icon"}},
         {Kind::app, {"square.grid.2x2", "An app", "Any app installed on this computer"}},
-        {Kind::fileOrFolder, {"folder", "A file or a folder", "One document, or a folder as a menu to open from"}},
+        {Kind::fileOrFolder, {"folder", "A file or a folder", "One document, or a folder to open in Files"}},
         {Kind::group, {"rectangle.stack", "A group", "Several of these behind one icon"}},
         {Kind::intoApp,
          {"arrow.turn.down.right", "Into an app",

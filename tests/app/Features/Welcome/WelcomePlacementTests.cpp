@@ -106,4 +106,42 @@ TEST(WelcomePlacementTest, KeepsClearOfTheManager) {
     }
 }
 
+// Where the panel finds no spot clear of the Manager, the Manager makes room
+// beside the panel: the form it was sent to fill in stays whole in sight.
+TEST(WelcomePlacementTest, TheManagerMakesRoomBesideThePanelWhereThePanelHasNone) {
+    using Rect = X11Placement::Rect;
+    // A 1280 × 800 screen under a 28-high top panel; the panel 340 × 300
+    // under the tray at the right end.
+    const Rect area{0, 28, 1280, 772};
+    const Point panel{932, 36};
+    struct Row {
+        const char* name;
+        Rect manager;
+        int minimumWidth;
+        std::optional<Point> spot;
+        std::optional<Rect> moved;
+    };
+    const Row rows[] = {
+        {"centred, 980 wide: to the left edge, narrowed to the room", {150, 118, 980, 620}, 820, std::nullopt,
+         Rect{8, 118, 918, 620}},
+        {"narrow enough: moved, not narrowed", {300, 100, 800, 620}, 600, std::nullopt, Rect{126, 100, 800, 620}},
+        {"room on its left: the panel goes there, the window stays", {400, 100, 700, 620}, 600, Point{54, 36},
+         Rect{226, 100, 700, 620}},
+        {"clear already: nothing moves", {8, 100, 900, 620}, 820, panel, std::nullopt},
+        {"its minimum wider than the room: nothing", {150, 118, 980, 620}, 1000, std::nullopt, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(WelcomePlacement::clearSpot(panel, 340, 300, row.manager, area), row.spot);
+        const std::optional<Rect> moved = WelcomePlacement::windowBeside(panel, 340, 300, row.manager, row.minimumWidth, area);
+        EXPECT_EQ(moved, row.moved);
+        if (moved) {
+            EXPECT_EQ(WelcomePlacement::clearSpot(panel, 340, 300, *moved, area), std::optional(panel)) << "clear of it";
+        }
+    }
+    // The panel at the left end of the screen: the Manager goes right of it.
+    EXPECT_EQ(WelcomePlacement::windowBeside({8, 36}, 340, 300, {150, 118, 980, 620}, 820, area),
+              (Rect{354, 118, 918, 620}));
+}
+
 } // namespace

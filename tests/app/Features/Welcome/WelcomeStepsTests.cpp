@@ -352,11 +352,22 @@ TEST_F(WelcomeStepsTest, TheKeysStepTeachesTheKeysInForce) {
         std::vector<bool> marks;
     };
     for (const Row& row : {Row{"nothing held", std::nullopt, {false, false}}, Row{"tier 1", 1, {true, false}},
-                           Row{"tier 2", 2, {true, false}}, Row{"let go", std::nullopt, {false, false}}}) {
+                           Row{"tier 2", 2, {true, false}}, Row{"let go: still done", std::nullopt, {true, false}}}) {
         SCOPED_TRACE(row.name);
         module->heldTier(row.tier);
         EXPECT_EQ(view().lessonMarks(), row.marks);
     }
+    // A number pressed ticks the second, which stays as the step comes
+    // back; the introduction shown again starts both over.
+    module->numberPressed();
+    EXPECT_EQ(view().lessonMarks(), (std::vector<bool>{true, true}));
+    welcome().back();
+    welcome().advance();
+    EXPECT_EQ(view().lessonMarks(), (std::vector<bool>{true, true}));
+    module->showWelcome();
+    welcome().advance();
+    welcome().advance();
+    EXPECT_EQ(view().lessonMarks(), (std::vector<bool>{false, false}));
 
     // A change in Settings while the step shows.
     settings->setShortcutKeys(DigitKeys::off);
@@ -451,12 +462,15 @@ public:
     bool holding = false;
 };
 
-TEST_F(WelcomeHeldKeysTest, HoldingTheNumberingModifiersTicksTheFirstLesson) {
+TEST_F(WelcomeHeldKeysTest, HoldingTheModifiersAndPressingANumberTickTheLessons) {
     if (!X11HotKeys::isAvailable()) GTEST_SKIP() << "no X display";
     keys = KeysModule::make(executor, *settings, *store);
     std::weak_ptr<WelcomeModule> weak = module;
     keys->reveal = [weak](std::optional<int> tier) {
         if (auto shown = weak.lock()) shown->heldTier(tier);
+    };
+    keys->numberPressed = [weak](int) {
+        if (auto shown = weak.lock()) shown->numberPressed();
     };
     keys->start();
     module->teachNumberKeys = [this](bool teaching) { keys->teachNumberKeys(teaching); };
@@ -472,7 +486,13 @@ TEST_F(WelcomeHeldKeysTest, HoldingTheNumberingModifiersTicksTheFirstLesson) {
     EXPECT_EQ(view().lessonMarks(), (std::vector<bool>{true, false}));
     release();
     wait(0.5);
-    EXPECT_EQ(view().lessonMarks(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(view().lessonMarks(), (std::vector<bool>{true, false})) << "done once, it stays done";
+
+    // A number no shortcut answers to (the bar has none) still ticks the
+    // second lesson: the keys are taken while it is taught.
+    ASSERT_EQ(std::system("xdotool key ctrl+super+4"), 0);
+    wait(0.3);
+    EXPECT_EQ(view().lessonMarks(), (std::vector<bool>{true, true}));
 }
 
 } // namespace
