@@ -571,8 +571,8 @@ Shown chooseApp(Gtk::Window* parent, const AppChoice& request, std::function<voi
     if (!AppInfo::indexIsReadable()) {
         return alert(parent,
                      {"The installed apps can\u2019t be listed",
-                      "A file among the desktop\u2019s app entries is not a regular file, so the list of apps "
-                      "can\u2019t be read safely. Remove it and try again.",
+                      "The desktop\u2019s list of apps isn\u2019t read while " +
+                          AppInfo::indexRefusal().value_or("its entries are being looked over") + ".",
                       {}},
                      [chosen = std::move(chosen)] {
                          if (chosen) chosen({});
