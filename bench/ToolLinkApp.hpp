@@ -45,7 +45,6 @@ struct ToolLinkApp {
         onMain(main, [&] {
             store = LibraryStore::standard(SupportDirectory(support, false), main);
             service = std::make_unique<ToolService>(*store, [] { return BrowsingDefaults::standard(); });
-            service->installedApps() = InstalledApps([] { return InstalledApps::Scan{}; });
             service->timer = [this](Duration delay, std::function<void()> task) { main.postAfter(delay, task); };
             socket = std::make_unique<ToolSocket>(
                 socketPath(),

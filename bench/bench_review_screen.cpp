@@ -219,7 +219,6 @@ struct AssistantCall {
 
     explicit AssistantCall(ReviewFixture& f)
         : fixture(f), service(*f.store, [] { return BrowsingDefaults::standard(); }) {
-        service.installedApps() = InstalledApps([] { return InstalledApps::Scan{}; });
         service.timer = [](Duration, std::function<void()>) {};
         service.offMain = [this](std::function<void()> work, std::function<void()> then) {
             worker.async([work = std::move(work), then = std::move(then), alive = life.token(), this]() mutable {

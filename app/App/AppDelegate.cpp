@@ -78,15 +78,16 @@ int AppDelegate::run(int argc, char** argv, Started started) {
         // cleanly once the main loop runs.
         quitSignals =
             std::make_unique<QuitSignals>([app = application->gobj()] { g_application_quit(G_APPLICATION(app)); });
-        // The main loop reads the desktop's apps and defaults from these.
-        appTables = std::make_unique<AppInfo::Tables>();
+        // The main loop reads the desktop's apps and defaults from these;
+        // what waits for a scan is run through the executor.
+        executor = std::make_unique<MainLoopExecutor>();
+        appTables = std::make_unique<AppInfo::Tables>(executor.get());
         if (withoutGL) Rendering::finish();
         application->hold();
         AppStyle::load();
         // Before any window, so a screen reader never finds one without a path.
         windowPaths = std::make_unique<HiddenWindowPaths>();
         pointerTarget = std::make_unique<X11PointerTarget>();
-        executor = std::make_unique<MainLoopExecutor>();
         root = AppDependencies::make(*executor);
         root->onQuit = [app = application.get()] { app->quit(); };
 
@@ -160,8 +161,9 @@ int AppDelegate::run(int argc, char** argv, Started started) {
                 root->willTerminate();
                 root.reset();
             }
-            executor.reset();
+            // The tables post to the executor until they end.
             appTables.reset();
+            executor.reset();
         },
         false);
 

@@ -4,6 +4,7 @@
 #include "Blocking/ContentBlockerRules.hpp"
 #include "Features/Opening/Workspace.hpp"
 #include "Links/StarterBar.hpp"
+#include "Platform/AppInfo.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/Trash.hpp"
 #include "Storage/PreferencesFile.hpp"
@@ -118,11 +119,10 @@ void AppDependencies::wire() {
         return module ? module->ownIconAnchor() : std::nullopt;
     };
 
-    // The app list offers the tool service's scan of the installed apps.
-    std::weak_ptr<AssistantLinkModule> appScan = assistantLink_;
-    editor_->installedApps = [appScan] {
-        auto module = appScan.lock();
-        return module ? module->installedApps() : std::vector<InstalledApp>{};
+    // The app list offers the one list of installed apps the tools read.
+    editor_->installedApps = [] {
+        const std::shared_ptr<const InstalledApps> installed = AppInfo::installed();
+        return installed ? installed->apps : std::vector<InstalledApp>{};
     };
 
     // The same granted-folder reach the opener uses, and the same apps.

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -38,8 +39,13 @@ constexpr std::string_view suffix = ".desktop";
 // handed to it. MIME lists grow with the installed apps.
 constexpr std::size_t maxDesktopEntrySize = 1u << 20;
 constexpr std::size_t maxMIMEListSize = 16u << 20;
-
-constexpr const char* unreadableIndexRefusal = "Apps can\u2019t be started while a desktop entry is not a regular file.";
+// GIO reads every entry into memory it keeps, in one call no one can stop:
+// past these the entries are read here one at a time instead, so a scan's
+// memory and the time a quit waits for it stay bounded.
+constexpr std::size_t maxIndexedEntries = 2000;
+constexpr std::uintmax_t maxIndexedBytes = 32u << 20;
+// What a plainly read entry keeps of its name and icon.
+constexpr std::size_t maxKeptText = 1024;
 
 std::string idOf(GAppInfo* info) {
     const char* raw = g_app_info_get_id(info);
@@ -90,11 +96,31 @@ std::optional<std::string> ownedEntryFileOf(GAppInfo* info) {
 GObjectPtr<GAppInfo> appAtPath(const std::string& path) {
     FileContents::Result read = FileContents::read(path, maxDesktopEntrySize);
     if (!read.hasBytes()) return GObjectPtr<GAppInfo>(nullptr);
-    std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> keys(g_key_file_new(), g_key_file_free);
+    // Unref, not free: the app keeps the key file, which free would empty.
+    std::unique_ptr<GKeyFile, decltype(&g_key_file_unref)> keys(g_key_file_new(), g_key_file_unref);
     if (!g_key_file_load_from_data(keys.get(), read.bytes.data(), read.bytes.size(), G_KEY_FILE_NONE, nullptr)) {
         return GObjectPtr<GAppInfo>(nullptr);
     }
     return GObjectPtr<GAppInfo>(G_APP_INFO(g_desktop_app_info_new_from_keyfile(keys.get())));
+}
+
+// GIO's refusal in words a person understands: its own messages name its
+// parser ("Text was empty") or leave out the app.
+std::string launchFailure(GAppInfo* info, const GError* failure) {
+    if (failure == nullptr) return "The app did not start.";
+    if (failure->domain == G_SHELL_ERROR) {
+        return failure->code == G_SHELL_ERROR_EMPTY_STRING ? "Its desktop entry gives no command to run."
+                                                           : "The command in its desktop entry can\u2019t be read.";
+    }
+    const bool terminal = G_IS_DESKTOP_APP_INFO(info) &&
+                          g_desktop_app_info_get_boolean(G_DESKTOP_APP_INFO(info), G_KEY_FILE_DESKTOP_KEY_TERMINAL);
+    if (terminal && failure->domain == G_IO_ERROR) {
+        return "It runs in a terminal, and no terminal app is installed on this computer.";
+    }
+    if (failure->domain == G_SPAWN_ERROR) return std::string("Its program could not be run: ") + failure->message + ".";
+    std::string said = failure->message;
+    if (!said.empty() && said.back() != '.') said += '.';
+    return said;
 }
 
 bool launchApp(GAppInfo* info, const std::vector<std::string>& uris, bool withDisplay, std::string* error) {
@@ -104,7 +130,10 @@ bool launchApp(GAppInfo* info, const std::vector<std::string>& uris, bool withDi
     const bool launched = g_app_info_launch_uris(info, list, launchContext(withDisplay).get(), &raw);
     g_list_free(list);
     GErrorPtr failure(raw);
-    if (!launched) return fail(error, failure ? failure->message : "The app did not start.");
+    if (!launched) {
+        Log::app().error("not started: " + std::string(failure ? failure->message : "no reason given"));
+        return fail(error, launchFailure(info, failure.get()));
+    }
     return true;
 }
 
@@ -128,12 +157,30 @@ struct Look {
     };
     // Every folder looked at, as it was: an unchanged set is not walked again.
     std::vector<Folder> folders;
-    // The first entry or list that is not a regular file or is too large,
-    // if any, and what it is.
+    // Why GIO's index is kept away, if it is: the first entry or list that
+    // is not a regular file or is too large, or the entries' count or size.
     std::string blocker;
-    std::string blockerIs;
+    // Set when the blocker is a file GIO must never open (its reader of one
+    // entry takes the index's lock too, and reads them all): no app starts.
+    // Past the count or size alone, GIO is asked only to launch.
+    bool unsafe = false;
     // The regular desktop entries by id, the first folder's first.
     std::vector<std::pair<std::string, std::string>> entries;
+    std::uintmax_t entryBytes = 0;
+    // Entries never read, by id (the first met), with why: each makes only
+    // its own app unavailable.
+    struct Refused {
+        std::string path;
+        std::string reason;
+    };
+    std::map<std::string, Refused> refused;
+
+    const Refused* refusedAt(const std::string& path) const {
+        for (const auto& [id, entry] : refused) {
+            if (entry.path == path) return &entry;
+        }
+        return nullptr;
+    }
 };
 
 constexpr int maxFolderDepth = 8;
@@ -187,17 +234,21 @@ void walk(Look& look, const std::string& path, const std::optional<std::string>&
         }
         if (!entry && !isMIMEList(name)) continue;
         const std::size_t cap = entry ? maxDesktopEntrySize : maxMIMEListSize;
+        const std::string id = entry ? *prefix + name.substr(0, name.size() - suffix.size()) : "";
         if (!S_ISREG(status.st_mode) || static_cast<std::size_t>(status.st_size) > cap) {
-            if (look.blocker.empty()) {
-                look.blocker = child;
-                look.blockerIs = S_ISREG(status.st_mode)
-                                     ? "larger than any " + std::string(entry ? "desktop entry" : "MIME list") +
-                                           " (" + std::to_string(status.st_size) + " bytes)"
-                                     : "not a regular file";
-            }
+            const std::string is = S_ISREG(status.st_mode)
+                                       ? "larger than any " + std::string(entry ? "desktop entry" : "MIME list") +
+                                             " should be (" + std::to_string(status.st_size) + " bytes)"
+                                       : "not a regular file";
+            if (look.blocker.empty()) look.blocker = child + " is " + is;
+            look.unsafe = true;
+            if (entry) look.refused.try_emplace(id, Look::Refused{child, is});
             continue;
         }
-        if (entry) look.entries.emplace_back(*prefix + name.substr(0, name.size() - suffix.size()), child);
+        if (entry) {
+            look.entries.emplace_back(id, child);
+            look.entryBytes += static_cast<std::uintmax_t>(status.st_size);
+        }
     }
 }
 
@@ -242,12 +293,16 @@ std::shared_ptr<const Look> look() {
     for (const auto& [path, entries] : roots()) {
         walk(*made, path, entries ? std::optional<std::string>("") : std::nullopt, 0);
     }
+    // An id met first as a regular entry is that entry's.
+    for (const auto& [id, path] : made->entries) made->refused.erase(id);
+    if (made->blocker.empty() &&
+        (made->entries.size() > maxIndexedEntries || made->entryBytes > maxIndexedBytes)) {
+        made->blocker = "the desktop holds " + std::to_string(made->entries.size()) + " app entries (" +
+                        std::to_string(made->entryBytes >> 20) + " MB), more than its index is read with";
+    }
     if (made->blocker != said) {
         said = made->blocker;
-        if (!said.empty()) {
-            Log::app().error("installed apps are read without the desktop's defaults: " + said + " is " +
-                             made->blockerIs);
-        }
+        if (!said.empty()) Log::app().error("installed apps are read without the desktop's defaults: " + said);
     }
     last = made;
     return last;
@@ -282,20 +337,35 @@ std::optional<KeyFilePtr> plainKeysAt(const std::string& path) {
     return keys;
 }
 
+// At most `maxKeptText` bytes, cut between two characters.
+std::string kept(const char* text) {
+    std::string_view whole(text);
+    if (whole.size() <= maxKeptText) return std::string(whole);
+    std::size_t end = maxKeptText;
+    while (end > 0 && (static_cast<unsigned char>(whole[end]) & 0xC0) == 0x80) --end;
+    return std::string(whole.substr(0, end));
+}
+
+std::optional<DesktopApp> plainEntryOf(GKeyFile* keys, const std::string& id) {
+    g_autofree gchar* name = g_key_file_get_locale_string(keys, entryGroup, "Name", nullptr, nullptr);
+    if (name == nullptr) return std::nullopt;
+    return DesktopApp{id, kept(name), !g_key_file_get_boolean(keys, entryGroup, "NoDisplay", nullptr)};
+}
+
+GObjectPtr<GIcon> plainIconOf(GKeyFile* keys) {
+    g_autofree gchar* icon = g_key_file_get_locale_string(keys, entryGroup, "Icon", nullptr, nullptr);
+    if (icon == nullptr || std::strlen(icon) > maxKeptText) return GObjectPtr<GIcon>(nullptr);
+    return GObjectPtr<GIcon>(g_icon_new_for_string(icon, nullptr));
+}
+
 std::optional<DesktopApp> plainEntryAt(const std::string& path, const std::string& id) {
     std::optional<KeyFilePtr> keys = plainKeysAt(path);
-    if (!keys) return std::nullopt;
-    g_autofree gchar* name = g_key_file_get_locale_string(keys->get(), entryGroup, "Name", nullptr, nullptr);
-    if (name == nullptr) return std::nullopt;
-    return DesktopApp{id, name, !g_key_file_get_boolean(keys->get(), entryGroup, "NoDisplay", nullptr)};
+    return keys ? plainEntryOf(keys->get(), id) : std::nullopt;
 }
 
 GObjectPtr<GIcon> plainIconAt(const std::string& path) {
     std::optional<KeyFilePtr> keys = plainKeysAt(path);
-    if (!keys) return GObjectPtr<GIcon>(nullptr);
-    g_autofree gchar* icon = g_key_file_get_locale_string(keys->get(), entryGroup, "Icon", nullptr, nullptr);
-    if (icon == nullptr) return GObjectPtr<GIcon>(nullptr);
-    return GObjectPtr<GIcon>(g_icon_new_for_string(icon, nullptr));
+    return keys ? plainIconOf(keys->get()) : GObjectPtr<GIcon>(nullptr);
 }
 
 GObjectPtr<GAppInfo> appWithId(const std::string& id) {
@@ -330,6 +400,9 @@ struct Snapshot {
     std::set<std::string> askedTypes;
     std::map<std::string, std::vector<std::string>> filesForType;
 
+    // The apps as the tools and the editor list them, made once per scan.
+    std::shared_ptr<const InstalledApps> installed;
+
     bool readable() const { return look->blocker.empty(); }
     const App* byID(const std::string& id) const {
         for (const App& app : apps) {
@@ -347,6 +420,21 @@ struct Snapshot {
 
 std::string schemeKey(const std::string& scheme) { return "scheme:" + scheme; }
 std::string typeKey(const std::string& type) { return "type:" + type; }
+std::string handlerKey(const AppAliases::DefaultHandler& handler) {
+    return handler.kind == AppAliases::DefaultHandler::Kind::uriScheme ? schemeKey(handler.name) : typeKey(handler.name);
+}
+
+// The scan's apps, arranged, and the aliases' default handlers it found.
+std::shared_ptr<const InstalledApps> installedFrom(const Snapshot& scan) {
+    std::vector<InstalledApp> found;
+    found.reserve(scan.apps.size());
+    for (const Snapshot::App& app : scan.apps) found.emplace_back(app.app.name, app.app.id);
+    return std::make_shared<const InstalledApps>(
+        InstalledApps::made(std::move(found), [&scan](const AppAliases::DefaultHandler& handler) {
+            const auto known = scan.defaults.find(handlerKey(handler));
+            return known != scan.defaults.end() && known->second.has_value();
+        }));
+}
 
 GObjectPtr<GIcon> newReference(GIcon* icon) {
     return GObjectPtr<GIcon>(icon ? G_ICON(g_object_ref(icon)) : nullptr);
@@ -361,15 +449,20 @@ std::shared_ptr<const Snapshot> scanned(const std::set<std::string>& defaultKeys
     made->askedTypes = types;
     if (!made->readable()) {
         std::set<std::string> seen;
+        // One entry at a time, keeping only its name and icon: launches
+        // read the entry again.
         for (const auto& [id, path] : made->look->entries) {
             if (stop.stop_requested()) return nullptr;
             if (!seen.insert(id).second) continue;
-            if (std::optional<DesktopApp> app = plainEntryAt(path, id)) {
-                made->apps.push_back({std::move(*app), path, nullptr, plainIconAt(path)});
+            std::optional<KeyFilePtr> keys = plainKeysAt(path);
+            if (!keys) continue;
+            if (std::optional<DesktopApp> app = plainEntryOf(keys->get(), id)) {
+                made->apps.push_back({std::move(*app), path, nullptr, plainIconOf(keys->get())});
             }
         }
         for (const std::string& key : defaultKeys) made->defaults[key] = std::nullopt;
         for (const std::string& type : types) made->filesForType[type] = {};
+        made->installed = installedFrom(*made);
         return made;
     }
     std::set<std::string> keys = defaultKeys;
@@ -408,6 +501,7 @@ std::shared_ptr<const Snapshot> scanned(const std::set<std::string>& defaultKeys
             if (auto file = entryFileOf(info.get())) files.push_back(*file);
         }
     }
+    made->installed = installedFrom(*made);
     return made;
 }
 
@@ -425,6 +519,22 @@ struct AppInfo::Tables::State {
     std::deque<std::function<void()>> jobs;
     std::atomic<int> scans{0};
     const std::shared_ptr<KeptLook> looks = std::make_shared<KeptLook>();
+    Executor* executor = nullptr;
+    // Tasks waiting for a scan, with their owners.
+    std::vector<std::pair<Lifetime::Token, std::function<void()>>> waiting;
+
+    // Runs the task once a scan is in: through the executor, posted now
+    // when one is.
+    void afterScan(Lifetime::Token owner, std::function<void()> task) {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            if (!current) {
+                waiting.emplace_back(std::move(owner), std::move(task));
+                return;
+            }
+        }
+        executor->post(std::move(owner), std::move(task));
+    }
 
     std::shared_ptr<const Snapshot> snapshot() {
         std::lock_guard<std::mutex> held(lock);
@@ -452,8 +562,11 @@ struct AppInfo::Tables::State {
     }
 
     void run(const std::stop_token& stop) {
+        // GIO takes a changed folder in through its monitors, a moment
+        // later: a scan made for a change is made once more when next asked.
+        bool settling = false;
         for (;;) {
-            std::deque<std::function<void()>> due;
+            std::deque<std::function<void()>> jobsDue;
             std::set<std::string> askedDefaults;
             std::set<std::string> askedTypes;
             std::shared_ptr<const Snapshot> previous;
@@ -462,28 +575,33 @@ struct AppInfo::Tables::State {
                 std::unique_lock<std::mutex> held(lock);
                 wake.wait(held, stop, [this] { return rescan || !jobs.empty(); });
                 if (stop.stop_requested()) return;
-                due.swap(jobs);
+                jobsDue.swap(jobs);
                 scan = std::exchange(rescan, false);
                 askedDefaults = defaultKeys;
                 askedTypes = types;
                 previous = current;
             }
-            for (std::function<void()>& job : due) {
+            for (std::function<void()>& job : jobsDue) {
                 if (stop.stop_requested()) return;
                 job();
             }
             if (!scan) continue;
-            if (previous && previous->look == look() && previous->askedDefaults == askedDefaults &&
+            const bool changed = !previous || previous->look != look();
+            if (!changed && !settling && previous->askedDefaults == askedDefaults &&
                 previous->askedTypes == askedTypes) {
                 continue;
             }
+            settling = changed;
             std::shared_ptr<const Snapshot> made = scanned(askedDefaults, askedTypes, stop);
-            if (!made) return;
+            if (!made || stop.stop_requested()) return;
+            std::vector<std::pair<Lifetime::Token, std::function<void()>>> due;
             {
                 std::lock_guard<std::mutex> held(lock);
                 current = std::move(made);
+                due.swap(waiting);
             }
             ++scans;
+            for (auto& [owner, task] : due) executor->post(std::move(owner), std::move(task));
         }
     }
 };
@@ -507,20 +625,38 @@ std::shared_ptr<KeptLook> keptLook() {
     return serving ? serving->looks : std::make_shared<KeptLook>();
 }
 
+// Why an entry the walk passed over makes its app unavailable.
+bool refuse(std::string* error, const Look::Refused& entry) {
+    return fail(error, "Its desktop entry, " + entry.path + ", is " + entry.reason + ", so Vellquin does not read it.");
+}
+
+// While a file GIO must not open is among the entries, no app starts.
+bool refuseAll(std::string* error, const Look& found) {
+    return fail(error, "Apps can\u2019t be started while " + found.blocker + ".");
+}
+
+// Starts the entry at the path, read afresh: GIO's reader of one entry
+// takes its index's lock, so only where the index is safe to read.
+bool launchAt(const std::string& path, const std::vector<std::string>& uris, bool withDisplay, std::string* error) {
+    GObjectPtr<GAppInfo> info = appAtPath(path);
+    if (!info) return fail(error, "No app is described at " + path + ".");
+    return launchApp(info.get(), uris, withDisplay, error);
+}
+
 // A launch the served thread cannot make without GIO's index, made on the
 // tables' thread; the desktop's answer is logged there.
 void launchThere(AppInfo::Tables::State& state, std::string path, std::vector<std::string> uris) {
     state.handOver([path = std::move(path), uris = std::move(uris)] {
-        GObjectPtr<GAppInfo> info = appAtPath(path);
-        std::string error = "No app is described at " + path + ".";
-        if (!info || !launchApp(info.get(), uris, false, &error)) Log::app().error("not started: " + error);
+        std::string error;
+        if (!launchAt(path, uris, false, &error)) Log::app().error("not started: " + error);
     });
 }
 
 } // namespace
 
-AppInfo::Tables::Tables() : state_(std::make_shared<State>()) {
+AppInfo::Tables::Tables(Executor* executor) : state_(std::make_shared<State>()) {
     state_->served = std::this_thread::get_id();
+    state_->executor = executor;
     // Known from the first scan: the types the icons and the tray ask at
     // once (every scheme an app takes is in each scan anyway).
     for (const AppAliases::Alias& alias : AppAliases::all()) {
@@ -576,6 +712,28 @@ std::vector<DesktopApp> AppInfo::all() {
     return apps;
 }
 
+std::shared_ptr<const InstalledApps> AppInfo::installed() {
+    if (Tables::State* state = served()) {
+        state->lookAgainSoon();
+        auto known = state->snapshot();
+        return known ? known->installed : nullptr;
+    }
+    std::vector<InstalledApp> found;
+    for (DesktopApp& app : all()) found.emplace_back(std::move(app.name), std::move(app.id));
+    return std::make_shared<const InstalledApps>(
+        InstalledApps::made(std::move(found), [](const AppAliases::DefaultHandler& handler) {
+            return handler.kind == AppAliases::DefaultHandler::Kind::uriScheme
+                       ? defaultForURIScheme(handler.name).has_value()
+                       : defaultForType(handler.name).has_value();
+        }));
+}
+
+void AppInfo::afterScan(Lifetime::Token owner, std::function<void()> task) {
+    Tables::State* state = served();
+    if (state && state->executor) return state->afterScan(std::move(owner), std::move(task));
+    if (owner) task();
+}
+
 bool AppInfo::indexIsReadable() {
     if (Tables::State* state = served()) {
         state->lookAgainSoon();
@@ -585,9 +743,22 @@ bool AppInfo::indexIsReadable() {
     return indexIsSafe();
 }
 
+std::optional<std::string> AppInfo::indexRefusal() {
+    if (Tables::State* state = served()) {
+        state->lookAgainSoon();
+        auto known = state->snapshot();
+        if (!known || known->readable()) return std::nullopt;
+        return known->look->blocker;
+    }
+    const std::shared_ptr<const Look> found = look();
+    if (found->blocker.empty()) return std::nullopt;
+    return found->blocker;
+}
+
 std::optional<std::string> AppInfo::launchRefusal() {
-    if (indexIsReadable()) return std::nullopt;
-    return std::string(unreadableIndexRefusal);
+    std::optional<std::string> why = indexRefusal();
+    if (!why) return std::nullopt;
+    return "The desktop\u2019s default apps can\u2019t be used while " + *why + ".";
 }
 
 std::optional<DesktopApp> AppInfo::find(const std::string& id) {
@@ -610,19 +781,29 @@ std::optional<DesktopApp> AppInfo::find(const std::string& id) {
 }
 
 bool AppInfo::launch(const std::string& id, const std::vector<std::string>& uris, std::string* error) {
+    const std::string unknown = "No installed app has the id " + id + ".";
     if (Tables::State* state = served()) {
         state->lookAgainSoon();
         auto known = state->snapshot();
-        if (known && !known->readable()) return fail(error, "No installed app has the id " + id + ".");
+        const std::shared_ptr<const Look> found = known ? known->look : look();
+        if (auto refused = found->refused.find(id); refused != found->refused.end()) return refuse(error, refused->second);
+        if (found->unsafe) return refuseAll(error, *found);
         const Snapshot::App* app = known ? known->byID(id) : nullptr;
         if (app && app->info) return launchApp(app->info.get(), uris, true, error);
-        const std::optional<std::string> path = entryFileFor(id);
-        if (!path || (known && !app)) return fail(error, "No installed app has the id " + id + ".");
+        const std::optional<std::string> path = app ? std::optional<std::string>(app->path) : entryFileFor(id);
+        if (!path || (known && !app)) return fail(error, unknown);
         launchThere(*state, *path, uris);
         return true;
     }
+    const std::shared_ptr<const Look> found = look();
+    if (auto refused = found->refused.find(id); refused != found->refused.end()) return refuse(error, refused->second);
+    if (found->unsafe) return refuseAll(error, *found);
+    if (!found->blocker.empty()) {
+        const std::optional<std::string> path = entryFileFor(id);
+        return path && plainEntryAt(*path, id) ? launchAt(*path, uris, true, error) : fail(error, unknown);
+    }
     GObjectPtr<GAppInfo> info = appWithId(id);
-    if (!info) return fail(error, "No installed app has the id " + id + ".");
+    if (!info) return fail(error, unknown);
     return launchApp(info.get(), uris, true, error);
 }
 
@@ -734,16 +915,22 @@ std::optional<std::string> AppInfo::fileForID(const std::string& desktopID) {
     if (desktopID.empty()) return std::nullopt;
     std::string file = desktopID;
     if (!file.ends_with(suffix)) file += suffix;
+    const std::string id = file.substr(0, file.size() - suffix.size());
     if (Tables::State* state = served()) {
         state->lookAgainSoon();
         if (auto known = state->snapshot()) {
-            const Snapshot::App* app = known->byID(file.substr(0, file.size() - suffix.size()));
+            // An entry passed over is still its app's: starting it says why not.
+            if (auto refused = known->look->refused.find(id); refused != known->look->refused.end()) {
+                return refused->second.path;
+            }
+            const Snapshot::App* app = known->byID(id);
             if (!app || app->path.empty()) return std::nullopt;
             return app->path;
         }
     }
     if (served() || !indexIsSafe()) {
-        const std::string id = file.substr(0, file.size() - suffix.size());
+        const std::shared_ptr<const Look> found = look();
+        if (auto refused = found->refused.find(id); refused != found->refused.end()) return refused->second.path;
         const std::optional<std::string> path = entryFileFor(id);
         if (path && plainEntryAt(*path, id)) return path;
         return std::nullopt;
@@ -799,9 +986,9 @@ bool AppInfo::launchFile(const std::string& path, const std::vector<std::string>
     if (Tables::State* state = served()) {
         state->lookAgainSoon();
         auto known = state->snapshot();
-        if (known && !known->readable()) {
-            return fail(error, unreadableIndexRefusal);
-        }
+        const std::shared_ptr<const Look> found = known ? known->look : look();
+        if (const Look::Refused* refused = found->refusedAt(path)) return refuse(error, *refused);
+        if (found->unsafe) return refuseAll(error, *found);
         if (const Snapshot::App* app = known ? known->byPath(path) : nullptr; app && app->info) {
             return launchApp(app->info.get(), uris, withDisplay, error);
         }
@@ -809,10 +996,10 @@ bool AppInfo::launchFile(const std::string& path, const std::vector<std::string>
         launchThere(*state, path, uris);
         return true;
     }
-    if (!indexIsSafe()) return fail(error, unreadableIndexRefusal);
-    GObjectPtr<GAppInfo> info = appAtPath(path);
-    if (!info) return fail(error, "No app is described at " + path + ".");
-    return launchApp(info.get(), uris, withDisplay, error);
+    const std::shared_ptr<const Look> found = look();
+    if (const Look::Refused* refused = found->refusedAt(path)) return refuse(error, *refused);
+    if (found->unsafe) return refuseAll(error, *found);
+    return launchAt(path, uris, withDisplay, error);
 }
 
 GObjectPtr<GIcon> AppInfo::icon(const std::string& id) {

@@ -11,25 +11,33 @@
 // An app's location is the path of its desktop entry.
 //
 // GIO's index opens each entry and MIME list with a blocking open and reads
-// it whole, so the folders it reads are looked over first (only when one of
-// them changed): while anything there is not a regular file (a named pipe
-// would hold the caller and GIO's lock for ever) or is larger than any real
-// one, entries are read here through the one file reader (the oversized
-// ones never), no app is a default, and that is logged once.
+// it whole, keeping what it read, so the folders it reads are looked over
+// first (only when one of them changed): while anything there is not a
+// regular file (a named pipe would hold the caller and GIO's lock for ever)
+// or is larger than any real one, or the entries are more or larger than a
+// desktop holds, entries are read here one at a time through the one file
+// reader, no app is a default, and that is logged once. An entry never read
+// (not a regular file, oversized) stays its app's, and starting that app
+// says why; while it is there no app starts (GIO's reader of one entry
+// reads them all), and the refusal names it. Past the count or size alone,
+// launches go to the tables' thread.
 //
 // GIO reads its index under one lock, whichever thread asks, so the main
 // loop never asks it: while a `Tables` lives, calls on the thread that made
 // it are answered from the last scan its own thread made (every scheme an
 // app takes is in it; a type's default asked for the first time is nothing
-// until the next scan has it), entries read
-// plainly stand in before the first scan, and a launch that would need GIO
-// is handed to that thread. Other threads ask GIO themselves. Safe from any
-// thread.
+// until the next scan has it), entries read plainly stand in before the
+// first scan, and a launch that would need GIO is handed to that thread.
+// Other threads ask GIO themselves. Safe from any thread.
 
 #include "Platform/GObjectPtr.hpp"
+#include "Platform/InstalledApps.hpp"
+#include "Support/Executor.hpp"
+#include "Support/Lifetime.hpp"
 
 #include <gio/gio.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,16 +59,30 @@ struct DesktopApp {
 struct AppInfo {
     // Every installed app, in GIO's order.
     static std::vector<DesktopApp> all();
+    // The installed apps arranged for the tools and the editor: from the
+    // tables' last scan on the thread they serve (none before their first),
+    // else read now.
+    static std::shared_ptr<const InstalledApps> installed();
+    // Runs the task on the thread the tables serve, through their executor,
+    // once their next scan is in (at once when one is in and none is
+    // asked); dropped when its owner is gone first. Without tables or an
+    // executor it runs at once.
+    static void afterScan(Lifetime::Token owner, std::function<void()> task);
+
     // Whether GIO's index may be read: every entry and MIME list in its
-    // folders is a regular file.
+    // folders is a regular file of a likely size, and they are not too many.
     static bool indexIsReadable();
-    // Why apps cannot be started at the moment (while a desktop entry is not
-    // a regular file), or nothing.
+    // Why the desktop's default apps cannot be used at the moment (while
+    // its index is not read), or nothing. Each app itself still starts.
     static std::optional<std::string> launchRefusal();
+    // The same reason, as a clause ("… is not a regular file").
+    static std::optional<std::string> indexRefusal();
     static std::optional<DesktopApp> find(const std::string& id);
 
     // Starts the app, with the URIs (http:, file:, ...) for it to open when
-    // given. False, with GIO's reason in `error`, when it did not start.
+    // given. False, with the reason in a sentence a person understands in
+    // `error`, when it did not start: an entry that could not be read, an
+    // empty command, a terminal it needs that is not installed.
     static bool launch(const std::string& id, const std::vector<std::string>& uris = {}, std::string* error = nullptr);
 
     // The id of the default app for a URI scheme ("mailto") or a MIME type
@@ -100,7 +122,9 @@ struct AppInfo {
     // and joins the thread; one at a time.
     class Tables {
     public:
-        Tables();
+        // Scans' waiters run through the executor, which must outlive the
+        // tables; none: they run at once.
+        explicit Tables(Executor* executor = nullptr);
         ~Tables();
         Tables(const Tables&) = delete;
         Tables& operator=(const Tables&) = delete;

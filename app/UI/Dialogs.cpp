@@ -28,6 +28,7 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -212,7 +213,7 @@ public:
         auto* headingLabel = Gtk::make_managed<Gtk::Label>(heading);
         headingLabel->add_css_class("title-3");
         headingLabel->set_wrap(true);
-        headingLabel->set_max_width_chars(44);
+        headingLabel->set_max_width_chars(wrapChars);
         headingLabel->set_xalign(0);
         headingLabel->set_selectable(false);
         words->append(*headingLabel);
@@ -221,14 +222,18 @@ public:
             auto* textLabel = Gtk::make_managed<Gtk::Label>(text);
             moreWords_ = textLabel;
             textLabel->set_wrap(true);
-            textLabel->set_max_width_chars(44);
+            textLabel->set_max_width_chars(wrapChars);
             textLabel->set_xalign(0);
             textLabel->set_yalign(0);
             // A long text scrolls rather than growing past the screen.
-            auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+            scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
+            Gtk::ScrolledWindow* scroller = scroller_;
             scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
             scroller->set_propagate_natural_height(true);
-            if (area) scroller->set_max_content_height(std::max(80, area->height - 240));
+            if (area) {
+                maxTextHeight_ = std::max(80, area->height - 240);
+                scroller->set_max_content_height(maxTextHeight_);
+            }
             scroller->set_child(*textLabel);
             // It takes the keyboard to scroll a long text: named, it is not
             // an unnamed stop.
@@ -249,6 +254,7 @@ public:
         buttons_->set_homogeneous(true);
         outer->append(*buttons_);
         set_child(*outer);
+        fitWords(*words);
 
         auto keys = Gtk::EventControllerKey::create();
         keys->signal_key_pressed().connect(
@@ -289,10 +295,59 @@ public:
     std::function<void()> onCancel;
 
 private:
+    static constexpr int wrapChars = 44;
+
+    // A window that cannot be resized is shown at its least size, where a
+    // wrapping label is one word wide and a scrolled text a line high: the
+    // words are held as wide as their longest line up to wrapChars, and
+    // the text as high as it runs there, up to what the screen allows.
+    void fitWords(Gtk::Box& words) {
+        int width = 0;
+        for (Gtk::Label* label : {words_, moreWords_}) {
+            if (!label) continue;
+            int minimum = 0;
+            int natural = 0;
+            int baseline = 0;
+            label->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, baseline, baseline);
+            width = std::max(width, natural);
+        }
+        words.set_size_request(width, -1);
+        if (!moreWords_ || !scroller_) return;
+        int minimum = 0;
+        int height = 0;
+        int baseline = 0;
+        moreWords_->measure(Gtk::Orientation::VERTICAL, width, minimum, height, baseline, baseline);
+        scroller_->set_min_content_height(std::min(height, maxTextHeight_));
+    }
+
     Gtk::Box* buttons_ = nullptr;
     Gtk::Label* words_ = nullptr;
     Gtk::Label* moreWords_ = nullptr;
+    Gtk::ScrolledWindow* scroller_ = nullptr;
+    int maxTextHeight_ = std::numeric_limits<int>::max();
 };
+
+// A question over no window of ours opens in the middle of the work area,
+// as the desktop's own alerts do, not where the window manager puts a new
+// window (the screen's top left).
+void centreWhenShown(Gtk::Window& window) {
+    window.signal_map().connect(
+        [&window] {
+            const std::optional<X11Placement::Rect> area = X11Placement::workArea();
+            if (!area) return;
+            int width = window.get_width();
+            int height = window.get_height();
+            if (width <= 1 || height <= 1) {
+                int natural = 0;
+                int baseline = 0;
+                window.measure(Gtk::Orientation::HORIZONTAL, -1, width, natural, baseline, baseline);
+                window.measure(Gtk::Orientation::VERTICAL, width, height, natural, baseline, baseline);
+            }
+            X11Placement::moveTo(window, {area->x + std::max(0, (area->width - width) / 2),
+                                          area->y + std::max(0, (area->height - height) / 2)});
+        },
+        true);
+}
 
 Shown runQuestion(Gtk::Window* parent, const Question& question, std::function<void(std::size_t)> answer) {
     parent = parentFor(parent);
@@ -321,6 +376,7 @@ Shown runQuestion(Gtk::Window* parent, const Question& question, std::function<v
     }
     const std::size_t cancel = question.buttons.empty() ? 0 : std::min(question.cancelButton, question.buttons.size() - 1);
     window.onCancel = [respond, cancel] { respond(cancel); };
+    if (!parent) centreWhenShown(window);
     window.present();
     return Shown(held);
 }
@@ -571,8 +627,8 @@ Shown chooseApp(Gtk::Window* parent, const AppChoice& request, std::function<voi
     if (!AppInfo::indexIsReadable()) {
         return alert(parent,
                      {"The installed apps can\u2019t be listed",
-                      "A file among the desktop\u2019s app entries is not a regular file, so the list of apps "
-                      "can\u2019t be read safely. Remove it and try again.",
+                      "The desktop\u2019s list of apps isn\u2019t read while " +
+                          AppInfo::indexRefusal().value_or("its entries are being looked over") + ".",
                       {}},
                      [chosen = std::move(chosen)] {
                          if (chosen) chosen({});

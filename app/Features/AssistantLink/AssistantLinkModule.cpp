@@ -1,12 +1,12 @@
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
 
 #include "Core/AppSettings.hpp"
+#include "Platform/AppInfo.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
 #include "Tools/Protocol/ToolTable.hpp"
 
-#include <thread>
 #include <utility>
 
 namespace vellquin {
@@ -26,8 +26,6 @@ AssistantLinkModule::~AssistantLinkModule() {
     life_.end();
     toolWorker_.reset();
     proposalWorker_.reset();
-    // Its hand-back finds the lifetime ended and is dropped.
-    if (scanThread_.joinable()) scanThread_.join();
 }
 
 std::string AssistantLinkModule::unreachableSentence(const std::string& folder) {
@@ -81,15 +79,10 @@ void AssistantLinkModule::wire() {
         auto module = weak.lock();
         return module && module->appName ? module->appName(id) : std::nullopt;
     };
-    toolService_->scanApps = [weak](std::function<void(InstalledApps::Scan)> then) {
-        auto module = weak.lock();
-        if (!module) return;
-        if (module->scanThread_.joinable()) module->scanThread_.join();
-        module->scanThread_ = std::thread([alive = module->life_.token(), executor = &module->executor_,
-                                           then = std::move(then)]() mutable {
-            InstalledApps::Scan scan = InstalledApps::scan();
-            executor->post(alive, [then = std::move(then), scan = std::move(scan)]() mutable { then(std::move(scan)); });
-        });
+    // The one list of installed apps, which the desktop's tables keep.
+    toolService_->installedApps = [] { return AppInfo::installed(); };
+    toolService_->afterAppsRead = [weak](std::function<void()> then) {
+        if (auto module = weak.lock()) AppInfo::afterScan(module->life_.token(), std::move(then));
     };
     // A write call's proposal is read and reviewed on the module's worker;
     // the rest of the call goes on on the main thread while the module lives.
@@ -180,8 +173,6 @@ void AssistantLinkModule::respond(const Link& link, std::string line, ToolSocket
 void AssistantLinkModule::start() {
     if (started_) return;
     started_ = true;
-    // Ready by the first call, read off the main loop.
-    toolService_->prepareApps();
     std::weak_ptr<AssistantLinkModule> weak = weak_from_this();
     settings_.changed().connect([weak](AppSettings::Key key) {
         if (key != AppSettings::Key::assistantsEnabled) return;

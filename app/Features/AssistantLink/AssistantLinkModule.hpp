@@ -24,7 +24,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace vellquin {
 
@@ -68,8 +67,6 @@ public:
     const std::optional<std::string>& unreachable() const { return unreachable_; }
     // The sentence for a refused fallback runtime folder.
     static std::string unreachableSentence(const std::string& folder);
-    // The installed apps as the tool service scanned them.
-    const std::vector<InstalledApp>& installedApps() { return toolService_->installedApps().all(); }
 
 private:
     AssistantLinkModule(Executor& executor, AppSettings& settings, LibraryStore& store);
@@ -101,9 +98,6 @@ private:
     std::unique_ptr<SerialQueue> toolWorker_;
     // Reads and reviews write calls' proposals, likewise.
     std::unique_ptr<SerialQueue> proposalWorker_;
-    // The installed apps' scan; joined when the module goes, its hand-back
-    // dropped by then.
-    std::thread scanThread_;
     Lifetime life_;
 };
 

@@ -10,7 +10,9 @@
 #include "Tools/Write/WriteTools.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <optional>
 
 namespace vellquin {
 
@@ -51,9 +53,12 @@ ToolContext ToolService::context() {
     auto box = std::make_shared<Proposal::Reach>(reach);
     LibrarySnapshot snapshot = ProposalInbox::snapshot(store_);
     BrowsingDefaults browsing = browsing_();
-    std::vector<InstalledApp> apps = installed_.all();
-    ToolContext made(std::move(snapshot), std::move(browsing), std::move(apps), icons(), appVersion,
-                     [box](const std::string& path) { return (*box)(path); }, installed_.defaultHandlers());
+    const std::shared_ptr<const InstalledApps> installed = installedApps ? installedApps() : nullptr;
+    ToolContext made(std::move(snapshot), std::move(browsing),
+                     installed ? installed->apps : std::vector<InstalledApp>{}, icons(), appVersion,
+                     [box](const std::string& path) { return (*box)(path); },
+                     installed ? installed->defaultHandlers : std::vector<AppAliases::DefaultHandler>{});
+    made.appsBeingRead = installedApps && !installed;
     made.answers = answers_;
     made.appName = appName;
     return made;
@@ -77,18 +82,6 @@ ActionTools::Answer ToolService::perform(const ActionTools::Action& action) {
     return {false, {}};
 }
 
-void ToolService::prepareApps() {
-    if (!scanApps || installed_.isScanned() || scanningApps_) return;
-    scanningApps_ = true;
-    scanApps([this](InstalledApps::Scan scan) {
-        scanningApps_ = false;
-        installed_.adopt(std::move(scan));
-        std::vector<std::function<void()>> waiting = std::move(awaitingApps_);
-        awaitingApps_.clear();
-        for (std::function<void()>& run : waiting) run();
-    });
-}
-
 void ToolService::runOffMain(std::function<void()> work, std::function<void()> then) {
     if (offMain) return offMain(std::move(work), std::move(then));
     work();
@@ -102,104 +95,105 @@ void ToolService::runProposalOffMain(std::function<void()> work, std::function<v
 
 void ToolService::call(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
                        Completion completion) {
-    if (scanApps && !installed_.isScanned()) {
-        awaitingApps_.push_back([this, name, arguments = std::move(arguments), source,
-                                 completion = std::move(completion)]() mutable {
-            call(name, std::move(arguments), source, std::move(completion));
+    if (ReadTools::readsInstalledApps(name) && installedApps && !installedApps()) {
+        return waitForApps([this, name, arguments = std::move(arguments), source,
+                            completion = std::move(completion)]() mutable {
+            serve(name, std::move(arguments), source, std::move(completion));
         });
-        prepareApps();
-        return;
     }
-    if (isOneOf(ReadTools::names(), name)) {
-        // Read and answered off the main loop over the context made here: a
-        // long query or a large bar's listing would hold it for as long.
-        struct Work {
-            std::string name;
-            ToolProtocol::Arguments arguments;
-            ToolContext context;
-            ToolProtocol::ToolOutcome outcome;
-        };
-        auto work = std::make_shared<Work>(Work{name, std::move(arguments), context(), {}});
-        runOffMain(
-            [work] {
-                try {
-                    auto answer = ReadTools::answer(work->name, work->arguments, work->context);
-                    // The text and its escaped form, which the reply writes,
-                    // are made here too.
-                    work->outcome = ToolProtocol::ToolOutcome::success(answer->text());
-                    work->outcome.written = std::shared_ptr<const std::string>(answer, &answer->written());
-                } catch (...) {
-                    work->outcome = ToolProtocol::ToolOutcome::failure(std::current_exception());
-                }
-                // What the call brought is let go here, not on the main loop.
-                work->arguments.reset();
-            },
-            [work, completion = std::move(completion)] { completion(std::move(work->outcome)); });
-        return;
-    }
-    if (!allowsWrites()) {
-        completion(ToolProtocol::ToolOutcome::failure(ToolError::writesOff().description()));
-        return;
-    }
-    if (isOneOf(ActionTools::names(), name)) {
-        // Its arguments are read off the main loop; it acts on it.
-        struct Work {
-            std::string name;
-            ToolProtocol::Arguments arguments;
-            ToolContext context;
-            std::optional<ActionTools::Action> action;
-            std::exception_ptr failure;
-        };
-        auto work = std::make_shared<Work>(Work{name, std::move(arguments), context(), std::nullopt, nullptr});
-        runOffMain(
-            [work] {
-                try {
-                    work->action.emplace(ActionTools::parse(work->name, work->arguments, work->context));
-                } catch (...) {
-                    work->failure = std::current_exception();
-                }
-                work->arguments.reset();
-            },
-            [this, work, completion = std::move(completion)] {
-                if (work->failure) return completion(ToolProtocol::ToolOutcome::failure(work->failure));
-                try {
-                    completion(ToolProtocol::ToolOutcome::success(perform(*work->action).encoded()));
-                } catch (...) {
-                    completion(ToolProtocol::ToolOutcome::failure(std::current_exception()));
-                }
-            });
-        return;
-    }
-    callWrite(name, std::move(arguments), source, std::move(completion));
+    serve(name, std::move(arguments), source, std::move(completion));
 }
 
-void ToolService::callWrite(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
-                            Completion completion) {
+void ToolService::waitForApps(std::function<void()> run) {
+    awaitingApps_.push_back(std::move(run));
+    if (awaitingApps_.size() > 1) return;
+    const int wait = ++appsWaits_;
+    auto release = [this, alive = life_.token()](std::optional<int> only) {
+        if (!alive || (only && *only != appsWaits_)) return;
+        std::vector<std::function<void()>> waiting = std::move(awaitingApps_);
+        awaitingApps_.clear();
+        for (std::function<void()>& call : waiting) call();
+    };
+    // The apps read end every wait; a time-out only the wait it was set for.
+    if (afterAppsRead) afterAppsRead([release] { release(std::nullopt); });
+    timer(appsWait, [release, wait] { release(wait); });
+}
+
+template <typename Result>
+void ToolService::readOffMain(
+    const std::string& name, ToolProtocol::Arguments arguments, bool proposal,
+    std::function<Result(const std::string&, const ToolProtocol::Arguments&, const ToolContext&)> read,
+    std::function<void(Result, const ToolContext&, Completion)> then, Completion completion) {
     struct Work {
         std::string name;
         ToolProtocol::Arguments arguments;
         ToolContext context;
-        std::string source;
-        std::optional<WriteTools::Called> called;
+        std::optional<Result> result;
         std::exception_ptr failure;
     };
-    auto work = std::make_shared<Work>(Work{name, std::move(arguments), context(), source, std::nullopt, nullptr});
-    runProposalOffMain(
-        [work] {
-            try {
-                work->called = WriteTools::call(work->name, work->arguments, work->context, work->source);
-            } catch (...) {
-                work->failure = std::current_exception();
-            }
-            work->arguments.reset();
+    auto work = std::make_shared<Work>(Work{name, std::move(arguments), context(), std::nullopt, nullptr});
+    std::function<void()> offMain = [work, read = std::move(read)] {
+        try {
+            work->result.emplace(read(work->name, work->arguments, work->context));
+        } catch (...) {
+            work->failure = std::current_exception();
+        }
+        // What the call brought is let go here, not on the main loop.
+        work->arguments.reset();
+    };
+    std::function<void()> onMain = [work, then = std::move(then), completion = std::move(completion)] {
+        if (work->failure) return completion(ToolProtocol::ToolOutcome::failure(work->failure));
+        then(std::move(*work->result), work->context, completion);
+    };
+    if (proposal) return runProposalOffMain(std::move(offMain), std::move(onMain));
+    runOffMain(std::move(offMain), std::move(onMain));
+}
+
+void ToolService::serve(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
+                        Completion completion) {
+    using Arguments = ToolProtocol::Arguments;
+    using Outcome = ToolProtocol::ToolOutcome;
+    if (isOneOf(ReadTools::names(), name)) {
+        // Answered off the main loop: a long query or a large bar's listing
+        // would hold it for as long. The text and its escaped form, which the
+        // reply writes, are made there too.
+        return readOffMain<Outcome>(
+            name, std::move(arguments), false,
+            [](const std::string& tool, const Arguments& given, const ToolContext& context) {
+                auto answer = ReadTools::answer(tool, given, context);
+                Outcome outcome = Outcome::success(answer->text());
+                outcome.written = std::shared_ptr<const std::string>(answer, &answer->written());
+                return outcome;
+            },
+            [](Outcome outcome, const ToolContext&, Completion done) { done(std::move(outcome)); },
+            std::move(completion));
+    }
+    if (!allowsWrites()) {
+        completion(Outcome::failure(ToolError::writesOff().description()));
+        return;
+    }
+    if (isOneOf(ActionTools::names(), name)) {
+        // Its arguments are read off the main loop; it acts on it.
+        return readOffMain<ActionTools::Action>(
+            name, std::move(arguments), false, &ActionTools::parse,
+            [this](ActionTools::Action action, const ToolContext&, Completion done) {
+                try {
+                    done(Outcome::success(perform(action).encoded()));
+                } catch (...) {
+                    done(Outcome::failure(std::current_exception()));
+                }
+            },
+            std::move(completion));
+    }
+    readOffMain<WriteTools::Called>(
+        name, std::move(arguments), true,
+        [source](const std::string& tool, const Arguments& given, const ToolContext& context) {
+            return WriteTools::call(tool, given, context, source);
         },
-        [this, work, completion = std::move(completion)]() mutable {
-            if (work->failure) {
-                completion(ToolProtocol::ToolOutcome::failure(work->failure));
-                return;
-            }
-            reviewed(std::move(*work->called), work->context.snapshot, std::move(completion));
-        });
+        [this](WriteTools::Called called, const ToolContext& context, Completion done) {
+            reviewed(std::move(called), context.snapshot, std::move(done));
+        },
+        std::move(completion));
 }
 
 void ToolService::reviewed(WriteTools::Called called, const LibrarySnapshot& against, Completion completion) {

@@ -13,6 +13,9 @@
 //     "waiting" once decisionTimeout has passed on the boot clock (time
 //     asleep counts). Whichever comes first answers; the rest is dropped,
 //     so every call is answered exactly once.
+// The tools that read the installed apps (find_apps, list_deep_links) wait
+// for their first reading, at most appsWait, then answer with what is known
+// and say the list is still being read; no other call waits for it.
 // Every tool's arguments are read through offMain, when set: on a worker,
 // over a context made on the main thread (a long query, a large listing or
 // proposal would hold the main loop for as long); a read tool's answer is
@@ -26,10 +29,11 @@
 //
 // The hooks are the assistant link's to fill, once. Main thread only.
 
-#include "Features/AssistantLink/InstalledApps.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Library/BrowsingDefaults.hpp"
+#include "Platform/InstalledApps.hpp"
 #include "Support/Executor.hpp"
+#include "Support/Lifetime.hpp"
 #include "Tools/Action/ActionTools.hpp"
 #include "Tools/Common/IconEntry.hpp"
 #include "Tools/Common/ToolContext.hpp"
@@ -55,6 +59,7 @@ public:
     using Timer = std::function<void(Duration delay, std::function<void()> task)>;
 
     static constexpr Duration standardDecisionTimeout = std::chrono::seconds(120);
+    static constexpr Duration standardAppsWait = std::chrono::seconds(2);
 
     ToolService(LibraryStore& store, std::function<BrowsingDefaults()> browsing);
     ToolService(const ToolService&) = delete;
@@ -84,10 +89,15 @@ public:
     Timer timer;
     // The app's version as the tools report it.
     std::string appVersion;
-    // Scans the installed apps off the main thread and hands the scan back
-    // on it: desktop entries are never read on the main loop. Calls that
-    // come first wait for it. Unset: the scan runs where it is first needed.
-    std::function<void(std::function<void(InstalledApps::Scan)> then)> scanApps;
+    // The installed apps as last read; none while the first reading goes
+    // on. Unset: no apps, and nothing waits.
+    std::function<std::shared_ptr<const InstalledApps>()> installedApps;
+    // Runs `then` on the main thread once the installed apps are read.
+    // Unset: only appsWait ends a wait.
+    std::function<void(std::function<void()> then)> afterAppsRead;
+    // How long a tool that reads the installed apps waits for them, on
+    // `timer`.
+    Duration appsWait = standardAppsWait;
 
     // Serves one call; the completion runs exactly once, on the main thread.
     void call(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
@@ -104,28 +114,35 @@ public:
     // Carries out an action tool.
     ActionTools::Answer perform(const ActionTools::Action& action);
 
-    InstalledApps& installedApps() { return installed_; }
-    // Starts the installed apps' scan through scanApps, once.
-    void prepareApps();
-
 private:
+    // The call once it need not wait for the installed apps.
+    void serve(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
+               Completion completion);
+    // Runs `run` once the installed apps are read, or appsWait has passed.
+    void waitForApps(std::function<void()> run);
+    // Reads the call's arguments with `read` off the main loop, over a
+    // context made here (on the proposals' worker for a proposal), then goes
+    // on with `then` on the main thread; a failure to read answers the call.
+    template <typename Result>
+    void readOffMain(const std::string& name, ToolProtocol::Arguments arguments, bool proposal,
+                     std::function<Result(const std::string&, const ToolProtocol::Arguments&, const ToolContext&)> read,
+                     std::function<void(Result, const ToolContext&, Completion)> then, Completion completion);
     void runOffMain(std::function<void()> work, std::function<void()> then);
     // Through proposalsOffMain, else as runOffMain.
     void runProposalOffMain(std::function<void()> work, std::function<void()> then);
-    void callWrite(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
-                   Completion completion);
     // The write call once its proposal is reviewed against `against`.
     void reviewed(WriteTools::Called called, const LibrarySnapshot& against, Completion completion);
 
     LibraryStore& store_;
     std::function<BrowsingDefaults()> browsing_;
-    InstalledApps installed_;
     std::optional<std::vector<IconEntry>> iconEntries_;
-    // Calls that came before the installed apps' scan, in order.
+    // Calls waiting for the installed apps, in order, and which wait is on
+    // (a wait's time-out ends only its own).
     std::vector<std::function<void()>> awaitingApps_;
-    bool scanningApps_ = false;
+    int appsWaits_ = 0;
     // Long read answers kept across calls while the library is unchanged.
     std::shared_ptr<AnswerCache> answers_ = std::make_shared<AnswerCache>();
+    Lifetime life_;
 };
 
 } // namespace vellquin

@@ -99,6 +99,11 @@ Opener::Outcome Opener::openAddress(const URLTarget& target, const Shortcut& sho
 
 namespace {
 
+// An app chosen for a shortcut that did not start, and why.
+std::string chosenAppFailed(const Shortcut& shortcut, const std::string& error) {
+    return shortcut.name + " couldn\u2019t be opened: the app chosen for it did not start. " + error;
+}
+
 // A bookmark signed with a key that was damaged and replaced can never
 // verify again: the item has to be chosen again.
 std::string keyReplacedSentence(const Shortcut& shortcut, const char* kind) {
@@ -109,11 +114,9 @@ std::string keyReplacedSentence(const Shortcut& shortcut, const char* kind) {
 } // namespace
 
 Opener::Outcome Opener::openApp(const AppTarget& app, const Shortcut& shortcut) {
-    // Asked first: while launches are refused the app's entry may not be
-    // found either, and the app is not gone.
-    if (std::optional<std::string> refused = workspace_->launchRefusal()) return Outcome::failed(*refused);
+    const std::string notStarted = shortcut.name + " couldn\u2019t be started. ";
     if (auto location = workspace_->urlForApplication(app.bundleID)) {
-        launch(*location, nullptr, shortcut);
+        if (auto error = start(*location, {}, nullptr, true)) return Outcome::failed(notStarted + *error);
         return Outcome::opened();
     }
     const std::string gone = shortcut.name + " is not installed any more.";
@@ -122,15 +125,32 @@ Opener::Outcome Opener::openApp(const AppTarget& app, const Shortcut& shortcut) 
     auto path = locate(*app.bookmark, shortcut, &unverified);
     if (!path && unverified && bookmarks_.keyReplaced()) return Outcome::failed(keyReplacedSentence(shortcut, "app"));
     if (!path) return Outcome::failed(gone);
-    launch(*path, std::make_shared<BookmarkAccess::Hold>(*path), shortcut);
+    if (auto error = start(*path, {}, std::make_shared<BookmarkAccess::Hold>(*path), true)) {
+        return Outcome::failed(notStarted + *error);
+    }
     return Outcome::opened();
 }
 
-void Opener::launch(const std::string& appPath, std::shared_ptr<BookmarkAccess::Hold> hold, const Shortcut& shortcut) {
-    workspace_->openApplication(appPath, {.activates = true},
-                                [hold, name = shortcut.name](const std::optional<std::string>& error) {
-                                    if (error) Log::app().error("launch " + name + ": " + *error);
-                                });
+std::optional<std::string> Opener::start(const std::string& appPath, const std::vector<URL>& items,
+                                         std::shared_ptr<BookmarkAccess::Hold> hold, bool front) {
+    // GIO says at once whether the app started; an answer that comes later
+    // is only logged.
+    auto answer = std::make_shared<std::optional<std::optional<std::string>>>();
+    WorkspaceCompletion done = [answer, hold, appPath](const std::optional<std::string>& error) {
+        if (!answer->has_value()) {
+            *answer = error;
+        } else if (error) {
+            Log::app().error("not started: " + appPath + ": " + *error);
+        }
+    };
+    if (items.empty()) {
+        workspace_->openApplication(appPath, {.activates = front}, done);
+    } else {
+        workspace_->open(items, appPath, {.activates = front}, done);
+    }
+    std::optional<std::string> error = answer->value_or(std::nullopt);
+    answer->emplace(std::nullopt);
+    return error;
 }
 
 Opener::Outcome Opener::openFile(const FileTarget& file, const Shortcut& shortcut) {
@@ -145,20 +165,17 @@ Opener::Outcome Opener::openFile(const FileTarget& file, const Shortcut& shortcu
         return Outcome::failed(shortcut.name +
                                " cannot be found. It may have been deleted, or be on a disk that is not connected.");
     }
-    // Every way on starts an app, the default one included.
-    if (std::optional<std::string> refused = workspace_->launchRefusal()) return Outcome::failed(*refused);
     if (file.openWith) {
         if (auto app = workspace_->urlForApplication(*file.openWith)) {
-            auto hold = std::make_shared<BookmarkAccess::Hold>(*path);
-            workspace_->open({*item}, *app, {},
-                             [hold, name = shortcut.name, openWith = *file.openWith](
-                                 const std::optional<std::string>& error) {
-                                 if (error) Log::app().error("open " + name + " with " + openWith + ": " + *error);
-                             });
+            if (auto error = start(*app, {*item}, std::make_shared<BookmarkAccess::Hold>(*path), false)) {
+                return Outcome::failed(chosenAppFailed(shortcut, *error));
+            }
             return Outcome::opened();
         }
         note("The app chosen for " + shortcut.name + " is not installed any more; opened with the default instead.");
     }
+    // The default app is the desktop's to say.
+    if (std::optional<std::string> refused = workspace_->launchRefusal()) return Outcome::failed(*refused);
     const bool opened = BookmarkAccess::withAccess(*path, [&](const std::string&) { return workspace_->open(*item); });
     if (!opened) return Outcome::failed(shortcut.name + " could not be opened.");
     return Outcome::opened();
@@ -168,18 +185,15 @@ Opener::Outcome Opener::openInBrowser(const URL& address, const std::optional<st
                                       const Shortcut& shortcut) {
     // A chosen browser is for web pages: a mail address or a link into an app
     // goes where the desktop sends its scheme.
-    if (std::optional<std::string> refused = workspace_->launchRefusal()) return Outcome::failed(*refused);
     const std::optional<std::string> scheme = address.schemeLowercased();
     if (browserID && (scheme == "http" || scheme == "https")) {
         if (auto browser = workspace_->urlForApplication(*browserID)) {
-            workspace_->open({address}, *browser, {.activates = true},
-                             [name = shortcut.name, id = *browserID](const std::optional<std::string>& error) {
-                                 if (error) Log::app().error("open " + name + " in " + id + ": " + *error);
-                             });
+            if (auto error = start(*browser, {address}, nullptr, true)) return Outcome::failed(chosenAppFailed(shortcut, *error));
             return Outcome::opened();
         }
         note("The browser chosen for " + shortcut.name + " is not installed any more; opened with your default instead.");
     }
+    if (std::optional<std::string> refused = workspace_->launchRefusal()) return Outcome::failed(*refused);
     if (!workspace_->open(address)) return Outcome::failed(nothingCanOpen(address));
     return Outcome::opened();
 }

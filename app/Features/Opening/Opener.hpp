@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vellquin {
 
@@ -117,7 +118,11 @@ private:
     Outcome openFile(const FileTarget& file, const Shortcut& shortcut);
     Outcome openInBrowser(const URL& address, const std::optional<std::string>& browserID, const Shortcut& shortcut);
     Outcome runAppleShortcut(const std::string& name, const URL& address, const Shortcut& shortcut);
-    void launch(const std::string& appPath, std::shared_ptr<BookmarkAccess::Hold> hold, const Shortcut& shortcut);
+    // Starts the app at appPath with the items (to the front when `front`),
+    // holding `hold` until it is tried; why it did not start, in a
+    // sentence, or nothing.
+    std::optional<std::string> start(const std::string& appPath, const std::vector<URL>& items,
+                                     std::shared_ptr<BookmarkAccess::Hold> hold, bool front);
     // The bookmark's location: resolved, or reached through the granted
     // folders when its signature fails; a stale or reached bookmark is
     // written back. Nothing when it names nothing usable.

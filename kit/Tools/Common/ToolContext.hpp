@@ -46,6 +46,9 @@ struct ToolContext {
     Reach reach;
     // The default handlers this desktop has, of those AppAliases rows name.
     std::vector<AppAliases::DefaultHandler> defaultHandlers;
+    // The app is still reading the installed apps: the two lists above hold
+    // only what is known, and the answers that read them say so.
+    bool appsBeingRead = false;
     // Answers kept from earlier calls, shared by the contexts the app makes
     // one after another; none when null.
     std::shared_ptr<AnswerCache> answers;

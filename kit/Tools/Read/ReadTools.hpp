@@ -53,6 +53,9 @@ namespace vellquin::ReadTools {
 const std::vector<ToolDescription>& descriptions();
 // Their names, in table order.
 const std::vector<std::string>& names();
+// Whether the tool reads the context's installed apps (find_apps, and
+// list_deep_links for whether each app is installed).
+bool readsInstalledApps(std::string_view name);
 
 // Runs the read tool with this exact name; gives the answer's JSON bytes.
 // Throws ToolError: unknownTool (carrying the name as it came),
@@ -127,6 +130,10 @@ inline constexpr std::string_view iconsNote =
 inline constexpr std::string_view deepLinksNote =
     "Fill each {blank} in the address and propose it as a url target with openMode system. A link into an app that "
     "is not installed opens nothing.";
+// Added while the app is still reading the installed apps.
+inline constexpr std::string_view appsBeingReadNote =
+    "Vellquin is still reading the apps installed on this computer, so some may be missing here. Ask again in a "
+    "moment for the whole list.";
 // The bar reference of a call that names none, in unknownBar.
 inline constexpr std::string_view showingBarReference = "the one showing";
 
@@ -310,6 +317,8 @@ struct AppsAnswer {
     std::vector<InstalledApp> apps;
     // How many passed the query, before the limit.
     std::int64_t total = 0;
+    // appsBeingReadNote while the list is still being read.
+    std::optional<std::string> note;
     Json toJSON() const;
     friend bool operator==(const AppsAnswer&, const AppsAnswer&) = default;
 };

@@ -75,6 +75,7 @@ AppsAnswer findApps(const FindAppsArguments& arguments, const ToolContext& conte
         ++answer.total;
         if (answer.apps.size() < limit) answer.apps.push_back(*app);
     }
+    if (context.appsBeingRead) answer.note = std::string(appsBeingReadNote);
     return answer;
 }
 
@@ -105,6 +106,7 @@ IconsAnswer searchIcons(const FindAppsArguments& arguments, const ToolContext& c
 DeepLinksAnswer listDeepLinks(const DeepLinkArguments& arguments, const ToolContext& context) {
     const std::string query = searchQuery(arguments.app, "app");
     DeepLinksAnswer answer{{}, std::string(deepLinksNote)};
+    if (context.appsBeingRead) answer.note += " " + std::string(appsBeingReadNote);
     std::unordered_map<std::string, std::size_t> positions;
     for (const DeepLinkTemplate& link : DeepLinkTemplates::all()) {
         if (!query.empty() && !contains(link.appName, query) && !contains(link.bundleID, query)) continue;

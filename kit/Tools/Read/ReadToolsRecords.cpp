@@ -197,7 +197,9 @@ Json SettingsAnswer::toJSON() const {
 }
 
 Json AppsAnswer::toJSON() const {
-    return {{"apps", vellquin::toJSON(apps)}, {"total", total}};
+    Json out = {{"apps", vellquin::toJSON(apps)}, {"total", total}};
+    if (note) out["note"] = *note;
+    return out;
 }
 
 Json IconsAnswer::toJSON() const {

@@ -77,4 +77,8 @@ const std::vector<std::string>& names() {
     return list;
 }
 
+bool readsInstalledApps(std::string_view name) {
+    return name == "find_apps" || name == "list_deep_links";
+}
+
 } // namespace vellquin::ReadTools

@@ -271,58 +271,135 @@ TEST_F(AppProcessTest, ANamedPipeInPlaceOfAnyFileReadAtStartHangsNothing) {
 // GIO's index would open the pipe and wait for a writer, on whichever
 // thread asked: the installed apps' scan at a tool call, an app
 // shortcut's icon at start. The app answers and a signal ends it at once.
-TEST_F(AppProcessTest, ANamedPipeAmongTheDesktopsEntriesHangsNeitherACallNorTheQuit) {
-    // The first is the shortcut's own app's entry: refused, it is not an
-    // app that is gone.
-    const char* pipes[] = {"data/applications/org.gnome.Calculator.desktop", "data/applications/sub/nested.desktop",
-                           "config/mimeapps.list"};
+// A home whose library holds one app shortcut, "VQ App", with assistants on
+// and a runtime folder of its own; the shortcut's id.
+std::string withAnAppShortcut(const fs::path& home) {
     const std::string app = "00000000-0000-4000-8000-0000000000a1";
-    for (const char* pipe : pipes) {
-        SCOPED_TRACE(pipe);
-        TemporaryFolder own;
-        const fs::path data = own / "data" / "Vellquin";
-        fs::create_directories(data);
-        writeText(data / "library.json",
-                  R"({ "schemaVersion" : 1, "shortcuts" : [ { "id" : ")" + app +
-                      R"(", "name" : "Calculator", "target" : { "kind" : "app", "bundleID" : "org.gnome.Calculator" } } ] })");
-        fs::create_directories(own / "config" / "Vellquin");
-        writeText(own / "config" / "Vellquin" / "settings.json",
-                  R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true } })");
-        const fs::path path = own / pipe;
-        fs::create_directories(path.parent_path());
-        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        const fs::path runtime = own / "run";
-        fs::create_directory(runtime);
-        fs::permissions(runtime, fs::perms::owner_all);
-        const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+    const fs::path data = home / "data" / "Vellquin";
+    fs::create_directories(data);
+    writeText(data / "library.json",
+              R"({ "schemaVersion" : 1, "shortcuts" : [ { "id" : ")" + app +
+                  R"(", "name" : "VQ App", "target" : { "kind" : "app", "bundleID" : "vq-app" } } ] })");
+    fs::create_directories(home / "config" / "Vellquin");
+    writeText(home / "config" / "Vellquin" / "settings.json",
+              R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true } })");
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    return app;
+}
 
-        AppProcess running(VELLQUIN_APP_PATH, own.path(), own / "pipe.log", {},
-                           {"XDG_RUNTIME_DIR=" + runtime.string()});
+// A tool call's answer, read from its text.
+nlohmann::json answerOf(const nlohmann::json& reply) {
+    if (!reply.contains("result")) return nlohmann::json();
+    return nlohmann::json::parse(std::string(reply["result"]["content"][0]["text"]), nullptr, false);
+}
+
+// A named pipe or an oversized entry among the desktop's entries hangs
+// neither a call nor the quit; its own app says why it is not read, the
+// others name it, and a launch GIO refuses is told rather than answered
+// "Opened".
+TEST_F(AppProcessTest, EachAppOpensOrSaysWhyNotWhateverTheDesktopsEntriesHold) {
+    const std::string good = "[Desktop Entry]\nType=Application\nName=VQ App\nExec=/bin/true\n";
+    const std::string ownEntry = "data/applications/vq-app.desktop";
+    struct Row {
+        const char* name;
+        const char* odd;     // where something odd is put, if anywhere
+        bool pipe;           // a named pipe there, else a 2 MB entry
+        std::string entry;   // vq-app's own entry, when it is a file
+        std::string said;    // the answer's message; {path} for the odd file's
+    };
+    const Row rows[] = {
+        {"its own entry a named pipe", "data/applications/vq-app.desktop", true, "",
+         "VQ App couldn\u2019t be started. Its desktop entry, {path}, is not a regular file, so Vellquin does not read "
+         "it."},
+        {"another entry a named pipe", "data/applications/sub/nested.desktop", true, good,
+         "VQ App couldn\u2019t be started. Apps can\u2019t be started while {path} is not a regular file."},
+        {"the MIME list a named pipe", "config/mimeapps.list", true, good,
+         "VQ App couldn\u2019t be started. Apps can\u2019t be started while {path} is not a regular file."},
+        {"another entry of 2 MB", "data/applications/big.desktop", false, good,
+         "VQ App couldn\u2019t be started. Apps can\u2019t be started while {path} is larger than any desktop entry "
+         "should be (2097215 bytes)."},
+        {"a working entry", nullptr, false, good, "Opened \u201CVQ App\u201D."},
+        {"its command empty", nullptr, false, "[Desktop Entry]\nType=Application\nName=VQ App\nExec=\n",
+         "VQ App couldn\u2019t be started. Its desktop entry gives no command to run."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TemporaryFolder own;
+        const std::string app = withAnAppShortcut(own.path());
+        fs::create_directories(own / "data" / "applications");
+        if (!row.entry.empty()) writeText(own / ownEntry, row.entry);
+        std::string said = row.said;
+        if (row.odd) {
+            const fs::path path = own / row.odd;
+            fs::create_directories(path.parent_path());
+            if (row.pipe) {
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            } else {
+                writeText(path, "# " + std::string(2u << 20, 'x') + "\n" + good);
+            }
+            if (const auto at = said.find("{path}"); at != std::string::npos) said.replace(at, 6, path.string());
+        }
+        const fs::path socketPath = own / "run" / "vellquin" / "vellquin.sock";
+
+        AppProcess running(VELLQUIN_APP_PATH, own.path(), own / "run.log", {},
+                           {"XDG_RUNTIME_DIR=" + (own / "run").string()});
         ASSERT_TRUE(running.waitForLog(started)) << running.log();
         ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << running.log();
-        const nlohmann::json answered = callTool(socketPath, "list_bars", "{}");
-        ASSERT_TRUE(answered.contains("result")) << answered.dump() << running.log();
-        EXPECT_NE(answered["result"]["isError"], true) << answered.dump();
-        EXPECT_NE(running.log().find(path.string() + " is not a regular file"), std::string::npos) << running.log();
-        // The app refuses the launch, and says so to the assistant and the
-        // person rather than answer that it opened.
-        const std::string refused = "Apps can\u2019t be started while a desktop entry is not a regular file.";
-        const nlohmann::json opened = callTool(socketPath, "open_shortcut", R"({"id":")" + app + R"("})");
-        ASSERT_TRUE(opened.contains("result")) << opened.dump() << running.log();
-        const nlohmann::json answer =
-            nlohmann::json::parse(std::string(opened["result"]["content"][0]["text"]), nullptr, false);
-        EXPECT_EQ(answer["done"], false) << opened.dump();
-        EXPECT_EQ(answer["message"], refused) << opened.dump();
-        // The log may write the apostrophe as "?" outside a UTF-8 locale.
-        EXPECT_TRUE(running.waitForLog("open Calculator: Apps can")) << running.log();
+        const nlohmann::json listed = callTool(socketPath, "list_bars", "{}");
+        ASSERT_TRUE(listed.contains("result")) << listed.dump() << running.log();
+        EXPECT_NE(listed["result"]["isError"], true) << listed.dump();
+        if (row.odd && row.pipe) {
+            EXPECT_TRUE(running.waitForLog((own / row.odd).string() + " is not a regular file")) << running.log();
+        }
+        const nlohmann::json answer = answerOf(callTool(socketPath, "open_shortcut", R"({"id":")" + app + R"("})"));
+        EXPECT_EQ(answer.value("done", true), said.starts_with("Opened")) << answer.dump() << running.log();
+        EXPECT_EQ(answer.value("message", ""), said) << answer.dump();
+        // The person is told too (the log may write the apostrophe as "?"
+        // outside a UTF-8 locale).
+        if (!said.starts_with("Opened")) {
+            EXPECT_TRUE(running.waitForLog("open VQ App: VQ App couldn")) << running.log();
+        }
 
         // A clean quit: not the forced end QuitSignals keeps for a loop that
         // does not answer.
         running.signal(SIGTERM);
         EXPECT_EQ(running.waitForExit(std::chrono::seconds(5)), 0) << running.log();
         EXPECT_EQ(running.log().find("quitting at once"), std::string::npos) << running.log();
-        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(path)));
+        if (row.odd && row.pipe) {
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(own / row.odd)));
+        }
     }
+}
+
+// Ten thousand desktop entries hold no call that does not read the apps,
+// hold those that do only a moment, and hold no quit.
+TEST_F(AppProcessTest, ManyDesktopEntriesHoldOnlyTheToolsThatReadTheApps) {
+    TemporaryFolder own;
+    withAnAppShortcut(own.path());
+    const fs::path many = own / "data" / "applications" / "many";
+    fs::create_directories(many);
+    for (int i = 0; i < 10000; ++i) {
+        writeText(many / ("app" + std::to_string(i) + ".desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Many " + std::to_string(i) + "\nExec=/bin/true\n");
+    }
+    const fs::path socketPath = own / "run" / "vellquin" / "vellquin.sock";
+    AppProcess running(VELLQUIN_APP_PATH, own.path(), own / "run.log", {},
+                       {"XDG_RUNTIME_DIR=" + (own / "run").string()});
+    ASSERT_TRUE(running.waitForLog(started)) << running.log();
+    ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << running.log();
+    const nlohmann::json bars = answerOf(callTool(socketPath, "list_bars", "{}"));
+    EXPECT_TRUE(bars.contains("bars")) << bars.dump();
+    // Every entry is listed once read; until then the answer says so.
+    const nlohmann::json found = answerOf(callTool(socketPath, "find_apps", R"({"query":"Many 9999"})"));
+    ASSERT_TRUE(found.contains("apps")) << found.dump() << running.log();
+    if (!found.contains("note")) {
+        EXPECT_EQ(found["total"], 1) << found.dump();
+    }
+    EXPECT_TRUE(running.waitForLog("app entries")) << running.log();
+    running.signal(SIGTERM);
+    EXPECT_EQ(running.waitForExit(std::chrono::seconds(5)), 0) << running.log();
+    EXPECT_EQ(running.log().find("quitting at once"), std::string::npos) << running.log();
 }
 
 TEST_F(AppProcessTest, QuittingOnASignalWritesAPendingEdit) {

@@ -1,4 +1,5 @@
 #include "Platform/AppInfo.hpp"
+#include "Platform/MainLoopExecutor.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "support/ReadFile.hpp"
@@ -123,6 +124,48 @@ TEST_F(AppInfoTest, LaunchFailuresSayWhy) {
     EXPECT_EQ(error, "No installed app has the id vellquin-test-missing.");
 }
 
+// GIO refuses these at the launch, in its parser's words: they are told
+// in a person's, by id and by path, with or without the tables.
+TEST_F(AppInfoTest, ALaunchGIORefusesIsToldInAPersonsWords) {
+    const fs::path noTerminals = testRoot() / "no-terminals";
+    fs::create_directories(noTerminals);
+    std::ofstream(applications() / "vellquin-test-empty.desktop") << "[Desktop Entry]\nType=Application\nName=Empty\nExec=\n";
+    std::ofstream(applications() / "vellquin-test-terminal.desktop")
+        << "[Desktop Entry]\nType=Application\nName=In A Terminal\nTerminal=true\nExec=/bin/true\n";
+    ASSERT_TRUE(iterateUntil([] { return AppInfo::find("vellquin-test-terminal").has_value(); }));
+    const std::string path = g_getenv("PATH");
+    // No terminal GIO looks for is on the way.
+    g_setenv("PATH", noTerminals.c_str(), TRUE);
+    struct Row {
+        const char* id;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"vellquin-test-empty", "Its desktop entry gives no command to run."},
+        {"vellquin-test-terminal", "It runs in a terminal, and no terminal app is installed on this computer."},
+    };
+    for (const bool tables : {false, true}) {
+        std::optional<AppInfo::Tables> kept;
+        if (tables) {
+            kept.emplace();
+            ASSERT_TRUE(iterateUntil([&] { return kept->scans() >= 1; }));
+        }
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.id) + (tables ? " from the tables" : ""));
+            std::string error;
+            EXPECT_FALSE(AppInfo::launch(row.id, {}, &error));
+            EXPECT_EQ(error, row.said);
+            error.clear();
+            const std::string entry = (applications() / (std::string(row.id) + ".desktop")).string();
+            EXPECT_FALSE(AppInfo::launchFile(entry, {}, true, &error));
+            EXPECT_EQ(error, row.said);
+        }
+    }
+    g_setenv("PATH", path.c_str(), TRUE);
+    fs::remove(applications() / "vellquin-test-empty.desktop");
+    fs::remove(applications() / "vellquin-test-terminal.desktop");
+}
+
 TEST_F(AppInfoTest, DefaultAppsForSchemesAndTypes) {
     EXPECT_EQ(AppInfo::defaultForURIScheme("vellquintest"), "vellquin-test-recorder");
     EXPECT_EQ(AppInfo::defaultForType("text/x-vellquin-test"), "vellquin-test-recorder");
@@ -228,26 +271,133 @@ TEST_F(AppInfoTest, GivesAnAppsIconByIdOrPath) {
     EXPECT_EQ(AppInfo::iconAt((applications() / "vellquin-test-absent.desktop").string()), nullptr);
 }
 
-// GIO reads every entry whole under its lock: an entry larger than any real
-// one is never handed to it. The apps are read plainly meanwhile, without it.
-TEST_F(AppInfoTest, AnOversizedEntryIsPassedOverAndKeepsGIOsIndexAway) {
+// GIO reads every entry whole under its lock, even to make one app: an
+// entry larger than any real one, or one that is not a file, is never
+// handed to it. The apps are listed plainly meanwhile; that entry's app
+// says why it is not read, and the others that they cannot start while it
+// is there, naming it.
+TEST_F(AppInfoTest, AnEntryNeverReadIsNamedAndKeepsGIOsIndexAway) {
     const fs::path huge = applications() / "vellquin-test-huge.desktop";
-    // A valid entry GIO would list, under a long comment.
-    std::ofstream(huge) << "# " << std::string(2u << 20, 'x')
-                        << "\n[Desktop Entry]\nType=Application\nName=Huge\nExec=/bin/true\n";
-    std::vector<DesktopApp> apps = AppInfo::all();
-    EXPECT_FALSE(AppInfo::indexIsReadable());
-    EXPECT_EQ(AppInfo::defaultForType("text/x-vellquin-test"), std::nullopt);
-    fs::remove(huge);
-    const auto listed = [&](const std::string& id) {
-        return std::any_of(apps.begin(), apps.end(), [&](const DesktopApp& app) { return app.id == id; });
+    const fs::path pipe = applications() / "vellquin-test-pipe.desktop";
+    struct Row {
+        const char* name;
+        fs::path entry;
+        std::string is;
     };
-    EXPECT_FALSE(listed("vellquin-test-huge"));
-    EXPECT_TRUE(listed("vellquin-test-recorder"));
-    EXPECT_TRUE(listed("sub-nested"));
+    const Row rows[] = {
+        {"an oversized entry", huge, "larger than any desktop entry should be (2097213 bytes)"},
+        {"a named pipe", pipe, "not a regular file"},
+    };
+    for (const bool tables : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (tables ? " from the tables" : ""));
+            if (row.entry == huge) {
+                // A valid entry GIO would list, under a long comment.
+                std::ofstream(huge) << "# " << std::string(2u << 20, 'x')
+                                    << "\n[Desktop Entry]\nType=Application\nName=Huge\nExec=/bin/true\n";
+            } else {
+                ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+            }
+            std::optional<AppInfo::Tables> kept;
+            if (tables) {
+                kept.emplace();
+                ASSERT_TRUE(iterateUntil([&] { return kept->scans() >= 1; }));
+            }
+            std::vector<DesktopApp> apps = AppInfo::all();
+            EXPECT_FALSE(AppInfo::indexIsReadable());
+            EXPECT_EQ(AppInfo::indexRefusal(), row.entry.string() + " is " + row.is);
+            EXPECT_EQ(AppInfo::defaultForType("text/x-vellquin-test"), std::nullopt);
+            const auto listed = [&](const std::string& id) {
+                return std::any_of(apps.begin(), apps.end(), [&](const DesktopApp& app) { return app.id == id; });
+            };
+            EXPECT_FALSE(listed(row.entry.stem().string()));
+            EXPECT_TRUE(listed("vellquin-test-recorder"));
+            EXPECT_TRUE(listed("sub-nested"));
+
+            // That app says why; the others name it.
+            const std::string why = "Its desktop entry, " + row.entry.string() + ", is " + row.is +
+                                    ", so Vellquin does not read it.";
+            const std::string others = "Apps can\u2019t be started while " + row.entry.string() + " is " + row.is + ".";
+            std::string error;
+            EXPECT_EQ(AppInfo::fileForID(row.entry.stem().string()), row.entry.string());
+            EXPECT_FALSE(AppInfo::launch(row.entry.stem().string(), {}, &error));
+            EXPECT_EQ(error, why);
+            EXPECT_FALSE(AppInfo::launchFile(row.entry.string(), {}, true, &error));
+            EXPECT_EQ(error, why);
+            EXPECT_FALSE(AppInfo::launch("vellquin-test-recorder", {}, &error));
+            EXPECT_EQ(error, others);
+            EXPECT_FALSE(AppInfo::launchFile((applications() / "sub" / "nested.desktop").string(), {}, true, &error));
+            EXPECT_EQ(error, others);
+            fs::remove(row.entry);
+        }
+    }
     // Gone again, GIO answers as before.
     EXPECT_TRUE(AppInfo::indexIsReadable());
     EXPECT_EQ(AppInfo::defaultForType("text/x-vellquin-test"), "vellquin-test-recorder");
+}
+
+// More entries than a desktop holds are not handed to GIO, which would read
+// and keep them all in one call no quit can stop: they are read one at a
+// time, and every app is listed and starts.
+TEST_F(AppInfoTest, ManyEntriesAreReadOneAtATime) {
+    const fs::path many = testRoot() / "system-data" / "applications" / "many";
+    fs::create_directories(many);
+    for (int i = 0; i < 2001; ++i) {
+        std::ofstream(many / ("app" + std::to_string(i) + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nName=App " << i << "\nExec=/bin/true\n";
+    }
+    AppInfo::Tables tables;
+    ASSERT_TRUE(iterateUntil([&] { return tables.scans() >= 1; }));
+    EXPECT_FALSE(AppInfo::indexIsReadable());
+    EXPECT_TRUE(AppInfo::indexRefusal().value_or("").starts_with("the desktop holds 2006 app entries"))
+        << AppInfo::indexRefusal().value_or("");
+    const std::shared_ptr<const InstalledApps> installed = AppInfo::installed();
+    ASSERT_NE(installed, nullptr);
+    EXPECT_GT(installed->apps.size(), 2003u);
+    EXPECT_EQ(AppInfo::find("many-app2000"), (DesktopApp{"many-app2000", "App 2000", true}));
+    std::string error;
+    ASSERT_TRUE(AppInfo::launch("vellquin-test-recorder", {"https://example.com/"}, &error)) << error;
+    EXPECT_EQ(launchedLines(), "https://example.com/\nend\n");
+    fs::remove_all(many);
+}
+
+// The tables keep the one list of installed apps the tools and the editor
+// read, arranged, and tell through their executor when a scan is in; an
+// app installed later is listed by a later scan.
+TEST_F(AppInfoTest, TablesKeepTheListOfInstalledAppsCurrent) {
+    MainLoopExecutor executor;
+    Lifetime owner;
+    AppInfo::Tables tables(&executor);
+    bool told = false;
+    AppInfo::afterScan(owner.token(), [&] { told = true; });
+    ASSERT_TRUE(iterateUntil([&] { return told; }));
+    std::shared_ptr<const InstalledApps> installed = AppInfo::installed();
+    ASSERT_NE(installed, nullptr);
+    std::vector<std::string> names;
+    for (const InstalledApp& app : installed->apps) names.push_back(app.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Helper", "Nested", "Recorder"}));
+
+    std::ofstream(applications() / "vellquin-test-later.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Later\nExec=/bin/true\n";
+    ASSERT_TRUE(iterateUntil([&] {
+        installed = AppInfo::installed();
+        return installed->apps.size() == 4u;
+    })) << installed->apps.size() << " apps after " << tables.scans() << " scans";
+    EXPECT_EQ(installed->apps[1], InstalledApp("Later", "vellquin-test-later"));
+    // Asked once a scan is in, it is told on the next turn; never once its
+    // owner is gone.
+    told = false;
+    AppInfo::afterScan(owner.token(), [&] { told = true; });
+    ASSERT_TRUE(iterateUntil([&] { return told; }));
+    told = false;
+    {
+        Lifetime gone;
+        AppInfo::afterScan(gone.token(), [&] { told = true; });
+    }
+    AppInfo::afterScan(owner.token(), [] {});
+    ASSERT_TRUE(drained(executor));
+    EXPECT_FALSE(told);
+    fs::remove(applications() / "vellquin-test-later.desktop");
 }
 
 // While tables serve a thread, it is answered from their last scan and

@@ -14,6 +14,8 @@
 #include <gtkmm/appchooserdialog.h>
 #include <gtkmm/appchooserwidget.h>
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <gtest/gtest.h>
@@ -175,6 +177,57 @@ TEST_F(DialogTest, OnlyAQuestionWithSomethingAtRiskCarriesTheWarningSign) {
     EXPECT_TRUE(shown[0].warningSign) << "an alert";
     click(*shown[0].buttons[0]);
     drain();
+}
+
+Gtk::ScrolledWindow* scrollerIn(Gtk::Widget& widget) {
+    if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(&widget)) return scroller;
+    for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
+        if (Gtk::ScrolledWindow* found = scrollerIn(*child)) return found;
+    }
+    return nullptr;
+}
+
+// An alert shows its whole text even at its least size, which a window
+// manager gives a window that cannot be resized: as wide as its longest
+// line up to a measure, and the text as high as it runs there (at its
+// least, GTK made it a word wide and a line high: a 196 px alert cut at
+// "It may have been").
+TEST_F(DialogTest, AnAlertShowsItsWholeTextAtItsLeastSize) {
+    const std::string texts[] = {
+        "Notes File cannot be found. It may have been deleted, or be on a disk that is not connected.",
+        "VQ App couldn\u2019t be started. Its desktop entry, /home/someone/.local/share/applications/vq-app.desktop, "
+        "is larger than any desktop entry should be (2097213 bytes), so Vellquin does not read it.",
+        "Short.",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        Dialogs::alert(nullptr, {"VQ App", text, ""}, {});
+        std::vector<SeenQuestion> shown = shownQuestions();
+        ASSERT_EQ(shown.size(), 1u);
+        Gtk::Window& window = *shown[0].window;
+        ASSERT_TRUE(nextFrame(GTK_WIDGET(window.gobj())));
+        Gtk::ScrolledWindow* scroller = scrollerIn(window);
+        ASSERT_NE(scroller, nullptr);
+        auto* label = dynamic_cast<Gtk::Label*>(scroller->get_child()->get_first_child());
+        ASSERT_NE(label, nullptr);
+        int minimum = 0;
+        int natural = 0;
+        int baseline = 0;
+        // The text's width: one line, or the measure.
+        label->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, baseline, baseline);
+        const int lineWidth = natural;
+        // The words at their least are that wide.
+        Gtk::Widget& words = *scroller->get_parent();
+        words.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, baseline, baseline);
+        EXPECT_GE(minimum, lineWidth);
+        // And the text at its least as high as it runs at that width.
+        label->measure(Gtk::Orientation::VERTICAL, lineWidth, minimum, natural, baseline, baseline);
+        const int textHeight = natural;
+        scroller->measure(Gtk::Orientation::VERTICAL, lineWidth, minimum, natural, baseline, baseline);
+        EXPECT_GE(minimum, textHeight);
+        click(*shown[0].buttons[0]);
+        drain();
+    }
 }
 
 TEST_F(DialogTest, TheWindowAskedFromHasTheKeyboardAgainOnceTheQuestionCloses) {

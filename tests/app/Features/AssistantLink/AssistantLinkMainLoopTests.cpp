@@ -55,7 +55,7 @@ public:
         settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder / "settings.json", loop));
         settings->setAssistantsEnabled(true);
         link = AssistantLinkModule::make(loop, *settings, *store);
-        link->toolService().installedApps() = InstalledApps([] { return InstalledApps::Scan{}; });
+        link->toolService().installedApps = [] { return std::make_shared<const InstalledApps>(); };
         link->start();
     }
     void TearDown() override {

@@ -21,10 +21,7 @@ public:
         TwoBarStoreTest::SetUp();
         service = std::make_unique<ToolService>(*store, [] { return BrowsingDefaults::standard(); });
         service->timer = [this](Duration delay, std::function<void()> task) { executor.postAfter(delay, task); };
-        service->installedApps() = InstalledApps([this] {
-            ++scans;
-            return InstalledApps::Scan{{InstalledApp("Calculator", "org.gnome.Calculator")}, {}};
-        });
+        service->installedApps = [this] { return apps; };
         service->onProposal = [this](ProposalInbox::Reviewed reviewed, ToolService::Decide decide) {
             proposals.push_back(std::move(reviewed.proposal));
             decisions.push_back(std::move(decide));
@@ -51,7 +48,8 @@ public:
     }
 
     std::unique_ptr<ToolService> service;
-    int scans = 0;
+    std::shared_ptr<const InstalledApps> apps =
+        std::make_shared<const InstalledApps>(InstalledApps{{InstalledApp("Calculator", "org.gnome.Calculator")}, {}});
     std::vector<Proposal> proposals;
     std::vector<ToolService::Decide> decisions;
     std::vector<std::vector<Outcome>> answers;
@@ -121,32 +119,52 @@ TEST_F(ToolServiceTest, ActionTools) {
     EXPECT_EQ(opened[2], std::make_pair(std::string("News"), home.id));
 }
 
-// The installed apps are scanned elsewhere; calls that come before the scan
-// wait for it and are answered in order once it is in, from that one scan.
-TEST_F(ToolServiceTest, CallsWaitForTheInstalledAppsScannedElsewhere) {
-    std::vector<std::function<void(InstalledApps::Scan)>> handBack;
-    service->installedApps() = InstalledApps([this] {
-        ++scans;
-        return InstalledApps::Scan{};
-    });
-    service->scanApps = [&](std::function<void(InstalledApps::Scan)> then) { handBack.push_back(std::move(then)); };
-    service->prepareApps();
-    const std::size_t first = call("find_apps", R"({"query":"calc"})");
-    const std::size_t second = call("list_bars");
-    ASSERT_EQ(handBack.size(), 1u);
-    EXPECT_TRUE(answers[first].empty());
-    EXPECT_TRUE(answers[second].empty());
+// While the installed apps are first read, only the tools that read them
+// wait: until the list is in, or at most appsWait, after which they answer
+// with what is known and say the list is still being read.
+TEST_F(ToolServiceTest, OnlyToolsThatReadTheAppsWaitForThemAndNotLong) {
+    const std::string note(ReadTools::appsBeingReadNote);
+    for (const bool readInTime : {true, false}) {
+        SCOPED_TRACE(readInTime ? "read in time" : "still being read");
+        answers.clear();
+        apps = nullptr;
+        std::vector<std::function<void()>> afterRead;
+        service->afterAppsRead = [&](std::function<void()> then) { afterRead.push_back(std::move(then)); };
+        const std::size_t found = call("find_apps", R"({"query":"calc"})");
+        const std::size_t links = call("list_deep_links");
+        const std::size_t bars = call("list_bars");
+        ASSERT_EQ(answers[bars].size(), 1u);
+        EXPECT_FALSE(answers[bars][0].isError);
+        EXPECT_TRUE(answers[found].empty());
+        EXPECT_TRUE(answers[links].empty());
+        // One wait for both.
+        ASSERT_EQ(afterRead.size(), 1u);
 
-    handBack[0](InstalledApps::Scan{{InstalledApp("Calculator", "org.gnome.Calculator")}, {}});
-    ASSERT_EQ(answers[first].size(), 1u);
-    ASSERT_EQ(answers[second].size(), 1u);
-    EXPECT_NE(answers[first][0].text.find("org.gnome.Calculator"), std::string::npos) << answers[first][0].text;
-    EXPECT_FALSE(answers[second][0].isError);
-    // Later calls are answered at once, and nothing scanned on this thread.
-    EXPECT_EQ(answers[call("list_bars")].size(), 1u);
-    service->prepareApps();
-    EXPECT_EQ(handBack.size(), 1u);
-    EXPECT_EQ(scans, 0);
+        if (readInTime) {
+            executor.advance(service->appsWait - seconds(0.001));
+            EXPECT_TRUE(answers[found].empty());
+            apps = std::make_shared<const InstalledApps>(
+                InstalledApps{{InstalledApp("Calculator", "org.gnome.Calculator")}, {}});
+            afterRead[0]();
+        } else {
+            executor.advance(service->appsWait);
+        }
+        ASSERT_EQ(answers[found].size(), 1u);
+        ASSERT_EQ(answers[links].size(), 1u);
+        EXPECT_EQ(answers[found][0].text.find("org.gnome.Calculator") != std::string::npos, readInTime)
+            << answers[found][0].text;
+        for (const std::size_t index : {found, links}) {
+            EXPECT_FALSE(answers[index][0].isError);
+            EXPECT_EQ(answers[index][0].text.find(note) != std::string::npos, !readInTime) << answers[index][0].text;
+        }
+        // What ends a wait later finds nothing to answer again.
+        executor.advance(service->appsWait);
+        for (auto& then : afterRead) then();
+        EXPECT_EQ(answers[found].size(), 1u);
+    }
+    // Once read, a call is answered at once.
+    apps = std::make_shared<const InstalledApps>();
+    EXPECT_EQ(answers[call("find_apps")].size(), 1u);
 }
 
 TEST_F(ToolServiceTest, AWriteWithoutWorkIsAnsweredAtOnce) {
@@ -260,12 +278,7 @@ TEST_F(ToolServiceTest, AWriteIsReviewedOffTheMainThreadAndGoesOnAfter) {
     EXPECT_EQ(status(answers[waits][0]), "declined");
 }
 
-TEST_F(ToolServiceTest, TheContextIsFreshButAppsAreScannedOnce) {
-    EXPECT_EQ(scans, 0);
-    call("list_bars");
-    call("list_bars");
-    EXPECT_EQ(scans, 1);
-
+TEST_F(ToolServiceTest, TheContextIsFresh) {
     ToolContext context = service->context();
     EXPECT_EQ(context.installedApps, std::vector<InstalledApp>{InstalledApp("Calculator", "org.gnome.Calculator")});
     EXPECT_EQ(context.appVersion, VELLQUIN_VERSION);

@@ -488,46 +488,71 @@ TEST_F(OpenerTest, ARunnerThatAnswersAtOnceFailsTheOpenItself) {
     EXPECT_TRUE(workspace->calls.empty());
 }
 
-TEST_F(OpenerTest, LaunchErrorsAreOnlyLogged) {
+// What the desktop says at the launch is the open's failure, told as the
+// person's alert and the caller's sentence; an answer after the open
+// returned is only logged.
+TEST_F(OpenerTest, ALaunchTheDesktopRefusesIsTold) {
     workspace->installed["calc"] = "/apps/calc.desktop";
     workspace->installed["firefox"] = "/apps/firefox.desktop";
-    workspace->completionError = "no such program";
-    EXPECT_EQ(opener->open(appShortcut("Calc", "calc", std::nullopt)), Opener::Outcome::opened());
-    EXPECT_EQ(opener->open(fileShortcut("Notes", bookmarks.mint(item("n.txt")), "calc")), Opener::Outcome::opened());
-    EXPECT_EQ(opener->open(webShortcut("Docs", "https://d.example/", OpenMode::system, "firefox")),
-              Opener::Outcome::opened());
-    EXPECT_EQ(log.errors, (std::vector<std::string>{"launch Calc: no such program",
-                                                    "open Notes with calc: no such program",
-                                                    "open Docs in firefox: no such program"}));
-    EXPECT_TRUE(alerts.empty());
-    EXPECT_EQ(opener->lastFailure(), std::nullopt);
-}
-
-TEST_F(OpenerTest, ALaunchTheAppRefusesIsAFailureInItsOwnWords) {
-    workspace->installed["calc"] = "/apps/calc.desktop";
-    workspace->installed["firefox"] = "/apps/firefox.desktop";
-    const std::string refused = "Apps can\u2019t be started while a desktop entry is not a regular file.";
-    workspace->refusal = refused;
+    const std::string why = "Its desktop entry gives no command to run.";
+    workspace->completionError = why;
     struct Row {
         const char* name;
         Shortcut shortcut;
+        std::string sentence;
     };
     const Row rows[] = {
-        {"an installed app", appShortcut("Calc", "calc", std::nullopt)},
-        {"an app whose entry is not found", appShortcut("Gone", "gone", std::nullopt)},
-        {"a file with a chosen app", fileShortcut("Notes", bookmarks.mint(item("n.txt")), "calc")},
-        {"a file with the default app", fileShortcut("Plain", bookmarks.mint(item("p.txt")), std::nullopt)},
-        {"a page in a chosen browser", webShortcut("Docs", "https://d.example/", OpenMode::system, "firefox")},
-        {"a page in the default browser", webShortcut("Web", "https://w.example/", OpenMode::system, std::nullopt)},
+        {"an app", appShortcut("Calc", "calc", std::nullopt), "Calc couldn\u2019t be started. " + why},
+        {"a file with a chosen app", fileShortcut("Notes", bookmarks.mint(item("n.txt")), "calc"),
+         "Notes couldn\u2019t be opened: the app chosen for it did not start. " + why},
+        {"a page in a chosen browser", webShortcut("Docs", "https://d.example/", OpenMode::system, "firefox"),
+         "Docs couldn\u2019t be opened: the app chosen for it did not start. " + why},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         alerts.clear();
-        EXPECT_EQ(opener->open(row.shortcut), Opener::Outcome::failed(refused));
-        EXPECT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(opener->open(row.shortcut), Opener::Outcome::failed(row.sentence));
+        EXPECT_EQ(alerts, std::vector<std::string>{row.shortcut.name + " | " + row.sentence});
     }
-    // Nothing was handed over.
-    EXPECT_EQ(workspace->calls, std::vector<std::string>{});
+
+    workspace->answersLater = true;
+    alerts.clear();
+    log.errors.clear();
+    EXPECT_EQ(opener->open(appShortcut("Calc", "calc", std::nullopt)), Opener::Outcome::opened());
+    ASSERT_EQ(workspace->pending.size(), 1u);
+    workspace->pending[0](why);
+    EXPECT_EQ(log.errors, std::vector<std::string>{"not started: /apps/calc.desktop: " + why});
+    EXPECT_TRUE(alerts.empty());
+}
+
+// While the desktop's defaults cannot be read, what goes to a default app
+// fails in the refusal's words; an app itself, or one chosen, still starts.
+TEST_F(OpenerTest, WhileTheDefaultsCannotBeReadOnlyDefaultOpensAreRefused) {
+    workspace->installed["calc"] = "/apps/calc.desktop";
+    workspace->installed["firefox"] = "/apps/firefox.desktop";
+    const std::string refused = "The desktop\u2019s default apps can\u2019t be used while /x.desktop is not a regular file.";
+    workspace->refusal = refused;
+    struct Row {
+        const char* name;
+        Shortcut shortcut;
+        bool starts;
+    };
+    const Row rows[] = {
+        {"an installed app", appShortcut("Calc", "calc", std::nullopt), true},
+        {"a file with a chosen app", fileShortcut("Notes", bookmarks.mint(item("n.txt")), "calc"), true},
+        {"a file with the default app", fileShortcut("Plain", bookmarks.mint(item("p.txt")), std::nullopt), false},
+        {"a page in a chosen browser", webShortcut("Docs", "https://d.example/", OpenMode::system, "firefox"), true},
+        {"a page in the default browser", webShortcut("Web", "https://w.example/", OpenMode::system, std::nullopt),
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        alerts.clear();
+        workspace->calls.clear();
+        EXPECT_EQ(opener->open(row.shortcut), row.starts ? Opener::Outcome::opened() : Opener::Outcome::failed(refused));
+        EXPECT_EQ(alerts.size(), row.starts ? 0u : 1u);
+        EXPECT_EQ(workspace->calls.size(), row.starts ? 1u : 0u);
+    }
 }
 
 TEST_F(OpenerTest, LastFailureTellsItsObserversOfChangesOnly) {

@@ -26,8 +26,11 @@ public:
     bool opens = true;
     // Schemes no app takes (canOpen).
     std::set<std::string> unclaimed;
-    // The error completions report.
+    // The error completions report, at once unless answersLater: then
+    // they wait in `pending`.
     std::optional<std::string> completionError;
+    bool answersLater = false;
+    std::vector<WorkspaceCompletion> pending;
     // What launchRefusal answers.
     std::optional<std::string> refusal;
     std::vector<std::string> calls;
@@ -41,14 +44,19 @@ public:
         std::string line = "open";
         for (const auto& url : urls) line += " " + url.text();
         calls.push_back(line + " with " + appPath + (configuration.activates ? " (front)" : ""));
-        if (completion) completion(completionError);
+        answer(std::move(completion));
     }
     void openApplication(const std::string& appPath, const OpenConfiguration& configuration,
                          WorkspaceCompletion completion) override {
         calls.push_back("launch " + appPath + (configuration.activates ? " (front)" : ""));
-        if (completion) completion(completionError);
+        answer(std::move(completion));
     }
     std::optional<std::string> launchRefusal() override { return refusal; }
+    void answer(WorkspaceCompletion completion) {
+        if (!completion) return;
+        if (answersLater) return pending.push_back(std::move(completion));
+        completion(completionError);
+    }
     bool canOpen(const URL& url) override { return !unclaimed.contains(url.schemeLowercased().value_or("")); }
     std::optional<std::string> urlForApplication(const std::string& bundleID) override {
         auto found = installed.find(bundleID);

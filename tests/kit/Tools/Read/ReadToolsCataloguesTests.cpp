@@ -187,6 +187,23 @@ TEST(ReadToolsCatalogues, ListDeepLinksGroupsTheCatalogueByApp) {
               answer(R"({"apps":[],"note":)" + deepLinksNote + "}"));
 }
 
+// While the app is still reading the installed apps, the two tools that
+// read them say so beside what is known.
+TEST(ReadToolsCatalogues, TheAppsToolsSayWhenTheListIsStillBeingRead) {
+    ToolContext context = toolContext(officeSnapshot(), {{"Firefox", "firefox"}});
+    context.appsBeingRead = true;
+    const std::string reading = "Vellquin is still reading the apps installed on this computer, so some may be "
+                                "missing here. Ask again in a moment for the whole list.";
+    EXPECT_EQ(ReadTools::call("find_apps", std::string(R"({"query":"fire"})"), context),
+              answer(R"({"apps":[{"name":"Firefox","bundleID":"firefox"}],"total":1,"note":")" + reading + "\"}"));
+    EXPECT_EQ(ReadTools::call("list_deep_links", std::string(R"({"app":"no such app"})"), context),
+              answer(R"({"apps":[],"note":)" + deepLinksNote.substr(0, deepLinksNote.size() - 1) + " " + reading +
+                     "\"}"));
+    EXPECT_TRUE(ReadTools::readsInstalledApps("find_apps"));
+    EXPECT_TRUE(ReadTools::readsInstalledApps("list_deep_links"));
+    EXPECT_FALSE(ReadTools::readsInstalledApps("list_bars"));
+}
+
 TEST(ReadToolsCatalogues, ListDeepLinksSaysWhatIsInstalledHere) {
     struct Row {
         const char* name;
