@@ -829,10 +829,11 @@ TEST_F(ContentBlockerTest, AFolderThatTakesNoListIsNamedWithItsReason) {
             if (row.inChild) refused->compileApart(VELLQUIN_APP_PATH);
             ASSERT_TRUE(prepared(*refused));
             EXPECT_FALSE(*refused->isReady());
-            EXPECT_EQ(refused->lastError()->value_or(""),
-                      std::string(ContentBlocker::storeMessage) + "the folder “" + storeFolder().string() +
-                          "” cannot be written to (" + folder.refusal() + ")." +
-                          std::string(ContentBlocker::nextStartNote));
+            std::string expected(ContentBlocker::storeMessage);
+            expected.append("the folder “").append(storeFolder().string());
+            expected.append("” cannot be written to (").append(folder.refusal()).append(").");
+            expected.append(ContentBlocker::nextStartNote);
+            EXPECT_EQ(refused->lastError()->value_or(""), expected);
         }
         EXPECT_FALSE(fs::exists(storeFolder() / CompiledRulesCache::failureFileName));
         auto freed = blocker();
