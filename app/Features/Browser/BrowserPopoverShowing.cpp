@@ -262,6 +262,7 @@ bool BrowserPopoverController::handleKey(guint keyval, GdkModifierType state) {
     using Command = BrowserKeyCommands::Command;
     switch (*command) {
     case Command::focusAddress: content_.focusAddress(); break;
+    case Command::switchPane: content_.switchPane(); break;
     case Command::reload: front->reload(); break;
     case Command::goBack: front->goBack(); break;
     case Command::goForward: front->goForward(); break;

@@ -354,6 +354,53 @@ TEST_F(PanelTest, APanelThatLosesTheFocusBeforeItIsDrawnStaysAndTakesItBack) {
     g_signal_handler_disconnect(clock, holder);
 }
 
+// A page takes Tab and Shift+Tab as its own: F6 and Shift+F6 go between it
+// and the toolbar, Ctrl+L and Alt+D to the address, as a person presses
+// them; Escape in the address goes back to the page, then closes the panel.
+TEST_F(PanelTest, APageIsLeftAndFoundAgainByKeys) {
+    open();
+    std::shared_ptr<BrowserPage> page = showLoaded(0);
+    ASSERT_TRUE(page);
+    Gtk::Window& window = panel->window();
+    ASSERT_TRUE(iterateUntil([&] { return window.is_active(); }));
+    Gtk::Widget& web = page->webView().widget();
+    Gtk::Entry& address = panel->content().chrome().addressField();
+    auto inAddress = [&] {
+        const Gtk::Widget* focus = window.get_focus();
+        return focus && (focus == &address || focus->is_ancestor(address));
+    };
+    auto inToolbar = [&] {
+        const Gtk::Widget* focus = window.get_focus();
+        return focus && !inAddress() && focus->is_ancestor(panel->content().chrome());
+    };
+    ASSERT_TRUE(iterateUntil([&] { return web.has_focus(); }));
+    enum class Where { page, address, toolbar };
+    struct Step {
+        const char* keys;
+        Where where;
+    };
+    const Step steps[] = {
+        {"F6", Where::address},       {"F6", Where::page},    {"shift+F6", Where::address},
+        {"Tab", Where::toolbar},      {"F6", Where::page},    {"alt+d", Where::address},
+        {"Escape", Where::page},      {"ctrl+l", Where::address}, {"Escape", Where::page},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys);
+        ASSERT_EQ(std::system((std::string("xdotool key ") + step.keys).c_str()), 0);
+        EXPECT_TRUE(iterateUntil([&] {
+            switch (step.where) {
+            case Where::page: return web.has_focus();
+            case Where::address: return inAddress();
+            case Where::toolbar: return inToolbar();
+            }
+            return false;
+        }));
+        EXPECT_TRUE(panel->isShowing(shortcuts[0].id));
+    }
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    EXPECT_TRUE(iterateUntil([&] { return !panel->isShown(); }));
+}
+
 // Whether a child of this process runs the program of that name.
 static bool childRuns(const std::string& name) {
     const std::string parent = std::to_string(getpid());
