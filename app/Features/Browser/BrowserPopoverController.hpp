@@ -13,10 +13,10 @@
 // Showing and closing (BrowserPopoverShowing.cpp): the window is placed at
 // the point of the click (X11Placement), again at each layout until it has
 // the size it was shown at (the X window can still have its size from before
-// the showing, or none), and closes when it stops being the
-// active window, except during a hold (a page's system panel), while a
-// popover of its own is open and before its first frame (it then takes the
-// focus back). A second click on the same tray item within
+// the showing, or none), and closes when it has stopped being the
+// active window for `deactivationGrace`, except during a hold (a page's
+// system panel), while a popover of its own is open and before its first
+// frame (it then takes the focus back). A second click on the same tray item within
 // 0.3 s of a close does not open it again. On close, media is paused unless
 // the shortcut keeps playing, the last web address becomes a pending visit
 // (a private page is dropped instead) and the pending edits are written.
@@ -71,6 +71,10 @@ public:
     static constexpr double reopenGuard = 0.3;
     // How often the pages are asked whether they play sound.
     static constexpr double playbackInterval = 2;
+    // How long the panel may be without the keyboard before that closes it:
+    // a screen reader's own keys (Orca's reading keys) take the keyboard for
+    // about 10 ms and give it back.
+    static constexpr double deactivationGrace = 0.06;
 
     // The store and the module must outlive the controller.
     BrowserPopoverController(LibraryStore& store, BrowserModule& module, Executor& executor);
@@ -238,6 +242,8 @@ private:
     gulong drawing_ = 0;
     // A menu of the panel was open when its focus last changed.
     bool menuWasOpen_ = false;
+    // The close due once the keyboard has been away for the grace.
+    Scheduled closeWhileAway_;
     bool closing_ = false;
     // The shown panel's size when the person first took its edge since the
     // app last gave it a size. The end of a drag is told while the window

@@ -137,6 +137,7 @@ void BrowserPopoverController::place(X11Placement::Point at) {
 void BrowserPopoverController::close() {
     if (!isShown() || closing_) return;
     closing_ = true;
+    closeWhileAway_.cancel();
     placing_.disconnect();
     stopWatchingFrames();
     // A drag the window manager still holds ends with the panel.
@@ -180,6 +181,7 @@ void BrowserPopoverController::closed() {
 
 void BrowserPopoverController::deactivated() {
     if (window_.is_active()) {
+        closeWhileAway_.cancel();
         wasActive_ = true;
         menuWasOpen_ = hasOpenPopover();
         return;
@@ -205,7 +207,12 @@ void BrowserPopoverController::deactivated() {
         window_.present();
         return;
     }
-    close();
+    // A screen reader's reading keys take the keyboard for a moment and give
+    // it back: only a loss that lasts, as a click elsewhere gives, closes.
+    closeWhileAway_.cancel();
+    closeWhileAway_ = executor_.postAfter(life_, seconds(deactivationGrace), [this] {
+        if (isShown() && !window_.is_active() && holds_ == 0 && !hasOpenPopover()) close();
+    });
 }
 
 bool BrowserPopoverController::hasOpenPopover() const { return panelHasVisiblePopover(content_); }

@@ -350,8 +350,58 @@ TEST_F(PanelTest, APanelThatLosesTheFocusBeforeItIsDrawnStaysAndTakesItBack) {
     // Seen: another window taking the keyboard now, as a click elsewhere
     // gives it, closes the panel.
     X11Placement::presentNow(other);
-    EXPECT_TRUE(iterateUntil([&] { return !panel->isShown(); }));
+    ASSERT_TRUE(iterateUntil([&] { return !panel->window().is_active(); }));
+    executor.advance(seconds(BrowserPopoverController::deactivationGrace));
+    EXPECT_FALSE(panel->isShown());
     g_signal_handler_disconnect(clock, holder);
+}
+
+// A screen reader's reading keys take the keyboard for about 10 ms and give
+// it back: the panel stays. Away for the grace, as a click elsewhere leaves
+// it, it closes; a hold keeps it.
+TEST_F(PanelTest, TheKeyboardTakenAwayForAMomentLeavesThePanelOpen) {
+    open();
+    showLoaded(0);
+    Gtk::Window& window = panel->window();
+    ASSERT_TRUE(iterateUntil([&] { return window.is_active(); }));
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(window.gobj())));
+    Gtk::Window other;
+    other.set_default_size(200, 100);
+    const Duration grace = seconds(BrowserPopoverController::deactivationGrace);
+    const Duration moment = std::chrono::milliseconds(1);
+    auto away = [&] {
+        X11Placement::presentNow(other);
+        return iterateUntil([&] { return other.is_active() && !window.is_active(); });
+    };
+    auto back = [&] {
+        X11Placement::presentNow(window);
+        return iterateUntil([&] { return window.is_active(); });
+    };
+
+    // Away and back just before the grace ends, twice: the close never comes.
+    for (int time = 0; time < 2; ++time) {
+        ASSERT_TRUE(away());
+        executor.advance(grace - moment);
+        EXPECT_TRUE(panel->isShowing(shortcuts[0].id));
+        ASSERT_TRUE(back());
+        executor.advance(grace * 2);
+        EXPECT_TRUE(panel->isShowing(shortcuts[0].id));
+    }
+
+    // A hold while away keeps it past the grace.
+    panel->beginHold();
+    ASSERT_TRUE(away());
+    executor.advance(grace * 2);
+    EXPECT_TRUE(panel->isShowing(shortcuts[0].id));
+    panel->endHold();
+    ASSERT_TRUE(iterateUntil([&] { return window.is_active(); }));
+
+    // Away for the grace: closed.
+    ASSERT_TRUE(away());
+    executor.advance(grace - moment);
+    EXPECT_TRUE(panel->isShowing(shortcuts[0].id));
+    executor.advance(moment);
+    EXPECT_FALSE(panel->isShown());
 }
 
 // A page takes Tab and Shift+Tab as its own: F6 and Shift+F6 go between it
