@@ -10,7 +10,10 @@
 // window shows (`pinned`) and pages whose shortcut keeps playing are
 // protected from the limit, memory pressure and an account's removal.
 //
-// Showing and closing (BrowserPopoverShowing.cpp): the window is placed at
+// Showing and closing (BrowserPopoverShowing.cpp): each showing is a window
+// never shown before, the content moved into it at the close before (GTK
+// 4.8 tells a screen reader of a window shown again as a child of itself,
+// and the reader loses it). The window is placed at
 // the point of the click (X11Placement), again at each layout until it has
 // the size it was shown at (the X window can still have its size from before
 // the showing, or none), and closes when it has stopped being the
@@ -43,6 +46,7 @@
 #include "Platform/GObjectPtr.hpp"
 #include "Platform/X11Placement.hpp"
 #include "Support/Executor.hpp"
+#include "UI/RenewedWindow.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/window.h>
@@ -174,7 +178,8 @@ public:
     // The page menu's rows for a shortcut (BrowserPopoverMenu.cpp).
     std::vector<ShortcutMenu::Row> menuRows(ID<Shortcut> id);
 
-    Gtk::Window& window() { return window_; }
+    // The panel's window now: a new one after each close.
+    Gtk::Window& window() { return *window_; }
     BrowserPageViewController& content() { return content_; }
     ResizeOverlayView& overlay() { return overlay_; }
 
@@ -185,6 +190,7 @@ private:
     std::unordered_set<ID<Shortcut>> protectedPages() const;
     void evictOverflow();
     // Showing
+    std::unique_ptr<Gtk::Window> makeWindow();
     void closed();
     void deactivated();
     bool hasOpenPopover() const;
@@ -212,10 +218,10 @@ private:
     Executor& executor_;
     Lifetime life_;
 
-    Gtk::Window window_;
     BrowserPageViewController content_;
     ResizeOverlayView overlay_;
-    Glib::RefPtr<Gtk::EventControllerKey> keys_;
+    // A new window after each close, holding the content.
+    RenewedWindow window_;
 
     PanelPageCache<PageRef> cache_;
     std::unordered_set<ID<Shortcut>> pinned_;

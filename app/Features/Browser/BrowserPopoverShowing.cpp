@@ -22,7 +22,7 @@ bool panelHasVisiblePopover(const Gtk::Widget& widget) {
 
 } // namespace
 
-bool BrowserPopoverController::isShown() const { return window_.get_visible(); }
+bool BrowserPopoverController::isShown() const { return window_->get_visible(); }
 
 bool BrowserPopoverController::isShowing(ID<Shortcut> id) const { return shownShortcutID_ == id && isShown(); }
 
@@ -62,9 +62,9 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
                                : pending != pendingSizes_.end() ? pending->second
                                                                 : target.resolved(defaults()).popoverSize;
     const ContentSize panel = PanelRules::shownSize(wanted, PanelRules::limit(area));
-    window_.set_default_size(static_cast<int>(panel.width), static_cast<int>(panel.height));
+    window_->set_default_size(static_cast<int>(panel.width), static_cast<int>(panel.height));
     // A screen reader names the panel by what it shows.
-    window_.set_title(shortcut.name.empty() ? "Vellquin" : shortcut.name);
+    window_->set_title(shortcut.name.empty() ? "Vellquin" : shortcut.name);
 
     content_.setPage(shown);
     shown->loadIfNeeded();
@@ -75,7 +75,7 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
     sizeBeforeDrag_.reset();
     wasActive_ = false;
     menuWasOpen_ = false;
-    window_.present();
+    window_->present();
     watchFirstFrame();
     place(at);
     if (const PageRef& displayed = content_.displayed()) displayed->webView().widget().grab_focus();
@@ -86,7 +86,7 @@ void BrowserPopoverController::watchFirstFrame() {
     stopWatchingFrames();
     drawnSinceShown_ = false;
     focusLostUnseen_ = false;
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_.gobj()));
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_->gobj()));
     if (!clock) {
         drawnSinceShown_ = true;
         return;
@@ -103,7 +103,7 @@ void BrowserPopoverController::firstFrameDrawn() {
     stopWatchingFrames();
     // The focus it lost unseen comes back, so a click elsewhere or Escape
     // closes it as any showing.
-    if (focusLostUnseen_ && isShown() && !window_.is_active()) X11Placement::presentNow(window_);
+    if (focusLostUnseen_ && isShown() && !window_->is_active()) X11Placement::presentNow(*window_);
     focusLostUnseen_ = false;
 }
 
@@ -116,19 +116,19 @@ void BrowserPopoverController::stopWatchingFrames() {
 void BrowserPopoverController::place(X11Placement::Point at) {
     placing_.disconnect();
     if (!X11Placement::isAvailable()) return;
-    X11Placement::place(window_, at);
+    X11Placement::place(*window_, at);
     // Placed from the X window's size, which may still be the one before
     // this showing (or none yet): placed again as it is laid out, until it
     // has the size it was shown at. A resize by the person after that is
     // left where they put it.
     int width = 0;
     int height = 0;
-    window_.get_default_size(width, height);
-    if (auto surface = window_.get_surface()) {
+    window_->get_default_size(width, height);
+    if (auto surface = window_->get_surface()) {
         Lifetime::Token alive = life_.token();
         placing_ = surface->signal_layout().connect([this, alive, at, width, height](int laidWidth, int laidHeight) {
             if (!alive || !isShown()) return;
-            X11Placement::place(window_, at);
+            X11Placement::place(*window_, at);
             if (laidWidth == width && laidHeight == height) placing_.disconnect();
         });
     }
@@ -143,8 +143,12 @@ void BrowserPopoverController::close() {
     // A drag the window manager still holds ends with the panel.
     overlay_.finishResize();
     noteShownSize();
-    window_.set_visible(false);
+    window_->set_visible(false);
     closed();
+    // GTK 4.8 tells a screen reader of a window shown again as a child of
+    // itself, and the reader loses it, at times the whole app: the next
+    // showing is a window never shown, with the same content.
+    window_.renew();
     closing_ = false;
 }
 
@@ -180,7 +184,7 @@ void BrowserPopoverController::closed() {
 }
 
 void BrowserPopoverController::deactivated() {
-    if (window_.is_active()) {
+    if (window_->is_active()) {
         closeWhileAway_.cancel();
         wasActive_ = true;
         menuWasOpen_ = hasOpenPopover();
@@ -204,14 +208,14 @@ void BrowserPopoverController::deactivated() {
     // system may leave it nowhere.
     if (menuWasOpen_) {
         menuWasOpen_ = false;
-        window_.present();
+        window_->present();
         return;
     }
     // A screen reader's reading keys take the keyboard for a moment and give
     // it back: only a loss that lasts, as a click elsewhere gives, closes.
     closeWhileAway_.cancel();
     closeWhileAway_ = executor_.postAfter(life_, seconds(deactivationGrace), [this] {
-        if (isShown() && !window_.is_active() && holds_ == 0 && !hasOpenPopover()) close();
+        if (isShown() && !window_->is_active() && holds_ == 0 && !hasOpenPopover()) close();
     });
 }
 
@@ -224,7 +228,7 @@ void BrowserPopoverController::beginHold() {
 void BrowserPopoverController::endHold() {
     if (holds_ == 0) return;
     if (--holds_ > 0 || !isShown()) return;
-    window_.present();
+    window_->present();
 }
 
 void BrowserPopoverController::noteShownVisit() {
@@ -243,9 +247,9 @@ void BrowserPopoverController::noteShownSize() {
     // right after the drag would write the size half way through it.
     int width = content_.get_width();
     int height = content_.get_height();
-    if (std::optional<X11Placement::Rect> server = X11Placement::serverGeometry(window_)) {
-        width = server->width - (window_.get_width() - content_.get_width());
-        height = server->height - (window_.get_height() - content_.get_height());
+    if (std::optional<X11Placement::Rect> server = X11Placement::serverGeometry(*window_)) {
+        width = server->width - (window_->get_width() - content_.get_width());
+        height = server->height - (window_->get_height() - content_.get_height());
     }
     const ContentSize now(width, height);
     if (now != *sizeBeforeDrag_ && now.width > 0 && now.height > 0) {
@@ -259,7 +263,7 @@ bool BrowserPopoverController::handleKey(guint keyval, GdkModifierType state) {
     PageRef front = content_.displayed() ? content_.displayed() : cachedPage(*shownShortcutID_);
     // Escape belongs to a text field being edited, to a question on the
     // page and to an open menu, which it closes alone.
-    const Gtk::Widget* focus = window_.get_focus();
+    const Gtk::Widget* focus = window_->get_focus();
     const bool editing = focus && (dynamic_cast<const Gtk::Editable*>(focus) ||
                                    (focus->get_parent() && dynamic_cast<const Gtk::Editable*>(focus->get_parent())));
     const bool allowsEscape = !editing && !front->dialog() && !hasOpenPopover();

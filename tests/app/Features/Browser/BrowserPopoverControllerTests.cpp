@@ -317,11 +317,13 @@ TEST_F(PanelTest, AClickRightAfterACloseOrBeforeTheFirstFrameLeavesThePanelAsItW
 TEST_F(PanelTest, APanelThatLosesTheFocusBeforeItIsDrawnStaysAndTakesItBack) {
     open();
     showLoaded(0);
-    GtkWidget* window = GTK_WIDGET(panel->window().gobj());
-    ASSERT_TRUE(nextFrame(window));
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(panel->window().gobj())));
     panel->close();
     // The panel's first frame held back: this handler runs before the one the
-    // panel connects as it shows.
+    // panel connects as it shows. The window of the next showing, made
+    // without a surface, is given one to hold.
+    GtkWidget* window = GTK_WIDGET(panel->window().gobj());
+    gtk_widget_realize(window);
     GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
     ASSERT_NE(clock, nullptr);
     bool holding = true;
@@ -344,6 +346,8 @@ TEST_F(PanelTest, APanelThatLosesTheFocusBeforeItIsDrawnStaysAndTakesItBack) {
 
     holding = false;
     ASSERT_TRUE(nextFrame(window));
+    // The clock goes with the window at the close below.
+    g_signal_handler_disconnect(clock, holder);
     EXPECT_TRUE(panel->isShowing(shortcuts[1].id));
     EXPECT_TRUE(iterateUntil([&] { return panel->window().is_active(); }));
 
@@ -353,7 +357,38 @@ TEST_F(PanelTest, APanelThatLosesTheFocusBeforeItIsDrawnStaysAndTakesItBack) {
     ASSERT_TRUE(iterateUntil([&] { return !panel->window().is_active(); }));
     executor.advance(seconds(BrowserPopoverController::deactivationGrace));
     EXPECT_FALSE(panel->isShown());
-    g_signal_handler_disconnect(clock, holder);
+}
+
+// GTK 4.8 tells a screen reader of a window shown again as a child of
+// itself, and the reader loses it: each showing is a window never shown,
+// holding the page, and the window of the showing before goes.
+TEST_F(PanelTest, EachShowingIsAWindowNeverShownBefore) {
+    open();
+    GListModel* toplevels = gtk_window_get_toplevels();
+    std::optional<guint> windowCount;
+    GWeakRef before;
+    g_weak_ref_init(&before, nullptr);
+    for (int time = 0; time < 4; ++time) {
+        SCOPED_TRACE(time);
+        std::shared_ptr<BrowserPage> page = showLoaded(time % 2);
+        Gtk::Window& window = panel->window();
+        EXPECT_TRUE(page->webView().widget().is_ancestor(window));
+        ASSERT_TRUE(nextFrame(GTK_WIDGET(window.gobj())));
+        GtkWindow* shown = window.gobj();
+        g_weak_ref_set(&before, shown);
+        panel->close();
+        // Kept until the loop turns, and never the next showing's.
+        EXPECT_NE(panel->window().gobj(), shown);
+        executor.runPending();
+        GObject* gone = static_cast<GObject*>(g_weak_ref_get(&before));
+        EXPECT_EQ(gone, nullptr);
+        if (gone) g_object_unref(gone);
+        EXPECT_FALSE(panel->window().get_realized());
+        // No window is left behind.
+        if (!windowCount) windowCount = g_list_model_get_n_items(toplevels);
+        EXPECT_EQ(g_list_model_get_n_items(toplevels), *windowCount);
+    }
+    g_weak_ref_clear(&before);
 }
 
 // A screen reader's reading keys take the keyboard for about 10 ms and give
