@@ -1,11 +1,12 @@
 """Walks with Debian's own screen reader, Orca, started first, as on a blind
 person's desktop where it starts long before Vellquin, with the app under a
 real tray: the introduction as it appears and moves on, the Manager opened
-from the desktop at each Tab stop, a Settings page, which theme is chosen
-and a picker said once, a document's alert and a proposal's review, links' panels shown again and again, a reading key
-pressed in one and a page left by keys, Orca's log read for the words it
-would speak. Skipped where Orca is not installed or another Orca
-runs for this user."""
+from the desktop at each Tab stop and opened again after a close, a
+Settings page, which theme is chosen and a picker said once, a document's
+alert and a proposal's review, links' panels shown again and again, a
+reading key pressed in one and a page left by keys, Orca's log read for
+the words it would speak. Skipped where Orca is not installed or another
+Orca runs for this user."""
 
 import subprocess
 
@@ -73,6 +74,19 @@ def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
         if A.is_inside(stop, A.find(manager, None, "Sidebar")):
             break
     assert "Mail" in " ".join(stops), "Tab never reached the outline's rows: %s" % stops
+
+    # Closed and opened again, twice: heard each time (GTK 4.8 told a
+    # window shown again as a child of itself, and nothing in it was said).
+    for _ in range(2):
+        A.keys("ctrl+w")
+        wait_until(lambda: not A.has_window(root, "Work", visible_only=True), "the Manager to close")
+        reader.heard_since_now()
+        subprocess.run([app.program, "vellquin:"], env=app.env, check=True, timeout=DEFAULT_TIMEOUT,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        manager = A.window(root, "Work")
+        wait_until(lambda: A.is_active(manager), "the Manager to have the keyboard again")
+        again = wait_until(lambda: A.focused(manager), "the Manager's focus again")
+        reader.wait_to_hear(again.name)
 
     steps.open_page(manager, "Settings")
     reader.heard_since_now()
