@@ -213,9 +213,10 @@ void BrowserPopoverController::deactivated() {
     }
     // A screen reader's reading keys take the keyboard for a moment and give
     // it back: only a loss that lasts, as a click elsewhere gives, closes.
+    // The window manager holds the keyboard while it resizes the panel.
     closeWhileAway_.cancel();
     closeWhileAway_ = executor_.postAfter(life_, seconds(deactivationGrace), [this] {
-        if (isShown() && !window_->is_active() && holds_ == 0 && !hasOpenPopover()) close();
+        if (isShown() && !window_->is_active() && holds_ == 0 && !hasOpenPopover() && !overlay_.isResizing()) close();
     });
 }
 
