@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace vellquin {
@@ -45,6 +47,66 @@ std::string collapse(const std::vector<std::string>& characters, IsSeparator isS
     return out;
 }
 
+// Four decimal parts of 0 to 255, each without a leading zero.
+std::optional<std::array<int, 4>> ipv4Parts(std::string_view host) {
+    std::array<int, 4> parts{};
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            if (at >= host.size() || host[at] != '.') return std::nullopt;
+            ++at;
+        }
+        std::size_t digits = 0;
+        int value = 0;
+        while (at < host.size() && host[at] >= '0' && host[at] <= '9' && digits < 3) {
+            value = value * 10 + (host[at] - '0');
+            ++at;
+            ++digits;
+        }
+        if (digits == 0 || value > 255 || (digits > 1 && host[at - digits] == '0')) return std::nullopt;
+        parts[i] = value;
+    }
+    if (at != host.size()) return std::nullopt;
+    return parts;
+}
+
+bool endsWithLabel(std::string_view host, std::string_view label) {
+    if (host.size() <= label.size() || host[host.size() - label.size() - 1] != '.') return false;
+    std::string lowered(host.substr(host.size() - label.size()));
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    return lowered == label;
+}
+
+// Loopback, private-network and link-local hosts, and the names that stay on
+// this computer or its network: such a server seldom has a certificate.
+bool isLocalHost(std::string_view host) {
+    if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
+    if (host == "localhost" || endsWithLabel(host, "localhost") || endsWithLabel(host, "local")) return true;
+    if (std::optional<std::array<int, 4>> ip = ipv4Parts(host)) {
+        const int a = (*ip)[0];
+        const int b = (*ip)[1];
+        return a == 127 || a == 10 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) ||
+               (a == 169 && b == 254) || (a == 100 && b >= 64 && b <= 127);
+    }
+    if (host.find(':') == std::string_view::npos) return false;
+    // IPv6: loopback, unique local (fc00::/7) and link-local (fe80::/10).
+    std::string lowered(host.substr(0, host.find('%')));
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (lowered == "::1" || lowered == "0:0:0:0:0:0:0:1") return true;
+    const std::size_t firstEnd = lowered.find(':');
+    if (firstEnd == 0 || firstEnd > 4) return false;
+    unsigned first = 0;
+    for (char c : std::string_view(lowered).substr(0, firstEnd)) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit && (c < 'a' || c > 'f')) return false;
+        first = first * 16 + static_cast<unsigned>(digit ? c - '0' : c - 'a' + 10);
+    }
+    // Only a full group counts: "fc::1" is 00fc.
+    return firstEnd == 4 && ((first & 0xfe00) == 0xfc00 || (first & 0xffc0) == 0xfe80);
+}
+
 } // namespace
 
 bool WebAddress::hasScheme(std::string_view trimmed) {
@@ -79,7 +141,9 @@ std::optional<URL> WebAddress::normalize(std::string_view text) {
     if (trimmed.find('.') == std::string::npos && !trimmed.starts_with("localhost") && !trimmed.starts_with('[')) {
         return std::nullopt;
     }
-    return URL::parse(std::string(blank) + trimmed);
+    std::optional<URL> secure = URL::parse(std::string(blank) + trimmed);
+    if (secure && secure->host() && isLocalHost(*secure->host())) return URL::parse("http://" + trimmed);
+    return secure;
 }
 
 std::optional<std::string> WebAddress::title(std::string_view html, std::size_t limit) {

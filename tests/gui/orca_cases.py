@@ -1,10 +1,12 @@
 """Walks with Debian's own screen reader, Orca, started first, as on a blind
 person's desktop where it starts long before Vellquin, with the app under a
 real tray: the introduction as it appears and moves on, the Manager opened
-from the desktop at each Tab stop, a Settings page, which theme is chosen
-and a picker said once, a document's alert and a proposal's review, Orca's log read for the
-words it would speak. Skipped where Orca is not installed or another Orca
-runs for this user."""
+from the desktop at each Tab stop and opened again after a close, a
+Settings page, which theme is chosen and a picker said once, a document's
+alert and a proposal's review, links' panels shown again and again, a
+reading key pressed in one and a page left by keys, Orca's log read for
+the words it would speak. Skipped where Orca is not installed or another
+Orca runs for this user."""
 
 import subprocess
 
@@ -12,6 +14,7 @@ import atspi as A
 import screen_reader
 import steps
 from harness import run
+from loopback import LoopbackServer
 from screen_reader_cases import BAD_HEADING, PROPOSAL_TITLE, hand_a_bad_document, hand_a_proposal, the_alert
 from session import DEFAULT_TIMEOUT, wait_until
 
@@ -72,6 +75,19 @@ def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
             break
     assert "Mail" in " ".join(stops), "Tab never reached the outline's rows: %s" % stops
 
+    # Closed and opened again, twice: heard each time (GTK 4.8 told a
+    # window shown again as a child of itself, and nothing in it was said).
+    for _ in range(2):
+        A.keys("ctrl+w")
+        wait_until(lambda: not A.has_window(root, "Work", visible_only=True), "the Manager to close")
+        reader.heard_since_now()
+        subprocess.run([app.program, "vellquin:"], env=app.env, check=True, timeout=DEFAULT_TIMEOUT,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        manager = A.window(root, "Work")
+        wait_until(lambda: A.is_active(manager), "the Manager to have the keyboard again")
+        again = wait_until(lambda: A.focused(manager), "the Manager's focus again")
+        reader.wait_to_hear(again.name)
+
     steps.open_page(manager, "Settings")
     reader.heard_since_now()
     steps.tab_to(manager, "check box", "Launch at login")
@@ -118,6 +134,71 @@ def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
     reader.wait_to_hear(PROPOSAL_TITLE, "From a colleague", "2 to add.")
 
 
+def links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_keys(context):
+    reader = listening(context)
+    if reader is None:
+        return
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    links = [{"id": "00000000-0000-4000-8000-000000000043", "name": "Mail", "isInMenuBar": True,
+              "target": {"kind": "url", "url": server.url + "/", "openMode": "popover"}},
+             {"id": "00000000-0000-4000-8000-000000000044", "name": "Notes", "isInMenuBar": True,
+              "target": {"kind": "url", "url": server.url + "/second", "openMode": "popover"}}]
+    app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=links))
+    wait_until(lambda: {"Mail", "Notes"} <= set(steps.tray_titles()), "the links' items in the tray")
+
+    def drawn():
+        icons = [icon[:2] for icon in steps.tray_icons(context.session) if not icon[2]]
+        return len(icons) == 2 and icons
+    icons = wait_until(drawn, "the links' icons drawn in the tray")
+
+    # Each showing heard as it appears, closed by Escape in between, the
+    # links in turn as a person opens one after the other (GTK 4.8 told a
+    # panel shown again as a child of itself, and it went unheard).
+    names = []
+
+    def show(showing):
+        reader.heard_since_now()
+        A.click_at(*icons[showing % 2])
+        if showing < 2:
+            names.append(wait_until(lambda: (lambda n: n if n in ("Mail", "Notes") and n not in names else None)(
+                A.active_x_window_name()), "a link's panel to take the keyboard"))
+        name = names[showing % 2]
+        wait_until(lambda: A.active_x_window_name() == name, "%s's panel to take the keyboard" % name)
+        reader.wait_to_hear(name + " frame")
+        return name
+
+    for showing in range(5):
+        name = show(showing)
+        A.keys("Escape")
+        wait_until(lambda: A.active_x_window_name() != name, "Escape to close %s's panel" % name)
+    panel = show(5)
+
+    # A reading key of Orca's desktop layout takes the keyboard for a
+    # moment: the panel stays, and the keys that follow are its own. Out of
+    # the page by keys and back: F6 to the address, heard, again to the
+    # page and a third time to the address; Escape there goes back to the
+    # page, and in the page closes the panel.
+    window = A.window(A.app_root(app.process.pid), panel)
+
+    def focus_is(name):
+        focus = A.focused(window)
+        return focus is not None and (focus.name == name) == (name == "Address")
+
+    A.keys("KP_Add")
+    reader.heard_since_now()
+    A.keys("F6")
+    reader.wait_to_hear("Address")
+    assert A.active_x_window_name() == panel, "the panel closed after a reading key"
+    A.keys("F6")
+    wait_until(lambda: focus_is("the page"), "F6 to go from the address to the page", 5)
+    A.keys("F6")
+    wait_until(lambda: focus_is("Address"), "F6 to go back to the address", 5)
+    A.keys("Escape", "Escape")
+    wait_until(lambda: A.active_x_window_name() != panel, "Escape to close the panel")
+
+
 if __name__ == "__main__":
     run([the_introduction_is_heard_as_it_appears_and_at_each_step,
-         the_manager_a_settings_page_an_alert_and_a_review_are_heard], panel=True)
+         the_manager_a_settings_page_an_alert_and_a_review_are_heard,
+         links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_keys], panel=True)

@@ -147,7 +147,7 @@ def magenta_target(app):
 
 
 def the_panel_writes_a_size_only_when_the_person_resizes_it(context):
-    app, _, _, box, (icon_x, icon_y) = open_panel(context)
+    app, root, _, box, (icon_x, icon_y) = open_panel(context)
     # Opened and closed, never resized: the close writes the visit, and no size.
     A.keys("Escape")
     wait_until(lambda: not panel_shown(context.panel_window), "the panel to close", 5)
@@ -155,8 +155,11 @@ def the_panel_writes_a_size_only_when_the_person_resizes_it(context):
                       "the visit written on the close")
     assert "popoverSize" not in magenta_target(app), magenta_target(app)
 
-    # Opened again and its left edge dragged 100 points outwards.
+    # Opened again, in a window of its own (GTK 4.8 does not tell a screen
+    # reader of a window shown again), and its left edge dragged 100 points
+    # outwards.
     A.click_at(icon_x, icon_y)
+    context.panel_window = A.x_window_for(A.window(root, "Magenta"))
     wait_until(lambda: panel_shown(context.panel_window), "the panel to open again", 5)
     x, y, width, height = page_shown(context, MAGENTA, "the page again")
     A.xdotool("mousemove", "--sync", x + 3, y + height // 2)

@@ -22,6 +22,7 @@ gunichar keyCommandCharacter(guint keyval) {
 std::optional<BrowserKeyCommands::Command> BrowserKeyCommands::command(guint keyval, GdkModifierType state,
                                                                        bool allowsEscape) {
     const unsigned flags = static_cast<unsigned>(state) & keyCommandModifiers;
+    if ((flags == 0 || flags == GDK_SHIFT_MASK) && keyval == GDK_KEY_F6) return Command::switchPane;
     if (flags == 0) {
         if (keyval == GDK_KEY_Escape && allowsEscape) return Command::escape;
         return std::nullopt;
@@ -37,6 +38,7 @@ std::optional<BrowserKeyCommands::Command> BrowserKeyCommands::command(guint key
     if (flags == GDK_ALT_MASK) {
         if (keyval == GDK_KEY_Left) return Command::goBack;
         if (keyval == GDK_KEY_Right) return Command::goForward;
+        if (keyval == GDK_KEY_d || keyval == GDK_KEY_D) return Command::focusAddress;
     }
     const gunichar character = keyCommandCharacter(keyval);
     if (character == 0) return std::nullopt;

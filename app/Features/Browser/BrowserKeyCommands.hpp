@@ -16,6 +16,9 @@ namespace vellquin {
 struct BrowserKeyCommands {
     enum class Command {
         focusAddress,
+        // F6 and Shift+F6: the focus between the page and the toolbar. A
+        // page takes Tab and Shift+Tab as its own, so they never lead out.
+        switchPane,
         reload,
         goBack,
         goForward,

@@ -7,6 +7,7 @@
 #include "UI/Layout.hpp"
 
 #include <gtkmm/root.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 
@@ -183,6 +184,19 @@ void BrowserPageViewController::focusAddress() {
     if (target) target->setAddressFocusRequest(target->addressFocusRequest() + 1);
 }
 
+void BrowserPageViewController::switchPane() {
+    auto* window = dynamic_cast<Gtk::Window*>(get_root());
+    if (!window || !displayed_) return;
+    const Gtk::Widget* focus = window->get_focus();
+    if (!focus || (focus != &chrome_ && !focus->is_ancestor(chrome_))) {
+        focusAddress();
+        return;
+    }
+    // A question over the page is where the page's keys go.
+    if (dialogHost_.get_visible() && dialogHost_.child_focus(Gtk::DirectionType::TAB_FORWARD)) return;
+    focusDisplayedWeb();
+}
+
 void BrowserPageViewController::focusDisplayedWeb() {
     if (!displayed_ || !get_root()) return;
     Gtk::Widget& view = displayed_->webView().widget();
@@ -223,6 +237,14 @@ void BrowserPageViewController::titlePass() {
     if (!displayed_) return;
     const std::string& title = displayed_->title();
     AccessibleNames::name(displayed_->webView().widget(), title.empty() ? "Page" : title);
+    // Tab and Shift+Tab stay in the page: how to leave it is said with it.
+    // WebKit hands a screen reader the page's own objects through GTK's
+    // AT-SPI socket, which GTK 4.14 brought; before it the page reads as
+    // one empty text, and the person is told.
+    static const bool readable = gtk_check_version(4, 14, 0) == nullptr;
+    AccessibleNames::describe(displayed_->webView().widget(),
+                              readable ? "F6 moves to the toolbar"
+                                       : "A screen reader cannot read the page here. F6 moves to the toolbar");
 }
 
 void BrowserPageViewController::waitPass() {

@@ -75,6 +75,10 @@ public:
     void selectNeighbour(int step);
     // Puts the focus into the displayed page's address field.
     void focusAddress();
+    // F6: from the page (or its question) to the address field, from
+    // anywhere in the chrome back to the page. A page keeps Tab and
+    // Shift+Tab as its own, so this is the way out of it by keys.
+    void switchPane();
 
     // Set by the owner.
     std::function<void(ContentSize)> onResizeEnded;

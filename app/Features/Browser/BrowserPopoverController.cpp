@@ -30,16 +30,13 @@ void panelForgetToken(gpointer data, GClosure*) {
 } // namespace
 
 BrowserPopoverController::BrowserPopoverController(LibraryStore& store, BrowserModule& module, Executor& executor)
-    : store_(store), module_(module), executor_(executor), content_(executor) {
-    window_.set_title("Vellquin");
-    window_.set_decorated(false);
-    window_.set_resizable(true);
-    window_.set_hide_on_close(true);
+    : store_(store), module_(module), executor_(executor), content_(executor),
+      window_(executor, [this] { return makeWindow(); }) {
     // The smallest panel comes from the content's size request.
     content_.set_size_request(static_cast<int>(SurfaceLimits::popoverMinimum.width),
                               static_cast<int>(SurfaceLimits::popoverMinimum.height));
     content_.setResizeOverlay(&overlay_);
-    window_.set_child(content_);
+    window_->set_child(content_);
 
     Lifetime::Token alive = life_.token();
     overlay_.onResizeEnded = [this, alive](ContentSize size) {
@@ -63,24 +60,37 @@ BrowserPopoverController::BrowserPopoverController(LibraryStore& store, BrowserM
         const URLTarget* target = shortcut ? shortcut->target.urlTarget() : nullptr;
         return target ? BrowserAccount::of(*target, store.sessions()) : BrowserAccount{};
     };
+}
 
-    keys_ = Gtk::EventControllerKey::create();
-    keys_->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-    keys_->signal_key_pressed().connect(
-        [this, alive](guint keyval, guint, Gdk::ModifierType state) {
-            return alive && handleKey(keyval, static_cast<GdkModifierType>(state));
+std::unique_ptr<Gtk::Window> BrowserPopoverController::makeWindow() {
+    auto made = std::make_unique<Gtk::Window>();
+    Gtk::Window& window = *made;
+    window.set_title("Vellquin");
+    window.set_decorated(false);
+    window.set_resizable(true);
+    window.set_hide_on_close(true);
+
+    // Each handler answers only while its window is the panel's.
+    Lifetime::Token alive = life_.token();
+    auto current = [this, alive, &window] { return alive && window_.isCurrent(window); };
+    auto keys = Gtk::EventControllerKey::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->signal_key_pressed().connect(
+        [this, current](guint keyval, guint, Gdk::ModifierType state) {
+            return current() && handleKey(keyval, static_cast<GdkModifierType>(state));
         },
         false);
-    window_.add_controller(keys_);
-    window_.property_is_active().signal_changed().connect([this, alive] {
-        if (alive) deactivated();
+    window.add_controller(keys);
+    window.property_is_active().signal_changed().connect([this, current] {
+        if (current()) deactivated();
     });
-    window_.signal_close_request().connect(
-        [this, alive] {
-            if (alive) close();
+    window.signal_close_request().connect(
+        [this, current] {
+            if (current()) close();
             return true;
         },
         false);
+    return made;
 }
 
 BrowserPopoverController::~BrowserPopoverController() {
@@ -92,7 +102,7 @@ BrowserPopoverController::~BrowserPopoverController() {
     if (memoryMonitor_) g_signal_handler_disconnect(memoryMonitor_.get(), memoryHandler_);
     content_.setPage(nullptr);
     content_.setResizeOverlay(nullptr);
-    window_.unset_child();
+    window_->unset_child();
 }
 
 void BrowserPopoverController::start() {
@@ -116,7 +126,7 @@ void BrowserPopoverController::start() {
 
 std::optional<ContentSize> BrowserPopoverController::currentSize(ID<Shortcut> id) const {
     if (auto found = pendingSizes_.find(id); found != pendingSizes_.end()) return found->second;
-    if (isShowing(id)) return ContentSize(window_.get_width(), window_.get_height());
+    if (isShowing(id)) return ContentSize(window_->get_width(), window_->get_height());
     return std::nullopt;
 }
 

@@ -10,13 +10,16 @@
 // window shows (`pinned`) and pages whose shortcut keeps playing are
 // protected from the limit, memory pressure and an account's removal.
 //
-// Showing and closing (BrowserPopoverShowing.cpp): the window is placed at
+// Showing and closing (BrowserPopoverShowing.cpp): each showing is a window
+// never shown before, the content moved into it at the close before (GTK
+// 4.8 tells a screen reader of a window shown again as a child of itself,
+// and the reader loses it). The window is placed at
 // the point of the click (X11Placement), again at each layout until it has
 // the size it was shown at (the X window can still have its size from before
-// the showing, or none), and closes when it stops being the
-// active window, except during a hold (a page's system panel), while a
-// popover of its own is open and before its first frame (it then takes the
-// focus back). A second click on the same tray item within
+// the showing, or none), and closes when it has stopped being the
+// active window for `deactivationGrace`, except during a hold (a page's
+// system panel), while a popover of its own is open and before its first
+// frame (it then takes the focus back). A second click on the same tray item within
 // 0.3 s of a close does not open it again. On close, media is paused unless
 // the shortcut keeps playing, the last web address becomes a pending visit
 // (a private page is dropped instead) and the pending edits are written.
@@ -43,6 +46,7 @@
 #include "Platform/GObjectPtr.hpp"
 #include "Platform/X11Placement.hpp"
 #include "Support/Executor.hpp"
+#include "UI/RenewedWindow.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/window.h>
@@ -71,6 +75,10 @@ public:
     static constexpr double reopenGuard = 0.3;
     // How often the pages are asked whether they play sound.
     static constexpr double playbackInterval = 2;
+    // How long the panel may be without the keyboard before that closes it:
+    // a screen reader's own keys (Orca's reading keys) take the keyboard for
+    // about 10 ms and give it back.
+    static constexpr double deactivationGrace = 0.06;
 
     // The store and the module must outlive the controller.
     BrowserPopoverController(LibraryStore& store, BrowserModule& module, Executor& executor);
@@ -170,7 +178,8 @@ public:
     // The page menu's rows for a shortcut (BrowserPopoverMenu.cpp).
     std::vector<ShortcutMenu::Row> menuRows(ID<Shortcut> id);
 
-    Gtk::Window& window() { return window_; }
+    // The panel's window now: a new one after each close.
+    Gtk::Window& window() { return *window_; }
     BrowserPageViewController& content() { return content_; }
     ResizeOverlayView& overlay() { return overlay_; }
 
@@ -181,6 +190,7 @@ private:
     std::unordered_set<ID<Shortcut>> protectedPages() const;
     void evictOverflow();
     // Showing
+    std::unique_ptr<Gtk::Window> makeWindow();
     void closed();
     void deactivated();
     bool hasOpenPopover() const;
@@ -208,10 +218,10 @@ private:
     Executor& executor_;
     Lifetime life_;
 
-    Gtk::Window window_;
     BrowserPageViewController content_;
     ResizeOverlayView overlay_;
-    Glib::RefPtr<Gtk::EventControllerKey> keys_;
+    // A new window after each close, holding the content.
+    RenewedWindow window_;
 
     PanelPageCache<PageRef> cache_;
     std::unordered_set<ID<Shortcut>> pinned_;
@@ -238,6 +248,8 @@ private:
     gulong drawing_ = 0;
     // A menu of the panel was open when its focus last changed.
     bool menuWasOpen_ = false;
+    // The close due once the keyboard has been away for the grace.
+    Scheduled closeWhileAway_;
     bool closing_ = false;
     // The shown panel's size when the person first took its edge since the
     // app last gave it a size. The end of a drag is told while the window

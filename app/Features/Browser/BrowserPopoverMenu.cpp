@@ -46,7 +46,7 @@ std::vector<ShortcutMenu::Row> BrowserPopoverController::menuRows(ID<Shortcut> i
         if (isShowing(id)) {
             // The size chosen is written, not what the screen leaves of it.
             sizeBeforeDrag_.reset();
-            window_.set_default_size(static_cast<int>(chosen.width), static_cast<int>(chosen.height));
+            window_->set_default_size(static_cast<int>(chosen.width), static_cast<int>(chosen.height));
         }
     };
     context.onChange = [this, alive, id](const ShortcutChange& change) {

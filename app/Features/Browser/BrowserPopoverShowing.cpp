@@ -22,7 +22,7 @@ bool panelHasVisiblePopover(const Gtk::Widget& widget) {
 
 } // namespace
 
-bool BrowserPopoverController::isShown() const { return window_.get_visible(); }
+bool BrowserPopoverController::isShown() const { return window_->get_visible(); }
 
 bool BrowserPopoverController::isShowing(ID<Shortcut> id) const { return shownShortcutID_ == id && isShown(); }
 
@@ -62,9 +62,9 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
                                : pending != pendingSizes_.end() ? pending->second
                                                                 : target.resolved(defaults()).popoverSize;
     const ContentSize panel = PanelRules::shownSize(wanted, PanelRules::limit(area));
-    window_.set_default_size(static_cast<int>(panel.width), static_cast<int>(panel.height));
+    window_->set_default_size(static_cast<int>(panel.width), static_cast<int>(panel.height));
     // A screen reader names the panel by what it shows.
-    window_.set_title(shortcut.name.empty() ? "Vellquin" : shortcut.name);
+    window_->set_title(shortcut.name.empty() ? "Vellquin" : shortcut.name);
 
     content_.setPage(shown);
     shown->loadIfNeeded();
@@ -75,7 +75,7 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
     sizeBeforeDrag_.reset();
     wasActive_ = false;
     menuWasOpen_ = false;
-    window_.present();
+    window_->present();
     watchFirstFrame();
     place(at);
     if (const PageRef& displayed = content_.displayed()) displayed->webView().widget().grab_focus();
@@ -86,7 +86,7 @@ void BrowserPopoverController::watchFirstFrame() {
     stopWatchingFrames();
     drawnSinceShown_ = false;
     focusLostUnseen_ = false;
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_.gobj()));
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_->gobj()));
     if (!clock) {
         drawnSinceShown_ = true;
         return;
@@ -103,7 +103,7 @@ void BrowserPopoverController::firstFrameDrawn() {
     stopWatchingFrames();
     // The focus it lost unseen comes back, so a click elsewhere or Escape
     // closes it as any showing.
-    if (focusLostUnseen_ && isShown() && !window_.is_active()) X11Placement::presentNow(window_);
+    if (focusLostUnseen_ && isShown() && !window_->is_active()) X11Placement::presentNow(*window_);
     focusLostUnseen_ = false;
 }
 
@@ -116,19 +116,19 @@ void BrowserPopoverController::stopWatchingFrames() {
 void BrowserPopoverController::place(X11Placement::Point at) {
     placing_.disconnect();
     if (!X11Placement::isAvailable()) return;
-    X11Placement::place(window_, at);
+    X11Placement::place(*window_, at);
     // Placed from the X window's size, which may still be the one before
     // this showing (or none yet): placed again as it is laid out, until it
     // has the size it was shown at. A resize by the person after that is
     // left where they put it.
     int width = 0;
     int height = 0;
-    window_.get_default_size(width, height);
-    if (auto surface = window_.get_surface()) {
+    window_->get_default_size(width, height);
+    if (auto surface = window_->get_surface()) {
         Lifetime::Token alive = life_.token();
         placing_ = surface->signal_layout().connect([this, alive, at, width, height](int laidWidth, int laidHeight) {
             if (!alive || !isShown()) return;
-            X11Placement::place(window_, at);
+            X11Placement::place(*window_, at);
             if (laidWidth == width && laidHeight == height) placing_.disconnect();
         });
     }
@@ -137,13 +137,18 @@ void BrowserPopoverController::place(X11Placement::Point at) {
 void BrowserPopoverController::close() {
     if (!isShown() || closing_) return;
     closing_ = true;
+    closeWhileAway_.cancel();
     placing_.disconnect();
     stopWatchingFrames();
     // A drag the window manager still holds ends with the panel.
     overlay_.finishResize();
     noteShownSize();
-    window_.set_visible(false);
+    window_->set_visible(false);
     closed();
+    // GTK 4.8 tells a screen reader of a window shown again as a child of
+    // itself, and the reader loses it, at times the whole app: the next
+    // showing is a window never shown, with the same content.
+    window_.renew();
     closing_ = false;
 }
 
@@ -179,7 +184,8 @@ void BrowserPopoverController::closed() {
 }
 
 void BrowserPopoverController::deactivated() {
-    if (window_.is_active()) {
+    if (window_->is_active()) {
+        closeWhileAway_.cancel();
         wasActive_ = true;
         menuWasOpen_ = hasOpenPopover();
         return;
@@ -202,10 +208,16 @@ void BrowserPopoverController::deactivated() {
     // system may leave it nowhere.
     if (menuWasOpen_) {
         menuWasOpen_ = false;
-        window_.present();
+        window_->present();
         return;
     }
-    close();
+    // A screen reader's reading keys take the keyboard for a moment and give
+    // it back: only a loss that lasts, as a click elsewhere gives, closes.
+    // The window manager holds the keyboard while it resizes the panel.
+    closeWhileAway_.cancel();
+    closeWhileAway_ = executor_.postAfter(life_, seconds(deactivationGrace), [this] {
+        if (isShown() && !window_->is_active() && holds_ == 0 && !hasOpenPopover() && !overlay_.isResizing()) close();
+    });
 }
 
 bool BrowserPopoverController::hasOpenPopover() const { return panelHasVisiblePopover(content_); }
@@ -217,7 +229,7 @@ void BrowserPopoverController::beginHold() {
 void BrowserPopoverController::endHold() {
     if (holds_ == 0) return;
     if (--holds_ > 0 || !isShown()) return;
-    window_.present();
+    window_->present();
 }
 
 void BrowserPopoverController::noteShownVisit() {
@@ -236,9 +248,9 @@ void BrowserPopoverController::noteShownSize() {
     // right after the drag would write the size half way through it.
     int width = content_.get_width();
     int height = content_.get_height();
-    if (std::optional<X11Placement::Rect> server = X11Placement::serverGeometry(window_)) {
-        width = server->width - (window_.get_width() - content_.get_width());
-        height = server->height - (window_.get_height() - content_.get_height());
+    if (std::optional<X11Placement::Rect> server = X11Placement::serverGeometry(*window_)) {
+        width = server->width - (window_->get_width() - content_.get_width());
+        height = server->height - (window_->get_height() - content_.get_height());
     }
     const ContentSize now(width, height);
     if (now != *sizeBeforeDrag_ && now.width > 0 && now.height > 0) {
@@ -252,7 +264,7 @@ bool BrowserPopoverController::handleKey(guint keyval, GdkModifierType state) {
     PageRef front = content_.displayed() ? content_.displayed() : cachedPage(*shownShortcutID_);
     // Escape belongs to a text field being edited, to a question on the
     // page and to an open menu, which it closes alone.
-    const Gtk::Widget* focus = window_.get_focus();
+    const Gtk::Widget* focus = window_->get_focus();
     const bool editing = focus && (dynamic_cast<const Gtk::Editable*>(focus) ||
                                    (focus->get_parent() && dynamic_cast<const Gtk::Editable*>(focus->get_parent())));
     const bool allowsEscape = !editing && !front->dialog() && !hasOpenPopover();
@@ -262,6 +274,7 @@ bool BrowserPopoverController::handleKey(guint keyval, GdkModifierType state) {
     using Command = BrowserKeyCommands::Command;
     switch (*command) {
     case Command::focusAddress: content_.focusAddress(); break;
+    case Command::switchPane: content_.switchPane(); break;
     case Command::reload: front->reload(); break;
     case Command::goBack: front->goBack(); break;
     case Command::goForward: front->goForward(); break;

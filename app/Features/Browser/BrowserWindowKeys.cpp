@@ -40,6 +40,7 @@ bool BrowserWindowController::pressKey(Gtk::Window& window, guint keyval, GdkMod
     using Command = BrowserKeyCommands::Command;
     switch (*command) {
     case Command::focusAddress: view->focusAddress(); break;
+    case Command::switchPane: view->switchPane(); break;
     case Command::reload: page->reload(); break;
     case Command::goBack: page->goBack(); break;
     case Command::goForward: page->goForward(); break;

@@ -47,7 +47,7 @@ Gtk::Window* ManagerModule::openWindow() const {
 
 void ManagerModule::wire() {
     std::weak_ptr<ManagerModule> weak = weak_from_this();
-    window_ = std::make_unique<ManagerWindowController>(settings_.file(), [weak]() -> Gtk::Widget* {
+    window_ = std::make_unique<ManagerWindowController>(settings_.file(), executor_, [weak]() -> Gtk::Widget* {
         auto module = weak.lock();
         if (!module) return nullptr;
         auto* view = Gtk::make_managed<ManagerView>(module->route_, module->store_, module->inbox_,

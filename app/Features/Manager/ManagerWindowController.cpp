@@ -48,66 +48,90 @@ std::string ManagerWindowFrame::text() const {
     return out;
 }
 
-ManagerWindowController::ManagerWindowController(PreferencesFile& preferences, Content content)
-    : preferences_(preferences), content_(std::move(content)) {}
+ManagerWindowController::ManagerWindowController(PreferencesFile& preferences, Executor& executor, Content content)
+    : preferences_(preferences), executor_(executor), content_(std::move(content)) {}
 
 ManagerWindowController::~ManagerWindowController() = default;
+
+Gtk::ApplicationWindow* ManagerWindowController::window() const {
+    // Each window is made by makeWindow.
+    return window_ ? static_cast<Gtk::ApplicationWindow*>(&**window_) : nullptr;
+}
 
 void ManagerWindowController::show() {
     const bool made = !window_;
     if (made) make();
-    const bool hidden = !window_->get_visible();
-    window_->present();
+    const bool hidden = !(*window_)->get_visible();
+    if (!made && hidden) renew();
+    (*window_)->present();
     if (made) {
         placeFirstTime();
     } else if (hidden && hiddenAt_) {
         // Mapped again, the window manager would place it afresh.
-        X11Placement::moveFrameTo(*window_, *hiddenAt_);
+        X11Placement::moveFrameTo(**window_, *hiddenAt_);
     }
 }
 
 void ManagerWindowController::make() {
-    window_ = std::make_unique<Gtk::ApplicationWindow>();
-    ApplicationWindows::join(*window_);
-    window_->set_title("Vellquin");
-    window_->set_hide_on_close(true);
-    window_->set_size_request(ManagerWindowFrame::minimumWidth, ManagerWindowFrame::minimumHeight);
     if (auto kept = preferences_.string(ManagerWindowFrame::key)) restored_ = ManagerWindowFrame::parse(*kept);
+    window_ = std::make_unique<RenewedWindow>(executor_, [this] { return makeWindow(); });
     const ManagerWindowFrame frame = restored_.value_or(ManagerWindowFrame{});
-    window_->set_default_size(frame.contentWidth, frame.contentHeight);
-    window_->signal_close_request().connect(
-        [this] {
+    (*window_)->set_default_size(frame.contentWidth, frame.contentHeight);
+    if (content_) {
+        if (Gtk::Widget* content = content_()) (*window_)->set_child(*content);
+    }
+}
+
+std::unique_ptr<Gtk::Window> ManagerWindowController::makeWindow() {
+    auto made = std::make_unique<Gtk::ApplicationWindow>();
+    Gtk::ApplicationWindow& window = *made;
+    ApplicationWindows::join(window);
+    window.set_title("Vellquin");
+    window.set_hide_on_close(true);
+    window.set_size_request(ManagerWindowFrame::minimumWidth, ManagerWindowFrame::minimumHeight);
+    window.signal_close_request().connect(
+        [this, &window] {
             // Still shown here, so the position can be read.
-            saveFrame();
+            if (window_ && window_->isCurrent(window)) saveFrame();
             return false;
         },
         false);
-    if (content_) {
-        if (Gtk::Widget* content = content_()) window_->set_child(*content);
-    }
+    return made;
+}
+
+void ManagerWindowController::renew() {
+    Gtk::Window& hidden = **window_;
+    const Glib::ustring title = hidden.get_title();
+    int width = hidden.get_width();
+    int height = hidden.get_height();
+    if (width <= 0 || height <= 0) hidden.get_default_size(width, height);
+    window_->renew();
+    (*window_)->set_title(title);
+    (*window_)->set_default_size(width, height);
 }
 
 void ManagerWindowController::placeFirstTime() {
     if (restored_ && restored_->origin) {
-        X11Placement::moveFrameTo(*window_, *restored_->origin);
+        X11Placement::moveFrameTo(**window_, *restored_->origin);
         return;
     }
     auto area = X11Placement::workArea();
     if (!area) return;
     int width = 0;
     int height = 0;
-    window_->get_default_size(width, height);
-    X11Placement::moveFrameTo(*window_, {area->x + (area->width - width) / 2, area->y + (area->height - height) / 2});
+    (*window_)->get_default_size(width, height);
+    X11Placement::moveFrameTo(**window_, {area->x + (area->width - width) / 2, area->y + (area->height - height) / 2});
 }
 
 void ManagerWindowController::saveFrame() {
-    if (!window_ || !window_->get_visible()) return;
+    if (!window_ || !(*window_)->get_visible()) return;
+    Gtk::Window& window = **window_;
     ManagerWindowFrame frame;
-    frame.origin = X11Placement::frameOrigin(*window_);
+    frame.origin = X11Placement::frameOrigin(window);
     if (frame.origin) hiddenAt_ = frame.origin;
-    int width = window_->get_width();
-    int height = window_->get_height();
-    if (width <= 0 || height <= 0) window_->get_default_size(width, height);
+    int width = window.get_width();
+    int height = window.get_height();
+    if (width <= 0 || height <= 0) window.get_default_size(width, height);
     frame.contentWidth = std::max(width, ManagerWindowFrame::minimumWidth);
     frame.contentHeight = std::max(height, ManagerWindowFrame::minimumHeight);
     if (preferences_.string(ManagerWindowFrame::key) != frame.text()) {

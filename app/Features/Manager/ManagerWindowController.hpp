@@ -1,7 +1,9 @@
 #pragma once
-// The Manager window: one window for the life of the process, made at the
-// first show() with the content the controller was given, hidden (never
-// destroyed) when the person closes it, and shown again on the next show().
+// The Manager window: made at the first show() with the content the
+// controller was given, hidden when the person closes it, and shown again
+// on the next show() as a new window holding the same content, with the
+// size and title it had (UI/RenewedWindow: GTK 4.8 does not tell a screen
+// reader of a window shown again, and Orca heard nothing in it).
 // Its content area starts at 980 × 620 and cannot be made smaller than
 // 820 × 520. Its size, and on X11 its position, are kept under
 // "ManagerWindow" in the preferences ("width height", or "x y width height"
@@ -13,6 +15,8 @@
 // inside the work area. Main thread only.
 
 #include "Platform/X11Placement.hpp"
+#include "Support/Executor.hpp"
+#include "UI/RenewedWindow.hpp"
 
 #include <gtkmm/applicationwindow.h>
 
@@ -50,26 +54,31 @@ public:
     // window takes the widget.
     using Content = std::function<Gtk::Widget*()>;
 
-    // The preferences must outlive the controller.
-    ManagerWindowController(PreferencesFile& preferences, Content content);
+    // The preferences and the executor (where a window shown before goes)
+    // must outlive the controller.
+    ManagerWindowController(PreferencesFile& preferences, Executor& executor, Content content);
     ~ManagerWindowController();
     ManagerWindowController(const ManagerWindowController&) = delete;
     ManagerWindowController& operator=(const ManagerWindowController&) = delete;
 
     // Makes the window if there is none, then brings it to the front.
     void show();
-    // The window once made.
-    Gtk::ApplicationWindow* window() const { return window_.get(); }
+    // The window once made: a new one at each showing after a close.
+    Gtk::ApplicationWindow* window() const;
     // Writes the shown window's frame to the preferences.
     void saveFrame();
 
 private:
     void make();
+    std::unique_ptr<Gtk::Window> makeWindow();
+    // The hidden window's content, size and title into a new one.
+    void renew();
     void placeFirstTime();
 
     PreferencesFile& preferences_;
+    Executor& executor_;
     Content content_;
-    std::unique_ptr<Gtk::ApplicationWindow> window_;
+    std::unique_ptr<RenewedWindow> window_;
     std::optional<ManagerWindowFrame> restored_;
     // Where the frame was when the window last hid.
     std::optional<X11Placement::Point> hiddenAt_;

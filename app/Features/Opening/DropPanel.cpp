@@ -6,12 +6,8 @@ namespace vellquin {
 
 DropPanel::DropPanel(DropInbox& inbox, LibraryStore& store, Executor& executor)
     : inbox_(inbox), store_(store), executor_(executor),
-      view_(Gtk::make_managed<DropInboxView>(inbox, store)) {
-    window_.set_title("Vellquin");
-    window_.set_decorated(false);
-    window_.set_resizable(false);
-    window_.set_hide_on_close(true);
-    window_.set_child(*view_);
+      view_(Gtk::make_managed<DropInboxView>(inbox, store)), window_(executor, [this] { return makeWindow(); }) {
+    window_->set_child(*view_);
 
     view_->onAdd = [this, life = life_.token()] {
         if (life) add();
@@ -22,35 +18,57 @@ DropPanel::DropPanel(DropInbox& inbox, LibraryStore& store, Executor& executor)
     view_->onDrop = [this, life = life_.token()](const std::vector<std::string>& urls) {
         return life && onDrop && onDrop(urls);
     };
-    // Return presses Add while the panel asks.
-    auto takeDefault = [this] {
-        if (Gtk::Button* add = view_->addButton()) {
-            window_.set_default_widget(*add);
-        } else {
-            window_.unset_default_widget();
-        }
-    };
-    view_->redrawn().connect(takeDefault);
-    takeDefault();
-
-    // Transient: a click elsewhere (the panel losing the focus) closes it.
-    window_.property_is_active().signal_changed().connect([this] {
-        if (window_.is_active()) {
-            wasActive_ = true;
-        } else if (wasActive_) {
-            wasActive_ = false;
-            window_.hide();
-        }
+    view_->redrawn().connect([this, life = life_.token()] {
+        if (life) takeDefault();
     });
+    takeDefault();
 }
 
-DropPanel::~DropPanel() { closing_.cancel(); }
+std::unique_ptr<Gtk::Window> DropPanel::makeWindow() {
+    auto made = std::make_unique<Gtk::Window>();
+    Gtk::Window& window = *made;
+    window.set_title("Vellquin");
+    window.set_decorated(false);
+    window.set_resizable(false);
+    window.set_hide_on_close(true);
+    // Transient: a click elsewhere (the panel losing the focus) closes it.
+    window.property_is_active().signal_changed().connect([this, life = life_.token(), &window] {
+        if (!life || !window_.isCurrent(window)) return;
+        if (window.is_active()) {
+            wasActive_ = true;
+        } else if (wasActive_) {
+            close();
+        }
+    });
+    window.signal_close_request().connect(
+        [this, life = life_.token(), &window] {
+            if (life && window_.isCurrent(window)) close();
+            return true;
+        },
+        false);
+    return made;
+}
 
-bool DropPanel::isShown() const { return window_.get_visible(); }
+// Return presses Add while the panel asks.
+void DropPanel::takeDefault() {
+    if (Gtk::Button* add = view_->addButton()) {
+        window_->set_default_widget(*add);
+    } else {
+        window_->unset_default_widget();
+    }
+}
+
+DropPanel::~DropPanel() {
+    life_.end();
+    closing_.cancel();
+    window_->unset_child();
+}
+
+bool DropPanel::isShown() const { return window_->get_visible(); }
 
 void DropPanel::show() {
     if (isShown()) return;
-    window_.present();
+    window_->present();
     place();
 }
 
@@ -59,19 +77,19 @@ std::optional<X11Placement::Point> DropPanel::target() {
     // Centred: a point in the upper half puts the window just below it.
     std::optional<X11Placement::Rect> area = X11Placement::workArea();
     if (!area) return std::nullopt;
-    return X11Placement::Point{area->x + area->width / 2, area->y + (area->height - window_.get_height()) / 2};
+    return X11Placement::Point{area->x + area->width / 2, area->y + (area->height - window_->get_height()) / 2};
 }
 
 void DropPanel::place() {
     if (!X11Placement::isAvailable()) return;
     std::optional<X11Placement::Point> at = target();
-    if (at && X11Placement::place(window_, *at)) return;
+    if (at && X11Placement::place(*window_, *at)) return;
     // Not laid out yet: once its size is known.
-    if (auto surface = window_.get_surface()) {
+    if (auto surface = window_->get_surface()) {
         auto connection = std::make_shared<sigc::connection>();
         *connection = surface->signal_layout().connect([this, connection](int, int) {
             connection->disconnect();
-            if (std::optional<X11Placement::Point> point = target()) X11Placement::place(window_, *point);
+            if (std::optional<X11Placement::Point> point = target()) X11Placement::place(*window_, *point);
         });
     }
 }
@@ -81,7 +99,15 @@ void DropPanel::putAway() {
     close();
 }
 
-void DropPanel::close() { window_.hide(); }
+void DropPanel::close() {
+    if (!isShown()) return;
+    wasActive_ = false;
+    window_->hide();
+    // A window shown again is not heard in GTK 4.8: the next showing is a
+    // new one, holding the same view.
+    window_.renew();
+    takeDefault();
+}
 
 void DropPanel::add() {
     const int count = inbox_.add(store_);

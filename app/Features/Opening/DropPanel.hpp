@@ -10,17 +10,20 @@
 // Where it opens (Linux form): at the app's own icon when `anchor` knows
 // that point and the display is X11 (X11Placement); otherwise, and always on
 // Wayland, as a window centred on the screen (on Wayland the compositor has
-// the last word). The panel is made once, on first use, and reused. Main
-// thread only.
+// the last word). The panel is made once, on first use, and reused; its
+// window is a new one after each close, holding the same view. Main thread
+// only.
 
 #include "Features/Opening/DropInbox.hpp"
 #include "Features/Opening/DropInboxView.hpp"
 #include "Platform/X11Placement.hpp"
 #include "Support/Executor.hpp"
+#include "UI/RenewedWindow.hpp"
 
 #include <gtkmm/window.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,21 +58,27 @@ public:
     void cancel();
 
     DropInboxView& view() { return *view_; }
-    Gtk::Window& window() { return window_; }
+    // The panel's window now: a new one after each close.
+    Gtk::Window& window() { return *window_; }
 
 private:
+    std::unique_ptr<Gtk::Window> makeWindow();
+    void takeDefault();
     void place();
     std::optional<X11Placement::Point> target();
 
     DropInbox& inbox_;
     LibraryStore& store_;
     Executor& executor_;
-    Gtk::Window window_;
+    // What the delayed close, the view's callbacks and the windows' handlers
+    // ask after; ended first in the destructor.
+    Lifetime life_;
     DropInboxView* view_;
+    // A new window after each close (GTK 4.8 does not tell a screen reader
+    // of a window shown again), holding the view.
+    RenewedWindow window_;
     Scheduled closing_;
     bool wasActive_ = false;
-    // What the delayed close and the view's callbacks ask after.
-    Lifetime life_;
 };
 
 } // namespace vellquin

@@ -17,8 +17,8 @@ TEST(WebAddress, NormalizeTypedText) {
     };
     const Row rows[] = {
         {"domain and path with blanks around", " \n example.com/docs \t\n", "https://example.com/docs"},
-        {"loopback with a port is a host, not a scheme", "localhost:8080", "https://localhost:8080"},
-        {"loopback alone", "localhost", "https://localhost"},
+        {"loopback with a port is a host, not a scheme", "localhost:8080", "http://localhost:8080"},
+        {"loopback alone", "localhost", "http://localhost"},
         {"loopback prefix is compared with case", "LOCALHOST", std::nullopt},
         {"single word", "intranet", std::nullopt},
         {"space inside, even with a dot", "example.com/a b", std::nullopt},
@@ -32,8 +32,8 @@ TEST(WebAddress, NormalizeTypedText) {
         {"scheme must start with a letter", "1abc:x", std::nullopt},
         {"dotted name and port are a host", "example.com:8080", "https://example.com:8080"},
         {"dotted name, port and path are a host", "example.com:8080/docs?q=1", "https://example.com:8080/docs?q=1"},
-        {"address with port is a host", "192.168.1.2:631", "https://192.168.1.2:631"},
-        {"IPv6 literal with a port", "[::1]:8080", "https://[::1]:8080"},
+        {"address with port is a host", "203.0.113.2:631", "https://203.0.113.2:631"},
+        {"IPv6 literal with a port", "[2001:db8::1]:8080", "https://[2001:db8::1]:8080"},
         {"IPv6 literal alone", "[2001:db8::1]", "https://[2001:db8::1]"},
         {"telephone number keeps its scheme", "tel:5551234", "tel:5551234"},
         {"telephone number with a plus keeps its scheme", "tel:+15551234", "tel:+15551234"},
@@ -53,6 +53,56 @@ TEST(WebAddress, NormalizeTypedText) {
         }
     }
     EXPECT_EQ(WebAddress::blank, "https://");
+}
+
+// This computer's and its network's servers seldom have a certificate: typed
+// without a scheme they open over http, everything else over https.
+TEST(WebAddress, LocalHostsTypedWithoutASchemeOpenOverHTTP) {
+    struct Row {
+        const char* typed;
+        const char* address;
+    };
+    const Row rows[] = {
+        {"127.0.0.1:18641/page", "http://127.0.0.1:18641/page"},
+        {"127.1.2.3", "http://127.1.2.3"},
+        {"localhost:8080", "http://localhost:8080"},
+        {"app.localhost:3000/x", "http://app.localhost:3000/x"},
+        {"printer.local", "http://printer.local"},
+        {"Printer.LOCAL:631", "http://Printer.LOCAL:631"},
+        {"10.0.0.1", "http://10.0.0.1"},
+        {"172.16.0.1", "http://172.16.0.1"},
+        {"172.31.255.255/admin", "http://172.31.255.255/admin"},
+        {"192.168.1.2:631", "http://192.168.1.2:631"},
+        {"169.254.1.1", "http://169.254.1.1"},
+        {"100.64.0.1", "http://100.64.0.1"},
+        {"100.127.255.254", "http://100.127.255.254"},
+        {"[::1]:8080", "http://[::1]:8080"},
+        {"[fd12:3456::1]", "http://[fd12:3456::1]"},
+        {"[FE80::1]/", "http://[FE80::1]/"},
+        // Public, or only alike.
+        {"172.15.0.1", "https://172.15.0.1"},
+        {"172.32.0.1", "https://172.32.0.1"},
+        {"192.169.0.1", "https://192.169.0.1"},
+        {"100.63.0.1", "https://100.63.0.1"},
+        {"100.128.0.1", "https://100.128.0.1"},
+        {"11.0.0.1", "https://11.0.0.1"},
+        {"127.0.0.1.example.com", "https://127.0.0.1.example.com"},
+        {"010.0.0.1", "https://010.0.0.1"},
+        {"10.0.0.256", "https://10.0.0.256"},
+        {"localhost.example.com", "https://localhost.example.com"},
+        {"local.example.com", "https://local.example.com"},
+        {"[2001:db8::1]", "https://[2001:db8::1]"},
+        {"[fc::1]", "https://[fc::1]"},
+        {"[fec0::1]", "https://[fec0::1]"},
+        // A scheme typed is kept.
+        {"https://localhost:8443", "https://localhost:8443"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        std::optional<URL> url = WebAddress::normalize(row.typed);
+        ASSERT_TRUE(url.has_value());
+        EXPECT_EQ(url->text(), row.address);
+    }
 }
 
 TEST(WebAddress, TitleFromHTML) {

@@ -450,14 +450,18 @@ TEST_F(PageViewTest, TypedTextSurvivesALoadAndEscapeShowsTheAddress) {
     spinUntil([&] { return !controller->chrome().isEditing(); }, std::chrono::seconds(2));
     EXPECT_FALSE(controller->chrome().isEditing());
 
-    // Return with a host name loads it as a secure address.
+    // A loopback address typed without a scheme opens over http, its page
+    // served (over https it failed as "a secure connection could not be
+    // made").
+    server.answer("/typed", htmlPage("<title>Typed</title><body>typed</body>"));
+    const std::string typed = server.url("/typed").substr(std::string("http://").size());
     field.grab_focus();
-    field.set_text("  localhost:1/page  ");
-    g_signal_emit_by_name(field.gobj(), "activate");
+    field.set_text("  " + typed + "  ");
+    ASSERT_TRUE(loadFinishes(*root, [&] { g_signal_emit_by_name(field.gobj(), "activate"); }));
     EXPECT_FALSE(controller->chrome().isEditing());
-    spinUntil([&] { return root->url() && root->url()->text() == "https://localhost:1/page"; },
-              std::chrono::seconds(5));
-    EXPECT_EQ(root->url(), URL::parse("https://localhost:1/page"));
+    EXPECT_EQ(root->url(), URL::parse("http://" + typed));
+    spinUntil([&] { return root->title() == "Typed"; }, std::chrono::seconds(5));
+    EXPECT_EQ(root->title(), "Typed");
 }
 
 TEST_F(PageViewTest, CtrlLFocusesTheAddressFieldOfAPopupTab) {

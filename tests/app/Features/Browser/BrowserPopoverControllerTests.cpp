@@ -317,11 +317,13 @@ TEST_F(PanelTest, AClickRightAfterACloseOrBeforeTheFirstFrameLeavesThePanelAsItW
 TEST_F(PanelTest, APanelThatLosesTheFocusBeforeItIsDrawnStaysAndTakesItBack) {
     open();
     showLoaded(0);
-    GtkWidget* window = GTK_WIDGET(panel->window().gobj());
-    ASSERT_TRUE(nextFrame(window));
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(panel->window().gobj())));
     panel->close();
     // The panel's first frame held back: this handler runs before the one the
-    // panel connects as it shows.
+    // panel connects as it shows. The window of the next showing, made
+    // without a surface, is given one to hold.
+    GtkWidget* window = GTK_WIDGET(panel->window().gobj());
+    gtk_widget_realize(window);
     GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
     ASSERT_NE(clock, nullptr);
     bool holding = true;
@@ -344,14 +346,144 @@ TEST_F(PanelTest, APanelThatLosesTheFocusBeforeItIsDrawnStaysAndTakesItBack) {
 
     holding = false;
     ASSERT_TRUE(nextFrame(window));
+    // The clock goes with the window at the close below.
+    g_signal_handler_disconnect(clock, holder);
     EXPECT_TRUE(panel->isShowing(shortcuts[1].id));
     EXPECT_TRUE(iterateUntil([&] { return panel->window().is_active(); }));
 
     // Seen: another window taking the keyboard now, as a click elsewhere
     // gives it, closes the panel.
     X11Placement::presentNow(other);
+    ASSERT_TRUE(iterateUntil([&] { return !panel->window().is_active(); }));
+    executor.advance(seconds(BrowserPopoverController::deactivationGrace));
+    EXPECT_FALSE(panel->isShown());
+}
+
+// GTK 4.8 tells a screen reader of a window shown again as a child of
+// itself, and the reader loses it: each showing is a window never shown,
+// holding the page, and the window of the showing before goes.
+TEST_F(PanelTest, EachShowingIsAWindowNeverShownBefore) {
+    open();
+    GListModel* toplevels = gtk_window_get_toplevels();
+    std::optional<guint> windowCount;
+    GWeakRef before;
+    g_weak_ref_init(&before, nullptr);
+    for (int time = 0; time < 4; ++time) {
+        SCOPED_TRACE(time);
+        std::shared_ptr<BrowserPage> page = showLoaded(time % 2);
+        Gtk::Window& window = panel->window();
+        EXPECT_TRUE(page->webView().widget().is_ancestor(window));
+        ASSERT_TRUE(nextFrame(GTK_WIDGET(window.gobj())));
+        GtkWindow* shown = window.gobj();
+        g_weak_ref_set(&before, shown);
+        panel->close();
+        // Kept until the loop turns, and never the next showing's.
+        EXPECT_NE(panel->window().gobj(), shown);
+        executor.runPending();
+        GObject* gone = static_cast<GObject*>(g_weak_ref_get(&before));
+        EXPECT_EQ(gone, nullptr);
+        if (gone) g_object_unref(gone);
+        EXPECT_FALSE(panel->window().get_realized());
+        // No window is left behind.
+        if (!windowCount) windowCount = g_list_model_get_n_items(toplevels);
+        EXPECT_EQ(g_list_model_get_n_items(toplevels), *windowCount);
+    }
+    g_weak_ref_clear(&before);
+}
+
+// A screen reader's reading keys take the keyboard for about 10 ms and give
+// it back: the panel stays. Away for the grace, as a click elsewhere leaves
+// it, it closes; a hold keeps it.
+TEST_F(PanelTest, TheKeyboardTakenAwayForAMomentLeavesThePanelOpen) {
+    open();
+    showLoaded(0);
+    Gtk::Window& window = panel->window();
+    ASSERT_TRUE(iterateUntil([&] { return window.is_active(); }));
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(window.gobj())));
+    Gtk::Window other;
+    other.set_default_size(200, 100);
+    const Duration grace = seconds(BrowserPopoverController::deactivationGrace);
+    const Duration moment = std::chrono::milliseconds(1);
+    auto away = [&] {
+        X11Placement::presentNow(other);
+        return iterateUntil([&] { return other.is_active() && !window.is_active(); });
+    };
+    auto back = [&] {
+        X11Placement::presentNow(window);
+        return iterateUntil([&] { return window.is_active(); });
+    };
+
+    // Away and back just before the grace ends, twice: the close never comes.
+    for (int time = 0; time < 2; ++time) {
+        ASSERT_TRUE(away());
+        executor.advance(grace - moment);
+        EXPECT_TRUE(panel->isShowing(shortcuts[0].id));
+        ASSERT_TRUE(back());
+        executor.advance(grace * 2);
+        EXPECT_TRUE(panel->isShowing(shortcuts[0].id));
+    }
+
+    // A hold while away keeps it past the grace.
+    panel->beginHold();
+    ASSERT_TRUE(away());
+    executor.advance(grace * 2);
+    EXPECT_TRUE(panel->isShowing(shortcuts[0].id));
+    panel->endHold();
+    ASSERT_TRUE(iterateUntil([&] { return window.is_active(); }));
+
+    // Away for the grace: closed.
+    ASSERT_TRUE(away());
+    executor.advance(grace - moment);
+    EXPECT_TRUE(panel->isShowing(shortcuts[0].id));
+    executor.advance(moment);
+    EXPECT_FALSE(panel->isShown());
+}
+
+// A page takes Tab and Shift+Tab as its own: F6 and Shift+F6 go between it
+// and the toolbar, Ctrl+L and Alt+D to the address, as a person presses
+// them; Escape in the address goes back to the page, then closes the panel.
+TEST_F(PanelTest, APageIsLeftAndFoundAgainByKeys) {
+    open();
+    std::shared_ptr<BrowserPage> page = showLoaded(0);
+    ASSERT_TRUE(page);
+    Gtk::Window& window = panel->window();
+    ASSERT_TRUE(iterateUntil([&] { return window.is_active(); }));
+    Gtk::Widget& web = page->webView().widget();
+    Gtk::Entry& address = panel->content().chrome().addressField();
+    auto inAddress = [&] {
+        const Gtk::Widget* focus = window.get_focus();
+        return focus && (focus == &address || focus->is_ancestor(address));
+    };
+    auto inToolbar = [&] {
+        const Gtk::Widget* focus = window.get_focus();
+        return focus && !inAddress() && focus->is_ancestor(panel->content().chrome());
+    };
+    ASSERT_TRUE(iterateUntil([&] { return web.has_focus(); }));
+    enum class Where { page, address, toolbar };
+    struct Step {
+        const char* keys;
+        Where where;
+    };
+    const Step steps[] = {
+        {"F6", Where::address},       {"F6", Where::page},    {"shift+F6", Where::address},
+        {"Tab", Where::toolbar},      {"F6", Where::page},    {"alt+d", Where::address},
+        {"Escape", Where::page},      {"ctrl+l", Where::address}, {"Escape", Where::page},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys);
+        ASSERT_EQ(std::system((std::string("xdotool key ") + step.keys).c_str()), 0);
+        EXPECT_TRUE(iterateUntil([&] {
+            switch (step.where) {
+            case Where::page: return web.has_focus();
+            case Where::address: return inAddress();
+            case Where::toolbar: return inToolbar();
+            }
+            return false;
+        }));
+        EXPECT_TRUE(panel->isShowing(shortcuts[0].id));
+    }
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
     EXPECT_TRUE(iterateUntil([&] { return !panel->isShown(); }));
-    g_signal_handler_disconnect(clock, holder);
 }
 
 // Whether a child of this process runs the program of that name.

@@ -230,7 +230,7 @@ TEST(ShortcutDraft, PastingTakesOnlyAnAddress) {
     const Row rows[] = {
         {"example.org/a", true, "https://example.org/a"},
         {"  https://example.org\n", true, "https://example.org"},
-        {"localhost:3000", true, "https://localhost:3000"},
+        {"localhost:3000", true, "http://localhost:3000"},
         {"two words.org", false, "tg://resolve?domain=durov"},
         {"", false, "tg://resolve?domain=durov"},
         {"word", false, "tg://resolve?domain=durov"},

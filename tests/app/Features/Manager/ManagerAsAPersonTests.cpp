@@ -274,17 +274,18 @@ TEST_F(ManagerAsAPersonTest, TheWindowComesBackWhereItWasInsideItsFrame) {
     ASSERT_TRUE(iterateUntil([&] { return X11Placement::frameOrigin(window) == X11Placement::Point{180, 120}; }));
     const X11Placement::Point where = *X11Placement::origin(window);
 
-    // Closed and shown again.
+    // Closed and shown again (a new window, for a screen reader's sake).
     window.close();
     ASSERT_TRUE(iterateUntil([&] { return !window.get_visible(); }));
     module->show();
-    ASSERT_TRUE(iterateUntil([&] { return window.get_mapped() && X11Placement::origin(window) == where; }))
-        << X11Placement::origin(window)->x << " " << X11Placement::origin(window)->y;
+    Gtk::Window& shown = *module->window().window();
+    ASSERT_TRUE(iterateUntil([&] { return shown.get_mapped() && X11Placement::origin(shown) == where; }))
+        << X11Placement::origin(shown)->x << " " << X11Placement::origin(shown)->y;
 
     // The next launch.
-    window.close();
-    ASSERT_TRUE(iterateUntil([&] { return !window.get_visible(); }));
-    window.destroy();
+    shown.close();
+    ASSERT_TRUE(iterateUntil([&] { return !shown.get_visible(); }));
+    shown.destroy();
     module.reset();
     module = ManagerModule::make(executor, *settings, *store, &inbox);
     module->request("");

@@ -120,22 +120,33 @@ TEST_F(ManagerWindowTest, OpensOnTheShowingBarAndIsMadeOnce) {
     EXPECT_EQ(width, 820);
     EXPECT_EQ(height, 520);
 
-    // Closing hides; the next request shows the same window on the route.
+    // Closing hides; the next request shows the same content on the route,
+    // in a window never shown before (GTK 4.8 does not tell a screen reader
+    // of a window shown again), its size and title kept.
     module->request("settings");
     EXPECT_EQ(module->window().window(), window);
+    Gtk::Widget* content = window->get_child();
     window->close();
     iterateUntil([&] { return !window->get_visible(); });
     EXPECT_FALSE(window->get_visible());
     module->request("");
-    EXPECT_EQ(module->window().window(), window);
-    EXPECT_TRUE(window->get_visible());
+    Gtk::ApplicationWindow* again = module->window().window();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, window);
+    EXPECT_EQ(again->get_child(), content);
+    EXPECT_TRUE(again->get_visible());
     EXPECT_EQ(module->route().selection(), ManagerSelection::settings());
-    EXPECT_EQ(window->get_title(), "Settings");
-    // The size was kept when the window closed.
+    EXPECT_EQ(again->get_title(), "Settings");
+    again->get_size_request(width, height);
+    EXPECT_EQ(width, 820);
+    // The size was kept when the window closed, and the new one has it.
     auto kept = settings->file().string(ManagerWindowFrame::key);
     ASSERT_TRUE(kept);
     ASSERT_TRUE(ManagerWindowFrame::parse(*kept));
     EXPECT_GE(ManagerWindowFrame::parse(*kept)->contentWidth, 820);
+    again->get_default_size(width, height);
+    EXPECT_EQ(width, ManagerWindowFrame::parse(*kept)->contentWidth);
+    EXPECT_EQ(height, ManagerWindowFrame::parse(*kept)->contentHeight);
 }
 
 TEST_F(ManagerWindowTest, TheFooterShowsTheNameAndTheVersionAboutShowsWhole) {

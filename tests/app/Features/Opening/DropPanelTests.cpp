@@ -195,10 +195,17 @@ TEST_F(DropPanelTest, AddClosesThePanelLaterUnlessAQuestionShowsCancelAtOnceAndA
     EXPECT_EQ(texts(view()).front(), "Add this shortcut");
     executor.advance(seconds(5));
     EXPECT_TRUE(panel->isShown());
-    // Closed meanwhile, it shows the question intact when it opens again.
+    // Closed meanwhile, it shows the question intact when it opens again,
+    // in a window never shown (GTK 4.8 does not tell a screen reader of a
+    // window shown again), Return still pressing Add.
+    Gtk::Window* before = &panel->window();
     panel->close();
     panel->show();
+    EXPECT_NE(&panel->window(), before);
+    EXPECT_EQ(panel->window().get_child(), &view());
     EXPECT_EQ(texts(view()).front(), "Add this shortcut");
+    EXPECT_EQ(panel->window().get_default_widget(), button(view(), "Add"));
+    executor.runPending();
 
     click(button(view(), "Cancel"));
     EXPECT_FALSE(panel->isShown());
