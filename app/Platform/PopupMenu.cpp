@@ -210,6 +210,12 @@ void PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int pare
         }
     }
     stack->add(*box, pages[static_cast<std::size_t>(index)].name);
+    // Unnamed, GTK 4.8 reads a page by its type name ("GtkStackPage") as
+    // the menu opens: the first is the menu, a submenu's its own.
+    if (GtkStackPage* named = gtk_stack_get_page(stack->gobj(), GTK_WIDGET(box->gobj()))) {
+        const std::string text = parent < 0 ? std::string("Menu") : PlainText::forDisplay(title);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(named), GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str(), -1);
+    }
 }
 
 namespace {
