@@ -140,6 +140,8 @@ void GeneralPane::build(const Glib::RefPtr<Gtk::Builder>& layout) {
     Layout::widget<Gtk::Label>(layout, "automatic_row_description")
         .set_text(GeneralPaneTexts::versionLine(UpdateController::currentVersion()));
     Layout::derived<SettingRow>(layout, "automatic_row").bind(in_.updates.automaticChecks());
+    // The words beside it say what it shows again.
+    AccessibleNames::describe(showAgain_, "The introduction: shows it again from its first step.");
     showAgain_.signal_clicked().connect([this] {
         if (in_.showWelcome) in_.showWelcome();
     });
