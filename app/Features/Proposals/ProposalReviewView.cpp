@@ -59,6 +59,19 @@ private:
     }
 };
 
+// Whether a shown window (an alert, a question) stands over this one.
+bool alertOver(Gtk::Window* window) {
+    if (!window) return false;
+    GList* windows = gtk_window_list_toplevels();
+    bool over = false;
+    for (GList* at = windows; at && !over; at = at->next) {
+        auto* other = GTK_WINDOW(at->data);
+        over = gtk_widget_get_visible(GTK_WIDGET(other)) && gtk_window_get_transient_for(other) == window->gobj();
+    }
+    g_list_free(windows);
+    return over;
+}
+
 // No Ctrl, Alt, Shift or Super held.
 bool plainKey(Gdk::ModifierType state) {
     return (state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::ALT_MASK |
@@ -479,6 +492,10 @@ void ProposalReviewView::takeFocusLater(bool evenFromElsewhere) {
         Gtk::Widget* focus = KeyboardFocus::current(*this);
         const bool held = focus && focus->get_mapped();
         if (!get_mapped() || (!showsContent && !face_) || (held && KeyboardFocus::isWithin(*this))) return;
+        // Not from behind an alert: a screen reader follows the focus into
+        // a window that is not active and leaves the alert unread. The
+        // alert gives it back here as it closes (`Dialogs`).
+        if (alertOver(dynamic_cast<Gtk::Window*>(get_root()))) return;
         const bool arrived = showsContent && firstSight && firstSight(shown_);
         if (!evenFromElsewhere && !arrived && held) return;
         // A face just drawn has no place yet, which GTK's Tab order goes
