@@ -1,6 +1,7 @@
 #include "UI/AccessibleNames.hpp"
 
 #include <gtk/gtk.h>
+#include <gtkmm/eventcontrollerfocus.h>
 
 #include <functional>
 
@@ -296,9 +297,53 @@ void describedBy(Gtk::Widget& what, Gtk::Widget& text, Gtk::Widget* more) {
     describe(what, words);
 }
 
+// The description a control was given, kept for the words said with it
+// once to give way to (GTK 4.8 has no getter).
+constexpr const char* ownDescription = "vellquin-description";
+constexpr const char* sayingOnce = "vellquin-saying-once";
+
 void describe(Gtk::Widget& what, const Glib::ustring& text) {
     hideMarks();
+    g_object_set_data_full(G_OBJECT(what.gobj()), ownDescription, g_strdup(text.c_str()), g_free);
+    if (g_object_get_data(G_OBJECT(what.gobj()), sayingOnce)) return;
     gtk_accessible_update_property(GTK_ACCESSIBLE(what.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, text.c_str(), -1);
+}
+
+void sayOnce(Gtk::Widget& control, const Glib::ustring& words) {
+    hideMarks();
+    GObject* object = G_OBJECT(control.gobj());
+    // Its own words, or the tooltip GTK gives as the description when it
+    // has none.
+    const auto* own = static_cast<const char*>(g_object_get_data(object, ownDescription));
+    Glib::ustring said = words;
+    if (own && *own) {
+        said += " " + Glib::ustring(own);
+    } else if (!own && control.get_has_tooltip() && !control.get_tooltip_text().empty()) {
+        said += " " + control.get_tooltip_text();
+    }
+    gtk_accessible_update_property(GTK_ACCESSIBLE(control.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, said.c_str(),
+                                   -1);
+    g_object_set_data(object, sayingOnce, GINT_TO_POINTER(1));
+    if (g_object_get_data(object, "vellquin-says-once")) return;
+    // Its own words come back as the keyboard leaves it. The controller
+    // stays for the next time.
+    g_object_set_data(object, "vellquin-says-once", GINT_TO_POINTER(1));
+    auto focus = Gtk::EventControllerFocus::create();
+    focus->signal_leave().connect([widget = control.gobj()] {
+        if (!g_object_get_data(G_OBJECT(widget), sayingOnce)) return;
+        g_object_set_data(G_OBJECT(widget), sayingOnce, nullptr);
+        const auto* kept = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), ownDescription));
+        if (kept) {
+            gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, kept, -1);
+        } else {
+            gtk_accessible_reset_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION);
+        }
+    });
+    control.add_controller(focus);
+}
+
+bool isSayingOnce(const Gtk::Widget& control) {
+    return g_object_get_data(G_OBJECT(const_cast<GtkWidget*>(control.gobj())), sayingOnce) != nullptr;
 }
 
 void page(Gtk::Stack& stack, Gtk::Widget& child, const Glib::ustring& heading, const Glib::ustring& summary) {

@@ -59,6 +59,14 @@ Glib::ustring pickerTitle(Gtk::Widget& picker);
 void describedBy(Gtk::Widget& what, Gtk::Widget& text, Gtk::Widget* more = nullptr);
 // Explained by this text, read after the name.
 void describe(Gtk::Widget& what, const Glib::ustring& text);
+// Said with the control as it next takes the keyboard, before its own
+// description, which comes back as the keyboard leaves it: what an action
+// did, or where the keyboard landed (GTK 4.8 has no announcement, and a
+// screen reader reads the control the focus lands on). Given while it holds
+// the keyboard, the words are read as its description changes.
+void sayOnce(Gtk::Widget& control, const Glib::ustring& words);
+// Whether words given by sayOnce wait for the keyboard to leave it.
+bool isSayingOnce(const Gtk::Widget& control);
 // A page of a stack, read as its heading and explained by its summary when
 // the focus enters it (unnamed, GTK 4.8 reads it as "GtkStackPage").
 void page(Gtk::Stack& stack, Gtk::Widget& child, const Glib::ustring& heading, const Glib::ustring& summary = {});

@@ -1,6 +1,13 @@
 #include "UI/KeyboardFocus.hpp"
 
+#include "UI/AccessibleNames.hpp"
+
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/widget.h>
+
+#include <gdk/gdkkeysyms.h>
+
+#include <vector>
 
 namespace vellquin::KeyboardFocus {
 
@@ -24,6 +31,13 @@ bool holds(GtkWidget* focus, const Gtk::Widget& widget) {
     return focus && (focus == own || gtk_widget_is_ancestor(focus, own));
 }
 
+// The controls in a part that take the keyboard, in order.
+void focusStops(const Gtk::Widget& at, std::vector<const Gtk::Widget*>& out) {
+    if (!at.get_visible()) return;
+    if (at.get_focusable() && at.get_can_focus()) out.push_back(&at);
+    for (const Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) focusStops(*child, out);
+}
+
 } // namespace
 
 Gtk::Widget* current(const Gtk::Widget& inside) {
@@ -40,6 +54,60 @@ void release(Gtk::Widget& leaving) {
     // Also a focus on a widget already gone from the window goes.
     GtkWidget* focus = heldFocus(root);
     if (focus && (gtk_widget_get_root(focus) != root || holds(focus, leaving))) gtk_root_set_focus(root, nullptr);
+}
+
+bool takesReturn(const Gtk::Widget& focus) {
+    auto* widget = const_cast<GtkWidget*>(focus.gobj());
+    // GTK 4.8's check button is no GtkButton: Return on it is the page's.
+    return GTK_IS_BUTTON(widget) || GTK_IS_EDITABLE(widget) || GTK_IS_TEXT_VIEW(widget) || GTK_IS_DROP_DOWN(widget) ||
+           GTK_IS_MENU_BUTTON(widget);
+}
+
+bool land(Gtk::Widget& control, const Glib::ustring& said) {
+    if (!said.empty()) AccessibleNames::sayOnce(control, said);
+    return control.grab_focus() || isWithin(control);
+}
+
+std::optional<std::size_t> placeWithin(const Gtk::Widget& part) {
+    if (!isWithin(part)) return std::nullopt;
+    std::vector<const Gtk::Widget*> stops;
+    focusStops(part, stops);
+    std::optional<std::size_t> place;
+    // The innermost control holding it.
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        if (isWithin(*stops[i])) place = i;
+    }
+    return place ? place : std::optional<std::size_t>(0);
+}
+
+bool toPlace(Gtk::Widget& part, std::size_t place) {
+    std::vector<const Gtk::Widget*> stops;
+    focusStops(part, stops);
+    if (place < stops.size() && const_cast<Gtk::Widget*>(stops[place])->grab_focus()) return true;
+    return part.grab_focus() || part.child_focus(Gtk::DirectionType::TAB_FORWARD);
+}
+
+void oneTabStop(Gtk::Widget& list) {
+    auto keys = Gtk::EventControllerKey::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->signal_key_pressed().connect(
+        [&list](guint key, guint, Gdk::ModifierType state) {
+            if (key != GDK_KEY_Tab && key != GDK_KEY_ISO_Left_Tab && key != GDK_KEY_KP_Tab) return false;
+            const auto held = state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK |
+                                       Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK);
+            if ((held & ~Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType{}) return false;
+            auto* root = dynamic_cast<Gtk::Widget*>(list.get_root());
+            if (!root) return false;
+            const bool back = key == GDK_KEY_ISO_Left_Tab || held == Gdk::ModifierType::SHIFT_MASK;
+            // Out of the list as from its last line: the window's focus
+            // chain then skips it.
+            list.set_can_focus(false);
+            const bool moved = root->child_focus(back ? Gtk::DirectionType::TAB_BACKWARD : Gtk::DirectionType::TAB_FORWARD);
+            list.set_can_focus(true);
+            return moved;
+        },
+        false);
+    list.add_controller(keys);
 }
 
 } // namespace vellquin::KeyboardFocus

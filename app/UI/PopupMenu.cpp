@@ -247,6 +247,12 @@ void PopupMenu::Showing::makePage(int index) {
     if (auto area = X11Placement::workArea()) scroller->set_max_content_height(std::max(200, area->height * 3 / 4));
     scroller->set_child(*box);
     stack->add(*scroller, page.name);
+    // Unnamed, GTK 4.8 reads a page by its type name ("GtkStackPage") as
+    // the menu opens: the first is the menu, a submenu's its own.
+    if (GtkStackPage* named = gtk_stack_get_page(stack->gobj(), GTK_WIDGET(scroller->gobj()))) {
+        const std::string text = page.parent < 0 ? std::string("Menu") : PlainText::forDisplay(page.title);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(named), GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str(), -1);
+    }
     makeRows(index, rowsPerTurn);
 }
 

@@ -8,6 +8,7 @@
 #include <gtkmm/togglebutton.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace vellquin {
@@ -197,9 +198,25 @@ SettingRow::~SettingRow() {
 void SettingRow::place() {
     set_layout_manager(SettingRowLayout::create(get_spacing()));
     AccessibleNames::labelledBy(*control_, *title_);
-    if (!description_->get_text().empty())
-        gtk_accessible_update_relation(GTK_ACCESSIBLE(control_->gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY,
-                                       description_->gobj(), nullptr, -1);
+    if (description_->get_text().empty()) return;
+    gtk_accessible_update_relation(GTK_ACCESSIBLE(control_->gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY,
+                                   description_->gobj(), nullptr, -1);
+    // Said with what takes the keyboard (a switch, a picker's button, each
+    // control of a box), not the wrapper around it, which nothing reads.
+    // A group of choices is named by the row's title, which a screen reader
+    // never says as the keyboard moves among them: each says it.
+    const bool choices =
+        gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(control_->gobj())) == GTK_ACCESSIBLE_ROLE_RADIO_GROUP;
+    std::function<void(Gtk::Widget&)> describe = [&](Gtk::Widget& at) {
+        if (!at.get_visible() || GTK_IS_NATIVE(at.gobj())) return;
+        if (at.get_focusable() && choices) {
+            AccessibleNames::describe(at, title_->get_text() + ". " + description_->get_text());
+        } else if (at.get_focusable()) {
+            AccessibleNames::describedBy(at, *description_);
+        }
+        for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) describe(*child);
+    };
+    describe(*control_);
 }
 
 void SettingRow::show() {

@@ -30,8 +30,8 @@ class Pointer:
 
 
 class Keyboard:
-    """Return is the introduction's Continue wherever the focus is; Space
-    presses the button that has it, as GTK's buttons do."""
+    """Return is the introduction's Continue from anywhere but another
+    button, which Return presses as Space does, as GTK's buttons do."""
 
     def press(self, window, name):
         steps.tab_to(window, "button", name)
@@ -41,6 +41,9 @@ class Keyboard:
         steps.tab_to(window, "text", name)
 
     def next(self, intro):
+        focus = A.focused(intro)
+        if focus is not None and A.role_name(focus) == "push button" and focus.name not in ("Continue", "Done"):
+            steps.tab_to(intro, "button", "Continue" if A.find_all(intro, "button", "Continue") else "Done")
         A.keys("Return")
 
     def close(self, intro):

@@ -169,6 +169,29 @@ def an_applied_document_returns_the_window_to_the_bar_it_filled(context):
     A.find(A.find(window, None, "Shortcuts"), "list item", "Docs")
     assert not A.find_all(window, "label", "Nothing to review")
 
+    # By keys: Return applies from the line the review opens on, and the
+    # keyboard lands on the line added, which says what was done.
+    open_document(app, ["Wiki"])
+    window = shows_review(root, "Add 1")
+    A.activate_window(A.x_window_for(window))
+    wait_until(lambda: A.focused(window) is not None, "the review holding the keyboard", 5)
+    A.keys("Return")
+    app.wait_for_file(app.support + "/library.json",
+                      lambda d: [s.get("name") for s in d.get("shortcuts", [])] == ["Docs", "Wiki"], "Docs and Wiki")
+    window = A.window(root, "Work")
+    wiki = steps.wait_for_focus(window, "list item", "Wiki", "the keyboard on the line added")
+    assert wiki.description.startswith("1 added."), wiki.description
+    # Escape declines, and the keyboard lands back on the bar saying so.
+    open_document(app, ["Blog"])
+    window = shows_review(root, "Add 1")
+    A.activate_window(A.x_window_for(window))
+    wait_until(lambda: A.focused(window) is not None, "the review holding the keyboard", 5)
+    A.keys("Escape")
+    window = A.window(root, "Work")
+    line = wait_until(lambda: (lambda f: f if f is not None and A.role_name(f) == "list item" else None)(A.focused(window)),
+                      "the keyboard back on a line of the bar", 5)
+    assert line.description.startswith("Declined; nothing changed."), line.description
+
 
 def a_change_a_read_only_folder_refuses_is_answered_not_saved(context):
     """The support folder made read-only under the running program: an

@@ -1,5 +1,7 @@
 #include "Features/Browser/BrowserKeyCommands.hpp"
 
+#include <gio/gio.h>
+
 namespace vellquin {
 
 namespace {
@@ -18,6 +20,10 @@ gunichar keyCommandCharacter(guint keyval) {
 }
 
 } // namespace
+
+void BrowserKeyCommands::quitApp() {
+    if (GApplication* app = g_application_get_default()) g_action_group_activate_action(G_ACTION_GROUP(app), "quit", nullptr);
+}
 
 std::optional<BrowserKeyCommands::Command> BrowserKeyCommands::command(guint keyval, GdkModifierType state,
                                                                        bool allowsEscape) {
@@ -57,6 +63,7 @@ std::optional<BrowserKeyCommands::Command> BrowserKeyCommands::command(guint key
         case '0': return Command::actualSize;
         case 'p': return Command::print;
         case 't': return Command::newTab;
+        case 'q': return Command::quit;
         default: return std::nullopt;
         }
     }

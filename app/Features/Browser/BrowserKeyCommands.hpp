@@ -34,11 +34,15 @@ struct BrowserKeyCommands {
         newTab,
         nextTab,
         previousTab,
+        // The app's Ctrl+Q: the page would keep it from the application.
+        quit,
     };
 
     // The command of a key press, absent when it is none. Escape with no
     // modifier is `escape` only when the caller allows it.
     static std::optional<Command> command(guint keyval, GdkModifierType state, bool allowsEscape);
+    // Runs the app's own Quit, as Ctrl+Q does in its other windows.
+    static void quitApp();
 };
 
 } // namespace vellquin

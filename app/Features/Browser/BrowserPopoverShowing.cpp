@@ -301,6 +301,7 @@ bool BrowserPopoverController::handleKey(guint keyval, GdkModifierType state) {
     case Command::zoomOut:
     case Command::actualSize: zoom(*command, *front); break;
     case Command::print: front->printPage(); break;
+    case Command::quit: BrowserKeyCommands::quitApp(); break;
     case Command::newTab: front->openTab(); break;
     case Command::nextTab: content_.selectNeighbour(1); break;
     case Command::previousTab: content_.selectNeighbour(-1); break;

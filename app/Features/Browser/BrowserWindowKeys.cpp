@@ -52,6 +52,7 @@ bool BrowserWindowController::pressKey(Gtk::Window& window, guint keyval, GdkMod
     case Command::zoomOut:
     case Command::actualSize: zoom(*command, *page); break;
     case Command::print: page->printPage(); break;
+    case Command::quit: BrowserKeyCommands::quitApp(); break;
     // A window's page view shows no tabs: taken, nothing happens.
     case Command::newTab: break;
     // Nor tabs to walk: the window's own Ctrl+Tab moves the focus.

@@ -2,15 +2,19 @@
 
 #include "Platform/AppInfo.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/KeyboardFocus.hpp"
 #include "Support/PlainText.hpp"
 
 #include <gtkmm/box.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listitem.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/signallistitemfactory.h>
 #include <gtkmm/stringlist.h>
+
+#include <gdk/gdkkeysyms.h>
 
 namespace vellquin {
 
@@ -82,6 +86,7 @@ AppListWindow::AppListWindow(const std::string& message, std::vector<InstalledAp
     });
     list_.set_model(selection_);
     list_.set_factory(factory);
+    KeyboardFocus::oneTabStop(list_);
     AccessibleNames::name(list_, "Apps");
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
@@ -101,6 +106,17 @@ AppListWindow::AppListWindow(const std::string& message, std::vector<InstalledAp
     column->append(*buttons);
     set_child(*column);
     set_default_widget(add_);
+
+    // Escape cancels, as in a dialog.
+    auto keys = Gtk::EventControllerKey::create();
+    keys->signal_key_pressed().connect(
+        [this](guint key, guint, Gdk::ModifierType) {
+            if (key != GDK_KEY_Escape) return false;
+            answer({});
+            return true;
+        },
+        false);
+    add_controller(keys);
 
     signal_close_request().connect(
         [this] {

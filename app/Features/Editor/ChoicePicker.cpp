@@ -18,6 +18,21 @@ constexpr int pickerTitleMinimumChars = 10;
 } // namespace
 
 namespace {
+// The radio entry shown checked, where it shows.
+bool focusChosenEntry(Gtk::Widget& at) {
+    static GType entryType = 0;
+    if (!entryType) entryType = g_type_from_name("GtkModelButton");
+    if (!at.get_mapped()) return false;
+    if (entryType && G_TYPE_CHECK_INSTANCE_TYPE(at.gobj(), entryType)) {
+        gboolean active = FALSE;
+        g_object_get(at.gobj(), "active", &active, nullptr);
+        return active && at.grab_focus();
+    }
+    for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) {
+        if (focusChosenEntry(*child)) return true;
+    }
+    return false;
+}
 // No entry's value: the radio marks none.
 const Glib::ustring choicePickerNone = "\x01";
 } // namespace
@@ -43,6 +58,9 @@ void ChoicePicker::setEntries(const MenuSections& sections) {
         // Named after the setting it picks, once the picker has its title.
         const Glib::ustring title = AccessibleNames::pickerTitle(*this);
         AccessibleNames::menu(*popover, title.empty() ? Glib::ustring("Choices") : title);
+        // The menu opens on the chosen entry: GTK's popover gives the
+        // keyboard to its first entry unless one holds it as it maps.
+        popover->signal_map().connect([popover] { focusChosenEntry(*popover); });
     }
     setChosen(chosen_);
 }

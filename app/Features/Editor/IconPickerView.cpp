@@ -221,7 +221,10 @@ void IconPickerView::setupGrid(Gtk::GridView& grid, bool symbols) {
         std::string value = text->get_string();
         if (symbols) {
             if (auto* image = dynamic_cast<SymbolImage*>(cell->get_child())) image->setName(value);
-            AccessibleNames::tooltip(*cell, value);
+            // In words, not the symbol's identifier ("bookmark.fill"), and
+            // said once: GTK 4.8 gives the tooltip as the description too.
+            AccessibleNames::tooltip(*cell, SymbolRegistry::words(value));
+            AccessibleNames::describe(*cell, "");
         } else if (auto* face = dynamic_cast<Gtk::Label*>(cell->get_child())) {
             face->set_text(value);
         }

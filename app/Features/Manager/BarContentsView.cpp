@@ -4,6 +4,7 @@
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/DisplayText.hpp"
+#include "UI/KeyboardFocus.hpp"
 #include "UI/Dialogs.hpp"
 #include "UI/LazyListModel.hpp"
 #include "UI/SymbolImage.hpp"
@@ -106,6 +107,7 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
 
 BarContentsView::~BarContentsView() {
     if (fillTick_) list_.remove_tick_callback(fillTick_);
+    if (landingTick_) list_.remove_tick_callback(landingTick_);
     LazyListModel::stopMaking(model_);
     for (auto& connection : connections_) connection.disconnect();
     // While the lines its closing hands the focus back to are still here.
@@ -155,17 +157,46 @@ void BarContentsView::openLine(guint position) {
     onEdit(*shortcut, parent, EditorOpening::plain);
 }
 
-void BarContentsView::focusOutline(std::optional<ID<Shortcut>> line) {
+void BarContentsView::focusOutline(std::optional<ID<Shortcut>> line, const Glib::ustring& said) {
+    if (landingTick_) list_.remove_tick_callback(landingTick_);
+    landingTick_ = 0;
     for (std::size_t i = 0; line && i < lines_.size(); ++i) {
         if (lines_[i].row.id != *line) continue;
         gtk_widget_activate_action(GTK_WIDGET(list_.gobj()), "list.scroll-to-item", "u", static_cast<guint>(i));
-        if (Gtk::Widget* row = rowFor(*line); row && row->get_parent() && row->get_parent()->grab_focus()) return;
+        if (Gtk::Widget* row = rowFor(*line); row && row->get_parent() && KeyboardFocus::land(*row->get_parent(), said)) {
+            return;
+        }
+        // A line just added (a review applied while the pane was hidden)
+        // has its row once the list is laid out: it lands there then.
+        if (list_.get_mapped()) {
+            landingTick_ = list_.add_tick_callback(
+                [this, id = *line, said, frames = 0](const Glib::RefPtr<Gdk::FrameClock>&) mutable {
+                    Gtk::Widget* row = rowFor(id);
+                    if (row && row->get_parent()) {
+                        landingTick_ = 0;
+                        KeyboardFocus::land(*row->get_parent(), said);
+                        return false;
+                    }
+                    if (++frames < 4) return true;
+                    landingTick_ = 0;
+                    // Never shown: the line with the keyboard says it.
+                    Gtk::Widget* focus = KeyboardFocus::current(list_);
+                    if (focus && !said.empty() && KeyboardFocus::isWithin(list_)) AccessibleNames::sayOnce(*focus, said);
+                    return false;
+                });
+            // Meanwhile on the list, so the keyboard is somewhere.
+            list_.grab_focus();
+            return;
+        }
     }
     const guint selected = selection_->get_selected();
     if (selected != GTK_INVALID_LIST_POSITION) {
         gtk_widget_activate_action(GTK_WIDGET(list_.gobj()), "list.scroll-to-item", "u", selected);
     }
     list_.grab_focus();
+    // The line the list gave it to hears the words as they change.
+    Gtk::Widget* focus = KeyboardFocus::current(list_);
+    if (focus && !said.empty() && KeyboardFocus::isWithin(list_)) AccessibleNames::sayOnce(*focus, said);
 }
 
 void BarContentsView::buildPlaceholder() {
@@ -480,6 +511,7 @@ void BarContentsView::remove(const Shortcut& shortcut) {
         askToDelete(shortcut);
         return;
     }
+    deleted_.emplace(shortcut.id, BarOutline::label(shortcut));
     store_.mutate([id = shortcut.id](Library& library) { library.remove(id); });
 }
 
@@ -504,7 +536,9 @@ void BarContentsView::answerDeletion(bool confirmed) {
     std::optional<Shortcut> group = std::move(pendingDeletion_);
     pendingDeletion_.reset();
     question_.dismiss();
-    if (confirmed && group) store_.mutate([id = group->id](Library& library) { library.remove(id); });
+    if (!confirmed || !group) return;
+    deleted_.emplace(group->id, BarOutline::label(*group));
+    store_.mutate([id = group->id](Library& library) { library.remove(id); });
 }
 
 void BarContentsView::move(const Shortcut& shortcut, std::optional<ID<Shortcut>> into) {
@@ -696,8 +730,12 @@ void BarContentsView::redraw() {
         auto now = std::find_if(lines_.begin(), lines_.end(), [&](const BarOutline::Line& line) { return line.row.id == *keyed; });
         // Gone from view: the line now in its place, or the last.
         const ID<Shortcut> id = now != lines_.end() ? *keyed : lines_[std::min(keyedAt, lines_.size() - 1)].row.id;
-        focusLine(id);
+        // Deleted by keys: the line in its place says what went.
+        std::string said;
+        if (now == lines_.end() && deleted_ && deleted_->first == *keyed) said = deleted_->second + " deleted.";
+        focusLine(id, said);
     }
+    deleted_.reset();
 }
 
 void BarContentsView::fillList(std::size_t at, std::size_t removed, std::size_t added) {
@@ -747,9 +785,9 @@ std::optional<ID<Shortcut>> BarContentsView::keyedLine() {
     return std::nullopt;
 }
 
-void BarContentsView::focusLine(ID<Shortcut> id) {
+void BarContentsView::focusLine(ID<Shortcut> id, const Glib::ustring& said) {
     if (keyedLine() == id) return;
-    if (Gtk::Widget* row = rowFor(id); row && row->get_parent()) row->get_parent()->grab_focus();
+    if (Gtk::Widget* row = rowFor(id); row && row->get_parent()) KeyboardFocus::land(*row->get_parent(), said);
 }
 
 void BarContentsView::followEditing() {

@@ -59,6 +59,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -130,8 +131,9 @@ public:
     Gtk::Box& toolbarEnd() { return toolbarEnd_; }
     Gtk::MenuButton& emptyAddButton() { return emptyAdd_; }
     // The keyboard on that line of the outline when it has it, else on the
-    // selected line.
-    void focusOutline(std::optional<ID<Shortcut>> line = std::nullopt);
+    // selected line; `said` is said with the line it lands on (what the
+    // action that brought it there did).
+    void focusOutline(std::optional<ID<Shortcut>> line = std::nullopt, const Glib::ustring& said = {});
     Gtk::Box& stripSlot() { return strip_; }
 
     // For tests and benchmarks.
@@ -173,7 +175,13 @@ private:
     bool leaveOutline(bool backward);
     // The line the keyboard focus is on, and putting it on a line.
     std::optional<ID<Shortcut>> keyedLine();
-    void focusLine(ID<Shortcut> id);
+    // `said` is said as it lands there.
+    void focusLine(ID<Shortcut> id, const Glib::ustring& said = {});
+    // The shortcut just deleted here, and its name: the line that takes
+    // its place says so.
+    std::optional<std::pair<ID<Shortcut>, std::string>> deleted_;
+    // A landing waiting for its line's row (focusOutline).
+    guint landingTick_ = 0;
     // Opens the editor on the line at the position.
     void openLine(guint position);
     class Item;

@@ -22,6 +22,22 @@ constexpr int drawerTitleGap = 8;
 // An account the picker makes is named apart from the picker's own "New
 // Session…", which it would otherwise sit beside, and from the others.
 constexpr const char* newSessionName = "Session";
+// What Done does: a library's shortcut is saved as it is edited; a proposed
+// one's changes stay in the proposal until it is applied.
+constexpr const char* savedDone = "Everything is already saved; this closes the editor";
+constexpr const char* proposedDone = "Keeps the changes in the proposal and closes the editor; nothing is saved until you "
+                                     "apply the proposal";
+
+// The form's first field, else its first control.
+Gtk::Widget* firstField(Gtk::Widget& at) {
+    // Also not a part the form keeps out of sight (a stack's other page).
+    if (!at.get_visible() || !at.get_child_visible() || !at.get_sensitive()) return nullptr;
+    if (GTK_IS_ENTRY(at.gobj()) || GTK_IS_TEXT_VIEW(at.gobj())) return &at;
+    for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) {
+        if (Gtk::Widget* found = firstField(*child)) return found;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -50,7 +66,7 @@ EditorDrawer::EditorDrawer(DrawerController& controller, Executor& executor, For
     revert_.set_valign(Gtk::Align::CENTER);
     done_.set_label("Done");
     done_.set_use_underline(false);
-    AccessibleNames::tooltip(done_, "Everything is already saved; this closes the editor");
+    AccessibleNames::tooltip(done_, savedDone);
     done_.add_css_class("suggested-action");
     done_.set_valign(Gtk::Align::CENTER);
     header->set_start_widget(revert_);
@@ -118,6 +134,16 @@ void EditorDrawer::rebuildForm() {
     if (formFor_ != shown) scroller_.get_vadjustment()->set_value(0);
 }
 
+bool EditorDrawer::takeKeyboard() {
+    if (!form_) return false;
+    // Its title is said with the field it lands on.
+    const std::string said = "Editing " + title_.get_text().raw() + ".";
+    if (Gtk::Widget* field = firstField(*form_); field && KeyboardFocus::land(*field, said)) return true;
+    if (!form_->child_focus(Gtk::DirectionType::TAB_FORWARD)) return false;
+    if (Gtk::Widget* focus = KeyboardFocus::current(*form_)) AccessibleNames::sayOnce(*focus, said);
+    return true;
+}
+
 void EditorDrawer::closeAfterRemoval(ID<Shortcut> id) {
     if (controller_.editing() == id) controller_.clearEditing();
 }
@@ -133,6 +159,8 @@ void EditorDrawer::refreshHeader() {
     const std::string title = DisplayText::clamped(controller_.title());
     if (title_.get_text().raw() != title) title_.set_text(title);
     ShortcutDraft* draft = controller_.draft();
+    const char* done = controller_.editingProposed() ? proposedDone : savedDone;
+    if (done_.get_tooltip_text().raw() != done) AccessibleNames::tooltip(done_, done);
     revert_.set_visible(draft != nullptr);
     revert_.set_sensitive(draft && draft->hasChanges());
 }

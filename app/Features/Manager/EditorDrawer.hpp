@@ -35,6 +35,9 @@ public:
     Gtk::Label& titleLabel() { return title_; }
     Gtk::Button& revertButton() { return revert_; }
     Gtk::Button& doneButton() { return done_; }
+    // The keyboard to the form's first field, the drawer's title said with
+    // it; false when nothing in it could take it.
+    bool takeKeyboard();
     // The form now shown, if any.
     Gtk::Widget* form() const { return form_; }
     // Where the form is scrolled to.

@@ -8,6 +8,7 @@
 #include "Features/Opening/BrowserCatalog.hpp"
 #include "Features/Opening/OpenWithCatalog.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
+#include "Features/Proposals/ProposalReviewView.hpp"
 #include "Links/WebAddress.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "UI/AccessibleNames.hpp"
@@ -20,6 +21,8 @@
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menubutton.h>
+
+#include <gdk/gdkkeysyms.h>
 #include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
@@ -76,6 +79,28 @@ void ManagerModule::wire() {
             },
             false);
         view->add_controller(keys);
+        // A button acts as its key is let go: the key counts until the turn
+        // after that.
+        auto activating = Gtk::EventControllerKey::create();
+        activating->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+        const auto activates = [](guint key) {
+            return key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter || key == GDK_KEY_space ||
+                   key == GDK_KEY_KP_Space;
+        };
+        activating->signal_key_pressed().connect(
+            [weak, activates](guint key, guint, Gdk::ModifierType) {
+                if (auto module = weak.lock()) module->keyed_ = activates(key);
+                return false;
+            },
+            false);
+        activating->signal_key_released().connect([weak, activates](guint key, guint, Gdk::ModifierType) {
+            auto module = weak.lock();
+            if (!module || !activates(key)) return;
+            module->executor_.post([weak] {
+                if (auto module = weak.lock()) module->keyed_ = false;
+            });
+        });
+        view->add_controller(activating);
         view->setNoticeShown(module->noticeShown_);
         view->setNoticeAction(module->noticeAction());
         if (module->notices_) view->showNotices(module->notices_->all());
@@ -257,12 +282,26 @@ void ManagerModule::wireDrawer() {
         if (module->drawer_->isOpen()) {
             module->edited_ = module->drawer_->editing();
             if (!module->view_->isDrawerOpen()) module->view_->openDrawer(*module->editorDrawer_);
+            // Opened by keys (Return on a line, its gear, a review line's
+            // edit button), the editor takes the keyboard once it shows.
+            if (module->keyed_) {
+                module->executor_.post([weak] {
+                    auto module = weak.lock();
+                    if (module && module->drawer_->isOpen() && module->view_) module->editorDrawer_->takeKeyboard();
+                });
+            }
         } else {
             const bool hadFocus = module->editorDrawer_->hadFocusAtLastForm() ||
                                   KeyboardFocus::isWithin(*module->editorDrawer_);
             module->view_->closeDrawer();
-            // The keyboard goes back to the row the drawer edited.
-            if (BarContentsView* contents = module->barContents(); hadFocus && contents) {
+            // The keyboard goes back to the line the drawer edited: the
+            // review's or the outline's.
+            auto* review = dynamic_cast<ProposalReviewView*>(module->view_->page());
+            if (hadFocus && review) {
+                if (!module->edited_ || !review->focusEntry(*module->edited_)) {
+                    review->child_focus(Gtk::DirectionType::TAB_FORWARD);
+                }
+            } else if (BarContentsView* contents = module->barContents(); hadFocus && contents) {
                 contents->focusOutline(module->edited_);
             }
             module->edited_.reset();
@@ -288,9 +327,17 @@ void ManagerModule::wireDrawer() {
                     if (!module || module->inbox_->proposal()) return;
                     const std::optional<ManagerSelection>& now = module->route_.selection();
                     const std::optional<ID<Bar>>& showing = module->store_.activeBarID();
-                    if (now && now->kind == ManagerSelection::Kind::proposal && showing) {
-                        module->route_.setSelection(ManagerSelection::bar(*showing));
-                    }
+                    if (!now || now->kind != ManagerSelection::Kind::proposal || !showing) return;
+                    // Decided on the screen by a person at the keyboard (or
+                    // with it nowhere else): it lands on the line written,
+                    // else the bar's, and what was done is said there.
+                    auto* review = module->view_ ? dynamic_cast<ProposalReviewView*>(module->view_->page()) : nullptr;
+                    std::optional<ProposalReviewView::Decision> decision = review ? review->takeDecision() : std::nullopt;
+                    const bool landsHere =
+                        review && (KeyboardFocus::isWithin(*review) || !KeyboardFocus::current(*review));
+                    module->route_.setSelection(ManagerSelection::bar(*showing));
+                    BarContentsView* contents = module->barContents();
+                    if (decision && landsHere && contents) contents->focusOutline(decision->landing, decision->said);
                 });
             }
         }));

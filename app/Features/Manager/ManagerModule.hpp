@@ -203,6 +203,9 @@ private:
     // The shortcut the open drawer edits: its line takes the keyboard back
     // when the drawer closes.
     std::optional<ID<Shortcut>> edited_;
+    // While Return, Enter or Space is down in the window: an editor opened
+    // now was opened by keys, and takes the keyboard.
+    bool keyed_ = false;
     bool noticeShown_ = false;
     Notices* notices_ = nullptr;
     std::map<ManagerSelection::Kind, ManagerView::PageProvider> providers_;

@@ -101,17 +101,13 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
         if (picked && picked->value) route_.setSelection(picked->value);
     });
     // GTK also selects the rows the focus passes as Tab enters the list. A
-    // bar picked shows in the panel, so only a pick does that: a selection
-    // GTK made goes back to the page shown.
+    // bar picked shows in the panel, and Settings took the page from an
+    // empty review whose row had gone, so only a pick does that: a
+    // selection GTK made goes back to the page shown.
     list_.signal_row_selected().connect([this](Gtk::ListBoxRow* row) {
         if (following_ || row == nullptr) return;
         auto* picked = dynamic_cast<Row*>(row);
-        if (!picked || !picked->value) return;
-        if (picked->value->barID()) {
-            followRoute();
-            return;
-        }
-        route_.setSelection(picked->value);
+        if (picked && picked->value) followRoute();
     });
     AccessibleNames::name(list_, "Sidebar");
     // Its menus' actions are inserted here: unnamed, a screen reader read

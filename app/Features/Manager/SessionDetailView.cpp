@@ -5,12 +5,13 @@
 #include "UI/AccessibleNames.hpp"
 #include "UI/DisplayText.hpp"
 #include "UI/Footnote.hpp"
+#include "UI/KeyboardFocus.hpp"
 #include "UI/PaneParts.hpp"
 #include "UI/SessionBadge.hpp"
 #include "UI/SettingRow.hpp"
 
-
 #include <algorithm>
+#include <optional>
 
 namespace vellquin {
 
@@ -105,6 +106,9 @@ void SessionDetailView::rebuild() {
     if (everBuilt_ && account == built_) return;
     everBuilt_ = true;
     built_ = account;
+    // The keyboard stays on the control in its place (the swatch just
+    // chosen), not at the top of the window where GTK would put it.
+    const std::optional<std::size_t> focusPlace = KeyboardFocus::placeWithin(content_);
     while (Gtk::Widget* child = content_.get_first_child()) content_.remove(*child);
     usageLine_ = nullptr;
     holdsLine_ = nullptr;
@@ -116,6 +120,13 @@ void SessionDetailView::rebuild() {
     // Nothing to count and nothing to act on once the account is gone: its
     // store is never opened again.
     if (!account) return;
+    struct Refocus {
+        Gtk::Box& content;
+        std::optional<std::size_t> place;
+        ~Refocus() {
+            if (place) KeyboardFocus::toPlace(content, *place);
+        }
+    } refocus{content_, focusPlace};
 
     Gtk::ListBox& counts = PaneParts::list(content_, "Use");
     PaneParts::row(counts, *detailValueRow("Signed in with it", usageLine_));
@@ -133,6 +144,10 @@ void SessionDetailView::rebuild() {
     auto* picker = Gtk::make_managed<SessionMarkPicker>(
         *account, [this, id](std::int64_t index) { store_.setSessionColour(id, index); });
     PaneParts::row(mark, *picker);
+    // The row's text explains the swatches, where the keyboard goes.
+    for (Gtk::Widget* swatch = picker->get_first_child(); swatch; swatch = swatch->get_next_sibling()) {
+        AccessibleNames::describe(*swatch, markDescription);
+    }
 
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     buttons->set_margin_top(14);
@@ -145,6 +160,8 @@ void SessionDetailView::rebuild() {
     buttons->append(*deleteButton_);
     content_.append(*buttons);
     content_.append(*detailFootnote(buttonsFootnote));
+    // The warning under the buttons is Clear Data's: read with it.
+    AccessibleNames::describe(*clearButton_, buttonsFootnote);
     showLines();
 }
 

@@ -59,6 +59,25 @@ private:
     }
 };
 
+// Whether a shown window (an alert, a question) stands over this one.
+bool alertOver(Gtk::Window* window) {
+    if (!window) return false;
+    GList* windows = gtk_window_list_toplevels();
+    bool over = false;
+    for (GList* at = windows; at && !over; at = at->next) {
+        auto* other = GTK_WINDOW(at->data);
+        over = gtk_widget_get_visible(GTK_WIDGET(other)) && gtk_window_get_transient_for(other) == window->gobj();
+    }
+    g_list_free(windows);
+    return over;
+}
+
+// No Ctrl, Alt, Shift or Super held.
+bool plainKey(Gdk::ModifierType state) {
+    return (state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::ALT_MASK |
+                     Gdk::ModifierType::SUPER_MASK)) == Gdk::ModifierType{};
+}
+
 const char* colourClass(ReviewRules::Colour colour) {
     switch (colour) {
     case ReviewRules::Colour::green: return "verdict-green";
@@ -240,21 +259,36 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
             if (!applying_) inbox_.refresh(store_);
         }));
     }
+    // Escape declines, unless the editor is open beside the screen: then
+    // it closes the editor alone (the Manager's).
     auto keys = Gtk::EventControllerKey::create();
     keys->signal_key_pressed().connect(
-        [this](guint key, guint, Gdk::ModifierType) {
-            if (key == GDK_KEY_Escape && cancelButton_) {
-                cancelButton_->activate();
-                return true;
-            }
-            if ((key == GDK_KEY_Return || key == GDK_KEY_KP_Enter) && applyButton_ && applyButton_->get_sensitive()) {
-                applyButton_->activate();
-                return true;
-            }
-            return false;
+        [this](guint key, guint, Gdk::ModifierType state) {
+            if (key != GDK_KEY_Escape || !cancelButton_ || editing_ || !plainKey(state)) return false;
+            // At once: a button's own activation clicks only once its
+            // pressed look has shown.
+            g_signal_emit_by_name(cancelButton_->gobj(), "clicked");
+            return true;
         },
         false);
     add_controller(keys);
+    // Return applies from anywhere on the screen but a control that takes
+    // it itself (a button, a field): before a line takes it, since GTK
+    // 4.8's list line swallows it doing nothing and a check box toggles.
+    auto returnKey = Gtk::EventControllerKey::create();
+    returnKey->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    returnKey->signal_key_pressed().connect(
+        [this](guint key, guint, Gdk::ModifierType state) {
+            if ((key != GDK_KEY_Return && key != GDK_KEY_KP_Enter && key != GDK_KEY_ISO_Enter) || !plainKey(state)) {
+                return false;
+            }
+            Gtk::Widget* focus = KeyboardFocus::current(*this);
+            if (!content_->get_visible() || (focus && KeyboardFocus::takesReturn(*focus))) return false;
+            if (applyButton_ && applyButton_->get_sensitive()) g_signal_emit_by_name(applyButton_->gobj(), "clicked");
+            return true;
+        },
+        false);
+    add_controller(returnKey);
     // Shown with nothing holding the keyboard (after a click on the
     // sidebar's row), it takes it.
     signal_map().connect([this] { takeFocusLater(false); });
@@ -406,6 +440,9 @@ void ProposalReviewView::drawEmpty() {
     AccessibleNames::describedBy(*import, *title, description);
     face_ = box;
     append(*box);
+    // Where the reading's Cancel or the decided review had it, or nowhere
+    // (an alert about a document that could not be read took it).
+    takeFocusLater(false);
 }
 
 void ProposalReviewView::drawContent(const ProposalReview& review, bool samePresentation, bool wasGrowing) {
@@ -449,9 +486,24 @@ void ProposalReviewView::drawContent(const ProposalReview& review, bool samePres
 
 void ProposalReviewView::takeFocusLater(bool evenFromElsewhere) {
     executor_.post(life_, [this, evenFromElsewhere] {
-        if (!get_mapped() || !content_->get_visible() || KeyboardFocus::isWithin(*this)) return;
-        const bool arrived = firstSight && firstSight(shown_);
-        if (!evenFromElsewhere && !arrived && KeyboardFocus::current(*this)) return;
+        const bool showsContent = content_->get_visible();
+        // A focus left on a part now hidden (the lines of a decided
+        // review, emptied over several turns) holds nothing.
+        Gtk::Widget* focus = KeyboardFocus::current(*this);
+        const bool held = focus && focus->get_mapped();
+        if (!get_mapped() || (!showsContent && !face_) || (held && KeyboardFocus::isWithin(*this))) return;
+        // Not from behind an alert: a screen reader follows the focus into
+        // a window that is not active and leaves the alert unread. The
+        // alert gives it back here as it closes (`Dialogs`).
+        if (alertOver(dynamic_cast<Gtk::Window*>(get_root()))) return;
+        const bool arrived = showsContent && firstSight && firstSight(shown_);
+        if (!evenFromElsewhere && !arrived && held) return;
+        // A face just drawn has no place yet, which GTK's Tab order goes
+        // by: its first control takes it.
+        if (!showsContent) {
+            KeyboardFocus::toPlace(*face_, 0);
+            return;
+        }
         child_focus(Gtk::DirectionType::TAB_FORWARD);
     });
 }
@@ -568,12 +620,16 @@ Gtk::Widget* ProposalReviewView::footer() {
     box->append(*hint);
     cancelButton_ = Gtk::make_managed<Gtk::Button>("Cancel");
     // Deciding redraws the screen on a later turn, never inside the click.
-    cancelButton_->signal_clicked().connect([this] { inbox_.dismiss(shown_); });
+    cancelButton_->signal_clicked().connect([this] {
+        decision_ = Decision{ReviewRules::declinedOutcome, std::nullopt};
+        inbox_.dismiss(shown_);
+    });
     box->append(*cancelButton_);
     applyButton_ = Gtk::make_managed<Gtk::Button>(ReviewRules::applyTitle(inbox_.applyingTally()));
     applyButton_->add_css_class("suggested-action");
     applyButton_->set_sensitive(inbox_.applyingTally().hasWork());
     applyButton_->signal_clicked().connect([this] {
+        decision_ = Decision{ReviewRules::outcome(inbox_.applyingTally()), firstWritten()};
         applying_ = true;
         inbox_.apply(shown_, store_);
         applying_ = false;
@@ -731,7 +787,9 @@ void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
     // A line made again under the keyboard (Space on its checkbox) keeps it:
     // GTK 4.8 left the window's focus on the removed checkbox, and the next
     // Tab went back into the list instead of on to the buttons.
-    const bool hadFocus = KeyboardFocus::isWithin(cell);
+    // The same control of the line gets it back (the edit button that
+    // opened the editor, not the line's checkbox).
+    const std::optional<std::size_t> focusPlace = KeyboardFocus::placeWithin(cell);
     while (Gtk::Widget* child = cell.get_first_child()) cell.remove(*child);
     Gtk::Widget* line = lineWidget(position);
     const bool editing = line && line->has_css_class("review-editing");
@@ -788,8 +846,41 @@ void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
         gtk_accessible_update_relation(GTK_ACCESSIBLE(row->gobj()), GTK_ACCESSIBLE_RELATION_POS_IN_SET, at,
                                        GTK_ACCESSIBLE_RELATION_SET_SIZE, total, -1);
         describeLine(check ? static_cast<Gtk::Widget&>(*check) : *row, position);
-        if (hadFocus && !cell.grab_focus()) row->grab_focus();
+        if (focusPlace && !KeyboardFocus::toPlace(cell, *focusPlace)) row->grab_focus();
     }
+}
+
+bool ProposalReviewView::focusEntry(ID<Shortcut> id) {
+    for (const auto& [cell, position] : boundCells_) {
+        if (position >= lines_.size() || lines_[position].kind != Line::Kind::item || !drawn_) continue;
+        const Line& line = lines_[position];
+        if (drawn_->bars[line.bar].items[line.index].id != id) continue;
+        // The edit button that opened the editor, else the line's first
+        // control.
+        Gtk::Widget* edit = nullptr;
+        std::function<void(Gtk::Widget&)> find = [&](Gtk::Widget& at) {
+            if (at.get_name() == "review-edit" && at.get_visible()) edit = &at;
+            for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) find(*child);
+        };
+        find(*cell);
+        return (edit && edit->grab_focus()) || cell->grab_focus();
+    }
+    return false;
+}
+
+std::optional<ID<Shortcut>> ProposalReviewView::firstWritten() const {
+    if (!drawn_) return std::nullopt;
+    const std::optional<ID<Bar>>& showing = store_.activeBarID();
+    for (const BarReview& bar : drawn_->bars) {
+        if (!showing || bar.barID != showing) continue;
+        for (const ItemReview& item : bar.items) {
+            if (item.depth == 0 && item.verdict.writes() && item.verdict.kind() != Verdict::Kind::removed &&
+                !inbox_.isLeftOut(ProposalEntry::shortcut(item.id))) {
+                return item.id;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 void ProposalReviewView::describeLine(Gtk::Widget& focusStop, std::size_t position) {
@@ -956,6 +1047,7 @@ Gtk::Widget* ProposalReviewView::itemRow(const ItemReview& item, const BarReview
         auto* edit = Gtk::make_managed<Gtk::Button>();
         edit->set_child(*symbol("gearshape"));
         edit->add_css_class("flat");
+        edit->set_name("review-edit");
         AccessibleNames::tooltip(*edit, "See what it is, and change it before applying");
         AccessibleNames::name(*edit, "Edit " + ReviewRules::entryName(item.name, item.kind));
         edit->signal_clicked().connect([this, edited = *shortcut, member = item.depth > 0] {

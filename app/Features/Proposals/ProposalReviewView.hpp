@@ -41,6 +41,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace vellquin {
@@ -81,6 +82,18 @@ public:
     void setEditing(std::optional<ID<Shortcut>> id);
     // Draws from the inbox now rather than on the next idle turn.
     void redraw();
+
+    // The keyboard to an entry's line (its edit button), as the editor
+    // opened from it closes; false when the line is not in view.
+    bool focusEntry(ID<Shortcut> id);
+    // What the last Apply or Cancel on this screen did, said where the
+    // keyboard lands after it, and the first shortcut it wrote to the
+    // showing bar, where it lands.
+    struct Decision {
+        std::string said;
+        std::optional<ID<Shortcut>> landing;
+    };
+    std::optional<Decision> takeDecision() { return std::exchange(decision_, std::nullopt); }
 
     // For tests and the test driver.
     Gtk::Button* applyButton() const { return applyButton_; }
@@ -154,6 +167,8 @@ private:
     LibraryStore& store_;
     IconRenderer* icons_;
     std::optional<ID<Shortcut>> editing_;
+    std::optional<Decision> decision_;
+    std::optional<ID<Shortcut>> firstWritten() const;
     // The presentation drawn: what Apply and Cancel decide on.
     std::uint64_t shown_ = 0;
     // While Apply writes: the store's changes are the apply's own, and the

@@ -17,6 +17,15 @@ std::string quoted(const std::string& text) {
     return out;
 }
 
+// n, a blank and the words, for any count but 0.
+void addNumbered(std::vector<std::string>& parts, std::size_t n, const char* words) {
+    if (n == 0) return;
+    std::string part = NumberText::grouped(n);
+    part += ' ';
+    part += words;
+    parts.push_back(std::move(part));
+}
+
 // n, a blank and the words; "one" alone for a count of exactly 1.
 void addCounted(std::vector<std::string>& parts, std::size_t n, const char* one, const char* many) {
     if (n == 0) return;
@@ -24,10 +33,19 @@ void addCounted(std::vector<std::string>& parts, std::size_t n, const char* one,
         parts.emplace_back(one);
         return;
     }
-    std::string part = NumberText::grouped(n);
-    part += ' ';
-    part += many;
-    parts.push_back(std::move(part));
+    addNumbered(parts, n, many);
+}
+
+// The parts joined by commas into a sentence; `none` when there are none.
+std::string sentenceOf(const std::vector<std::string>& parts, const char* none) {
+    if (parts.empty()) return none;
+    std::string sentence;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) sentence += ", ";
+        sentence += parts[i];
+    }
+    sentence += '.';
+    return sentence;
 }
 
 } // namespace
@@ -43,14 +61,9 @@ std::string summary(const ReviewTally& r, std::size_t leftOut) {
     for (const auto& [kind, words] : kinds) {
         // Every refused row counts: refused moves, renames, bar removals,
         // accounts and whole bars as well as shortcuts.
-        const std::size_t n =
-            kind == Verdict::Kind::refused ? r.count(kind) + r.otherRefused + r.refusedBars : r.count(kind);
-        if (n > 0) {
-            std::string part = NumberText::grouped(n);
-            part += ' ';
-            part += words;
-            parts.push_back(std::move(part));
-        }
+        addNumbered(parts,
+                    kind == Verdict::Kind::refused ? r.count(kind) + r.otherRefused + r.refusedBars : r.count(kind),
+                    words);
     }
     addCounted(parts, r.newBars, "1 new bar", "new bars");
     addCounted(parts, r.barRemovals, "1 bar to remove", "bars to remove");
@@ -60,18 +73,31 @@ std::string summary(const ReviewTally& r, std::size_t leftOut) {
     addCounted(parts, r.sessionsRenamed, "1 account to rename", "accounts to rename");
     addCounted(parts, r.sessionsRemoved, "1 account to remove", "accounts to remove");
     addCounted(parts, leftOut, "1 left out", "left out");
-    if (parts.empty()) return "The document mentions nothing.";
-    std::string sentence;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) sentence += ", ";
-        sentence += parts[i];
-    }
-    sentence += '.';
-    return sentence;
+    return sentenceOf(parts, "The document mentions nothing.");
 }
 
 std::string summary(const ProposalReview& applying, const LeftOut& leftOut) {
     return summary(ReviewTally::of(applying), leftOut.size());
+}
+
+std::string outcome(const ReviewTally& r) {
+    std::vector<std::string> parts;
+    // Refused, unchanged and out-of-reach entries wrote nothing.
+    static constexpr std::pair<Verdict::Kind, const char*> kinds[] = {
+        {Verdict::Kind::added, "added"},
+        {Verdict::Kind::changed, "changed"},
+        {Verdict::Kind::moved, "moved"},
+        {Verdict::Kind::removed, "removed"},
+    };
+    for (const auto& [kind, words] : kinds) addNumbered(parts, r.count(kind), words);
+    addCounted(parts, r.newBars, "1 new bar", "new bars");
+    addCounted(parts, r.barRemovals, "1 bar removed", "bars removed");
+    addCounted(parts, r.barRenames, "1 bar renamed", "bars renamed");
+    addCounted(parts, r.moves, "1 moved to another bar", "moved to another bar");
+    addCounted(parts, r.sessionsAdded, "1 account added", "accounts added");
+    addCounted(parts, r.sessionsRenamed, "1 account renamed", "accounts renamed");
+    addCounted(parts, r.sessionsRemoved, "1 account removed", "accounts removed");
+    return sentenceOf(parts, "Nothing changed.");
 }
 
 std::size_t applyCount(const ReviewTally& r) { return r.writingItems + r.otherWrites; }

@@ -24,6 +24,11 @@ using LeftOut = std::unordered_set<ProposalEntry>;
 // when there is none to apply).
 std::string summary(const ProposalReview& applying, const LeftOut& leftOut);
 std::string summary(const ReviewTally& applying, std::size_t leftOut);
+// What Apply did, said as the keyboard lands after it ("2 added, 1
+// removed."): the applying tally's writes in the past tense.
+std::string outcome(const ReviewTally& applied);
+// What Cancel did.
+inline constexpr const char* declinedOutcome = "Declined; nothing changed.";
 // What Apply writes, counted as the button and the sidebar's badge say it.
 std::size_t applyCount(const ReviewTally& applying);
 // "Add n" when only shortcuts are added, "Apply n", or "Apply" for none.

@@ -129,6 +129,8 @@ void GeneralPane::build(const Glib::RefPtr<Gtk::Builder>& layout) {
 
     // Updates and help.
     versionLine_.set_text(GeneralPaneTexts::versionLine(UpdateController::currentVersion()));
+    // The words beside it say what it shows again.
+    AccessibleNames::describe(showAgain_, "The introduction: shows it again from its first step.");
     showAgain_.signal_clicked().connect([this] {
         if (in_.showWelcome) in_.showWelcome();
     });

@@ -3,6 +3,7 @@
 #include "Core/AppSettings.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/KeyboardFocus.hpp"
 
 #include <gtkmm/root.h>
 #include <gtkmm/stylecontext.h>
@@ -261,6 +262,12 @@ bool WelcomeView::pressReturn() {
     // On the finish Return chooses "Manage Shortcuts".
     Gtk::Button& chosen = *welcome_.finished ? manage_ : on_;
     if (!chosen.get_visible()) return false;
+    // A control with the keyboard that takes Return itself does what it
+    // says ("A website", "Back"); Return goes forward from anywhere else.
+    if (Gtk::Widget* focus = KeyboardFocus::current(*this);
+        focus && focus != &chosen && !focus->is_ancestor(chosen) && KeyboardFocus::takesReturn(*focus)) {
+        return false;
+    }
     // At once: a button's own activation clicks only after its pressed look.
     g_signal_emit_by_name(chosen.gobj(), "clicked");
     return true;

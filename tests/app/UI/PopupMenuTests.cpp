@@ -9,6 +9,7 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/popover.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/stack.h>
 
 #include <functional>
 #include <optional>
@@ -175,6 +176,14 @@ TEST(PopupMenu, ARowWithAMarkIsReadAsACheckOrRadioItemThatSaysItsState) {
             g_free(wrong);
         }
     }
+    // The page the rows are on is the menu, not "GtkStackPage".
+    const std::vector<Gtk::Stack*> stacks = allOf<Gtk::Stack>(*popover);
+    ASSERT_EQ(stacks.size(), 1u);
+    GtkStackPage* page = gtk_stack_get_page(stacks[0]->gobj(), buttons[0]->get_parent()->gobj());
+    ASSERT_NE(page, nullptr);
+    char* unnamed = gtk_test_accessible_check_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL, "Menu");
+    EXPECT_EQ(unnamed, nullptr) << unnamed;
+    g_free(unnamed);
     menu.close();
     EXPECT_TRUE(drained(executor));
 }

@@ -59,6 +59,7 @@ TEST(BrowserKeyCommandsTest, MapsKeysWithExactlyTheirModifiers) {
         {"Ctrl with the keypad's 0", GDK_KEY_KP_0, ctrl, true, std::nullopt},
         {"Ctrl+P", GDK_KEY_p, ctrl, true, Command::print},
         {"Ctrl+T", GDK_KEY_t, ctrl, true, Command::newTab},
+        {"Ctrl+Q, which the page would keep from the app", GDK_KEY_q, ctrl, true, Command::quit},
         {"Ctrl+Tab", GDK_KEY_Tab, ctrl, true, Command::nextTab},
         {"Ctrl+Page Down", GDK_KEY_Page_Down, ctrl, true, Command::nextTab},
         {"Ctrl+Page Up", GDK_KEY_Page_Up, ctrl, true, Command::previousTab},

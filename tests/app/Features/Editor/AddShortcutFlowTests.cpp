@@ -13,6 +13,7 @@
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "app/UI/ChooserDriving.hpp"
 #include "app/UI/DialogTesting.hpp"
+#include "app/UI/KeyInput.hpp"
 
 #include <giomm/themedicon.h>
 #include <gtkmm/image.h>
@@ -380,6 +381,28 @@ TEST(AppListWindowTest, ClosingOrCancelAnswersNothingOnce) {
         EXPECT_EQ(answers, 1);
         EXPECT_TRUE(last.empty());
     }
+}
+
+// By keys: the list is one Tab stop (Tab from a line goes to Cancel, not
+// to the next app), and Escape cancels.
+TEST(AppListWindowTest, TheListIsOneTabStopAndEscapeCancels) {
+    ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
+    AppListWindow window("Choose apps to add to the panel.",
+                         {{"Calculator", "org.gnome.Calculator"}, {"Files", "org.gnome.Nautilus"}, {"Maps", "maps"}},
+                         [](const std::string&) { return Glib::RefPtr<Gio::Icon>(); });
+    std::optional<std::vector<std::string>> answered;
+    window.onAnswer = [&](std::vector<std::string> ids) { answered = std::move(ids); };
+    window.present();
+    ASSERT_TRUE(iterateUntil([&] { return window.get_mapped() && window.is_active(); }));
+    GtkWidget* first = findByRole(GTK_WIDGET(window.gobj()), GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Calculator");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(gtk_widget_grab_focus(first));
+    ASSERT_TRUE(pressKeys(window, "Tab"));
+    EXPECT_TRUE(iterateUntil([&] { return focusIsOn(window, GTK_ACCESSIBLE_ROLE_BUTTON, "Cancel"); }));
+    ASSERT_TRUE(pressKeys(window, "Escape"));
+    EXPECT_TRUE(iterateUntil([&] { return answered.has_value(); }));
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_TRUE(answered->empty());
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 #include "WindowShot.hpp"
 #include "app/Features/Icons/LoopbackServer.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "app/UI/AccessibleTree.hpp"
 #include "app/UI/PersonInput.hpp"
+#include "UI/SymbolRegistry.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 
 #include <gtkmm/scrolledwindow.h>
@@ -167,6 +169,16 @@ TEST_F(IconPickerTest, SymbolSearchChipsAndCells) {
     draft->setIconText("star.fill");
     settle();
     EXPECT_EQ(view.markedCells(), (std::vector<std::string>{"star.fill"}));
+    // A symbol is read in words, once: its tooltip says the same words and
+    // is no description of its own, and no identifier is said.
+    GtkWidget* filled = findByRole(GTK_WIDGET(view.gobj()), GTK_ACCESSIBLE_ROLE_BUTTON,
+                                   SymbolRegistry::words("star.fill").c_str());
+    ASSERT_NE(filled, nullptr);
+    const char* tip = gtk_widget_get_tooltip_text(filled);
+    EXPECT_STREQ(tip, SymbolRegistry::words("star.fill").c_str());
+    char* described = gtk_test_accessible_check_property(GTK_ACCESSIBLE(filled), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "");
+    EXPECT_EQ(described, nullptr) << described;
+    g_free(described);
     // Switching tabs empties the search.
     view.showTab(Tab::emoji);
     EXPECT_EQ(view.search(), "");

@@ -10,6 +10,7 @@
 #include "DraftFixtures.hpp"
 #include "app/Features/Opening/OpeningFakes.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "app/UI/KeyInput.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 
 #include "Support/ManualExecutor.hpp"
@@ -187,6 +188,27 @@ TEST_F(LinkSectionTest, SessionChoicesWriteTheDraft) {
     EXPECT_TRUE(link.browserRow().get_visible());
     EXPECT_FALSE(link.sessionRow().get_visible());
     EXPECT_EQ(draft->sessionID(), made.id);
+}
+
+// A picker's menu opens with the keyboard on the chosen entry, not on its
+// first ("Default").
+TEST_F(LinkSectionTest, APickersMenuOpensOnTheChosenEntry) {
+    Session home(ID<Session>::make(), "Home");
+    Session work(ID<Session>::make(), "Work");
+    URLTarget fields;
+    fields.sessionID = work.id;
+    auto draft = openDraft(draftLink("https://example.org", "Mail", fields));
+    ShortcutEditorView::Inputs inputs;
+    inputs.sessions = {home, work};
+    LinkSection& link = show(*draft, inputs);
+    ASSERT_TRUE(iterateUntil([&] { return window->is_active(); }));
+    link.session().popup();
+    // A radio entry (GTK 4.8 may read it as a plain menu item).
+    EXPECT_TRUE(iterateUntil([&] {
+        return focusIsOn(*window, GTK_ACCESSIBLE_ROLE_MENU_ITEM_RADIO, "Work") ||
+               focusIsOn(*window, GTK_ACCESSIBLE_ROLE_MENU_ITEM, "Work");
+    }, std::chrono::seconds(2)));
+    link.session().popdown();
 }
 
 TEST_F(LinkSectionTest, BrowserPickerOtherAndDefaults) {

@@ -8,7 +8,11 @@
 // their role and name, as a screen reader finds them.
 
 #include "Features/Manager/ManagerSidebar.hpp"
+#include "Features/Editor/ShortcutEditorView.hpp"
 #include "Features/Manager/ManagerView.hpp"
+#include "Features/Proposals/ProposalInbox.hpp"
+#include "Features/Proposals/ProposalReviewView.hpp"
+#include "UI/KeyboardFocus.hpp"
 
 #include "app/Features/Editor/DraftFixtures.hpp"
 #include "app/Features/Manager/ManagerModuleFixture.hpp"
@@ -53,6 +57,32 @@ public:
     GtkWidget* find(GtkAccessibleRole role, const char* name) {
         return findByRole(GTK_WIDGET(window->gobj()), role, name);
     }
+    // Whether the control's description, what a screen reader says after
+    // its name, begins with the words.
+    bool saysAtFirst(GtkAccessibleRole role, const char* name, const std::string& words) {
+        GtkWidget* control = find(role, name);
+        return control && saysAtFirst(control, words);
+    }
+    static bool saysAtFirst(GtkWidget* control, const std::string& words) {
+        // GTK 4.8's test API answers an exact value, else the value held.
+        char* held = gtk_test_accessible_check_property(GTK_ACCESSIBLE(control), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                                        words.c_str());
+        if (!held) return true;
+        const std::string said(held);
+        g_free(held);
+        return said.rfind(words, 0) == 0;
+    }
+    // The keyboard in a field of the open editor's form (its first), which
+    // says the words first.
+    bool editorHasTheKeyboardSaying(const std::string& words) {
+        return iterateUntil([&] {
+            executor.runPending();
+            Gtk::Widget* form = module->editorDrawer().form();
+            GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window->gobj()));
+            GtkWidget* field = focus ? gtk_widget_get_ancestor(focus, GTK_TYPE_ENTRY) : nullptr;
+            return form && field && gtk_widget_is_ancestor(field, form->gobj()) && saysAtFirst(field, words);
+        }, std::chrono::seconds(10));
+    }
     std::string barsFile() { return read<BarIndex>("bars.json") ? readText(folder / "bars.json") : ""; }
     static std::string readText(const std::filesystem::path& path) {
         std::ifstream in(path);
@@ -66,6 +96,21 @@ public:
 };
 
 } // namespace
+
+// Tab into the sidebar from a page that has no row there (the review of a
+// document that could not be read) picks nothing: it switched to Settings.
+TEST_F(ManagerKeyboardTest, TabIntoTheSidebarPicksNoPage) {
+    module->request("proposal");
+    executor.runPending();
+    ASSERT_TRUE(module->route().selection().has_value());
+    ASSERT_EQ(module->route().selection()->kind, ManagerSelection::Kind::proposal);
+    GtkWidget* sidebar = find(GTK_ACCESSIBLE_ROLE_LIST, "Sidebar");
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_TRUE(gtk_widget_child_focus(sidebar, GTK_DIR_TAB_FORWARD));
+    executor.runPending();
+    ASSERT_TRUE(module->route().selection().has_value());
+    EXPECT_EQ(module->route().selection()->kind, ManagerSelection::Kind::proposal);
+}
 
 TEST_F(ManagerKeyboardTest, TabMovesBetweenTheAreasAndLeavesTheSelectionAsItIs) {
     GtkWidget* work = find(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Work, showing");
@@ -181,6 +226,9 @@ TEST_F(ManagerKeyboardTest, EnterOpensTheRowsEditorEscapeClosesItAndDeleteRemove
         return view().isDrawerOpen();
     }));
     EXPECT_EQ(module->drawer().editing(), mail.id);
+    // Opened by keys, the editor takes the keyboard at its first field and
+    // says whose it is.
+    EXPECT_TRUE(editorHasTheKeyboardSaying("Editing Mail."));
 
     ASSERT_TRUE(keys("Escape"));
     EXPECT_TRUE(iterateUntil([&] {
@@ -192,6 +240,9 @@ TEST_F(ManagerKeyboardTest, EnterOpensTheRowsEditorEscapeClosesItAndDeleteRemove
 
     ASSERT_TRUE(keys("Delete"));
     EXPECT_TRUE(iterateUntil([&] { return !store->library().find(mail.id); }));
+    // The line in its place takes the keyboard and says what went.
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Tools"));
+    EXPECT_TRUE(saysAtFirst(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Tools", "Mail deleted."));
 }
 
 TEST_F(ManagerKeyboardTest, ANewLinkStartsInItsAddressField) {
@@ -302,4 +353,72 @@ TEST_F(ManagerKeyboardTest, TheOutlineIsOneTabStopAndItsLinesKeepTheFocusThrough
     ASSERT_TRUE(keys("Delete"));
     ASSERT_TRUE(iterateUntil([&] { return !store->library().find(mail.id); }));
     EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Calc"));
+}
+
+// A review by keys: Return applies from its heading line and from a
+// check box (which it leaves checked), a line's edit button opens the
+// editor with the keyboard in it, Escape there closes the editor alone and
+// gives the keyboard back to the button, and after Apply the keyboard is on
+// the line written, saying what was done.
+TEST_F(ManagerKeyboardTest, AReviewIsAppliedByReturnItsEditorClosedByEscapeAndTheOutcomeSaid) {
+    ProposalReviewView* review = nullptr;
+    module->setPageProvider(ManagerSelection::Kind::proposal, [&](const ManagerSelection&) -> Gtk::Widget* {
+        review = Gtk::make_managed<ProposalReviewView>(inbox, *store, executor, nullptr);
+        review->onEdit = [this](const Shortcut& shortcut, bool member) { module->editProposed(shortcut, member); };
+        // As the module has it: a proposal just arrived takes the keyboard.
+        review->firstSight = [](std::uint64_t) { return true; };
+        review->redraw();
+        return review;
+    });
+    const Shortcut docs = draftLink("https://docs.example/", "Docs");
+    const Shortcut wiki = draftLink("https://wiki.example/", "Wiki");
+    Proposal proposal;
+    proposal.source = "An assistant";
+    proposal.bars.emplace_back(BarDestination::active(), std::vector<ProposedShortcut>{ProposedShortcut(docs),
+                                                                                       ProposedShortcut(wiki)});
+    std::vector<ProposalInbox::Decision> heard;
+    inbox.present(proposal, std::nullopt, *store,
+                  [&](ProposalInbox::Decision decision) { heard.push_back(std::move(decision)); });
+    module->request("proposal");
+    ASSERT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return review && review->applyButton() && KeyboardFocus::isWithin(*review);
+    })) << "the new review never took the keyboard";
+
+    // The gear of the first change, by keys: the editor takes the keyboard.
+    ASSERT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return review->focusEntry(docs.id);
+    }));
+    ASSERT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_BUTTON, "Edit Docs"));
+    ASSERT_TRUE(keys("Return"));
+    EXPECT_TRUE(editorHasTheKeyboardSaying("Editing Docs."));
+    EXPECT_TRUE(module->drawer().editingProposed());
+    // Done says what it does here: nothing is saved yet.
+    GtkWidget* done = find(GTK_ACCESSIBLE_ROLE_BUTTON, "Done");
+    ASSERT_NE(done, nullptr);
+    const char* says = gtk_widget_get_tooltip_text(done);
+    EXPECT_NE(std::string(says ? says : "").find("nothing is saved until you apply"), std::string::npos);
+
+    // Escape closes the editor alone; the keyboard goes back to the gear.
+    ASSERT_TRUE(keys("Escape"));
+    EXPECT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return !view().isDrawerOpen();
+    }));
+    EXPECT_TRUE(inbox.proposal().has_value()) << "Escape in the editor declined the proposal";
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_BUTTON, "Edit Docs"));
+
+    // Onto the check box, then Return: applied, nothing left out.
+    ASSERT_TRUE(keys("shift+Tab"));
+    ASSERT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_CHECKBOX, "Docs"));
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        store->waitForWrites();
+        return heard.size() == 1;
+    }));
+    EXPECT_TRUE(heard[0].leftOut.empty());
+    EXPECT_TRUE(focusOn(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Docs"));
+    EXPECT_TRUE(saysAtFirst(GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Docs", "2 added."));
 }

@@ -12,6 +12,7 @@
 
 #include "ManagerShot.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "app/UI/KeyInput.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
 
 #include <gtkmm/entry.h>
@@ -270,6 +271,27 @@ TEST_F(SessionDetailTest, PickingAColourWritesItOnceAndTheDetailFollows) {
     EXPECT_EQ(findPicker(detail)->ringed(), 6);
     store->flush();
     EXPECT_EQ(sessionsOnDisk()[0].colour, 6);
+}
+
+// Chosen by keys, a colour keeps the keyboard on its swatch, now checked:
+// the detail is made again for the account's new colour, and GTK put the
+// keyboard at the top of the window.
+TEST_F(SessionDetailTest, ASwatchChosenByKeysKeepsTheKeyboard) {
+    show(mail);
+    ASSERT_TRUE(iterateUntil([&] { return window->is_active(); }));
+    GtkWidget* teal = findByRole(GTK_WIDGET(window->gobj()), GTK_ACCESSIBLE_ROLE_RADIO, "Teal");
+    ASSERT_NE(teal, nullptr);
+    ASSERT_TRUE(gtk_widget_grab_focus(teal));
+    ASSERT_TRUE(pressKeys(*window, "space"));
+    ASSERT_TRUE(iterateUntil([&] {
+        settle();
+        return store->sessions()[0].colour == 6 && findPicker(*view) && findPicker(*view)->ringed() == 6;
+    }));
+    EXPECT_TRUE(focusIsOn(*window, GTK_ACCESSIBLE_ROLE_RADIO, "Teal"));
+    GtkWidget* now = findByRole(GTK_WIDGET(window->gobj()), GTK_ACCESSIBLE_ROLE_RADIO, "Teal");
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(gtk_test_accessible_check_state(GTK_ACCESSIBLE(now), GTK_ACCESSIBLE_STATE_CHECKED, GTK_ACCESSIBLE_TRISTATE_TRUE),
+              nullptr);
 }
 
 namespace {

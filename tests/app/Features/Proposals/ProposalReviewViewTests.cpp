@@ -7,6 +7,7 @@
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Proposals/ReviewRules.hpp"
 #include "Platform/GObjectPtr.hpp"
+#include "UI/KeyboardFocus.hpp"
 #include "UI/SymbolImage.hpp"
 #include "UI/SymbolRegistry.hpp"
 
@@ -365,6 +366,92 @@ TEST_F(ReviewViewTest, TheKeyboardReachesEachChangesCheckboxAndAppliesTheRest) {
     settle();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].leftOut, std::vector<std::string>{"Wiki"});
+}
+
+// Return applies from wherever the keyboard is on the screen but a control
+// that takes it itself: the heading line it starts on swallowed it, and a
+// check box unchecked its change. Escape declines, unless a line is open in
+// the editor beside the screen (the editor's Escape closes it alone).
+TEST_F(ReviewViewTest, ReturnAppliesFromALineOrACheckBoxAndEscapeLeavesAnOpenEditorToItsOwn) {
+    struct Case {
+        const char* what;
+        const char* before;
+        bool onCancel;
+        bool editing;
+        const char* key;
+        std::optional<std::string> said;
+    };
+    const Case cases[] = {
+        {"on the heading line it starts on", "", false, false, "Return", "2 added."},
+        {"on a check box", "Tab", false, false, "KP_Enter", "2 added."},
+        {"on Cancel, which takes it", "", true, false, "Return", ReviewRules::declinedOutcome},
+        {"Escape", "", false, false, "Escape", ReviewRules::declinedOutcome},
+        {"Escape while a line is edited", "", false, true, "Escape", std::nullopt},
+    };
+    int fresh = 100;
+    for (const Case& c : cases) {
+        heard.clear();
+        // New to the library each time: an applied one would be there.
+        const Shortcut docs = web(fresh++, "Docs");
+        inbox.present(adding({proposed(docs), proposed(web(fresh++, "Wiki"))}), std::nullopt, *store,
+                      [this](ProposalInbox::Decision decision) { heard.push_back(std::move(decision)); });
+        view->setEditing(c.editing ? std::optional(docs.id) : std::nullopt);
+        settle();
+        ASSERT_TRUE(iterateUntil([&] { return window->is_active(); })) << "the window never took the focus";
+        ASSERT_TRUE(iterateUntil([&] {
+            executor.runPending();
+            return KeyboardFocus::isWithin(*view);
+        })) << c.what;
+        if (*c.before) {
+            ASSERT_TRUE(pressKeys(*window, c.before)) << c.what;
+        }
+        if (c.onCancel) {
+            ASSERT_TRUE(view->cancelButton() && view->cancelButton()->grab_focus()) << c.what;
+        }
+        ASSERT_TRUE(pressKeys(*window, c.key)) << c.what;
+        settle();
+        if (!c.said) {
+            EXPECT_TRUE(heard.empty()) << c.what;
+            EXPECT_TRUE(inbox.proposal().has_value()) << c.what;
+            inbox.dismiss(inbox.presentation());
+            settle();
+            continue;
+        }
+        ASSERT_EQ(heard.size(), 1u) << c.what;
+        EXPECT_TRUE(heard[0].leftOut.empty()) << c.what << ": a change was left out";
+        const std::optional<ProposalReviewView::Decision> decision = view->takeDecision();
+        ASSERT_TRUE(decision.has_value()) << c.what;
+        EXPECT_EQ(decision->said, *c.said) << c.what;
+        if (*c.said != ReviewRules::declinedOutcome) {
+            EXPECT_EQ(decision->landing, docs.id) << c.what;
+        }
+        // Nothing left to review: the keyboard lands on Import, which says so.
+        EXPECT_TRUE(iterateUntil([&] {
+            executor.runPending();
+            return focusIsOn(*window, GTK_ACCESSIBLE_ROLE_BUTTON, "Import\u2026");
+        })) << c.what;
+    }
+}
+
+// The edit button that opened the editor gets the keyboard back, also
+// after its line is drawn again for the editor closing.
+TEST_F(ReviewViewTest, AnEditedLineGivesTheKeyboardBackToItsEditButton) {
+    std::vector<std::string> edited;
+    view->onEdit = [&](const Shortcut& shortcut, bool) { edited.push_back(shortcut.name); };
+    const Shortcut docs = web(30, "Docs");
+    inbox.present(adding({proposed(docs), proposed(web(31, "Wiki"))}), std::nullopt, *store, nullptr);
+    settle();
+    ASSERT_TRUE(iterateUntil([&] { return window->is_active(); }));
+    ASSERT_TRUE(view->focusEntry(docs.id));
+    EXPECT_TRUE(focusIsOn(*window, GTK_ACCESSIBLE_ROLE_BUTTON, "Edit Docs"));
+    ASSERT_TRUE(pressKeys(*window, "Return"));
+    EXPECT_EQ(edited, std::vector<std::string>{"Docs"});
+    view->setEditing(docs.id);
+    settle();
+    EXPECT_TRUE(focusIsOn(*window, GTK_ACCESSIBLE_ROLE_BUTTON, "Edit Docs"));
+    view->setEditing(std::nullopt);
+    settle();
+    EXPECT_TRUE(focusIsOn(*window, GTK_ACCESSIBLE_ROLE_BUTTON, "Edit Docs"));
 }
 
 // An inbox that reads on its worker, under a screen of its own: the screen

@@ -3,6 +3,7 @@
 // shadowed members of left-out groups, captions, badges and the rows'
 // detail lines.
 #include "Features/Proposals/ReviewRules.hpp"
+#include "Features/Proposals/ReviewTally.hpp"
 
 #include "app/GermanLocale.hpp"
 #include "kit/Proposal/ProposalFixtures.hpp"
@@ -95,6 +96,24 @@ TEST(ReviewSummary, CountsEveryKindInOrderAndJoinsThem) {
         ReviewRules::LeftOut leftOut;
         for (std::size_t i = 0; i < c.leftOut; ++i) leftOut.insert(ProposalEntry::shortcut(id(100 + int(i))));
         EXPECT_EQ(ReviewRules::summary(c.review, leftOut), c.sentence) << c.what;
+    }
+}
+
+// What Apply did, said where the keyboard lands after it: only what
+// wrote, in the past tense.
+TEST(ReviewOutcome, SaysWhatWasWrittenInThePastTense) {
+    ProposalReview mixed = withBar({reviewedItem(1, Verdict::added()), reviewedItem(2, Verdict::added()),
+                                    reviewedItem(3, Verdict::removed()), reviewedItem(4, Verdict::unchanged()),
+                                    reviewedItem(5, Verdict::refused(Refusal::duplicate))});
+    mixed.barRenames.push_back(BarRenameReview{id<Bar>(1), "Home", "House", Verdict::changed()});
+    mixed.sessions = {accountReview(1, SessionReview::Verdict::added())};
+    const std::tuple<const char*, ProposalReview, std::string> cases[] = {
+        {"one added", withBar({reviewedItem(1, Verdict::added())}), "1 added."},
+        {"nothing that writes", withBar({reviewedItem(1, Verdict::unchanged())}), "Nothing changed."},
+        {"several kinds", mixed, "2 added, 1 removed, 1 bar renamed, 1 account added."},
+    };
+    for (const auto& [what, review, sentence] : cases) {
+        EXPECT_EQ(ReviewRules::outcome(ReviewTally::of(review)), sentence) << what;
     }
 }
 

@@ -323,3 +323,30 @@ TEST_F(WelcomePanelTest, TheIntroductionCanBeWalkedToItsEndWithTheKeyboard) {
     }));
     EXPECT_EQ(calls, (std::vector<std::string>{"teach", "hand back"}));
 }
+
+// Return does what the focused control says: on Back it goes back (it
+// jumped to the finish), on Continue or no control it goes on.
+TEST_F(WelcomePanelTest, ReturnOnAControlDoesWhatItSays) {
+    using Page = WelcomeView::Page;
+    make();
+    module->showWelcome();
+    Gtk::Window* panel = module->window().window();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(iterateUntil([&] { return panel->get_mapped() && panel->is_active(); }));
+    ASSERT_TRUE(pressKeys(*panel, "Return"));
+    ASSERT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return view().page() == Page::kinds;
+    }));
+    GtkWidget* back = findByRole(GTK_WIDGET(panel->gobj()), GTK_ACCESSIBLE_ROLE_BUTTON, "Back");
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return gtk_widget_grab_focus(back) && focusIsOn(*panel, GTK_ACCESSIBLE_ROLE_BUTTON, "Back");
+    }));
+    ASSERT_TRUE(pressKeys(*panel, "Return"));
+    EXPECT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return view().page() == Page::here;
+    })) << "Return on Back went to step " << static_cast<int>(view().page());
+}
