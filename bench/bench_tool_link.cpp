@@ -10,6 +10,7 @@
 // wait is without end.
 #include "Core/AppSettings.hpp"
 #include "Features/AssistantLink/AssistantLinkModule.hpp"
+#include "Platform/InstalledApps.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Storage/PreferencesFile.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
@@ -191,7 +192,7 @@ struct LoopLink {
         settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder.path / "settings.json", loop));
         settings->setAssistantsEnabled(true);
         link = AssistantLinkModule::make(loop, *settings, *store);
-        link->toolService().installedApps() = InstalledApps([] { return InstalledApps::Scan{}; });
+        link->toolService().installedApps = [] { return std::make_shared<const InstalledApps>(); };
         link->start();
     }
 
