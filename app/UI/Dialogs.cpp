@@ -146,8 +146,12 @@ Gtk::Window* firstToplevel(Pick pick) {
     return found ? Glib::wrap(found) : nullptr;
 }
 
+// Modal only over its parent: GTK 4.8 makes a modal window without one hold
+// every window of the app, so an alert shown while none showed left a
+// Manager opened later over it taking no click.
 void attach(Gtk::Window& window, Gtk::Window* parent) {
-    if (parent) window.set_transient_for(*parent);
+    if (!parent) return;
+    window.set_transient_for(*parent);
     window.set_modal(true);
 }
 
