@@ -12,6 +12,8 @@ import os
 import tempfile
 import uuid
 
+from gi.repository import GLib
+
 import atspi as A
 import loopback
 import mcp
@@ -744,9 +746,15 @@ def an_edit_a_full_disk_refuses_is_told_kept_and_asked_about_at_quit(context):
     wait_until(lambda: not showing(), "the question answered")
     assert app.process.poll() is None, "quit with the change unwritten"
 
-    # Room again: Try Again writes it and the notice goes.
+    # Room again: Try Again writes it and the notice goes. The store tries
+    # again by itself too (after 1, 2, 4 s...), and may take the notice away
+    # between the look and the click; either way the name reaches the disk.
     os.remove(filler)
-    A.click(A.find(manager, "button", "Try Again"))
+    for button in A.find_all(manager, "button", "Try Again"):
+        try:
+            A.click(button)
+        except GLib.GError:
+            pass
     app.wait_for_file(library, lambda d: names_of(d) == ["Handbook"], "the new name")
     wait_until(lambda: not A.find_all(manager, "button", "Try Again"), "the notice gone")
     app.restart()
