@@ -852,7 +852,7 @@ void ProposalReviewView::fillCell(Gtk::Box& cell, std::size_t position) {
 
 bool ProposalReviewView::focusEntry(ID<Shortcut> id) {
     for (const auto& [cell, position] : boundCells_) {
-        if (position >= lines_.size() || lines_[position].kind != Line::Kind::item || !drawn_) continue;
+        if (position >= lines_.size() || lines_[position].kind != Line::Kind::item || !drawn_ || reviewChanged_) continue;
         const Line& line = lines_[position];
         if (drawn_->bars[line.bar].items[line.index].id != id) continue;
         // The edit button that opened the editor, else the line's first
@@ -869,7 +869,8 @@ bool ProposalReviewView::focusEntry(ID<Shortcut> id) {
 }
 
 std::optional<ID<Shortcut>> ProposalReviewView::firstWritten() const {
-    if (!drawn_) return std::nullopt;
+    // A review changed since it was drawn may be gone already.
+    if (!drawn_ || reviewChanged_) return std::nullopt;
     const std::optional<ID<Bar>>& showing = store_.activeBarID();
     for (const BarReview& bar : drawn_->bars) {
         if (!showing || bar.barID != showing) continue;
