@@ -179,7 +179,10 @@ TEST(PopupMenu, ARowWithAMarkIsReadAsACheckOrRadioItemThatSaysItsState) {
     // The page the rows are on is the menu, not "GtkStackPage".
     const std::vector<Gtk::Stack*> stacks = allOf<Gtk::Stack>(*popover);
     ASSERT_EQ(stacks.size(), 1u);
-    GtkStackPage* page = gtk_stack_get_page(stacks[0]->gobj(), buttons[0]->get_parent()->gobj());
+    Gtk::Widget* shown = stacks[0]->get_visible_child();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(buttons[0]->is_ancestor(*shown));
+    GtkStackPage* page = gtk_stack_get_page(stacks[0]->gobj(), shown->gobj());
     ASSERT_NE(page, nullptr);
     char* unnamed = gtk_test_accessible_check_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL, "Menu");
     EXPECT_EQ(unnamed, nullptr) << unnamed;
