@@ -199,13 +199,13 @@ struct LoopLink {
     // The reply line, or what came before the connection closed or the
     // time was up.
     std::string askWithin(const std::string& line, std::chrono::seconds timeout) {
-        const int fd = testing::connectToTheApp(link->toolSocket()->path());
+        const int fd = vellquin::testing::connectToTheApp(link->toolSocket()->path());
         if (fd < 0) return {};
         const timeval wait{static_cast<time_t>(timeout.count()), 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
         const std::string request = line + "\n";
         (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-        std::string reply = testing::readReplyLine(fd);
+        std::string reply = vellquin::testing::readReplyLine(fd);
         ::close(fd);
         return reply;
     }
