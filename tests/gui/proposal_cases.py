@@ -200,6 +200,9 @@ def a_change_a_read_only_folder_refuses_is_answered_not_saved(context):
     so with Try Again, and once the folder can be written again Try Again
     writes it and a restart keeps it."""
     app = context.app(settings=steps.ASSISTANTS_ON, files=steps.one_bar())
+    # The accounts' file the program writes as it starts, before the folder
+    # turns: else its refusal's notice may move the review under the click.
+    app.wait_for_file(app.support + "/sessions.json", lambda d: "sessions" in d, "the accounts written")
     if not steps.read_only(context, app.support):
         print("   skipped: this user cannot mount")
         return
