@@ -92,7 +92,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 // Every bar's submenu made, as a host opening each would.
 std::size_t openEveryBar(AppMenu& menu) {
     std::size_t rows = 0;
-    for (const TrayMenuItem& bar : ShortcutMenu::items(menu.build())) {
+    for (const MenuRow& bar : menu.build()) {
         if (bar.fill) rows += bar.fill().size();
     }
     return rows;
@@ -102,7 +102,7 @@ void BM_AppMenuStart(benchmark::State& state) {
     Fixture fixture(int(state.range(0)), int(state.range(1)));
     MenuImages images(fixture.icons);
     std::shared_ptr<AppMenu> menu = AppMenu::make(*fixture.store, images.picture(), {});
-    for (auto _ : state) benchmark::DoNotOptimize(ShortcutMenu::items(menu->build()));
+    for (auto _ : state) benchmark::DoNotOptimize(menu->build());
 }
 BENCHMARK(BM_AppMenuStart)->Apply(sizes);
 
@@ -176,9 +176,10 @@ void BM_ContextRowsWithAppIcons(benchmark::State& state) {
     for (auto _ : state) {
         pictured = 0;
         for (const auto* context : {&pageContext, &folderContext}) {
-            for (const TrayMenuItem& item : ShortcutMenu::items(ShortcutMenu::rows(*context))) {
-                pictured += item.iconPNG.empty() ? 0 : 1;
-                for (const TrayMenuItem& child : item.children) pictured += child.iconPNG.empty() ? 0 : 1;
+            // As a tray host sees them: sections spread into their menu.
+            for (const MenuRow& item : flatSections(ShortcutMenu::rows(*context))) {
+                pictured += item.image.empty() ? 0 : 1;
+                for (const MenuRow& child : item.children) pictured += child.image.empty() ? 0 : 1;
             }
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
 // A shortcut's context menu as data: a tree of rows built afresh from what
-// the host can do (Context), and turned into tray rows for a DBusMenu with
-// items(). Building rows changes nothing; a row's action calls one of the
-// host's callbacks, and an absent callback leaves out the rows that need it.
+// the host can do (Context), handed as they are to GTK (buildMenu), to the
+// tray (DBusMenu) and to the app's own popup menu. Building rows changes
+// nothing; a row's action calls one of the host's callbacks, and an absent
+// callback leaves out the rows that need it.
 //
 // The same row vocabulary carries the menus of groups and of the app's own
 // icon (GroupMenuBuilder, AppMenu), which need what context rows do not:
@@ -22,7 +23,6 @@
 #include "Library/ShortcutChange.hpp"
 #include "Library/Target.hpp"
 #include "Platform/MenuModel.hpp"
-#include "Platform/TrayMenuItem.hpp"
 #include "Support/URL.hpp"
 
 #include <cstddef>
@@ -32,13 +32,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vellquin {
 
 struct ShortcutMenu {
     // The rows are the menus' own (MenuRow): the same tree GTK draws whole
-    // goes to the tray through items().
+    // goes to the tray and to the popup menu.
     using Row = MenuRow;
 
     // One app the rows can name, with its icon at menu size.
@@ -100,15 +101,10 @@ struct ShortcutMenu {
 
     // The top-level rows, in order. Never fails; may give no rows.
     static std::vector<Row> rows(const Context& context);
-    // The tray rows of a tree of rows: a section becomes a disabled heading
-    // followed by its children, a disabled row a disabled one; key
-    // equivalents, tool tips and context rows go along (only the app's own
-    // popup menu shows them); a submenu made when it opens stays so.
-    static std::vector<TrayMenuItem> items(const std::vector<Row>& rows);
     // The rows with every submenu made when it opens made now, for a menu
     // that is drawn whole at once (buildMenu leaves images and key
     // equivalents out).
-    static std::vector<Row> filled(std::vector<Row> rows);
+    static std::vector<Row> filled(std::vector<Row> rows) { return filledRows(std::move(rows)); }
     static std::vector<MenuRow> menuRows(const std::vector<Row>& rows) { return filled(rows); }
 
     // The parts of rows(), for the hosts that show them on their own.

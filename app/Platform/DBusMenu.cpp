@@ -60,7 +60,7 @@ const Properties& defaults() {
 
 struct Node {
     std::int32_t id = 0;
-    TrayMenuItem item; // its children live in `children`
+    MenuRow row; // its children live in `children`
     std::vector<Node> children;
 };
 
@@ -70,21 +70,20 @@ Properties propertiesOf(const Node& node) {
         props.emplace("children-display", text("submenu"));
         return props;
     }
-    const TrayMenuItem& item = node.item;
-    if (item.type == TrayMenuItem::Type::separator) {
+    const MenuRow& row = node.row;
+    if (row.kind == MenuRow::Kind::separator) {
         props.emplace("type", text("separator"));
-        if (!item.visible) props.emplace("visible", boolean(false));
         return props;
     }
-    props.emplace("label", text(escapedLabel(item.label)));
-    if (!item.enabled) props.emplace("enabled", boolean(false));
-    if (!item.visible) props.emplace("visible", boolean(false));
-    if (item.toggleType != TrayMenuItem::ToggleType::none) {
-        props.emplace("toggle-type", text(item.toggleType == TrayMenuItem::ToggleType::checkmark ? "checkmark" : "radio"));
-        props.emplace("toggle-state", int32(item.toggled ? 1 : 0));
+    // A section's heading comes here as a row that cannot be chosen.
+    props.emplace("label", text(escapedLabel(row.title)));
+    if (!row.isEnabled) props.emplace("enabled", boolean(false));
+    if (row.isOn) {
+        props.emplace("toggle-type", text("checkmark"));
+        props.emplace("toggle-state", int32(*row.isOn ? 1 : 0));
     }
-    if (!item.iconPNG.empty()) props.emplace("icon-data", bytes(item.iconPNG));
-    if (!node.children.empty() || item.fill) props.emplace("children-display", text("submenu"));
+    if (!row.image.empty()) props.emplace("icon-data", bytes(row.image));
+    if (!node.children.empty() || row.fill) props.emplace("children-display", text("submenu"));
     return props;
 }
 
@@ -116,13 +115,17 @@ NameFilter nameFilter(const gchar* const* names) {
 
 // A row filled when shown matches one with the same key whatever rows it
 // holds: it keeps them until it is filled again.
-bool sameShape(const std::vector<Node>& nodes, const std::vector<TrayMenuItem>& items) {
+bool isSeparatorRow(const MenuRow& row) { return row.kind == MenuRow::Kind::separator; }
+
+// Rows and separators at the same places: a heading, an item and a
+// childless submenu are all one kind of row to a host.
+bool sameShape(const std::vector<Node>& nodes, const std::vector<MenuRow>& items) {
     if (nodes.size() != items.size()) return false;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (nodes[i].item.type != items[i].type) return false;
-        if (static_cast<bool>(nodes[i].item.fill) != static_cast<bool>(items[i].fill)) return false;
+        if (isSeparatorRow(nodes[i].row) != isSeparatorRow(items[i])) return false;
+        if (static_cast<bool>(nodes[i].row.fill) != static_cast<bool>(items[i].fill)) return false;
         if (items[i].fill) {
-            if (nodes[i].item.fillKey != items[i].fillKey) return false;
+            if (nodes[i].row.fillKey != items[i].fillKey) return false;
             continue;
         }
         if (nodes[i].children.empty() != items[i].children.empty()) return false;
@@ -143,9 +146,11 @@ struct DBusMenu::Impl {
     ~Impl();
 
     Node* find(std::int32_t id);
-    Node build(TrayMenuItem item);
-    void refill(std::vector<Node>& nodes, std::vector<TrayMenuItem>& items, Changes& changes);
-    void setItems(std::vector<TrayMenuItem> items);
+    // Rows given to build and refill have their sections spread (flatSections).
+    Node build(MenuRow row);
+    std::vector<Node> buildAll(std::vector<MenuRow> rows);
+    void refill(std::vector<Node>& nodes, std::vector<MenuRow>& items, Changes& changes);
+    void setItems(std::vector<MenuRow> items);
     // Before a host's call is answered: makes rows that were left for it.
     void hostCalls();
     void fill(Node& node);
@@ -173,7 +178,7 @@ struct DBusMenu::Impl {
     std::uint32_t revision = 1;
     bool exported = false;
     bool read = false;
-    std::function<std::vector<TrayMenuItem>()> pending;
+    std::function<std::vector<MenuRow>()> pending;
     // Click callbacks posted to the main loop run only while the menu lives.
     Lifetime life;
 };
@@ -213,23 +218,30 @@ Node* DBusMenu::Impl::find(std::int32_t id) {
     return search(search, root.children);
 }
 
-Node DBusMenu::Impl::build(TrayMenuItem item) {
+Node DBusMenu::Impl::build(MenuRow row) {
     Node node;
     node.id = nextId++;
-    std::vector<TrayMenuItem> children = std::move(item.children);
-    item.children.clear();
-    node.item = std::move(item);
-    for (TrayMenuItem& child : children) node.children.push_back(build(std::move(child)));
+    std::vector<MenuRow> children = std::move(row.children);
+    row.children.clear();
+    node.row = std::move(row);
+    node.children = buildAll(std::move(children));
     return node;
 }
 
-void DBusMenu::Impl::refill(std::vector<Node>& nodes, std::vector<TrayMenuItem>& items, Changes& changes) {
+std::vector<Node> DBusMenu::Impl::buildAll(std::vector<MenuRow> rows) {
+    std::vector<Node> nodes;
+    nodes.reserve(rows.size());
+    for (MenuRow& row : rows) nodes.push_back(build(std::move(row)));
+    return nodes;
+}
+
+void DBusMenu::Impl::refill(std::vector<Node>& nodes, std::vector<MenuRow>& items, Changes& changes) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         Node& node = nodes[i];
         const Properties before = propertiesOf(node);
-        std::vector<TrayMenuItem> children = std::move(items[i].children);
+        std::vector<MenuRow> children = std::move(items[i].children);
         items[i].children.clear();
-        node.item = std::move(items[i]);
+        node.row = std::move(items[i]);
         const Properties after = propertiesOf(node);
 
         Properties updated;
@@ -243,7 +255,7 @@ void DBusMenu::Impl::refill(std::vector<Node>& nodes, std::vector<TrayMenuItem>&
         }
         if (!updated.empty()) changes.updated.emplace_back(node.id, std::move(updated));
         if (!removed.empty()) changes.removed.emplace_back(node.id, std::move(removed));
-        if (!node.item.fill) refill(node.children, children, changes);
+        if (!node.row.fill) refill(node.children, children, changes);
     }
 }
 
@@ -270,37 +282,33 @@ void DBusMenu::Impl::hostCalls() {
     read = true;
     if (!pending) return;
     // No host holds a layout of this menu yet, so none is told of this one.
-    std::vector<TrayMenuItem> items = std::exchange(pending, nullptr)();
-    root.children.clear();
-    for (TrayMenuItem& item : items) root.children.push_back(build(std::move(item)));
+    root.children = buildAll(flatSections(std::exchange(pending, nullptr)()));
     ++revision;
 }
 
-void DBusMenu::Impl::setItems(std::vector<TrayMenuItem> items) {
+void DBusMenu::Impl::setItems(std::vector<MenuRow> items) {
     pending = nullptr;
+    items = flatSections(std::move(items));
     if (sameShape(root.children, items)) {
         Changes changes;
         refill(root.children, items, changes);
         announce(changes);
         return;
     }
-    root.children.clear();
-    for (TrayMenuItem& item : items) root.children.push_back(build(std::move(item)));
+    root.children = buildAll(std::move(items));
     ++revision;
     vellquin_dbus_dbusmenu_emit_layout_updated(skeleton.get(), revision, 0);
 }
 
 void DBusMenu::Impl::fill(Node& node) {
-    std::vector<TrayMenuItem> items = node.item.fill();
+    std::vector<MenuRow> items = flatSections(node.row.fill());
     if (!node.children.empty() && sameShape(node.children, items)) {
         Changes changes;
         refill(node.children, items, changes);
         announce(changes);
         return;
     }
-    std::vector<Node> children;
-    for (TrayMenuItem& item : items) children.push_back(build(std::move(item)));
-    node.children = std::move(children);
+    node.children = buildAll(std::move(items));
     ++revision;
     vellquin_dbus_dbusmenu_emit_layout_updated(skeleton.get(), revision, node.id);
 }
@@ -308,12 +316,7 @@ void DBusMenu::Impl::fill(Node& node) {
 void DBusMenu::Impl::click(std::int32_t id) {
     Node* node = find(id);
     if (node == nullptr || node->id == 0) return;
-    const TrayMenuItem& item = node->item;
-    if (item.type != TrayMenuItem::Type::standard || !item.enabled || !item.visible || !node->children.empty() ||
-        item.fill) {
-        return;
-    }
-    if (item.onClicked) executor.post(life, item.onClicked);
+    if (node->row.acts()) executor.post(life, node->row.action);
 }
 
 gboolean DBusMenu::Impl::handleGetLayout(VellquinDBusDbusmenu* object, GDBusMethodInvocation* invocation,
@@ -430,7 +433,7 @@ gboolean DBusMenu::Impl::handleAboutToShow(VellquinDBusDbusmenu* object, GDBusMe
     const std::uint32_t before = impl->revision;
     if (impl->owner.onAboutToShow) impl->owner.onAboutToShow();
     // The owner may have replaced the rows: the id is looked up again.
-    if (Node* node = impl->find(id); node && node->item.fill) impl->fill(*node);
+    if (Node* node = impl->find(id); node && node->row.fill) impl->fill(*node);
     vellquin_dbus_dbusmenu_complete_about_to_show(object, invocation, impl->revision != before);
     return TRUE;
 }
@@ -455,7 +458,7 @@ gboolean DBusMenu::Impl::handleAboutToShowGroup(VellquinDBusDbusmenu* object, GD
     const std::uint32_t before = impl->revision;
     if (!known.empty() && impl->owner.onAboutToShow) impl->owner.onAboutToShow();
     for (std::int32_t target : known) {
-        if (Node* node = impl->find(target); node && node->item.fill) impl->fill(*node);
+        if (Node* node = impl->find(target); node && node->row.fill) impl->fill(*node);
     }
     GVariantBuilder updates;
     g_variant_builder_init(&updates, G_VARIANT_TYPE("ai"));
@@ -471,14 +474,14 @@ DBusMenu::DBusMenu(Executor& executor) : impl_(std::make_unique<Impl>(*this, exe
 
 DBusMenu::~DBusMenu() = default;
 
-void DBusMenu::setItems(std::vector<TrayMenuItem> items) { impl_->setItems(std::move(items)); }
+void DBusMenu::setItems(std::vector<MenuRow> items) { impl_->setItems(std::move(items)); }
 
-void DBusMenu::setItemsLater(std::function<std::vector<TrayMenuItem>()> make) {
+void DBusMenu::setItemsLater(std::function<std::vector<MenuRow>()> make) {
     if (impl_->read) {
-        impl_->setItems(make ? make() : std::vector<TrayMenuItem>{});
+        impl_->setItems(make ? make() : std::vector<MenuRow>{});
         return;
     }
-    impl_->pending = make ? std::move(make) : [] { return std::vector<TrayMenuItem>{}; };
+    impl_->pending = make ? std::move(make) : [] { return std::vector<MenuRow>{}; };
 }
 
 bool DBusMenu::wasRead() const { return impl_->read; }

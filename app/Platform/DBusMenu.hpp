@@ -3,10 +3,17 @@
 // to draw. Hosts draw from what they already hold when the menu is pressed
 // and do not wait for AboutToShow, so the owner keeps the menu built and
 // current with setItems(); onAboutToShow is only a chance to refresh. The
-// one exception is a submenu row with `fill` (TrayMenuItem): hosts ask for
+// one exception is a submenu row with `fill` (MenuRow): hosts ask for
 // AboutToShow (or AboutToShowGroup) on a submenu before they show it, so
 // its rows are made then, after onAboutToShow, and hosts are told to fetch
 // that part of the layout again when its shape changed.
+//
+// The rows are the app's one row type, written as a host sees them: a
+// section is a heading that cannot be chosen followed by its rows in the
+// same menu (flatSections); an item's state is a check mark; key
+// equivalents, tool tips, context rows and a divider's colour are left out,
+// as hosts draw their menus themselves and the app never sees a key pressed
+// there.
 //
 // A menu no host has read yet need not be built: setItemsLater() keeps
 // the way to make its rows and makes them on the first call a host makes
@@ -26,7 +33,7 @@
 // destroy its owner; one still waiting when the menu goes never runs.
 // Main thread only.
 
-#include "Platform/TrayMenuItem.hpp"
+#include "Platform/MenuModel.hpp"
 #include "Support/Executor.hpp"
 
 #include <gio/gio.h>
@@ -47,10 +54,10 @@ public:
     DBusMenu& operator=(const DBusMenu&) = delete;
 
     // Replaces the rows under the root.
-    void setItems(std::vector<TrayMenuItem> items);
+    void setItems(std::vector<MenuRow> items);
     // Replaces the rows under the root with what `make` gives: when a host
     // first calls, or at once if one already has.
-    void setItemsLater(std::function<std::vector<TrayMenuItem>()> make);
+    void setItemsLater(std::function<std::vector<MenuRow>()> make);
     // Whether a host has called since the menu was made.
     bool wasRead() const;
     // The layout revision hosts see; it grows with every new layout.

@@ -51,6 +51,61 @@ MenuRow MenuRow::disabled(std::string title) {
 
 namespace {
 
+void appendFlat(std::vector<MenuRow>& rows, std::vector<MenuRow>& into) {
+    for (MenuRow& row : rows) {
+        std::vector<MenuRow> children = std::move(row.children);
+        row.children.clear();
+        switch (row.kind) {
+        case MenuRow::Kind::section:
+            // Kept by a heading: what a host shows of it.
+            row.isOn.reset();
+            row.isEnabled = false;
+            row.action = nullptr;
+            row.image = {};
+            row.fill = nullptr;
+            row.fillKey.clear();
+            row.keyEquivalent.clear();
+            row.toolTip = nullptr;
+            row.context = nullptr;
+            into.push_back(std::move(row));
+            appendFlat(children, into);
+            break;
+        case MenuRow::Kind::submenu:
+            if (!row.fill) row.children = flatSections(std::move(children));
+            into.push_back(std::move(row));
+            break;
+        case MenuRow::Kind::item:
+        case MenuRow::Kind::separator:
+            row.fill = nullptr;
+            row.fillKey.clear();
+            into.push_back(std::move(row));
+            break;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<MenuRow> flatSections(std::vector<MenuRow> rows) {
+    std::vector<MenuRow> flat;
+    flat.reserve(rows.size());
+    appendFlat(rows, flat);
+    return flat;
+}
+
+std::vector<MenuRow> filledRows(std::vector<MenuRow> rows) {
+    for (MenuRow& row : rows) {
+        if (row.fill) {
+            row.children = row.fill();
+            row.fill = nullptr;
+        }
+        row.children = filledRows(std::move(row.children));
+    }
+    return rows;
+}
+
+namespace {
+
 struct MenuModelBuilder {
     const std::string& group;
     Glib::RefPtr<Gio::SimpleActionGroup> actions = Gio::SimpleActionGroup::create();

@@ -35,9 +35,10 @@ using MenuSections = std::vector<std::vector<MenuEntry>>;
 // detailed action name without its target ("picker.choose").
 Glib::RefPtr<Gio::Menu> sectionedMenu(const MenuSections& sections, const std::string& action);
 
-// One row of a menu tree. GTK draws a tree of them whole (buildMenu); the
-// shortcut menus carry the same rows to the tray (ShortcutMenu::items),
-// which is where the fields after `action` count: buildMenu leaves them out.
+// One row of a menu tree, the one row type of every menu the app describes:
+// GTK draws a tree of them whole (buildMenu), the tray's DBusMenu hands them
+// to a tray host and PopupMenu draws them itself. The fields after `action`
+// count only for the tray and the popup menu: buildMenu leaves them out.
 struct MenuRow {
     enum class Kind {
         // A command.
@@ -72,10 +73,13 @@ struct MenuRow {
     // `fillKey` may keep what was made before until then.
     std::function<std::vector<MenuRow>()> fill;
     std::string fillKey;
-    // A divider's own colour and opacity (TrayMenuItem's), for a separator
-    // or a section's heading.
+    // A divider's own colour (red, green, blue, 0 to 1) and opacity, for a
+    // separator's line or a section's heading. Only the app's own popup
+    // menu draws them: a tray host draws its separators and headings
+    // itself. No colour: the menu's text colour at that opacity.
     std::optional<std::array<double, 3>> dividerColour;
     double dividerOpacity = 1;
+    bool drawsDivider() const { return dividerColour.has_value() || dividerOpacity < 1; }
     // The key that chooses the row while its menu is open, in the form
     // shown to the person ("1", "Ctrl+,"); empty for none.
     std::string keyEquivalent;
@@ -96,7 +100,21 @@ struct MenuRow {
     static MenuRow separator();
     // An item that cannot be chosen, without action.
     static MenuRow disabled(std::string title);
+
+    // Whether choosing the row in a tray host's menu or the popup menu runs
+    // something: an enabled item with an action.
+    bool acts() const { return kind == Kind::item && isEnabled && action != nullptr; }
 };
+
+// The rows as a menu without section headers shows them (a tray host's,
+// the app's own popup menu), at every depth: a section is a heading that
+// cannot be chosen (its title and divider only) followed in place by its
+// rows; only a submenu keeps rows or `fill`.
+std::vector<MenuRow> flatSections(std::vector<MenuRow> rows);
+
+// The rows with every submenu made when it opens made now, for a menu that
+// is drawn whole at once.
+std::vector<MenuRow> filledRows(std::vector<MenuRow> rows);
 
 struct BuiltMenu {
     Glib::RefPtr<Gio::Menu> menu;

@@ -42,9 +42,9 @@ constexpr std::size_t rowsPerTurn = 40;
 struct Page {
     std::string name;
     // The rows made so far.
-    std::vector<const TrayMenuItem*> rows;
+    std::vector<const MenuRow*> rows;
     int parent = -1;
-    const std::vector<TrayMenuItem>* source = nullptr;
+    const std::vector<MenuRow>* source = nullptr;
     std::string title;
     bool made = false;
     Gtk::Box* box = nullptr;
@@ -52,7 +52,7 @@ struct Page {
     bool pictures = false;
     // What is still to be made, in order: a separator line (no item), a
     // divider's line or a row.
-    std::vector<const TrayMenuItem*> pieces;
+    std::vector<const MenuRow*> pieces;
     std::size_t next = 0;
 };
 
@@ -61,10 +61,7 @@ constexpr unsigned altMask = 1U << 3;
 
 bool isAltKey(guint keyval) { return keyval == GDK_KEY_Alt_L || keyval == GDK_KEY_Alt_R; }
 
-bool choosable(const TrayMenuItem& item) {
-    return item.visible && item.enabled && item.type == TrayMenuItem::Type::standard && item.children.empty() &&
-           item.onClicked != nullptr;
-}
+bool choosable(const MenuRow& item) { return item.acts(); }
 
 // What a screen reader reads for the widget (unnamed, GTK gives it its
 // type's name).
@@ -138,7 +135,7 @@ Gtk::Image* picture(const std::vector<std::uint8_t>& png) {
 // A row that opens a shortcut with a context menu: while Alt is held it
 // leads to a page of the context rows instead, without its key and tool tip.
 struct ContextRow {
-    const TrayMenuItem* item = nullptr;
+    const MenuRow* item = nullptr;
     Gtk::Button* button = nullptr;
     Gtk::Widget* key = nullptr;
     Gtk::Widget* arrow = nullptr;
@@ -157,34 +154,34 @@ struct PopupMenu::Showing {
     Gtk::Popover popover;
     // The popover's child, owned by it.
     Gtk::Stack* stack = Gtk::make_managed<Gtk::Stack>();
-    std::vector<TrayMenuItem> items;
+    std::vector<MenuRow> items;
     std::vector<Page> pages;
     int current = 0;
     // The context rows' pages point into these, which stay put.
-    std::list<std::vector<TrayMenuItem>> contextItems;
+    std::list<std::vector<MenuRow>> contextItems;
     std::vector<ContextRow> contextRows;
     bool altHeld = false;
     // Ended as the menu closes: no more rows are made for it.
     Lifetime life;
 
     // Numbers a page of these rows; it is made when first turned to.
-    int addPage(const std::vector<TrayMenuItem>& rows, int parent, const std::string& title);
+    int addPage(const std::vector<MenuRow>& rows, int parent, const std::string& title);
     void makePage(int page);
     // Makes up to `count` more of the page's rows; the rest on a later turn.
     void makeRows(int page, std::size_t count);
-    Gtk::Widget* row(const TrayMenuItem& item, int page, bool checks, bool pictures);
-    Gtk::Widget* dividerLine(const TrayMenuItem& item);
+    Gtk::Widget* row(const MenuRow& item, int page, bool checks, bool pictures);
+    Gtk::Widget* dividerLine(const MenuRow& item);
     void turnTo(int page);
-    void choose(const TrayMenuItem& item);
-    const TrayMenuItem* find(int page, const std::string& key) const;
+    void choose(const MenuRow& item);
+    const MenuRow* find(int page, const std::string& key) const;
     void setAltHeld(bool held);
     void showContext(ContextRow& row, bool shown);
     void openContext(ContextRow& row);
     bool isWithin(int page, int ancestor) const;
-    bool isHeld(const TrayMenuItem* item) const;
+    bool isHeld(const MenuRow* item) const;
 };
 
-int PopupMenu::Showing::addPage(const std::vector<TrayMenuItem>& rows, int parent, const std::string& title) {
+int PopupMenu::Showing::addPage(const std::vector<MenuRow>& rows, int parent, const std::string& title) {
     const int index = static_cast<int>(pages.size());
     Page& added = pages.emplace_back();
     added.name = "page" + std::to_string(index);
@@ -217,20 +214,19 @@ void PopupMenu::Showing::makePage(int index) {
         box->append(*unread(Gtk::make_managed<Gtk::Separator>()));
     }
 
-    const std::vector<TrayMenuItem>& rows = *page.source;
-    for (const TrayMenuItem& item : rows) {
-        if (!item.visible || item.type == TrayMenuItem::Type::separator) continue;
-        page.checks = page.checks || item.toggleType != TrayMenuItem::ToggleType::none;
-        page.pictures = page.pictures || !item.iconPNG.empty();
+    const std::vector<MenuRow>& rows = *page.source;
+    for (const MenuRow& item : rows) {
+        if (item.kind == MenuRow::Kind::separator) continue;
+        page.checks = page.checks || item.isOn.has_value();
+        page.pictures = page.pictures || !item.image.empty();
     }
     // Separators by the rule of every menu: only between rows, one at a time.
-    std::vector<const TrayMenuItem*> shown;
+    std::vector<const MenuRow*> shown;
     std::vector<bool> separators;
-    for (const TrayMenuItem& item : rows) {
-        if (!item.visible) continue;
+    for (const MenuRow& item : rows) {
         shown.push_back(&item);
         // A divider's own line is a row of the menu, drawn in its colour.
-        separators.push_back(item.type == TrayMenuItem::Type::separator && !item.drawsDivider());
+        separators.push_back(item.kind == MenuRow::Kind::separator && !item.drawsDivider());
     }
     bool first = true;
     for (const std::vector<std::size_t>& run : runsBetweenSeparators(separators)) {
@@ -265,11 +261,11 @@ void PopupMenu::Showing::makeRows(int index, std::size_t count) {
     auto* chunk = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     page().box->append(*chunk);
     while (page().next < end) {
-        const TrayMenuItem* item = page().pieces[page().next++];
+        const MenuRow* item = page().pieces[page().next++];
         Gtk::Box& box = *chunk;
         if (!item) {
             box.append(*unread(Gtk::make_managed<Gtk::Separator>()));
-        } else if (item->type == TrayMenuItem::Type::separator) {
+        } else if (item->kind == MenuRow::Kind::separator) {
             box.append(*dividerLine(*item));
         } else {
             const std::size_t contexts = contextRows.size();
@@ -286,7 +282,7 @@ namespace {
 
 // The colour a divider's line or heading is drawn in: its own, else the
 // widget's text colour, at the divider's opacity.
-Gdk::RGBA dividerInk(const TrayMenuItem& item, Gtk::Widget& widget) {
+Gdk::RGBA dividerInk(const MenuRow& item, Gtk::Widget& widget) {
     Gdk::RGBA ink = widget.get_style_context()->get_color();
     if (item.dividerColour) {
         ink.set_red((*item.dividerColour)[0]);
@@ -303,7 +299,7 @@ constexpr int dividerInset = 14;
 
 } // namespace
 
-Gtk::Widget* PopupMenu::Showing::dividerLine(const TrayMenuItem& item) {
+Gtk::Widget* PopupMenu::Showing::dividerLine(const MenuRow& item) {
     auto* line = Gtk::make_managed<Gtk::DrawingArea>();
     line->set_content_height(dividerLineHeight);
     line->set_hexpand(true);
@@ -316,27 +312,18 @@ Gtk::Widget* PopupMenu::Showing::dividerLine(const TrayMenuItem& item) {
     return unread(line);
 }
 
-Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool checks, bool pictures) {
+Gtk::Widget* PopupMenu::Showing::row(const MenuRow& item, int page, bool checks, bool pictures) {
     auto* button = Gtk::make_managed<Gtk::Button>();
-    // A row with a mark is read as a check or radio item, which says its
-    // state; the role is set before a screen reader has asked (GTK 4.8
-    // refuses a later change).
-    if (item.toggleType != TrayMenuItem::ToggleType::none) {
-        g_object_set(button->gobj(), "accessible-role",
-                     item.toggleType == TrayMenuItem::ToggleType::radio ? GTK_ACCESSIBLE_ROLE_MENU_ITEM_RADIO
-                                                                        : GTK_ACCESSIBLE_ROLE_MENU_ITEM_CHECKBOX,
-                     nullptr);
-    }
+    // A row with a mark is read as a check item, which says its state; the
+    // role is set before a screen reader has asked (GTK 4.8 refuses a later
+    // change).
+    if (item.isOn) g_object_set(button->gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_MENU_ITEM_CHECKBOX, nullptr);
     button->add_css_class("flat");
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-    if (checks) {
-        const char* mark = item.toggleType == TrayMenuItem::ToggleType::radio ? "media-record-symbolic"
-                                                                               : "object-select-symbolic";
-        line->append(*unread(slot(item.toggled ? symbol(mark) : nullptr)));
-    }
-    if (pictures) line->append(*unread(slot(item.iconPNG.empty() ? nullptr : picture(item.iconPNG.bytes()))));
+    if (checks) line->append(*unread(slot(item.isOn.value_or(false) ? symbol("object-select-symbolic") : nullptr)));
+    if (pictures) line->append(*unread(slot(item.image.empty() ? nullptr : picture(item.image.bytes()))));
     // Plain text: no access-key underscores, no bidirectional controls.
-    auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(item.label));
+    auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(item.title));
     label->set_xalign(0);
     label->set_hexpand(true);
     if (item.drawsDivider()) {
@@ -367,11 +354,11 @@ Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool ch
         leadsToMenu(*button, true);
     }
     button->set_child(*line);
-    readAs(*button, PlainText::forDisplay(item.label));
+    readAs(*button, PlainText::forDisplay(item.title));
     // The row says what its mark shows.
-    if (item.toggleType != TrayMenuItem::ToggleType::none) {
+    if (item.isOn) {
         gtk_accessible_update_state(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_STATE_CHECKED,
-                                    item.toggled ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
+                                    *item.isOn ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
     }
     // Made now, not by the tray's builds, which never show it; set as every
     // tooltip is, without asking the X server where the pointer is for each
@@ -381,9 +368,9 @@ Gtk::Widget* PopupMenu::Showing::row(const TrayMenuItem& item, int page, bool ch
     }
 
     if (!item.children.empty()) {
-        const int submenu = addPage(item.children, page, item.label);
+        const int submenu = addPage(item.children, page, item.title);
         button->signal_clicked().connect([this, submenu] { turnTo(submenu); });
-        button->set_sensitive(item.enabled);
+        button->set_sensitive(item.isEnabled);
     } else if (item.context && choosable(item)) {
         Gtk::Image* arrow = submenuArrow();
         arrow->set_visible(false);
@@ -420,7 +407,7 @@ bool PopupMenu::Showing::isWithin(int page, int ancestor) const {
     return false;
 }
 
-bool PopupMenu::Showing::isHeld(const TrayMenuItem* item) const {
+bool PopupMenu::Showing::isHeld(const MenuRow* item) const {
     return std::any_of(contextRows.begin(), contextRows.end(),
                        [item](const ContextRow& row) { return row.item == item && row.held; });
 }
@@ -430,8 +417,8 @@ void PopupMenu::Showing::openContext(ContextRow& row) {
     // until one is opened.
     int page = row.contextPage;
     if (page < 0) {
-        const std::vector<TrayMenuItem>& rows = contextItems.emplace_back(row.item->context());
-        page = row.contextPage = addPage(rows, row.page, row.item->label);
+        const std::vector<MenuRow>& rows = contextItems.emplace_back(flatSections(filledRows(row.item->context())));
+        page = row.contextPage = addPage(rows, row.page, row.item->title);
     }
     // Makes its rows, which may add to contextRows: `row` is not used after.
     turnTo(page);
@@ -461,15 +448,15 @@ void PopupMenu::Showing::showContext(ContextRow& row, bool shown) {
     }
 }
 
-void PopupMenu::Showing::choose(const TrayMenuItem& item) {
-    auto click = item.onClicked;
+void PopupMenu::Showing::choose(const MenuRow& item) {
+    auto click = item.acts() ? item.action : nullptr;
     popover.popdown();
     // After the menu has gone, so a click may show a window or another menu.
     if (click) executor.post(click);
 }
 
-const TrayMenuItem* PopupMenu::Showing::find(int page, const std::string& key) const {
-    for (const TrayMenuItem* item : pages[static_cast<std::size_t>(page)].rows) {
+const MenuRow* PopupMenu::Showing::find(int page, const std::string& key) const {
+    for (const MenuRow* item : pages[static_cast<std::size_t>(page)].rows) {
         if (item->keyEquivalent == key && choosable(*item) && !isHeld(item)) return item;
     }
     return nullptr;
@@ -501,7 +488,7 @@ bool PopupMenu::pressKey(guint keyval, GdkModifierType state) {
     const std::string key = keyText(keyval, state);
     if (key.empty()) return false;
     Showing& showing = *showing_;
-    const TrayMenuItem* item = showing.find(showing.current, key);
+    const MenuRow* item = showing.find(showing.current, key);
     if (!item && showing.current != 0) item = showing.find(0, key);
     if (!item) return false;
     showing.choose(*item);
@@ -512,11 +499,11 @@ void PopupMenu::holdAlt(bool held) {
     if (showing_) showing_->setAltHeld(held);
 }
 
-void PopupMenu::show(std::vector<TrayMenuItem> items) {
+void PopupMenu::show(std::vector<MenuRow> items) {
     close();
     showing_ = std::make_unique<Showing>(executor_);
     Showing& showing = *showing_;
-    showing.items = std::move(items);
+    showing.items = flatSections(std::move(items));
     // The rows point into `items`, which stays as it is while the menu shows.
     showing.addPage(showing.items, -1, "");
     showing.stack->set_hhomogeneous(false);

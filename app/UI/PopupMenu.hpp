@@ -4,9 +4,10 @@
 // the showing bar's, a group's) the app pops this one instead. It holds one
 // menu at a time: showing another closes the first. Main thread only.
 //
-// Rows show what the tray's menus show (a check mark, also on a row that
-// opens a submenu, the row's picture, plain-text labels) and, being the
-// app's own, their key equivalents beside the label, their tool tips (made
+// Rows show what the tray's menus show (a section as a heading over its
+// rows, a check mark, also on a row that opens a submenu, the row's
+// picture, plain-text labels) and, being the app's own, their key
+// equivalents beside the label, their tool tips (made
 // as the menu is drawn), a divider's colour and opacity (its line 1 high,
 // inset 14 at both sides, in a row 11 high; its heading's text). A submenu
 // slides in over its menu with a row that leads back. While the menu shows, a key
@@ -20,7 +21,7 @@
 // rest a turn's worth at a time, and a page taller than most of the screen
 // scrolls.
 
-#include "Platform/TrayMenuItem.hpp"
+#include "Platform/MenuModel.hpp"
 #include "Support/Executor.hpp"
 
 #include <gdk/gdk.h>
@@ -36,7 +37,7 @@ namespace vellquin {
 
 class PopupMenu {
 public:
-    // A chosen row's onClicked, and the closed menu's teardown, run through
+    // A chosen row's action, and the closed menu's teardown, run through
     // `executor`.
     explicit PopupMenu(Executor& executor);
     ~PopupMenu();
@@ -44,9 +45,9 @@ public:
     PopupMenu& operator=(const PopupMenu&) = delete;
 
     // Shows the rows at the pointer (centred on the screen when the pointer
-    // cannot be read, as on Wayland). A chosen row's onClicked runs after
+    // cannot be read, as on Wayland). A chosen row's action runs after
     // the menu has closed.
-    void show(std::vector<TrayMenuItem> items);
+    void show(std::vector<MenuRow> items);
     void close();
     bool isShowing() const;
 

@@ -296,8 +296,8 @@ std::vector<std::uint8_t> IconRenderer::menuPNG(const Glyph& glyph, double point
     return png(MenuGlyph::image(*glyph.asText(), pointSize, colour), colour);
 }
 
-void IconRenderer::setIcon(TrayMenuItem& item, const std::optional<Glyph>& glyph, double pointSize) const {
-    item.iconPNG = glyph ? menuPNG(*glyph, pointSize) : std::vector<std::uint8_t>{};
+void IconRenderer::setIcon(MenuRow& item, const std::optional<Glyph>& glyph, double pointSize) const {
+    item.image = glyph ? menuPNG(*glyph, pointSize) : std::vector<std::uint8_t>{};
 }
 
 } // namespace vellquin

@@ -18,7 +18,7 @@
 
 #include "Library/Bookmark.hpp"
 #include "Library/Shortcut.hpp"
-#include "Platform/TrayMenuItem.hpp"
+#include "Platform/MenuModel.hpp"
 #include "Platform/TrayPixmap.hpp"
 #include "Support/CSSColor.hpp"
 #include "Support/URL.hpp"
@@ -167,7 +167,7 @@ public:
     // as the menu glyph of its text at `pointSize`).
     std::vector<std::uint8_t> menuPNG(const Glyph& glyph, double pointSize = 16) const;
     // Puts the glyph on a menu row, or clears the row's image.
-    void setIcon(TrayMenuItem& item, const std::optional<Glyph>& glyph, double pointSize = 16) const;
+    void setIcon(MenuRow& item, const std::optional<Glyph>& glyph, double pointSize = 16) const;
 
     // The surface drawn for a tray item or a menu row with this foreground.
     static Cairo::RefPtr<Cairo::ImageSurface> flattened(const Image& image, const CSSColor& foreground);

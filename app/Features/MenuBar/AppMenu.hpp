@@ -1,6 +1,6 @@
 #pragma once
 // The two menus that reach every bar and every shortcut without a tray item
-// of their own, as rows (turn them into tray rows with ShortcutMenu::items):
+// of their own, as rows (for the tray and the popup menu alike):
 // build() is the menu of the app's own icon (one row per bar, its shortcuts
 // as a submenu, then Settings and Quit); buildActiveBar() the showing bar
 // alone, for the active-bar hot key. Choosing a shortcut opens it as a click

@@ -12,7 +12,7 @@
 // changes. Main thread only.
 
 #include "Platform/DBusMenu.hpp"
-#include "Platform/TrayMenuItem.hpp"
+#include "Platform/MenuModel.hpp"
 
 #include <functional>
 #include <vector>
@@ -21,7 +21,7 @@ namespace vellquin {
 
 class ContextMenu {
 public:
-    using Build = std::function<std::vector<TrayMenuItem>()>;
+    using Build = std::function<std::vector<MenuRow>()>;
 
     // Takes over the menu's onAboutToShow; builds nothing yet.
     ContextMenu(DBusMenu& menu, Build build);

@@ -1,6 +1,6 @@
 #pragma once
-// The menu of a group shortcut, as rows (ShortcutMenu::Row; turn them into
-// tray rows with ShortcutMenu::items): one row per member with its picture,
+// The menu of a group shortcut, as rows (ShortcutMenu::Row, for the tray and
+// the popup menu alike): one row per member with its picture,
 // nested groups as submenus, dividers as divider rows, the digits 1 to 9 as
 // the keys of the first nine members that open something, then a separator
 // and the group's edit row.

@@ -133,7 +133,7 @@ std::unique_ptr<ShortcutStatusItem> MenuBarController::make(ID<Shortcut> id) {
     };
     item->onOpen = [this](const Shortcut& shortcut, Anchor anchor) { openShortcut(shortcut, anchor); };
     item->groupMenu = [this](const Shortcut& group) { return groupMenu(group); };
-    item->showMenu = [this](std::vector<TrayMenuItem> rows, Anchor anchor) {
+    item->showMenu = [this](std::vector<MenuRow> rows, Anchor anchor) {
         if (showMenu) showMenu(std::move(rows), anchor);
     };
     item->onScroll = [this](int delta, StatusNotifierItem::Orientation orientation) {
@@ -142,7 +142,7 @@ std::unique_ptr<ShortcutStatusItem> MenuBarController::make(ID<Shortcut> id) {
     return item;
 }
 
-std::vector<TrayMenuItem> MenuBarController::groupMenu(const Shortcut& group) const {
+std::vector<MenuRow> MenuBarController::groupMenu(const Shortcut& group) const {
     // The group as the library holds it now, edited members included.
     const Library& library = store_.library();
     const Shortcut current = library.find(group.id).value_or(group);
@@ -163,7 +163,7 @@ std::vector<TrayMenuItem> MenuBarController::groupMenu(const Shortcut& group) co
     if (menuRows) {
         contextRows = [this](ID<Shortcut> id) { return menuRows ? menuRows(id) : std::vector<ShortcutMenu::Row>{}; };
     }
-    return ShortcutMenu::items(GroupMenuBuilder::menu(current, library, picture, openMember, edit, opensIn, contextRows));
+    return GroupMenuBuilder::menu(current, library, picture, openMember, edit, opensIn, contextRows);
 }
 
 void MenuBarController::openShortcut(const Shortcut& shortcut, Anchor anchor) const {

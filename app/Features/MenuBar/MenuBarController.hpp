@@ -33,7 +33,7 @@
 #include "Features/MenuBar/ShortcutStatusItem.hpp"
 #include "Library/Shortcut.hpp"
 #include "Platform/StatusNotifierItem.hpp"
-#include "Platform/TrayMenuItem.hpp"
+#include "Platform/MenuModel.hpp"
 #include "Support/Executor.hpp"
 
 #include <sigc++/trackable.h>
@@ -122,11 +122,11 @@ public:
     // The wheel over any item (bar switching).
     std::function<void(int delta, StatusNotifierItem::Orientation)> onScroll;
     // Draws a menu the tray cannot show (a group opened from the keyboard).
-    std::function<void(std::vector<TrayMenuItem>, Anchor)> showMenu;
+    std::function<void(std::vector<MenuRow>, Anchor)> showMenu;
 
 private:
     std::unique_ptr<ShortcutStatusItem> make(ID<Shortcut> id);
-    std::vector<TrayMenuItem> groupMenu(const Shortcut& group) const;
+    std::vector<MenuRow> groupMenu(const Shortcut& group) const;
     void openShortcut(const Shortcut& shortcut, Anchor anchor) const;
     void scheduleReconcile();
     // Runs on a later turn while the controller lives.

@@ -88,7 +88,7 @@ void MenuBarModule::wire() {
         if (!AppSettings::feedsBrowsing(key)) return;
         if (auto module = weak.lock()) module->menuBar_->refreshMenus();
     });
-    menuBar_->showMenu = [weak](std::vector<TrayMenuItem> items, MenuBarController::Anchor) {
+    menuBar_->showMenu = [weak](std::vector<MenuRow> items, MenuBarController::Anchor) {
         if (auto module = weak.lock()) module->popupMenu_.show(std::move(items));
     };
     auto scrolled = [weak](int delta, StatusNotifierItem::Orientation orientation) {
@@ -146,7 +146,7 @@ void MenuBarModule::makeMenus() {
 
     statusItem_->menuProvider = [weak] {
         auto module = weak.lock();
-        return module ? module->appMenu() : std::vector<TrayMenuItem>{};
+        return module ? module->appMenu() : std::vector<MenuRow>{};
     };
     // Tray hosts draw the menu they hold, so it is built again after every
     // change that shows in it, not only when a host is about to show it.
@@ -189,11 +189,11 @@ void MenuBarModule::startItems() {
 }
 
 void MenuBarModule::popUpAppMenu() {
-    if (appMenu_) popupMenu_.show(ShortcutMenu::items(ShortcutMenu::filled(appMenu_->build())));
+    if (appMenu_) popupMenu_.show(ShortcutMenu::filled(appMenu_->build()));
 }
 
 void MenuBarModule::popUpActiveBar() {
-    if (appMenu_) popupMenu_.show(ShortcutMenu::items(appMenu_->buildActiveBar()));
+    if (appMenu_) popupMenu_.show(appMenu_->buildActiveBar());
 }
 
 void MenuBarModule::scheduleAppMenuRefresh() {
@@ -209,8 +209,8 @@ void MenuBarModule::scheduleAppMenuRefresh() {
     });
 }
 
-std::vector<TrayMenuItem> MenuBarModule::appMenu() {
-    return appMenu_ ? ShortcutMenu::items(appMenu_->build()) : std::vector<TrayMenuItem>{};
+std::vector<MenuRow> MenuBarModule::appMenu() {
+    return appMenu_ ? appMenu_->build() : std::vector<MenuRow>{};
 }
 
 void MenuBarModule::askToEdit(ID<Shortcut> id) {

@@ -24,7 +24,7 @@
 #include "Features/Opening/WorkspaceApps.hpp"
 #include "UI/PopupMenu.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
-#include "Platform/TrayMenuItem.hpp"
+#include "Platform/MenuModel.hpp"
 #include "Support/Executor.hpp"
 
 #include <functional>
@@ -130,7 +130,7 @@ private:
     MenuBarModule(Executor& executor, AppSettings& settings, LibraryStore& store, IconsModule& icons,
                   WorkspaceApps& apps, BookmarkAccess bookmarks);
     void wire();
-    std::vector<TrayMenuItem> appMenu();
+    std::vector<MenuRow> appMenu();
     void scheduleAppMenuRefresh();
 
     Executor& executor_;

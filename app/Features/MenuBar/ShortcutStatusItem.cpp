@@ -86,14 +86,13 @@ void ShortcutStatusItem::render() {
     item_.setIcon(sizes, icons_.trayIconName(glyph).value_or(""));
 }
 
-std::vector<TrayMenuItem> ShortcutStatusItem::menuItems() const {
-    std::vector<TrayMenuItem> items;
+std::vector<MenuRow> ShortcutStatusItem::menuItems() const {
+    std::vector<MenuRow> items;
     if (!shortcut_) return items;
-    std::vector<TrayMenuItem> context =
-        ShortcutMenu::items(menuRows ? menuRows(shortcutID_) : std::vector<ShortcutMenu::Row>{});
+    std::vector<MenuRow> context = menuRows ? menuRows(shortcutID_) : std::vector<MenuRow>{};
     if (shortcut_->isGroup() && groupMenu) {
         items = groupMenu(*shortcut_);
-        if (!items.empty() && !context.empty()) items.push_back(TrayMenuItem::separator());
+        if (!items.empty() && !context.empty()) items.push_back(MenuRow::separator());
     }
     items.insert(items.end(), std::make_move_iterator(context.begin()), std::make_move_iterator(context.end()));
     return items;

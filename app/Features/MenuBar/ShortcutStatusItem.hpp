@@ -30,7 +30,7 @@
 #include "Core/ShortcutMenu.hpp"
 #include "Library/Shortcut.hpp"
 #include "Platform/StatusNotifierItem.hpp"
-#include "Platform/TrayMenuItem.hpp"
+#include "Platform/MenuModel.hpp"
 #include "Platform/X11Placement.hpp"
 
 #include <functional>
@@ -104,17 +104,17 @@ public:
     // Opens the shortcut (a plain click on anything but a group or divider).
     std::function<void(const Shortcut&, Anchor)> onOpen;
     // The member rows of a group, shown above its context rows.
-    std::function<std::vector<TrayMenuItem>(const Shortcut&)> groupMenu;
+    std::function<std::vector<MenuRow>(const Shortcut&)> groupMenu;
     // The context-menu rows of the shortcut with the id.
     std::function<std::vector<ShortcutMenu::Row>(ID<Shortcut>)> menuRows;
     // Draws a menu the app must show itself, at the point.
-    std::function<void(std::vector<TrayMenuItem>, Anchor)> showMenu;
+    std::function<void(std::vector<MenuRow>, Anchor)> showMenu;
     // The wheel over the item.
     std::function<void(int delta, StatusNotifierItem::Orientation)> onScroll;
 
     // The rows of the item's DBusMenu now: for a group, its members, a
     // separator, then its context rows; otherwise the context rows.
-    std::vector<TrayMenuItem> menuItems() const;
+    std::vector<MenuRow> menuItems() const;
 
 private:
     void render();

@@ -49,7 +49,7 @@ void StatusItemController::install() {
 }
 
 void StatusItemController::refreshMenu() {
-    item_.menu().setItems(menuProvider ? menuProvider() : std::vector<TrayMenuItem>{});
+    item_.menu().setItems(menuProvider ? menuProvider() : std::vector<MenuRow>{});
 }
 
 } // namespace vellquin

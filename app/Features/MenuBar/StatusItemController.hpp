@@ -14,7 +14,7 @@
 // Vellquin" instead. Main thread only.
 
 #include "Platform/StatusNotifierItem.hpp"
-#include "Platform/TrayMenuItem.hpp"
+#include "Platform/MenuModel.hpp"
 #include "Platform/X11Placement.hpp"
 #include "UI/AppIcon.hpp"
 
@@ -39,7 +39,7 @@ public:
 
     // Builds the menu of a click; the start-up sequence sets it before
     // install().
-    std::function<std::vector<TrayMenuItem>()> menuProvider;
+    std::function<std::vector<MenuRow>()> menuProvider;
 
     // Puts the icon into the tray; a second call does nothing.
     void install();

@@ -437,45 +437,5 @@ TEST_F(ShortcutMenuTest, RowsGetFreshIdsOnEveryBuild) {
     EXPECT_NE(first[0].id, first[1].id);
 }
 
-// Tray rows: a section is a disabled heading followed by its children in
-// the same menu, states are check marks, submenus nest.
-TEST(ShortcutMenuItemsTest, TurnsRowsIntoTrayRows) {
-    using Row = ShortcutMenu::Row;
-    int chosen = 0;
-    Row bar = Row::submenu("Home", {Row::section("Inside", {Row::item("Deep", [&] { ++chosen; })})});
-    bar.isOn = true;
-    Row keyed = Row::item("Keyed", [&] { chosen += 10; }, std::nullopt, {1, 2, 3});
-    keyed.keyEquivalent = "1";
-    const std::vector<Row> rows{Row::section("Open In", {Row::item("Files", [&] { ++chosen; }, false)}),
-                                Row::section("Empty", {}),
-                                Row::separator(),
-                                bar,
-                                keyed,
-                                Row::disabled("No shortcuts yet"),
-                                Row::item("Plain", nullptr, std::nullopt)};
-    const std::vector<TrayMenuItem> items = ShortcutMenu::items(rows);
-
-    auto line = [](const TrayMenuItem& item) {
-        if (item.type == TrayMenuItem::Type::separator) return std::string("—");
-        std::string out = item.label;
-        if (item.toggleType == TrayMenuItem::ToggleType::checkmark) out += item.toggled ? " ✓" : " ·";
-        if (!item.enabled) out += " (disabled)";
-        if (!item.iconPNG.empty()) out += " [img]";
-        if (item.onClicked) out += " (acts)";
-        for (const TrayMenuItem& child : item.children) out += " {" + child.label + "}";
-        return out;
-    };
-    std::vector<std::string> lines;
-    for (const TrayMenuItem& item : items) lines.push_back(line(item));
-    EXPECT_EQ(lines, (std::vector<std::string>{"Open In (disabled)", "Files · (acts)", "Empty (disabled)", "—",
-                                               "Home ✓ {Inside} {Deep}", "Keyed [img] (acts)",
-                                               "No shortcuts yet (disabled)", "Plain"}));
-    items[1].onClicked();
-    items[4].children[1].onClicked();
-    items[5].onClicked();
-    EXPECT_EQ(chosen, 12);
-    EXPECT_TRUE(ShortcutMenu::items({}).empty());
-}
-
 } // namespace
 } // namespace vellquin::testing

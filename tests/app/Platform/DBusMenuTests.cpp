@@ -102,36 +102,39 @@ protected:
     DBusMenu menu{executor};
     std::vector<std::string> clicks;
 
-    TrayMenuItem recorded(const std::string& label) {
-        return TrayMenuItem::action(label, [this, label] { clicks.push_back(label); });
+    MenuRow recorded(const std::string& label) {
+        return MenuRow::item(label, [this, label] { clicks.push_back(label); });
     }
 };
 
-// Open, a disabled row, two toggles, a separator, a submenu with a hidden
-// row, a row with an icon and a label with an underscore.
-std::vector<TrayMenuItem> sampleMenu(const std::function<TrayMenuItem(const std::string&)>& row) {
-    std::vector<TrayMenuItem> items;
-    items.push_back(row("Open"));
-    TrayMenuItem disabled = row("Gone");
-    disabled.enabled = false;
+// Open (with what only the app's own popup menu shows), a disabled row, a
+// toggle, a section with its own toggle, a separator, a submenu with a
+// section, a row with an icon and a label with an underscore.
+std::vector<MenuRow> sampleMenu(const std::function<MenuRow(const std::string&)>& row) {
+    std::vector<MenuRow> items;
+    MenuRow open = row("Open");
+    open.keyEquivalent = "1";
+    open.toolTip = [] { return std::string("Opens in a panel"); };
+    open.context = [] { return std::vector<MenuRow>{MenuRow::item("Edit Shortcut…")}; };
+    open.dividerOpacity = 0.5;
+    items.push_back(open);
+    MenuRow disabled = row("Gone");
+    disabled.isEnabled = false;
     items.push_back(disabled);
-    TrayMenuItem pinned = row("Pinned");
-    pinned.toggleType = TrayMenuItem::ToggleType::checkmark;
-    pinned.toggled = true;
+    MenuRow pinned = row("Pinned");
+    pinned.isOn = true;
     items.push_back(pinned);
-    TrayMenuItem radio = row("Work");
-    radio.toggleType = TrayMenuItem::ToggleType::radio;
-    items.push_back(radio);
-    items.push_back(TrayMenuItem::separator());
-    TrayMenuItem more;
-    more.label = "More";
-    more.children.push_back(row("Deep"));
-    TrayMenuItem hidden = row("Hidden");
-    hidden.visible = false;
-    more.children.push_back(hidden);
-    items.push_back(more);
-    TrayMenuItem icon = row("my_site");
-    icon.iconPNG = {0x89, 0x50};
+    // A heading shows its title alone and does nothing.
+    MenuRow places = MenuRow::section("Places", {row("Home")});
+    places.children[0].isOn = false;
+    places.isOn = true;
+    places.action = row("Places").action;
+    places.image = {0x89, 0x50};
+    items.push_back(places);
+    items.push_back(MenuRow::separator());
+    items.push_back(MenuRow::submenu("More", {row("Deep"), MenuRow::section("Nested", {row("Deeper")})}));
+    MenuRow icon = row("my_site");
+    icon.image = {0x89, 0x50};
     items.push_back(icon);
     return items;
 }
@@ -145,10 +148,12 @@ TEST_F(DBusMenuTest, LayoutCarriesEveryRowWithItsNonDefaultProperties) {
                         "1{label='Open'} "
                         "2{enabled=false,label='Gone'} "
                         "3{label='Pinned',toggle-state=1,toggle-type='checkmark'} "
-                        "4{label='Work',toggle-state=0,toggle-type='radio'} "
-                        "5{type='separator'} "
-                        "6{children-display='submenu',label='More'}[7{label='Deep'} 8{label='Hidden',visible=false}] "
-                        "9{icon-data=[0x89, 0x50],label='my__site'}]");
+                        "4{enabled=false,label='Places'} "
+                        "5{label='Home',toggle-state=0,toggle-type='checkmark'} "
+                        "6{type='separator'} "
+                        "7{children-display='submenu',label='More'}"
+                        "[8{label='Deep'} 9{enabled=false,label='Nested'} 10{label='Deeper'}] "
+                        "11{icon-data=[0x89, 0x50],label='my__site'}]");
 }
 
 TEST_F(DBusMenuTest, LayoutHonoursParentDepthAndPropertyNames) {
@@ -161,10 +166,11 @@ TEST_F(DBusMenuTest, LayoutHonoursParentDepthAndPropertyNames) {
         std::string expected;
     };
     const Row rows[] = {
-        {"a submenu alone", 6, 0, {}, "2: 6{children-display='submenu',label='More'}"},
-        {"one level, labels only", 6, 1, {"label"}, "2: 6{label='More'}[7{label='Deep'} 8{label='Hidden'}]"},
+        {"a submenu alone", 7, 0, {}, "2: 7{children-display='submenu',label='More'}"},
+        {"one level, labels only", 7, 1, {"label"},
+         "2: 7{label='More'}[8{label='Deep'} 9{label='Nested'} 10{label='Deeper'}]"},
         {"the root one level deep keeps no grandchildren", 0, 1, {"children-display"},
-         "2: 0{children-display='submenu'}[1{} 2{} 3{} 4{} 5{} 6{children-display='submenu'} 9{}]"},
+         "2: 0{children-display='submenu'}[1{} 2{} 3{} 4{} 5{} 6{} 7{children-display='submenu'} 11{}]"},
         {"an unknown parent", 99, -1, {}, "error: No menu item with id 99"},
     };
     for (const Row& row : rows) {
@@ -173,7 +179,7 @@ TEST_F(DBusMenuTest, LayoutHonoursParentDepthAndPropertyNames) {
     }
 }
 
-TEST_F(DBusMenuTest, ClicksReachOnlyEnabledVisibleActionRows) {
+TEST_F(DBusMenuTest, ClicksReachOnlyEnabledActionRows) {
     menu.setItems(sampleMenu([this](const std::string& label) { return recorded(label); }));
     struct Row {
         const char* name;
@@ -186,9 +192,9 @@ TEST_F(DBusMenuTest, ClicksReachOnlyEnabledVisibleActionRows) {
         {"a disabled row", 2, "clicked", "ok"},
         {"a toggle", 3, "clicked", "ok"},
         {"hovering is no click", 1, "hovered", "ok"},
-        {"a submenu", 6, "clicked", "ok"},
-        {"a hidden row", 8, "clicked", "ok"},
-        {"a row inside a submenu", 7, "clicked", "ok"},
+        {"a submenu", 7, "clicked", "ok"},
+        {"a section's heading", 4, "clicked", "ok"},
+        {"a row inside a submenu", 8, "clicked", "ok"},
         {"an unknown row", 42, "clicked", "No menu item with id 42"},
     };
     for (const Row& row : rows) {
@@ -207,12 +213,44 @@ TEST_F(DBusMenuTest, EventGroupReportsUnknownIdsAndFailsWhenAllAreUnknown) {
         for (gint32 id : targets) g_variant_builder_add(&builder, "(isvu)", id, "clicked", g_variant_new_int32(0), 0u);
         return g_variant_new("(@a(isvu))", g_variant_builder_end(&builder));
     };
-    Reply mixed = menuCall("EventGroup", group({1, 77, 9}));
+    Reply mixed = menuCall("EventGroup", group({1, 77, 11}));
     EXPECT_EQ(print(mixed.value), "([77],)");
     Reply unknown = menuCall("EventGroup", group({77, 78}));
     EXPECT_EQ(unknown.error, "None of the menu items exists");
     ASSERT_TRUE(iterateUntil([&] { return clicks.size() >= 2; }));
     EXPECT_EQ(clicks, (std::vector<std::string>{"Open", "my_site"}));
+}
+
+// The menus the feature code describes: sections (an empty one too) are
+// headings over their rows at every depth, a submenu may show a check mark,
+// and rows without an action, disabled ones and headings do nothing.
+TEST_F(DBusMenuTest, SectionsAreHeadingsOverTheirRowsAtEveryDepth) {
+    MenuRow home = MenuRow::submenu("Home", {MenuRow::section("Inside", {recorded("Deep")})});
+    home.isOn = true;
+    MenuRow keyed = recorded("Keyed");
+    keyed.image = {1, 2, 3};
+    keyed.keyEquivalent = "1";
+    MenuRow filesOff = recorded("Files");
+    filesOff.isOn = false;
+    MenuRow heading = MenuRow::section("Open In", {filesOff});
+    heading.action = recorded("Open In").action;
+    menu.setItems({heading, MenuRow::section("Empty", {}), MenuRow::separator(), home, keyed,
+                   MenuRow::disabled("No shortcuts yet"), MenuRow::item("Plain")});
+    EXPECT_EQ(layout(), "2: 0{children-display='submenu'}["
+                        "1{enabled=false,label='Open In'} "
+                        "2{label='Files',toggle-state=0,toggle-type='checkmark'} "
+                        "3{enabled=false,label='Empty'} "
+                        "4{type='separator'} "
+                        "5{children-display='submenu',label='Home',toggle-state=1,toggle-type='checkmark'}"
+                        "[6{enabled=false,label='Inside'} 7{label='Deep'}] "
+                        "8{icon-data=[0x01, 0x02, 0x03],label='Keyed'} "
+                        "9{enabled=false,label='No shortcuts yet'} "
+                        "10{label='Plain'}]");
+    for (gint32 id = 1; id <= 10; ++id) EXPECT_EQ(event(id, "clicked"), "ok") << id;
+    ASSERT_TRUE(iterateUntil([&] { return clicks.size() >= 3; }));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Files", "Deep", "Keyed"}));
+    menu.setItems({});
+    EXPECT_EQ(layout(), "3: 0{children-display='submenu'}");
 }
 
 TEST_F(DBusMenuTest, SameShapeSendsChangedPropertiesAndKeepsIds) {
@@ -222,8 +260,8 @@ TEST_F(DBusMenuTest, SameShapeSendsChangedPropertiesAndKeepsIds) {
 
     auto changed = sampleMenu([this](const std::string& label) { return recorded(label); });
     changed[0] = recorded("Open Now");
-    changed[1].enabled = true;
-    changed[2].toggled = false;
+    changed[1].isEnabled = true;
+    changed[2].isOn = false;
     menu.setItems(std::move(changed));
     ASSERT_TRUE(iterateUntil([&] { return !recorder->signals.empty(); }));
     EXPECT_EQ(recorder->signals,
@@ -252,14 +290,14 @@ TEST_F(DBusMenuTest, NewShapeSendsNewRevisionWithFreshIds) {
 TEST_F(DBusMenuTest, AboutToShowLetsTheOwnerRefresh) {
     menu.setItems({recorded("A")});
     int calls = 0;
-    std::vector<TrayMenuItem> next = {recorded("A")};
+    std::vector<MenuRow> next = {recorded("A")};
     menu.onAboutToShow = [&] {
         ++calls;
         menu.setItems(next);
     };
     struct Row {
         const char* name;
-        std::vector<TrayMenuItem> next;
+        std::vector<MenuRow> next;
         gint32 id;
         std::string reply;
     };
@@ -289,7 +327,7 @@ TEST_F(DBusMenuTest, RowsLeftForTheHostAreMadeOnItsFirstCall) {
     auto rows = [&](std::vector<std::string> labels) {
         return [&made, labels, this] {
             ++made;
-            std::vector<TrayMenuItem> items;
+            std::vector<MenuRow> items;
             for (const std::string& label : labels) items.push_back(recorded(label));
             return items;
         };
@@ -337,7 +375,7 @@ TEST_F(DBusMenuTest, AnyFirstCallMakesTheRowsLeftForTheHost) {
         int made = 0;
         fresh.setItemsLater([&] {
             ++made;
-            return std::vector<TrayMenuItem>{recorded("A")};
+            return std::vector<MenuRow>{recorded("A")};
         });
         Reply reply = call(host.get(), appName, "/Fresh", "com.canonical.dbusmenu", row.method, row.parameters());
         EXPECT_EQ(reply.error, "");
@@ -347,11 +385,11 @@ TEST_F(DBusMenuTest, AnyFirstCallMakesTheRowsLeftForTheHost) {
 
 TEST_F(DBusMenuTest, PropertiesOfRowsAndOfTheMenu) {
     menu.setItems(sampleMenu([this](const std::string& label) { return recorded(label); }));
-    Reply some = menuCall("GetGroupProperties", g_variant_new("(@ai@as)", ids({2, 5, 99}), names({"label", "type"})));
-    EXPECT_EQ(print(some.value), "([(2, {'label': <'Gone'>}), (5, {'type': <'separator'>})],)");
-    Reply all = menuCall("GetGroupProperties", g_variant_new("(@ai@as)", ids({}), names({"visible"})));
-    EXPECT_EQ(print(all.value), "([(0, {}), (1, {}), (2, {}), (3, {}), (4, {}), (5, {}), (6, {}), (7, {}), "
-                                "(8, {'visible': <false>}), (9, {})],)");
+    Reply some = menuCall("GetGroupProperties", g_variant_new("(@ai@as)", ids({2, 6, 99}), names({"label", "type"})));
+    EXPECT_EQ(print(some.value), "([(2, {'label': <'Gone'>}), (6, {'type': <'separator'>})],)");
+    Reply all = menuCall("GetGroupProperties", g_variant_new("(@ai@as)", ids({}), names({"enabled"})));
+    EXPECT_EQ(print(all.value), "([(0, {}), (1, {}), (2, {'enabled': <false>}), (3, {}), (4, {'enabled': <false>}), "
+                                "(5, {}), (6, {}), (7, {}), (8, {}), (9, {'enabled': <false>}), (10, {}), (11, {})],)");
 
     struct Row {
         const char* name;
@@ -378,7 +416,7 @@ TEST_F(DBusMenuTest, PropertiesOfRowsAndOfTheMenu) {
 }
 
 TEST_F(DBusMenuTest, AClickMayReplaceTheMenu) {
-    menu.setItems({TrayMenuItem::action("Reset", [this] {
+    menu.setItems({MenuRow::item("Reset", [this] {
         menu.setItems({recorded("Fresh"), recorded("Second")});
         clicks.push_back("Reset");
     })});
@@ -389,10 +427,9 @@ TEST_F(DBusMenuTest, AClickMayReplaceTheMenu) {
 
 TEST_F(DBusMenuTest, ASubmenuFilledWhenAHostIsAboutToShowIt) {
     int fills = 0;
-    std::vector<TrayMenuItem> contents = {recorded("Mail")};
+    std::vector<MenuRow> contents = {recorded("Mail")};
     auto lazy = [&](const std::string& key) {
-        TrayMenuItem row;
-        row.label = "Work";
+        MenuRow row = MenuRow::submenu("Work", {});
         row.fill = [&] {
             ++fills;
             return contents;
@@ -415,7 +452,7 @@ TEST_F(DBusMenuTest, ASubmenuFilledWhenAHostIsAboutToShowIt) {
     // Made again on every showing; only a new shape is a new layout.
     struct Row {
         const char* name;
-        std::vector<TrayMenuItem> contents;
+        std::vector<MenuRow> contents;
         const char* method;
         std::string reply;
         std::string layout;

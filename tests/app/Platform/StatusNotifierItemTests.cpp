@@ -83,7 +83,7 @@ TEST_F(StatusNotifierItemTest, RegisteredItemShowsItsPropertiesAndMenu) {
     item.setIcon({twoPixels()}, "mail-symbolic");
     item.setIconThemePath("/run/user/1/icons");
     item.setItemIsMenu(true);
-    item.menu().setItems({TrayMenuItem::action("Open", nullptr)});
+    item.menu().setItems({MenuRow::item("Open")});
     ASSERT_TRUE(item.registerItem());
     ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
 
@@ -120,7 +120,7 @@ TEST_F(StatusNotifierItemTest, RegisteredItemShowsItsPropertiesAndMenu) {
 TEST_F(StatusNotifierItemTest, HostCallsReachTheCallbacks) {
     StatusNotifierItem item(client, sharedId, executor);
     record(item, "mail");
-    item.menu().setItems({TrayMenuItem::action("Open", [this] { calls.push_back("mail menu Open"); })});
+    item.menu().setItems({MenuRow::item("Open", [this] { calls.push_back("mail menu Open"); })});
     ASSERT_TRUE(item.registerItem());
     ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
 
@@ -240,7 +240,7 @@ TEST_F(StatusNotifierItemTest, NamesFromOutsideReachHostsAsPlainText) {
     StatusNotifierItem item(client, sharedId, executor);
     item.setTitle("Mail\u202E<b>");
     item.setToolTip("Tom & <i>Jo</i>\u2066", "a\u202Db");
-    item.menu().setItems({TrayMenuItem::action("Open\u202Efdp.exe", nullptr)});
+    item.menu().setItems({MenuRow::item("Open\u202Efdp.exe")});
     ASSERT_TRUE(item.registerItem());
     ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == 1; }));
 

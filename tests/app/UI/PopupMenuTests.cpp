@@ -25,25 +25,20 @@ TEST(PopupMenu, ShowsOneMenuAtATimeAndClosesCleanly) {
     ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
     MainLoopExecutor executor;
     PopupMenu menu(executor);
-    TrayMenuItem group;
-    group.label = "a_group";
-    group.children = {TrayMenuItem::action("inner", [] {})};
-    TrayMenuItem checked = TrayMenuItem::action("checked", [] {});
-    checked.toggleType = TrayMenuItem::ToggleType::checkmark;
-    checked.toggled = true;
-    TrayMenuItem hidden = TrayMenuItem::action("hidden", [] {});
-    hidden.visible = false;
+    MenuRow group = MenuRow::submenu("a_group", {MenuRow::item("inner", [] {})});
+    MenuRow checked = MenuRow::item("checked", [] {}, true);
+    MenuRow section = MenuRow::section("a section", {MenuRow::item("in the section", [] {})});
     // Drawn on screen: its popover mapped and a frame of it painted.
     const auto drawn = [&] {
         Gtk::Popover* popover = menu.popover();
         return popover && iterateUntil([&] { return popover->get_mapped(); }) &&
                nextFrame(GTK_WIDGET(popover->gobj()));
     };
-    menu.show({TrayMenuItem::action("first", [] {}), TrayMenuItem::separator(), group, checked, hidden});
+    menu.show({MenuRow::item("first", [] {}), MenuRow::separator(), group, checked, section});
     EXPECT_TRUE(menu.isShowing());
     EXPECT_TRUE(drawn());
     // A second menu replaces the first.
-    menu.show({TrayMenuItem::action("other", [] {})});
+    menu.show({MenuRow::item("other", [] {})});
     EXPECT_TRUE(menu.isShowing());
     EXPECT_TRUE(drawn());
     menu.close();
@@ -101,12 +96,12 @@ TEST(PopupMenu, DrawsADividersColourAndOpacity) {
     ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
     MainLoopExecutor executor;
     PopupMenu menu(executor);
-    TrayMenuItem red = TrayMenuItem::separator();
+    MenuRow red = MenuRow::separator();
     red.dividerColour = std::array<double, 3>{1, 0, 0};
-    TrayMenuItem faint = TrayMenuItem::separator();
+    MenuRow faint = MenuRow::separator();
     faint.dividerOpacity = 0.4;
-    menu.show({TrayMenuItem::action("first", [] {}), red, TrayMenuItem::action("second", [] {}), faint,
-               TrayMenuItem::action("third", [] {})});
+    menu.show({MenuRow::item("first", [] {}), red, MenuRow::item("second", [] {}), faint,
+               MenuRow::item("third", [] {})});
     // Read only while the menu shows: a menu that loses the keyboard to
     // another window closes, and its widgets go with it.
     const auto shownLines = [&] {
@@ -135,19 +130,16 @@ TEST(PopupMenu, DrawsADividersColourAndOpacity) {
     EXPECT_TRUE(drained(executor));
 }
 
-TEST(PopupMenu, ARowWithAMarkIsReadAsACheckOrRadioItemThatSaysItsState) {
+TEST(PopupMenu, ARowWithAMarkIsReadAsACheckItemThatSaysItsState) {
     ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
     MainLoopExecutor executor;
     PopupMenu menu(executor);
-    TrayMenuItem work = TrayMenuItem::action("Work", [] {});
-    work.toggleType = TrayMenuItem::ToggleType::checkmark;
-    work.toggled = true;
-    TrayMenuItem home = TrayMenuItem::action("Home", [] {});
-    home.toggleType = TrayMenuItem::ToggleType::checkmark;
-    TrayMenuItem tone = TrayMenuItem::action("Tone", [] {});
-    tone.toggleType = TrayMenuItem::ToggleType::radio;
-    tone.toggled = true;
-    menu.show({work, home, tone, TrayMenuItem::action("Settings", [] {})});
+    // A section's heading shows no mark of its own and cannot be chosen.
+    MenuRow tones = MenuRow::section("Tones", {MenuRow::item("Tone", [] {}, true)});
+    tones.isOn = true;
+    tones.action = [] {};
+    menu.show({MenuRow::item("Work", [] {}, true), MenuRow::item("Home", [] {}, false), tones,
+               MenuRow::item("Settings", [] {})});
     Gtk::Popover* popover = menu.popover();
     ASSERT_NE(popover, nullptr);
     ASSERT_TRUE(iterateUntil([&] { return popover->get_mapped(); }));
@@ -155,12 +147,14 @@ TEST(PopupMenu, ARowWithAMarkIsReadAsACheckOrRadioItemThatSaysItsState) {
         const char* label;
         GtkAccessibleRole role;
         std::optional<GtkAccessibleTristate> checked;
+        bool sensitive;
     };
     const Row rows[] = {
-        {"Work", GTK_ACCESSIBLE_ROLE_MENU_ITEM_CHECKBOX, GTK_ACCESSIBLE_TRISTATE_TRUE},
-        {"Home", GTK_ACCESSIBLE_ROLE_MENU_ITEM_CHECKBOX, GTK_ACCESSIBLE_TRISTATE_FALSE},
-        {"Tone", GTK_ACCESSIBLE_ROLE_MENU_ITEM_RADIO, GTK_ACCESSIBLE_TRISTATE_TRUE},
-        {"Settings", GTK_ACCESSIBLE_ROLE_BUTTON, std::nullopt},
+        {"Work", GTK_ACCESSIBLE_ROLE_MENU_ITEM_CHECKBOX, GTK_ACCESSIBLE_TRISTATE_TRUE, true},
+        {"Home", GTK_ACCESSIBLE_ROLE_MENU_ITEM_CHECKBOX, GTK_ACCESSIBLE_TRISTATE_FALSE, true},
+        {"Tones", GTK_ACCESSIBLE_ROLE_BUTTON, std::nullopt, false},
+        {"Tone", GTK_ACCESSIBLE_ROLE_MENU_ITEM_CHECKBOX, GTK_ACCESSIBLE_TRISTATE_TRUE, true},
+        {"Settings", GTK_ACCESSIBLE_ROLE_BUTTON, std::nullopt, true},
     };
     // The page's rows, in the menu's order.
     const std::vector<Gtk::Button*> buttons = allOf<Gtk::Button>(*popover);
@@ -170,6 +164,7 @@ TEST(PopupMenu, ARowWithAMarkIsReadAsACheckOrRadioItemThatSaysItsState) {
         SCOPED_TRACE(expected.label);
         GtkAccessible* row = GTK_ACCESSIBLE(buttons[i]->gobj());
         EXPECT_EQ(gtk_accessible_get_accessible_role(row), expected.role);
+        EXPECT_EQ(buttons[i]->get_sensitive(), expected.sensitive);
         if (expected.checked) {
             char* wrong = gtk_test_accessible_check_state(row, GTK_ACCESSIBLE_STATE_CHECKED, *expected.checked);
             EXPECT_EQ(wrong, nullptr) << wrong;
@@ -199,20 +194,17 @@ TEST(PopupMenu, ALongMenuOpensAtOnceAndMakesTheRestOnLaterTurns) {
     PopupMenu menu(executor);
     // A long bar with tool tips (a bar of thousands takes the same path,
     // longer), and a group whose page waits for the person to open it.
-    std::vector<TrayMenuItem> rows;
+    std::vector<MenuRow> rows;
     std::vector<std::string> chosen;
     for (int i = 0; i < 600; ++i) {
-        TrayMenuItem row = TrayMenuItem::action("row " + std::to_string(i), [&chosen, i] {
+        MenuRow row = MenuRow::item("row " + std::to_string(i), [&chosen, i] {
             chosen.push_back("row " + std::to_string(i));
         });
         row.toolTip = [] { return std::string("Opens in a panel"); };
         rows.push_back(std::move(row));
     }
     rows[0].keyEquivalent = "1";
-    TrayMenuItem group;
-    group.label = "group";
-    group.children = {TrayMenuItem::action("inner", [] {})};
-    rows.insert(rows.begin() + 1, group);
+    rows.insert(rows.begin() + 1, MenuRow::submenu("group", {MenuRow::item("inner", [] {})}));
 
     menu.show(rows);
     Gtk::Popover* popover = menu.popover();

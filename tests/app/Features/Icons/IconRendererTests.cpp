@@ -548,9 +548,9 @@ TEST_F(IconRendererTest, trayAndMenuConversions) {
     EXPECT_EQ(renderer.menuPNG(tinted), first);
     EXPECT_EQ(renderer.menuPNG(tinted), first);
 
-    TrayMenuItem row;
+    MenuRow row;
     renderer.setIcon(row, Glyph::text("🚀"));
-    EXPECT_FALSE(row.iconPNG.empty());
+    EXPECT_FALSE(row.image.empty());
     renderer.setIcon(row, std::nullopt);
-    EXPECT_TRUE(row.iconPNG.empty());
+    EXPECT_TRUE(row.image.empty());
 }

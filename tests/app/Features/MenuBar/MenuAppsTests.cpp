@@ -117,7 +117,7 @@ TEST_F(MenuAppsTest, OpenInYourBrowserCarriesTheBrowsersIconToTheHost) {
         MainLoopExecutor executor;
         DBusMenu menu(executor);
         ASSERT_TRUE(menu.exportOn(app.get(), "/MenuBar"));
-        menu.setItems(ShortcutMenu::items(ShortcutMenu::rows(pageContext(page))));
+        menu.setItems(ShortcutMenu::rows(pageContext(page)));
         Reply reply = call(host.get(), g_dbus_connection_get_unique_name(app.get()), "/MenuBar",
                            "com.canonical.dbusmenu", "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
         ASSERT_TRUE(reply.error.empty()) << reply.error;

@@ -7,7 +7,6 @@
 // opens shows what it makes now.
 
 #include "Core/ShortcutMenu.hpp"
-#include "Platform/TrayMenuItem.hpp"
 
 #include <gtest/gtest.h>
 

@@ -104,7 +104,7 @@ protected:
 TEST_F(PopupMenuRowsTest, AGroupsMenuShowsNumberedMembersAndADigitOpensOne) {
     Shortcut tools = groupShortcut("Tools", {appShortcut("Terminal"), Shortcut::divider(""), appShortcut("Editor"),
                                              appShortcut("Files")});
-    controller->showMenu = [this](std::vector<TrayMenuItem> rows, MenuBarController::Anchor) {
+    controller->showMenu = [this](std::vector<MenuRow> rows, MenuBarController::Anchor) {
         popup.show(std::move(rows));
     };
     controller->open = [this](const Shortcut& shortcut, MenuBarController::Anchor) {
@@ -140,7 +140,7 @@ TEST_F(PopupMenuRowsTest, TheOwnMenuShowsTheShowingBarsCheckAndItsKeys) {
     auto menu = AppMenu::make(*store, [](const Shortcut&) { return std::vector<std::uint8_t>{}; }, callbacks);
 
     ASSERT_EQ(store->bars().size(), 1u);
-    popup.show(ShortcutMenu::items(ShortcutMenu::filled(menu->build())));
+    popup.show(ShortcutMenu::filled(menu->build()));
     const std::string bar = store->bars().front().name;
     EXPECT_EQ(showing(popup), "✓ " + bar + " >\n"
                               "—\n"
@@ -153,7 +153,7 @@ TEST_F(PopupMenuRowsTest, TheOwnMenuShowsTheShowingBarsCheckAndItsKeys) {
     ASSERT_TRUE(iterateUntil([&] { return !calls.empty(); }));
     EXPECT_EQ(calls, std::vector<std::string>{"quit"});
 
-    popup.show(ShortcutMenu::items(ShortcutMenu::filled(menu->build())));
+    popup.show(ShortcutMenu::filled(menu->build()));
     EXPECT_TRUE(popup.pressKey(GDK_KEY_comma, GDK_CONTROL_MASK));
     ASSERT_TRUE(iterateUntil([&] { return calls.size() == 2; }));
     EXPECT_EQ(calls.back(), "settings");
@@ -216,7 +216,7 @@ TEST_F(PopupMenuRowsTest, RowsThatOpenSomethingSayWhereAsTheMenuIsDrawn) {
     };
     auto menu = AppMenu::make(*store, {}, callbacks);
 
-    popup.show(ShortcutMenu::items(menu->buildActiveBar()));
+    popup.show(menu->buildActiveBar());
     EXPECT_EQ(toolTipOf(popup, "News"), "Opens in a panel");
     openSubmenu(popup, "Trips");
     EXPECT_EQ(toolTipOf(popup, "Maps"), "Opens in a panel");
@@ -229,7 +229,7 @@ TEST_F(PopupMenuRowsTest, RowsThatOpenSomethingSayWhereAsTheMenuIsDrawn) {
 
     // The bar's rows are kept while it is unchanged; what they say is not.
     mode = OpenMode::window;
-    popup.show(ShortcutMenu::items(menu->buildActiveBar()));
+    popup.show(menu->buildActiveBar());
     EXPECT_EQ(toolTipOf(popup, "News"), "Opens in a window");
     openSubmenu(popup, "Trips");
     EXPECT_EQ(toolTipOf(popup, "Maps"), "Opens in a window");
@@ -237,7 +237,7 @@ TEST_F(PopupMenuRowsTest, RowsThatOpenSomethingSayWhereAsTheMenuIsDrawn) {
     // With context rows to reach, a row also says how.
     callbacks.contextRows = [](ID<Bar>, ID<Shortcut>) { return std::vector<ShortcutMenu::Row>{}; };
     menu = AppMenu::make(*store, {}, callbacks);
-    popup.show(ShortcutMenu::items(menu->buildActiveBar()));
+    popup.show(menu->buildActiveBar());
     EXPECT_EQ(toolTipOf(popup, "News"), "Opens in a window. Hold Alt to choose where.");
     openSubmenu(popup, "Trips");
     EXPECT_EQ(toolTipOf(popup, "Maps"), "Opens in a window. Hold Alt to choose where.");
@@ -246,7 +246,7 @@ TEST_F(PopupMenuRowsTest, RowsThatOpenSomethingSayWhereAsTheMenuIsDrawn) {
     EXPECT_EQ(toolTipOf(popup, "Edit Trips…"), "");
 
     // A group popped from its tray item says the same of its members.
-    controller->showMenu = [this](std::vector<TrayMenuItem> rows, MenuBarController::Anchor) {
+    controller->showMenu = [this](std::vector<MenuRow> rows, MenuBarController::Anchor) {
         popup.show(std::move(rows));
     };
     controller->opensIn = callbacks.opensIn;
@@ -300,7 +300,7 @@ TEST_F(PopupMenuRowsTest, HoldingAltTurnsRowsIntoTheirContextMenus) {
     auto menu = AppMenu::make(*store, {}, callbacks);
     const std::string bar = store->bars().front().name;
 
-    popup.show(ShortcutMenu::items(menu->buildActiveBar()));
+    popup.show(menu->buildActiveBar());
     const std::string plain = showing(popup);
     EXPECT_EQ(plain, "News\nTools >\n—\nEdit " + bar + " Bar…\n");
     EXPECT_EQ(asked, 0);
