@@ -660,6 +660,46 @@ TEST_F(AppProcessTest, ADamagedBarIsHeldThroughAnAssistantsEditAndAQuit) {
     EXPECT_EQ(lines.find(said, first + 1), std::string::npos) << lines;
 }
 
+// An assistant's rename the person applies, the app quit at once: the
+// call is answered "applied" and the name is on disk, rather than the
+// socket closing the call unanswered with the change kept.
+TEST_F(AppProcessTest, ACallAppliedJustBeforeAQuitIsAnswered) {
+    const fs::path runtime = withAssistants();
+    const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+    AppProcess app(VELLQUIN_TEST_APP_PATH, home.path(), log("quit-answer"), {}, {"XDG_RUNTIME_DIR=" + runtime.string()},
+                   {}, true);
+    ASSERT_TRUE(app.waitForLog(started)) << app.log();
+    ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
+    const nlohmann::json listed = callTool(socketPath, "list_bars", "{}");
+    ASSERT_TRUE(listed.contains("result")) << listed.dump();
+    const nlohmann::json bars = nlohmann::json::parse(std::string(listed["result"]["content"][0]["text"]))["bars"];
+    ASSERT_FALSE(bars.empty()) << listed.dump();
+    const std::string bar = bars[0]["id"];
+
+    const int fd = connectToTheApp(socketPath);
+    ASSERT_GE(fd, 0);
+    std::string request = R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"rename_bar",)";
+    request.append(R"("arguments":{"bar":")").append(bar).append(R"(","name":"Renamed Just Now"}}})").append("\n");
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    ASSERT_TRUE(app.waitForLog("presented 1")) << app.log();
+    ASSERT_TRUE(app.tell("apply 1"));
+    ASSERT_TRUE(app.waitForLog("apply 1 done")) << app.log();
+    app.signal(SIGTERM);
+    const std::string reply = readReplyLine(fd);
+    ::close(fd);
+    EXPECT_EQ(app.waitForExit(), 0) << app.log();
+
+    std::string kept;
+    const nlohmann::json stored =
+        nlohmann::json::parse(readText(home / "data" / "Vellquin" / "bars.json").value_or(""), nullptr, false);
+    for (const nlohmann::json& entry : stored.value("bars", nlohmann::json::array())) {
+        if (entry.value("id", "") == bar) kept = entry.value("name", "");
+    }
+    EXPECT_EQ(kept, "Renamed Just Now") << app.log();
+    const nlohmann::json answer = answerOf(nlohmann::json::parse(reply, nullptr, false));
+    EXPECT_EQ(answer.is_object() ? answer.value("status", "") : "", "applied") << "reply: " << reply << "\n" << app.log();
+}
+
 // A list of bars that cannot be read: an assistant's new bar and rename
 // are refused, not shown as applied, and the next start shows the bars as
 // they were, under the same ids.
