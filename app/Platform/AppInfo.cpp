@@ -160,10 +160,12 @@ struct Look {
     // Why GIO's index is kept away, if it is: the first entry or list that
     // is not a regular file or is too large, or the entries' count or size.
     std::string blocker;
-    // Set when the blocker is a file GIO must never open (its reader of one
-    // entry takes the index's lock too, and reads them all): no app starts.
-    // Past the count or size alone, GIO is asked only to launch.
-    bool unsafe = false;
+    // The first MIME list GIO must never open, as a clause ("… is not a
+    // regular file"): its reader of one entry takes the index's lock and
+    // reads every MIME list (never another entry), so no app starts.
+    std::string unsafe;
+    // Whether the entries are more or larger than GIO's index is read with.
+    bool crowded = false;
     // The regular desktop entries by id, the first folder's first.
     std::vector<std::pair<std::string, std::string>> entries;
     std::uintmax_t entryBytes = 0;
@@ -241,8 +243,11 @@ void walk(Look& look, const std::string& path, const std::optional<std::string>&
                                              " should be (" + std::to_string(status.st_size) + " bytes)"
                                        : "not a regular file";
             if (look.blocker.empty()) look.blocker = child + " is " + is;
-            look.unsafe = true;
-            if (entry) look.refused.try_emplace(id, Look::Refused{child, is});
+            if (entry) {
+                look.refused.try_emplace(id, Look::Refused{child, is});
+            } else if (look.unsafe.empty()) {
+                look.unsafe = child + " is " + is;
+            }
             continue;
         }
         if (entry) {
@@ -295,8 +300,8 @@ std::shared_ptr<const Look> look() {
     }
     // An id met first as a regular entry is that entry's.
     for (const auto& [id, path] : made->entries) made->refused.erase(id);
-    if (made->blocker.empty() &&
-        (made->entries.size() > maxIndexedEntries || made->entryBytes > maxIndexedBytes)) {
+    made->crowded = made->entries.size() > maxIndexedEntries || made->entryBytes > maxIndexedBytes;
+    if (made->blocker.empty() && made->crowded) {
         made->blocker = "the desktop holds " + std::to_string(made->entries.size()) + " app entries (" +
                         std::to_string(made->entryBytes >> 20) + " MB), more than its index is read with";
     }
@@ -321,13 +326,15 @@ std::optional<std::string> entryFileFor(const std::string& id) {
 // While the index is not safe, even GIO's reader of one entry takes the
 // index's lock and reads every MIME list: the entry is read here as a key
 // file alone.
-using KeyFilePtr = std::unique_ptr<GKeyFile, decltype(&g_key_file_free)>;
+// Unref, not free: an app made from the key file keeps it, and free would
+// empty it.
+using KeyFilePtr = std::unique_ptr<GKeyFile, decltype(&g_key_file_unref)>;
 constexpr const char* entryGroup = "Desktop Entry";
 
 std::optional<KeyFilePtr> plainKeysAt(const std::string& path) {
     FileContents::Result read = FileContents::read(path, maxDesktopEntrySize);
     if (!read.hasBytes()) return std::nullopt;
-    KeyFilePtr keys(g_key_file_new(), g_key_file_free);
+    KeyFilePtr keys(g_key_file_new(), g_key_file_unref);
     if (!g_key_file_load_from_data(keys.get(), read.bytes.data(), read.bytes.size(), G_KEY_FILE_NONE, nullptr)) {
         return std::nullopt;
     }
@@ -449,15 +456,21 @@ std::shared_ptr<const Snapshot> scanned(const std::set<std::string>& defaultKeys
     made->askedTypes = types;
     if (!made->readable()) {
         std::set<std::string> seen;
-        // One entry at a time, keeping only its name and icon: launches
-        // read the entry again.
+        // One entry at a time. Past the count or size, only its name and
+        // icon are kept, and a launch reads the entry again; otherwise GIO
+        // makes the app from the key file read here, which reads no other
+        // entry (and lists the folders and reads the MIME lists, all safe
+        // then), so the main loop starts it and tells why it did not.
+        const bool makeApps = made->look->unsafe.empty() && !made->look->crowded;
         for (const auto& [id, path] : made->look->entries) {
             if (stop.stop_requested()) return nullptr;
             if (!seen.insert(id).second) continue;
             std::optional<KeyFilePtr> keys = plainKeysAt(path);
             if (!keys) continue;
             if (std::optional<DesktopApp> app = plainEntryOf(keys->get(), id)) {
-                made->apps.push_back({std::move(*app), path, nullptr, plainIconOf(keys->get())});
+                GObjectPtr<GAppInfo> info(makeApps ? G_APP_INFO(g_desktop_app_info_new_from_keyfile(keys->get()))
+                                                   : nullptr);
+                made->apps.push_back({std::move(*app), path, std::move(info), plainIconOf(keys->get())});
             }
         }
         for (const std::string& key : defaultKeys) made->defaults[key] = std::nullopt;
@@ -630,13 +643,14 @@ bool refuse(std::string* error, const Look::Refused& entry) {
     return fail(error, "Its desktop entry, " + entry.path + ", is " + entry.reason + ", so Vellquin does not read it.");
 }
 
-// While a file GIO must not open is among the entries, no app starts.
+// While a MIME list GIO must not open is there, no app starts.
 bool refuseAll(std::string* error, const Look& found) {
-    return fail(error, "Apps can\u2019t be started while " + found.blocker + ".");
+    return fail(error, "Apps can\u2019t be started while " + found.unsafe + ".");
 }
 
-// Starts the entry at the path, read afresh: GIO's reader of one entry
-// takes its index's lock, so only where the index is safe to read.
+// Starts the entry at the path, read afresh. GIO's reader of one entry
+// takes its index's lock and reads the MIME lists (no other entry), so
+// only while none of them is unsafe.
 bool launchAt(const std::string& path, const std::vector<std::string>& uris, bool withDisplay, std::string* error) {
     GObjectPtr<GAppInfo> info = appAtPath(path);
     if (!info) return fail(error, "No app is described at " + path + ".");
@@ -648,7 +662,9 @@ bool launchAt(const std::string& path, const std::vector<std::string>& uris, boo
 void launchThere(AppInfo::Tables::State& state, std::string path, std::vector<std::string> uris) {
     state.handOver([path = std::move(path), uris = std::move(uris)] {
         std::string error;
-        if (!launchAt(path, uris, false, &error)) Log::app().error("not started: " + error);
+        const std::shared_ptr<const Look> found = look();
+        const bool started = found->unsafe.empty() ? launchAt(path, uris, false, &error) : refuseAll(&error, *found);
+        if (!started) Log::app().error("not started: " + error);
     });
 }
 
@@ -787,7 +803,7 @@ bool AppInfo::launch(const std::string& id, const std::vector<std::string>& uris
         auto known = state->snapshot();
         const std::shared_ptr<const Look> found = known ? known->look : look();
         if (auto refused = found->refused.find(id); refused != found->refused.end()) return refuse(error, refused->second);
-        if (found->unsafe) return refuseAll(error, *found);
+        if (!found->unsafe.empty()) return refuseAll(error, *found);
         const Snapshot::App* app = known ? known->byID(id) : nullptr;
         if (app && app->info) return launchApp(app->info.get(), uris, true, error);
         const std::optional<std::string> path = app ? std::optional<std::string>(app->path) : entryFileFor(id);
@@ -797,7 +813,7 @@ bool AppInfo::launch(const std::string& id, const std::vector<std::string>& uris
     }
     const std::shared_ptr<const Look> found = look();
     if (auto refused = found->refused.find(id); refused != found->refused.end()) return refuse(error, refused->second);
-    if (found->unsafe) return refuseAll(error, *found);
+    if (!found->unsafe.empty()) return refuseAll(error, *found);
     if (!found->blocker.empty()) {
         const std::optional<std::string> path = entryFileFor(id);
         return path && plainEntryAt(*path, id) ? launchAt(*path, uris, true, error) : fail(error, unknown);
@@ -988,7 +1004,7 @@ bool AppInfo::launchFile(const std::string& path, const std::vector<std::string>
         auto known = state->snapshot();
         const std::shared_ptr<const Look> found = known ? known->look : look();
         if (const Look::Refused* refused = found->refusedAt(path)) return refuse(error, *refused);
-        if (found->unsafe) return refuseAll(error, *found);
+        if (!found->unsafe.empty()) return refuseAll(error, *found);
         if (const Snapshot::App* app = known ? known->byPath(path) : nullptr; app && app->info) {
             return launchApp(app->info.get(), uris, withDisplay, error);
         }
@@ -998,7 +1014,7 @@ bool AppInfo::launchFile(const std::string& path, const std::vector<std::string>
     }
     const std::shared_ptr<const Look> found = look();
     if (const Look::Refused* refused = found->refusedAt(path)) return refuse(error, *refused);
-    if (found->unsafe) return refuseAll(error, *found);
+    if (!found->unsafe.empty()) return refuseAll(error, *found);
     return launchAt(path, uris, withDisplay, error);
 }
 

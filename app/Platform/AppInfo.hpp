@@ -18,9 +18,11 @@
 // desktop holds, entries are read here one at a time through the one file
 // reader, no app is a default, and that is logged once. An entry never read
 // (not a regular file, oversized) stays its app's, and starting that app
-// says why; while it is there no app starts (GIO's reader of one entry
-// reads them all), and the refusal names it. Past the count or size alone,
-// launches go to the tables' thread.
+// says why; every other app starts, made by GIO from the key file read
+// here (GIO's reader of one key file reads no other entry). A MIME list
+// never read stops every app (that reader reads every MIME list), and the
+// refusal names it. Past the count or size alone, launches go to the
+// tables' thread.
 //
 // GIO reads its index under one lock, whichever thread asks, so the main
 // loop never asks it: while a `Tables` lives, calls on the thread that made

@@ -84,9 +84,11 @@ public:
     // `home` holds the run's HOME, XDG config, data and cache folders (the
     // compiled blocking rules shared, see SharedContentFilters.hpp). An
     // entry of `extraEnvironment` without "=" takes that variable out.
+    // With `withInput` its standard input is a pipe `tell` writes to (the
+    // test app's driver), else nothing.
     AppProcess(const std::string& program, const std::filesystem::path& home, const std::filesystem::path& log,
                const std::vector<std::string>& arguments = {}, const std::vector<std::string>& extraEnvironment = {},
-               const std::filesystem::path& directory = {})
+               const std::filesystem::path& directory = {}, bool withInput = false)
         : log_(log) {
         shareContentFilters(home / "cache");
         std::vector<std::string> environment = {
@@ -128,7 +130,13 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        int input[2] = {-1, -1};
+        if (withInput && ::pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for " + program);
+        if (withInput) {
+            posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        }
         if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -138,10 +146,15 @@ public:
         envp.push_back(nullptr);
         int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
+        if (withInput) {
+            ::close(input[0]);
+            input_ = input[1];
+        }
         if (failed != 0) throw std::runtime_error("cannot start " + program);
     }
 
     ~AppProcess() {
+        if (input_ >= 0) ::close(input_);
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
@@ -162,6 +175,13 @@ public:
 
     void signal(int number) const { ::kill(pid_, number); }
 
+    // One line to its standard input, when it has the pipe; false when the
+    // line could not be written whole.
+    bool tell(const std::string& line) const {
+        const std::string whole = line + "\n";
+        return input_ >= 0 && ::write(input_, whole.data(), whole.size()) == static_cast<ssize_t>(whole.size());
+    }
+
     // The exit status, or -1 when it did not exit in time (it is killed then)
     // or ended by a signal.
     int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
@@ -177,6 +197,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    int input_ = -1;
     std::filesystem::path log_;
 };
 

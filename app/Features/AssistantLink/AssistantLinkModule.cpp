@@ -7,9 +7,30 @@
 #include "Tools/Protocol/ToolSocketPath.hpp"
 #include "Tools/Protocol/ToolTable.hpp"
 
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace vellquin {
+
+struct AssistantLinkModule::DueAnswers {
+    std::mutex lock;
+    std::vector<std::function<void()>> due;
+
+    void add(std::function<void()> handOver) {
+        std::lock_guard<std::mutex> held(lock);
+        due.push_back(std::move(handOver));
+    }
+    // On the main thread.
+    void run() {
+        std::vector<std::function<void()>> taken;
+        {
+            std::lock_guard<std::mutex> held(lock);
+            taken.swap(due);
+        }
+        for (std::function<void()>& handOver : taken) handOver();
+    }
+};
 
 AssistantLinkModule::AssistantLinkModule(Executor& executor, AppSettings& settings, LibraryStore& store)
     : executor_(executor),
@@ -17,7 +38,9 @@ AssistantLinkModule::AssistantLinkModule(Executor& executor, AppSettings& settin
       store_(store),
       toolService_(std::make_unique<ToolService>(store, [settings = &settings] { return settings->browsing(); })),
       toolWorker_(std::make_unique<SerialQueue>("tool calls")),
-      proposalWorker_(std::make_unique<SerialQueue>("tool proposals")) {}
+      proposalWorker_(std::make_unique<SerialQueue>("tool proposals")),
+      answerWorker_(std::make_unique<SerialQueue>("tool answers")),
+      answersDue_(std::make_shared<DueAnswers>()) {}
 
 AssistantLinkModule::~AssistantLinkModule() {
     // The connections' threads go first: they reach the executor and the
@@ -26,6 +49,7 @@ AssistantLinkModule::~AssistantLinkModule() {
     life_.end();
     toolWorker_.reset();
     proposalWorker_.reset();
+    answerWorker_.reset();
 }
 
 std::string AssistantLinkModule::unreachableSentence(const std::string& folder) {
@@ -104,6 +128,16 @@ void AssistantLinkModule::wire() {
                                         alive = module->life_.token(), executor = &module->executor_]() mutable {
             work();
             executor->post(alive, std::move(then));
+        });
+    };
+    toolService_->answersOffMain = [weak](std::function<void()> work, std::function<void()> then) {
+        auto module = weak.lock();
+        if (!module) return;
+        module->answerWorker_->async([work = std::move(work), then = std::move(then), due = module->answersDue_,
+                                      alive = module->life_.token(), executor = &module->executor_]() mutable {
+            work();
+            due->add(std::move(then));
+            executor->post(alive, [due] { due->run(); });
         });
     };
     toolService_->allowsWrites = [weak] {
@@ -199,9 +233,14 @@ void AssistantLinkModule::followAssistants() {
 
 void AssistantLinkModule::close() {
     if (toolSocket_) toolSocket_->stop();
-    // Replies being written are handed to their connections, which send
-    // them before the socket goes (ToolSocket::endConnections): a call made
-    // just before quit, its change already on disk, was closed unanswered.
+    // A decided write call's answer being written, or written and waiting
+    // for the main loop, which turns no more, is handed over here; then the
+    // replies being written are handed to their connections, which send
+    // them before the socket goes (ToolSocket::endConnections): a call
+    // applied just before quit, its change already on disk, was closed
+    // unanswered.
+    answerWorker_->sync([] {});
+    answersDue_->run();
     toolWorker_->sync([] {});
 }
 

@@ -98,6 +98,12 @@ private:
     std::unique_ptr<SerialQueue> toolWorker_;
     // Reads and reviews write calls' proposals, likewise.
     std::unique_ptr<SerialQueue> proposalWorker_;
+    // Writes decided write calls' answers, likewise; each answer's hand-over
+    // then waits in answersDue_ for the main thread, which close() empties
+    // too: the main loop turns no more by then.
+    std::unique_ptr<SerialQueue> answerWorker_;
+    struct DueAnswers;
+    std::shared_ptr<DueAnswers> answersDue_;
     Lifetime life_;
 };
 

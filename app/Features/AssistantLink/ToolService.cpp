@@ -220,7 +220,7 @@ void ToolService::reviewed(WriteTools::Called called, const LibrarySnapshot& aga
     auto waiting = std::make_shared<Waiting>(
         Waiting{called.proposal.title, std::move(called.answer), std::move(completion)});
     ProposalInbox::Reviewed presented{std::move(called.proposal), std::move(called.review), against};
-    auto letGo = proposalsOffMain ? proposalsOffMain : offMain;
+    auto letGo = answersOffMain ? answersOffMain : proposalsOffMain ? proposalsOffMain : offMain;
     // `review` none: the one the call was made with.
     auto answer = [waiting, letGo, appName = appName](WriteTools::Outcome outcome,
                                                       std::optional<ProposalReview> review,

@@ -83,6 +83,10 @@ public:
     // The same for a write call's proposal, so a large one holds up no
     // read. Unset: through offMain.
     std::function<void(std::function<void()> work, std::function<void()> then)> proposalsOffMain;
+    // The same for a decided write call's answer; its `then` only hands
+    // the reply over, so the owner may run it as it closes. Unset: through
+    // proposalsOffMain.
+    std::function<void(std::function<void()> work, std::function<void()> then)> answersOffMain;
     // How long a write call waits for the person, and the clock it waits
     // on. Only tests change them.
     Duration decisionTimeout = standardDecisionTimeout;

@@ -295,32 +295,34 @@ nlohmann::json answerOf(const nlohmann::json& reply) {
 }
 
 // A named pipe or an oversized entry among the desktop's entries hangs
-// neither a call nor the quit; its own app says why it is not read, the
-// others name it, and a launch GIO refuses is told rather than answered
-// "Opened".
+// neither a call nor the quit; its own app says why it is not read while
+// every other app opens, a MIME list GIO would wait on is named by every
+// launch, and a launch GIO refuses is told rather than answered "Opened".
 TEST_F(AppProcessTest, EachAppOpensOrSaysWhyNotWhateverTheDesktopsEntriesHold) {
-    const std::string good = "[Desktop Entry]\nType=Application\nName=VQ App\nExec=/bin/true\n";
+    // vq-app's entry, when it is a file: one that leaves a mark when it
+    // runs, or one with no command.
+    enum class Entry { none, marking, noCommand };
     const std::string ownEntry = "data/applications/vq-app.desktop";
     struct Row {
         const char* name;
         const char* odd;     // where something odd is put, if anywhere
         bool pipe;           // a named pipe there, else a 2 MB entry
-        std::string entry;   // vq-app's own entry, when it is a file
+        Entry entry;
         std::string said;    // the answer's message; {path} for the odd file's
     };
     const Row rows[] = {
-        {"its own entry a named pipe", "data/applications/vq-app.desktop", true, "",
+        {"its own entry a named pipe", "data/applications/vq-app.desktop", true, Entry::none,
          "VQ App couldn\u2019t be started. Its desktop entry, {path}, is not a regular file, so Vellquin does not read "
          "it."},
-        {"another entry a named pipe", "data/applications/sub/nested.desktop", true, good,
+        {"another entry a named pipe", "data/applications/sub/nested.desktop", true, Entry::marking,
+         "Opened \u201CVQ App\u201D."},
+        {"the MIME list a named pipe", "config/mimeapps.list", true, Entry::marking,
          "VQ App couldn\u2019t be started. Apps can\u2019t be started while {path} is not a regular file."},
-        {"the MIME list a named pipe", "config/mimeapps.list", true, good,
-         "VQ App couldn\u2019t be started. Apps can\u2019t be started while {path} is not a regular file."},
-        {"another entry of 2 MB", "data/applications/big.desktop", false, good,
-         "VQ App couldn\u2019t be started. Apps can\u2019t be started while {path} is larger than any desktop entry "
-         "should be (2097215 bytes)."},
-        {"a working entry", nullptr, false, good, "Opened \u201CVQ App\u201D."},
-        {"its command empty", nullptr, false, "[Desktop Entry]\nType=Application\nName=VQ App\nExec=\n",
+        {"another entry of 2 MB", "data/applications/big.desktop", false, Entry::marking, "Opened \u201CVQ App\u201D."},
+        {"another entry a named pipe, its command empty", "data/applications/sub/nested.desktop", true,
+         Entry::noCommand, "VQ App couldn\u2019t be started. Its desktop entry gives no command to run."},
+        {"a working entry", nullptr, false, Entry::marking, "Opened \u201CVQ App\u201D."},
+        {"its command empty", nullptr, false, Entry::noCommand,
          "VQ App couldn\u2019t be started. Its desktop entry gives no command to run."},
     };
     for (const Row& row : rows) {
@@ -328,7 +330,11 @@ TEST_F(AppProcessTest, EachAppOpensOrSaysWhyNotWhateverTheDesktopsEntriesHold) {
         TemporaryFolder own;
         const std::string app = withAnAppShortcut(own.path());
         fs::create_directories(own / "data" / "applications");
-        if (!row.entry.empty()) writeText(own / ownEntry, row.entry);
+        const fs::path mark = own / "vq-app-ran";
+        const std::string marking =
+            "[Desktop Entry]\nType=Application\nName=VQ App\nExec=/usr/bin/touch " + mark.string() + "\n";
+        if (row.entry == Entry::marking) writeText(own / ownEntry, marking);
+        if (row.entry == Entry::noCommand) writeText(own / ownEntry, "[Desktop Entry]\nType=Application\nName=VQ App\nExec=\n");
         std::string said = row.said;
         if (row.odd) {
             const fs::path path = own / row.odd;
@@ -336,7 +342,7 @@ TEST_F(AppProcessTest, EachAppOpensOrSaysWhyNotWhateverTheDesktopsEntriesHold) {
             if (row.pipe) {
                 ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
             } else {
-                writeText(path, "# " + std::string(2u << 20, 'x') + "\n" + good);
+                writeText(path, "# " + std::string(2u << 20, 'x') + "\n" + marking);
             }
             if (const auto at = said.find("{path}"); at != std::string::npos) said.replace(at, 6, path.string());
         }
@@ -353,11 +359,15 @@ TEST_F(AppProcessTest, EachAppOpensOrSaysWhyNotWhateverTheDesktopsEntriesHold) {
             EXPECT_TRUE(running.waitForLog((own / row.odd).string() + " is not a regular file")) << running.log();
         }
         const nlohmann::json answer = answerOf(callTool(socketPath, "open_shortcut", R"({"id":")" + app + R"("})"));
-        EXPECT_EQ(answer.value("done", true), said.starts_with("Opened")) << answer.dump() << running.log();
+        const bool opened = said.starts_with("Opened");
+        EXPECT_EQ(answer.value("done", true), opened) << answer.dump() << running.log();
         EXPECT_EQ(answer.value("message", ""), said) << answer.dump();
-        // The person is told too (the log may write the apostrophe as "?"
-        // outside a UTF-8 locale).
-        if (!said.starts_with("Opened")) {
+        if (opened) {
+            // It really ran.
+            EXPECT_TRUE(pollUntil([&] { return fs::exists(mark); })) << running.log();
+        } else {
+            // The person is told too (the log may write the apostrophe as "?"
+            // outside a UTF-8 locale).
             EXPECT_TRUE(running.waitForLog("open VQ App: VQ App couldn")) << running.log();
         }
 
@@ -368,6 +378,9 @@ TEST_F(AppProcessTest, EachAppOpensOrSaysWhyNotWhateverTheDesktopsEntriesHold) {
         EXPECT_EQ(running.log().find("quitting at once"), std::string::npos) << running.log();
         if (row.odd && row.pipe) {
             EXPECT_TRUE(fs::is_fifo(fs::symlink_status(own / row.odd)));
+        }
+        if (!opened) {
+            EXPECT_FALSE(fs::exists(mark));
         }
     }
 }
@@ -645,6 +658,46 @@ TEST_F(AppProcessTest, ADamagedBarIsHeldThroughAnAssistantsEditAndAQuit) {
     const std::size_t first = lines.find(said);
     EXPECT_NE(first, std::string::npos) << lines;
     EXPECT_EQ(lines.find(said, first + 1), std::string::npos) << lines;
+}
+
+// An assistant's rename the person applies, the app quit at once: the
+// call is answered "applied" and the name is on disk, rather than the
+// socket closing the call unanswered with the change kept.
+TEST_F(AppProcessTest, ACallAppliedJustBeforeAQuitIsAnswered) {
+    const fs::path runtime = withAssistants();
+    const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+    AppProcess app(VELLQUIN_TEST_APP_PATH, home.path(), log("quit-answer"), {}, {"XDG_RUNTIME_DIR=" + runtime.string()},
+                   {}, true);
+    ASSERT_TRUE(app.waitForLog(started)) << app.log();
+    ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
+    const nlohmann::json listed = callTool(socketPath, "list_bars", "{}");
+    ASSERT_TRUE(listed.contains("result")) << listed.dump();
+    const nlohmann::json bars = nlohmann::json::parse(std::string(listed["result"]["content"][0]["text"]))["bars"];
+    ASSERT_FALSE(bars.empty()) << listed.dump();
+    const std::string bar = bars[0]["id"];
+
+    const int fd = connectToTheApp(socketPath);
+    ASSERT_GE(fd, 0);
+    std::string request = R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"rename_bar",)";
+    request.append(R"("arguments":{"bar":")").append(bar).append(R"(","name":"Renamed Just Now"}}})").append("\n");
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    ASSERT_TRUE(app.waitForLog("presented 1")) << app.log();
+    ASSERT_TRUE(app.tell("apply 1"));
+    ASSERT_TRUE(app.waitForLog("apply 1 done")) << app.log();
+    app.signal(SIGTERM);
+    const std::string reply = readReplyLine(fd);
+    ::close(fd);
+    EXPECT_EQ(app.waitForExit(), 0) << app.log();
+
+    std::string kept;
+    const nlohmann::json stored =
+        nlohmann::json::parse(readText(home / "data" / "Vellquin" / "bars.json").value_or(""), nullptr, false);
+    for (const nlohmann::json& entry : stored.value("bars", nlohmann::json::array())) {
+        if (entry.value("id", "") == bar) kept = entry.value("name", "");
+    }
+    EXPECT_EQ(kept, "Renamed Just Now") << app.log();
+    const nlohmann::json answer = answerOf(nlohmann::json::parse(reply, nullptr, false));
+    EXPECT_EQ(answer.is_object() ? answer.value("status", "") : "", "applied") << "reply: " << reply << "\n" << app.log();
 }
 
 // A list of bars that cannot be read: an assistant's new bar and rename

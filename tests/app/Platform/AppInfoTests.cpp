@@ -271,32 +271,45 @@ TEST_F(AppInfoTest, GivesAnAppsIconByIdOrPath) {
     EXPECT_EQ(AppInfo::iconAt((applications() / "vellquin-test-absent.desktop").string()), nullptr);
 }
 
-// GIO reads every entry whole under its lock, even to make one app: an
-// entry larger than any real one, or one that is not a file, is never
-// handed to it. The apps are listed plainly meanwhile; that entry's app
-// says why it is not read, and the others that they cannot start while it
-// is there, naming it.
-TEST_F(AppInfoTest, AnEntryNeverReadIsNamedAndKeepsGIOsIndexAway) {
-    const fs::path huge = applications() / "vellquin-test-huge.desktop";
-    const fs::path pipe = applications() / "vellquin-test-pipe.desktop";
+// GIO reads every entry whole under its lock: an entry larger than any
+// real one, or one that is not a file, is never handed to it. The apps are
+// listed plainly meanwhile; that entry's app says why it is not read, and
+// every other app starts (GIO's reader of one key file reads no other
+// entry). A MIME list GIO would wait on stops every app, since that reader
+// reads them all; the refusal names it.
+TEST_F(AppInfoTest, AnEntryNeverReadIsNamedAndStopsOnlyItsOwnApp) {
+    enum class Odd { pipe, sizedEntry, sparseEntry };
     struct Row {
         const char* name;
-        fs::path entry;
+        fs::path path;
+        Odd odd;
         std::string is;
+        bool entry; // else a MIME list
     };
     const Row rows[] = {
-        {"an oversized entry", huge, "larger than any desktop entry should be (2097213 bytes)"},
-        {"a named pipe", pipe, "not a regular file"},
+        {"an oversized entry", applications() / "vellquin-test-huge.desktop", Odd::sizedEntry,
+         "larger than any desktop entry should be (2097213 bytes)", true},
+        // A reader of it would take minutes; it costs no disk.
+        {"a sparse entry of 2 GB", applications() / "vellquin-test-sparse.desktop", Odd::sparseEntry,
+         "larger than any desktop entry should be (2147483648 bytes)", true},
+        // A reader of it would wait for ever.
+        {"a named pipe", applications() / "vellquin-test-pipe.desktop", Odd::pipe, "not a regular file", true},
+        {"a MIME list a named pipe", applications() / "defaults.list", Odd::pipe, "not a regular file", false},
     };
     for (const bool tables : {false, true}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.name) + (tables ? " from the tables" : ""));
-            if (row.entry == huge) {
-                // A valid entry GIO would list, under a long comment.
-                std::ofstream(huge) << "# " << std::string(2u << 20, 'x')
-                                    << "\n[Desktop Entry]\nType=Application\nName=Huge\nExec=/bin/true\n";
-            } else {
-                ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+            switch (row.odd) {
+                case Odd::pipe: ASSERT_EQ(::mkfifo(row.path.c_str(), 0600), 0); break;
+                case Odd::sizedEntry:
+                    // A valid entry GIO would list, under a long comment.
+                    std::ofstream(row.path) << "# " << std::string(2u << 20, 'x')
+                                            << "\n[Desktop Entry]\nType=Application\nName=Huge\nExec=/bin/true\n";
+                    break;
+                case Odd::sparseEntry:
+                    std::ofstream(row.path).close();
+                    fs::resize_file(row.path, 2ull << 30);
+                    break;
             }
             std::optional<AppInfo::Tables> kept;
             if (tables) {
@@ -305,30 +318,41 @@ TEST_F(AppInfoTest, AnEntryNeverReadIsNamedAndKeepsGIOsIndexAway) {
             }
             std::vector<DesktopApp> apps = AppInfo::all();
             EXPECT_FALSE(AppInfo::indexIsReadable());
-            EXPECT_EQ(AppInfo::indexRefusal(), row.entry.string() + " is " + row.is);
+            EXPECT_EQ(AppInfo::indexRefusal(), row.path.string() + " is " + row.is);
             EXPECT_EQ(AppInfo::defaultForType("text/x-vellquin-test"), std::nullopt);
             const auto listed = [&](const std::string& id) {
                 return std::any_of(apps.begin(), apps.end(), [&](const DesktopApp& app) { return app.id == id; });
             };
-            EXPECT_FALSE(listed(row.entry.stem().string()));
+            EXPECT_FALSE(listed(row.path.stem().string()));
             EXPECT_TRUE(listed("vellquin-test-recorder"));
             EXPECT_TRUE(listed("sub-nested"));
 
-            // That app says why; the others name it.
-            const std::string why = "Its desktop entry, " + row.entry.string() + ", is " + row.is +
-                                    ", so Vellquin does not read it.";
-            const std::string others = "Apps can\u2019t be started while " + row.entry.string() + " is " + row.is + ".";
             std::string error;
-            EXPECT_EQ(AppInfo::fileForID(row.entry.stem().string()), row.entry.string());
-            EXPECT_FALSE(AppInfo::launch(row.entry.stem().string(), {}, &error));
-            EXPECT_EQ(error, why);
-            EXPECT_FALSE(AppInfo::launchFile(row.entry.string(), {}, true, &error));
-            EXPECT_EQ(error, why);
-            EXPECT_FALSE(AppInfo::launch("vellquin-test-recorder", {}, &error));
-            EXPECT_EQ(error, others);
-            EXPECT_FALSE(AppInfo::launchFile((applications() / "sub" / "nested.desktop").string(), {}, true, &error));
-            EXPECT_EQ(error, others);
-            fs::remove(row.entry);
+            if (row.entry) {
+                // That app says why.
+                const std::string why = "Its desktop entry, " + row.path.string() + ", is " + row.is +
+                                        ", so Vellquin does not read it.";
+                EXPECT_EQ(AppInfo::fileForID(row.path.stem().string()), row.path.string());
+                EXPECT_FALSE(AppInfo::launch(row.path.stem().string(), {}, &error));
+                EXPECT_EQ(error, why);
+                EXPECT_FALSE(AppInfo::launchFile(row.path.string(), {}, true, &error));
+                EXPECT_EQ(error, why);
+                // The others start, by id and by path, with their URIs.
+                fs::remove(launched());
+                EXPECT_TRUE(AppInfo::launch("vellquin-test-recorder", {"https://example.com/a"}, &error)) << error;
+                EXPECT_EQ(launchedLines(), "https://example.com/a\nend\n");
+                fs::remove(launched());
+                const std::string nested = (applications() / "sub" / "nested.desktop").string();
+                EXPECT_TRUE(AppInfo::launchFile(nested, {}, true, &error)) << error;
+                EXPECT_EQ(launchedLines(), "end\n");
+            } else {
+                const std::string all = "Apps can\u2019t be started while " + row.path.string() + " is " + row.is + ".";
+                EXPECT_FALSE(AppInfo::launch("vellquin-test-recorder", {}, &error));
+                EXPECT_EQ(error, all);
+                EXPECT_FALSE(AppInfo::launchFile((applications() / "sub" / "nested.desktop").string(), {}, true, &error));
+                EXPECT_EQ(error, all);
+            }
+            fs::remove(row.path);
         }
     }
     // Gone again, GIO answers as before.

@@ -219,3 +219,28 @@ TEST_F(AssistantLinkMainLoopTest, ALargeRequestHoldsUpNoOtherAssistant) {
     EXPECT_NE(text(nlohmann::json::parse(largeReply, nullptr, false)).find("off"), std::string::npos)
         << largeReply.substr(0, 300);
 }
+
+// A write call the person applies just before the app quits: the main loop
+// turns no more once the link closes, and the call's answer, its change
+// already made, still reaches the assistant before the socket goes.
+TEST_F(AssistantLinkMainLoopTest, ACallDecidedJustBeforeTheLinkClosesIsAnswered) {
+    ToolService::Decide decide;
+    ProposalReview review;
+    link->onProposal = [&](ProposalInbox::Reviewed reviewed, ToolService::Decide decided) {
+        review = std::move(reviewed.review);
+        decide = std::move(decided);
+    };
+    const std::string path = link->toolSocket()->path();
+    std::future<std::string> reply = std::async(std::launch::async, [&] {
+        return askTheApp(path, call("rename_bar", R"({"bar":"Large","name":"Renamed"})"));
+    });
+    while (!decide) g_main_context_iteration(nullptr, TRUE);
+    decide(ProposalInbox::Decision::applied(std::move(review), {}));
+    // As the app's end does, the loop no longer turning: the socket goes
+    // with the link.
+    link->close();
+    link.reset();
+    const nlohmann::json answer = nlohmann::json::parse(text(nlohmann::json::parse(reply.get(), nullptr, false)),
+                                                        nullptr, false);
+    EXPECT_EQ(answer.is_object() ? answer.value("status", "") : "", "applied") << answer.dump();
+}
