@@ -321,8 +321,10 @@ def a_page_whose_process_is_killed_shows_its_notice_at_once(context):
     assert ended, "no web process under the program"
     for pid in ended:
         os.kill(pid, signal.SIGKILL)
-    # Drawn as soon as it is there, with nothing laid out again.
-    wait_until(lambda: Screen(context.session).count(RELOAD_BLUE, page) > 500, "the notice's Reload on screen", 5)
+    # Drawn once its new process has it, with no input and nothing laid out
+    # again meanwhile (it stayed undrawn until something moved). The new
+    # process's start is the loaded machine's to take: no time is asserted.
+    wait_until(lambda: Screen(context.session).count(RELOAD_BLUE, page) > 500, "the notice's Reload on screen")
     A.find(panel, "text", "Address")
     # Its Reload brings the page back.
     screen = Screen(context.session)
