@@ -614,31 +614,46 @@ Gtk::Widget* ProposalReviewView::footer() {
     auto* box = hbox(12);
     box->add_css_class("review-bar");
     box->set_valign(Gtk::Align::CENTER);
-    Gtk::Label* hint = plainLabel(ReviewRules::hint(inbox_.wholeTally(), inbox_.applyingTally().hasWork()), true);
-    hint->set_wrap(true);
-    hint->set_hexpand(true);
-    box->append(*hint);
-    cancelButton_ = Gtk::make_managed<Gtk::Button>("Cancel");
+    footerHint_ = plainLabel("", true);
+    footerHint_->set_wrap(true);
+    footerHint_->set_hexpand(true);
+    box->append(*footerHint_);
+    footerCancel_ = Gtk::make_managed<Gtk::Button>("Cancel");
     // Deciding redraws the screen on a later turn, never inside the click.
-    cancelButton_->signal_clicked().connect([this] {
+    footerCancel_->signal_clicked().connect([this] {
         decision_ = Decision{ReviewRules::declinedOutcome, std::nullopt};
         inbox_.dismiss(shown_);
     });
-    box->append(*cancelButton_);
-    applyButton_ = Gtk::make_managed<Gtk::Button>(ReviewRules::applyTitle(inbox_.applyingTally()));
-    applyButton_->add_css_class("suggested-action");
-    applyButton_->set_sensitive(inbox_.applyingTally().hasWork());
-    applyButton_->signal_clicked().connect([this] {
+    box->append(*footerCancel_);
+    footerApply_ = Gtk::make_managed<Gtk::Button>();
+    footerApply_->add_css_class("suggested-action");
+    footerApply_->signal_clicked().connect([this] {
         decision_ = Decision{ReviewRules::outcome(inbox_.applyingTally()), firstWritten()};
         applying_ = true;
         inbox_.apply(shown_, store_);
         applying_ = false;
     });
-    box->append(*applyButton_);
-    // The hint says what Apply does; the focus never lands on it.
-    AccessibleNames::describedBy(*applyButton_, *hint);
-    if (!inbox_.applyingTally().hasWork()) AccessibleNames::describedBy(*cancelButton_, *hint);
+    box->append(*footerApply_);
     return box;
+}
+
+void ProposalReviewView::refreshFooter() {
+    // The same buttons, their words changed in place: a button made anew
+    // under a pointer already pressed on the old one loses the click, and
+    // a review is drawn again whenever the library changes.
+    footerHint_->set_text(ReviewRules::hint(inbox_.wholeTally(), inbox_.applyingTally().hasWork()));
+    footerApply_->set_label(ReviewRules::applyTitle(inbox_.applyingTally()));
+    footerApply_->set_sensitive(inbox_.applyingTally().hasWork());
+    // The hint says what Apply does; the focus never lands on it.
+    AccessibleNames::describedBy(*footerApply_, *footerHint_);
+    if (inbox_.applyingTally().hasWork()) {
+        gtk_accessible_reset_relation(GTK_ACCESSIBLE(footerCancel_->gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY);
+        AccessibleNames::describe(*footerCancel_, "");
+    } else {
+        AccessibleNames::describedBy(*footerCancel_, *footerHint_);
+    }
+    cancelButton_ = footerCancel_;
+    applyButton_ = footerApply_;
 }
 
 std::size_t ProposalReviewView::beginSection(Section section) {
@@ -713,8 +728,7 @@ void ProposalReviewView::redrawStates(const std::vector<std::size_t>& toggled) {
 void ProposalReviewView::redrawFrame() {
     while (Gtk::Widget* child = headerSlot_->get_first_child()) headerSlot_->remove(*child);
     headerSlot_->append(*header());
-    while (Gtk::Widget* child = footerSlot_->get_first_child()) footerSlot_->remove(*child);
-    footerSlot_->append(*footer());
+    refreshFooter();
 }
 
 unsigned ProposalReviewView::lineState(std::size_t position) const {
@@ -946,8 +960,7 @@ void ProposalReviewView::makeList() {
     auto* footerArea = vbox(0);
     footerArea->add_css_class("manager-page-footer");
     footerArea->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
-    footerSlot_ = vbox(0);
-    footerArea->append(*footerSlot_);
+    footerArea->append(*footer());
     content_->append(*footerArea);
     content_->set_vexpand(true);
     content_->set_visible(false);

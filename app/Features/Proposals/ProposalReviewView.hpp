@@ -128,6 +128,7 @@ private:
     void growList();
     Gtk::Widget* header();
     Gtk::Widget* footer();
+    void refreshFooter();
     void barSection(const BarReview& bar, std::size_t index);
     std::size_t beginSection(Section section);
     void makeList();
@@ -196,7 +197,10 @@ private:
     // on that line.
     std::string pageWords_;
     Gtk::Box* headerSlot_ = nullptr;
-    Gtk::Box* footerSlot_ = nullptr;
+    // Made once: redrawn, the review changes their words.
+    Gtk::Label* footerHint_ = nullptr;
+    Gtk::Button* footerCancel_ = nullptr;
+    Gtk::Button* footerApply_ = nullptr;
     std::vector<std::unordered_set<ID<Shortcut>>> shadowed_;
     Gtk::Button* applyButton_ = nullptr;
     Gtk::Button* cancelButton_ = nullptr;

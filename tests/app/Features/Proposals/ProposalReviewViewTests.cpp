@@ -142,6 +142,38 @@ TEST_F(ReviewViewTest, UncheckingAnEntryChangesTheSummaryAndApplyAppliesTheRest)
     EXPECT_TRUE(showsText(*view, "Nothing to review"));
 }
 
+// A button made anew between a press and its release loses the click: the
+// review is drawn again on every checkbox and every change of the library.
+TEST_F(ReviewViewTest, CancelAndApplyStayTheSameButtonsThroughEveryRedraw) {
+    inbox.present(adding({proposed(web(30, "Docs")), proposed(web(31, "Wiki"))}), std::nullopt, *store,
+                  [this](ProposalInbox::Decision decision) { heard.push_back(std::move(decision)); });
+    settle();
+    Gtk::Button* apply = view->applyButton();
+    Gtk::Button* cancel = view->cancelButton();
+    ASSERT_NE(apply, nullptr);
+    ASSERT_NE(cancel, nullptr);
+
+    checks()[1]->set_active(false);
+    settle();
+    EXPECT_EQ(view->applyButton(), apply);
+    EXPECT_EQ(view->cancelButton(), cancel);
+    EXPECT_EQ(apply->get_label(), "Add 1");
+
+    // The library changes under the review, which is worked out and drawn
+    // again in full.
+    store->renameBar(store->bars()[0].id, "Errands");
+    settle();
+    EXPECT_TRUE(showsText(*view, "On \u201CErrands\u201D"));
+    EXPECT_EQ(view->applyButton(), apply);
+    EXPECT_EQ(view->cancelButton(), cancel);
+    EXPECT_EQ(apply->get_label(), "Add 1");
+
+    click(*apply);
+    settle();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, ProposalInbox::Decision::Kind::applied);
+}
+
 TEST_F(ReviewViewTest, ApplyNeverAppliesAProposalTheScreenHasNotShown) {
     inbox.present(adding({proposed(web(30, "Docs"))}), std::nullopt, *store, nullptr);
     settle();
