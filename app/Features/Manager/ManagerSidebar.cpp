@@ -192,7 +192,7 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
         connections_.push_back(inbox_->applyingChanged().connect(sigc::mem_fun(*this, &ManagerSidebar::countReview)));
     }
     connections_.push_back(route_.selectionChanged().connect(sigc::mem_fun(*this, &ManagerSidebar::followRoute)));
-    rebuild();
+    remake();
 }
 
 ManagerSidebar::~ManagerSidebar() {
@@ -201,7 +201,31 @@ ManagerSidebar::~ManagerSidebar() {
     menu_.close();
 }
 
+ManagerSidebar::Drawn ManagerSidebar::drawn() const {
+    Drawn now;
+    now.review = inbox_ && (inbox_->proposal() || inbox_->reading());
+    now.bars = store_.bars();
+    now.showing = store_.activeBarID();
+    now.sessions = store_.sessions();
+    if (store_.isLoading()) {
+        now.note = "loading";
+    } else if (store_.isIndexHeld()) {
+        now.note = SidebarRules::heldIndexNote(store_.indexHeldError().value_or(""), store_.barsNamedByFile());
+    }
+    now.renaming = rename_.renaming();
+    return now;
+}
+
 void ManagerSidebar::rebuild() {
+    if (drawn_ && *drawn_ == drawn()) {
+        countReview();
+        return;
+    }
+    remake();
+}
+
+void ManagerSidebar::remake() {
+    drawn_ = drawn();
     following_ = true;
     // The rows go, and the focus with them; left to itself it would land on
     // the first row and pick it.
@@ -262,7 +286,7 @@ void ManagerSidebar::showingChanged() {
         marked_ = showing;
         return;
     }
-    rebuild();
+    remake();
 }
 
 bool ManagerSidebar::markShowing(ID<Bar> id, bool isShowing) {
@@ -557,7 +581,7 @@ void ManagerSidebar::openRename(const ManagerSelection& row, std::string current
         if (std::optional<ID<Bar>> bar = row.barID()) store_.renameBar(*bar, name);
         if (std::optional<ID<Session>> session = row.sessionID()) store_.renameSession(*session, name);
     });
-    rebuild();
+    remake();
     // The person is about to type the name, whatever had the focus.
     if (nameField_) nameField_->grab_focus();
 }
@@ -600,7 +624,7 @@ void ManagerSidebar::openNameField(Gtk::Box& content, const ManagerSelection& va
     entry->signal_activate().connect([this, value] {
         if (!rename_.isOpen(value)) return;
         rename_.commit();
-        rebuild();
+        remake();
     });
     content.append(*entry);
     nameField_ = entry;

@@ -54,7 +54,9 @@ public:
     // Deletes an account; unset, "Delete" does nothing.
     std::function<void(ID<Session>)> deleteSession;
 
-    // The rows again from the store and the inbox.
+    // The rows again from the store and the inbox, when what they show
+    // changed: rows made anew under a press lose its click, and the store
+    // tells of changes the rows do not show.
     void rebuild();
 
     // New Bar: the free name, the new bar selected, its name field open and
@@ -131,6 +133,20 @@ private:
     Gtk::Label* reviewBadge_ = nullptr;
     // The bar marked as showing when the rows were made or last marked.
     std::optional<ID<Bar>> marked_;
+    // What the rows were made from.
+    struct Drawn {
+        bool review = false;
+        std::vector<Bar> bars;
+        std::optional<ID<Bar>> showing;
+        std::vector<Session> sessions;
+        std::string note;
+        std::optional<ManagerSelection> renaming;
+        friend bool operator==(const Drawn&, const Drawn&) = default;
+    };
+    Drawn drawn() const;
+    std::optional<Drawn> drawn_;
+    // The rows made anew whatever they show.
+    void remake();
     // Picks made while the list follows the route are not the person's.
     bool following_ = false;
     MenuPopover menu_{*this};

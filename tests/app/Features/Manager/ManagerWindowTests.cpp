@@ -219,6 +219,21 @@ TEST_F(ManagerWindowTest, TheSelectionFollowsTheShowingBar) {
     EXPECT_EQ(module->route().selection(), ManagerSelection::about());
 }
 
+// A row made anew between a press and its release loses the click: the
+// rows stay while what they show is the same, whatever the store says.
+TEST_F(ManagerWindowTest, TheRowsStayUnlessWhatTheyShowChanged) {
+    showAndSettle();
+    Gtk::ListBoxRow* row = &rowOf(bar(1));
+    store->activate(bar(1));
+    store->activate(bar(0));
+    sidebar().rebuild();
+    EXPECT_EQ(&rowOf(bar(1)), row);
+
+    store->renameBar(bar(1), "Errands");
+    EXPECT_NE(&rowOf(bar(1)), row);
+    EXPECT_EQ(labelTexts(rowOf(bar(1))), std::vector<std::string>{"Errands"});
+}
+
 TEST_F(ManagerWindowTest, ABarDraggedBelowAnotherIsWrittenInItsNewPlace) {
     showAndSettle();
     const std::string dragged = std::string(ManagerSidebar::barDragPrefix) + bar(0).uuid.text();
