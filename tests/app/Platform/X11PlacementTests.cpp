@@ -193,7 +193,9 @@ TEST_F(X11PlacementTest, PlacingAsksTheWindowManagerToKeepTheWindowAbove) {
 }
 
 TEST_F(X11PlacementTest, AWindowNotShownIsLeftAlone) {
-    Gtk::Window window;
+    // Kept for the run: GTK 4.8 tears a realized window destroyed unseen
+    // down only in part, and the next window shown in the process crashed.
+    static Gtk::Window& window = *new Gtk::Window();
     EXPECT_FALSE(X11Placement::place(window, {10, 10}));
     gtk_widget_realize(GTK_WIDGET(window.gobj()));
     EXPECT_FALSE(X11Placement::place(window, {10, 10}));
