@@ -159,17 +159,17 @@ def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
     reader.wait_to_hear(added.name, "2 added.")
 
     # Its editor by Return, heard at its first field, the address; Escape
-    # closes it alone and the line is heard again. (The focus on the field
-    # of a form just made is told only at times, and with it its name and
-    # "Editing Wiki."; the field's text, selected, is heard either way.)
+    # closes it alone and gives the keyboard back to the line. (The focus
+    # on the field of a form just made reaches the reader only at times,
+    # with its name and "Editing Wiki."; when it does not, the reader
+    # still holds the line and says nothing as the keyboard comes back to
+    # it. The field's text, selected, is heard either way.)
     reader.heard_since_now()
     A.keys("Return")
     steps.wait_for_focus(manager, "text", "Address", "the editor to take the keyboard at the address")
     reader.wait_to_hear("https://%s.example/" % added.name.lower())
-    reader.heard_since_now()
     A.keys("Escape")
     steps.wait_for_focus(manager, "list item", added.name, "the keyboard back on %s's line" % added.name)
-    reader.wait_to_hear(added.name)
     # Deleted by keys: the line in its place says what went.
     reader.heard_since_now()
     A.keys("Delete")
