@@ -7,15 +7,17 @@ namespace vellquin {
 HiddenWindowPaths::HiddenWindowPaths()
     : windows_(gtk_window_get_toplevels()), registration_([this] { tellActiveFocus(); }) {
     listedHandler_ = g_signal_connect(windows_, "items-changed", G_CALLBACK(&HiddenWindowPaths::listed), this);
-    bool hidden = false;
     const guint count = g_list_model_get_n_items(windows_);
     for (guint i = 0; i < count; ++i) {
         GObjectPtr<GtkWindow> window(static_cast<GtkWindow*>(g_list_model_get_item(windows_, i)));
         g_signal_connect(window.get(), "unmap", G_CALLBACK(&HiddenWindowPaths::unmapped), this);
-        hidden = hidden || !gtk_widget_get_mapped(GTK_WIDGET(window.get()));
     }
-    // Windows made before: which of them were shown is not known.
-    if (hidden) makeSpare();
+    // A spare now, with or without windows made before (which of them were
+    // shown is not known): its path puts the app on the accessibility bus
+    // as it starts. Joined only with the first window shown, a panel opened
+    // from the tray soon after the start came from a sender a screen reader
+    // did not know yet, which dropped its showing.
+    makeSpare();
 }
 
 HiddenWindowPaths::~HiddenWindowPaths() {

@@ -32,8 +32,8 @@
 // once more when the accessibility registry has taken the app in (what the
 // app told before that was dropped; ScreenReaderRegistration).
 //
-// The app is therefore on the accessibility bus from its first window made
-// (its spare's), not its first window shown. One per process, made once GTK has started and
+// The app is therefore on the accessibility bus from its start (the first
+// spare is made with this), not its first window shown. One per process, made once GTK has started and
 // before the app makes its windows. Main thread only.
 
 #include "Platform/GObjectPtr.hpp"

@@ -3,13 +3,14 @@ person's desktop where it starts long before Vellquin, with the app under a
 real tray: the introduction as it appears and moves on, the Manager opened
 from the desktop at each Tab stop and opened again after a close, a
 Settings page, which theme is chosen and a picker said once, a document's
-alert and a proposal's review, links' panels shown again and again, a
+alert OK'd, a proposal's review declined by Escape and applied by Return,
+a line's editor opened and closed by keys and the line deleted, each
+outcome heard, links' panels shown again and again, a
 reading key pressed in one and a page left by keys, Orca's log read for
 the words it would speak. Skipped where Orca is not installed or another
 Orca runs for this user."""
 
 import subprocess
-import sys
 
 import atspi as A
 import screen_reader
@@ -122,17 +123,57 @@ def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
     hand_a_bad_document(app)
     _, showing = the_alert(root)
     reader.wait_to_hear(BAD_HEADING, "OK")
+    # Its OK gives the keyboard to the empty review, at Import, which says
+    # there is nothing to review.
+    reader.heard_since_now()
     A.keys("Return")
     wait_until(lambda: not showing(), "the alert to close")
+    reader.wait_to_hear("Import", "Nothing to review")
 
     # The review opens on its first line, which says the page's heading and
-    # summary.
+    # summary. Escape declines it: the keyboard lands on a line of the bar,
+    # heard with the outcome.
+    def a_review():
+        reader.heard_since_now()
+        hand_a_proposal(app)
+        review = A.window(root, "Review")
+        A.find(review, "button", "Add 2")
+        A.activate_window(A.x_window_for(review))
+        reader.wait_to_hear(PROPOSAL_TITLE, "From a colleague", "2 to add.")
+        reader.heard_since_now()
+
+    def landed(what, names=None):
+        window = A.window(root, "Work")
+        return window, wait_until(lambda: (lambda f: f if f is not None and A.role_name(f) == "list item" and (
+            names is None or f.name in names) else None)(A.focused(window)), what, 5)
+
+    a_review()
+    A.keys("Escape")
+    _, line = landed("the keyboard back on a line of the bar")
+    reader.wait_to_hear(line.name, "Declined; nothing changed.")
+    # Handed again and applied with Return: the line added says what was
+    # done.
+    a_review()
+    A.keys("Return")
+    manager, added = landed("the keyboard on a line added", ("Wiki", "Blog"))
+    reader.wait_to_hear(added.name, "2 added.")
+
+    # Its editor by Return, heard at its first field, the address; Escape
+    # closes it alone and gives the keyboard back to the line. (The focus
+    # on the field of a form just made reaches the reader only at times,
+    # with its name and "Editing Wiki."; when it does not, the reader
+    # still holds the line and says nothing as the keyboard comes back to
+    # it. The field's text, selected, is heard either way.)
     reader.heard_since_now()
-    hand_a_proposal(app)
-    review = A.window(root, "Review")
-    A.find(review, "button", "Add 2")
-    A.activate_window(A.x_window_for(review))
-    reader.wait_to_hear(PROPOSAL_TITLE, "From a colleague", "2 to add.")
+    A.keys("Return")
+    steps.wait_for_focus(manager, "text", "Address", "the editor to take the keyboard at the address")
+    reader.wait_to_hear("https://%s.example/" % added.name.lower())
+    A.keys("Escape")
+    steps.wait_for_focus(manager, "list item", added.name, "the keyboard back on %s's line" % added.name)
+    # Deleted by keys: the line in its place says what went.
+    reader.heard_since_now()
+    A.keys("Delete")
+    reader.wait_to_hear("%s deleted." % added.name)
 
 
 def links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_keys(context):
@@ -152,6 +193,12 @@ def links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_ke
         icons = [icon[:2] for icon in steps.tray_icons(context.session) if not icon[2]]
         return len(icons) == 2 and icons
     icons = wait_until(drawn, "the links' icons drawn in the tray")
+    # In a person's session the program started at login is on the
+    # accessibility bus long before its icon is clicked. Clicked before
+    # the registry listed it (its start held back under load), the panel
+    # showed from a sender the reader did not know: the panel's window was
+    # dropped as defunct and its showing went unheard.
+    A.app_root(app.process.pid)
 
     # Each showing heard as it appears, closed by Escape in between, the
     # links in turn as a person opens one after the other (GTK 4.8 told a
@@ -200,12 +247,6 @@ def links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_ke
 
 
 if __name__ == "__main__":
-    cases = [the_introduction_is_heard_as_it_appears_and_at_each_step,
-             the_manager_a_settings_page_an_alert_and_a_review_are_heard]
-    # The links' panels case runs only when named: on a loaded machine Orca
-    # took the program for defunct as it started, 3 runs of 4, and heard
-    # none of it; alone on two quiet cores it passed.
-    panels = links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_keys
-    if panels.__name__ in sys.argv:
-        cases.append(panels)
-    run(cases, panel=True)
+    run([the_introduction_is_heard_as_it_appears_and_at_each_step,
+         the_manager_a_settings_page_an_alert_and_a_review_are_heard,
+         links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_keys], panel=True)

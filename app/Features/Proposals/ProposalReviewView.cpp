@@ -59,14 +59,16 @@ private:
     }
 };
 
-// Whether a shown window (an alert, a question) stands over this one.
-bool alertOver(Gtk::Window* window) {
-    if (!window) return false;
+// The shown window (an alert, a question) standing over this one, or none.
+GtkWindow* alertOver(Gtk::Window* window) {
+    if (!window) return nullptr;
     GList* windows = gtk_window_list_toplevels();
-    bool over = false;
+    GtkWindow* over = nullptr;
     for (GList* at = windows; at && !over; at = at->next) {
         auto* other = GTK_WINDOW(at->data);
-        over = gtk_widget_get_visible(GTK_WIDGET(other)) && gtk_window_get_transient_for(other) == window->gobj();
+        if (gtk_widget_get_visible(GTK_WIDGET(other)) && gtk_window_get_transient_for(other) == window->gobj()) {
+            over = other;
+        }
     }
     g_list_free(windows);
     return over;
@@ -299,6 +301,7 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
 
 ProposalReviewView::~ProposalReviewView() {
     life_.end();
+    alertClosed_.disconnect();
     stopGrowing();
     // The list lets go of its cells while the map of bound cells is alive.
     listView_.set_model({});
@@ -493,9 +496,19 @@ void ProposalReviewView::takeFocusLater(bool evenFromElsewhere) {
         const bool held = focus && focus->get_mapped();
         if (!get_mapped() || (!showsContent && !face_) || (held && KeyboardFocus::isWithin(*this))) return;
         // Not from behind an alert: a screen reader follows the focus into
-        // a window that is not active and leaves the alert unread. The
-        // alert gives it back here as it closes (`Dialogs`).
-        if (alertOver(dynamic_cast<Gtk::Window*>(get_root()))) return;
+        // a window that is not active and leaves the alert unread. It is
+        // taken as the alert closes: the window's own focus was left on
+        // the page it showed before (hidden now), so nothing had it.
+        if (GtkWindow* alert = alertOver(dynamic_cast<Gtk::Window*>(get_root()))) {
+            alertClosed_.disconnect();
+            alertClosed_ = Glib::wrap(GTK_WIDGET(alert))->signal_unmap().connect([this, evenFromElsewhere] {
+                ProposalReviewView* self = this;
+                const bool even = evenFromElsewhere;
+                self->alertClosed_.disconnect();
+                self->takeFocusLater(even);
+            });
+            return;
+        }
         const bool arrived = showsContent && firstSight && firstSight(shown_);
         if (!evenFromElsewhere && !arrived && held) return;
         // A face just drawn has no place yet, which GTK's Tab order goes

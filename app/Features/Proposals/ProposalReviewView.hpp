@@ -213,6 +213,8 @@ private:
     static constexpr unsigned manyRows = 240;
     guint growTick_ = 0;
     sigc::connection growMapped_;
+    // Takes the keyboard once an alert over the window closes.
+    sigc::connection alertClosed_;
     void growOnNextFrame();
     void stopGrowing();
     Scheduled shrinking_;

@@ -18,6 +18,8 @@
 #include "app/Features/Proposals/TwoBarStore.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
@@ -484,6 +486,40 @@ TEST_F(ReviewViewTest, AnEditedLineGivesTheKeyboardBackToItsEditButton) {
     view->setEditing(std::nullopt);
     settle();
     EXPECT_TRUE(focusIsOn(*window, GTK_ACCESSIBLE_ROLE_BUTTON, "Edit Docs"));
+}
+
+// The Manager switched to the empty review under an alert about a document
+// that could not be read: the keyboard waits for the alert, and lands on
+// Import as the alert closes (the window's own focus was on the page now
+// hidden).
+TEST_F(ReviewViewTest, TheEmptyReviewTakesTheKeyboardAsAnAlertOverItCloses) {
+    auto* page = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    auto* elsewhere = Gtk::make_managed<Gtk::Button>("Elsewhere");
+    auto* review = Gtk::make_managed<ProposalReviewView>(inbox, *store, executor, nullptr);
+    review->set_visible(false);
+    page->append(*elsewhere);
+    page->append(*review);
+    // The fixture's screen goes with its place in the window.
+    window->set_child(*page);
+    view = review;
+    settle();
+    ASSERT_TRUE(iterateUntil([&] { return window->is_active(); }));
+    ASSERT_TRUE(elsewhere->grab_focus());
+    Gtk::Window alert;
+    alert.set_transient_for(*window);
+    alert.present();
+    ASSERT_TRUE(iterateUntil([&] { return alert.is_active(); }));
+    elsewhere->set_visible(false);
+    settle();
+    review->set_visible(true);
+    settle();
+    ASSERT_TRUE(showsText(*review, "Nothing to review"));
+    EXPECT_FALSE(KeyboardFocus::isWithin(*review)) << "taken from behind the alert";
+    alert.set_visible(false);
+    EXPECT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return focusIsOn(*window, GTK_ACCESSIBLE_ROLE_BUTTON, "Import\u2026");
+    }));
 }
 
 // An inbox that reads on its worker, under a screen of its own: the screen
