@@ -1,6 +1,7 @@
 """What a screen reader relies on in a window, checked the way Orca reads
-it: the window shown and active, every control named (never by a toolkit
-type) and apart from its neighbours, a role that says what it does, a
+it: the window shown and active, nothing read by a toolkit type (a box
+that only holds others neither), every control named and apart from its
+neighbours, a role that says what it does, a
 description where a page has a heading, a toggle's state, which one of a
 group of choices is chosen, and Tab walking the same controls forward and
 back.
@@ -25,11 +26,6 @@ TYPE_NAME = re.compile(r"^(gtkmm__)?(CustomObject_)?(Gtk|Gdk|Adw|WebKit|Vellquin
 # area may take the keyboard to move it): a name there is never read.
 LAYOUT = {pyatspi.ROLE_FILLER, pyatspi.ROLE_SCROLL_PANE, pyatspi.ROLE_SCROLL_BAR, pyatspi.ROLE_SEPARATOR,
           pyatspi.ROLE_REDUNDANT_OBJECT, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_SPLIT_PANE}
-
-# Boxes that only hold others: a screen reader passes through them to
-# what they hold, never reading their names.
-HOLDERS = {pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL, pyatspi.ROLE_SCROLL_PANE, pyatspi.ROLE_SPLIT_PANE,
-           pyatspi.ROLE_REDUNDANT_OBJECT, pyatspi.ROLE_UNKNOWN}
 
 # What a control that takes the keyboard may be: never a plain container or
 # a picture (a text the person may select takes it, read as its words).
@@ -106,7 +102,6 @@ def tree_faults(window, what):
                 if around is None and ((up_role in SAID_AROUND and up.name == name) or up_role in WHOLE):
                     around = up
                 up = up.parent
-            leaf = node.childCount == 0
         except Exception:
             continue  # gone while read
         states = states_of(node)
@@ -117,10 +112,13 @@ def tree_faults(window, what):
             faults.append("%s: %s takes the keyboard inside %s: heard as two controls" % (
                 what, steps.describe(node), steps.describe(around)))
         # The review keys read every object, focused or not, a part inside
-        # a control too: only a box that holds others is passed over by
-        # its type name.
-        if is_type_name(name) and (leaf or role not in HOLDERS):
+        # a control and a box that only holds others too.
+        if is_type_name(name):
             faults.append("%s: %s is read by its type" % (what, steps.describe(node)))
+        # A scrolled area takes the keyboard where nothing in it does, and
+        # is then read by its name.
+        if focusable and role == pyatspi.ROLE_SCROLL_PANE and not name.strip():
+            faults.append("%s: a scroll pane takes the keyboard without a name" % what)
         if inside or role in LAYOUT:
             continue
         if not focusable:

@@ -66,6 +66,7 @@ Gtk::ScrolledWindow& pickerScroller(Gtk::Widget& child, int height) {
     scroller->set_propagate_natural_width(false);
     scroller->set_min_content_width(pickerWidth - 2 * pickerInset);
     scroller->set_size_request(-1, height);
+    AccessibleNames::scroller(*scroller, "Icons");
     scroller->set_child(child);
     return *scroller;
 }
@@ -259,6 +260,7 @@ Gtk::Box& IconPickerView::searchPage(Tab tab) {
     // The row runs past the picker's width: its scroll bar shows that
     // there is more, and the plain wheel moves it along as well.
     chips->set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::NEVER);
+    AccessibleNames::scroller(*chips, "Category");
     chips->set_child(chipRow(tab));
     auto wheel = Gtk::EventControllerScroll::create();
     wheel->set_flags(Gtk::EventControllerScroll::Flags::VERTICAL);

@@ -394,6 +394,7 @@ void BarContentsView::buildOutline() {
         false);
     list_.add_controller(keys);
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    AccessibleNames::scroller(scroller_, "Shortcuts");
     scroller_.set_child(list_);
     // Below the last line: the end of the outline.
     addDropTarget(scroller_, [this](double) { return static_cast<std::int64_t>(lines_.size()); });
