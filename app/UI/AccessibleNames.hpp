@@ -70,7 +70,9 @@ void sayOnce(Gtk::Widget& control, const Glib::ustring& words);
 // Whether words given by sayOnce wait for the keyboard to leave it.
 bool isSayingOnce(const Gtk::Widget& control);
 // A page of a stack, read as its heading and explained by its summary when
-// the focus enters it (unnamed, GTK 4.8 reads it as "GtkStackPage").
+// the focus enters it (unnamed, GTK 4.8 reads it as "GtkStackPage"). A
+// page that holds a control named as it is given no heading: the control
+// says it, and a named page was heard too ("Shortcuts panel. Shortcuts.").
 void page(Gtk::Stack& stack, Gtk::Widget& child, const Glib::ustring& heading, const Glib::ustring& summary = {});
 // A menu's popover, and the pages GTK keeps the menu and its submenus on
 // (unnamed, each reads "GtkStackPage"): the main page reads as the menu, a

@@ -1,7 +1,7 @@
 """What a screen reader relies on in a window, checked the way Orca reads
 it: the window shown and active, nothing read by a toolkit type (a box
-that only holds others neither), every control named and apart from its
-neighbours, a role that says what it does, a
+that only holds others neither), every control named, said once and apart
+from its neighbours, a role that says what it does, a
 description where a page has a heading, a toggle's state, which one of a
 group of choices is chosen, and Tab walking the same controls forward and
 back.
@@ -55,6 +55,27 @@ def states_of(node):
         return node.getState()
     except Exception:
         return None
+
+
+def said_twice(node, name, window, what):
+    """A control heard with its name twice: explained by its own name
+    ("Add push button. Add."), or inside a panel of its name, which a
+    screen reader says as the focus enters it ("Shortcuts panel.
+    Shortcuts."). Orca passes over fillers, scroll panes and a panel whose
+    one child bears its name."""
+    faults = []
+    try:
+        if (node.description or "").strip() == name.strip():
+            faults.append("%s: %s is explained by its own name" % (what, steps.describe(node)))
+        up = node.parent
+        while up is not None and up != window:
+            if up.getRole() == pyatspi.ROLE_PANEL and up.name == name and not (
+                    up.childCount == 1 and up[0] is not None and up[0].name == up.name):
+                faults.append("%s: %s is inside a panel of its name, heard twice" % (what, steps.describe(node)))
+            up = up.parent
+    except Exception:
+        pass  # gone while read
+    return faults
 
 
 def group_of(node, window):
@@ -119,6 +140,8 @@ def tree_faults(window, what):
         # is then read by its name.
         if focusable and role == pyatspi.ROLE_SCROLL_PANE and not name.strip():
             faults.append("%s: a scroll pane takes the keyboard without a name" % what)
+        if focusable and name.strip():
+            faults += said_twice(node, name, window, what)
         if inside or role in LAYOUT:
             continue
         if not focusable:

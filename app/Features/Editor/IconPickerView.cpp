@@ -290,7 +290,8 @@ Gtk::Widget& IconPickerView::buildSymbolTab() {
     symbolResult_.add(pickerScroller(symbolGrid_, tabHeight), "grid");
     symbolResult_.add(noSymbol_, "none");
     symbolResult_.set_size_request(-1, tabHeight);
-    AccessibleNames::page(symbolResult_, *symbolResult_.get_child_by_name("grid"), "Symbols");
+    // The grid says its own name.
+    AccessibleNames::page(symbolResult_, *symbolResult_.get_child_by_name("grid"), "");
     AccessibleNames::page(symbolResult_, noSymbol_, noSymbol_.get_text());
     page->append(symbolResult_);
     return *page;
@@ -321,7 +322,7 @@ Gtk::Widget& IconPickerView::buildEmojiTab() {
     typedPage->append(typed_);
     emojiResult_.add(*typedPage, "typed");
     emojiResult_.set_size_request(-1, tabHeight);
-    AccessibleNames::page(emojiResult_, *emojiResult_.get_child_by_name("grid"), "Emoji");
+    AccessibleNames::page(emojiResult_, *emojiResult_.get_child_by_name("grid"), "");
     AccessibleNames::page(emojiResult_, *typedPage, "Use what you typed");
     page->append(emojiResult_);
     return *page;
@@ -408,7 +409,8 @@ void IconPickerView::buildTintRow() {
     auto* noTint = Gtk::make_managed<Gtk::Box>();
     tintRow_.add(*noTint, "none");
     AccessibleNames::page(tintRow_, *colours_, "Colour");
-    AccessibleNames::page(tintRow_, *plain_, "Monochrome");
+    // One of its swatches is "Monochrome".
+    AccessibleNames::page(tintRow_, *plain_, "Colour");
     AccessibleNames::page(tintRow_, *noTint, "No colour");
     append(tintRow_);
 }

@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 #include <gtkmm/widget.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -213,6 +214,25 @@ inline bool readAroundTheFocus(GtkAccessibleRole role) {
     }
 }
 
+// A string property as GTK holds it, empty when unset. GTK 4.8 has no
+// getter: a check against a value no text holds answers the one held.
+inline std::string propertyText(GtkAccessible* accessible, GtkAccessibleProperty property) {
+    if (!gtk_test_accessible_has_property(accessible, property)) return {};
+    char* held = gtk_test_accessible_check_property(accessible, property, "\x01");
+    std::string text = held ? held : "";
+    g_free(held);
+    return text;
+}
+
+// The names of the controls under the widget that take the keyboard.
+inline void focusableNames(GtkWidget* widget, std::vector<std::string>& out) {
+    if (outOfReach(widget) || isHidden(widget)) return;
+    const bool focusable = gtk_widget_get_focusable(widget) && gtk_widget_get_can_focus(widget);
+    const std::string name = propertyText(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL);
+    if (focusable && !name.empty()) out.push_back(name);
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) focusableNames(c, out);
+}
+
 inline void collectHeardTwice(GtkWidget* widget, std::vector<std::string>& out, GtkWidget* around = nullptr) {
     if (outOfReach(widget) || isHidden(widget)) return;
     // A popup is read on its own, not inside what opened it.
@@ -222,6 +242,28 @@ inline void collectHeardTwice(GtkWidget* widget, std::vector<std::string>& out, 
     if (around && focusable && !passiveRole(role)) {
         out.push_back(describe(widget) + " takes the keyboard inside " + describe(around));
     }
+    // Its name, then the same words as what explains it ("Add push
+    // button. Add.").
+    if (focusable && !passiveRole(role)) {
+        const std::string name = propertyText(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL);
+        if (!name.empty() && name == propertyText(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION)) {
+            out.push_back(describe(widget) + " is explained by its own name");
+        }
+    }
+    // A page is read as the focus enters it: named as a control it holds,
+    // the words come twice ("Shortcuts panel. Shortcuts.").
+    if (GTK_IS_STACK(widget)) {
+        g_autoptr(GtkSelectionModel) pages = gtk_stack_get_pages(GTK_STACK(widget));
+        for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(pages)); ++i) {
+            g_autoptr(GObject) page = static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(pages), i));
+            const std::string name = propertyText(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL);
+            std::vector<std::string> inside;
+            focusableNames(gtk_stack_page_get_child(GTK_STACK_PAGE(page)), inside);
+            if (!name.empty() && std::find(inside.begin(), inside.end(), name) != inside.end()) {
+                out.push_back("the page " + name + " of " + describe(widget) + " holds a control of its name");
+            }
+        }
+    }
     if (!around && readAroundTheFocus(role)) around = widget;
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
         collectHeardTwice(child, out, around);
@@ -230,7 +272,8 @@ inline void collectHeardTwice(GtkWidget* widget, std::vector<std::string>& out, 
 
 // Controls heard as two: one that takes the keyboard inside another that a
 // screen reader reads (a picker whose focus goes to its own button was read
-// "combo box", then "push button", both by its name). Each is described.
+// "combo box", then "push button", both by its name), one explained by its
+// own name, and a page named as a control it holds. Each is described.
 inline std::vector<std::string> heardTwice(Gtk::Widget& root) {
     std::vector<std::string> out;
     collectHeardTwice(root.gobj(), out);
