@@ -215,6 +215,13 @@ void menuOpener(Gtk::Widget& menuButton, const Glib::ustring& text) {
     // Layout with the one child of its name, the reader passes over it.
     g_object_set(menuButton.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GENERIC, nullptr);
     name(menuButton, text);
+    // GTK 4.8 has the inner button explained by the menu button around it,
+    // whose name is its own: it was heard "Add push button. Add.". Set
+    // again only by a label given to the menu button, which this has not.
+    for (GtkWidget* child = gtk_widget_get_first_child(menuButton.gobj()); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_BUTTON(child)) gtk_accessible_reset_relation(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY);
+    }
 }
 
 void iconButton(Gtk::Widget& button, const Glib::ustring& text) {

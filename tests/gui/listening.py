@@ -67,6 +67,15 @@ def said_twice(node, name, window, what):
     try:
         if (node.description or "").strip() == name.strip():
             faults.append("%s: %s is explained by its own name" % (what, steps.describe(node)))
+        # With no description, a screen reader reads the parts it is
+        # described by (a menu button's own button by the menu button).
+        elif not (node.description or "").strip():
+            for relation in node.getRelationSet():
+                if relation.getRelationType() != pyatspi.RELATION_DESCRIBED_BY:
+                    continue
+                said = " ".join((relation.getTarget(i).name or "") for i in range(relation.getNTargets()))
+                if said.strip() == name.strip():
+                    faults.append("%s: %s is explained by a part of its own name" % (what, steps.describe(node)))
         up = node.parent
         while up is not None and up != window:
             if up.getRole() == pyatspi.ROLE_PANEL and up.name == name and not (

@@ -249,6 +249,17 @@ inline void collectHeardTwice(GtkWidget* widget, std::vector<std::string>& out, 
         if (!name.empty() && name == propertyText(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION)) {
             out.push_back(describe(widget) + " is explained by its own name");
         }
+        // Or by a part around it that bears its name (GTK 4.8 has a menu
+        // button's own button explained by the menu button).
+        for (GtkWidget* up = gtk_widget_get_parent(widget); up && !name.empty(); up = gtk_widget_get_parent(up)) {
+            char* other = gtk_test_accessible_check_relation(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY,
+                                                             up, nullptr);
+            const bool describedByIt = other == nullptr;
+            g_free(other);
+            if (describedByIt && propertyText(GTK_ACCESSIBLE(up), GTK_ACCESSIBLE_PROPERTY_LABEL) == name) {
+                out.push_back(describe(widget) + " is explained by " + describe(up) + ", which bears its name");
+            }
+        }
     }
     // A page is read as the focus enters it: named as a control it holds,
     // the words come twice ("Shortcuts panel. Shortcuts.").
