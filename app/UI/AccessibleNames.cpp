@@ -16,14 +16,27 @@ namespace {
 // state: each is hidden as it shows, wherever GTK made it. So is a scroll
 // bar, with the range GTK keeps inside it ("GtkRange"): it never takes the
 // keyboard, and the area it scrolls is read whole.
+// A popup's own parts are GTK's too: the box around its content
+// ("GtkPopoverContent") holds the rest and is read as nothing, and the
+// scrolled area of a menu or a drop-down's list, whose rows all take the
+// keyboard, is passed by it.
 gboolean hideMark(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
     static GType markType = 0;
+    static GType contentType = 0;
     if (!markType) markType = g_type_from_name("GtkBuiltinIcon");
+    if (!contentType) contentType = g_type_from_name("GtkPopoverContent");
     auto* widget = static_cast<GObject*>(g_value_get_object(&values[0]));
-    if (widget && ((markType && G_TYPE_CHECK_INSTANCE_TYPE(widget, markType)) || GTK_IS_SCROLLBAR(widget)) &&
-        !g_object_get_data(widget, "vellquin-mark-hidden")) {
+    if (!widget || g_object_get_data(widget, "vellquin-mark-hidden")) return TRUE;
+    if ((markType && G_TYPE_CHECK_INSTANCE_TYPE(widget, markType)) || GTK_IS_SCROLLBAR(widget)) {
         g_object_set_data(widget, "vellquin-mark-hidden", GINT_TO_POINTER(1));
         gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    } else if (contentType && G_TYPE_CHECK_INSTANCE_TYPE(widget, contentType)) {
+        g_object_set_data(widget, "vellquin-mark-hidden", GINT_TO_POINTER(1));
+        gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
+    } else if (GTK_IS_SCROLLED_WINDOW(widget) && !g_object_get_data(widget, "vellquin-scroller") &&
+               gtk_widget_get_ancestor(GTK_WIDGET(widget), GTK_TYPE_POPOVER)) {
+        g_object_set_data(widget, "vellquin-mark-hidden", GINT_TO_POINTER(1));
+        gtk_widget_set_focusable(GTK_WIDGET(widget), FALSE);
     }
     return TRUE;
 }
@@ -202,6 +215,13 @@ void menuOpener(Gtk::Widget& menuButton, const Glib::ustring& text) {
     // Layout with the one child of its name, the reader passes over it.
     g_object_set(menuButton.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GENERIC, nullptr);
     name(menuButton, text);
+    // GTK 4.8 has the inner button explained by the menu button around it,
+    // whose name is its own: it was heard "Add push button. Add.". Set
+    // again only by a label given to the menu button, which this has not.
+    for (GtkWidget* child = gtk_widget_get_first_child(menuButton.gobj()); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_BUTTON(child)) gtk_accessible_reset_relation(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY);
+    }
 }
 
 void iconButton(Gtk::Widget& button, const Glib::ustring& text) {
@@ -383,6 +403,17 @@ Glib::ustring shownText(Gtk::Widget& part) {
     Glib::ustring text;
     collectText(part.gobj(), text);
     return text;
+}
+
+void layout(Gtk::Widget& part) {
+    hideMarks();
+    g_object_set(part.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GENERIC, nullptr);
+}
+
+void scroller(Gtk::Widget& scrolled, const Glib::ustring& what) {
+    hideMarks();
+    g_object_set_data(G_OBJECT(scrolled.gobj()), "vellquin-scroller", GINT_TO_POINTER(1));
+    gtk_accessible_update_property(GTK_ACCESSIBLE(scrolled.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, what.c_str(), -1);
 }
 
 void decorative(Gtk::Widget& picture) {

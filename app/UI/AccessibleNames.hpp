@@ -17,7 +17,9 @@
 //   with a picture and a text): `name`.
 // From the first name given on, GTK's own drawn marks (arrows, a check
 // box's box, a menu item's radio mark) and scroll bars are hidden from a
-// screen reader as they show: its review keys read them by their type name.
+// screen reader as they show, and the parts of its popups that only hold
+// others are read as nothing: its review keys read them by their type
+// name.
 // Main thread only.
 
 #include <glibmm/ustring.h>
@@ -68,7 +70,9 @@ void sayOnce(Gtk::Widget& control, const Glib::ustring& words);
 // Whether words given by sayOnce wait for the keyboard to leave it.
 bool isSayingOnce(const Gtk::Widget& control);
 // A page of a stack, read as its heading and explained by its summary when
-// the focus enters it (unnamed, GTK 4.8 reads it as "GtkStackPage").
+// the focus enters it (unnamed, GTK 4.8 reads it as "GtkStackPage"). A
+// page that holds a control named as it is given no heading: the control
+// says it, and a named page was heard too ("Shortcuts panel. Shortcuts.").
 void page(Gtk::Stack& stack, Gtk::Widget& child, const Glib::ustring& heading, const Glib::ustring& summary = {});
 // A menu's popover, and the pages GTK keeps the menu and its submenus on
 // (unnamed, each reads "GtkStackPage"): the main page reads as the menu, a
@@ -77,6 +81,15 @@ void menu(Gtk::Widget& popover, const Glib::ustring& text);
 // The words a part shows outside its controls (its labels' texts, in
 // order), for a page's summary.
 Glib::ustring shownText(Gtk::Widget& part);
+// A part that only holds others (an overlay, a frame, a widget of the
+// app's own around its parts), passed over by a screen reader: unnamed,
+// GTK 4.8 reads it by its type name ("gtkmm__GtkOverlay"). Called as it is
+// made, before it shows (GTK 4.8 refuses a later change of role).
+void layout(Gtk::Widget& part);
+// A scrolled area, named by what it scrolls. GTK gives it the keyboard
+// where nothing in it takes it (a long text), and an unnamed one was read
+// as nothing; made unfocusable instead, such an area held Tab in place.
+void scroller(Gtk::Widget& scrolled, const Glib::ustring& what);
 // Left out of what a screen reader reads: a picture beside the words that
 // say the same. GTK 4.8 reads it again each time it is shown: a picture
 // shown in turn with another is one picture whose drawing changes.

@@ -46,6 +46,7 @@ Gtk::ListBox& framedList(Gtk::Box& into) {
     list->set_selection_mode(Gtk::SelectionMode::NONE);
     list->set_show_separators(true);
     auto* frame = Gtk::make_managed<Gtk::Frame>();
+    AccessibleNames::layout(*frame);
     frame->set_child(*list);
     into.append(*frame);
     return *list;

@@ -242,6 +242,7 @@ void PopupMenu::Showing::makePage(int index) {
     scroller->set_propagate_natural_height(true);
     if (auto area = X11Placement::workArea()) scroller->set_max_content_height(std::max(200, area->height * 3 / 4));
     scroller->set_child(*box);
+    AccessibleNames::scroller(*scroller, page.parent < 0 ? std::string("Menu") : PlainText::forDisplay(page.title));
     stack->add(*scroller, page.name);
     // Unnamed, GTK 4.8 reads a page by its type name ("GtkStackPage") as
     // the menu opens: the first is the menu, a submenu's its own.

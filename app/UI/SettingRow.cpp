@@ -198,6 +198,17 @@ SettingRow::~SettingRow() {
 void SettingRow::place() {
     set_layout_manager(SettingRowLayout::create(get_spacing()));
     AccessibleNames::labelledBy(*control_, *title_);
+    // An empty text is read by its type name ("GtkLabel"): left out until
+    // it says something.
+    auto hideEmpty = [label = description_] {
+        if (label->get_text().empty()) {
+            AccessibleNames::decorative(*label);
+        } else {
+            AccessibleNames::readAgain(*label);
+        }
+    };
+    hideEmpty();
+    followed_.push_back(description_->property_label().signal_changed().connect(hideEmpty));
     if (description_->get_text().empty()) return;
     gtk_accessible_update_relation(GTK_ACCESSIBLE(control_->gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY,
                                    description_->gobj(), nullptr, -1);

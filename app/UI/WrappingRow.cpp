@@ -1,12 +1,16 @@
 #include "UI/WrappingRow.hpp"
 
+#include "UI/AccessibleNames.hpp"
+
 #include <algorithm>
 
 namespace vellquin {
 
 // A type of its own, so that GTK calls its measure and allocation.
 WrappingRow::WrappingRow(int spacing, int lineSpacing)
-    : Glib::ObjectBase("VellquinWrappingRow"), spacing_(spacing), lineSpacing_(lineSpacing) {}
+    : Glib::ObjectBase("VellquinWrappingRow"), spacing_(spacing), lineSpacing_(lineSpacing) {
+    AccessibleNames::layout(*this);
+}
 
 WrappingRow::~WrappingRow() {
     while (Gtk::Widget* child = get_first_child()) child->unparent();

@@ -1,6 +1,7 @@
 """What a screen reader relies on in a window, checked the way Orca reads
-it: the window shown and active, every control named (never by a toolkit
-type) and apart from its neighbours, a role that says what it does, a
+it: the window shown and active, nothing read by a toolkit type (a box
+that only holds others neither), every control named, said once and apart
+from its neighbours, a role that says what it does, a
 description where a page has a heading, a toggle's state, which one of a
 group of choices is chosen, and Tab walking the same controls forward and
 back.
@@ -25,11 +26,6 @@ TYPE_NAME = re.compile(r"^(gtkmm__)?(CustomObject_)?(Gtk|Gdk|Adw|WebKit|Vellquin
 # area may take the keyboard to move it): a name there is never read.
 LAYOUT = {pyatspi.ROLE_FILLER, pyatspi.ROLE_SCROLL_PANE, pyatspi.ROLE_SCROLL_BAR, pyatspi.ROLE_SEPARATOR,
           pyatspi.ROLE_REDUNDANT_OBJECT, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_SPLIT_PANE}
-
-# Boxes that only hold others: a screen reader passes through them to
-# what they hold, never reading their names.
-HOLDERS = {pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL, pyatspi.ROLE_SCROLL_PANE, pyatspi.ROLE_SPLIT_PANE,
-           pyatspi.ROLE_REDUNDANT_OBJECT, pyatspi.ROLE_UNKNOWN}
 
 # What a control that takes the keyboard may be: never a plain container or
 # a picture (a text the person may select takes it, read as its words).
@@ -59,6 +55,36 @@ def states_of(node):
         return node.getState()
     except Exception:
         return None
+
+
+def said_twice(node, name, window, what):
+    """A control heard with its name twice: explained by its own name
+    ("Add push button. Add."), or inside a panel of its name, which a
+    screen reader says as the focus enters it ("Shortcuts panel.
+    Shortcuts."). Orca passes over fillers, scroll panes and a panel whose
+    one child bears its name."""
+    faults = []
+    try:
+        if (node.description or "").strip() == name.strip():
+            faults.append("%s: %s is explained by its own name" % (what, steps.describe(node)))
+        # With no description, a screen reader reads the parts it is
+        # described by (a menu button's own button by the menu button).
+        elif not (node.description or "").strip():
+            for relation in node.getRelationSet():
+                if relation.getRelationType() != pyatspi.RELATION_DESCRIBED_BY:
+                    continue
+                said = " ".join((relation.getTarget(i).name or "") for i in range(relation.getNTargets()))
+                if said.strip() == name.strip():
+                    faults.append("%s: %s is explained by a part of its own name" % (what, steps.describe(node)))
+        up = node.parent
+        while up is not None and up != window:
+            if up.getRole() == pyatspi.ROLE_PANEL and up.name == name and not (
+                    up.childCount == 1 and up[0] is not None and up[0].name == up.name):
+                faults.append("%s: %s is inside a panel of its name, heard twice" % (what, steps.describe(node)))
+            up = up.parent
+    except Exception:
+        pass  # gone while read
+    return faults
 
 
 def group_of(node, window):
@@ -106,7 +132,6 @@ def tree_faults(window, what):
                 if around is None and ((up_role in SAID_AROUND and up.name == name) or up_role in WHOLE):
                     around = up
                 up = up.parent
-            leaf = node.childCount == 0
         except Exception:
             continue  # gone while read
         states = states_of(node)
@@ -117,10 +142,15 @@ def tree_faults(window, what):
             faults.append("%s: %s takes the keyboard inside %s: heard as two controls" % (
                 what, steps.describe(node), steps.describe(around)))
         # The review keys read every object, focused or not, a part inside
-        # a control too: only a box that holds others is passed over by
-        # its type name.
-        if is_type_name(name) and (leaf or role not in HOLDERS):
+        # a control and a box that only holds others too.
+        if is_type_name(name):
             faults.append("%s: %s is read by its type" % (what, steps.describe(node)))
+        # A scrolled area takes the keyboard where nothing in it does, and
+        # is then read by its name.
+        if focusable and role == pyatspi.ROLE_SCROLL_PANE and not name.strip():
+            faults.append("%s: a scroll pane takes the keyboard without a name" % what)
+        if focusable and name.strip():
+            faults += said_twice(node, name, window, what)
         if inside or role in LAYOUT:
             continue
         if not focusable:

@@ -82,6 +82,12 @@ def every_window_and_page_a_person_reaches_reads_well(context):
     A.click(A.find(A.find(manager, None, "Sidebar"), "push button", "Add New Session"))
     A.find(manager, "button", "Delete Session")
     faults += listening.heard_faults(manager, "an account's page")
+    # The texts under the controls are said with the control that takes the
+    # keyboard: the mark's with each swatch, the warning with Clear Data.
+    faults += listening.described_faults(A.find(manager, "choice", "Blue"), ["The circle beside this account"],
+                                         "the account's Blue mark")
+    faults += listening.described_faults(A.find(manager, "button", "Clear Data"), ["Everything the sites left here"],
+                                         "the account's Clear Data")
 
     # A document that cannot be read: its alert over the Manager.
     hand_a_bad_document(app)

@@ -122,6 +122,7 @@ BrowserChromeView::BrowserChromeView(const Glib::RefPtr<Gtk::Builder>& layout, E
 
     // The rows' heights are the ones the page view lays out with.
     tabStrip_.set_size_request(-1, tabStripHeight);
+    AccessibleNames::scroller(tabStrip_, "Tabs");
     toolbar_.set_size_request(-1, toolbarHeight);
     findRow_.set_size_request(-1, findRowHeight);
     loadBar_.set_content_height(loadBarHeight);

@@ -32,6 +32,8 @@ BrowserPageViewController::BrowserPageViewController(Executor& executor) : execu
     webArea_.get_style_context()->add_provider(webAreaColour_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
     webArea_.set_hexpand(true);
     webArea_.set_vexpand(true);
+    AccessibleNames::layout(*this);
+    AccessibleNames::layout(webOverlay_);
     webOverlay_.set_child(webArea_);
     webOverlay_.set_vexpand(true);
     const Glib::RefPtr<Gtk::Builder> note = Layout::load("browser-wait-note.ui");

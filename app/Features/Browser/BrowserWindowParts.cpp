@@ -18,6 +18,7 @@ public:
     std::function<void(int, int)> onAllocate;
 
     SizedBox() {
+        AccessibleNames::layout(*this);
         ruler_.set_can_target(false);
         ruler_.set_can_focus(false);
         AccessibleNames::decorative(ruler_);

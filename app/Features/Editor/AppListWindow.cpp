@@ -92,6 +92,7 @@ AppListWindow::AppListWindow(const std::string& message, std::vector<InstalledAp
     scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     scroller->set_vexpand(true);
     scroller->set_has_frame(true);
+    AccessibleNames::scroller(*scroller, "Apps");
     scroller->set_child(list_);
     column->append(*scroller);
 

@@ -66,6 +66,7 @@ Gtk::ScrolledWindow& pickerScroller(Gtk::Widget& child, int height) {
     scroller->set_propagate_natural_width(false);
     scroller->set_min_content_width(pickerWidth - 2 * pickerInset);
     scroller->set_size_request(-1, height);
+    AccessibleNames::scroller(*scroller, "Icons");
     scroller->set_child(child);
     return *scroller;
 }
@@ -259,6 +260,7 @@ Gtk::Box& IconPickerView::searchPage(Tab tab) {
     // The row runs past the picker's width: its scroll bar shows that
     // there is more, and the plain wheel moves it along as well.
     chips->set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::NEVER);
+    AccessibleNames::scroller(*chips, "Category");
     chips->set_child(chipRow(tab));
     auto wheel = Gtk::EventControllerScroll::create();
     wheel->set_flags(Gtk::EventControllerScroll::Flags::VERTICAL);
@@ -288,7 +290,8 @@ Gtk::Widget& IconPickerView::buildSymbolTab() {
     symbolResult_.add(pickerScroller(symbolGrid_, tabHeight), "grid");
     symbolResult_.add(noSymbol_, "none");
     symbolResult_.set_size_request(-1, tabHeight);
-    AccessibleNames::page(symbolResult_, *symbolResult_.get_child_by_name("grid"), "Symbols");
+    // The grid says its own name.
+    AccessibleNames::page(symbolResult_, *symbolResult_.get_child_by_name("grid"), "");
     AccessibleNames::page(symbolResult_, noSymbol_, noSymbol_.get_text());
     page->append(symbolResult_);
     return *page;
@@ -319,7 +322,7 @@ Gtk::Widget& IconPickerView::buildEmojiTab() {
     typedPage->append(typed_);
     emojiResult_.add(*typedPage, "typed");
     emojiResult_.set_size_request(-1, tabHeight);
-    AccessibleNames::page(emojiResult_, *emojiResult_.get_child_by_name("grid"), "Emoji");
+    AccessibleNames::page(emojiResult_, *emojiResult_.get_child_by_name("grid"), "");
     AccessibleNames::page(emojiResult_, *typedPage, "Use what you typed");
     page->append(emojiResult_);
     return *page;
@@ -406,7 +409,8 @@ void IconPickerView::buildTintRow() {
     auto* noTint = Gtk::make_managed<Gtk::Box>();
     tintRow_.add(*noTint, "none");
     AccessibleNames::page(tintRow_, *colours_, "Colour");
-    AccessibleNames::page(tintRow_, *plain_, "Monochrome");
+    // One of its swatches is "Monochrome".
+    AccessibleNames::page(tintRow_, *plain_, "Colour");
     AccessibleNames::page(tintRow_, *noTint, "No colour");
     append(tintRow_);
 }

@@ -33,6 +33,7 @@ struct FramedSection {
 FramedSection framedSection(Gtk::Box& into) {
     auto* outer = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
     auto* frame = Gtk::make_managed<Gtk::Frame>();
+    AccessibleNames::layout(*frame);
     auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
     rows->set_margin_start(12);
     rows->set_margin_end(12);

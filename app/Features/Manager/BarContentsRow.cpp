@@ -42,6 +42,8 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
     set_margin_top(2);
     set_margin_bottom(2);
     append(glyph_);
+    // The row's name says what the icon shows.
+    AccessibleNames::decorative(glyph_);
     name_.set_use_markup(false);
     name_.set_use_underline(false);
     name_.set_single_line_mode(true);

@@ -62,7 +62,8 @@ BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRendere
     content_.add(scroller_, "outline");
     content_.add(damage_, "damaged");
     AccessibleNames::page(content_, placeholder_, "No shortcuts yet");
-    AccessibleNames::page(content_, scroller_, "Shortcuts");
+    // The outline says its own name.
+    AccessibleNames::page(content_, scroller_, "");
     AccessibleNames::page(content_, damage_, "A bar that could not be read");
     append(content_);
     // GTK 4.8 leaves the window's focus in a closed menu (one whose
@@ -394,6 +395,7 @@ void BarContentsView::buildOutline() {
         false);
     list_.add_controller(keys);
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    AccessibleNames::scroller(scroller_, "Shortcuts");
     scroller_.set_child(list_);
     // Below the last line: the end of the outline.
     addDropTarget(scroller_, [this](double) { return static_cast<std::int64_t>(lines_.size()); });

@@ -79,6 +79,7 @@ EditorDrawer::EditorDrawer(DrawerController& controller, Executor& executor, For
     // cannot is clipped rather than widening the drawer.
     scroller_.set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::AUTOMATIC);
     scroller_.set_vexpand(true);
+    AccessibleNames::scroller(scroller_, "Editor");
     append(scroller_);
 
     // Only the controller is used: a press may close the drawer.

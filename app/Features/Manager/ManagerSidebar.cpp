@@ -147,6 +147,7 @@ ManagerSidebar::ManagerSidebar(ManagerRoute& route, LibraryStore& store, Proposa
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     scroller->set_vexpand(true);
+    AccessibleNames::scroller(*scroller, "Sidebar");
     scroller->set_child(list_);
     append(*scroller);
     append(footer());

@@ -122,6 +122,7 @@ ManagerView::~ManagerView() {
 // A type of its own, so that GTK calls its measure and allocation.
 ManagerView::FixedWidth::FixedWidth(Gtk::Widget& child)
     : Glib::ObjectBase("VellquinFixedWidth"), child_(child) {
+    AccessibleNames::layout(*this);
     child_.set_parent(*this);
 }
 

@@ -52,6 +52,7 @@ SessionDetailView::SessionDetailView(ID<Session> sessionID, LibraryStore& store,
     ask = askInDialog(*this);
     content_.add_css_class("settings-pane");
     set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    AccessibleNames::scroller(*this, "Session");
     set_child(content_);
     header_.set_use_markup(false);
     header_.set_use_underline(false);

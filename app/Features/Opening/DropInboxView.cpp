@@ -174,6 +174,7 @@ Gtk::Widget* DropInboxView::question(const std::vector<Shortcut>& items) {
     }
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->add_css_class("vellquin-drop-list");
+    AccessibleNames::scroller(*scroller, "Dropped");
     scroller->set_child(*rows);
     scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     scroller->set_propagate_natural_height(true);

@@ -957,6 +957,7 @@ void ProposalReviewView::makeList() {
     listView_.set_factory(factory);
     listView_.add_css_class("review-list");
     listScroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    AccessibleNames::scroller(listScroller_, "Review");
     listScroller_.set_vexpand(true);
     listScroller_.set_child(listView_);
     // The marks at the rows' ends ("Removes", "Moves") stay in view beside

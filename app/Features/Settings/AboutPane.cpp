@@ -100,6 +100,7 @@ std::vector<SupportPane::Row> AboutInfoPane::supportRows(const BuildInfo& info, 
 AboutInfoPane::AboutInfoPane(BuildInfo info, OpenAddress open) {
     const Glib::RefPtr<Gtk::Builder> layout = Layout::load("about-pane.ui");
     set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    AccessibleNames::scroller(*this, "About");
     set_child(Layout::widget<Gtk::Box>(layout, "content"));
     about_ = &Layout::derived<AboutPane>(layout, "about", info, website(), open);
     support_ = &Layout::derived<SupportPane>(layout, "support", supportRows(info, FeedbackForm::systemVersion()), open);

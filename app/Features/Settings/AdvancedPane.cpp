@@ -37,6 +37,7 @@ AdvancedPane::AdvancedPane(Inputs inputs, const Glib::RefPtr<Gtk::Builder>& layo
       emptyRow_(Layout::widget<Gtk::ListBoxRow>(layout, "empty_row")) {
     if (in_.home.empty()) in_.home = RootGrantRule::realHome();
     set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    AccessibleNames::scroller(*this, "Advanced");
     set_child(Layout::widget<Gtk::Box>(layout, "content"));
     for (const char* row : {"writes_list_row", "server_list_row", "config_list_row", "guide_list_row"}) {
         writeRows_.push_back(&Layout::widget<Gtk::ListBoxRow>(layout, row));

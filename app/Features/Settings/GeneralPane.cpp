@@ -75,6 +75,7 @@ GeneralPane::~GeneralPane() {
 
 void GeneralPane::build(const Glib::RefPtr<Gtk::Builder>& layout) {
     set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    AccessibleNames::scroller(*this, "Settings");
     set_child(Layout::widget<Gtk::Box>(layout, "content"));
     for (const char* list : {"launch_list", "keys_list", "pages_list", "help_list"}) {
         sections_.push_back(&Layout::widget<Gtk::ListBox>(layout, list));

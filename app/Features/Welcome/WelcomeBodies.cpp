@@ -121,6 +121,7 @@ Gtk::Widget* WelcomeView::list(Content& content,
     scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     // Indicators that stay, as a list that scrolls should show.
     scroller->set_overlay_scrolling(false);
+    AccessibleNames::scroller(*scroller, "Kinds");
     scroller->set_min_content_height(WelcomeContent::scrollHeight);
     scroller->set_max_content_height(WelcomeContent::scrollHeight);
     scroller->set_propagate_natural_width(true);

@@ -40,6 +40,7 @@ WelcomeView::WelcomeView(Welcome& welcome, AppSettings& settings, LibraryStore& 
     : welcome_(welcome), settings_(settings), store_(store), column_(Gtk::Orientation::VERTICAL, 12),
       header_(Gtk::Orientation::HORIZONTAL, 8), footer_(Gtk::Orientation::HORIZONTAL, 8), executor_(executor) {
     add_css_class("welcome");
+    AccessibleNames::layout(*this);
     // Each time it shows, read from the button that goes on.
     signal_map().connect([this] { sayStep(page()); });
     column_.set_margin(inset);

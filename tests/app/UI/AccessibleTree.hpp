@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 #include <gtkmm/widget.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -96,6 +97,14 @@ inline bool outOfReach(GtkWidget* widget) {
            g_str_has_prefix(G_OBJECT_TYPE_NAME(widget), "WebKit");
 }
 
+// Left out of the tree a screen reader walks (a window says it is not
+// hidden, yet has the state).
+inline bool isHidden(GtkWidget* widget) {
+    char* wrong = gtk_test_accessible_check_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE);
+    g_free(wrong);
+    return gtk_test_accessible_has_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN) && !wrong;
+}
+
 inline void collectUnnamed(GtkWidget* widget, std::vector<std::string>& out, bool insideControl = false) {
     if (outOfReach(widget)) return;
     // What a button, field or picker holds is read as part of it, but for
@@ -110,6 +119,12 @@ inline void collectUnnamed(GtkWidget* widget, std::vector<std::string>& out, boo
     const bool focusable = gtk_widget_get_focusable(widget) && gtk_widget_get_can_focus(widget);
     const bool control = !passiveRole(role) && (actionableRole(role) || focusable);
     if (control && !hasName(widget)) out.push_back(describe(widget));
+    // A scrolled area takes the keyboard itself where nothing in it does,
+    // and is then read by what it is called.
+    if ((GTK_IS_SCROLLED_WINDOW(widget) || GTK_IS_VIEWPORT(widget)) && focusable && !isHidden(widget) &&
+        !hasName(widget)) {
+        out.push_back(describe(widget) + " scrolls, takes the keyboard and has no name");
+    }
     // A row, a tab or a divider holds controls of its own.
     const bool holds = control && actionableRole(role) && role != GTK_ACCESSIBLE_ROLE_TAB;
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
@@ -124,41 +139,53 @@ inline std::vector<std::string> unnamedControls(Gtk::Widget& root) {
     return out;
 }
 
-// Left out of the tree a screen reader walks (a window says it is not
-// hidden, yet has the state).
-inline bool isHidden(GtkWidget* widget) {
-    char* wrong = gtk_test_accessible_check_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE);
-    g_free(wrong);
-    return gtk_test_accessible_has_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN) && !wrong;
-}
-
-// Whether anything under the widget is shown to a screen reader.
-inline bool holdsShown(GtkWidget* widget) {
-    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) {
-        if (!outOfReach(c) && !isHidden(c)) return true;
+// Roles GTK 4.8 gives no name of their own when nothing names them (it
+// reads ''): boxes that only hold others and a list's rows. Any other role
+// unnamed is read by the type's name ("gtkmm__GtkOverlay", "GtkLabel").
+inline bool namelessRole(GtkAccessibleRole role) {
+    switch (role) {
+    case GTK_ACCESSIBLE_ROLE_GENERIC:
+    case GTK_ACCESSIBLE_ROLE_GROUP:
+    case GTK_ACCESSIBLE_ROLE_FORM:
+    case GTK_ACCESSIBLE_ROLE_LANDMARK:
+    case GTK_ACCESSIBLE_ROLE_LIST_ITEM:
+    case GTK_ACCESSIBLE_ROLE_REGION:
+    case GTK_ACCESSIBLE_ROLE_SEARCH:
+    case GTK_ACCESSIBLE_ROLE_SEPARATOR:
+    // Not shown to a screen reader at all.
+    case GTK_ACCESSIBLE_ROLE_NONE:
+    case GTK_ACCESSIBLE_ROLE_PRESENTATION: return true;
+    default: return false;
     }
-    return false;
 }
 
-// Parts nothing focuses that a screen reader's review keys still read, and
-// read by their type name ("gtkmm__GtkImage", "gtkmm__GtkDrawingArea",
-// "GtkRange"), a control's insides too: an unnamed picture, drawing or
-// heading, a scroll bar, a row GTK shows outside its list (a drop-down's
-// shown choice), or any unnamed part that holds nothing shown but a text.
-// Hidden parts and what they hold are skipped.
+// Everything a screen reader's review keys would read by its type name, a
+// control's insides and the wrappers around them too: any unnamed part
+// shown to it whose role GTK names by the type (a frame, an overlay, a
+// widget of the app's own, an empty text, a picture, a scroll bar), a row
+// GTK shows outside its list (a drop-down's shown choice), and an unnamed
+// page of a stack ("GtkStackPage"). Hidden parts and what they hold are
+// skipped, as are parts not on the screen (a screen reader reads what
+// shows) and a window, named by its title.
 inline void collectTypeNamed(GtkWidget* widget, std::vector<std::string>& out) {
-    if (outOfReach(widget) || isHidden(widget)) return;
+    if (outOfReach(widget) || isHidden(widget) || !gtk_widget_get_mapped(widget)) return;
     const GtkAccessibleRole role = gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget));
     GtkWidget* parent = gtk_widget_get_parent(widget);
     const bool strayRow = g_str_equal(G_OBJECT_TYPE_NAME(widget), "GtkListItemWidget") &&
                           !(parent && (GTK_IS_LIST_VIEW(parent) || GTK_IS_GRID_VIEW(parent)));
-    const bool seen = role == GTK_ACCESSIBLE_ROLE_IMG || role == GTK_ACCESSIBLE_ROLE_HEADING ||
-                      role == GTK_ACCESSIBLE_ROLE_SCROLLBAR;
-    // A leaf read as a filler: a drawing, a scroll bar's range, one of
-    // GTK's drawn marks.
-    const bool filler =
-        (role == GTK_ACCESSIBLE_ROLE_GENERIC || role == GTK_ACCESSIBLE_ROLE_WIDGET) && !holdsShown(widget);
-    if (!hasName(widget) && (seen || strayRow || filler)) out.push_back(describe(widget));
+    if (!hasName(widget) && !GTK_IS_WINDOW(widget) && (!namelessRole(role) || strayRow)) {
+        out.push_back(describe(widget));
+    }
+    if (GTK_IS_STACK(widget)) {
+        g_autoptr(GtkSelectionModel) pages = gtk_stack_get_pages(GTK_STACK(widget));
+        for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(pages)); ++i) {
+            g_autoptr(GObject) page = static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(pages), i));
+            if (!gtk_test_accessible_has_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL)) {
+                out.push_back("a page of " + describe(widget) + " holding " +
+                              describe(gtk_stack_page_get_child(GTK_STACK_PAGE(page))));
+            }
+        }
+    }
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
         collectTypeNamed(child, out);
     }
@@ -187,6 +214,25 @@ inline bool readAroundTheFocus(GtkAccessibleRole role) {
     }
 }
 
+// A string property as GTK holds it, empty when unset. GTK 4.8 has no
+// getter: a check against a value no text holds answers the one held.
+inline std::string propertyText(GtkAccessible* accessible, GtkAccessibleProperty property) {
+    if (!gtk_test_accessible_has_property(accessible, property)) return {};
+    char* held = gtk_test_accessible_check_property(accessible, property, "\x01");
+    std::string text = held ? held : "";
+    g_free(held);
+    return text;
+}
+
+// The names of the controls under the widget that take the keyboard.
+inline void focusableNames(GtkWidget* widget, std::vector<std::string>& out) {
+    if (outOfReach(widget) || isHidden(widget)) return;
+    const bool focusable = gtk_widget_get_focusable(widget) && gtk_widget_get_can_focus(widget);
+    const std::string name = propertyText(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL);
+    if (focusable && !name.empty()) out.push_back(name);
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) focusableNames(c, out);
+}
+
 inline void collectHeardTwice(GtkWidget* widget, std::vector<std::string>& out, GtkWidget* around = nullptr) {
     if (outOfReach(widget) || isHidden(widget)) return;
     // A popup is read on its own, not inside what opened it.
@@ -196,6 +242,39 @@ inline void collectHeardTwice(GtkWidget* widget, std::vector<std::string>& out, 
     if (around && focusable && !passiveRole(role)) {
         out.push_back(describe(widget) + " takes the keyboard inside " + describe(around));
     }
+    // Its name, then the same words as what explains it ("Add push
+    // button. Add.").
+    if (focusable && !passiveRole(role)) {
+        const std::string name = propertyText(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL);
+        if (!name.empty() && name == propertyText(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION)) {
+            out.push_back(describe(widget) + " is explained by its own name");
+        }
+        // Or by a part around it that bears its name (GTK 4.8 has a menu
+        // button's own button explained by the menu button).
+        for (GtkWidget* up = gtk_widget_get_parent(widget); up && !name.empty(); up = gtk_widget_get_parent(up)) {
+            char* other = gtk_test_accessible_check_relation(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY,
+                                                             up, nullptr);
+            const bool describedByIt = other == nullptr;
+            g_free(other);
+            if (describedByIt && propertyText(GTK_ACCESSIBLE(up), GTK_ACCESSIBLE_PROPERTY_LABEL) == name) {
+                out.push_back(describe(widget) + " is explained by " + describe(up) + ", which bears its name");
+            }
+        }
+    }
+    // A page is read as the focus enters it: named as a control it holds,
+    // the words come twice ("Shortcuts panel. Shortcuts.").
+    if (GTK_IS_STACK(widget)) {
+        g_autoptr(GtkSelectionModel) pages = gtk_stack_get_pages(GTK_STACK(widget));
+        for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(pages)); ++i) {
+            g_autoptr(GObject) page = static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(pages), i));
+            const std::string name = propertyText(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL);
+            std::vector<std::string> inside;
+            focusableNames(gtk_stack_page_get_child(GTK_STACK_PAGE(page)), inside);
+            if (!name.empty() && std::find(inside.begin(), inside.end(), name) != inside.end()) {
+                out.push_back("the page " + name + " of " + describe(widget) + " holds a control of its name");
+            }
+        }
+    }
     if (!around && readAroundTheFocus(role)) around = widget;
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
         collectHeardTwice(child, out, around);
@@ -204,7 +283,8 @@ inline void collectHeardTwice(GtkWidget* widget, std::vector<std::string>& out, 
 
 // Controls heard as two: one that takes the keyboard inside another that a
 // screen reader reads (a picker whose focus goes to its own button was read
-// "combo box", then "push button", both by its name). Each is described.
+// "combo box", then "push button", both by its name), one explained by its
+// own name, and a page named as a control it holds. Each is described.
 inline std::vector<std::string> heardTwice(Gtk::Widget& root) {
     std::vector<std::string> out;
     collectHeardTwice(root.gobj(), out);

@@ -442,6 +442,8 @@ TEST_F(BrowserWindowTest, ASitesPopupGetsAWindowOverTheMainOneThatClosesWithIt) 
     // main window's tabs and their close buttons, and the find row.
     EXPECT_EQ(unnamedControls(main), std::vector<std::string>{}) << "with a popup's tab";
     EXPECT_EQ(unnamedControls(popup), std::vector<std::string>{}) << "the popup";
+    EXPECT_EQ(typeNamedParts(main), std::vector<std::string>{}) << "with a popup's tab";
+    EXPECT_EQ(typeNamedParts(popup), std::vector<std::string>{}) << "the popup";
     page->showFind();
     EXPECT_TRUE(until([&] { return unnamedControls(main).empty(); })) << "finding";
     EXPECT_EQ(unnamedControls(main), std::vector<std::string>{}) << "finding";

@@ -111,6 +111,7 @@ TEST_F(ManagerAccessibilityTest, EveryControlInEveryStateHasAName) {
         // Popovers are windows of their own, under the widget they point at.
         EXPECT_EQ(unnamed, std::vector<std::string>{}) << state.name;
         EXPECT_EQ(heardTwice(*window), std::vector<std::string>{}) << state.name;
+        EXPECT_EQ(typeNamedParts(*window), std::vector<std::string>{}) << state.name;
         if (view().isDrawerOpen()) module->drawer().clearEditing();
         executor.runPending();
     }

@@ -126,6 +126,7 @@ TEST_F(DropPanelTest, TheFacesSayWhatTheInboxHolds) {
         // Every control is named for a screen reader.
         EXPECT_EQ(unnamedControls(view()), std::vector<std::string>{});
         EXPECT_EQ(heardTwice(view()), std::vector<std::string>{});
+        EXPECT_EQ(typeNamedParts(view()), std::vector<std::string>{});
     }
 
     inbox.cancel();

@@ -196,6 +196,8 @@ TEST_F(ReviewViewTest, EveryControlHasANameWithAndWithoutAProposal) {
                   [](ProposalInbox::Decision) {});
     settle();
     EXPECT_EQ(unnamedControls(*window), std::vector<std::string>{}) << "a proposal";
+    EXPECT_EQ(typeNamedParts(*window), std::vector<std::string>{}) << "a proposal";
+    EXPECT_EQ(heardTwice(*window), std::vector<std::string>{}) << "a proposal";
 }
 
 TEST_F(ReviewViewTest, CancelDeclines) {

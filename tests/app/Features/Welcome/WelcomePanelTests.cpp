@@ -196,6 +196,7 @@ TEST_F(WelcomePanelTest, TheFrameFollowsTheState) {
         auto* panel = dynamic_cast<Gtk::Widget*>(view().get_root());
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(unnamedControls(*panel), std::vector<std::string>{});
+        EXPECT_EQ(typeNamedParts(*panel), std::vector<std::string>{});
     }
     EXPECT_FALSE(welcome.aside->has_value()) << "Skip closed the list";
     EXPECT_TRUE(view().confetti().isRunning()) << "the finish plays the confetti";
