@@ -18,6 +18,8 @@
 
 #include "Features/Manager/ManagerRoute.hpp"
 #include "Features/Manager/SidebarRules.hpp"
+#include "Library/Bar.hpp"
+#include "Library/Session.hpp"
 #include "Support/Executor.hpp"
 #include "UI/MenuPopover.hpp"
 
