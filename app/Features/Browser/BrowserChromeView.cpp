@@ -439,7 +439,8 @@ void BrowserChromeView::updateHistory() {
 void BrowserChromeView::updateLoading() {
     const bool loading = page_ && page_->isLoading();
     if (reloadSymbol_) reloadSymbol_->setName(loading ? "xmark" : "arrow.clockwise");
-    AccessibleNames::tooltip(reload_, loading ? "Stop" : "Reload");
+    // Words beyond the name: a tooltip that only repeats it is heard twice.
+    AccessibleNames::tooltip(reload_, loading ? "Stop loading this page" : "Reload this page (Ctrl+R)");
     AccessibleNames::name(reload_, loading ? "Stop" : "Reload");
     loadBar_.queue_draw();
 }

@@ -366,7 +366,7 @@ TEST_F(PageViewTest, APageWaitingForItsRulesShowsItsAddressItsLoadAndWhy) {
         BrowserChromeView& chrome = controller->chrome();
         EXPECT_EQ(std::string(chrome.addressField().get_text()), server.url("/root"));
         EXPECT_TRUE(root->isLoading());
-        EXPECT_EQ(std::string(chrome.reloadButton().get_tooltip_text()), "Stop");
+        EXPECT_EQ(std::string(chrome.reloadButton().get_tooltip_text()), "Stop loading this page");
         EXPECT_DOUBLE_EQ(root->progress(), BrowserPage::waitingProgress);
         EXPECT_TRUE(controller->waitNote().get_visible());
         EXPECT_EQ(std::string(controller->waitNote().get_text()), "Preparing content blocking\u2026");
@@ -393,7 +393,7 @@ TEST_F(PageViewTest, APageWaitingForItsRulesShowsItsAddressItsLoadAndWhy) {
             EXPECT_FALSE(controller->waitNote().get_visible());
             EXPECT_EQ(root->url(), URL::parse(server.url("/root")));
             ASSERT_TRUE(turnUntil([&] { return !root->isLoading(); }));
-            EXPECT_EQ(std::string(chrome.reloadButton().get_tooltip_text()), "Reload");
+            EXPECT_EQ(std::string(chrome.reloadButton().get_tooltip_text()), "Reload this page (Ctrl+R)");
             EXPECT_EQ(server.requests().size(), asked + 1);
         } else {
             // Stop forgets the held load; the address stays, as a stopped load's does.
@@ -403,7 +403,7 @@ TEST_F(PageViewTest, APageWaitingForItsRulesShowsItsAddressItsLoadAndWhy) {
             EXPECT_FALSE(root->isLoading());
             EXPECT_FALSE(controller->waitNote().get_visible());
             EXPECT_EQ(std::string(chrome.addressField().get_text()), server.url("/root"));
-            EXPECT_EQ(std::string(chrome.reloadButton().get_tooltip_text()), "Reload");
+            EXPECT_EQ(std::string(chrome.reloadButton().get_tooltip_text()), "Reload this page (Ctrl+R)");
             EXPECT_EQ(webkit_web_view_get_uri(view), nullptr);
             // Reload waits again.
             click(chrome.reloadButton());
