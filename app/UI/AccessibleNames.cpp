@@ -213,7 +213,7 @@ void name(Gtk::Widget& control, const Glib::ustring& text) {
 
 void menuOpener(Gtk::Widget& menuButton, const Glib::ustring& text) {
     // Layout with the one child of its name, the reader passes over it.
-    g_object_set(menuButton.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GENERIC, nullptr);
+    layout(menuButton);
     name(menuButton, text);
     // GTK 4.8 has the inner button explained by the menu button around it,
     // whose name is its own: it was heard "Add push button. Add.". Set
