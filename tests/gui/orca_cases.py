@@ -3,13 +3,15 @@ person's desktop where it starts long before Vellquin, with the app under a
 real tray: the introduction as it appears and moves on, the Manager opened
 from the desktop at each Tab stop and opened again after a close, a
 Settings page, which theme is chosen and a picker said once, a document's
-alert OK'd, a proposal's review declined by Escape and applied by Return,
+alert OK'd, a proposal's review declined by Escape and applied by Return (the
+sidebar counted whole after each),
 a line's editor opened and closed by keys and the line deleted, each
 outcome heard, links' panels shown again and again, a
 reading key pressed in one and a page left by keys, Orca's log read for
 the words it would speak. Skipped where Orca is not installed or another
 Orca runs for this user."""
 
+import re
 import subprocess
 
 import atspi as A
@@ -147,10 +149,29 @@ def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
         return window, wait_until(lambda: (lambda f: f if f is not None and A.role_name(f) == "list item" and (
             names is None or f.name in names) else None)(A.focused(window)), what, 5)
 
+    def the_sidebar_is_counted_whole(manager):
+        # Back into the sidebar after a review: the reader says as many
+        # lines as it has (it once said 3 of 7, from a stale count).
+        sidebar = A.find(manager, "list", "Sidebar")
+        reader.heard_since_now()
+        for _ in range(20):
+            now = A.focused(manager)
+            A.keys("shift+Tab")
+            wait_until(lambda: A.focused(manager) not in (None, now), "the focus to move", 5)
+            if A.is_inside(A.focused(manager), sidebar):
+                break
+        else:
+            raise AssertionError("Shift+Tab never reached the sidebar")
+        lines = [child for child in sidebar if child is not None and A.role_name(child) == "list item"]
+        reader.wait_to_hear("with %d items" % len(lines))
+        said = re.findall(r"with (\d+) items", " ".join(reader.spoken()))
+        assert said and all(int(n) == len(lines) for n in said), (len(lines), reader.spoken())
+
     a_review()
     A.keys("Escape")
-    _, line = landed("the keyboard back on a line of the bar")
+    manager, line = landed("the keyboard back on a line of the bar")
     reader.wait_to_hear(line.name, "Declined; nothing changed.")
+    the_sidebar_is_counted_whole(manager)
     # Handed again and applied with Return: the line added says what was
     # done.
     a_review()
@@ -174,6 +195,7 @@ def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
     reader.heard_since_now()
     A.keys("Delete")
     reader.wait_to_hear("%s deleted." % added.name)
+    the_sidebar_is_counted_whole(manager)
 
 
 def links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_keys(context):
