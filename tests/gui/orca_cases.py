@@ -154,14 +154,7 @@ def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
         # lines as it has (it once said 3 of 7, from a stale count).
         sidebar = A.find(manager, "list", "Sidebar")
         reader.heard_since_now()
-        for _ in range(20):
-            now = A.focused(manager)
-            A.keys("shift+Tab")
-            wait_until(lambda: A.focused(manager) not in (None, now), "the focus to move", 5)
-            if A.is_inside(A.focused(manager), sidebar):
-                break
-        else:
-            raise AssertionError("Shift+Tab never reached the sidebar")
+        steps.tab_to(manager, "list item", None, key="shift+Tab", inside=sidebar)
         lines = [child for child in sidebar if child is not None and A.role_name(child) == "list item"]
         reader.wait_to_hear("with %d items" % len(lines))
         said = re.findall(r"with (\d+) items", " ".join(reader.spoken()))
