@@ -233,8 +233,9 @@ void PortalHotKeys::closeSession() {
     g_dbus_connection_call(connection_.get(), portalName, session_.c_str(), sessionInterface, "Close", nullptr,
                            nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
                            [](GObject* source, GAsyncResult* result, gpointer) {
-                               g_autoptr(GVariant) reply =
-                                   g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+                               if (GVariant* reply =
+                                       g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr))
+                                   g_variant_unref(reply);
                            },
                            nullptr);
     session_.clear();

@@ -126,7 +126,9 @@ void StatusNotifierWatcherClient::registerNext() {
 void StatusNotifierWatcherClient::registered(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Call> call(static_cast<Call*>(data));
     GError* raw = nullptr;
-    g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
+    // The answer is empty: only its error counts.
+    if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw))
+        g_variant_unref(reply);
     GErrorPtr error(raw);
     // Cancelled means the client is gone; the callback never touches it.
     if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;

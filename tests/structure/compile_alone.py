@@ -62,6 +62,15 @@ def flags(arguments):
     for word in words:
         if word in ("-o", "-include"):
             next(words, None)
+        elif word == "-Xclang":
+            # Clang's form of a precompiled header: -Xclang -include-pch
+            # -Xclang <file>, then the same for -include.
+            option = next(words, None)
+            if option in ("-include", "-include-pch"):
+                next(words, None)
+                next(words, None)
+            else:
+                kept += [word, option]
         elif word in DROPPED or word.startswith(DROPPED_PREFIXES) or word.endswith((".cpp", ".cxx", ".cc")):
             continue
         else:

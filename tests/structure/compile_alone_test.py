@@ -19,7 +19,7 @@ SECOND_WHOLE = '#include "Palette.hpp"\n' + SECOND_LEANING
 
 
 class CompileAloneTest(unittest.TestCase):
-    def run_check(self, second, precompiled=False):
+    def run_check(self, second, precompiled=None):
         with tempfile.TemporaryDirectory() as folder:
             root = pathlib.Path(folder)
             (root / "src").mkdir()
@@ -31,11 +31,13 @@ class CompileAloneTest(unittest.TestCase):
             batch.write_text("".join(f'#include "{root}/src/{name}"\n' for name in ("first.cpp", "second.cpp")))
             command = f"/usr/bin/c++ -I{root}/src -O2 -g1 -Werror -std=c++20 -o unity_0.o -c {batch}"
             if precompiled:
-                # The target's precompiled header, as CMake writes it, holds
-                # the header the second file leans on.
+                # The target's precompiled header, as CMake writes it for
+                # GCC or for Clang, holds the header the second file leans on.
                 header = batch.parent.parent / "cmake_pch.hxx"
                 header.write_text('#pragma GCC system_header\n#include "Palette.hpp"\n')
-                command = command.replace(" -o ", f" -Winvalid-pch -include {header} -o ")
+                included = {"gcc": f"-include {header}",
+                            "clang": f"-Xclang -include-pch -Xclang {header}.pch -Xclang -include -Xclang {header}"}
+                command = command.replace(" -o ", f" -Winvalid-pch {included[precompiled]} -o ")
             (root / "build/compile_commands.json").write_text(
                 json.dumps([{"directory": str(root / "build"), "command": command, "file": str(batch)}]))
             # The batch itself compiles: the unity build cannot see the fault.
@@ -53,10 +55,12 @@ class CompileAloneTest(unittest.TestCase):
         self.assertIn("2 sources checked one at a time, 1 failed", done.stdout)
 
     def test_a_file_leaning_on_the_targets_precompiled_header_fails_by_name(self):
-        done = self.run_check(SECOND_LEANING, precompiled=True)
-        self.assertEqual(done.returncode, 1)
-        self.assertIn("second.cpp does not compile on its own", done.stderr)
-        self.assertIn("2 sources checked one at a time, 1 failed", done.stdout)
+        for compiler in ("gcc", "clang"):
+            with self.subTest(compiler=compiler):
+                done = self.run_check(SECOND_LEANING, precompiled=compiler)
+                self.assertEqual(done.returncode, 1)
+                self.assertIn("second.cpp does not compile on its own", done.stderr)
+                self.assertIn("2 sources checked one at a time, 1 failed", done.stdout)
 
     def test_a_file_that_includes_what_it_uses_passes(self):
         done = self.run_check(SECOND_WHOLE)

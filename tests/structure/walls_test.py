@@ -19,6 +19,7 @@ fails on the walls check before any object compiles.
 
 import json
 import pathlib
+import re
 import shlex
 import shutil
 import subprocess
@@ -120,7 +121,8 @@ class WallsTest(unittest.TestCase):
                         header = self.header(other)
                         code, message = self.preprocess(room, line.format(header))
                         self.assertNotEqual(code, 0)
-                        self.assertIn(f"{header}: No such file or directory", message)
+                        # GCC's words, or Clang's.
+                        self.assertRegex(message, f"{re.escape(header)}(: No such file or directory|' file not found)")
 
     def test_the_walls_check_rejects_an_include_across_a_wall(self):
         with tempfile.TemporaryDirectory() as scratch:

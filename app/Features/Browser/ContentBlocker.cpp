@@ -350,11 +350,10 @@ bool ContentBlocker::compileInChild(GBytes* rules) {
         child, rules, childCancellable_.get(),
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<ChildCompile> job(static_cast<ChildCompile*>(data));
-            GBytes* errors = nullptr;
+            g_autoptr(GBytes) errors = nullptr;
             GError* raw = nullptr;
             g_subprocess_communicate_finish(G_SUBPROCESS(source), result, nullptr, &errors, &raw);
             GErrorPtr error(raw);
-            g_autoptr(GBytes) owned = errors;
             // Cancelled: the watch ended it, and the compile has failed.
             if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
             if (auto* self = job->blocker.get()) self->childEnded(G_SUBPROCESS(source), error.get(), errors, job->rules);

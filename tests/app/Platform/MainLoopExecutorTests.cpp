@@ -93,7 +93,7 @@ TEST(MainLoopExecutor, WorkerThreadsHandTasksToTheMainThreadInTheirOrder) {
         workers.emplace_back([&, t] {
             for (int i = 0; i < perThread; ++i) {
                 if (i % 50 == 0) {
-                    executor.postAfter(1ms, [&, t, i] { offMain += std::this_thread::get_id() != mainThread; });
+                    executor.postAfter(1ms, [&] { offMain += std::this_thread::get_id() != mainThread; });
                 }
                 executor.post([&, t, i] {
                     offMain += std::this_thread::get_id() != mainThread;

@@ -29,6 +29,15 @@
 #include <mutex>
 #include <thread>
 
+// GCC says so by a macro, Clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELLQUIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELLQUIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace vellquin::testing {
 namespace {
 
@@ -447,10 +456,11 @@ TEST_F(ToolSocketTest, APeerThatLeavesBeforeItsReplyEndsOnlyItsConnection) {
 }
 
 TEST_F(ToolSocketTest, AcceptWaitsOutRunningOutOfDescriptors) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELLQUIN_ADDRESS_SANITIZER)
     // UBSan checks a pointer's dynamic type through a pipe of its own, which
     // cannot open while this test holds every descriptor, and then reports a
-    // bad type that is not there. The main tree runs this case.
+    // bad type that is not there. A tree built without the sanitizers runs
+    // this case; ./test builds the test programs only with them.
     GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
 #endif
     ASSERT_TRUE(make().start());
@@ -656,9 +666,10 @@ TEST_F(ToolSocketTest, LargeWorkIsToldOnceItsReplyIsLetGo) {
 }
 
 TEST_F(ToolSocketTest, UnfinishedLinesHoldNoMoreThanTheCapAndGiveItBackOnClosing) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELLQUIN_ADDRESS_SANITIZER)
     // AddressSanitizer holds freed memory in its quarantine, so the resident
-    // size this case reads never falls back. The main tree runs it.
+    // size this case reads need not fall back. A tree built without the
+    // sanitizers runs it.
     GTEST_SKIP() << "the sanitizers' quarantine keeps freed memory";
 #endif
     // The load of 128 connections each sending 15 MB with no line end.

@@ -84,7 +84,9 @@ TEST(ReadToolsCatalogues, GetSettingsReportsTheDefaults) {
 // GCC 12 at -O2 takes the tables' optional queries for uninitialised in the
 // clean-up it adds for a throwing row; every row sets both fields.
 #pragma GCC diagnostic push
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 TEST(ReadToolsCatalogues, FindAppsSortsByNameAndFilters) {
     const ToolContext context = toolContext(officeSnapshot(), someApps());
     struct Row {
