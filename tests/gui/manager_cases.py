@@ -749,11 +749,13 @@ def an_edit_a_full_disk_refuses_is_told_kept_and_asked_about_at_quit(context):
     # Room again: Try Again writes it and the notice goes. The store tries
     # again by itself too (after 1, 2, 4 s...), and may take the notice away
     # between the look and the click; either way the name reaches the disk.
+    # A button gone by then answers with an error, or no longer has a place
+    # on screen to click.
     os.remove(filler)
     for button in A.find_all(manager, "button", "Try Again"):
         try:
             A.click(button)
-        except GLib.GError:
+        except (GLib.GError, NotImplementedError):
             pass
     app.wait_for_file(library, lambda d: names_of(d) == ["Handbook"], "the new name")
     wait_until(lambda: not A.find_all(manager, "button", "Try Again"), "the notice gone")
