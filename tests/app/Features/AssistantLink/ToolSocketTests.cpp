@@ -29,15 +29,6 @@
 #include <mutex>
 #include <thread>
 
-// GCC says so by a macro, Clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define VELLQUIN_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELLQUIN_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace vellquin::testing {
 namespace {
 
@@ -456,7 +447,7 @@ TEST_F(ToolSocketTest, APeerThatLeavesBeforeItsReplyEndsOnlyItsConnection) {
 }
 
 TEST_F(ToolSocketTest, AcceptWaitsOutRunningOutOfDescriptors) {
-#if defined(VELLQUIN_ADDRESS_SANITIZER)
+#if defined(VELLQUIN_SANITIZED)
     // UBSan checks a pointer's dynamic type through a pipe of its own, which
     // cannot open while this test holds every descriptor, and then reports a
     // bad type that is not there. A tree built without the sanitizers runs
@@ -666,7 +657,7 @@ TEST_F(ToolSocketTest, LargeWorkIsToldOnceItsReplyIsLetGo) {
 }
 
 TEST_F(ToolSocketTest, UnfinishedLinesHoldNoMoreThanTheCapAndGiveItBackOnClosing) {
-#if defined(VELLQUIN_ADDRESS_SANITIZER)
+#if defined(VELLQUIN_SANITIZED)
     // AddressSanitizer holds freed memory in its quarantine, so the resident
     // size this case reads need not fall back. A tree built without the
     // sanitizers runs it.
