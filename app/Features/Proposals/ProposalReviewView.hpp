@@ -17,6 +17,10 @@
 // the inbox reads a proposal the screen says so, with Cancel. Texts from documents and
 // assistants are shown as plain text with direction controls neutralised.
 // Main thread only.
+//
+// Split by concern: the screen, its faces and its decisions here
+// (ProposalReviewView.cpp), the list's lines (ProposalReviewList.cpp) and a
+// change's row (ProposalReviewRows.cpp).
 
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Library/Bookmark.hpp"
