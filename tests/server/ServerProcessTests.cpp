@@ -200,9 +200,9 @@ TEST_F(ServerProcess, ItsOwnToolsNeverTouchTheSocket) {
     std::getline(lines, first);
     std::getline(lines, second);
     EXPECT_EQ(JSONReader::parse(first)["result"]["content"][0]["text"],
-              "{\n  \"note\" : \"No Shortcuts here yet. The Shortcuts app makes one; an assistant can also write a "
-              ".shortcut file and sign it with `shortcuts sign -m anyone`, after which the person adds it with one "
-              "click.\",\n  \"shortcuts\" : [],\n  \"total\" : 0\n}");
+              "{\n  \"note\" : \"Apple Shortcuts are not available on this computer, so there is none to link to and "
+              "none can be made. Propose a shortcut to an app, a file, a folder or a web address with add_shortcuts "
+              "instead.\",\n  \"shortcuts\" : [],\n  \"total\" : 0\n}");
     EXPECT_EQ(second + "\n",
               toolError("2", "Apple Shortcuts are not available on this computer, so the Shortcut could not be made."));
     EXPECT_EQ(finished.err,

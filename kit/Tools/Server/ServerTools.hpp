@@ -22,8 +22,8 @@ inline constexpr std::string_view listName = "list_apple_shortcuts";
 inline constexpr std::string_view createName = "create_apple_shortcut";
 
 inline constexpr std::string_view emptyNote =
-    "No Shortcuts here yet. The Shortcuts app makes one; an assistant can also write a .shortcut file and sign it "
-    "with `shortcuts sign -m anyone`, after which the person adds it with one click.";
+    "Apple Shortcuts are not available on this computer, so there is none to link to and none can be made. "
+    "Propose a shortcut to an app, a file, a folder or a web address with add_shortcuts instead.";
 inline constexpr std::string_view listedNote =
     "A link with one of these addresses and openMode system runs the Shortcut from the panel.";
 

@@ -33,11 +33,11 @@ TEST(ServerTools, TheTableHasBothToolsInOrder) {
     EXPECT_EQ(ServerTools::names(), (std::vector<std::string>{"list_apple_shortcuts", "create_apple_shortcut"}));
     const auto& rows = ServerTools::descriptions();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].description.rfind("The Apple Shortcuts on this computer, by name,", 0), 0u);
+    EXPECT_EQ(rows[0].description.rfind("Lists the Apple Shortcuts a Vellquin shortcut could run.", 0), 0u);
     EXPECT_EQ(JSONWriter::line(rows[0].inputSchema),
               R"({"additionalProperties":false,"properties":{"query":{"description":"Part of a name. Omit for all of them.","type":"string"}},"type":"object"})");
     EXPECT_EQ(JSONWriter::line(rows[1].inputSchema),
-              R"({"additionalProperties":false,"properties":{"name":{"description":"What the Shortcut is called; also what the link runs it by.","type":"string"},"plist":{"description":"The XML of a whole .shortcut file, instead of shell.","type":"string"},"shell":{"description":"zsh commands, one Shortcut action that runs them.","type":"string"}},"required":["name"],"type":"object"})");
+              R"({"additionalProperties":false,"properties":{"name":{"description":"What the Shortcut is called; also what the link runs it by.","type":"string"},"plist":{"description":"The XML of a whole .shortcut file, instead of shell.","type":"string"},"shell":{"description":"Shell commands, one Shortcut action that runs them.","type":"string"}},"required":["name"],"type":"object"})");
 }
 
 TEST(ServerTools, RunAddressesPercentEncodeTheName) {
@@ -81,9 +81,9 @@ TEST(ServerTools, TheListAnswerIsPrettyWithEscapedSlashes) {
               "}");
     EXPECT_EQ(ServerTools::appleShortcuts("", std::nullopt),
               "{\n"
-              "  \"note\" : \"No Shortcuts here yet. The Shortcuts app makes one; an assistant can also write a "
-              ".shortcut file and sign it with `shortcuts sign -m anyone`, after which the person adds it with one "
-              "click.\",\n"
+              "  \"note\" : \"Apple Shortcuts are not available on this computer, so there is none to link to and none "
+              "can be made. Propose a shortcut to an app, a file, a folder or a web address with add_shortcuts "
+              "instead.\",\n"
               "  \"shortcuts\" : [],\n"
               "  \"total\" : 0\n"
               "}");
