@@ -4,13 +4,12 @@
 #include "Tools/Protocol/ToolProtocol.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <thread>
 #include <vector>
 
 namespace vellquin {
@@ -25,21 +24,28 @@ struct Descriptor {
     }
 };
 
+enum class Wait { ready, cancelled, timedOut };
+
+// Waits for events on fd (none: -1) or for cancel to read, at most timeout
+// (forever: -1).
+Wait waitFor(int fd, short events, int cancel, int timeoutMilliseconds) {
+    for (;;) {
+        pollfd fds[2] = {{cancel, POLLIN, 0}, {fd, events, 0}};
+        const int ready = poll(fds, 2, timeoutMilliseconds);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return Wait::ready; // the call that follows reports it
+        if (ready == 0) return Wait::timedOut;
+        if (fds[0].revents != 0) return Wait::cancelled;
+        return Wait::ready;
+    }
+}
+
 } // namespace
 
 AppConnection::AppConnection(std::optional<std::string> socketPath, AppLauncher launcher,
                              std::chrono::milliseconds retryDelay, std::size_t maxReplyBytes)
     : socketPath_(std::move(socketPath)), launcher_(std::move(launcher)), retryDelay_(retryDelay),
       maxReplyBytes_(maxReplyBytes) {}
-
-std::chrono::milliseconds AppConnection::retryDelayFromEnvironment() {
-    if (const char* value = std::getenv("VELLQUIN_MCP_TEST_RETRY_DELAY_MS")) {
-        char* end = nullptr;
-        long ms = std::strtol(value, &end, 10);
-        if (end != value && *end == '\0' && ms >= 0 && ms <= 250) return std::chrono::milliseconds(ms);
-    }
-    return std::chrono::milliseconds(250);
-}
 
 int AppConnection::connect() const {
     if (!socketPath_) return -1;
@@ -58,39 +64,58 @@ int AppConnection::connect() const {
     return fd;
 }
 
-int AppConnection::connectOrLaunch() const {
+bool AppConnection::launchOnce(int cancel) const {
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(launchMutex_);
+        if (launched_ && now - *launched_ < retryDelay_ * attempts) return true;
+        launched_ = now;
+    }
+    ServerLog::log("Vellquin is not listening; opening it");
+    return launcher_.launch(cancel);
+}
+
+int AppConnection::connectOrLaunch(int cancel) const {
     int fd = connect();
     if (fd >= 0) return fd;
-    ServerLog::log("Vellquin is not listening; opening it");
-    launcher_.launch();
+    if (!launchOnce(cancel)) return -2;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        std::this_thread::sleep_for(retryDelay_);
+        const Wait waited = waitFor(-1, 0, cancel, static_cast<int>(retryDelay_.count()));
+        if (waited == Wait::cancelled) return -2;
         fd = connect();
         if (fd >= 0) return fd;
     }
     return -1;
 }
 
-AppConnection::Outcome AppConnection::forward(std::string_view line) const {
-    Descriptor connection{connectOrLaunch()};
+AppConnection::Outcome AppConnection::forward(std::string_view line, int cancel) const {
+    const int connected = connectOrLaunch(cancel);
+    if (connected == -2) return {Status::cancelled, {}};
+    Descriptor connection{connected};
     if (connection.fd < 0) return {Status::unreachable, {}};
 
     std::string request(line);
     request += '\n';
     std::size_t sent = 0;
     while (sent < request.size()) {
-        ssize_t n = send(connection.fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
+        if (waitFor(connection.fd, POLLOUT, cancel, -1) == Wait::cancelled) return {Status::cancelled, {}};
+        ssize_t n =
+            send(connection.fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         // A refused connection may still hold the busy line.
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
+    const bool sentWhole = sent == request.size();
+    // The request can be tens of megabytes; the reply may be as long.
+    std::string().swap(request);
 
     std::string reply;
     std::vector<char> buffer(receiveBufferSize);
     for (;;) {
-        ssize_t n = recv(connection.fd, buffer.data(), buffer.size(), 0);
-        if (n < 0 && errno == EINTR) continue;
+        if (waitFor(connection.fd, POLLIN, cancel, -1) == Wait::cancelled) return {Status::cancelled, {}};
+        ssize_t n = recv(connection.fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return {Status::unreachable, {}};
         const std::size_t before = reply.size();
         reply.append(buffer.data(), static_cast<std::size_t>(n));
@@ -99,7 +124,7 @@ AppConnection::Outcome AppConnection::forward(std::string_view line) const {
             if (newline + 1 > maxReplyBytes_) return {Status::tooLarge, {}};
             reply.resize(newline + 1);
             if (ToolProtocol::isBusy(reply)) return {Status::busy, {}};
-            if (sent < request.size()) return {Status::unreachable, {}};
+            if (!sentWhole) return {Status::unreachable, {}};
             return {Status::replied, std::move(reply)};
         }
         if (reply.size() >= maxReplyBytes_) return {Status::tooLarge, {}};

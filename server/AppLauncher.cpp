@@ -93,9 +93,9 @@ std::optional<std::string> AppLauncher::program() const {
     return std::nullopt;
 }
 
-bool AppLauncher::activate() const {
+bool AppLauncher::activate(int cancel, bool& cancelled) const {
     return SessionBus::startService(busAddress(), ToolSocketPath::bundleID, environment_.uid,
-                                    std::chrono::milliseconds(10000));
+                                    std::chrono::milliseconds(10000), cancel, &cancelled);
 }
 
 bool AppLauncher::spawn() const {
@@ -118,9 +118,12 @@ bool AppLauncher::spawn() const {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void AppLauncher::launch() const {
-    if (activate()) return;
+bool AppLauncher::launch(int cancel) const {
+    bool cancelled = false;
+    if (activate(cancel, cancelled)) return true;
+    if (cancelled) return false;
     spawn();
+    return true;
 }
 
 } // namespace vellquin

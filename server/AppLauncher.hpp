@@ -13,6 +13,10 @@
 // descriptor inherited, and never waited for (a middle child forks it and is
 // reaped at once), so it can never write into the MCP stream or hold it
 // open. Failures are quiet: the connection tries that follow tell.
+//
+// Activation waits for the bus's answer (at most 10 s) and also watches a
+// cancel descriptor, so a call that ends, or a server that ends, does not
+// wait for it.
 
 #include <sys/types.h>
 
@@ -36,7 +40,9 @@ public:
 
     explicit AppLauncher(Environment environment) : environment_(std::move(environment)) {}
 
-    void launch() const;
+    // cancel: a descriptor that reads once the wait is to end, or -1. False
+    // when it did.
+    bool launch(int cancel = -1) const;
 
     // The session bus address used for activation.
     std::string busAddress() const;
@@ -45,7 +51,8 @@ public:
     std::optional<std::string> program() const;
 
 private:
-    bool activate() const;
+    // True when the bus started the app; cancelled set when cancel read.
+    bool activate(int cancel, bool& cancelled) const;
     bool spawn() const;
 
     Environment environment_;

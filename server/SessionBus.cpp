@@ -229,19 +229,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits for the socket until the deadline; false when it passed.
-bool wait(int fd, short events, Clock::time_point deadline) {
+// How long a wait may last: until the deadline, or until the cancel
+// descriptor (-1: none) reads, which sets *cancelled.
+struct Until {
+    Clock::time_point deadline;
+    int cancel = -1;
+    bool* cancelled = nullptr;
+};
+
+// Waits for the socket; false when the deadline passed or the wait was
+// cancelled.
+bool wait(int fd, short events, const Until& deadline) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline.deadline - Clock::now()).count();
         if (left <= 0) return false;
-        pollfd entry{fd, events, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(left));
+        pollfd entries[2] = {{fd, events, 0}, {deadline.cancel, POLLIN, 0}};
+        const int ready = poll(entries, 2, static_cast<int>(left));
+        if (ready > 0 && entries[1].revents != 0) {
+            if (deadline.cancelled) *deadline.cancelled = true;
+            return false;
+        }
         if (ready > 0) return true;
         if (ready < 0 && errno != EINTR) return false;
     }
 }
 
-bool sendAll(int fd, std::string_view bytes, Clock::time_point deadline) {
+bool sendAll(int fd, std::string_view bytes, const Until& deadline) {
     while (!bytes.empty()) {
         if (!wait(fd, POLLOUT, deadline)) return false;
         const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -253,7 +267,7 @@ bool sendAll(int fd, std::string_view bytes, Clock::time_point deadline) {
 }
 
 // Appends what the socket has to buffer; false at its end, an error or the deadline.
-bool receive(int fd, std::string& buffer, Clock::time_point deadline) {
+bool receive(int fd, std::string& buffer, const Until& deadline) {
     for (;;) {
         if (!wait(fd, POLLIN, deadline)) return false;
         char chunk[4096];
@@ -286,8 +300,9 @@ int connectTo(const Endpoint& endpoint) {
 
 } // namespace
 
-bool startService(std::string_view address, std::string_view name, uid_t uid, std::chrono::milliseconds timeout) {
-    const Clock::time_point deadline = Clock::now() + timeout;
+bool startService(std::string_view address, std::string_view name, uid_t uid, std::chrono::milliseconds timeout,
+                  int cancel, bool* cancelled) {
+    const Until deadline{Clock::now() + timeout, cancel, cancelled};
     for (const Endpoint& endpoint : endpoints(address)) {
         FileDescriptor fd(connectTo(endpoint));
         if (!fd) continue;

@@ -53,8 +53,10 @@ std::optional<std::size_t> messageSize(std::string_view bytes);
 std::optional<Header> header(std::string_view bytes);
 
 // Asks the bus at address to start the named service and waits for its
-// answer, at most timeout in all. True only when the bus answered with a
-// reply (started, or already running).
-bool startService(std::string_view address, std::string_view name, uid_t uid, std::chrono::milliseconds timeout);
+// answer, at most timeout in all, and only until cancel (a descriptor, or
+// -1 for none) reads; then *cancelled is set. True only when the bus
+// answered with a reply (started, or already running).
+bool startService(std::string_view address, std::string_view name, uid_t uid, std::chrono::milliseconds timeout,
+                  int cancel = -1, bool* cancelled = nullptr);
 
 } // namespace vellquin::SessionBus

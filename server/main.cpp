@@ -24,7 +24,7 @@ int main() {
 
     const ToolSocketPath::Environment environment = ToolSocketPath::Environment::current();
     AppConnection app(ToolSocketPath::path(environment), AppLauncher(AppLauncher::Environment::current()),
-                      AppConnection::retryDelayFromEnvironment(), ToolProtocol::maxReplyBytes);
+                      AppConnection::retryDelay, ToolProtocol::maxReplyBytes);
     ServerToolRunner serverTools(ShortcutCommandRunner::unavailable(), ServerLog::log,
                                  environment.temporaryDirectory, environment.uid,
                                  ServerTools::containsIgnoringASCIICase);

@@ -120,7 +120,7 @@ async function presented() {
 function mcpClient() {
   const transport = new StdioClientTransport({
     command: program,
-    env: { XDG_RUNTIME_DIR: runtime, VELLQUIN_MCP_TEST_RETRY_DELAY_MS: "10" },
+    env: { XDG_RUNTIME_DIR: runtime },
     stderr: "inherit",
   });
   return { client: new Client({ name: "vellquin-link-e2e", version: "1.0.0" }), transport };
@@ -256,13 +256,67 @@ try {
   await until("the one kept", () => readJSON("library.json").shortcuts.some((s) => s.name === "Blog"));
   assert.equal(readJSON("library.json").shortcuts.some((s) => s.name === "Shop"), false);
 
+  // While a proposal waits for the person, a ping and a read are answered;
+  // the proposal's answer comes with the decision.
+  const order = [];
+  const undecided = a.client
+    .callTool({ name: "rename_bar", arguments: { bar: "Office", name: "Studio" } })
+    .then((result) => {
+      order.push("proposal");
+      return result;
+    });
+  const sixth = await presented();
+  await a.client.ping();
+  order.push("ping");
+  assert.equal((await a.client.callTool({ name: "list_bars", arguments: {} })).isError, false);
+  order.push("read");
+  tell(`decline ${sixth}`);
+  await heard(`decline ${sixth} done`);
+  assert.equal(answer(await undecided).status, "declined");
+  assert.deepEqual(order, ["ping", "read", "proposal"]);
+
+  // A cancelled call is let go; the proposal stays for the person, whose
+  // Apply still makes the change.
+  const controller = new AbortController();
+  const cancelled = a.client.callTool(
+    { name: "rename_bar", arguments: { bar: "Office", name: "Studio" } },
+    undefined,
+    { signal: controller.signal },
+  );
+  const seventh = await presented();
+  controller.abort("changed my mind");
+  await assert.rejects(cancelled);
+  tell(`apply ${seventh}`);
+  assert.equal(await heard(`apply ${seventh}`), `apply ${seventh} done`);
+  await until("the rename after the cancel", () => readJSON("bars.json").bars[1].name === "Studio");
+
+  // The end of the server's input ends it while a proposal waits, before
+  // the call is answered; the proposal stays for the person.
+  const raw = spawn(program, [], { env: { XDG_RUNTIME_DIR: runtime }, stdio: ["pipe", "pipe", "inherit"] });
+  const rawLines = [];
+  readline.createInterface({ input: raw.stdout }).on("line", (line) => rawLines.push(JSON.parse(line)));
+  const rawExit = new Promise((resolve) => raw.on("close", (code, signal) => resolve({ code, signal })));
+  raw.stdin.write(JSON.stringify({ jsonrpc: "2.0", id: 1, method: "initialize", params: { protocolVersion: "2025-06-18", capabilities: {}, clientInfo: { name: "raw", version: "1" } } }) + "\n");
+  await until("the raw handshake", () => rawLines.length === 1);
+  raw.stdin.write(JSON.stringify({ jsonrpc: "2.0", id: 2, method: "tools/call", params: { name: "rename_bar", arguments: { bar: "Studio", name: "Garden" } } }) + "\n");
+  const eighth = await presented();
+  raw.stdin.end();
+  assert.deepEqual(await rawExit, { code: 0, signal: null });
+  assert.deepEqual(rawLines.map((line) => line.id), [1]);
+  tell(`apply ${eighth}`);
+  assert.equal(await heard(`apply ${eighth}`), `apply ${eighth} done`);
+  await until("the rename after the close", () => readJSON("bars.json").bars[1].name === "Garden");
+
   // At quit the socket goes.
   await a.client.close();
   await b.client.close();
   app.kill("SIGTERM");
   await new Promise((resolve) => app.on("exit", resolve));
   assert.equal(fs.existsSync(socketPath), false);
-  console.log("e2e: reads, an action, writes off, applied, declined, replaced, waiting and the screen's Apply all answered");
+  console.log(
+    "e2e: reads, an action, writes off, applied, declined, replaced, waiting, the screen's Apply, " +
+      "answers while a proposal waits, a cancel and a close all answered",
+  );
 } finally {
   await a.client.close().catch(() => {});
   await b.client.close().catch(() => {});

@@ -1,7 +1,7 @@
 // vellquin-mcp driven by the official MCP TypeScript SDK over its stdio
 // transport, with the SDK's default environment (plus the runtime folder
-// where a stand-in app listens): the handshake, the tool list and one
-// forwarded call.
+// where a stand-in app listens): the handshake, the tool list, one
+// forwarded call and an unknown tool's error.
 //   node mcp_client.test.mjs /path/to/vellquin-mcp
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
@@ -70,6 +70,10 @@ try {
   assert.equal(own.isError, false);
   assert.equal(JSON.parse(own.content[0].text).total, 0);
   assert.equal(received.length, 1, "the server's own tool reached the app");
+
+  // A name no tool has is the protocol's error, not a tool's failure.
+  await assert.rejects(client.callTool({ name: "no_such_tool", arguments: {} }), (error) => error.code === -32602);
+  assert.equal(received.length, 1, "an unknown tool reached the app");
 
   await client.ping();
   console.log(`e2e: ${names.length} tools listed, forwarded call answered`);

@@ -284,6 +284,74 @@ std::string callReply(const std::string& idText, const ToolOutcome& outcome) {
     return out;
 }
 
+// A line that is no request object: valid JSON of another kind is an
+// invalid request, anything else does not parse.
+std::string notARequest(std::string_view line) {
+    try {
+        const Json value = JSONReader::parse(line);
+        return error(nullptr, invalidRequestCode, value.is_array() ? batchMessage : notAnObjectMessage);
+    } catch (...) {
+        return error(nullptr, parseErrorCode, parseErrorMessage);
+    }
+}
+
+struct Read {
+    Message message;
+    // A tool call's arguments as the line wrote them, when the tree left
+    // them out.
+    std::optional<std::string_view> arguments;
+};
+
+Read readMessage(std::string_view line) {
+    Read read;
+    Message& message = read.message;
+    std::optional<Request> parsed = parseRequest(line);
+    if (!parsed) {
+        message.error = notARequest(line);
+        return read;
+    }
+    Json& request = parsed->tree;
+    auto methodMember = request.find("method");
+    const bool hasMethod = methodMember != request.end() && methodMember->is_string();
+    // A response (to a request this side never sent) is not answered:
+    // answering it would only start an exchange of errors.
+    if (!hasMethod && (request.contains("result") || request.contains("error"))) {
+        message.kind = Message::Kind::response;
+        return read;
+    }
+    auto idMember = request.find("id");
+    const bool hasID = idMember != request.end();
+    // A null id is no request either: its answer could not be told apart
+    // from the answer to a line whose id could not be read.
+    if (hasID && !idMember->is_string() && !idMember->is_number()) {
+        message.error = error(nullptr, invalidRequestCode, invalidIDMessage);
+        return read;
+    }
+    const std::string id = hasID ? idText(line, *idMember) : std::string("null");
+    auto version = request.find("jsonrpc");
+    if (version == request.end() || !version->is_string() || *version != "2.0") {
+        message.error = errorLine(id, invalidRequestCode, versionMessage);
+        return read;
+    }
+    if (!hasMethod) {
+        message.error = errorLine(id, invalidRequestCode, invalidRequestMessage);
+        return read;
+    }
+    message.method = methodMember->get<std::string>();
+    if (auto params = request.find("params"); params != request.end() && params->is_object()) {
+        message.params = std::move(*params);
+    }
+    if (!hasID) {
+        message.kind = Message::Kind::notification;
+        return read;
+    }
+    message.kind = Message::Kind::request;
+    message.id = std::move(*idMember);
+    message.idText = id;
+    read.arguments = parsed->arguments;
+    return read;
+}
+
 // Absent or null: none. Anything else must be an object (checked first).
 Arguments argumentsOf(const Json& params) {
     auto arguments = params.find("arguments");
@@ -386,8 +454,8 @@ std::optional<Reply> refusedBySize(std::string_view line, const RequestCap& capO
     } catch (...) {
         return std::nullopt;
     }
-    if (!id.is_string() && !id.is_number() && !id.is_null()) return std::nullopt;
-    if (id.is_null()) return Reply();
+    // A null id or any other is no request: respond() says so.
+    if (!id.is_string() && !id.is_number()) return std::nullopt;
     // A number goes back as it was written, as every reply's id does.
     const std::string written = id.is_number() ? std::string(*glance->id) : JSONWriter::line(id);
     return Reply(callReply(written, ToolOutcome::failure(tooLargeMessage(*glance->tool, cap))));
@@ -395,34 +463,17 @@ std::optional<Reply> refusedBySize(std::string_view line, const RequestCap& capO
 
 void respond(std::string_view line, const std::string& version, const ToolList& list, const ToolRunner& call,
              std::function<void(Reply)> completion) {
-    std::optional<Request> parsed = parseRequest(line);
-    if (!parsed) return completion(error(nullptr, parseErrorCode, parseErrorMessage));
-    const Json* request = &parsed->tree;
-
-    auto methodMember = request->find("method");
-    const bool hasMethod = methodMember != request->end() && methodMember->is_string();
-    // A response (to a request this side never sent) is not answered:
-    // answering it would only start an exchange of errors.
-    if (!hasMethod && (request->contains("result") || request->contains("error"))) return completion(std::nullopt);
-
-    auto idMember = request->find("id");
-    const bool hasID = idMember != request->end();
-    if (hasID && !idMember->is_string() && !idMember->is_number() && !idMember->is_null()) {
-        return completion(error(nullptr, invalidRequestCode, invalidIDMessage));
+    Read read = readMessage(line);
+    Message& message = read.message;
+    switch (message.kind) {
+    case Message::Kind::invalid: return completion(std::move(message.error));
+    case Message::Kind::response:
+    case Message::Kind::notification: return completion(std::nullopt);
+    case Message::Kind::request: break;
     }
-    const std::string id = hasID ? idText(line, *idMember) : std::string("null");
-
-    if (!hasMethod) {
-        if (!hasID) return completion(std::nullopt);
-        return completion(errorLine(id, invalidRequestCode, invalidRequestMessage));
-    }
-    // Notifications, and requests whose id is null, are answered by silence.
-    if (!hasID || idMember->is_null()) return completion(std::nullopt);
-
-    const std::string& name = methodMember->get_ref<const std::string&>();
-    auto paramsMember = request->find("params");
-    static const Json noParams = Json::object();
-    const Json& params = paramsMember != request->end() && paramsMember->is_object() ? *paramsMember : noParams;
+    const std::string& id = message.idText;
+    const std::string& name = message.method;
+    const Json& params = message.params;
 
     if (name == "initialize") return completion(replyLine(id, "result", initializeResult(params, version)));
     if (name == "ping") return completion(replyLine(id, "result", Json::object()));
@@ -448,11 +499,23 @@ void respond(std::string_view line, const std::string& version, const ToolList& 
     };
     try {
         // The arguments' own text when the line's tree left them out.
-        const Arguments arguments = parsed->arguments ? Arguments(std::string(*parsed->arguments)) : argumentsOf(params);
+        const Arguments arguments = read.arguments ? Arguments(std::string(*read.arguments)) : argumentsOf(params);
         call(toolName->get<std::string>(), arguments, done);
     } catch (...) {
         done(ToolOutcome::failure(std::current_exception()));
     }
+}
+
+Message read(std::string_view line) {
+    return readMessage(line).message;
+}
+
+std::string toolReply(std::string_view idText, const ToolOutcome& outcome) {
+    return callReply(std::string(idText), outcome);
+}
+
+std::string errorReply(std::string_view idText, int code, std::string_view message) {
+    return errorLine(std::string(idText), code, message);
 }
 
 std::string errorFor(std::string_view line, int code, std::string_view message) {

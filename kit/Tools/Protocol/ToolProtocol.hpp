@@ -6,7 +6,9 @@
 // reply line. Stateless; callable from any thread.
 //
 // A tool's failure is never a JSON-RPC error: it is a result with "isError"
-// true whose text is the failure's sentence.
+// true whose text is the failure's sentence. A line that is no valid
+// JSON-RPC 2.0 request (no "jsonrpc": "2.0", a null or odd id, no method,
+// valid JSON that is not an object, a batch) is an invalid request.
 
 #include "Tools/Common/ToolDescription.hpp"
 
@@ -26,8 +28,10 @@ namespace vellquin::ToolProtocol {
 
 inline constexpr std::string_view protocolVersion = "2025-06-18";
 // The versions whose handshake and tools this server answers alike; a
-// client asking for another is offered protocolVersion.
-inline constexpr std::array<std::string_view, 3> supportedVersions = {"2025-06-18", "2025-03-26", "2024-11-05"};
+// client asking for another is offered protocolVersion. 2025-03-26 is not
+// among them: it takes batches, which are refused, so such a client is
+// offered 2025-06-18 rather than agreed to and then served less.
+inline constexpr std::array<std::string_view, 2> supportedVersions = {"2025-06-18", "2024-11-05"};
 inline constexpr std::string_view serverName = "Vellquin";
 // The initialize answer's instructions, in Linux words.
 const std::string& instructions();
@@ -36,12 +40,18 @@ inline constexpr int parseErrorCode = -32700;
 inline constexpr int invalidRequestCode = -32600;
 inline constexpr int methodNotFoundCode = -32601;
 inline constexpr int invalidParamsCode = -32602;
-inline constexpr std::string_view parseErrorMessage = "Parse error: not a JSON object";
+inline constexpr std::string_view parseErrorMessage = "Parse error: the line is not JSON";
 inline constexpr std::string_view invalidRequestMessage = "Invalid request: no method";
+// Valid JSON that is not one request object: an array (a batch) or a value.
+inline constexpr std::string_view batchMessage = "Invalid request: batches are not taken, send one request a line";
+inline constexpr std::string_view notAnObjectMessage = "Invalid request: not a request object";
+inline constexpr std::string_view versionMessage = "Invalid request: \"jsonrpc\" must be \"2.0\"";
 inline constexpr std::string_view methodNotFoundPrefix = "Method not found: ";
 inline constexpr std::string_view invalidParamsMessage = "Invalid params: no tool name";
-// A request's id is a string, a number or null; anything else is no request.
-inline constexpr std::string_view invalidIDMessage = "Invalid request: the id must be a string, a number or null";
+// A request's id is a string or a number; null or anything else is no request.
+inline constexpr std::string_view invalidIDMessage = "Invalid request: the id must be a string or a number";
+// A tools/call naming no tool the server lists (invalidParamsCode).
+inline constexpr std::string_view unknownToolPrefix = "Unknown tool: ";
 inline constexpr std::string_view invalidArgumentsMessage = "Invalid params: the arguments must be an object";
 // A request other than initialize and ping before the handshake.
 inline constexpr std::string_view notInitializedMessage = "Invalid request: initialize comes first";
@@ -77,6 +87,24 @@ struct ToolOutcome {
 };
 
 using Reply = std::optional<std::string>;
+
+// What one line is to JSON-RPC 2.0, read as respond() reads it.
+struct Message {
+    enum class Kind { request, notification, response, invalid };
+    Kind kind = Kind::invalid;
+    // A request's or a notification's method.
+    std::string method;
+    // A request's id, a string or a number, and its text as a reply writes
+    // it (as the request wrote it).
+    nlohmann::json id;
+    std::string idText;
+    // params when it is an object, else an empty object; a tool call's
+    // arguments object is left out of it.
+    nlohmann::json params = nlohmann::json::object();
+    // An invalid message's error reply.
+    std::string error;
+};
+Message read(std::string_view line);
 using Arguments = std::optional<std::string>;
 using ToolList = std::function<std::vector<ToolDescription>()>;
 using Done = std::function<void(ToolOutcome)>;
@@ -109,6 +137,10 @@ Reply respond(std::string_view line, const std::string& version, const ToolList&
 // An error reply to a request line, its id as the line wrote it; a null id
 // when the line has none that a reply could carry.
 std::string errorFor(std::string_view line, int code, std::string_view message);
+// The reply to a tools/call, and an error reply, to the request whose id
+// reads idText (Message::idText).
+std::string toolReply(std::string_view idText, const ToolOutcome& outcome);
+std::string errorReply(std::string_view idText, int code, std::string_view message);
 
 // The "method" string of a JSON object line; nothing otherwise. Never fails.
 std::optional<std::string> method(std::string_view line);

@@ -60,95 +60,126 @@ TEST(ToolProtocol, AnswersEveryLineAsTheProtocolSays) {
     const std::string serverInfo = R"(","serverInfo":{"name":"Vellquin","version":"1.2.3"}}})"
                                    "\n";
     const Row rows[] = {
-        {"empty object: no method, no id, no reply", "{}", std::nullopt},
-        {"not JSON", "hello", R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
-                              "\n"},
-        {"a batch is not an object", R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])",
-         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+        {"empty object: no version", "{}",
+         R"({"error":{"code":-32600,"message":"Invalid request: \"jsonrpc\" must be \"2.0\""},"id":null,"jsonrpc":"2.0"})"
          "\n"},
-        {"a bare number", "42", R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
-                                "\n"},
+        {"a version alone: no method", R"({"jsonrpc":"2.0"})",
+         R"({"error":{"code":-32600,"message":"Invalid request: no method"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"not JSON", "hello", R"({"error":{"code":-32700,"message":"Parse error: the line is not JSON"},"id":null,"jsonrpc":"2.0"})"
+                              "\n"},
+        {"a batch is refused", R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])",
+         R"({"error":{"code":-32600,"message":"Invalid request: batches are not taken, send one request a line"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"an empty batch", "[]",
+         R"({"error":{"code":-32600,"message":"Invalid request: batches are not taken, send one request a line"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"a bare number", "42",
+         R"({"error":{"code":-32600,"message":"Invalid request: not a request object"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
         {"a bare string", R"("ping")",
-         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+         R"({"error":{"code":-32600,"message":"Invalid request: not a request object"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"an unfinished batch does not parse", R"([{"jsonrpc":"2.0","id":1,"method":"ping"})",
+         R"({"error":{"code":-32700,"message":"Parse error: the line is not JSON"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"JSON-RPC 1.0", R"({"jsonrpc":"1.0","id":4,"method":"ping"})",
+         R"({"error":{"code":-32600,"message":"Invalid request: \"jsonrpc\" must be \"2.0\""},"id":4,"jsonrpc":"2.0"})"
+         "\n"},
+        {"no version", R"({"id":"v","method":"ping"})",
+         R"({"error":{"code":-32600,"message":"Invalid request: \"jsonrpc\" must be \"2.0\""},"id":"v","jsonrpc":"2.0"})"
+         "\n"},
+        {"a notification without a version", R"({"method":"notifications/initialized"})",
+         R"({"error":{"code":-32600,"message":"Invalid request: \"jsonrpc\" must be \"2.0\""},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"a version that is a number", R"({"jsonrpc":2.0,"id":4,"method":"ping"})",
+         R"({"error":{"code":-32600,"message":"Invalid request: \"jsonrpc\" must be \"2.0\""},"id":4,"jsonrpc":"2.0"})"
          "\n"},
         {"nested deeper than the cap", std::string(600, '[') + std::string(600, ']'),
-         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+         R"({"error":{"code":-32700,"message":"Parse error: the line is not JSON"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
         {"invalid UTF-8 does not read", "{\"id\":1,\"method\":\"p\xffing\"}",
-         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+         R"({"error":{"code":-32700,"message":"Parse error: the line is not JSON"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
         // A tool call's arguments object goes to the tool unbuilt, but the
         // line is still read whole.
-        {"a call whose arguments are not JSON", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":tru}}})",
-         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+        {"a call whose arguments are not JSON", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":tru}}})",
+         R"({"error":{"code":-32700,"message":"Parse error: the line is not JSON"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
         {"a call whose arguments hold invalid UTF-8", "{\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"t\",\"arguments\":{\"a\":\"\xff\"}}}",
-         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+         R"({"error":{"code":-32700,"message":"Parse error: the line is not JSON"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
         {"a call whose arguments nest deeper than the cap",
-         R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":)" + std::string(600, '[') +
+         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":)" + std::string(600, '[') +
              std::string(600, ']') + "}}}",
-         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+         R"({"error":{"code":-32700,"message":"Parse error: the line is not JSON"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
-        {"a call with bytes after its object", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{}}} x)",
-         R"({"error":{"code":-32700,"message":"Parse error: not a JSON object"},"id":null,"jsonrpc":"2.0"})"
+        {"a call with bytes after its object", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"t","arguments":{}}} x)",
+         R"({"error":{"code":-32700,"message":"Parse error: the line is not JSON"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
-        {"no method with an id", R"({"id":3})",
+        {"no method with an id", R"({"jsonrpc":"2.0","id":3})",
          R"({"error":{"code":-32600,"message":"Invalid request: no method"},"id":3,"jsonrpc":"2.0"})"
          "\n"},
-        {"no method with a null id", R"({"id":null,"method":5})",
-         R"({"error":{"code":-32600,"message":"Invalid request: no method"},"id":null,"jsonrpc":"2.0"})"
+        {"a method that is no string", R"({"jsonrpc":"2.0","id":3,"method":5})",
+         R"({"error":{"code":-32600,"message":"Invalid request: no method"},"id":3,"jsonrpc":"2.0"})"
          "\n"},
-        {"known method with a null id is silent", R"({"jsonrpc":"2.0","id":null,"method":"ping"})", std::nullopt},
+        {"a null id is no request", R"({"jsonrpc":"2.0","id":null,"method":"ping"})",
+         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string or a number"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"a response without a version is not answered either", R"({"id":3,"result":{}})", std::nullopt},
         {"a response is not answered", R"({"jsonrpc":"2.0","id":3,"result":{}})", std::nullopt},
         {"an error response is not answered",
          R"({"jsonrpc":"2.0","id":null,"error":{"code":-32601,"message":"Method not found"}})", std::nullopt},
         {"a response with an odd id is not answered either", R"({"jsonrpc":"2.0","id":[3],"result":1})", std::nullopt},
         {"notification is silent", R"({"jsonrpc":"2.0","method":"notifications/initialized"})", std::nullopt},
-        {"unknown method without id is silent", R"({"method":"nope"})", std::nullopt},
+        {"unknown method without id is silent", R"({"jsonrpc":"2.0","method":"nope"})", std::nullopt},
         {"ping", R"({"jsonrpc":"2.0","id":2,"method":"ping"})", R"({"id":2,"jsonrpc":"2.0","result":{}})"
                                                              "\n"},
-        {"string id comes back a string", R"({"id":"a/b","method":"ping"})",
+        {"string id comes back a string", R"({"jsonrpc":"2.0","id":"a/b","method":"ping"})",
          R"({"id":"a/b","jsonrpc":"2.0","result":{}})"
          "\n"},
-        {"an object id is no request", R"({"id":{"z":1,"a":[true]},"method":"ping"})",
-         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string, a number or null"},"id":null,"jsonrpc":"2.0"})"
+        {"an object id is no request", R"({"jsonrpc":"2.0","id":{"z":1,"a":[true]},"method":"ping"})",
+         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string or a number"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
-        {"an array id is no request", R"({"id":[1],"method":"tools/call","params":{"name":"t"}})",
-         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string, a number or null"},"id":null,"jsonrpc":"2.0"})"
+        {"an array id is no request", R"({"jsonrpc":"2.0","id":[1],"method":"tools/call","params":{"name":"t"}})",
+         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string or a number"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
-        {"a true id is no request", R"({"id":true,"method":"ping"})",
-         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string, a number or null"},"id":null,"jsonrpc":"2.0"})"
+        {"a true id is no request", R"({"jsonrpc":"2.0","id":true,"method":"ping"})",
+         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string or a number"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
-        {"string arguments are invalid params", R"({"id":8,"method":"tools/call","params":{"name":"t","arguments":"{}"}})",
+        {"string arguments are invalid params", R"({"jsonrpc":"2.0","id":8,"method":"tools/call","params":{"name":"t","arguments":"{}"}})",
          R"({"error":{"code":-32602,"message":"Invalid params: the arguments must be an object"},"id":8,"jsonrpc":"2.0"})"
          "\n"},
-        {"array arguments are invalid params", R"({"id":8,"method":"tools/call","params":{"name":"t","arguments":[1]}})",
+        {"array arguments are invalid params", R"({"jsonrpc":"2.0","id":8,"method":"tools/call","params":{"name":"t","arguments":[1]}})",
          R"({"error":{"code":-32602,"message":"Invalid params: the arguments must be an object"},"id":8,"jsonrpc":"2.0"})"
          "\n"},
-        {"method names are case-sensitive", R"({"id":7,"method":"Initialize"})",
+        {"method names are case-sensitive", R"({"jsonrpc":"2.0","id":7,"method":"Initialize"})",
          R"({"error":{"code":-32601,"message":"Method not found: Initialize"},"id":7,"jsonrpc":"2.0"})"
          "\n"},
-        {"initialize without params", R"({"id":1,"method":"initialize"})", initialize + "2025-06-18" + serverInfo},
+        {"initialize without params", R"({"jsonrpc":"2.0","id":1,"method":"initialize"})", initialize + "2025-06-18" + serverInfo},
         {"initialize agrees to an older version it speaks",
-         R"({"id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})",
+         R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})",
          initialize + "2024-11-05" + serverInfo},
+        // It takes batches, which are refused: offered the version without them.
+        {"initialize offers its own for 2025-03-26",
+         R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})",
+         initialize + "2025-06-18" + serverInfo},
         {"initialize offers its own for a version it does not speak",
-         R"({"id":1,"method":"initialize","params":{"protocolVersion":"x/y 1"}})", initialize + "2025-06-18" + serverInfo},
-        {"initialize with a numeric version", R"({"id":1,"method":"initialize","params":{"protocolVersion":3}})",
+         R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"x/y 1"}})", initialize + "2025-06-18" + serverInfo},
+        {"initialize with a numeric version", R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":3}})",
          initialize + "2025-06-18" + serverInfo},
-        {"params that are not an object count as empty", R"({"id":1,"method":"initialize","params":[1]})",
+        {"params that are not an object count as empty", R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":[1]})",
          initialize + "2025-06-18" + serverInfo},
-        {"tools/list keeps order and mends a bad schema", R"({"id":4,"method":"tools/list"})",
+        {"tools/list keeps order and mends a bad schema", R"({"jsonrpc":"2.0","id":4,"method":"tools/list"})",
          R"({"id":4,"jsonrpc":"2.0","result":{"tools":[{"description":"The bars.","inputSchema":{"properties":{},"type":"object"},"name":"list_bars"},{"description":"A row whose schema is not an object.","inputSchema":{"type":"object"},"name":"broken"}]}})"
          "\n"},
-        {"tools/call without a name", R"({"id":5,"method":"tools/call","params":{"arguments":{}}})",
+        {"tools/call without a name", R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"arguments":{}}})",
          R"({"error":{"code":-32602,"message":"Invalid params: no tool name"},"id":5,"jsonrpc":"2.0"})"
          "\n"},
-        {"tools/call without params", R"({"id":5,"method":"tools/call"})",
+        {"tools/call without params", R"({"jsonrpc":"2.0","id":5,"method":"tools/call"})",
          R"({"error":{"code":-32602,"message":"Invalid params: no tool name"},"id":5,"jsonrpc":"2.0"})"
          "\n"},
-        {"tools/call result", R"({"id":6,"method":"tools/call","params":{"name":"list_bars"}})",
+        {"tools/call result", R"({"jsonrpc":"2.0","id":6,"method":"tools/call","params":{"name":"list_bars"}})",
          R"({"id":6,"jsonrpc":"2.0","result":{"content":[{"text":"{\n  \"ok\" : true\n}","type":"text"}],"isError":false}})"
          "\n"},
     };
@@ -159,11 +190,49 @@ TEST(ToolProtocol, AnswersEveryLineAsTheProtocolSays) {
     }
 }
 
+// What the server routes by: the kind, the method, the id as a value and as
+// written, and params without a call's arguments.
+TEST(ToolProtocol, ReadTellsWhatALineIs) {
+    using Kind = ToolProtocol::Message::Kind;
+    struct Row {
+        const char* name;
+        std::string line;
+        Kind kind;
+        std::string method;
+        Json id;
+        std::string idText;
+        Json params;
+    };
+    const Row rows[] = {
+        {"a request", R"({"jsonrpc":"2.0","id":1.0,"method":"ping","params":{"a":1}})", Kind::request, "ping", 1.0, "1.0",
+         Json{{"a", 1}}},
+        {"a call's arguments are left out", R"({"jsonrpc":"2.0","id":"c","method":"tools/call","params":{"name":"t","arguments":{"big":[1,2,3]}}})",
+         Kind::request, "tools/call", "c", R"("c")", Json{{"name", "t"}, {"arguments", Json::object()}}},
+        {"a cancel", R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":"c","reason":"r"}})",
+         Kind::notification, "notifications/cancelled", nullptr, "", Json{{"requestId", "c"}, {"reason", "r"}}},
+        {"params that are no object", R"({"jsonrpc":"2.0","method":"n","params":[1]})", Kind::notification, "n", nullptr,
+         "", Json::object()},
+        {"a response", R"({"jsonrpc":"2.0","id":1,"result":{}})", Kind::response, "", nullptr, "", Json::object()},
+        {"a null id", R"({"jsonrpc":"2.0","id":null,"method":"ping"})", Kind::invalid, "", nullptr, "", Json::object()},
+        {"a batch", R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", Kind::invalid, "", nullptr, "", Json::object()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ToolProtocol::Message message = ToolProtocol::read(row.line);
+        EXPECT_EQ(message.kind, row.kind);
+        EXPECT_EQ(message.method, row.method);
+        EXPECT_EQ(message.id, row.id);
+        EXPECT_EQ(message.idText, row.idText);
+        EXPECT_EQ(message.params, row.params);
+        EXPECT_EQ(message.error.empty(), row.kind != Kind::invalid);
+    }
+}
+
 TEST(ToolProtocol, NumericIDsStayNumbers) {
     RecordingRunner runner;
-    EXPECT_EQ(respond(R"({"id":7,"method":"ping"})", runner), "{\"id\":7,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
-    EXPECT_EQ(respond(R"({"id":-1.5,"method":"ping"})", runner), "{\"id\":-1.5,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
-    EXPECT_EQ(respond(R"({"id":"7","method":"ping"})", runner), "{\"id\":\"7\",\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+    EXPECT_EQ(respond(R"({"jsonrpc":"2.0","id":7,"method":"ping"})", runner), "{\"id\":7,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+    EXPECT_EQ(respond(R"({"jsonrpc":"2.0","id":-1.5,"method":"ping"})", runner), "{\"id\":-1.5,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+    EXPECT_EQ(respond(R"({"jsonrpc":"2.0","id":"7","method":"ping"})", runner), "{\"id\":\"7\",\"jsonrpc\":\"2.0\",\"result\":{}}\n");
 }
 
 TEST(ToolProtocol, AnIDComesBackAsItWasWritten) {
@@ -173,15 +242,15 @@ TEST(ToolProtocol, AnIDComesBackAsItWasWritten) {
         SCOPED_TRACE(id);
         const std::string text = id;
         RecordingRunner runner;
-        EXPECT_EQ(respond(R"({"id":)" + text + R"(,"method":"ping"})", runner),
+        EXPECT_EQ(respond(R"({"jsonrpc":"2.0","id":)" + text + R"(,"method":"ping"})", runner),
                   R"({"id":)" + text + R"(,"jsonrpc":"2.0","result":{}})"
                                        "\n");
-        EXPECT_EQ(respond(R"({"method":"nope","id":)" + text + "}", runner),
+        EXPECT_EQ(respond(R"({"jsonrpc":"2.0","method":"nope","id":)" + text + "}", runner),
                   R"({"error":{"code":-32601,"message":"Method not found: nope"},"id":)" + text +
                       R"(,"jsonrpc":"2.0"})"
                       "\n");
         std::optional<std::string> call =
-            respond(R"({"params":{"name":"list_bars","arguments":{"id":1.5}},"id":)" + text + R"(,"method":"tools/call"})",
+            respond(R"({"jsonrpc":"2.0","params":{"name":"list_bars","arguments":{"id":1.5}},"id":)" + text + R"(,"method":"tools/call"})",
                     runner);
         ASSERT_TRUE(call);
         EXPECT_EQ(call->substr(0, 7 + text.size()), R"({"id":)" + text + ",");
@@ -200,26 +269,26 @@ TEST(ToolProtocol, ToolCallsPassNameAndArgumentsToTheRunner) {
     const Row rows[] = {
         // Read once, by the tool: the object's own text goes to it.
         {"object arguments as the line wrote them",
-         R"({"id":1,"method":"tools/call","params":{"name":"t","arguments": { "b" : "x\/y", "a" : [1, 2.50] } }})",
+         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"t","arguments": { "b" : "x\/y", "a" : [1, 2.50] } }})",
          R"({ "b" : "x\/y", "a" : [1, 2.50] })"},
-        {"empty object", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{}}})", "{}"},
-        {"arguments before the name", R"({"params":{"arguments":{"a":"}"},"name":"t"},"id":1,"method":"tools/call"})",
+        {"empty object", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"t","arguments":{}}})", "{}"},
+        {"arguments before the name", R"({"jsonrpc":"2.0","params":{"arguments":{"a":"}"},"name":"t"},"id":1,"method":"tools/call"})",
          R"({"a":"}"})"},
         {"an arguments key outside params is not the call's",
-         R"({"id":1,"x":{"arguments":{"z":1}},"y":[{"arguments":{"z":2}}],"method":"tools/call","params":{"name":"t","arguments":{"a":{"arguments":{"b":1}}}}})",
+         R"({"jsonrpc":"2.0","id":1,"x":{"arguments":{"z":1}},"y":[{"arguments":{"z":2}}],"method":"tools/call","params":{"name":"t","arguments":{"a":{"arguments":{"b":1}}}}})",
          R"({"a":{"arguments":{"b":1}}})"},
-        {"arguments given twice count as the last", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":1},"arguments":{"b":2}}})",
+        {"arguments given twice count as the last", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":1},"arguments":{"b":2}}})",
          R"({"b":2})"},
-        {"arguments given twice, the last null", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":1},"arguments":null}})",
+        {"arguments given twice, the last null", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":1},"arguments":null}})",
          std::nullopt},
-        {"params given twice count as the last", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":1}},"params":{"name":"t","arguments":{"b":2}}})",
+        {"params given twice count as the last", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":1}},"params":{"name":"t","arguments":{"b":2}}})",
          R"({"b":2})"},
-        {"the last params without arguments", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":1}},"params":{"name":"t"}})",
+        {"the last params without arguments", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"t","arguments":{"a":1}},"params":{"name":"t"}})",
          std::nullopt},
-        {"a key spelled with escapes", R"({"id":1,"method":"tools/call","params":{"name":"t","argu\u006dents":{"b":"x/y","a":1}}})",
+        {"a key spelled with escapes", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"t","argu\u006dents":{"b":"x/y","a":1}}})",
          R"({"a":1,"b":"x/y"})"},
-        {"null arguments give none", R"({"id":1,"method":"tools/call","params":{"name":"t","arguments":null}})", std::nullopt},
-        {"absent arguments give none", R"({"id":1,"method":"tools/call","params":{"name":"t"}})", std::nullopt},
+        {"null arguments give none", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"t","arguments":null}})", std::nullopt},
+        {"absent arguments give none", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"t"}})", std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -238,13 +307,13 @@ TEST(ToolProtocol, OnlyToolCallsReachTheRunnerAndTheListOnlyToolsList) {
         ++listed;
         return table();
     };
-    for (const char* line : {R"({"id":1,"method":"initialize"})", R"({"id":1,"method":"ping"})",
-                             R"({"id":1,"method":"other"})", R"({"method":"tools/call","params":{"name":"t"}})"}) {
+    for (const char* line : {R"({"jsonrpc":"2.0","id":1,"method":"initialize"})", R"({"jsonrpc":"2.0","id":1,"method":"ping"})",
+                             R"({"jsonrpc":"2.0","id":1,"method":"other"})", R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"t"}})"}) {
         ToolProtocol::respond(line, "v", list, runner.runner());
     }
     EXPECT_TRUE(runner.calls.empty());
     EXPECT_EQ(listed, 0);
-    ToolProtocol::respond(R"({"id":1,"method":"tools/list"})", "v", list, runner.runner());
+    ToolProtocol::respond(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})", "v", list, runner.runner());
     EXPECT_EQ(listed, 1);
 }
 
@@ -270,7 +339,7 @@ TEST(ToolProtocol, FailuresBecomeResultsWithIsError) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ToolProtocol::respond(R"({"id":9,"method":"tools/call","params":{"name":"x"}})", "v", table, row.runner),
+        EXPECT_EQ(ToolProtocol::respond(R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"x"}})", "v", table, row.runner),
                   row.reply);
     }
 }
@@ -279,7 +348,7 @@ TEST(ToolProtocol, TheCompletionFormAnswersWhenTheRunnerIsDone) {
     ToolProtocol::Done pending;
     std::vector<ToolProtocol::Reply> replies;
     ToolProtocol::respond(
-        R"({"id":"later","method":"tools/call","params":{"name":"wait"}})", "v", table,
+        R"({"jsonrpc":"2.0","id":"later","method":"tools/call","params":{"name":"wait"}})", "v", table,
         [&pending](const std::string&, const ToolProtocol::Arguments&, ToolProtocol::Done done) { pending = done; },
         [&replies](ToolProtocol::Reply reply) { replies.push_back(reply); });
     EXPECT_TRUE(replies.empty());
@@ -291,7 +360,7 @@ TEST(ToolProtocol, TheCompletionFormAnswersWhenTheRunnerIsDone) {
     // Every other line is answered before respond returns, silence included.
     replies.clear();
     ToolProtocol::respond(
-        R"({"method":"ping"})", "v", table, [](const std::string&, const ToolProtocol::Arguments&, ToolProtocol::Done) {},
+        R"({"jsonrpc":"2.0","method":"ping"})", "v", table, [](const std::string&, const ToolProtocol::Arguments&, ToolProtocol::Done) {},
         [&replies](ToolProtocol::Reply reply) { replies.push_back(reply); });
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0], std::nullopt);
@@ -299,8 +368,8 @@ TEST(ToolProtocol, TheCompletionFormAnswersWhenTheRunnerIsDone) {
 
 TEST(ToolProtocol, EveryReplyIsOneSortedLine) {
     RecordingRunner runner;
-    for (const char* line : {"[]", R"({"id":1})", R"({"id":1,"method":"initialize"})", R"({"id":1,"method":"tools/list"})",
-                             R"({"id":1,"method":"tools/call","params":{"name":"t"}})"}) {
+    for (const char* line : {"[]", R"({"jsonrpc":"2.0","id":1})", R"({"jsonrpc":"2.0","id":1,"method":"initialize"})", R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})",
+                             R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"t"}})"}) {
         SCOPED_TRACE(line);
         ToolProtocol::Reply reply = respond(line, runner);
         ASSERT_TRUE(reply);
@@ -313,8 +382,8 @@ TEST(ToolProtocol, EveryReplyIsOneSortedLine) {
 }
 
 TEST(ToolProtocol, MethodOfALine) {
-    EXPECT_EQ(ToolProtocol::method(R"({"method":"tools/call"})"), "tools/call");
-    EXPECT_EQ(ToolProtocol::method(R"({"method":1})"), std::nullopt);
+    EXPECT_EQ(ToolProtocol::method(R"({"jsonrpc":"2.0","method":"tools/call"})"), "tools/call");
+    EXPECT_EQ(ToolProtocol::method(R"({"jsonrpc":"2.0","method":1})"), std::nullopt);
     EXPECT_EQ(ToolProtocol::method(R"([{"method":"ping"}])"), std::nullopt);
     EXPECT_EQ(ToolProtocol::method("not json"), std::nullopt);
 }
@@ -375,8 +444,8 @@ TEST(ToolProtocol, ACallLargerThanItsToolTakesIsRefusedUnread) {
         {"under its cap", R"({"id":7,"method":"tools/call","params":{"name":"list_bars"}})", std::nullopt},
         {"a notification", R"({"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}}})",
          ToolProtocol::Reply()},
-        {"a null id", R"({"id":null,"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}}})",
-         ToolProtocol::Reply()},
+        {"a null id, which respond() refuses", R"({"id":null,"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}}})",
+         std::nullopt},
         // Left to the parser, which says what is wrong.
         {"an id that is an object", R"({"id":{},"method":"tools/call","params":{"name":"list_bars","arguments":{"x":")" + filler + R"("}}})",
          std::nullopt},
