@@ -29,6 +29,7 @@
 #include "support/McpProcess.hpp"
 
 #include "BenchFolder.hpp"
+#include "BenchMain.hpp"
 #include "LargeLibrary.hpp"
 #include "McpSession.hpp"
 #include "StandInWatcher.hpp"
@@ -457,10 +458,7 @@ void printTable() {
 int main(int argc, char** argv) {
     // The app's end of the link runs in this process: tuned as the app is.
     HeapTuning::apply();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench::runBenchmarks(argc, argv);
     printTable();
-    return 0;
+    return status;
 }

@@ -82,5 +82,3 @@ void BM_PreviewRedrawn(benchmark::State& state) {
 BENCHMARK(BM_PreviewRedrawn)->Arg(30)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -69,5 +69,3 @@ void BM_SidebarRebuiltAndMeasured(benchmark::State& state) {
 BENCHMARK(BM_SidebarRebuiltAndMeasured)->Args({50, 50})->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include "Support/ManualExecutor.hpp"
 
 #include "BenchFolder.hpp"
+#include "BenchMain.hpp"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm/init.h>
@@ -59,7 +60,5 @@ int main(int argc, char** argv) {
     Gtk::init_gtkmm_internals();
     AppStyle::load();
     Log::setSink([](const Log::Line&) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return bench::runBenchmarks(argc, argv);
 }

@@ -24,6 +24,7 @@
 #include "Support/ManualExecutor.hpp"
 
 #include "BenchFolder.hpp"
+#include "BenchMain.hpp"
 #include "BenchLoop.hpp"
 
 #include <benchmark/benchmark.h>
@@ -229,7 +230,5 @@ int main(int argc, char** argv) {
     }
     Gtk::init_gtkmm_internals();
     AppStyle::load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return bench::runBenchmarks(argc, argv);
 }

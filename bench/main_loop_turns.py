@@ -62,13 +62,18 @@ class Prober(threading.Thread):
                 self.slowest = max(self.slowest, took)
             time.sleep(0.001)
 
-    def settle(self):
+    def settle(self, timeout=600):
         """Waits until three questions in a row are answered within 50 ms:
-        the loop has done what it was given."""
+        the loop has done what it was given. Past the deadline the run
+        fails: a loop that never settles has no figure to give."""
+        end = time.monotonic() + timeout
         quick = 0
         while quick < 3:
+            left = end - time.monotonic()
+            if left <= 0:
+                sys.exit(f"the main loop never settled within {timeout} s")
             start = time.monotonic()
-            self.waiting.List(timeout=600)
+            self.waiting.List(timeout=left)
             quick = quick + 1 if time.monotonic() - start < 0.05 else 0
 
     def take(self):

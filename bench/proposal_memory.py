@@ -26,7 +26,7 @@ import tempfile
 import threading
 import time
 
-from heavy_requests import fresh_home, read_reply, rss_mb
+from heavy_requests import fresh_home, read_reply, rss_mb, tool_text, wait_for_socket
 
 
 def settled(pid, quiet_seconds=5, step=1.0, within_mb=1.0, limit=90):
@@ -57,16 +57,23 @@ def main():
         threading.Thread(target=lambda: [said.put(line.strip()) for line in app.stdout], daemon=True).start()
 
         def heard(prefix, timeout=120):
+            """The driver's next line that starts with prefix; past the
+            deadline the run fails."""
             end = time.monotonic() + timeout
             while True:
-                line = said.get(timeout=max(0.1, end - time.monotonic()))
+                left = end - time.monotonic()
+                try:
+                    line = said.get(timeout=left) if left > 0 else None
+                except queue.Empty:
+                    line = None
+                if line is None:
+                    sys.exit(f"the driver never said {prefix!r} within {timeout} s")
                 if line.startswith(prefix):
                     return line
 
         heard("driver ready")
         path = os.path.join(runtime, "vellquin", "vellquin.sock")
-        while not os.path.exists(path):
-            time.sleep(0.05)
+        wait_for_socket(path, app)
         def proposal(size):
             shortcuts = [{"name": f"Page {i}", "target": {"kind": "url", "url": f"https://site{i}.example/"}}
                          for i in range(size)]
@@ -78,6 +85,7 @@ def main():
             """Sends the call, cancels its review once shown; the time to
             presented, VmRSS 1 s after, and the call's status."""
             with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+                s.settimeout(600)
                 s.connect(path)
                 start = time.monotonic()
                 s.sendall(line.encode())
@@ -87,7 +95,11 @@ def main():
                 showing = rss_mb(app.pid)
                 app.stdin.write(f"decline {shown}\n")
                 reply = read_reply(s)
-            status = json.loads(json.loads(reply)["result"]["content"][0]["text"])["status"] if reply else "none"
+            # A refusal or an error fails the run: its figures would not be
+            # a cancelled proposal's.
+            status = json.loads(tool_text(reply)).get("status")
+            if status != "declined":
+                sys.exit(f"the proposal was not declined: {status!r}")
             return took, showing, status
 
         cancelled(proposal(100))
@@ -101,7 +113,8 @@ def main():
                   f"after Cancel ({status}) {after - idle:+.1f} MB above idle")
         app.stdin.close()
         app.terminate()
-        app.wait(timeout=30)
+        if app.wait(timeout=30) not in (0, -15):
+            sys.exit(f"the app ended with status {app.returncode}")
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
