@@ -3,6 +3,7 @@
 // The main loop as the benchmarks that drive GTK and web views need it.
 
 #include "Platform/AppStyle.hpp"
+#include "support/MainLoopWait.hpp"
 
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -15,18 +16,10 @@
 
 namespace vellquin::bench {
 
-// Runs the main context until the condition holds or the time is up; a
-// regular wake-up brings a blocking iteration back to the condition.
+// Runs the main context until the condition holds or the time is up,
+// letting every source run (the tests' wait).
 inline bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    bool held = condition();
-    while (!held && std::chrono::steady_clock::now() < deadline) {
-        g_main_context_iteration(nullptr, TRUE);
-        held = condition();
-    }
-    g_source_remove(tick);
-    return held;
+    return testing::runUntil(condition, timeout);
 }
 
 // Runs the main context until the condition holds. A bench never waits

@@ -2,6 +2,7 @@
 
 #include "Platform/AppStyle.hpp"
 #include "Platform/Rendering.hpp"
+#include "support/MainLoopWait.hpp"
 
 #include <gtk/gtk.h>
 #include <gtkmm/init.h>
@@ -19,17 +20,7 @@ std::filesystem::path& testRoot() {
 }
 
 bool iterateUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    bool timedOut = false;
-    const guint timer = g_timeout_add(static_cast<guint>(timeout.count()), [](gpointer flag) -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-    }, &timedOut);
-    // Conditions on files or other processes change without waking the loop.
-    const guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!condition() && !timedOut) g_main_context_iteration(nullptr, TRUE);
-    g_source_remove(tick);
-    if (!timedOut) g_source_remove(timer);
-    return condition();
+    return runUntil(condition, timeout);
 }
 
 bool nextFrame(GtkWidget* widget, std::chrono::milliseconds timeout) {

@@ -22,7 +22,8 @@ namespace vellquin::testing {
 std::filesystem::path& testRoot();
 
 // Iterates the default main context until the condition holds; false when
-// the time ran out first.
+// the time ran out first. Every source runs on the way, whatever its
+// priority (support/MainLoopWait.hpp).
 bool iterateUntil(const std::function<bool()>& condition,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

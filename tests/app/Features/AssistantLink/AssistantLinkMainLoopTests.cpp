@@ -11,6 +11,7 @@
 
 #include "kit/Storage/LibraryStoreFixture.hpp"
 #include "support/AppProcess.hpp"
+#include "support/MainLoopWait.hpp"
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
@@ -234,7 +235,7 @@ TEST_F(AssistantLinkMainLoopTest, ACallDecidedJustBeforeTheLinkClosesIsAnswered)
     std::future<std::string> reply = std::async(std::launch::async, [&] {
         return askTheApp(path, call("rename_bar", R"({"bar":"Large","name":"Renamed"})"));
     });
-    while (!decide) g_main_context_iteration(nullptr, TRUE);
+    ASSERT_TRUE(vellquin::testing::runUntil([&] { return static_cast<bool>(decide); }, std::chrono::seconds(60)));
     decide(ProposalInbox::Decision::applied(std::move(review), {}));
     // As the app's end does, the loop no longer turning: the socket goes
     // with the link.

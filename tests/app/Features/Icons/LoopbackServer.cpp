@@ -76,22 +76,4 @@ void LoopbackServer::handle(SoupServer*, SoupServerMessage* message, const char*
     soup_message_body_complete(body);
 }
 
-bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    // A regular wake-up, so a blocking iteration comes back to the test.
-    const guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    bool held = condition();
-    while (!held && std::chrono::steady_clock::now() < deadline) {
-        g_main_context_iteration(nullptr, TRUE);
-        held = condition();
-    }
-    g_source_remove(tick);
-    return held;
-}
-
-void spinPending() {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-}
-
 } // namespace vellquin::testing

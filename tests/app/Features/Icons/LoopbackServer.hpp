@@ -3,6 +3,8 @@
 // context: each path answers with a fixed status, type and body, and every
 // request is recorded. Spin the main context (spinUntil) to let it answer.
 
+#include "support/MainLoopWait.hpp"
+
 #include <libsoup/soup.h>
 
 #include <chrono>
@@ -67,11 +69,11 @@ private:
     std::size_t finished_ = 0;
 };
 
-// Runs the default main context until the condition holds; false when the
-// timeout came first.
-bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-
-// Runs whatever the default main context has ready, without waiting.
-void spinPending();
+// The suite's wait (support/MainLoopWait.hpp) under the names these cases
+// use.
+inline bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    return runUntil(condition, timeout);
+}
+inline void spinPending() { runPending(); }
 
 } // namespace vellquin::testing
