@@ -8,6 +8,7 @@
 #include "Platform/AppInfo.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Platform/HiddenWindowPaths.hpp"
+#include "Platform/X11HeldPressGuard.hpp"
 #include "Platform/X11PointerTarget.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"
@@ -69,6 +70,7 @@ int AppDelegate::run(int argc, char** argv, Started started) {
     std::unique_ptr<MainLoopExecutor> executor;
     std::unique_ptr<HiddenWindowPaths> windowPaths;
     std::unique_ptr<X11PointerTarget> pointerTarget;
+    std::unique_ptr<X11HeldPressGuard> heldPresses;
     // The one composition root, from startup to shutdown.
     std::shared_ptr<AppDependencies> root;
 
@@ -88,6 +90,7 @@ int AppDelegate::run(int argc, char** argv, Started started) {
         // Before any window, so a screen reader never finds one without a path.
         windowPaths = std::make_unique<HiddenWindowPaths>();
         pointerTarget = std::make_unique<X11PointerTarget>();
+        heldPresses = std::make_unique<X11HeldPressGuard>();
         root = AppDependencies::make(*executor);
         root->onQuit = [app = application.get()] { app->quit(); };
 

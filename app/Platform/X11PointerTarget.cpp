@@ -9,17 +9,12 @@ namespace {
 
 constexpr const char* stateKey = "vellquin-pointer-target";
 
-// What GTK last picked in a window, as the window's motion controller saw it,
-// and the buttons pressed in it whose release has not come yet.
+// What GTK last picked in a window, as the window's motion controller saw it.
 struct Picked {
     GtkWidget* widget = nullptr;
     GdkFrameClock* clock = nullptr;
     gulong layoutHandler = 0;
-    unsigned held = 0;
 };
-
-constexpr unsigned everyButton = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK |
-                                 GDK_BUTTON5_MASK;
 
 void forget(Picked& picked) {
     if (picked.widget) g_object_remove_weak_pointer(G_OBJECT(picked.widget), reinterpret_cast<gpointer*>(&picked.widget));
@@ -51,41 +46,6 @@ void pointerLeft(GtkEventControllerMotion* motion, gpointer) {
     if (Picked* picked = pickedIn(GTK_WINDOW(window))) forget(*picked);
 }
 
-gboolean pointerEvent(GtkEventControllerLegacy* controller, GdkEvent* event, gpointer) {
-    GtkWidget* window = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
-    Picked* picked = pickedIn(GTK_WINDOW(window));
-    if (!picked) return FALSE;
-    switch (gdk_event_get_event_type(event)) {
-    case GDK_BUTTON_PRESS:
-    case GDK_BUTTON_RELEASE: {
-        const guint button = gdk_button_event_get_button(event);
-        if (button < 1 || button > 5) return FALSE;
-        const unsigned mask = static_cast<unsigned>(GDK_BUTTON1_MASK) << (button - 1);
-        if (gdk_event_get_event_type(event) == GDK_BUTTON_PRESS) {
-            picked->held |= mask;
-        } else {
-            picked->held &= ~mask;
-        }
-        return FALSE;
-    }
-    case GDK_GRAB_BROKEN: picked->held = 0; return FALSE;
-    case GDK_MOTION_NOTIFY: break;
-    default: return FALSE;
-    }
-    const unsigned buttons = static_cast<unsigned>(gdk_event_get_modifier_state(event)) & everyButton;
-    // A motion from the server says which buttons are down as it moved.
-    if (gdk_event_get_time(event) != GDK_CURRENT_TIME) {
-        picked->held &= buttons;
-        return FALSE;
-    }
-    // One GDK makes up after a layout, with the buttons read from the
-    // server now: a quick click's release may be there already, not yet
-    // read. Every gesture under the pointer took it for a button let go
-    // elsewhere and dropped the press, so the click was lost. The release
-    // itself is on its way.
-    return (picked->held & ~buttons) != 0 ? TRUE : FALSE;
-}
-
 void laidOut(GdkFrameClock*, gpointer window) { X11PointerTarget::renew(GTK_WINDOW(window)); }
 
 void realized(GtkWidget* window, gpointer) {
@@ -103,7 +63,6 @@ void unrealized(GtkWidget* window, gpointer) {
     if (Picked* picked = pickedIn(GTK_WINDOW(window))) {
         stopFollowingLayout(*picked);
         forget(*picked);
-        picked->held = 0;
     }
 }
 
@@ -137,13 +96,6 @@ void X11PointerTarget::watch(GtkWindow* window) {
     g_signal_connect(motion, "motion", G_CALLBACK(pointerAt), nullptr);
     g_signal_connect(motion, "leave", G_CALLBACK(pointerLeft), nullptr);
     gtk_widget_add_controller(GTK_WIDGET(window), motion);
-    // Before any of the window's widgets sees the pointer's events.
-    if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window)))) {
-        GtkEventController* buttons = gtk_event_controller_legacy_new();
-        gtk_event_controller_set_propagation_phase(buttons, GTK_PHASE_CAPTURE);
-        g_signal_connect(buttons, "event", G_CALLBACK(pointerEvent), nullptr);
-        gtk_widget_add_controller(GTK_WIDGET(window), buttons);
-    }
     g_signal_connect(window, "realize", G_CALLBACK(realized), nullptr);
     g_signal_connect(window, "unrealize", G_CALLBACK(unrealized), nullptr);
     if (gtk_widget_get_realized(GTK_WIDGET(window))) realized(GTK_WIDGET(window), nullptr);

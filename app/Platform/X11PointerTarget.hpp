@@ -13,14 +13,8 @@
 // under the pointer is looked up again; where it is not the one GTK last
 // picked, the pointer is "moved" by nothing (a warp of zero), for which the
 // X server sends a motion at where it is, and GTK picks again. Nothing is
-// moved on screen.
-//
-// After a layout GDK also makes up a motion of its own, with the buttons as
-// the server has them at that moment. A quick click's release can be there
-// already and not yet read: the widgets took the made-up motion for the
-// button let go elsewhere and dropped the press, and the click was lost (a
-// busy moment, a short click). Such a motion is kept from the window's
-// widgets while a press it took has not been released; its release follows.
+// moved on screen. (The motions GDK makes up itself after a layout are
+// X11HeldPressGuard's.)
 //
 // Every window of the app, made before or after, is watched. Does nothing
 // off X11. One per process, made once GTK has started. Main thread only.
