@@ -55,7 +55,7 @@ void setPlain(Gtk::Label& label, const std::string& text) {
     label.set_use_markup(false);
     label.set_use_underline(false);
     const Glib::ustring shown = PlainText::forDisplay(text);
-    if (label.get_text() != shown) label.set_text(shown);
+    if (label.get_text().raw() != shown.raw()) label.set_text(shown);
 }
 
 void setField(Gtk::Entry& entry, const std::string& text) {
@@ -64,7 +64,7 @@ void setField(Gtk::Entry& entry, const std::string& text) {
 
 void setPlaceholder(Gtk::Entry& entry, const std::string& text) {
     const Glib::ustring shown = PlainText::forDisplay(text);
-    if (entry.get_placeholder_text() != shown) entry.set_placeholder_text(shown);
+    if (entry.get_placeholder_text().raw() != shown.raw()) entry.set_placeholder_text(shown);
 }
 
 void setShown(Gtk::Widget& widget, bool shown) {

@@ -262,7 +262,7 @@ void ManagerView::showNotices(const std::vector<Notices::Notice>& notices) {
             continue;
         }
         const Glib::ustring text = PlainText::forDisplay(notice->text);
-        if (noticeLabels_[i]->get_label() != text) noticeLabels_[i]->set_label(text);
+        if (noticeLabels_[i]->get_label().raw() != text.raw()) noticeLabels_[i]->set_label(text);
         if (Gtk::Button* button = noticeRows_[i].button) {
             button->set_visible(!notice->actionLabel.empty());
             if (!notice->actionLabel.empty()) button->set_label(notice->actionLabel);
