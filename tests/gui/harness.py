@@ -3,7 +3,9 @@
 A group file lists its cases as functions taking a Context; the harness
 starts the session once, runs the cases in order and, for a case that
 fails, keeps a screenshot, the accessibility tree and the program's log in
-the failure folder it prints. A case whose program logged a GTK critical,
+the failure folder it prints. Each case has a deadline of its own
+(CASE_DEADLINE): a case that hangs fails there, with that evidence, and the
+next one runs; a slow machine only makes the group longer. A case whose program logged a GTK critical,
 a failed assertion or a second C++ wrapper for a C instance (a widget used
 after its wrapper was deleted) fails, even when its steps all passed.
 """
@@ -11,13 +13,37 @@ after its wrapper was deleted) fails, even when its steps all passed.
 import argparse
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import time
 import traceback
 
 import atspi
-from session import App, Failure, Session
+from session import DEFAULT_TIMEOUT, App, Failure, Session
+
+# Seconds a case may take: thirty of a step's waits (DEFAULT_TIMEOUT), far
+# past the slowest case on a loaded machine, so only a case that hangs meets
+# it. tests/CMakeLists.txt reads this line for the group's ctest timeout.
+CASE_DEADLINE = 600
+# Seconds to keep a failed case's evidence and close its programs.
+CLOSING_DEADLINE = 6 * DEFAULT_TIMEOUT
+
+
+class DeadlinePassed(BaseException):
+    """Not an Exception: a step that takes any failure for one of its own
+    and tries again must not take this one."""
+
+
+def _deadline_passed(signum, frame):
+    raise DeadlinePassed("the deadline passed: the case hangs")
+
+
+def within(seconds):
+    """Arms the deadline of what runs next (0 disarms it). Once passed, it
+    is said again every ten seconds, in case a step's own `except` took it
+    for one of its failures."""
+    signal.setitimer(signal.ITIMER_REAL, seconds, 10 if seconds else 0)
 
 # A widget's lifetime fault, and a style rule GTK could not read (so it
 # draws nothing of what it says).
@@ -79,6 +105,7 @@ def run(cases, panel=False):
     chosen = [case for case in cases if not arguments.only or case.__name__ in arguments.only]
 
     session = Session(panel=panel)
+    signal.signal(signal.SIGALRM, _deadline_passed)
     failed = []
     try:
         for case in chosen:
@@ -87,18 +114,30 @@ def run(cases, panel=False):
             atspi.inputs.clear()
             started = time.monotonic()
             try:
+                within(CASE_DEADLINE)
                 case(context)
                 context.check_logs()
+                within(0)
                 print("   passed in %.1f s" % (time.monotonic() - started), flush=True)
-            except Exception:
+            except (Exception, DeadlinePassed):
+                within(CLOSING_DEADLINE)
                 failed.append(case.__name__)
                 print("   FAILED", flush=True)
                 failure = traceback.format_exc()
                 print(failure, end="", flush=True)
-                keep_evidence(session, context, case.__name__, failure, started)
+                try:
+                    keep_evidence(session, context, case.__name__, failure, started)
+                except DeadlinePassed:
+                    print("   the evidence was cut short by its deadline", flush=True)
             finally:
-                context.close_apps()
+                within(CLOSING_DEADLINE)
+                try:
+                    context.close_apps()
+                except DeadlinePassed:
+                    print("   closing the case's programs passed its deadline", flush=True)
+                within(0)
     finally:
+        within(0)
         session.close()
     print("%d passed, %d failed%s" % (len(chosen) - len(failed), len(failed),
                                       (": " + ", ".join(failed)) if failed else ""))

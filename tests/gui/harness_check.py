@@ -1,0 +1,65 @@
+"""The harness's deadlines, without a desktop: a case that hangs fails at
+its own deadline, its evidence is kept, and the cases after it run. One
+clock for the whole group cut the cases that worked after a slow one."""
+
+import contextlib
+import io
+import sys
+import threading
+
+import harness
+
+
+class NoDesktop:
+    """The session's part the harness touches, with nothing started."""
+
+    def __init__(self, panel=False):
+        pass
+
+    def screenshot(self, path):
+        raise RuntimeError("no display here")
+
+    def close(self):
+        pass
+
+
+def hangs(context):
+    threading.Event().wait()
+
+
+def swallows_every_failure(context):
+    # A step that takes any exception for one of its own and tries again.
+    while True:
+        try:
+            threading.Event().wait()
+        except Exception:
+            pass
+
+
+def works(context):
+    pass
+
+
+def main():
+    harness.Session = NoDesktop
+    harness.CASE_DEADLINE = 1
+    sys.argv = [sys.argv[0], "--vellquin", "/nonexistent/vellquin"]
+    out = io.StringIO()
+    status = None
+    with contextlib.redirect_stdout(out):
+        try:
+            harness.run([hangs, works, swallows_every_failure, works])
+        except SystemExit as end:
+            status = end.code
+    said = out.getvalue()
+    print(said)
+    assert status == 1, status
+    assert said.count("   passed in") == 2, "the cases after a hung one did not run"
+    assert "2 passed, 2 failed: hangs, swallows_every_failure" in said
+    assert said.count("DeadlinePassed: the deadline passed") == 2
+    assert said.count("evidence kept in") == 2
+    print("harness deadlines: 1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
