@@ -7,9 +7,12 @@ set -euo pipefail
 tests=0
 [ "${1:-}" = "--tests" ] && tests=1
 
+# llvm-14: its llvm-symbolizer names the frames of the sanitizers' reports,
+# and the leak check's suppressions match by those names; without it every
+# library's one-time block is reported as a leak.
 packages=(
   build-essential cmake ninja-build pkg-config git
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm-14
   nlohmann-json3-dev libicu-dev libsigc++-3.0-dev libglib2.0-dev libglib2.0-bin libplist-dev
   libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev librsvg2-dev libx11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
