@@ -2,7 +2,10 @@
 // item on the session bus (the item exported on a connection of the
 // process, which it is whether or not a tray watcher listens), and its resident memory once it idles. Each
 // run starts on one private home that a first start has already filled, as
-// every start after the first does. Needs a display and a session bus:
+// every start after the first does. And its quit: from SIGTERM to the
+// process's end, on a plain home (the anchor) and beside a desktop entry of
+// 2 GB that GIO would read whole, holding its lock. Needs a display and a
+// session bus:
 //   xvfb-run -a dbus-run-session -- build-bench/bench/bench_app_start
 #include "support/AppProcess.hpp"
 
@@ -120,5 +123,33 @@ void BM_StartToTrayItem(benchmark::State& state) {
     g_object_unref(bus);
 }
 BENCHMARK(BM_StartToTrayItem)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_QuitAfterStart(benchmark::State& state) {
+    Home home;
+    if (state.range(0) == 1) {
+        const fs::path huge = home.path / "data" / "applications" / "huge.desktop";
+        fs::create_directories(huge.parent_path());
+        std::ofstream(huge) << "[Desktop Entry]\nType=Application\nName=Huge\nExec=true\nX-Padding=";
+        fs::resize_file(huge, std::uintmax_t{2} << 30); // sparse: no disk is used
+    }
+    int run = 0;
+    for (auto _ : state) {
+        AppProcess app(VELLQUIN_APP_PATH, home.path, home.path / ("quit-" + std::to_string(run++) + ".log"));
+        if (!app.waitForLog("Vellquin started")) {
+            state.SkipWithError("the app did not start (a display and a session bus are needed)");
+            break;
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        app.signal(SIGTERM);
+        const int status = app.waitForExit(std::chrono::seconds(120));
+        const auto end = std::chrono::steady_clock::now();
+        if (status != 0) {
+            state.SkipWithError("the app did not quit cleanly");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    }
+}
+BENCHMARK(BM_QuitAfterStart)->ArgName("hugeDesktopEntry")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

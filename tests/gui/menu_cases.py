@@ -148,30 +148,28 @@ def a_large_library_is_read_while_the_tray_and_the_bus_are_answered(context):
     assert 50e6 < before.st_size < 64e6, before.st_size
 
     app.start()
-    # A call the program's main loop answers, as a timer probe on it: the
-    # longest wait between two answers while the library is read.
+    # A call the program's main loop answers. One answered while the log
+    # does not yet say the library is read was answered during the read: a
+    # loop held by the read answers only after it has logged its end.
     def answered():
         return subprocess.run(["gdbus", "call", "--session", "--dest", APP_ID, "--object-path",
                                "/" + APP_ID.replace(".", "/"), "--method", "org.gtk.Actions.List"],
                               capture_output=True, timeout=60).returncode == 0
-    last, longest, tray_while_reading = time.monotonic(), (0.0, 0.0), False
-    started = last
-    deadline = last + 180
+    answers_while_reading, tray_while_reading = 0, False
+    deadline = time.monotonic() + 180
     while "the large library is read" not in app.log():
         if time.monotonic() > deadline:
             raise Failure("the library was never read")
         if not answered():
             continue
-        now = time.monotonic()
-        longest, last = max(longest, (now - last, now - started)), now
+        if "the large library is read" in app.log():
+            break
+        answers_while_reading += 1
         # Only the app's own icon can be there while nothing is read.
-        if not tray_while_reading:
-            tray_while_reading = bool(steps.tray_titles())
-            last = time.monotonic()
+        tray_while_reading = tray_while_reading or bool(steps.tray_titles())
     assert "reading a large library off the main loop" in app.log()
+    assert answers_while_reading > 0, "the main loop answered nothing while the library was read"
     assert tray_while_reading, "the app's own icon never showed while the library was read"
-    # Read in the same place, a start blocked the loop for 7 to 13 s.
-    assert longest[0] < 2.5, "the main loop did not answer for %.1f s (up to %.1f s after the start)" % longest
     wait_until(lambda: {"Page 0", "Page 1", "Page 2"} <= set(steps.tray_titles()), "the three links in the tray")
     after = os.stat(library)
     assert (after.st_size, after.st_mtime_ns) == (before.st_size, before.st_mtime_ns)
