@@ -82,6 +82,14 @@ TEST(NoticeArea, ANoticeShownBeforeItsWindowIsReadAsTheWindowOpens) {
     shown.window.destroy();
 }
 
+// Whether the accessible says the state has the value. GTK's check hands
+// back a message it made, the caller's to free.
+bool says(Gtk::Widget& widget, GtkAccessibleState state, int value) {
+    char* wrong = gtk_test_accessible_check_state(GTK_ACCESSIBLE(widget.gobj()), state, value);
+    g_free(wrong);
+    return wrong == nullptr;
+}
+
 TEST(AccessibleNames, AGroupOfChoicesSaysWhichOneIsChosen) {
     ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
     Gtk::Box group;
@@ -99,8 +107,7 @@ TEST(AccessibleNames, AGroupOfChoicesSaysWhichOneIsChosen) {
         std::array<bool, 3> said{};
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             EXPECT_TRUE(gtk_test_accessible_has_role(GTK_ACCESSIBLE(buttons[i].gobj()), GTK_ACCESSIBLE_ROLE_RADIO));
-            said[i] = gtk_test_accessible_check_state(GTK_ACCESSIBLE(buttons[i].gobj()), GTK_ACCESSIBLE_STATE_CHECKED,
-                                                      GTK_ACCESSIBLE_TRISTATE_TRUE) == nullptr;
+            said[i] = says(buttons[i], GTK_ACCESSIBLE_STATE_CHECKED, GTK_ACCESSIBLE_TRISTATE_TRUE);
         }
         return said;
     };
@@ -112,13 +119,9 @@ TEST(AccessibleNames, AGroupOfChoicesSaysWhichOneIsChosen) {
     // A plain button marked chosen, as a swatch is, follows each call.
     Gtk::Button swatch;
     AccessibleNames::choice(swatch, false);
-    EXPECT_EQ(gtk_test_accessible_check_state(GTK_ACCESSIBLE(swatch.gobj()), GTK_ACCESSIBLE_STATE_CHECKED,
-                                              GTK_ACCESSIBLE_TRISTATE_FALSE),
-              nullptr);
+    EXPECT_TRUE(says(swatch, GTK_ACCESSIBLE_STATE_CHECKED, GTK_ACCESSIBLE_TRISTATE_FALSE));
     AccessibleNames::choice(swatch, true);
-    EXPECT_EQ(gtk_test_accessible_check_state(GTK_ACCESSIBLE(swatch.gobj()), GTK_ACCESSIBLE_STATE_CHECKED,
-                                              GTK_ACCESSIBLE_TRISTATE_TRUE),
-              nullptr);
+    EXPECT_TRUE(says(swatch, GTK_ACCESSIBLE_STATE_CHECKED, GTK_ACCESSIBLE_TRISTATE_TRUE));
 }
 
 TEST(AccessibleNames, AButtonNamedByItsTooltipIsNotDescribedByTheSameWords) {
