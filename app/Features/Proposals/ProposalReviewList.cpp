@@ -8,11 +8,11 @@
 #include "UI/AccessibleNames.hpp"
 #include "UI/KeyboardFocus.hpp"
 #include "UI/LazyListModel.hpp"
+#include "UI/ListCell.hpp"
 
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/listitem.h>
 #include <gtkmm/noselection.h>
-#include <gtkmm/separator.h>
 #include <gtkmm/signallistitemfactory.h>
 #include <gtkmm/window.h>
 
@@ -21,34 +21,13 @@
 
 namespace vellquin {
 
-namespace {
-
-// The focus given to a line (the list gives it as Tab enters and as the
-// arrows move) goes to the first control in it: GTK 4.8's list gives it to
-// the line's box, which took none, and the keyboard never reached the
-// checkboxes.
-class ReviewCell : public Gtk::Box {
-protected:
-    bool grab_focus_vfunc() override { return focusFirstIn(*this); }
-
-private:
-    static bool focusFirstIn(Gtk::Widget& at) {
-        for (Gtk::Widget* child = at.get_first_child(); child; child = child->get_next_sibling()) {
-            if (child->grab_focus() || focusFirstIn(*child)) return true;
-        }
-        return false;
-    }
-};
-
-} // namespace
-
 void ProposalReviewView::makeList() {
     lineModel_ = LazyListModel::create();
     auto factory = Gtk::SignalListItemFactory::create();
     factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
         item->set_activatable(false);
         item->set_selectable(false);
-        auto* cell = Gtk::make_managed<ReviewCell>();
+        auto* cell = Gtk::make_managed<ListCell>();
         // Clear of the Manager's divider: its handle takes presses some
         // pixels to either side, and a checkbox there never got its click.
         cell->set_margin_start(18);
@@ -74,30 +53,7 @@ void ProposalReviewView::makeList() {
     });
     listView_.set_model(Gtk::NoSelection::create(lineModel_));
     listView_.set_factory(factory);
-    listView_.add_css_class("review-list");
-    listScroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     AccessibleNames::scroller(listScroller_, "Review");
-    listScroller_.set_vexpand(true);
-    listScroller_.set_child(listView_);
-    // The marks at the rows' ends ("Removes", "Moves") stay in view beside
-    // the Manager's editor drawer.
-    listScroller_.add_css_class("manager-page-beside-drawer");
-    // The header, the list and the footer, shown while there is a review.
-    content_ = ReviewWidgets::vbox(0);
-    headerSlot_ = ReviewWidgets::vbox(0);
-    content_->append(*headerSlot_);
-    content_->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
-    content_->append(listScroller_);
-    // The Manager's drawer ends above it: Cancel and Apply stay in reach
-    // while a row is edited.
-    auto* footerArea = ReviewWidgets::vbox(0);
-    footerArea->add_css_class("manager-page-footer");
-    footerArea->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
-    footerArea->append(*footer());
-    content_->append(*footerArea);
-    content_->set_vexpand(true);
-    content_->set_visible(false);
-    append(*content_);
 }
 
 void ProposalReviewView::growList() {

@@ -3,16 +3,16 @@
 #include "Features/Proposals/ProposalFiles.hpp"
 #include "Features/Proposals/ProposalInbox.hpp"
 #include "Features/Proposals/ReviewRules.hpp"
-#include "Features/Proposals/ReviewWidgets.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/DisplayText.hpp"
 #include "UI/KeyboardFocus.hpp"
+#include "UI/Layout.hpp"
 #include "UI/LazyListModel.hpp"
 #include "UI/SymbolImage.hpp"
 
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/eventcontrollerkey.h>
-#include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
 #include <gdk/gdkkeysyms.h>
@@ -48,10 +48,52 @@ bool plainKey(Gdk::ModifierType state) {
 
 ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store, Executor& executor,
                                        IconRenderer* icons)
-    : Gtk::Box(Gtk::Orientation::VERTICAL, 0), inbox_(inbox), store_(store), icons_(icons), executor_(executor) {
-    makeList();
+    : ProposalReviewView(Layout::load("proposal-review.ui"), inbox, store, executor, icons) {}
+
+ProposalReviewView::ProposalReviewView(const Glib::RefPtr<Gtk::Builder>& layout, ProposalInbox& inbox,
+                                       LibraryStore& store, Executor& executor, IconRenderer* icons)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 0), reading_(Layout::widget<Gtk::Box>(layout, "reading")),
+      readingLine_(Layout::widget<Gtk::Label>(layout, "reading-line")),
+      readingCancel_(Layout::widget<Gtk::Button>(layout, "reading-cancel")),
+      empty_(Layout::widget<Gtk::Box>(layout, "empty")), emptyTitle_(Layout::widget<Gtk::Label>(layout, "empty-title")),
+      emptyText_(Layout::widget<Gtk::Label>(layout, "empty-text")),
+      import_(Layout::widget<Gtk::Button>(layout, "import")), content_(Layout::widget<Gtk::Box>(layout, "content")),
+      title_(Layout::widget<Gtk::Label>(layout, "title")), source_(Layout::widget<Gtk::Label>(layout, "source")),
+      summary_(Layout::widget<Gtk::Label>(layout, "summary")),
+      listScroller_(Layout::widget<Gtk::ScrolledWindow>(layout, "scroller")),
+      listView_(Layout::widget<Gtk::ListView>(layout, "list")),
+      footerHint_(Layout::widget<Gtk::Label>(layout, "hint")),
+      footerCancel_(Layout::widget<Gtk::Button>(layout, "cancel")),
+      footerApply_(Layout::widget<Gtk::Button>(layout, "apply")), inbox_(inbox), store_(store), icons_(icons),
+      executor_(executor) {
+    // Held to the end of the destructor, which empties it: destroyed with
+    // its window, the view goes after its children.
+    g_object_ref(listView_.gobj());
     set_hexpand(true);
     set_vexpand(true);
+    for (Gtk::Box* face : {&reading_, &empty_, &content_}) append(*face);
+    auto* tray = Gtk::make_managed<SymbolImage>("tray", 48, 48);
+    tray->add_css_class("dim-label");
+    Layout::widget<Gtk::Box>(layout, "empty-symbol").append(*tray);
+    // The keyboard lands on Import (after an alert, too): it says what the
+    // page says.
+    AccessibleNames::describedBy(import_, emptyTitle_, &emptyText_);
+    import_.signal_clicked().connect([this] {
+        if (openDocument) ProposalFiles::chooseAndOpen(documentPanels, dynamic_cast<Gtk::Window*>(get_root()), openDocument);
+    });
+    readingCancel_.signal_clicked().connect([this] { inbox_.abandonReading(); });
+    // Deciding redraws the screen on a later turn, never inside the click.
+    footerCancel_.signal_clicked().connect([this] {
+        decision_ = Decision{ReviewRules::declinedOutcome, std::nullopt};
+        inbox_.dismiss(shown_);
+    });
+    footerApply_.signal_clicked().connect([this] {
+        decision_ = Decision{ReviewRules::outcome(inbox_.applyingTally()), firstWritten()};
+        applying_ = true;
+        inbox_.apply(shown_, store_);
+        applying_ = false;
+    });
+    makeList();
     // A new review, proposal or presentation is drawn anew; until then no
     // line is made from the review drawn, which is gone.
     for (sigc::signal<void()>* changed : {&inbox_.reviewChanged(), &inbox_.proposalChanged(),
@@ -99,7 +141,7 @@ ProposalReviewView::ProposalReviewView(ProposalInbox& inbox, LibraryStore& store
                 return false;
             }
             Gtk::Widget* focus = KeyboardFocus::current(*this);
-            if (!content_->get_visible() || (focus && KeyboardFocus::takesReturn(*focus))) return false;
+            if (!content_.get_visible() || (focus && KeyboardFocus::takesReturn(*focus))) return false;
             if (applyButton_ && applyButton_->get_sensitive()) g_signal_emit_by_name(applyButton_->gobj(), "clicked");
             return true;
         },
@@ -119,8 +161,8 @@ ProposalReviewView::~ProposalReviewView() {
     stopGrowing();
     // The list lets go of its cells while the map of bound cells is alive.
     listView_.set_model({});
-    if (auto* parent = dynamic_cast<Gtk::Box*>(listScroller_.get_parent())) parent->remove(listScroller_);
     for (auto& connection : connections_) connection.disconnect();
+    g_object_unref(listView_.gobj());
 }
 
 void ProposalReviewView::setEditing(std::optional<ID<Shortcut>> id) {
@@ -137,7 +179,7 @@ void ProposalReviewView::scheduleRedraw() {
 }
 
 void ProposalReviewView::update() {
-    if (drawn_ && !reviewChanged_ && shown_ == inbox_.presentation() && inbox_.review() && content_->get_visible()) {
+    if (drawn_ && !reviewChanged_ && shown_ == inbox_.presentation() && inbox_.review() && content_.get_visible()) {
         pending_.cancel();
         redrawPending_ = false;
         std::vector<std::size_t> toggled = std::move(toggled_);
@@ -164,7 +206,12 @@ void ProposalReviewView::redraw() {
     // does where it was scrolled to.
     const bool samePresentation = drawn_ && shown_ == inbox_.presentation();
     const double scrolled = listScroller_.get_vadjustment()->get_value();
-    if (face_) remove(*face_);
+    // A face hidden with the keyboard in it lets go of it: GTK 4.8 keeps
+    // the focus on a hidden control, and Tab from there went nowhere.
+    if (face_) {
+        KeyboardFocus::release(*face_);
+        face_->set_visible(false);
+    }
     face_ = nullptr;
     applyButton_ = nullptr;
     cancelButton_ = nullptr;
@@ -193,7 +240,7 @@ void ProposalReviewView::redraw() {
 void ProposalReviewView::letGoOfLines() {
     // The list stays in its place, hidden: taking it out of the window and
     // back costs a pass over every line.
-    content_->set_visible(false);
+    content_.set_visible(false);
     emptyRows();
     // A large proposal's lines go with it, not just their contents, and
     // the bars' indexes (which may hold the last share of a bar as it was).
@@ -204,59 +251,20 @@ void ProposalReviewView::letGoOfLines() {
     std::vector<std::unordered_set<ID<Shortcut>>>().swap(shadowed_);
 }
 
+void ProposalReviewView::showFace(Gtk::Box& face) {
+    face_ = &face;
+    face.set_visible(true);
+}
+
 void ProposalReviewView::drawReading(const std::string& fileName) {
-    auto* box = ReviewWidgets::vbox(12);
-    box->set_valign(Gtk::Align::CENTER);
-    box->set_halign(Gtk::Align::CENTER);
-    box->set_vexpand(true);
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_size_request(32, 32);
-    spinner->start();
-    box->append(*spinner);
-    Gtk::Label* line = ReviewWidgets::plainLabel(fileName.empty() ? std::string("Reading the proposed changes\u2026")
-                                                   : "Reading \u201C" + fileName + "\u201D\u2026");
-    line->set_halign(Gtk::Align::CENTER);
-    line->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
-    line->set_max_width_chars(60);
-    box->append(*line);
-    cancelButton_ = Gtk::make_managed<Gtk::Button>("Cancel");
-    cancelButton_->set_halign(Gtk::Align::CENTER);
-    cancelButton_->signal_clicked().connect([this] { inbox_.abandonReading(); });
-    box->append(*cancelButton_);
-    face_ = box;
-    append(*box);
+    readingLine_.set_text(DisplayText::clamped(fileName.empty() ? std::string("Reading the proposed changes\u2026")
+                                                                : "Reading \u201C" + fileName + "\u201D\u2026"));
+    cancelButton_ = &readingCancel_;
+    showFace(reading_);
 }
 
 void ProposalReviewView::drawEmpty() {
-    auto* box = ReviewWidgets::vbox(12);
-    box->set_valign(Gtk::Align::CENTER);
-    box->set_halign(Gtk::Align::CENTER);
-    box->set_vexpand(true);
-    auto* tray = Gtk::make_managed<SymbolImage>("tray", 48, 48);
-    tray->add_css_class("dim-label");
-    box->append(*tray);
-    auto* title = Gtk::make_managed<Gtk::Label>("Nothing to review");
-    title->add_css_class("title-2");
-    box->append(*title);
-    auto* description = Gtk::make_managed<Gtk::Label>(
-        "A Vellquin document opened from the file manager, or a change an assistant proposes, shows up here before anything "
-        "happens to your bar.");
-    description->set_wrap(true);
-    description->set_max_width_chars(48);
-    description->set_justify(Gtk::Justification::CENTER);
-    description->add_css_class("dim-label");
-    box->append(*description);
-    auto* import = Gtk::make_managed<Gtk::Button>("Import\u2026");
-    import->set_halign(Gtk::Align::CENTER);
-    import->signal_clicked().connect([this] {
-        if (openDocument) ProposalFiles::chooseAndOpen(documentPanels, dynamic_cast<Gtk::Window*>(get_root()), openDocument);
-    });
-    box->append(*import);
-    // The keyboard lands on Import (after an alert, too): it says what the
-    // page says.
-    AccessibleNames::describedBy(*import, *title, description);
-    face_ = box;
-    append(*box);
+    showFace(empty_);
     // Where the reading's Cancel or the decided review had it, or nowhere
     // (an alert about a document that could not be read took it).
     takeFocusLater(false);
@@ -295,7 +303,7 @@ void ProposalReviewView::drawContent(const ProposalReview& review, bool samePres
         growList();
     }
     redrawFrame();
-    content_->set_visible(true);
+    content_.set_visible(true);
     // A proposal that arrives while the screen shows takes the keyboard, so
     // Escape cancels it at once; a screen just made takes it only if free.
     if (!samePresentation) takeFocusLater(drewBefore_);
@@ -303,7 +311,7 @@ void ProposalReviewView::drawContent(const ProposalReview& review, bool samePres
 
 void ProposalReviewView::takeFocusLater(bool evenFromElsewhere) {
     executor_.post(life_, [this, evenFromElsewhere] {
-        const bool showsContent = content_->get_visible();
+        const bool showsContent = content_.get_visible();
         // A focus left on a part now hidden (the lines of a decided
         // review, emptied over several turns) holds nothing.
         Gtk::Widget* focus = KeyboardFocus::current(*this);
@@ -335,32 +343,25 @@ void ProposalReviewView::takeFocusLater(bool evenFromElsewhere) {
     });
 }
 
-Gtk::Widget* ProposalReviewView::header() {
-    auto* box = ReviewWidgets::vbox(4);
-    box->set_margin_start(16);
-    box->set_margin_end(16);
-    box->set_margin_top(14);
-    box->set_margin_bottom(14);
-    Gtk::Label* title = ReviewWidgets::oneLine(inbox_.title(), false, "title-3");
-    box->append(*title);
+void ProposalReviewView::refreshHeader() {
+    title_.set_text(DisplayText::clamped(inbox_.title()));
     pageWords_ = inbox_.title() + ".";
-    if (inbox_.proposal() && inbox_.proposal()->source && !inbox_.proposal()->source->empty()) {
+    const bool hasSource = inbox_.proposal() && inbox_.proposal()->source && !inbox_.proposal()->source->empty();
+    if (hasSource) {
         const std::string source = ReviewRules::sourceLine(*inbox_.proposal()->source);
-        box->append(*ReviewWidgets::oneLine(source, true));
+        source_.set_text(DisplayText::clamped(source));
         pageWords_ += " " + source + ".";
     }
+    source_.set_visible(hasSource);
     const std::string summaryText = ReviewRules::summary(inbox_.applyingTally(), inbox_.leftOut().size());
     pageWords_ += " " + summaryText;
-    Gtk::Label* summary = ReviewWidgets::plainLabel(summaryText, true);
-    summary->set_wrap(true);
-    summary->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-    box->append(*summary);
+    summary_.set_text(DisplayText::clamped(summaryText));
     // Read as the focus enters the list: the proposal's title and the whole
     // list's size (GTK 4.8 counts only the lines it has made), then its
     // summary.
     const std::string lines = std::to_string(lines_.size()) + (lines_.size() == 1 ? " line" : " lines");
     AccessibleNames::name(listView_, inbox_.title() + ", " + lines);
-    AccessibleNames::describedBy(listView_, *title, summary);
+    AccessibleNames::describedBy(listView_, title_, &summary_);
     gtk_accessible_update_relation(GTK_ACCESSIBLE(listView_.gobj()), GTK_ACCESSIBLE_RELATION_ROW_COUNT,
                                    static_cast<int>(lines_.size()), -1);
     // The summary follows the checkboxes: the first line says it anew.
@@ -375,58 +376,29 @@ Gtk::Widget* ProposalReviewView::header() {
         find(*cell);
         if (stop) describeLine(*stop, 0);
     }
-    return box;
-}
-
-Gtk::Widget* ProposalReviewView::footer() {
-    auto* box = ReviewWidgets::hbox(12);
-    box->add_css_class("review-bar");
-    box->set_valign(Gtk::Align::CENTER);
-    footerHint_ = ReviewWidgets::plainLabel("", true);
-    footerHint_->set_wrap(true);
-    footerHint_->set_hexpand(true);
-    box->append(*footerHint_);
-    footerCancel_ = Gtk::make_managed<Gtk::Button>("Cancel");
-    // Deciding redraws the screen on a later turn, never inside the click.
-    footerCancel_->signal_clicked().connect([this] {
-        decision_ = Decision{ReviewRules::declinedOutcome, std::nullopt};
-        inbox_.dismiss(shown_);
-    });
-    box->append(*footerCancel_);
-    footerApply_ = Gtk::make_managed<Gtk::Button>();
-    footerApply_->add_css_class("suggested-action");
-    footerApply_->signal_clicked().connect([this] {
-        decision_ = Decision{ReviewRules::outcome(inbox_.applyingTally()), firstWritten()};
-        applying_ = true;
-        inbox_.apply(shown_, store_);
-        applying_ = false;
-    });
-    box->append(*footerApply_);
-    return box;
 }
 
 void ProposalReviewView::refreshFooter() {
     // The same buttons, their words changed in place: a button made anew
     // under a pointer already pressed on the old one loses the click, and
     // a review is drawn again whenever the library changes.
-    footerHint_->set_text(ReviewRules::hint(inbox_.wholeTally(), inbox_.applyingTally().hasWork()));
-    footerApply_->set_label(ReviewRules::applyTitle(inbox_.applyingTally()));
-    footerApply_->set_sensitive(inbox_.applyingTally().hasWork());
+    footerHint_.set_text(ReviewRules::hint(inbox_.wholeTally(), inbox_.applyingTally().hasWork()));
+    footerApply_.set_label(ReviewRules::applyTitle(inbox_.applyingTally()));
+    footerApply_.set_sensitive(inbox_.applyingTally().hasWork());
     // The hint says what Apply does; the focus never lands on it.
-    AccessibleNames::describedBy(*footerApply_, *footerHint_);
+    AccessibleNames::describedBy(footerApply_, footerHint_);
     if (inbox_.applyingTally().hasWork()) {
-        gtk_accessible_reset_relation(GTK_ACCESSIBLE(footerCancel_->gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY);
-        AccessibleNames::describe(*footerCancel_, "");
+        gtk_accessible_reset_relation(GTK_ACCESSIBLE(footerCancel_.gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY);
+        AccessibleNames::describe(footerCancel_, "");
     } else {
-        AccessibleNames::describedBy(*footerCancel_, *footerHint_);
+        AccessibleNames::describedBy(footerCancel_, footerHint_);
     }
-    cancelButton_ = footerCancel_;
-    applyButton_ = footerApply_;
+    cancelButton_ = &footerCancel_;
+    applyButton_ = &footerApply_;
 }
 
 void ProposalReviewView::redrawFrame() {
-    while (Gtk::Widget* child = headerSlot_->get_first_child()) headerSlot_->remove(*child);
-    headerSlot_->append(*header());
+    refreshHeader();
     refreshFooter();
 }
 

@@ -32,6 +32,7 @@
 #include "Support/Executor.hpp"
 
 #include <gtkmm/box.h>
+#include <gtkmm/builder.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listview.h>
@@ -106,6 +107,9 @@ public:
     Gtk::ListView& list() { return listView_; }
 
 private:
+    ProposalReviewView(const Glib::RefPtr<Gtk::Builder>& layout, ProposalInbox& inbox, LibraryStore& store,
+                       Executor& executor, IconRenderer* icons);
+
     struct Section {
         std::string caption;
         std::string symbol;
@@ -125,14 +129,16 @@ private:
     // is still the inbox's.
     void update();
     void drawEmpty();
+    // The face shown in place of the review, the others hidden.
+    void showFace(Gtk::Box& face);
     void drawContent(const ProposalReview& review, bool samePresentation, bool wasGrowing);
     // On a later turn, once laid out: the focus to the review's first
     // control, when nothing has it (or anything outside has it).
     void takeFocusLater(bool evenFromElsewhere);
     // Adds the next lines of a new review to the list, and posts the rest.
     void growList();
-    Gtk::Widget* header();
-    Gtk::Widget* footer();
+    // The header's words and what they say for the list, from the inbox.
+    void refreshHeader();
     void refreshFooter();
     void barSection(const BarReview& bar, std::size_t index);
     std::size_t beginSection(Section section);
@@ -169,6 +175,27 @@ private:
     // page's words too.
     void describeLine(Gtk::Widget& focusStop, std::size_t position);
 
+    // The faces, made once from the layout (proposal-review.ui): the
+    // proposal being read, nothing to review, and the review itself with
+    // its header, list and footer, whose words the review changes.
+    Gtk::Box& reading_;
+    Gtk::Label& readingLine_;
+    Gtk::Button& readingCancel_;
+    Gtk::Box& empty_;
+    Gtk::Label& emptyTitle_;
+    Gtk::Label& emptyText_;
+    Gtk::Button& import_;
+    Gtk::Box& content_;
+    Gtk::Label& title_;
+    Gtk::Label& source_;
+    Gtk::Label& summary_;
+    // The list is virtual: only the lines in view have widgets. It and its
+    // scroller outlive each drawing.
+    Gtk::ScrolledWindow& listScroller_;
+    Gtk::ListView& listView_;
+    Gtk::Label& footerHint_;
+    Gtk::Button& footerCancel_;
+    Gtk::Button& footerApply_;
     ProposalInbox& inbox_;
     LibraryStore& store_;
     IconRenderer* icons_;
@@ -180,14 +207,9 @@ private:
     // While Apply writes: the store's changes are the apply's own, and the
     // inbox reviews once more when it is done.
     bool applying_ = false;
-    Gtk::Widget* face_ = nullptr;
-    // The list is virtual: only the lines in view have widgets. It and its
-    // scroller outlive each drawing.
-    Gtk::ListView listView_;
-    Gtk::ScrolledWindow listScroller_;
+    // The face shown in place of the review, if any.
+    Gtk::Box* face_ = nullptr;
     Glib::RefPtr<Gio::ListModel> lineModel_;
-    // The header slot, the list and the footer slot, made once.
-    Gtk::Box* content_ = nullptr;
     // The inbox's review drawn (valid until reviewChanged_), the lines read
     // from it with the state each was drawn in (left out, shadowed,
     // editing), and each bar's entries inside a left-out group.
@@ -201,11 +223,6 @@ private:
     // line: a screen reader reads where the focus lands, and the page opens
     // on that line.
     std::string pageWords_;
-    Gtk::Box* headerSlot_ = nullptr;
-    // Made once: redrawn, the review changes their words.
-    Gtk::Label* footerHint_ = nullptr;
-    Gtk::Button* footerCancel_ = nullptr;
-    Gtk::Button* footerApply_ = nullptr;
     std::vector<std::unordered_set<ID<Shortcut>>> shadowed_;
     Gtk::Button* applyButton_ = nullptr;
     Gtk::Button* cancelButton_ = nullptr;

@@ -28,7 +28,9 @@ namespace {
 
 void press(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
 
+// Shown: a screen keeps its hidden faces' buttons.
 Gtk::Button* buttonLabelled(Gtk::Widget& root, const std::string& label) {
+    if (!root.get_visible()) return nullptr;
     if (auto* button = dynamic_cast<Gtk::Button*>(&root); button && button->get_label().raw() == label) return button;
     for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
         if (Gtk::Button* found = buttonLabelled(*child, label)) return found;

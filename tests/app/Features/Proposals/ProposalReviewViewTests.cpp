@@ -553,6 +553,7 @@ public:
         settle();
     }
     static bool hasSpinner(Gtk::Widget& root) {
+        if (!root.get_visible()) return false;
         if (dynamic_cast<Gtk::Spinner*>(&root)) return true;
         for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling())
             if (hasSpinner(*child)) return true;
