@@ -4,8 +4,9 @@ A group file lists its cases as functions taking a Context; the harness
 starts the session once, runs the cases in order and, for a case that
 fails, keeps a screenshot, the accessibility tree and the program's log in
 the failure folder it prints. Each case has a deadline of its own
-(CASE_DEADLINE): a case that hangs fails there, with that evidence, and the
-next one runs; a slow machine only makes the group longer. A case whose program logged a GTK critical,
+(CASE_DEADLINE), started again by each of its inputs: a case that hangs
+fails there, with that evidence, and the next one runs; a slow machine
+only makes the group longer. A case whose program logged a GTK critical,
 a failed assertion or a second C++ wrapper for a C instance (a widget used
 after its wrapper was deleted) fails, even when its steps all passed.
 """
@@ -22,9 +23,11 @@ import traceback
 import atspi
 from session import DEFAULT_TIMEOUT, App, Failure, Session
 
-# Seconds a case may take: thirty of a step's waits (DEFAULT_TIMEOUT), far
-# past the slowest case on a loaded machine, so only a case that hangs meets
-# it. tests/CMakeLists.txt reads this line for the group's ctest timeout.
+# Seconds a case may go without giving an input (a key, a click): thirty of
+# a step's waits (DEFAULT_TIMEOUT), far past the longest a working case
+# waits between two inputs on a loaded machine, so only a case that hangs
+# meets it; each input starts it again, so a slow case is never cut.
+# tests/CMakeLists.txt reads this line for the group's ctest timeout.
 CASE_DEADLINE = 600
 # Seconds to keep a failed case's evidence and close its programs.
 CLOSING_DEADLINE = 6 * DEFAULT_TIMEOUT
@@ -37,6 +40,17 @@ class DeadlinePassed(BaseException):
 
 def _deadline_passed(signum, frame):
     raise DeadlinePassed("the deadline passed: the case hangs")
+
+
+class _Inputs(list):
+    """The case's inputs (atspi.inputs): each one starts its deadline again."""
+
+    armed = False
+
+    def append(self, item):
+        super().append(item)
+        if self.armed:
+            within(CASE_DEADLINE)
 
 
 def within(seconds):
@@ -106,6 +120,7 @@ def run(cases, panel=False):
 
     session = Session(panel=panel)
     signal.signal(signal.SIGALRM, _deadline_passed)
+    atspi.inputs = _Inputs()
     failed = []
     try:
         for case in chosen:
@@ -115,11 +130,14 @@ def run(cases, panel=False):
             started = time.monotonic()
             try:
                 within(CASE_DEADLINE)
+                atspi.inputs.armed = True
                 case(context)
+                atspi.inputs.armed = False
                 context.check_logs()
                 within(0)
                 print("   passed in %.1f s" % (time.monotonic() - started), flush=True)
             except (Exception, DeadlinePassed):
+                atspi.inputs.armed = False
                 within(CLOSING_DEADLINE)
                 failed.append(case.__name__)
                 print("   FAILED", flush=True)

@@ -1,12 +1,15 @@
 """The harness's deadlines, without a desktop: a case that hangs fails at
-its own deadline, its evidence is kept, and the cases after it run. One
+its own deadline, its evidence is kept, and the cases after it run; a case
+that takes longer than the deadline but keeps giving inputs passes. One
 clock for the whole group cut the cases that worked after a slow one."""
 
 import contextlib
 import io
 import sys
 import threading
+import time
 
+import atspi
 import harness
 
 
@@ -40,6 +43,13 @@ def works(context):
     pass
 
 
+def slow_but_working(context):
+    # Longer than the deadline in all, never that long without an input.
+    for step in range(5):
+        atspi.inputs.append("%.3f key Tab" % time.monotonic())
+        time.sleep(0.5)
+
+
 def main():
     harness.Session = NoDesktop
     harness.CASE_DEADLINE = 1
@@ -48,14 +58,14 @@ def main():
     status = None
     with contextlib.redirect_stdout(out):
         try:
-            harness.run([hangs, works, swallows_every_failure, works])
+            harness.run([hangs, works, swallows_every_failure, slow_but_working, works])
         except SystemExit as end:
             status = end.code
     said = out.getvalue()
     print(said)
     assert status == 1, status
-    assert said.count("   passed in") == 2, "the cases after a hung one did not run"
-    assert "2 passed, 2 failed: hangs, swallows_every_failure" in said
+    assert said.count("   passed in") == 3, "a slow case was cut, or the cases after a hung one did not run"
+    assert "3 passed, 2 failed: hangs, swallows_every_failure" in said
     assert said.count("DeadlinePassed: the deadline passed") == 2
     assert said.count("evidence kept in") == 2
     print("harness deadlines: 1 passed, 0 failed")
