@@ -1,5 +1,7 @@
 #include "Platform/HiddenWindowPaths.hpp"
 
+#include "Platform/WindowRelease.hpp"
+
 #include <utility>
 
 namespace vellquin {
@@ -11,6 +13,7 @@ HiddenWindowPaths::HiddenWindowPaths()
     for (guint i = 0; i < count; ++i) {
         GObjectPtr<GtkWindow> window(static_cast<GtkWindow*>(g_list_model_get_item(windows_, i)));
         g_signal_connect(window.get(), "unmap", G_CALLBACK(&HiddenWindowPaths::unmapped), this);
+        WindowRelease::watch(window.get());
     }
     // A spare now, with or without windows made before (which of them were
     // shown is not known): its path puts the app on the accessibility bus
@@ -58,6 +61,7 @@ void HiddenWindowPaths::watch(GtkWindow* window) {
     g_signal_connect(window, "unmap", G_CALLBACK(&HiddenWindowPaths::unmapped), this);
     g_signal_connect(window, "map", G_CALLBACK(&HiddenWindowPaths::mapped), nullptr);
     g_signal_connect(window, "notify::is-active", G_CALLBACK(&HiddenWindowPaths::activated), nullptr);
+    WindowRelease::watch(window);
     // GTK lists a window as its construction ends, before anyone shows it.
     // It gets its role now and its path only as it first shows: GTK 4.8
     // tells "not showing" as a window shows, and a screen reader that

@@ -30,7 +30,8 @@
 // (GTK 4.8 tells a screen reader only a window shown and active), and the
 // first time a shown window has the keyboard its focus is told again, and
 // once more when the accessibility registry has taken the app in (what the
-// app told before that was dropped; ScreenReaderRegistration).
+// app told before that was dropped; ScreenReaderRegistration). It watches
+// every window's surface as the window lets go of it (WindowRelease).
 //
 // The app is therefore on the accessibility bus from its start (the first
 // spare is made with this), not its first window shown. One per process, made once GTK has started and
