@@ -9,6 +9,7 @@
 #include "Platform/AppStyle.hpp"
 #include "Platform/HiddenWindowPaths.hpp"
 #include "Platform/X11HeldPressGuard.hpp"
+#include "Platform/X11DestroyedFromOutside.hpp"
 #include "Platform/X11PointerTarget.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"
@@ -71,6 +72,7 @@ int AppDelegate::run(int argc, char** argv, Started started) {
     std::unique_ptr<HiddenWindowPaths> windowPaths;
     std::unique_ptr<X11PointerTarget> pointerTarget;
     std::unique_ptr<X11HeldPressGuard> heldPresses;
+    std::unique_ptr<X11DestroyedFromOutside> destroyedFromOutside;
     // The one composition root, from startup to shutdown.
     std::shared_ptr<AppDependencies> root;
 
@@ -91,6 +93,7 @@ int AppDelegate::run(int argc, char** argv, Started started) {
         windowPaths = std::make_unique<HiddenWindowPaths>();
         pointerTarget = std::make_unique<X11PointerTarget>();
         heldPresses = std::make_unique<X11HeldPressGuard>();
+        destroyedFromOutside = std::make_unique<X11DestroyedFromOutside>();
         root = AppDependencies::make(*executor);
         root->onQuit = [app = application.get()] { app->quit(); };
 

@@ -7,6 +7,7 @@ is to a screen reader: a window, shown and active when it has the keyboard
 
 import os
 import subprocess
+import time
 
 import atspi as A
 import listening
@@ -266,7 +267,115 @@ def each_window_is_read_as_a_window(context):
     assert not faults, "\n".join(faults)
 
 
+def introduction_shown(context, app):
+    return A.x_window_for(A.window(A.app_root(app.process.pid), "Vellquin"))
+
+
+def introduction_back(context, app):
+    # The program goes on to the Manager, on the showing bar as it was.
+    root, manager = steps.open_manager(app)
+    A.find(manager, "list item", "Panel")
+    return manager
+
+
+def manager_shown(context, app):
+    return A.x_window_for(steps.open_manager(app)[1])
+
+
+def manager_back(context, app):
+    root, manager = steps.open_manager(app)
+    A.find(manager, "list item", "Panel")
+    return manager
+
+
+def panel_shown(context, app):
+    return A.x_window_for(shown_panel_window(context, app))
+
+
+def panel_back(context, app):
+    root = A.app_root(app.process.pid)
+    wait_until(lambda: not A.has_window(root, "Panel", visible_only=True), "the panel to be put away")
+    # A click on the icon just after a close is taken for the click that
+    # closed it: the person's next click comes later.
+    guard = time.monotonic() + 0.5
+    wait_until(lambda: time.monotonic() > guard, "the moment after the panel closed", 2)
+    shown_panel_window(context, app)
+    return A.window(root, "Panel")
+
+
+def drop_panel_shown(context, app):
+    return A.x_window_for(shown_drop_panel(app))
+
+
+def drop_panel_back(context, app):
+    shown_drop_panel(app)
+    return A.window(A.app_root(app.process.pid), "Vellquin")
+
+
+def browser_window_shown(context, app):
+    return shown_browser_window_and_x_window(context, app)[1]
+
+
+def browser_window_back(context, app):
+    window, shown = shown_browser_window_and_x_window(context, app)
+    A.activate_window(shown)
+    return window
+
+
+# Each window destroyed from outside: its name, whether the program starts
+# past its introduction, the web shortcut's open mode, what shows it (its X
+# window) and what asks for it again (the window).
+DESTROYED_FROM_OUTSIDE = [
+    ("the introduction", False, "popover", introduction_shown, introduction_back),
+    ("the Manager", True, "popover", manager_shown, manager_back),
+    ("the browser's panel", True, "popover", panel_shown, panel_back),
+    ("the drop panel", True, "popover", drop_panel_shown, drop_panel_back),
+    ("a browser window", True, "window", browser_window_shown, browser_window_back),
+]
+
+
+def each_window_destroyed_from_outside_leaves_the_app_going(context):
+    """Each kind of window destroyed by another X client while shown, as a
+    window manager's forced close does: the program goes on, the window
+    comes back when asked for, active and read as a window, and the bar is as
+    it was (GDK 4.8 ended the program: an assertion on a surface with an EGL
+    window, or "BadDrawable" for a frame sent to the window before the news
+    came)."""
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    faults = []
+    for what, seen, mode, show, ask_again in DESTROYED_FROM_OUTSIDE:
+        name = "Window" if mode == "window" else "Panel"
+        app = context.app(settings=steps.SEEN if seen else None,
+                          files=steps.one_bar(shortcuts=[web_shortcut(server, name, mode)]))
+        before = app.read_json(app.library_path())
+        x_window = show(context, app)
+        subprocess.run(["xdotool", "windowclose", x_window], check=True)
+        try:
+            wait_until(lambda: app.process.poll() is not None or x_window not in A.x_windows(app.process.pid),
+                       "the X window of %s to go" % what, 5)
+        except Failure:
+            pass
+        if app.process.poll() is not None:
+            faults.append("%s destroyed from outside ended vellquin (status %s): %s" % (
+                what, app.process.returncode, app.log()[-400:]))
+            app.quit()
+            continue
+        window = ask_again(context, app)
+        try:
+            wait_until(lambda: A.is_active(window), "%s to have the keyboard again" % what)
+            faults.append(said_to_be(window, "frame", what + " shown again"))
+        except Failure as failure:
+            faults.append("%s did not come back: %s" % (what, failure))
+        after = app.read_json(app.library_path())
+        if after != before:
+            faults.append("the bar changed after %s was destroyed: %s" % (what, after))
+        app.quit()
+    faults = [fault for fault in faults if fault]
+    assert not faults, "\n".join(faults)
+
+
 if __name__ == "__main__":
     run([each_kept_window_closed_then_a_stale_count, kept_windows_in_turn_in_one_program_then_a_stale_count,
          ctrl_w_closes_the_window_it_is_pressed_in_whatever_was_shown_before,
-         each_window_is_read_as_a_window], panel=True)
+         each_window_is_read_as_a_window, each_window_destroyed_from_outside_leaves_the_app_going], panel=True)

@@ -61,6 +61,8 @@ void DropPanel::takeDefault() {
 DropPanel::~DropPanel() {
     life_.end();
     closing_.cancel();
+    // GTK 4.8 keeps a window's default widget when the widget leaves it.
+    window_->unset_default_widget();
     window_->unset_child();
 }
 
