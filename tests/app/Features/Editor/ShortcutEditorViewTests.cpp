@@ -147,7 +147,8 @@ TEST_F(EditorFormTest, TypingAnAddressFetchesItsTitleOnceAndNamesTheLink) {
 
 TEST_F(EditorFormTest, AnAddressNotTypedHereIsNotFetchedUntilItIsEdited) {
     LoopbackServer server;
-    server.answer("/", {200, "text/html", "<title>Proposed</title>", 1});
+    // Held, so the address can move on while the page loads.
+    server.answer("/", {200, "text/html", "<title>Proposed</title>", 1, true});
     auto draft = openDraft(draftLink(server.url("/")), true);
     ShortcutEditorView& form = show(*draft);
     executor.advance(seconds(5));
@@ -165,6 +166,7 @@ TEST_F(EditorFormTest, AnAddressNotTypedHereIsNotFetchedUntilItIsEdited) {
     executor.advance(seconds(0.7));
     ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 1; }));
     form.addressField().set_text("tg://resolve?domain=durov");
+    server.release();
     ASSERT_TRUE(spinUntil([&] { return server.finished() == 1; }));
     spinPending();
     EXPECT_EQ(draft->name(), "");

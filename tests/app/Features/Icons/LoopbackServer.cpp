@@ -25,6 +25,12 @@ LoopbackServer::~LoopbackServer() {
     g_object_unref(server_);
 }
 
+void LoopbackServer::release() {
+    std::vector<SoupServerMessage*> held;
+    held.swap(held_);
+    for (SoupServerMessage* message : held) soup_server_message_unpause(message);
+}
+
 std::string LoopbackServer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
@@ -59,10 +65,17 @@ void LoopbackServer::handle(SoupServer*, SoupServerMessage* message, const char*
                          static_cast<LoopbackServer*>(self)->bytesWritten_ += size;
                      }),
                      self);
-    g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer self) {
-                         ++static_cast<LoopbackServer*>(self)->finished_;
+    g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage* message, gpointer data) {
+                         auto* self = static_cast<LoopbackServer*>(data);
+                         ++self->finished_;
+                         // One the client gave up on is not sent.
+                         std::erase(self->held_, message);
                      }),
                      self);
+    if (answer.held) {
+        soup_server_message_pause(message);
+        self->held_.push_back(message);
+    }
     if (answer.repeats == 0) {
         soup_server_message_set_response(message, answer.type.c_str(), SOUP_MEMORY_COPY, answer.body.data(),
                                          answer.body.size());

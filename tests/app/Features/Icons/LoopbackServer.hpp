@@ -25,6 +25,9 @@ public:
         std::string body;
         // A chunked body (no Content-Length) of this many copies of `body`.
         std::size_t repeats = 0;
+        // Sent only once release() is called: the client waits on it in
+        // the meantime, as on a slow server.
+        bool held = false;
     };
 
     LoopbackServer();
@@ -53,6 +56,8 @@ public:
     std::size_t bytesWritten() const { return bytesWritten_; }
     // Answers that ended: sent whole, or cut off by the client.
     std::size_t finished() const { return finished_; }
+    // Sends the held answers.
+    void release();
 
 private:
     static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
@@ -67,6 +72,7 @@ private:
     std::map<std::string, std::string> lastHeaders_;
     std::size_t bytesWritten_ = 0;
     std::size_t finished_ = 0;
+    std::vector<SoupServerMessage*> held_;
 };
 
 // The suite's wait (support/MainLoopWait.hpp) under the names these cases
