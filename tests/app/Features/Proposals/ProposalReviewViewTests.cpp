@@ -492,8 +492,8 @@ TEST_F(ReviewViewTest, AnEditedLineGivesTheKeyboardBackToItsEditButton) {
 
 // The Manager switched to the empty review under an alert about a document
 // that could not be read: the keyboard waits for the alert, and lands on
-// Import as the alert closes (the window's own focus was on the page now
-// hidden).
+// Import as the alert closes (the page shown before gave up the window's
+// focus, so nothing holds it).
 TEST_F(ReviewViewTest, TheEmptyReviewTakesTheKeyboardAsAnAlertOverItCloses) {
     auto* page = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     auto* elsewhere = Gtk::make_managed<Gtk::Button>("Elsewhere");
@@ -511,9 +511,15 @@ TEST_F(ReviewViewTest, TheEmptyReviewTakesTheKeyboardAsAnAlertOverItCloses) {
     alert.set_transient_for(*window);
     alert.present();
     ASSERT_TRUE(iterateUntil([&] { return alert.is_active(); }));
+    // The page goes as the Manager's page host lets it go, giving up the
+    // focus first: hidden with it, GTK would hand the focus on at its next
+    // frame to the first control of the page's parent, the review's.
+    KeyboardFocus::release(*elsewhere);
     elsewhere->set_visible(false);
-    settle();
     review->set_visible(true);
+    settle();
+    // GTK moves a focus it finds hidden after a frame is drawn.
+    ASSERT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
     settle();
     ASSERT_TRUE(showsText(*review, "Nothing to review"));
     EXPECT_FALSE(KeyboardFocus::isWithin(*review)) << "taken from behind the alert";
