@@ -17,20 +17,24 @@ namespace {
 // bar, with the range GTK keeps inside it ("GtkRange"): it never takes the
 // keyboard, and the area it scrolls is read whole.
 // A popup's own parts are GTK's too: the box around its content
-// ("GtkPopoverContent") holds the rest and is read as nothing, and the
-// scrolled area of a menu or a drop-down's list, whose rows all take the
-// keyboard, is passed by it.
+// ("GtkPopoverContent") and a tooltip's window ("GtkTooltipWindow") hold
+// the rest and are read as nothing (a tooltip's text is its control's
+// description as well), and the scrolled area of a menu or a drop-down's
+// list, whose rows all take the keyboard, is passed by it.
 gboolean hideMark(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
     static GType markType = 0;
     static GType contentType = 0;
+    static GType tooltipType = 0;
     if (!markType) markType = g_type_from_name("GtkBuiltinIcon");
     if (!contentType) contentType = g_type_from_name("GtkPopoverContent");
+    if (!tooltipType) tooltipType = g_type_from_name("GtkTooltipWindow");
     auto* widget = static_cast<GObject*>(g_value_get_object(&values[0]));
     if (!widget || g_object_get_data(widget, "vellquin-mark-hidden")) return TRUE;
     if ((markType && G_TYPE_CHECK_INSTANCE_TYPE(widget, markType)) || GTK_IS_SCROLLBAR(widget)) {
         g_object_set_data(widget, "vellquin-mark-hidden", GINT_TO_POINTER(1));
         gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-    } else if (contentType && G_TYPE_CHECK_INSTANCE_TYPE(widget, contentType)) {
+    } else if ((contentType && G_TYPE_CHECK_INSTANCE_TYPE(widget, contentType)) ||
+               (tooltipType && G_TYPE_CHECK_INSTANCE_TYPE(widget, tooltipType))) {
         g_object_set_data(widget, "vellquin-mark-hidden", GINT_TO_POINTER(1));
         gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
     } else if (GTK_IS_SCROLLED_WINDOW(widget) && !g_object_get_data(widget, "vellquin-scroller") &&

@@ -15,6 +15,7 @@ from session import DEFAULT_TIMEOUT, wait_until
 
 BAD_HEADING = "“Broken.vellquin” could not be read."
 PROPOSAL_TITLE = "Tools for work"
+REVIEW_CHECK_TOOLTIP = "Unchecked, it is left out when you apply"
 
 
 def hand_a_bad_document(app):
@@ -183,6 +184,17 @@ def the_review_says_its_heading_and_summary_where_the_focus_lands(context):
     A.find(review, "button", "Add 1")
     again = next(node for node in A.walk(review) if listening.stop_of(node) == first_stop)
     faults += listening.described_faults(again, ["1 to add, 1 left out."], "the review's first stop, Wiki left out")
+    # The pointer rests on a line's check box: its tooltip shows, and the
+    # review keys read it with the window while it does. GTK hides a tooltip
+    # still shown for another control (the one clicked) at the first motion
+    # over this one and starts this one's at the next, as a person's hand
+    # makes it: two motions.
+    check = A.find(review, "check box", "Blog")
+    x, y = A.screen_center(check)
+    A.move_pointer(x, y)
+    A.move_pointer(x + 1, y + 1)
+    wait_until(lambda: A.find_all(review, "label", REVIEW_CHECK_TOOLTIP), "the check box's tooltip")
+    faults += listening.tree_faults(review, "the review with a tooltip shown")
     A.keys("Escape")
     assert not faults, "\n".join(faults)
 
