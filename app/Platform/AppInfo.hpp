@@ -21,16 +21,20 @@
 // says why; every other app starts, made by GIO from the key file read
 // here (GIO's reader of one key file reads no other entry). A MIME list
 // never read stops every app (that reader reads every MIME list), and the
-// refusal names it. Past the count or size alone, launches go to the
-// tables' thread.
+// refusal names it. Past the count or size alone, a launch has GIO make
+// its app from the entry read afresh.
 //
 // GIO reads its index under one lock, whichever thread asks, so the main
 // loop never asks it: while a `Tables` lives, calls on the thread that made
 // it are answered from the last scan its own thread made (every scheme an
 // app takes is in it; a type's default asked for the first time is nothing
 // until the next scan has it), entries read plainly stand in before the
-// first scan, and a launch that would need GIO is handed to that thread.
-// Other threads ask GIO themselves. Safe from any thread.
+// first scan, and an address whose default would need GIO is handed to
+// that thread. Other threads ask GIO themselves. Safe from any thread.
+//
+// GIO starts a program through its launcher, which runs it in the same
+// process after GIO has answered: the launch waits a moment
+// (LaunchedChild) to tell a program that could not be run.
 
 #include "Platform/GObjectPtr.hpp"
 #include "Platform/InstalledApps.hpp"
@@ -84,7 +88,8 @@ struct AppInfo {
     // Starts the app, with the URIs (http:, file:, ...) for it to open when
     // given. False, with the reason in a sentence a person understands in
     // `error`, when it did not start: an entry that could not be read, an
-    // empty command, a terminal it needs that is not installed.
+    // empty command, a terminal it needs that is not installed, a program
+    // that cannot be run.
     static bool launch(const std::string& id, const std::vector<std::string>& uris = {}, std::string* error = nullptr);
 
     // The id of the default app for a URI scheme ("mailto") or a MIME type

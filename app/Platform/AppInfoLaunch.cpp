@@ -2,10 +2,13 @@
 // its default app.
 #include "Platform/AppInfoParts.hpp"
 
+#include "Platform/LaunchedChild.hpp"
 #include "Platform/Log.hpp"
 
 #include <gdk/gdk.h>
 #include <gio/gdesktopappinfo.h>
+
+#include <chrono>
 
 namespace vellquin {
 
@@ -39,17 +42,6 @@ std::string launchFailure(GAppInfo* info, const GError* failure) {
     return said;
 }
 
-// A launch the served thread cannot make without GIO's index, made on the
-// tables' thread; the desktop's answer is logged there.
-void launchThere(AppInfo::Tables::State& state, std::string path, std::vector<std::string> uris) {
-    state.handOver([path = std::move(path), uris = std::move(uris)] {
-        std::string error;
-        const std::shared_ptr<const Look> found = look();
-        const bool started = found->unsafe.empty() ? launchAt(path, uris, false, &error) : refuseAll(&error, *found);
-        if (!started) Log::app().error("not started: " + error);
-    });
-}
-
 // A local file's type as GIO's default handler would take it.
 std::optional<std::string> contentTypeOf(const std::string& uri) {
     GObjectPtr<GFile> file(g_file_new_for_uri(uri.c_str()));
@@ -65,18 +57,58 @@ bool handledAsFiles(const char* scheme) {
     return schemes != nullptr && g_strv_contains(schemes, scheme);
 }
 
+// How long a launch waits for GIO's launcher to run the program: it takes
+// a few milliseconds; past this the launch counts as made.
+constexpr std::chrono::milliseconds programStartBound{2000};
+
+// A program GIO's launcher could not run, in a person's words.
+std::string programFailure(GAppInfo* info) {
+    const char* program = g_app_info_get_executable(info);
+    if (program == nullptr || *program == '\0') return "Its program could not be run.";
+    std::string said = "Its program, ";
+    said += program;
+    said += ", can\u2019t be run";
+    if (const std::optional<std::string> why = LaunchedChild::whyNotRunnable(program)) {
+        said += ": ";
+        said += *why;
+    }
+    said += '.';
+    return said;
+}
+
 } // namespace
 
 bool launchApp(GAppInfo* info, const std::vector<std::string>& uris, bool withDisplay, std::string* error) {
     GList* list = nullptr;
     for (auto it = uris.rbegin(); it != uris.rend(); ++it) list = g_list_prepend(list, const_cast<char*>(it->c_str()));
     GError* raw = nullptr;
-    const bool launched = g_app_info_launch_uris(info, list, launchContext(withDisplay).get(), &raw);
+    // Each process GIO starts stays this one's child (not handed to init at
+    // once), so whether it ran its program can be seen.
+    std::vector<GPid> children;
+    const bool launched =
+        G_IS_DESKTOP_APP_INFO(info)
+            ? g_desktop_app_info_launch_uris_as_manager(
+                  G_DESKTOP_APP_INFO(info), list, launchContext(withDisplay).get(),
+                  static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
+                  [](GDesktopAppInfo*, GPid child, gpointer started) {
+                      static_cast<std::vector<GPid>*>(started)->push_back(child);
+                  },
+                  &children, &raw)
+            : g_app_info_launch_uris(info, list, launchContext(withDisplay).get(), &raw);
     g_list_free(list);
     GErrorPtr failure(raw);
     if (!launched) {
         Log::app().error("not started: " + std::string(failure ? failure->message : "no reason given"));
         return fail(error, launchFailure(info, failure.get()));
+    }
+    bool ran = true;
+    for (const GPid child : children) {
+        if (LaunchedChild::ranProgram(child, programStartBound) == LaunchedChild::Outcome::failed) ran = false;
+    }
+    if (!ran) {
+        const std::string said = programFailure(info);
+        Log::app().error("not started: its program ended as it was started: " + said);
+        return fail(error, said);
     }
     return true;
 }
@@ -94,9 +126,10 @@ bool refuseAll(std::string* error, const Look& found) {
 // Starts the entry at the path, read afresh. GIO's reader of one entry
 // takes its index's lock and reads the MIME lists (no other entry), so
 // only while none of them is unsafe.
-bool launchAt(const std::string& path, const std::vector<std::string>& uris, bool withDisplay, std::string* error) {
+bool launchAt(const std::string& path, const std::vector<std::string>& uris, bool withDisplay, std::string* error,
+              const std::optional<std::string>& notAnApp) {
     GObjectPtr<GAppInfo> info = appAtPath(path);
-    if (!info) return fail(error, "No app is described at " + path + ".");
+    if (!info) return fail(error, notAnApp.value_or("No app is described at " + path + "."));
     return launchApp(info.get(), uris, withDisplay, error);
 }
 
@@ -115,15 +148,17 @@ bool AppInfo::launch(const std::string& id, const std::vector<std::string>& uris
         if (app && app->info) return launchApp(app->info.get(), uris, true, error);
         const std::optional<std::string> path = app ? std::optional<std::string>(app->path) : entryFileFor(id);
         if (!path || (known && !app)) return fail(error, unknown);
-        launchThere(*state, *path, uris);
-        return true;
+        // The scan kept no app for it (past the count or size, or before
+        // the first scan): GIO makes it here from its entry, so a refusal
+        // is told as it is with the scan's own app.
+        return launchAt(*path, uris, true, error, unknown);
     }
     const std::shared_ptr<const Look> found = look();
     if (auto refused = found->refused.find(id); refused != found->refused.end()) return refuse(error, refused->second);
     if (!found->unsafe.empty()) return refuseAll(error, *found);
     if (!found->blocker.empty()) {
         const std::optional<std::string> path = entryFileFor(id);
-        return path && plainEntryAt(*path, id) ? launchAt(*path, uris, true, error) : fail(error, unknown);
+        return path && plainEntryAt(*path, id) ? launchAt(*path, uris, true, error, unknown) : fail(error, unknown);
     }
     GObjectPtr<GAppInfo> info = appWithId(id);
     if (!info) return fail(error, unknown);
@@ -143,8 +178,7 @@ bool AppInfo::launchFile(const std::string& path, const std::vector<std::string>
             return launchApp(app->info.get(), uris, withDisplay, error);
         }
         if (!plainKeysAt(path)) return fail(error, "No app is described at " + path + ".");
-        launchThere(*state, path, uris);
-        return true;
+        return launchAt(path, uris, withDisplay, error);
     }
     const std::shared_ptr<const Look> found = look();
     if (const Look::Refused* refused = found->refusedAt(path)) return refuse(error, *refused);

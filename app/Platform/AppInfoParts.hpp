@@ -177,8 +177,10 @@ AppInfo::Tables::State* served();
 
 // Starts the app; false, with why in a person's words, when it did not.
 bool launchApp(GAppInfo* info, const std::vector<std::string>& uris, bool withDisplay, std::string* error);
-// The same for the entry at the path, read afresh.
-bool launchAt(const std::string& path, const std::vector<std::string>& uris, bool withDisplay, std::string* error);
+// The same for the entry at the path, read afresh; `notAnApp` (else "No
+// app is described at …") when GIO makes no app of it.
+bool launchAt(const std::string& path, const std::vector<std::string>& uris, bool withDisplay, std::string* error,
+              const std::optional<std::string>& notAnApp = std::nullopt);
 // Why an entry the walk passed over makes its app unavailable.
 bool refuse(std::string* error, const Look::Refused& entry);
 // While a MIME list GIO must not open is there, no app starts.

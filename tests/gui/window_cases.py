@@ -3,14 +3,18 @@ person does, then a screen reader holding a stale count: the program, asked
 for a window past the shown ones, answers and lives on. And Ctrl+W closing
 each of them, whichever were shown and closed before. And what each window
 is to a screen reader: a window, shown and active when it has the keyboard
-(GTK 4.8 tells neither of a dialog, so a question is a window too)."""
+(GTK 4.8 tells neither of a dialog, so a question is a window too). And
+the alert an app's shortcut shows when its app cannot start."""
 
+import json
 import os
 import subprocess
+import tempfile
 import time
 
 import atspi as A
 import listening
+import mcp
 import steps
 from harness import run
 from loopback import LoopbackServer
@@ -373,9 +377,58 @@ def each_window_destroyed_from_outside_leaves_the_app_going(context):
         app.quit()
     faults = [fault for fault in faults if fault]
     assert not faults, "\n".join(faults)
+def an_app_that_does_not_start_from_the_tray_says_why_among_many_entries(context):
+    """Ten thousand desktop entries, and an app shortcut in the panel whose
+    app cannot start (a terminal app with no terminal; a script whose
+    interpreter is missing): its click shows an alert saying why, and an
+    assistant asking to open it is told the same, not "Opened"."""
+    for name, entry, why in (
+            ("VQ Term", "Terminal=true\nExec=/bin/true\n",
+             "It runs in a terminal, and no terminal app is installed on this computer."),
+            ("VQ Script", None, "which is not on this computer.")):
+        home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
+        applications = os.path.join(home, "data", "applications")
+        os.makedirs(os.path.join(applications, "many"))
+        for n in range(10000):
+            with open(os.path.join(applications, "many", "app%d.desktop" % n), "w") as f:
+                f.write("[Desktop Entry]\nType=Application\nName=Many %d\nExec=/bin/true\n" % n)
+        if entry is None:
+            script = os.path.join(home, "vq-script")
+            with open(script, "w") as f:
+                f.write("#!/nonexistent/interpreter\necho ran\n")
+            os.chmod(script, 0o700)
+            entry = "Exec=%s\n" % script
+        with open(os.path.join(applications, "vq-app.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=%s\n%s" % (name, entry))
+        # No terminal GIO looks for is on the program's way.
+        no_terminals = os.path.join(home, "no-terminals")
+        os.makedirs(no_terminals)
+        shortcut = {"id": "00000000-0000-4000-8000-0000000000c1", "name": name,
+                    "target": {"kind": "app", "bundleID": "vq-app"}}
+        app = context.app(home=home, settings=steps.ASSISTANTS_ON, files=steps.one_bar(shortcuts=[shortcut]),
+                          extra_env={"PATH": no_terminals})
+        click_the_shortcut(context, name)
+        root = A.app_root(app.process.pid)
+        alert, showing = steps.question_window(root, name)
+        sentence = name + " couldn\u2019t be started. "
+        wait_until(lambda: any(label.startswith(sentence) and label.endswith(why) for label in steps.labels_in(alert)),
+                   "the alert to say why %s did not start" % name)
+        A.click(A.find(alert, "button", "OK"))
+        A.gone(showing, "the alert")
+
+        assistant = mcp.Assistant(context.mcp, app.env)
+        try:
+            answer = assistant.answer(assistant.call_tool("open_shortcut", {"id": shortcut["id"]}))
+        finally:
+            assistant.close()
+        said = json.loads(answer["content"][0]["text"])
+        assert said.get("done") is False and said.get("message", "").startswith(sentence) \
+            and said["message"].endswith(why), said
+        app.quit()
 
 
 if __name__ == "__main__":
     run([each_kept_window_closed_then_a_stale_count, kept_windows_in_turn_in_one_program_then_a_stale_count,
          ctrl_w_closes_the_window_it_is_pressed_in_whatever_was_shown_before,
-         each_window_is_read_as_a_window, each_window_destroyed_from_outside_leaves_the_app_going], panel=True)
+         each_window_is_read_as_a_window, each_window_destroyed_from_outside_leaves_the_app_going,
+         an_app_that_does_not_start_from_the_tray_says_why_among_many_entries], panel=True)

@@ -133,8 +133,8 @@ Opener::Outcome Opener::openApp(const AppTarget& app, const Shortcut& shortcut) 
 
 std::optional<std::string> Opener::start(const std::string& appPath, const std::vector<URL>& items,
                                          std::shared_ptr<BookmarkAccess::Hold> hold, bool front) {
-    // GIO says at once whether the app started; an answer that comes later
-    // is only logged.
+    // GIO says at once whether the app started (its program run or not);
+    // an answer that comes later is only logged.
     auto answer = std::make_shared<std::optional<std::optional<std::string>>>();
     WorkspaceCompletion done = [answer, hold, appPath](const std::optional<std::string>& error) {
         if (!answer->has_value()) {

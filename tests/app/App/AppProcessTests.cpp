@@ -385,6 +385,96 @@ TEST_F(AppProcessTest, EachAppOpensOrSaysWhyNotWhateverTheDesktopsEntriesHold) {
     }
 }
 
+// A refused launch is told however many entries the desktop holds: ten
+// thousand, read one at a time, refuse what a few read by GIO refuse, at
+// once and once the apps are read; and a program that cannot be run (its
+// interpreter missing) is a refusal too, not an app that quietly never
+// shows. An assistant is answered so and the person is told.
+TEST_F(AppProcessTest, ARefusedLaunchIsToldHoweverManyEntriesTheDesktopHolds) {
+    for (const bool many : {false, true}) {
+        SCOPED_TRACE(many ? "ten thousand entries" : "a few entries");
+        TemporaryFolder own;
+        const fs::path mark = own / "vq-works-ran";
+        const fs::path script = own / "bin" / "vq-script";
+        fs::create_directories(script.parent_path());
+        writeText(script, "#!/nonexistent/interpreter\necho ran\n");
+        fs::permissions(script, fs::perms::owner_all);
+        struct App {
+            std::string id;
+            std::string name;
+            std::string entry;
+            std::string said;
+        };
+        const std::string notStarted = " couldn\u2019t be started. ";
+        const std::vector<App> apps = {
+            {"vq-empty", "VQ Empty", "Exec=\n", "VQ Empty" + notStarted + "Its desktop entry gives no command to run."},
+            {"vq-term", "VQ Term", "Terminal=true\nExec=/bin/true\n",
+             "VQ Term" + notStarted + "It runs in a terminal, and no terminal app is installed on this computer."},
+            {"vq-script", "VQ Script", "Exec=" + script.string() + "\n",
+             "VQ Script" + notStarted + "Its program, " + script.string() +
+                 ", can\u2019t be run: it needs /nonexistent/interpreter, which is not on this computer."},
+            {"vq-works", "VQ Works", "Exec=/usr/bin/touch " + mark.string() + "\n", "Opened \u201CVQ Works\u201D."},
+        };
+        nlohmann::json shortcuts = nlohmann::json::array();
+        fs::create_directories(own / "data" / "applications");
+        int n = 0;
+        for (const App& app : apps) {
+            writeText(own / "data" / "applications" / (app.id + ".desktop"),
+                      "[Desktop Entry]\nType=Application\nName=" + app.name + "\n" + app.entry);
+            shortcuts.push_back({{"id", "00000000-0000-4000-8000-0000000000b" + std::to_string(n++)},
+                                 {"name", app.name},
+                                 {"target", {{"kind", "app"}, {"bundleID", app.id}}}});
+        }
+        if (many) {
+            const fs::path folder = own / "data" / "applications" / "many";
+            fs::create_directories(folder);
+            for (int i = 0; i < 10000; ++i) {
+                writeText(folder / ("app" + std::to_string(i) + ".desktop"),
+                          "[Desktop Entry]\nType=Application\nName=Many " + std::to_string(i) + "\nExec=/bin/true\n");
+            }
+        }
+        withAnAppShortcut(own.path());
+        writeText(own / "data" / "Vellquin" / "library.json",
+                  nlohmann::json{{"schemaVersion", 1}, {"shortcuts", shortcuts}}.dump());
+        // No terminal GIO looks for is on the way.
+        fs::create_directories(own / "no-terminals");
+        const fs::path socketPath = own / "run" / "vellquin" / "vellquin.sock";
+        AppProcess running(VELLQUIN_APP_PATH, own.path(), own / "run.log", {},
+                           {"XDG_RUNTIME_DIR=" + (own / "run").string(), "PATH=" + (own / "no-terminals").string()});
+        ASSERT_TRUE(running.waitForLog(started)) << running.log();
+        ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << running.log();
+        for (const bool read : {false, true}) {
+            SCOPED_TRACE(read ? "once the apps are read" : "at once");
+            if (read) {
+                // The apps' listing says when it is not whole yet.
+                ASSERT_TRUE(pollUntil([&] {
+                    const nlohmann::json found = answerOf(callTool(socketPath, "find_apps", R"({"query":"VQ"})"));
+                    return found.contains("apps") && !found.contains("note");
+                })) << running.log();
+            }
+            for (std::size_t i = 0; i < apps.size(); ++i) {
+                const App& app = apps[i];
+                SCOPED_TRACE(app.name);
+                fs::remove(mark);
+                const nlohmann::json answer = answerOf(callTool(
+                    socketPath, "open_shortcut", R"({"id":"00000000-0000-4000-8000-0000000000b)" + std::to_string(i) + R"("})"));
+                const bool opened = app.said.starts_with("Opened");
+                EXPECT_EQ(answer.value("done", !opened), opened) << answer.dump() << running.log();
+                EXPECT_EQ(answer.value("message", ""), app.said) << answer.dump();
+                if (opened) {
+                    EXPECT_TRUE(pollUntil([&] { return fs::exists(mark); })) << running.log();
+                } else {
+                    // The person is told too (the log may write the
+                    // apostrophe as "?" outside a UTF-8 locale).
+                    EXPECT_TRUE(running.waitForLog("open " + app.name + ": " + app.name + " couldn")) << running.log();
+                }
+            }
+        }
+        running.signal(SIGTERM);
+        EXPECT_EQ(running.waitForExit(std::chrono::seconds(5)), 0) << running.log();
+    }
+}
+
 // Ten thousand desktop entries hold no call that does not read the apps,
 // hold those that do only a moment, and hold no quit.
 TEST_F(AppProcessTest, ManyDesktopEntriesHoldOnlyTheToolsThatReadTheApps) {

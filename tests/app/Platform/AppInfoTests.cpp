@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <fstream>
 #include <ostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 using namespace vellquin;
@@ -66,6 +68,40 @@ protected:
 
     static fs::path launched() { return testRoot() / "launched"; }
     static fs::path applications() { return testRoot() / "system-data" / "applications"; }
+    // More entries than GIO's index is read with, or none of them.
+    static void crowd(bool many) {
+        const fs::path folder = applications() / "many";
+        if (!many) {
+            fs::remove_all(folder);
+            return;
+        }
+        fs::create_directories(folder);
+        for (int i = 0; i < 2001; ++i) {
+            std::ofstream(folder / ("app" + std::to_string(i) + ".desktop"))
+                << "[Desktop Entry]\nType=Application\nName=App " << i << "\nExec=/bin/true\n";
+        }
+    }
+    // How the desktop's entries are read when a launch is asked.
+    enum class Reading { withoutTables, fromTheScan, manyEntries };
+    static const char* nameOf(Reading reading) {
+        switch (reading) {
+        case Reading::withoutTables: return "without the tables";
+        case Reading::fromTheScan: return "from the tables' scan";
+        case Reading::manyEntries: return "past the count GIO's index is read with";
+        }
+        return "";
+    }
+    // Tables for the reading, once they have scanned.
+    static void keep(std::optional<AppInfo::Tables>& kept, Reading reading) {
+        crowd(reading == Reading::manyEntries);
+        if (reading == Reading::withoutTables) return;
+        kept.emplace();
+        ASSERT_TRUE(iterateUntil([&] { return kept->scans() >= 1; }));
+        // The first question after a scan made for a change scans once more
+        // (GIO takes a change in a moment later); nothing scans after it.
+        ASSERT_EQ(AppInfo::indexIsReadable(), reading == Reading::fromTheScan);
+        ASSERT_TRUE(iterateUntil([&] { return kept->scans() >= 2; }));
+    }
     // The recorder's lines once it has finished.
     static std::string launchedLines() {
         iterateUntil([] { return readFile(launched()).ends_with("end\n"); });
@@ -144,14 +180,11 @@ TEST_F(AppInfoTest, ALaunchGIORefusesIsToldInAPersonsWords) {
         {"vellquin-test-empty", "Its desktop entry gives no command to run."},
         {"vellquin-test-terminal", "It runs in a terminal, and no terminal app is installed on this computer."},
     };
-    for (const bool tables : {false, true}) {
+    for (const Reading reading : {Reading::withoutTables, Reading::fromTheScan, Reading::manyEntries}) {
         std::optional<AppInfo::Tables> kept;
-        if (tables) {
-            kept.emplace();
-            ASSERT_TRUE(iterateUntil([&] { return kept->scans() >= 1; }));
-        }
+        keep(kept, reading);
         for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(row.id) + (tables ? " from the tables" : ""));
+            SCOPED_TRACE(std::string(row.id) + " " + nameOf(reading));
             std::string error;
             EXPECT_FALSE(AppInfo::launch(row.id, {}, &error));
             EXPECT_EQ(error, row.said);
@@ -161,9 +194,68 @@ TEST_F(AppInfoTest, ALaunchGIORefusesIsToldInAPersonsWords) {
             EXPECT_EQ(error, row.said);
         }
     }
+    crowd(false);
     g_setenv("PATH", path.c_str(), TRUE);
     fs::remove(applications() / "vellquin-test-empty.desktop");
     fs::remove(applications() / "vellquin-test-terminal.desktop");
+}
+
+// GIO starts a program through its launcher, which runs it in the same
+// process after GIO has said the launch went well: a program the launcher
+// cannot run (its interpreter missing, no longer executable) is a refusal
+// like any other, however the entries are read. A program that runs and
+// ends at once, well or not, was started.
+TEST_F(AppInfoTest, AProgramThatCannotBeRunIsARefusal) {
+    const fs::path bin = testRoot() / "bin";
+    const fs::path noInterpreter = bin / "no-interpreter";
+    std::ofstream(noInterpreter) << "#!/nonexistent/interpreter\necho ran\n";
+    fs::permissions(noInterpreter, fs::perms::owner_all);
+    const fs::path notExecutable = bin / "not-executable";
+    std::ofstream(notExecutable) << "#!/bin/sh\necho ran\n";
+    fs::permissions(notExecutable, fs::perms::owner_all);
+    struct Row {
+        const char* id;
+        std::string exec;
+        std::string said; // empty: started
+    };
+    const Row rows[] = {
+        {"vellquin-test-no-interpreter", noInterpreter.string(),
+         "Its program, " + noInterpreter.string() +
+             ", can\u2019t be run: it needs /nonexistent/interpreter, which is not on this computer."},
+        // GIO makes no app of an entry whose program is not executable, so
+        // only one the scan made before the change is launched.
+        {"vellquin-test-not-executable", notExecutable.string(),
+         "Its program, " + notExecutable.string() + ", can\u2019t be run: it is not marked as executable."},
+        {"vellquin-test-ends-well", "/bin/true", ""},
+        {"vellquin-test-ends-badly", "/bin/false", ""},
+    };
+    for (const Row& row : rows) {
+        std::ofstream(applications() / (std::string(row.id) + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nName=" << row.id << "\nExec=" << row.exec << "\n";
+    }
+    // GIO takes new entries in through its monitors.
+    ASSERT_TRUE(iterateUntil([&] {
+        return std::all_of(std::begin(rows), std::end(rows), [](const Row& row) { return AppInfo::find(row.id).has_value(); });
+    }));
+    for (const Reading reading : {Reading::withoutTables, Reading::fromTheScan, Reading::manyEntries}) {
+        fs::permissions(notExecutable, fs::perms::owner_all);
+        std::optional<AppInfo::Tables> kept;
+        keep(kept, reading);
+        fs::permissions(notExecutable, fs::perms::owner_read | fs::perms::owner_write);
+        for (const Row& row : rows) {
+            if (std::string_view(row.id) == "vellquin-test-not-executable" && reading != Reading::fromTheScan) continue;
+            SCOPED_TRACE(std::string(row.id) + " " + nameOf(reading));
+            std::string error;
+            EXPECT_EQ(AppInfo::launch(row.id, {}, &error), row.said.empty());
+            EXPECT_EQ(error, row.said);
+            error.clear();
+            const std::string entry = (applications() / (std::string(row.id) + ".desktop")).string();
+            EXPECT_EQ(AppInfo::launchFile(entry, {}, true, &error), row.said.empty());
+            EXPECT_EQ(error, row.said);
+        }
+    }
+    crowd(false);
+    for (const Row& row : rows) fs::remove(applications() / (std::string(row.id) + ".desktop"));
 }
 
 TEST_F(AppInfoTest, DefaultAppsForSchemesAndTypes) {
