@@ -13,6 +13,7 @@ Orca runs for this user."""
 
 import re
 import subprocess
+import time
 
 import atspi as A
 import screen_reader
@@ -261,7 +262,142 @@ def links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_ke
     wait_until(lambda: A.active_x_window_name() != panel, "Escape to close the panel")
 
 
+def a_days_use_is_heard_from_start_to_end(context):
+    """A person's longer use in one desktop, each step heard: a page's window
+    opened and closed, a link's panel shown six times, the Manager opened
+    with the panel shown over it twice, closed by Ctrl+W and opened again
+    where it was left (its name said, every Tab stop heard), closed and
+    opened once more, then an assistant's review after a panel. GTK 4.8
+    told each window's coming and going through the application itself;
+    after enough of them the reader dropped the whole app, or kept a window
+    it no longer found active, and said nothing more."""
+    reader = listening(context)
+    if reader is None:
+        return
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    mail = {"id": "00000000-0000-4000-8000-000000000045", "name": "Mail", "isInMenuBar": True,
+            "target": {"kind": "url", "url": server.url + "/", "openMode": "popover"}}
+    news = {"id": "00000000-0000-4000-8000-000000000046", "name": "News", "isInMenuBar": True,
+            "target": {"kind": "url", "url": server.url + "/second", "openMode": "window"}}
+    app = context.app(settings=steps.ASSISTANTS_ON, files=steps.one_bar(shortcuts=[mail, news]))
+    wait_until(lambda: {"Mail", "News"} <= set(steps.tray_titles()), "the links' items in the tray")
+
+    def drawn():
+        icons = [icon[:2] for icon in steps.tray_icons(context.session) if not icon[2]]
+        return len(icons) == 2 and icons
+    icons = wait_until(drawn, "the links' icons drawn in the tray")
+    root = A.app_root(app.process.pid)
+
+    def active_is(name):
+        return lambda: A.active_x_window_name() == name
+
+    # The page's window, as the first icon or the second opens it.
+    reader.heard_since_now()
+    A.click_at(*icons[0])
+    first = wait_until(lambda: (lambda n: n if n in ("Mail", "News") else None)(A.active_x_window_name()),
+                       "a link's window to take the keyboard")
+    if first == "Mail":
+        icons.reverse()
+        A.keys("Escape")
+        wait_until(lambda: A.active_x_window_name() != "Mail", "Escape to close Mail's panel")
+        reader.heard_since_now()
+        A.click_at(*icons[0])
+        wait_until(active_is("News"), "News's window to take the keyboard")
+    reader.wait_to_hear("News")
+    A.keys("ctrl+w")
+    wait_until(lambda: A.active_x_window_name() != "News", "Ctrl+W to close News's window")
+
+    def panel(what):
+        # A click on the tray icon just after a close is taken for the click
+        # that closed it: the person's next click comes later.
+        wait_until(lambda: not A.has_window(root, "Mail", visible_only=True), "Mail's panel to be put away")
+        guard = time.monotonic() + 0.5
+        wait_until(lambda: time.monotonic() > guard, "the moment after the panel closed", 2)
+        reader.heard_since_now()
+        A.click_at(*icons[1])
+        wait_until(active_is("Mail"), "Mail's panel to take the keyboard " + what)
+        reader.wait_to_hear("Mail frame")
+        A.keys("Escape")
+        wait_until(lambda: A.active_x_window_name() != "Mail", "Escape to close Mail's panel " + what)
+
+    for showing in range(6):
+        panel("(showing %d)" % (showing + 1))
+
+    def open_manager(what):
+        # Launched again, as the desktop's launcher does.
+        reader.heard_since_now()
+        subprocess.run([app.program], env=app.env, check=True, timeout=DEFAULT_TIMEOUT,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        manager = A.window(root, "Work")
+        wait_until(lambda: A.is_active(manager), "the Manager to have the keyboard " + what)
+        return manager
+
+    manager = open_manager("the first time")
+    first = wait_until(lambda: A.focused(manager), "the Manager's first focus")
+    reader.wait_to_hear(first.name)
+    for showing in range(2):
+        panel("over the Manager (%d)" % (showing + 1))
+        wait_until(lambda: A.is_active(manager), "the Manager to have the keyboard back")
+
+    # Closed by Ctrl+W on a line of the bar's outline, and opened again: the
+    # keyboard comes back to that line, the window's name is said, and each
+    # Tab stop round to the line again is heard.
+    steps.tab_to(manager, "list item", "Mail", inside=A.find(manager, None, "Shortcuts"))
+    reader.wait_to_hear("Mail")
+    for again in ("again", "once more"):
+        A.keys("ctrl+w")
+        wait_until(lambda: not A.has_window(root, "Work", visible_only=True), "Ctrl+W to close the Manager")
+        manager = open_manager(again)
+        back = wait_until(lambda: A.focused(manager), "the Manager's focus " + again)
+        assert A.matches(back, "list item", "Mail"), "the Manager opened %s on %s, not on Mail's line" % (
+            again, steps.describe(back))
+        reader.wait_to_hear("Work frame", "Mail")
+        stops = []
+        for _ in range(40):
+            now = A.focused(manager)
+            reader.heard_since_now()
+            A.keys("Tab")
+            wait_until(lambda: A.focused(manager) not in (None, now), "Tab to move on " + again, 5)
+            stop = A.focused(manager)
+            assert stop.name, "a Tab stop without a name: %s" % steps.describe(stop)
+            reader.wait_to_hear(stop.name)
+            stops.append(stop.name)
+            if A.matches(stop, "list item", "Mail"):
+                break
+        assert stops[-1] == "Mail", "Tab did not come round to Mail's line: %s" % stops
+
+    # An assistant's review after a panel: the Manager closed, Mail's
+    # panel shown and put away, then a proposal handed to the program.
+    A.keys("ctrl+w")
+    wait_until(lambda: not A.has_window(root, "Work", visible_only=True), "Ctrl+W to close the Manager")
+    panel("before the review")
+    reader.heard_since_now()
+    hand_a_proposal(app)
+    review = A.window(root, "Review")
+    A.find(review, "button", "Add 2")
+    A.activate_window(A.x_window_for(review))
+    reader.wait_to_hear(PROPOSAL_TITLE, "2 to add.")
+    for _ in range(3):
+        now = A.focused(review)
+        reader.heard_since_now()
+        A.keys("Tab")
+        wait_until(lambda: A.focused(review) not in (None, now), "Tab to move on in the review", 5)
+        stop = A.focused(review)
+        reader.wait_to_hear(stop.name)
+    reader.heard_since_now()
+    A.keys("Return")
+    manager = A.window(root, "Work")
+    added = wait_until(lambda: (lambda f: f if f is not None and f.name in ("Wiki", "Blog") else None)(
+        A.focused(manager)), "the keyboard on a line added")
+    reader.wait_to_hear(added.name, "2 added.")
+    reader.heard_since_now()
+    A.keys("Delete")
+    reader.wait_to_hear("%s deleted." % added.name)
+
+
 if __name__ == "__main__":
     run([the_introduction_is_heard_as_it_appears_and_at_each_step,
          the_manager_a_settings_page_an_alert_and_a_review_are_heard,
-         links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_keys], panel=True)
+         links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_keys,
+         a_days_use_is_heard_from_start_to_end], panel=True)

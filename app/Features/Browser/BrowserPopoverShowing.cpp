@@ -50,6 +50,8 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
         return;
     }
     close();
+    // A window made for this showing (UI/RenewedWindow).
+    window_.showing();
     // A page a window shows comes back from it first.
     PageRef shown = takePage(shortcut, target, false);
 
@@ -78,7 +80,7 @@ void BrowserPopoverController::show(const Shortcut& shortcut, X11Placement::Poin
     window_->present();
     watchFirstFrame();
     place(at);
-    if (const PageRef& displayed = content_.displayed()) displayed->webView().widget().grab_focus();
+    if (const PageRef& displayed = content_.displayed()) window_.focusOnceActive(displayed->webView().widget());
     Log::browser().debug("shown " + shortcut.name);
 }
 
@@ -145,10 +147,6 @@ void BrowserPopoverController::close() {
     noteShownSize();
     window_->set_visible(false);
     closed();
-    // GTK 4.8 tells a screen reader of a window shown again as a child of
-    // itself, and the reader loses it, at times the whole app: the next
-    // showing is a window never shown, with the same content.
-    window_.renew();
     closing_ = false;
 }
 

@@ -62,7 +62,7 @@ void ManagerWindowController::show() {
     const bool made = !window_;
     if (made) make();
     const bool hidden = !(*window_)->get_visible();
-    if (!made && hidden) renew();
+    if (hidden) window_->showing();
     (*window_)->present();
     if (made) {
         placeFirstTime();
@@ -97,17 +97,6 @@ std::unique_ptr<Gtk::Window> ManagerWindowController::makeWindow() {
         },
         false);
     return made;
-}
-
-void ManagerWindowController::renew() {
-    Gtk::Window& hidden = **window_;
-    const Glib::ustring title = hidden.get_title();
-    int width = hidden.get_width();
-    int height = hidden.get_height();
-    if (width <= 0 || height <= 0) hidden.get_default_size(width, height);
-    window_->renew();
-    (*window_)->set_title(title);
-    (*window_)->set_default_size(width, height);
 }
 
 void ManagerWindowController::placeFirstTime() {

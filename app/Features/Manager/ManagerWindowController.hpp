@@ -71,8 +71,6 @@ public:
 private:
     void make();
     std::unique_ptr<Gtk::Window> makeWindow();
-    // The hidden window's content, size and title into a new one.
-    void renew();
     void placeFirstTime();
 
     PreferencesFile& preferences_;

@@ -70,6 +70,9 @@ bool DropPanel::isShown() const { return window_->get_visible(); }
 
 void DropPanel::show() {
     if (isShown()) return;
+    // A window made for this showing (UI/RenewedWindow), Add its default.
+    window_.showing();
+    takeDefault();
     window_->present();
     place();
 }
@@ -105,10 +108,6 @@ void DropPanel::close() {
     if (!isShown()) return;
     wasActive_ = false;
     window_->hide();
-    // A window shown again is not heard in GTK 4.8: the next showing is a
-    // new one, holding the same view.
-    window_.renew();
-    takeDefault();
 }
 
 void DropPanel::add() {
