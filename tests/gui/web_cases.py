@@ -10,7 +10,7 @@ import time
 
 import atspi as A
 import steps
-from harness import run
+from harness import CASE_DEADLINE, run
 from loopback import AD, LINK_SPOTS, OWN_PICTURE, LoopbackServer
 from session import Failure, Screen, wait_until
 
@@ -321,9 +321,13 @@ def a_page_whose_process_is_killed_shows_its_notice_at_once(context):
     assert ended, "no web process under the program"
     for pid in ended:
         os.kill(pid, signal.SIGKILL)
-    # Drawn once its new process has it, with no input and nothing laid out
-    # again meanwhile (it stayed undrawn until something moved). The new
-    # process's start is the loaded machine's to take: no time is asserted.
+    # The new process's start is the loaded machine's to take (seen at 20 s
+    # beside a busy run): only the case's own deadline bounds it. The view
+    # is named by the notice's title once that process has loaded it.
+    wait_until(lambda: A.find_all(panel, "filler", "Page stopped"), "the notice loaded in a new process",
+               CASE_DEADLINE)
+    # Then drawn, with no input and nothing laid out again meanwhile (it
+    # stayed undrawn until something moved).
     wait_until(lambda: Screen(context.session).count(RELOAD_BLUE, page) > 500, "the notice's Reload on screen")
     A.find(panel, "text", "Address")
     # Its Reload brings the page back.
