@@ -27,23 +27,27 @@ TEST(MainLoopExecutor, PostedTasksRunInOrderOnALaterTurnOfTheLoop) {
 
 TEST(MainLoopExecutor, DelayedTasksRunByDueTimeAndNeverEarly) {
     MainLoopExecutor executor;
-    std::vector<std::string> ran;
-    const Clock::time_point start = executor.now();
-    std::vector<Duration> waited;
-    executor.postAfter(60ms, [&] {
-        ran.push_back("late");
-        waited.push_back(Clock::now() - start);
-    });
-    executor.postAfter(20ms, [&] {
-        ran.push_back("early");
-        waited.push_back(Clock::now() - start);
-    });
-    executor.post([&] { ran.push_back("now"); });
+    // Each task's due time is taken as it is posted: a thread held up
+    // between two posts (a loaded machine) moves the later ones' due times
+    // on, and the order follows them. Unheld, the due times run opposite
+    // to the order of posting.
+    struct Task {
+        std::string name;
+        Clock::time_point due;
+        Clock::time_point ran;
+    };
+    std::vector<Task> ran;
+    auto record = [&ran](std::string name, Clock::time_point due) {
+        return [&ran, name = std::move(name), due] { ran.push_back({name, due, Clock::now()}); };
+    };
+    executor.postAfter(60ms, record("late", Clock::now() + 60ms));
+    executor.postAfter(20ms, record("early", Clock::now() + 20ms));
+    executor.post(record("now", Clock::now()));
     ASSERT_TRUE(iterateUntil([&] { return ran.size() == 3; }));
-    EXPECT_EQ(ran, (std::vector<std::string>{"now", "early", "late"}));
-    ASSERT_EQ(waited.size(), 2u);
-    EXPECT_GE(waited[0], 20ms);
-    EXPECT_GE(waited[1], 60ms);
+    for (std::size_t i = 0; i < ran.size(); ++i) {
+        EXPECT_GE(ran[i].ran, ran[i].due) << ran[i].name << " ran early";
+        if (i > 0) EXPECT_LE(ran[i - 1].due, ran[i].due) << ran[i - 1].name << " ran before " << ran[i].name;
+    }
 }
 
 TEST(MainLoopExecutor, CancelledTasksNeverRun) {
