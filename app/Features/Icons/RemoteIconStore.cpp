@@ -8,6 +8,7 @@
 #include <giomm/init.h>
 #include <glib.h>
 
+#include <deque>
 #include <map>
 #include <set>
 #include <utility>
@@ -30,7 +31,10 @@ struct RemoteIconStore::State : std::enable_shared_from_this<RemoteIconStore::St
     // Kept for the life of the store.
     std::map<std::string, Image, std::less<>> images;
     std::map<std::string, Clock::time_point, std::less<>> failed;
+    // Keys fetching or waiting for their turn, at most fetchesAtOnce +
+    // fetchesWaiting; the waiting ones in the order they were asked.
     std::set<std::string, std::less<>> inFlight;
+    std::size_t running = 0;
     Glib::RefPtr<Gio::Cancellable> cancellable;
 
     std::optional<std::filesystem::path> fileURL(std::string_view key) const;
@@ -38,7 +42,9 @@ struct RemoteIconStore::State : std::enable_shared_from_this<RemoteIconStore::St
     void writeToDisk(const Image& image, std::string_view key) const;
 
     using Fetch = std::function<void(Done)>;
-    Image answer(const std::string& key, Fetching fetching, const Fetch& fetch);
+    std::deque<std::pair<std::string, Fetch>> waiting;
+    Image answer(const std::string& key, Fetching fetching, Fetch fetch);
+    void startWaiting();
 };
 
 namespace {
@@ -91,8 +97,11 @@ RemoteIconStore::Image RemoteIconStore::image(const URL& address, Fetching fetch
 
 // Memory, then the failure memory, then the disk, then the running fetch,
 // then a new fetch: a key that failed within the hour is not even looked
-// for on disk.
-RemoteIconStore::Image RemoteIconStore::State::answer(const std::string& key, Fetching fetching, const Fetch& fetch) {
+// for on disk. A menu of many sites asks for all of them in one turn: a few
+// are fetched at a time and a bounded number wait, in the order asked (the
+// top of the menu first); a key asked while the queue is full is not kept,
+// and is asked again when a drawing after a later fetch needs it.
+RemoteIconStore::Image RemoteIconStore::State::answer(const std::string& key, Fetching fetching, Fetch fetch) {
     if (auto found = images.find(key); found != images.end()) return found->second;
     if (auto failure = failed.find(key);
         failure != failed.end() && clock.now() - failure->second < seconds(failureMemorySeconds))
@@ -102,22 +111,39 @@ RemoteIconStore::Image RemoteIconStore::State::answer(const std::string& key, Fe
         return image;
     }
     if (fetching == Fetching::never) return {};
+    if (inFlight.size() >= fetchesAtOnce + fetchesWaiting) return {};
     if (!inFlight.insert(key).second) return {};
-    std::weak_ptr<State> weak = weak_from_this();
-    fetch([weak, key](Image image) {
-        auto state = weak.lock();
-        if (!state || state->cancellable->is_cancelled()) return;
-        state->inFlight.erase(key);
-        if (image) {
-            state->images[key] = image;
-            state->writeToDisk(image, key);
-        } else {
-            state->failed[key] = state->clock.now();
-        }
-        state->generation.set(state->generation.value() + 1);
-    });
+    waiting.emplace_back(key, std::move(fetch));
+    startWaiting();
     return {};
 }
+
+void RemoteIconStore::State::startWaiting() {
+    while (running < fetchesAtOnce && !waiting.empty()) {
+        std::string key = std::move(waiting.front().first);
+        Fetch fetch = std::move(waiting.front().second);
+        waiting.pop_front();
+        ++running;
+        std::weak_ptr<State> weak = weak_from_this();
+        // The loads call back on a later turn, never inside the call.
+        fetch([weak, key = std::move(key)](Image image) {
+            auto state = weak.lock();
+            if (!state || state->cancellable->is_cancelled()) return;
+            --state->running;
+            state->inFlight.erase(key);
+            if (image) {
+                state->images[key] = image;
+                state->writeToDisk(image, key);
+            } else {
+                state->failed[key] = state->clock.now();
+            }
+            state->startWaiting();
+            state->generation.set(state->generation.value() + 1);
+        });
+    }
+}
+
+std::size_t RemoteIconStore::fetchesUnderWay() const { return state_->inFlight.size(); }
 
 // File names are the SHA-256 of the key: keys that differ in any way never
 // share a file, and no key can name a path outside the folder.

@@ -5,7 +5,11 @@
 // cache, or answers nothing for now and fetches in the background; when a
 // fetch ends, successful or not, `generation` rises by one and every drawer
 // of icons asks again. Failed keys are retried after an hour at the
-// earliest, and one key is never fetched twice at a time.
+// earliest, and one key is never fetched twice at a time. A few keys are
+// fetched at a time and a bounded number wait their turn in the order
+// asked; a key asked while that queue is full is not kept (a menu of
+// 20,000 sites asks for every one in one turn) and is fetched when asked
+// again after a later fetch.
 //
 // Keys: "site:" + the page address's host (as written, percent-encoded) for
 // a site, the address's text for a picture.
@@ -62,6 +66,9 @@ public:
     static constexpr std::size_t scannedPageBytes = 200000;
     // Seconds a failed key waits before it is tried again.
     static constexpr double failureMemorySeconds = 3600;
+    // Keys fetched at a time, and keys waiting for their turn.
+    static constexpr std::size_t fetchesAtOnce = 4;
+    static constexpr std::size_t fetchesWaiting = 64;
 
     // `directory`: the support folder whose "Icons" subfolder holds the
     // files; none for the user's cache folder ($XDG_CACHE_HOME/Vellquin).
@@ -84,6 +91,9 @@ public:
 
     // The picture at the address failed to load within the last hour.
     bool hasFailed(const URL& address) const;
+
+    // Keys being fetched or waiting for their turn.
+    std::size_t fetchesUnderWay() const;
 
     // The cache folder, none when the store keeps memory only.
     const std::optional<std::filesystem::path>& directory() const;

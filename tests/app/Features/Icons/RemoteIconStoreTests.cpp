@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <regex>
 #include <string>
@@ -85,6 +87,51 @@ TEST_F(RemoteIconStoreTest, EachFinishedFetchRaisesTheGenerationByOne) {
     EXPECT_TRUE(store->image(url("/a.png")));
     EXPECT_FALSE(store->image(url("/missing.png")));
     EXPECT_TRUE(store->favicon(url("/")));
+}
+
+// A menu of many sites asks for every one of them in one turn: a few are
+// fetched at a time, a bounded number wait in the order asked, and the rest
+// are fetched when asked again once those have ended. Nothing is fetched
+// twice.
+TEST_F(RemoteIconStoreTest, ManyKeysAskedAtOnceAreFetchedAFewAtATimeInTheOrderAsked) {
+    constexpr int asked = 1000;
+    auto path = [](int i) { return "/many-" + std::to_string(i) + ".png"; };
+    for (int i = 0; i < asked; ++i) server.answer(path(i), {200, "image/png", testing::pngBytes(2, 2)});
+    // How many the store answered at once.
+    auto askAll = [&] {
+        std::size_t known = 0;
+        for (int i = 0; i < asked; ++i) known += store->image(url(path(i))) ? 1 : 0;
+        return known;
+    };
+    EXPECT_EQ(askAll(), 0u);
+    const std::size_t kept = store->fetchesUnderWay();
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, 100u) << "lookups kept for one menu's turn";
+    std::size_t mostAtOnce = 0;
+    ASSERT_TRUE(spinUntil([&] {
+        mostAtOnce = std::max(mostAtOnce, server.requests().size() - server.finished());
+        return store->fetchesUnderWay() == 0;
+    }));
+    EXPECT_LE(mostAtOnce, RemoteIconStore::fetchesAtOnce);
+    // The first ones asked, each once (a few at a time reach the server in
+    // any order).
+    auto firstAsked = [&](std::size_t count) {
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < count; ++i) paths.push_back(path(int(i)));
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    auto requested = [&] {
+        std::vector<std::string> paths = server.requests();
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    EXPECT_EQ(requested(), firstAsked(kept));
+    EXPECT_EQ(store->generation(), int(kept));
+
+    EXPECT_EQ(askAll(), kept);
+    ASSERT_TRUE(spinUntil([&] { return store->fetchesUnderWay() == 0; }));
+    EXPECT_EQ(requested(), firstAsked(2 * kept));
 }
 
 TEST_F(RemoteIconStoreTest, AFailedKeyRestsForAnHourThenIsFetchedAgain) {
@@ -207,7 +254,13 @@ TEST_F(RemoteIconStoreTest, AStoreDestroyedDuringAFetchIsLeftAlone) {
     server.answer("/slow.png", {200, "image/png", std::string(65536, 'x'), 1024});
     EXPECT_FALSE(store->image(url("/slow.png")));
     EXPECT_FALSE(store->favicon(url("/")));
-    ASSERT_TRUE(spinUntil([&] { return !server.requests().empty(); }));
+    // Looked at after every turn: over loopback both fetches can end within
+    // the one wait's slice of ready work.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.requests().empty() && std::chrono::steady_clock::now() < deadline) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    ASSERT_FALSE(server.requests().empty());
     store.reset();
     // The cancelled transfers end without touching the store: the server
     // sees each cut off, and the client's own ends have run by then.
