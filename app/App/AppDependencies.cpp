@@ -483,7 +483,11 @@ void AppDependencies::willTerminate() {
     // it shows go into the library before the stores write.
     // The window sizes first, then the panel's edits.
     if (browser_) browser_->persistPending();
-    libraryStore_->flush();
+    // The loop turns no more: a change the person applied that is still
+    // being made goes in now, and its write tells its call, which the
+    // assistant link answers before its socket closes.
+    proposals_->settle();
+    libraryStore_->flushAtQuit();
     grants_->flush();
     manager_->willTerminate();
     settings_->flush();

@@ -117,6 +117,10 @@ public:
         core_.flushThen(std::move(owner), std::move(done));
     }
 
+    // Tells the flushThen() callers whose write is over now, on the
+    // executor's thread, rather than on a later turn (at quit).
+    void tellFinishedWrites() { core_.tellFinishedWrites(); }
+
     // Waits for the writes already handed to the worker (a delayed write
     // that has fired), writing nothing itself.
     void waitForWrites() { core_.waitForWrites(); }

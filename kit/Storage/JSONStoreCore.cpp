@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace vellquin {
 
@@ -132,6 +133,32 @@ struct JSONStoreCore::State : std::enable_shared_from_this<State> {
     // touches it. A store that stays unwritable is logged once, not at
     // every save or retry.
     std::optional<std::string> loggedFailure;
+    // flushThen()'s callers whose write is over, until they are told on
+    // the executor's thread; kept apart so a store that goes still tells.
+    struct Finished {
+        struct Told {
+            Lifetime::Token owner;
+            std::function<void()> tell;
+        };
+        std::mutex lock;
+        std::vector<Told> told;
+
+        void add(Lifetime::Token owner, std::function<void()> tell) {
+            std::lock_guard held(lock);
+            told.push_back({std::move(owner), std::move(tell)});
+        }
+        void tell() {
+            std::vector<Told> due;
+            {
+                std::lock_guard held(lock);
+                due.swap(told);
+            }
+            for (Told& one : due) {
+                if (one.owner.alive()) one.tell();
+            }
+        }
+    };
+    const std::shared_ptr<Finished> finished = std::make_shared<Finished>();
 
     // Hands one write to the worker once the delay has passed; holds the
     // store weakly.
@@ -316,9 +343,15 @@ void JSONStoreCore::flushThen(Lifetime::Token owner, std::function<void(std::opt
             std::lock_guard lock(state->mutex);
             error = state->lastSaveError;
         }
-        state->executor->post(std::move(owner),
-                              [done = std::move(done), error = std::move(error)] { done(std::move(error)); });
+        state->finished->add(std::move(owner),
+                             [done = std::move(done), error = std::move(error)] { done(error); });
+        // Told by the first of this task and tellFinishedWrites().
+        state->executor->post([finished = state->finished] { finished->tell(); });
     });
+}
+
+void JSONStoreCore::tellFinishedWrites() {
+    state_->finished->tell();
 }
 
 void JSONStoreCore::waitForWrites() {

@@ -70,6 +70,10 @@ public:
     // As flush(), without waiting: `done` is posted to the executor for
     // `owner` with lastSaveError() once the write is over.
     void flushThen(Lifetime::Token owner, std::function<void(std::optional<std::string> error)> done);
+    // Tells now, on the executor's thread, the flushThen() callers whose
+    // write is over and who have not been told yet: at quit, when the
+    // executor runs nothing more.
+    void tellFinishedWrites();
     // Waits until the writes already handed to the worker have finished.
     void waitForWrites();
     // Lets go of `value` on the worker, after the writes handed to it.

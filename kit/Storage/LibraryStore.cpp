@@ -331,6 +331,11 @@ void LibraryStore::flush() {
     if ((saveError() || !unsaved().empty()) && !saveCheck_) startSaveCheck(recheckInterval);
 }
 
+void LibraryStore::flushAtQuit() {
+    flush();
+    if (store_) store_->tellFinishedWrites();
+}
+
 void LibraryStore::waitForWrites() {
     for (auto* store : {previewStore_.get(), store_.get()}) {
         if (store) store->waitForWrites();

@@ -208,6 +208,10 @@ public:
     // Writes every pending change now: a preview's file, "bars.json",
     // "sessions.json", then the shown bar's file unless it is held.
     void flush();
+    // At quit, when the executor runs nothing more: flush(), then the shown
+    // bar's writes that are over tell their `written` now rather than on a
+    // later turn (a decided change's answer waits on it).
+    void flushAtQuit();
     // Tries every pending write again now (a person's Try Again) and takes
     // the outcome into unsaved() and saveError().
     void retryWrites();

@@ -12,6 +12,10 @@
 //   click apply    clicks the review screen's own Apply button
 //   press apply    the same on the screen as it stands, leaving the write
 //                  to the store's worker (bench/main_loop_turns.py)
+//   quit           the app's own Quit, as its menu's would
+//   hold <text>    renames the showing bar's first shortcut to <text>, says
+//                  "holding", and holds the main loop for a minute in the
+//                  same turn, so the edit is pending while it is held
 //
 // VELLQUIN_TEST_DECISION_TIMEOUT_MS shortens how long a write call waits
 // for a decision (milliseconds). VELLQUIN_TEST_PENDING_EDIT=<text> renames
@@ -33,6 +37,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -100,6 +105,16 @@ void command(const std::string& line) {
         }
         checks[index]->set_active(false);
         say("uncheck " + argument + " done");
+    } else if (verb == "hold") {
+        root->libraryStore().mutate([name = argument](Library& library) {
+            if (!library.shortcuts.empty()) library.shortcuts.front().name = name;
+        });
+        say("holding");
+        std::this_thread::sleep_for(std::chrono::minutes(1));
+        say("held");
+    } else if (verb == "quit") {
+        say("quit asked");
+        g_action_group_activate_action(G_ACTION_GROUP(g_application_get_default()), "quit", nullptr);
     } else if (verb == "writes") {
         root->settings().setAssistantWritesEnabled(argument == "on");
         say("writes " + argument);

@@ -6,12 +6,21 @@
 #include "Storage/LibraryStore.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
 #include "Tools/Protocol/ToolTable.hpp"
+#include "Tools/Read/ReadTools.hpp"
+
+#include <algorithm>
 
 #include <mutex>
 #include <utility>
 #include <vector>
 
 namespace vellquin {
+
+namespace {
+
+const char* const quitting = "Vellquin is quitting.";
+
+} // namespace
 
 struct AssistantLinkModule::DueAnswers {
     std::mutex lock;
@@ -112,11 +121,13 @@ void AssistantLinkModule::wire() {
     // the rest of the call goes on on the main thread while the module lives.
     // Reads on one worker, proposals on another: a large proposal being
     // read and reviewed holds up no other assistant's read.
+    // Once the link closes the loop takes no `then`: the work is not done.
     toolService_->offMain = [weak](std::function<void()> work, std::function<void()> then) {
         auto module = weak.lock();
         if (!module) return;
         module->toolWorker_->async([work = std::move(work), then = std::move(then), alive = module->life_.token(),
-                                    executor = &module->executor_]() mutable {
+                                    executor = &module->executor_, closing = module->closing_]() mutable {
+            if (closing->load()) return;
             work();
             executor->post(alive, std::move(then));
         });
@@ -125,7 +136,9 @@ void AssistantLinkModule::wire() {
         auto module = weak.lock();
         if (!module) return;
         module->proposalWorker_->async([work = std::move(work), then = std::move(then),
-                                        alive = module->life_.token(), executor = &module->executor_]() mutable {
+                                        alive = module->life_.token(), executor = &module->executor_,
+                                        closing = module->closing_]() mutable {
+            if (closing->load()) return;
             work();
             executor->post(alive, std::move(then));
         });
@@ -169,7 +182,7 @@ void AssistantLinkModule::respond(const Link& link, std::string line, ToolSocket
     struct Pending {
         ToolProtocol::Done done;
         ~Pending() {
-            if (done) done(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
+            if (done) done(ToolProtocol::ToolOutcome::failure(quitting));
         }
         ToolProtocol::Done take() { return std::exchange(done, nullptr); }
     };
@@ -182,19 +195,25 @@ void AssistantLinkModule::respond(const Link& link, std::string line, ToolSocket
             auto module = weak.lock();
             if (!module) return;
             // The reply line is written on the worker: an answer can run
-            // to megabytes, escaped as it is written.
-            ToolProtocol::Done replied = [weak, done = pending->take()](ToolProtocol::ToolOutcome outcome) {
+            // to megabytes, escaped as it is written. A read's, once the
+            // link closes, is not: the quit does not wait for it.
+            const bool reads = std::find(ReadTools::names().begin(), ReadTools::names().end(), name) !=
+                               ReadTools::names().end();
+            ToolProtocol::Done replied = [weak, reads, done = pending->take()](ToolProtocol::ToolOutcome outcome) {
                 auto module = weak.lock();
                 if (!module) return done(std::move(outcome));
                 module->toolWorker_->async(
-                    [done, outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
+                    [done, reads, closing = module->closing_, outcome = std::move(outcome)]() mutable {
+                        if (reads && closing->load()) return done(ToolProtocol::ToolOutcome::failure(quitting));
+                        done(std::move(outcome));
+                    });
             };
             // A call is answered from the library as read: while a large
             // one is still being read, it waits.
             module->store_.whenLoaded([weak, name, arguments = std::move(arguments), replied]() mutable {
                 auto module = weak.lock();
                 if (!module) {
-                    replied(ToolProtocol::ToolOutcome::failure("Vellquin is quitting."));
+                    replied(ToolProtocol::ToolOutcome::failure(quitting));
                     return;
                 }
                 module->toolService_->call(name, std::move(arguments), "An assistant", std::move(replied));
@@ -233,6 +252,7 @@ void AssistantLinkModule::followAssistants() {
 
 void AssistantLinkModule::close() {
     if (toolSocket_) toolSocket_->stop();
+    closing_->store(true);
     // A decided write call's answer being written, or written and waiting
     // for the main loop, which turns no more, is handed over here; then the
     // replies being written are handed to their connections, which send

@@ -18,6 +18,7 @@
 #include "Support/Lifetime.hpp"
 #include "Support/SerialQueue.hpp"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -104,6 +105,10 @@ private:
     std::unique_ptr<SerialQueue> answerWorker_;
     struct DueAnswers;
     std::shared_ptr<DueAnswers> answersDue_;
+    // Set by close(): a read still waiting for a worker then is not worked
+    // out, and its reply is "Vellquin is quitting.", so a backlog of large
+    // reads holds no quit; a change's answer is written as ever.
+    std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
     Lifetime life_;
 };
 

@@ -73,6 +73,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <optional>
 #include <string>
@@ -241,6 +242,9 @@ public:
     // Ends the presentation the person saw as declined; false, and nothing
     // changed, when it is not the pending one.
     bool dismiss(Presentation shown);
+    // At quit, when the executor turns no more: a change being prepared on
+    // the worker goes in now, so it is written and its call answered.
+    void settle(LibraryStore& store);
 
     // The review's heading: the proposal's title, else the file name, else
     // "Proposed changes".
@@ -287,6 +291,8 @@ private:
     bool decide(LibraryStore& store, bool mayPrepare);
     void prepare(std::shared_ptr<ProposalReview> applied, std::vector<std::string> names, LibraryStore& store);
     void installPrepared(std::shared_ptr<Prepared> job, LibraryStore& store);
+    // Installs the jobs the worker has made ready, if they are still there.
+    void installReady(LibraryStore& store);
     void applyNow(ProposalReview applied, std::vector<std::string> names, LibraryStore& store);
 
     Executor* executor_ = nullptr;
@@ -328,6 +334,10 @@ private:
     Presentation preparing_ = 0;
     // While a prepared change goes in, with the review it makes moot.
     bool installing_ = false;
+    // The prepared changes the worker hands back, taken by the first of the
+    // task it posts and settle().
+    std::mutex readyLock_;
+    std::vector<std::shared_ptr<Prepared>> ready_;
     Lifetime life_;
     // Declared last: it goes first, waiting for the task it runs.
     std::unique_ptr<SerialQueue> worker_;

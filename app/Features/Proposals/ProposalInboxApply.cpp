@@ -187,7 +187,7 @@ void ProposalInbox::prepare(std::shared_ptr<ProposalReview> applied, std::vector
     job->base = store.sharedLibrary(*store.activeBarID());
     if (!job->base) return applyNow(*job->applied, std::move(job->names), store);
     preparing_ = job->presentation;
-    worker_->async([this, job, store = &store, alive = life_.token(), executor = executor_] {
+    worker_->async([this, job, store = &store, alive = life_.token(), executor = executor_]() mutable {
         job->edited = *job->base;
         for (const BarReview& bar : job->applied->bars) {
             if (!bar.writes()) continue;
@@ -198,8 +198,27 @@ void ProposalInbox::prepare(std::shared_ptr<ProposalReview> applied, std::vector
         job->shared = std::make_shared<const Library>(job->edited);
         // Handed on, not kept by the task: the old bar it holds is freed on
         // the worker, not on the main loop as the task goes.
-        executor->post(alive, [this, job, store]() mutable { installPrepared(std::move(job), *store); });
+        {
+            std::lock_guard<std::mutex> held(readyLock_);
+            ready_.push_back(std::move(job));
+        }
+        executor->post(alive, [this, store] { installReady(*store); });
     });
+}
+
+void ProposalInbox::installReady(LibraryStore& store) {
+    std::vector<std::shared_ptr<Prepared>> jobs;
+    {
+        std::lock_guard<std::mutex> held(readyLock_);
+        jobs.swap(ready_);
+    }
+    for (std::shared_ptr<Prepared>& job : jobs) installPrepared(std::move(job), store);
+}
+
+void ProposalInbox::settle(LibraryStore& store) {
+    if (preparing_ == 0 || !worker_) return;
+    worker_->sync([] {});
+    installReady(store);
 }
 
 void ProposalInbox::installPrepared(std::shared_ptr<Prepared> job, LibraryStore& store) {

@@ -8,6 +8,7 @@
 #include <sigc++/adaptors/track_obj.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace vellquin {
 
@@ -41,17 +42,28 @@ void ProposalsModule::wire() {
     inbox_->removeSession = [weak](ID<Session> id) {
         auto module = weak.lock();
         if (!module) return;
-        module->executor_.post([weak, id] {
-            auto module = weak.lock();
-            if (!module) return;
-            if (module->deleteSession) {
-                module->deleteSession(id);
-                return;
-            }
-            module->store_.removeSession(id);
-            module->store_.flush();
+        module->removals_.push_back(id);
+        module->executor_.post([weak] {
+            if (auto module = weak.lock()) module->removeSessions(false);
         });
     };
+}
+
+void ProposalsModule::removeSessions(bool quitting) {
+    const std::vector<ID<Session>> removing = std::exchange(removals_, {});
+    for (ID<Session> id : removing) {
+        if (deleteSession && !quitting) {
+            deleteSession(id);
+            continue;
+        }
+        store_.removeSession(id);
+        store_.flush();
+    }
+}
+
+void ProposalsModule::settle() {
+    inbox_->settle(store_);
+    removeSessions(true);
 }
 
 void ProposalsModule::present(ProposalInbox::Reviewed reviewed, ProposalInbox::OnDecision decide) {

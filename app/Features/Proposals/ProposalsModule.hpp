@@ -36,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Gtk {
 class Widget;
@@ -85,6 +86,12 @@ public:
     ProposalFiles::Panels documentPanels = ProposalFiles::desktopPanels();
 
     ProposalInbox& inbox() { return *inbox_; }
+    // At quit, when the executor turns no more: a change the inbox is
+    // still putting in place goes in, and an applied proposal's account
+    // removals waiting for their turn are made (the store forgets them and
+    // writes; their website data goes with the orphaned data the browser
+    // removes when it next loads).
+    void settle();
 
     // An assistant's proposal with the review the tool service made; the
     // call waits on decide.
@@ -111,6 +118,9 @@ public:
 private:
     ProposalsModule(Executor& executor, LibraryStore& store, RemoteIconStore& icons);
     void wire();
+    // Removes the accounts applied proposals left to remove; `quitting`:
+    // from the store alone, without loading the browser.
+    void removeSessions(bool quitting);
 
     Executor& executor_;
     LibraryStore& store_;
@@ -119,6 +129,8 @@ private:
     sigc::signal<void()> drawerChanged_;
     // The latest presentation a review screen has shown.
     ProposalInbox::Presentation seen_ = 0;
+    // Accounts applied proposals removed, waiting for the turn after.
+    std::vector<ID<Session>> removals_;
     // Last: it lets go of the screen before the inbox the screen reads.
     KeptWidget<ProposalReviewView> reviewPage_;
 };

@@ -7,6 +7,7 @@
 #include "App/AppDelegate.hpp"
 #include "Support/BuildVersion.hpp"
 #include "support/AppProcess.hpp"
+#include "Tools/Write/WriteTools.hpp"
 
 #include "kit/Storage/TemporaryFolder.hpp"
 
@@ -72,11 +73,13 @@ protected:
 
     // Settings with assistants on, past the introduction, and a runtime
     // folder of the run's own, so the socket is this run's; that folder.
-    fs::path withAssistants() {
-        fs::create_directories(home / "config" / "Vellquin");
-        writeText(home / "config" / "Vellquin" / "settings.json",
+    fs::path withAssistants() { return withAssistantsIn(home.path()); }
+    // The same for another home folder.
+    static fs::path withAssistantsIn(const fs::path& homeFolder) {
+        fs::create_directories(homeFolder / "config" / "Vellquin");
+        writeText(homeFolder / "config" / "Vellquin" / "settings.json",
                   R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true } })");
-        const fs::path runtime = home / "run";
+        const fs::path runtime = homeFolder / "run";
         fs::create_directory(runtime);
         fs::permissions(runtime, fs::perms::owner_all);
         return runtime;
@@ -788,6 +791,127 @@ TEST_F(AppProcessTest, ACallAppliedJustBeforeAQuitIsAnswered) {
     EXPECT_EQ(kept, "Renamed Just Now") << app.log();
     const nlohmann::json answer = answerOf(nlohmann::json::parse(reply, nullptr, false));
     EXPECT_EQ(answer.is_object() ? answer.value("status", "") : "", "applied") << "reply: " << reply << "\n" << app.log();
+}
+
+// A home of two bars, "Work" (shown) and "Hearth", an account "Acct", and
+// on Work two links, the first in the panel and using the account.
+struct TwoBars {
+    static constexpr const char* work = "4A3C1E52-0D4B-4F0B-9C53-8E1F0A7B6D21";
+    static constexpr const char* home = "00000000-0000-4000-8000-0000000000b2";
+    static constexpr const char* site = "00000000-0000-4000-8000-000000000011";
+    static constexpr const char* other = "00000000-0000-4000-8000-000000000012";
+    static constexpr const char* account = "00000000-0000-4000-8000-0000000000c1";
+};
+
+void writeTwoBars(const fs::path& homeFolder) {
+    const fs::path data = homeFolder / "data" / "Vellquin";
+    fs::create_directories(data);
+    writeText(data / "bars.json", std::string(R"({ "activeID" : ")") + TwoBars::work +
+                                      R"(", "bars" : [ { "file" : "library.json", "id" : ")" + TwoBars::work +
+                                      R"(", "name" : "Work" }, { "file" : "library-2c252aa3.json", "id" : ")" +
+                                      TwoBars::home + R"(", "name" : "Hearth" } ] })");
+    writeText(data / "library.json",
+              std::string(R"({ "schemaVersion" : 1, "shortcuts" : [ { "id" : ")") + TwoBars::site +
+                  R"(", "name" : "Site One", "isInMenuBar" : true, "target" : { "kind" : "url", "url" : )"
+                  R"("https://one.example/", "sessionID" : ")" + TwoBars::account + R"(" } }, { "id" : ")" +
+                  TwoBars::other +
+                  R"(", "name" : "Site Two", "target" : { "kind" : "url", "url" : "https://two.example/" } } ] })");
+    writeText(data / "library-2c252aa3.json", R"({ "schemaVersion" : 1, "shortcuts" : [ ] })");
+    writeText(data / "sessions.json", std::string(R"({ "sessions" : [ { "id" : ")") + TwoBars::account +
+                                          R"(", "name" : "Acct", "colour" : 1 } ] })");
+}
+
+// Every write tool's call the person applies, the app quit at once by
+// SIGTERM and by its own Quit: each call is answered "applied", and its
+// change is on disk. A call left unanswered looks failed, and an assistant
+// proposes it again.
+TEST_F(AppProcessTest, EveryDecidedWriteIsAnsweredBeforeAQuit) {
+    const std::string site = TwoBars::site;
+    const std::string other = TwoBars::other;
+    struct Row {
+        const char* tool;
+        std::string arguments;
+        // Found in the data folder's files after, or gone from all of them.
+        std::string appears;
+        std::string goes;
+    };
+    const std::vector<Row> rows = {
+        {"add_shortcuts", R"({"shortcuts":[{"name":"Docs Added","target":{"kind":"url","url":"https://docs.example"}}]})",
+         "Docs Added", ""},
+        {"add_group", R"({"name":"Group Added","members":[{"name":"Wiki","target":{"kind":"url","url":"https://wiki.example"}}]})",
+         "Group Added", ""},
+        {"rename_shortcut", R"({"id":")" + site + R"(","name":"Site Renamed"})", "Site Renamed", "Site One"},
+        {"set_open_mode", R"({"id":")" + site + R"(","openMode":"window"})", "\"window\"", ""},
+        {"set_icon", R"({"id":")" + site + R"(","icon":{"kind":"emoji","value":"QZ"}})", "QZ", ""},
+        {"move_shortcut", R"({"id":")" + other + R"(","position":0})", "", ""},
+        {"show_in_menu_bar", R"({"id":")" + site + R"(","shown":false})", "\"isInMenuBar\" : false", ""},
+        {"set_account", R"({"id":")" + site + R"(","private":true})", "\"isPrivate\" : true", ""},
+        {"set_link_options", R"({"id":")" + site + R"(","staysOnTop":true})", "\"staysOnTop\" : true", ""},
+        {"move_to_bar", R"({"id":")" + site + R"(","to":"Hearth"})", "", ""},
+        {"add_bar", R"({"name":"Garden Added"})", "Garden Added", ""},
+        {"rename_bar", R"({"bar":"Hearth","name":"Hearth Renamed"})", "Hearth Renamed", ""},
+        {"add_session", R"({"name":"Account Added"})", "Account Added", ""},
+        {"rename_session", R"({"session":"Acct","name":"Acct Renamed"})", "Acct Renamed", ""},
+        {"remove_session", R"({"session":"Acct"})", "", "\"Acct\""},
+        {"remove_shortcuts", R"({"ids":[")" + other + R"("]})", "", "Site Two"},
+        {"remove_bar", R"({"bar":"Hearth"})", "", "Hearth"},
+        {"propose",
+         R"({"bars":[{"destination":{"kind":"active"},"shortcuts":[{"name":"Mail Proposed","target":{"kind":"url","url":"https://mail.example"}}]}]})",
+         "Mail Proposed", ""},
+    };
+    EXPECT_EQ(rows.size(), vellquin::WriteTools::names().size());
+    int answered = 0;
+    int asked = 0;
+    for (const bool ownQuit : {false, true}) {
+        for (const Row& row : rows) {
+            const std::string name = std::string(row.tool) + (ownQuit ? " by Quit" : " by SIGTERM");
+            SCOPED_TRACE(name);
+            TemporaryFolder own;
+            writeTwoBars(own.path());
+            const fs::path runtime = withAssistantsIn(own.path());
+            const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+            AppProcess app(VELLQUIN_TEST_APP_PATH, own.path(), own / "run.log", {},
+                           {"XDG_RUNTIME_DIR=" + runtime.string()}, {}, true);
+            ASSERT_TRUE(app.waitForLog(started)) << app.log();
+            ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
+            const auto before = snapshot(own / "data" / "Vellquin");
+
+            const int fd = connectToTheApp(socketPath);
+            ASSERT_GE(fd, 0);
+            const std::string request = R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")" +
+                                        std::string(row.tool) + R"(","arguments":)" + row.arguments + "}}\n";
+            ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+            ASSERT_TRUE(app.waitForLog("presented 1")) << app.log();
+            ASSERT_TRUE(app.tell("apply 1"));
+            ASSERT_TRUE(app.waitForLog("apply 1 done")) << app.log();
+            if (ownQuit) {
+                ASSERT_TRUE(app.tell("quit"));
+            } else {
+                app.signal(SIGTERM);
+            }
+            const std::string reply = readReplyLine(fd);
+            ::close(fd);
+            EXPECT_EQ(app.waitForExit(), 0) << app.log();
+            EXPECT_EQ(app.log().find("quitting at once"), std::string::npos) << app.log();
+
+            ++asked;
+            const nlohmann::json answer = answerOf(nlohmann::json::parse(reply, nullptr, false));
+            const std::string status = answer.is_object() ? answer.value("status", "") : "";
+            EXPECT_EQ(status, "applied") << "reply: " << reply << "\n" << app.log();
+            answered += status == "applied";
+            const auto after = snapshot(own / "data" / "Vellquin");
+            EXPECT_NE(after, before);
+            std::string all;
+            for (const auto& [file, bytes] : after) all += bytes;
+            if (!row.appears.empty()) {
+                EXPECT_NE(all.find(row.appears), std::string::npos) << all;
+            }
+            if (!row.goes.empty()) {
+                EXPECT_EQ(all.find(row.goes), std::string::npos) << all;
+            }
+        }
+    }
+    EXPECT_EQ(answered, asked);
 }
 
 // A list of bars that cannot be read: an assistant's new bar and rename
