@@ -11,6 +11,7 @@
 #include "Platform/X11HeldPressGuard.hpp"
 #include "Platform/X11DestroyedFromOutside.hpp"
 #include "Platform/X11PointerTarget.hpp"
+#include "Storage/JSONStoreCore.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Platform/QuitSignals.hpp"
@@ -80,8 +81,17 @@ int AppDelegate::run(int argc, char** argv, Started started) {
     application->signal_startup().connect([&] {
         // First, so a signal that comes while the app starts still quits it
         // cleanly once the main loop runs.
-        quitSignals =
-            std::make_unique<QuitSignals>([app = application->gobj()] { g_application_quit(G_APPLICATION(app)); });
+        // A forced end still writes what the stores hold: their workers
+        // have the values, whatever the main loop is stuck in.
+        quitSignals = std::make_unique<QuitSignals>(
+            [app = application->gobj()] { g_application_quit(G_APPLICATION(app)); },
+            [] {
+                if (JSONStoreCore::writeEveryPending(std::chrono::seconds(5))) {
+                    Log::store().notice("every pending change was written before the forced end");
+                } else {
+                    Log::store().error("some pending changes were not written in time before the forced end");
+                }
+            });
         // The main loop reads the desktop's apps and defaults from these;
         // what waits for a scan is run through the executor.
         executor = std::make_unique<MainLoopExecutor>();

@@ -42,9 +42,16 @@ void closeBoth(int (&ends)[2]) {
     }
 }
 
-[[noreturn]] void endNow(const char* why) {
-    Log::app().error(std::string("quitting at once: ") + why);
-    ::_exit(1);
+// The signals that quit the app.
+constexpr int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+const char* signalName(int number) {
+    switch (number) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    }
+    return "a signal";
 }
 
 } // namespace
@@ -54,7 +61,14 @@ struct QuitSignals::State {
     // Written once to wake the thread when its owner stops it.
     int stop[2] = {-1, -1};
     std::function<void()> quit;
+    std::function<void()> lastWrites;
     std::atomic<bool> taken{false};
+
+    [[noreturn]] void endNow(const char* why) {
+        Log::app().error(std::string("quitting at once: ") + why);
+        if (lastWrites) lastWrites();
+        ::_exit(1);
+    }
 
     ~State() {
         closeBoth(signals);
@@ -63,8 +77,9 @@ struct QuitSignals::State {
 
     enum class Woke { signal, stopped, timedOut };
 
-    // The next signal within the time (-1: none), or the owner's stop.
-    Woke next(int timeoutMilliseconds) {
+    // The next signal within the time (-1: none), or the owner's stop;
+    // `number` is the signal's.
+    Woke next(int timeoutMilliseconds, int* number = nullptr) {
         pollfd waiting[2] = {{signals[0], POLLIN, 0}, {stop[0], POLLIN, 0}};
         for (;;) {
             const int ready = ::poll(waiting, 2, timeoutMilliseconds);
@@ -75,6 +90,7 @@ struct QuitSignals::State {
             unsigned char byte = 0;
             const ssize_t got = ::read(signals[0], &byte, 1);
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (got == 1 && number) *number = byte;
             return got == 1 ? Woke::signal : Woke::stopped;
         }
     }
@@ -84,7 +100,9 @@ struct QuitSignals::State {
             const unsigned char byte = 0;
             [[maybe_unused]] const ssize_t written = ::write(stop[1], &byte, 1);
         });
-        if (next(-1) != Woke::signal) return;
+        int number = 0;
+        if (next(-1, &number) != Woke::signal) return;
+        Log::app().notice(std::string("quitting on ") + signalName(number));
         // The idle source keeps the state until it has run or is dropped.
         g_idle_add_full(
             G_PRIORITY_HIGH,
@@ -112,8 +130,10 @@ struct QuitSignals::State {
     }
 };
 
-QuitSignals::QuitSignals(std::function<void()> quit) : state_(std::make_shared<State>()) {
+QuitSignals::QuitSignals(std::function<void()> quit, std::function<void()> lastWrites)
+    : state_(std::make_shared<State>()) {
     state_->quit = std::move(quit);
+    state_->lastWrites = std::move(lastWrites);
     if (signalWriteEnd.load() >= 0) {
         Log::app().error("signals: watched already");
         return;
@@ -127,8 +147,12 @@ QuitSignals::QuitSignals(std::function<void()> quit) : state_(std::make_shared<S
     action.sa_handler = &onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (int number : quitSignals) {
+        struct sigaction before {};
+        ::sigaction(number, nullptr, &before);
+        if (before.sa_handler == SIG_IGN) continue;
+        ::sigaction(number, &action, nullptr);
+    }
     thread_ = std::jthread([state = state_](std::stop_token token) { state->watch(token, state); });
 }
 
@@ -136,11 +160,15 @@ QuitSignals::~QuitSignals() {
     if (!thread_.joinable()) return;
     // The default actions again before the pipe closes: a signal now ends
     // the process as it would any other.
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (int number : quitSignals) {
+        struct sigaction current {};
+        ::sigaction(number, nullptr, &current);
+        if (current.sa_handler != &onSignal) continue;
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(number, &action, nullptr);
+    }
     signalWriteEnd = -1;
     thread_.request_stop();
     thread_.join();

@@ -1,12 +1,17 @@
 #pragma once
-// SIGTERM and SIGINT end the app within a second, whatever its threads are
-// blocked in. The handler only writes the signal to a pipe; a thread of the
-// watcher's own reads it and asks the main loop to quit (the quit runs
-// there, so a pending edit is written). A worker is never waited on for it:
-// one held in a read that never returns would hold the quit too. If the main
-// loop has not taken the quit within the grace period, or the quit has not
-// ended the process within the longer one, or a second signal comes, the
-// process ends at once.
+// SIGTERM, SIGINT and SIGHUP (the terminal that started the app closed)
+// quit the app. The handler only writes the signal to a pipe; a thread of
+// the watcher's own reads it, logs it and asks the main loop to quit (the
+// quit runs there, so every pending edit is written and every decided
+// call answered). A worker is never waited on for it: one held in a read
+// that never returns would hold the quit too. If the main loop has not
+// taken the quit within the grace period, or the quit has not ended the
+// process within the longer one, or a second signal comes, the process
+// ends at once, from the watcher's thread: first `lastWrites` runs there
+// (the stores' pending values written by their own workers, which hold
+// them already), then the process exits with status 1. The grace periods
+// are for a loop that never returns, not for a slow one. A signal the
+// process was started ignoring (nohup) stays ignored.
 //
 // The watcher's owner keeps it for the app's run; its destructor puts the
 // signals' default actions back, wakes the thread and joins it.
@@ -20,14 +25,15 @@ namespace vellquin {
 
 class QuitSignals {
 public:
-    // How long the main loop has to take the quit, and the quit to end.
-    static constexpr std::chrono::milliseconds takeGrace{900};
-    static constexpr std::chrono::milliseconds endGrace{3000};
+    // How long the main loop has to take the quit, and the quit to end,
+    // from the signal.
+    static constexpr std::chrono::milliseconds takeGrace{5000};
+    static constexpr std::chrono::milliseconds endGrace{10000};
 
     // Installs the handlers and starts the thread; quit runs on the main
-    // loop at the first signal. One watcher at a time: a second watches
-    // nothing.
-    explicit QuitSignals(std::function<void()> quit);
+    // loop at the first signal, lastWrites on the watcher's thread before
+    // a forced end. One watcher at a time: a second watches nothing.
+    explicit QuitSignals(std::function<void()> quit, std::function<void()> lastWrites = {});
     ~QuitSignals();
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;

@@ -245,6 +245,23 @@ struct JSONStoreCore::State : std::enable_shared_from_this<State> {
     }
 };
 
+namespace {
+
+// Every live store of the process, for writeEveryPending(): looked at only
+// by weak reference, so the list keeps no store alive.
+struct Everyone {
+    std::mutex lock;
+    std::vector<std::weak_ptr<JSONStoreCore::State>> stores;
+};
+
+Everyone& everyone() {
+    // Never destroyed: a forced end may look at it while statics go.
+    static Everyone* const list = new Everyone;
+    return *list;
+}
+
+} // namespace
+
 JSONStoreCore::JSONStoreCore(std::filesystem::path path, double interval, Executor& executor)
     : interval_(interval), state_(std::make_shared<State>()) {
     state_->name = path.filename().string();
@@ -253,13 +270,57 @@ JSONStoreCore::JSONStoreCore(std::filesystem::path path, double interval, Execut
     state_->interval = interval;
     queue_ = std::make_shared<SerialQueue>("com.tessaloven.Vellquin.store." + state_->name);
     state_->queue = queue_;
+    Everyone& list = everyone();
+    std::lock_guard lock(list.lock);
+    std::erase_if(list.stores, [](const std::weak_ptr<State>& store) { return store.expired(); });
+    list.stores.push_back(state_);
 }
 
 JSONStoreCore::~JSONStoreCore() {
+    {
+        Everyone& list = everyone();
+        std::lock_guard lock(list.lock);
+        std::erase_if(list.stores, [this](const std::weak_ptr<State>& store) {
+            return store.expired() || store.lock() == state_;
+        });
+    }
     // A write already running finishes; queued and delayed ones find the
     // state gone and do nothing.
     state_.reset();
     queue_.reset();
+}
+
+bool JSONStoreCore::writeEveryPending(std::chrono::milliseconds within) {
+    struct Waiting {
+        std::mutex lock;
+        std::condition_variable done;
+        std::size_t left = 0;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    // Held until the wait is over, so no queue is ended on its own worker.
+    std::vector<std::shared_ptr<SerialQueue>> queues;
+    {
+        Everyone& list = everyone();
+        std::lock_guard lock(list.lock);
+        for (const std::weak_ptr<State>& weak : list.stores) {
+            std::shared_ptr<State> state = weak.lock();
+            std::shared_ptr<SerialQueue> queue = state ? state->queue.lock() : nullptr;
+            // Also a store with nothing pending: its worker may be writing.
+            if (!queue) continue;
+            {
+                std::lock_guard held(waiting->lock);
+                ++waiting->left;
+            }
+            queue->async([state, waiting] {
+                state->writeNow();
+                std::lock_guard held(waiting->lock);
+                if (--waiting->left == 0) waiting->done.notify_all();
+            });
+            queues.push_back(std::move(queue));
+        }
+    }
+    std::unique_lock held(waiting->lock);
+    return waiting->done.wait_for(held, within, [&] { return waiting->left == 0; });
 }
 
 const std::filesystem::path& JSONStoreCore::path() const {

@@ -18,6 +18,7 @@
 #include "Support/Lifetime.hpp"
 #include "Support/SerialQueue.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -79,8 +80,19 @@ public:
     // Lets go of `value` on the worker, after the writes handed to it.
     void release(std::shared_ptr<void> value);
 
-private:
+    // For a process that must end now while its main thread may be stuck
+    // (a signal's forced quit): hands every live store's pending value to
+    // its worker and waits, at most `within`, until each is written; true
+    // when all were. save() has handed the value over already, so this
+    // only waits on the workers, and touches nothing of the callers. Any
+    // thread but a store's worker.
+    static bool writeEveryPending(std::chrono::milliseconds within);
+
+    // Shared with the worker's tasks; public only for the list of every
+    // store writeEveryPending() walks.
     struct State;
+
+private:
     double interval_;
     std::shared_ptr<State> state_;
     std::shared_ptr<SerialQueue> queue_;

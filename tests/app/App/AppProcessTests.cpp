@@ -15,13 +15,16 @@
 #include <nlohmann/json.hpp>
 
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <random>
+#include <thread>
 
 using namespace vellquin::testing;
 
@@ -511,8 +514,8 @@ TEST_F(AppProcessTest, ManyDesktopEntriesHoldOnlyTheToolsThatReadTheApps) {
 TEST_F(AppProcessTest, QuittingOnASignalWritesAPendingEdit) {
     runOnce("setup");
     const fs::path library = home / "data" / "Vellquin" / "library.json";
-    for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
         // The edit waits the store's write delay; a run where the signal
         // came too late to find it pending proves nothing and is repeated.
         bool pendingWhenSignalled = false;
@@ -527,8 +530,37 @@ TEST_F(AppProcessTest, QuittingOnASignalWritesAPendingEdit) {
             app.signal(signal);
             EXPECT_EQ(app.waitForExit(), 0) << app.log();
             EXPECT_NE(readText(library).value_or("").find(edit), std::string::npos);
+            // Said, also for a terminal closed under it.
+            EXPECT_NE(app.log().find(std::string("quitting on SIG") + sigabbrev_np(signal)), std::string::npos)
+                << app.log();
         }
         EXPECT_TRUE(pendingWhenSignalled) << "the edit was always written before the signal arrived";
+    }
+}
+
+// A main loop that does not come back to take the quit: the process ends
+// by itself, and what the stores held is on disk first, whether the grace
+// ran out or a second signal came.
+TEST_F(AppProcessTest, AForcedQuitStillWritesWhatIsPending) {
+    runOnce("setup");
+    const fs::path library = home / "data" / "Vellquin" / "library.json";
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "a second signal" : "the grace ran out");
+        const std::string name = twice ? "held-twice" : "held-once";
+        const std::string edit = "Held" + name;
+        AppProcess app(VELLQUIN_TEST_APP_PATH, home.path(), log(name), {}, {}, {}, true);
+        ASSERT_TRUE(app.waitForLog("driver ready")) << app.log();
+        ASSERT_TRUE(app.tell("hold " + edit));
+        ASSERT_TRUE(app.waitForLog("holding")) << app.log();
+        app.signal(SIGTERM);
+        if (twice) {
+            ASSERT_TRUE(app.waitForLog("quitting on SIGTERM")) << app.log();
+            app.signal(SIGTERM);
+        }
+        EXPECT_EQ(app.waitForExit(std::chrono::seconds(30)), 1) << app.log();
+        EXPECT_NE(app.log().find("quitting at once"), std::string::npos) << app.log();
+        EXPECT_EQ(app.log().find("held\n"), std::string::npos) << app.log();
+        EXPECT_NE(readText(library).value_or("").find(edit), std::string::npos) << app.log();
     }
 }
 
