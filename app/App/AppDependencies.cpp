@@ -28,7 +28,10 @@ AppDependencies::AppDependencies(Executor& executor)
       supportDirectory_(SupportDirectory::application("Vellquin")),
       // A large library is read off the main loop, the tray up meanwhile.
       libraryStore_(LibraryStore::standard(supportDirectory_, executor, LibraryStore::readAtOnceBytes)) {
-    settings_->file().writeFailed = [this](const std::string& error) { noteUnsavedSettings(error); };
+    // Told with the library's unsaved changes, with Try Again.
+    settings_->file().writeFailed = [this](const std::string&) {
+        if (unsaved_) unsaved_->update();
+    };
     // A bar deleted by a slip can be taken back from the file manager.
     libraryStore_->trashFile = Trash::put;
     if (StarterBar::seed(*libraryStore_)) {
@@ -101,8 +104,9 @@ void AppDependencies::wire() {
         auto module = manager.lock();
         return module && module->openWindow() != nullptr;
     };
-    unsaved_->alert = [manager](const std::string& heading, const std::string& text) {
-        if (auto module = manager.lock()) module->alert(heading, text);
+    unsaved_->alert = [manager](const std::string& heading, const std::string& text, const std::string& actionLabel,
+                                std::function<void()> action) {
+        if (auto module = manager.lock()) module->alert(heading, text, actionLabel, std::move(action));
     };
     menuBar_->onScroll = [keys](int delta, bool horizontal) {
         if (auto module = keys.lock()) module->scrolled(delta, horizontal);
@@ -438,11 +442,9 @@ void AppDependencies::start() {
     if (const std::optional<PreferencesFile::Damage>& damage = settings_->file().damage()) {
         notices_.add("settingsReset", AppSettings::resetNotice(settings_->file().path(), damage->copy));
     }
-    if (const std::optional<std::string>& error = settings_->file().readError()) {
-        noteUnsavedSettings(*error);
-    } else if (const std::optional<std::string> failed = settings_->file().lastSaveError()) {
-        noteUnsavedSettings(*failed);
-    }
+    // Settings that could not be read are never written this run; a write
+    // that failed is told with the library's (UnsavedChanges).
+    if (const std::optional<std::string>& error = settings_->file().readError()) noteUnsavedSettings(*error);
     if (const std::optional<std::string>& refused = assistantLink_->unreachable(); refused && settings_->assistantsEnabled()) {
         notices_.add("assistantsFolder", *refused);
     }

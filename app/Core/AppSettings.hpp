@@ -74,8 +74,10 @@ public:
     explicit AppSettings(std::unique_ptr<PreferencesFile> file);
     // Over $XDG_CONFIG_HOME/Vellquin/settings.json.
     static std::unique_ptr<AppSettings> standard(Executor& executor);
-    // What the person is told when the preferences file at `file` cannot be
-    // kept: the failure, what it means and what they can do.
+    // What the person is told when the preferences file at `file` could not
+    // be read at all, so it is not written this run: the failure, what it
+    // means and what they can do. (A write that failed is told, with Try
+    // Again, among the unsaved changes.)
     static std::string unsavedNotice(const std::filesystem::path& file, const std::string& error);
     // The notice for a settings file that read but held no settings, so
     // every setting started from its default.

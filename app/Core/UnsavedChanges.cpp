@@ -20,8 +20,14 @@ std::string joined(const std::vector<std::string>& failures) {
     return text;
 }
 
-std::string whatToDo(const std::filesystem::path& folder) {
-    return "Make room on the disk, or make sure the folder " + folder.string() + " can be written";
+std::string whatToDo(const std::vector<std::filesystem::path>& folders) {
+    std::string named;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (i > 0) named += i + 1 == folders.size() ? " and " : ", ";
+        named += folders[i].string();
+    }
+    return std::string("Make room on the disk, or make sure the ") + (folders.size() > 1 ? "folders " : "folder ") +
+           named + " and the files in " + (folders.size() > 1 ? "them" : "it") + " can be written";
 }
 
 } // namespace
@@ -42,8 +48,22 @@ void UnsavedChanges::start() {
     update();
 }
 
+std::optional<std::string> UnsavedChanges::settingsFailure() const {
+    if (!settings_ || settings_->file().readError()) return std::nullopt;
+    return settings_->file().lastSaveError();
+}
+
 std::vector<std::string> UnsavedChanges::failures() const {
-    return store_.unsaved();
+    std::vector<std::string> now = store_.unsaved();
+    if (std::optional<std::string> failed = settingsFailure()) now.push_back(*failed);
+    return now;
+}
+
+std::vector<std::filesystem::path> UnsavedChanges::failingFolders() const {
+    std::vector<std::filesystem::path> folders;
+    if (!store_.unsaved().empty()) folders.push_back(folder_);
+    if (settingsFailure()) folders.push_back(settings_->file().path().parent_path());
+    return folders;
 }
 
 void UnsavedChanges::update() {
@@ -55,15 +75,19 @@ void UnsavedChanges::update() {
     const bool first = !notices_.contains(noticeKey);
     Notices::Notice notice;
     notice.key = std::string(noticeKey);
-    notice.text = noticeText(now, folder_);
+    notice.text = noticeText(now, failingFolders());
     notice.actionLabel = "Try Again";
     notice.action = [this] { retry(); };
     // Told where the person looks: the Manager when it shows, else an alert
-    // of its own, the notice waiting in the Manager.
+    // of its own with its own Try Again, the notice waiting in the Manager.
     const bool shows = managerShows && managerShows();
     notice.opensManager = false;
     notices_.replace(notice);
-    if (first && !shows && alert) alert(std::string(heading), notice.text);
+    if (first && !shows && alert) {
+        alert(std::string(heading), notice.text, notice.actionLabel, [this, alive = alive_.token()] {
+            if (alive) retry();
+        });
+    }
     recheckLater();
 }
 
@@ -84,7 +108,7 @@ void UnsavedChanges::refused(const std::string& failure) {
     notice.opensManager = false;
     const bool shows = managerShows && managerShows();
     notices_.replace(notice);
-    if (!shows && alert) alert(std::string(heading), notice.text);
+    if (!shows && alert) alert(std::string(heading), notice.text, {}, nullptr);
 }
 
 void UnsavedChanges::retry() {
@@ -97,29 +121,28 @@ std::optional<std::string> UnsavedChanges::beforeQuit() {
     store_.retryWrites();
     if (settings_) settings_->flush();
     update();
-    std::vector<std::string> now = failures();
-    // The settings' failure has its notice of its own (AppSettings); a file
-    // that could not be read is never written, so nothing of it waits.
-    if (settings_ && !settings_->file().readError()) {
-        if (std::optional<std::string> failed = settings_->file().lastSaveError()) now.push_back(*failed);
-    }
+    // A settings file that could not be read is never written, so nothing
+    // of it waits.
+    const std::vector<std::string> now = failures();
     if (now.empty()) return std::nullopt;
-    return quitText(now, folder_);
+    return quitText(now, failingFolders());
 }
 
-std::string UnsavedChanges::noticeText(const std::vector<std::string>& failures, const std::filesystem::path& folder) {
+std::string UnsavedChanges::noticeText(const std::vector<std::string>& failures,
+                                       const std::vector<std::filesystem::path>& folders) {
     return joined(failures) +
            " Vellquin keeps your changes and saves them as soon as it can; until then they would be lost if it "
            "quits. " +
-           whatToDo(folder) + ", then choose Try Again.";
+           whatToDo(folders) + ", then choose Try Again.";
 }
 
 std::string UnsavedChanges::refusedText(const std::string& failure, const std::filesystem::path& folder) {
-    return failure + " That change was not made. " + whatToDo(folder) + ", then make it again.";
+    return failure + " That change was not made. " + whatToDo({folder}) + ", then make it again.";
 }
 
-std::string UnsavedChanges::quitText(const std::vector<std::string>& failures, const std::filesystem::path& folder) {
-    return joined(failures) + " If Vellquin quits now, changes that are not saved are lost. " + whatToDo(folder) +
+std::string UnsavedChanges::quitText(const std::vector<std::string>& failures,
+                                     const std::vector<std::filesystem::path>& folders) {
+    return joined(failures) + " If Vellquin quits now, changes that are not saved are lost. " + whatToDo(folders) +
            ", then choose Try Again.";
 }
 

@@ -4,9 +4,14 @@
 #include "Support/DecodingError.hpp"
 #include "Support/Log.hpp"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cerrno>
 #include <mutex>
 #include <unordered_map>
@@ -45,9 +50,23 @@ std::string readFailure(const std::string& name, std::error_code error) {
 
 } // namespace
 
-std::string JSONStoreCore::writeFailure(const std::string& name, std::error_code error) {
-    // Said in the words a person acts on: the folder (read-only, immutable
-    // or not theirs) or the disk.
+bool JSONStoreCore::isLocked(const std::filesystem::path& file) {
+    // Not blocking: a named pipe at the path opens at once and has no flags.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    int flags = 0;
+    const bool locked = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+    ::close(fd);
+    return locked;
+}
+
+std::string JSONStoreCore::writeFailure(const std::string& name, std::error_code error, bool locked) {
+    // Said in the words a person acts on: the file, the folder (read-only,
+    // immutable or not theirs) or the disk.
+    if (locked && (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)) {
+        return "The file " + inQuotes(name) + " couldn\u2019t be saved because the file itself is locked against "
+               "changes (immutable).";
+    }
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
         error == std::errc::read_only_file_system) {
         return "The file " + inQuotes(name) + " couldn\u2019t be saved because its folder can\u2019t be written.";
@@ -235,7 +254,7 @@ struct JSONStoreCore::State : std::enable_shared_from_this<State> {
         }
         if (std::error_code error = AtomicFile::write(path, bytes)) {
             ++failures;
-            fail(writeFailure(name, error));
+            fail(writeFailure(name, error, isLocked(path)));
             keepPending(std::move(*encode), true);
             return;
         }

@@ -63,8 +63,12 @@ public:
     // file read again as it was says nothing new.
     std::optional<std::filesystem::path> setAside(const std::string& bytes, const std::string& error);
 
-    // A failed write said for a person, naming the file by `name`.
-    static std::string writeFailure(const std::string& name, std::error_code error);
+    // A failed write said for a person, naming the file by `name`;
+    // `locked`: the file itself is marked immutable or append-only, which
+    // refuses a write as an immutable folder does.
+    static std::string writeFailure(const std::string& name, std::error_code error, bool locked = false);
+    // Whether the file at the path is so marked.
+    static bool isLocked(const std::filesystem::path& file);
 
     void save(Encode encode);
     void flush();

@@ -3,6 +3,8 @@ each one as it was left after the program starts again."""
 
 import os
 
+from gi.repository import GLib
+
 import atspi as A
 import steps
 from harness import run
@@ -178,6 +180,50 @@ def every_setting_changed_with_the_keyboard_and_kept_after_a_restart(context):
     every_setting_changed_and_kept_after_a_restart(context, Keyboard())
 
 
+def a_setting_a_read_only_folder_refuses_names_that_folder_with_try_again(context):
+    """The settings folder made read-only under the running program: a
+    setting changed is told at once as not saved, naming the settings
+    folder (not the support folder), with Try Again; a quit asks first in
+    the same words; once the folder can be written, Try Again writes it."""
+    app = context.app(settings=steps.SEEN, files=steps.one_bar())
+    root, manager = steps.open_manager(app)
+    folder = os.path.dirname(app.settings_path())
+    if not steps.read_only(context, folder):
+        print("   skipped: this user cannot mount")
+        return
+    steps.open_page(manager, "Settings")
+    set_switch(manager, "Scroll to switch bars", False)
+    said = "The file \u201csettings.json\u201d couldn\u2019t be saved"
+    notice = wait_until(lambda: next(iter(A.find_all(manager, "label", lambda n: n.startswith(said))), None),
+                        "the notice")
+    wanted = "make sure the folder %s and the files in it can be written" % folder
+    assert wanted in notice.name and app.support not in notice.name, notice.name
+    A.find(manager, "button", "Try Again")
+
+    A.activate_window(A.x_window_for(manager))
+    A.keys("ctrl+q")
+    question, showing = steps.question_window(root, "Quit Without Saving?")
+    texts = [text for text in steps.labels_in(question) if text.startswith(said)]
+    assert texts and wanted in texts[0] and app.support not in texts[0], steps.labels_in(question)
+    A.activate_window(A.x_window_for(question))
+    A.keys("Escape")
+    wait_until(lambda: not showing(), "the question answered")
+    assert app.process.poll() is None, "quit with the setting unwritten"
+
+    # Writable again: Try Again writes it (or the store's own retry does,
+    # and the button is gone before the click), and the notice goes.
+    steps.unmount(folder)
+    for button in A.find_all(manager, "button", "Try Again"):
+        try:
+            A.click(button)
+        except (GLib.GError, NotImplementedError):
+            pass
+    app.wait_for_file(app.settings_path(), lambda d: d.get("wheelSwitchesBars") == {"bool": False},
+                      "the setting written")
+    wait_until(lambda: not A.find_all(manager, "button", "Try Again"), "the notice gone")
+
+
 if __name__ == "__main__":
     run([every_setting_changed_with_the_pointer_and_kept_after_a_restart,
-         every_setting_changed_with_the_keyboard_and_kept_after_a_restart])
+         every_setting_changed_with_the_keyboard_and_kept_after_a_restart,
+         a_setting_a_read_only_folder_refuses_names_that_folder_with_try_again])

@@ -22,6 +22,23 @@ class RefusingFolder {
 public:
     enum class Kind { readOnly, full, immutable };
 
+    // Sets or clears the immutable flag of a file or folder; false, with
+    // errno, when it could not be.
+    static bool markImmutable(const std::filesystem::path& path, bool on) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return done;
+    }
+
     RefusingFolder(std::filesystem::path folder, Kind kind) : folder_(std::move(folder)), kind_(kind) {
         std::filesystem::create_directories(folder_);
         switch (kind_) {
@@ -66,20 +83,7 @@ private:
         ::close(file);
         return full;
     }
-    bool setImmutable(bool on) {
-        const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0) return false;
-        int flags = 0;
-        bool done = ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ::ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        const int error = errno;
-        ::close(folder);
-        errno = error;
-        return done;
-    }
+    bool setImmutable(bool on) { return markImmutable(folder_, on); }
 
     std::filesystem::path folder_;
     Kind kind_;

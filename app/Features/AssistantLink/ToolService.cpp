@@ -66,9 +66,16 @@ ToolContext ToolService::context() {
 
 ActionTools::Answer ToolService::perform(const ActionTools::Action& action) {
     switch (action.kind()) {
-    case ActionTools::Action::Kind::switchBar:
+    case ActionTools::Action::Kind::switchBar: {
         store_.activate(action.bar().id);
-        return {true, "The panel is showing " + quotedName(action.bar().name) + "."};
+        const std::string shown = "The panel is showing " + quotedName(action.bar().name) + ".";
+        // The choice is kept in the list of bars: said when it is not on disk.
+        if (std::optional<std::string> failure = store_.flushIndexes()) {
+            return {true, shown + " Vellquin could not save this choice: " + *failure +
+                              " It keeps trying; if Vellquin quits first, it starts with the bar shown before."};
+        }
+        return {true, shown};
+    }
     case ActionTools::Action::Kind::open: {
         const Shortcut& shortcut = *action.shortcut();
         const std::optional<std::string> failure = openShortcut(shortcut, action.bar().id);

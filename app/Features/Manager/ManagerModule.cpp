@@ -531,6 +531,20 @@ void ManagerModule::alert(const std::string& heading, const std::string& text) {
     Dialogs::alert(Dialogs::windowInFront(), said);
 }
 
+void ManagerModule::alert(const std::string& heading, const std::string& text, const std::string& actionLabel,
+                          std::function<void()> action) {
+    if (!action) return alert(heading, text);
+    Dialogs::Question question;
+    question.heading = heading;
+    question.text = text;
+    question.buttons = {"Close", actionLabel};
+    question.defaultButton = 1;
+    question.cancelButton = 0;
+    Dialogs::ask(Dialogs::windowInFront(), question, [action = std::move(action)](std::size_t pressed) {
+        if (pressed == 1) action();
+    });
+}
+
 void ManagerModule::askBeforeQuitting(const std::string& text, std::function<void(QuitAnswer)> answer) {
     Dialogs::Question question;
     question.heading = "Quit Without Saving?";

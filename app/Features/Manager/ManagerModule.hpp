@@ -141,6 +141,10 @@ public:
     void followNotices(Notices& notices);
     // An alert of the app's own, over the window in front if any.
     void alert(const std::string& heading, const std::string& text);
+    // The same with `action` offered beside closing, under `actionLabel`
+    // (none: as alert above).
+    void alert(const std::string& heading, const std::string& text, const std::string& actionLabel,
+               std::function<void()> action);
     // The question before a quit that would lose changes.
     enum class QuitAnswer { quit, stay, tryAgain };
     void askBeforeQuitting(const std::string& text, std::function<void(QuitAnswer)> answer);

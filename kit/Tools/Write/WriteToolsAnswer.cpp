@@ -46,6 +46,12 @@ std::string message(Outcome outcome, bool someLeftOut) {
     return {};
 }
 
+// For notSaved when the disk refused all of it: nothing is kept to be
+// written later.
+const char* const nothingKept =
+    "The person applied it, but Vellquin could not write it to disk, so nothing changed and nothing is kept to "
+    "be written later. The person has been told what to do; propose it again once they say the disk takes it.";
+
 std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
     std::string out;
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -198,6 +204,22 @@ Answer answer(const std::optional<std::string>& title, const ProposalReview& rev
 
     out.title = title.value_or("Proposed changes");
     out.message = message(outcome, !leftOut.empty());
+    if (outcome == Outcome::notSaved) {
+        // Whether anything the answer lists as done is kept.
+        bool kept = !out.newBars.empty() || !out.newSessions.empty() || !out.removedSessions.empty();
+        for (const Answer::Item& item : out.items) {
+            kept = kept || item.verdict == "added" || item.verdict == "changed" || item.verdict == "moved" ||
+                   item.verdict == "removed";
+        }
+        for (const BarRemovalReview& removal : review.barRemovals) {
+            kept = kept || removal.verdict.kind() == Verdict::Kind::removed;
+        }
+        for (const BarRenameReview& rename : review.barRenames) {
+            kept = kept || rename.verdict.kind() == Verdict::Kind::changed;
+        }
+        for (const MoveReview& move : review.moves) kept = kept || move.verdict.kind() == Verdict::Kind::moved;
+        if (!kept) out.message = nothingKept;
+    }
     // The failure in the store's own words first.
     if (outcome == Outcome::notSaved) out.message = "Not saved: " + unsaved.why + " " + out.message;
 

@@ -621,12 +621,15 @@ std::size_t occurrences(const std::string& lines, const std::string& text) {
 }
 
 // Settings that cannot be kept (the file no file, the config folder a file)
-// are logged once a start and told to the person once, in the Manager.
+// are logged once a start and told to the person once, in the Manager: a
+// file that cannot be read on its own notice, one that read but cannot be
+// written among the unsaved changes, with Try Again.
 TEST_F(AppProcessTest, SettingsThatCannotBeKeptAreSaidOnce) {
     struct Row {
         const char* name;
         std::function<void(const fs::path& own)> make;
         std::vector<std::string> environment;
+        std::string told;
     };
     const Row rows[] = {
         {"settings.json a named pipe",
@@ -634,9 +637,10 @@ TEST_F(AppProcessTest, SettingsThatCannotBeKeptAreSaidOnce) {
              fs::create_directories(own / "config" / "Vellquin");
              ASSERT_EQ(::mkfifo((own / "config" / "Vellquin" / "settings.json").c_str(), 0600), 0);
          },
-         {}},
+         {},
+         "told the person: settings"},
         {"the config folder a file", [](const fs::path& own) { writeText(own / ".config", "a file"); },
-         {"XDG_CONFIG_HOME"}},
+         {"XDG_CONFIG_HOME"}, "told the person: unsavedChanges"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -645,12 +649,12 @@ TEST_F(AppProcessTest, SettingsThatCannotBeKeptAreSaidOnce) {
         AppProcess app(VELLQUIN_APP_PATH, own.path(), own / "app.log", {}, row.environment);
         ASSERT_TRUE(app.waitForLog(started)) << app.log();
         app.waitForLog("status items cannot show");
-        ASSERT_TRUE(app.waitForLog("told the person: settings")) << app.log();
+        ASSERT_TRUE(app.waitForLog(row.told)) << app.log();
         app.signal(SIGTERM);
         EXPECT_EQ(app.waitForExit(), 0) << app.log();
         const std::string lines = app.log();
         EXPECT_EQ(occurrences(lines, "cannot write settings.json"), 1u) << lines;
-        EXPECT_EQ(occurrences(lines, "told the person: settings"), 1u) << lines;
+        EXPECT_EQ(occurrences(lines, row.told), 1u) << lines;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "LibraryStoreFixture.hpp"
 
 #include "Storage/JSONStoreCore.hpp"
+#include "support/RefusingFolder.hpp"
 
 #include <cerrno>
 
@@ -60,6 +61,40 @@ TEST(JSONStoreWriteFailure, SaysTheDiskOrTheFolderInAPersonsWords) {
     for (const auto& [code, text] : rows) {
         SCOPED_TRACE(code);
         EXPECT_EQ(JSONStoreCore::writeFailure("bars.json", std::error_code(code, std::generic_category())), text);
+    }
+    // An immutable file in a folder that can be written is the file's doing.
+    const std::string locked =
+        "The file \u201Cbars.json\u201D couldn\u2019t be saved because the file itself is locked against changes "
+        "(immutable).";
+    EXPECT_EQ(JSONStoreCore::writeFailure("bars.json", std::error_code(EPERM, std::generic_category()), true), locked);
+    EXPECT_EQ(JSONStoreCore::writeFailure("bars.json", std::error_code(ENOSPC, std::generic_category()), true),
+              "The file \u201Cbars.json\u201D couldn\u2019t be saved because the disk is full.");
+}
+
+// A store whose file is marked immutable says so, not that its folder
+// cannot be written; the folder made immutable says the folder. Needs
+// root, as the tests run.
+TEST_F(LibraryStoreUnsavedTest, AnImmutableFileIsToldApartFromItsFolder) {
+    const std::filesystem::path own = folder / "immutable";
+    for (const bool fileItself : {true, false}) {
+        SCOPED_TRACE(fileItself ? "the file" : "the folder");
+        std::filesystem::create_directories(own);
+        const std::filesystem::path file = own / "bars.json";
+        writeText(file, "{}");
+        const std::filesystem::path marked = fileItself ? file : own;
+        if (!RefusingFolder::markImmutable(marked, true)) GTEST_SKIP() << "this user cannot mark a file immutable";
+        {
+            JSONStore<BarIndex> store(file, 0, executor);
+            store.save(BarIndex());
+            store.flush();
+            EXPECT_EQ(store.lastSaveError(),
+                      fileItself ? "The file \u201Cbars.json\u201D couldn\u2019t be saved because the file itself is "
+                                   "locked against changes (immutable)."
+                                 : "The file \u201Cbars.json\u201D couldn\u2019t be saved because its folder "
+                                   "can\u2019t be written.");
+        }
+        RefusingFolder::markImmutable(marked, false);
+        std::filesystem::remove_all(own);
     }
 }
 

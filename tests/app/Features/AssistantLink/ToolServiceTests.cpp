@@ -119,6 +119,25 @@ TEST_F(ToolServiceTest, ActionTools) {
     EXPECT_EQ(opened[2], std::make_pair(std::string("News"), home.id));
 }
 
+// A bar shown whose choice the disk does not take is said as shown and not
+// saved, in the store's words, never as done alone.
+TEST_F(ToolServiceTest, ASwitchTheDiskDoesNotKeepIsSaidSo) {
+    std::filesystem::remove(file("bars.json"));
+    std::filesystem::create_directory(file("bars.json"));
+    const std::size_t shown = call("switch_bar", R"({"bar":"Work"})");
+    ASSERT_EQ(answers[shown].size(), 1u);
+    EXPECT_EQ(answers[shown][0].text,
+              answer(true, "The panel is showing \u201CWork\u201D. Vellquin could not save this choice: The file "
+                           "\u201Cbars.json\u201D couldn\u2019t be saved. It keeps trying; if Vellquin quits first, "
+                           "it starts with the bar shown before."));
+    EXPECT_EQ(store->activeBarID(), work.id);
+    // Once it can, the next switch is saved and said as shown alone.
+    std::filesystem::remove(file("bars.json"));
+    EXPECT_EQ(answers[call("switch_bar", R"({"bar":"Home"})")][0].text,
+              answer(true, "The panel is showing \u201CHome\u201D."));
+    EXPECT_EQ(store->activeBarID(), home.id);
+}
+
 // While the installed apps are first read, only the tools that read them
 // wait: until the list is in, or at most appsWait, after which they answer
 // with what is known and say the list is still being read.

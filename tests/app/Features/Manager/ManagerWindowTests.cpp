@@ -18,6 +18,7 @@
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Proposal/ProposalFixtures.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
+#include "support/RefusingFolder.hpp"
 
 #include <gtkmm/button.h>
 #include <gtkmm/droptarget.h>
@@ -445,10 +446,11 @@ TEST_F(ManagerWindowTest, AChangeTheDiskRefusesIsToldWithTryAgainUntilItIsSaved)
     UnsavedChanges unsaved(*store, settings.get(), notices, executor, support);
     std::vector<std::string> alerts;
     unsaved.managerShows = [&] { return module->openWindow() != nullptr; };
-    unsaved.alert = [&](const std::string& heading, const std::string& text) { alerts.push_back(heading + ": " + text); };
+    unsaved.alert = [&](const std::string& heading, const std::string& text, const std::string& label,
+                        std::function<void()>) { alerts.push_back(heading + ": " + text + " [" + label + "]"); };
     unsaved.start();
     const std::string failure = "The file \u201Clibrary.json\u201D couldn\u2019t be saved.";
-    const std::string told = UnsavedChanges::noticeText({failure}, support);
+    const std::string told = UnsavedChanges::noticeText({failure}, {support});
 
     // With the Manager closed: an alert of its own, once, and the notice
     // waits in the Manager without opening it.
@@ -456,12 +458,13 @@ TEST_F(ManagerWindowTest, AChangeTheDiskRefusesIsToldWithTryAgainUntilItIsSaved)
     std::filesystem::create_directory(file("library.json"));
     store->mutate([](Library& library) { library.add(appShortcut("Renamed")); });
     advance(*store, 3);
-    EXPECT_EQ(alerts, std::vector<std::string>{"Changes Not Saved: " + told});
+    // The alert offers the Try Again it speaks of.
+    EXPECT_EQ(alerts, std::vector<std::string>{"Changes Not Saved: " + told + " [Try Again]"});
     ASSERT_NE(notices.find(UnsavedChanges::noticeKey), nullptr);
     EXPECT_EQ(notices.find(UnsavedChanges::noticeKey)->text, told);
     EXPECT_EQ(module->openWindow(), nullptr);
     // A quit now would lose it.
-    EXPECT_EQ(unsaved.beforeQuit(), UnsavedChanges::quitText({failure}, support));
+    EXPECT_EQ(unsaved.beforeQuit(), UnsavedChanges::quitText({failure}, {support}));
 
     showAndSettle();
     EXPECT_EQ(labelTexts(module->view()->notices()), (std::vector<std::string>{told, "Try Again"}));
@@ -497,6 +500,62 @@ TEST_F(ManagerWindowTest, AChangeTheDiskRefusesIsToldWithTryAgainUntilItIsSaved)
     std::function<void()> dismiss = notices.find(UnsavedChanges::refusedKey)->action;
     dismiss();
     EXPECT_EQ(notices.find(UnsavedChanges::refusedKey), nullptr);
+}
+
+// Settings the disk does not take are told with Try Again, naming the
+// settings' folder and not the support folder, in the notice, the alert
+// and the quit question; Try Again in the alert writes them.
+TEST_F(ManagerWindowTest, SettingsTheDiskRefusesAreToldWithTheirFolderAndTryAgain) {
+    const std::filesystem::path config = folder / "config";
+    std::filesystem::create_directories(config);
+    auto own = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(config / "settings.json", executor));
+    // Read-only once read, as a bind mount under the running app makes it.
+    auto refusing = std::make_unique<RefusingFolder>(config, RefusingFolder::Kind::readOnly);
+    if (!refusing->made()) GTEST_SKIP() << "no read-only folder: " << refusing->why();
+    Notices notices;
+    UnsavedChanges unsaved(*store, own.get(), notices, executor, support);
+    own->file().writeFailed = [&](const std::string&) { unsaved.update(); };
+    std::vector<std::string> alerts;
+    std::function<void()> tryAgain;
+    unsaved.managerShows = [] { return false; };
+    unsaved.alert = [&](const std::string& heading, const std::string& text, const std::string& label,
+                        std::function<void()> action) {
+        alerts.push_back(heading + ": " + text + " [" + label + "]");
+        tryAgain = std::move(action);
+    };
+    unsaved.start();
+
+    own->setAssistantsEnabled(!own->assistantsEnabled());
+    const std::optional<std::string> failure = own->file().lastSaveError();
+    ASSERT_TRUE(failure);
+    const std::string told = UnsavedChanges::noticeText({*failure}, {config});
+    EXPECT_NE(told.find(config.string()), std::string::npos) << told;
+    EXPECT_EQ(told.find(support.string() + " "), std::string::npos) << told;
+    ASSERT_NE(notices.find(UnsavedChanges::noticeKey), nullptr);
+    EXPECT_EQ(notices.find(UnsavedChanges::noticeKey)->text, told);
+    EXPECT_EQ(notices.find(UnsavedChanges::noticeKey)->actionLabel, "Try Again");
+    EXPECT_EQ(alerts, std::vector<std::string>{"Changes Not Saved: " + told + " [Try Again]"});
+    EXPECT_EQ(unsaved.beforeQuit(), UnsavedChanges::quitText({*failure}, {config}));
+
+    // The library failing too: both folders are named.
+    std::filesystem::remove(file("library.json"));
+    std::filesystem::create_directory(file("library.json"));
+    store->mutate([](Library& library) { library.add(appShortcut("Renamed")); });
+    advance(*store, 3);
+    const std::optional<std::string> both = unsaved.beforeQuit();
+    ASSERT_TRUE(both);
+    EXPECT_NE(both->find("folders " + support.string() + " and " + config.string()), std::string::npos) << *both;
+    std::filesystem::remove(file("library.json"));
+    store->retryWrites();
+
+    // The alert's Try Again writes them once the folder takes them.
+    refusing.reset();
+    ASSERT_TRUE(tryAgain);
+    tryAgain();
+    EXPECT_EQ(own->file().lastSaveError(), std::nullopt);
+    EXPECT_EQ(notices.find(UnsavedChanges::noticeKey), nullptr);
+    EXPECT_TRUE(std::filesystem::is_regular_file(config / "settings.json"));
+    EXPECT_EQ(unsaved.beforeQuit(), std::nullopt);
 }
 
 // The held list's note is shown whole, the bars' names in it too: a line's

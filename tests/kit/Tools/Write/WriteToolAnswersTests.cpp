@@ -402,3 +402,45 @@ TEST(WriteToolAnswers, AWriteTheDiskRefusedIsAnsweredNotSaved) {
     EXPECT_EQ(said.items[1].verdict, "refused");
     EXPECT_EQ(said.items[1].detail, "Not saved: " + why + " It was not changed.");
 }
+
+// A change the disk refused whole keeps nothing to be written later: its
+// answer says nothing changed, not that it is kept.
+TEST(WriteToolAnswers, AChangeTheDiskRefusedWholeSaysNothingChanged) {
+    const std::string why = "The file \u201Cbars.json\u201D couldn\u2019t be saved because the disk is full.";
+    const std::string kept = "Everything marked added, changed, moved or removed shows in Vellquin and is kept";
+    const std::string nothing = "so nothing changed and nothing is kept to be written later";
+    BarRemovalReview refusedRemoval;
+    refusedRemoval.id = id<Bar>(2);
+    refusedRemoval.name = "Home";
+    refusedRemoval.verdict = Verdict::refused(Refusal::notSaved);
+    BarRenameReview rename;
+    rename.id = id<Bar>(1);
+    rename.from = "Work";
+    rename.to = "Office";
+    rename.verdict = Verdict::changed();
+    struct Row {
+        const char* name;
+        ProposalReview review;
+        std::vector<ID<Shortcut>> notSavedItems;
+        bool keptSome;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"an item kept, one refused", {}, {id(11)}, true});
+    rows.back().review.bars = {onWork({item(10, "Mail", Verdict::added()), item(11, "Wiki", Verdict::added())})};
+    rows.push_back({"every item refused", {}, {id(10), id(11)}, false});
+    rows.back().review.bars = {onWork({item(10, "Mail", Verdict::added()), item(11, "Wiki", Verdict::added())})};
+    rows.push_back({"a bar's removal refused", {}, {}, false});
+    rows.back().review.barRemovals = {refusedRemoval};
+    rows.push_back({"a removal refused beside a rename kept", {}, {}, true});
+    rows.back().review.barRemovals = {refusedRemoval};
+    rows.back().review.barRenames = {rename};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const WriteTools::Answer said = WriteTools::answer(Proposal(), row.review, Outcome::notSaved, {}, {}, {},
+                                                           WriteTools::NotSaved{why, row.notSavedItems});
+        EXPECT_EQ(said.status, "not saved");
+        EXPECT_EQ(said.message.rfind("Not saved: " + why + " ", 0), 0u) << said.message;
+        EXPECT_EQ(said.message.find(kept) != std::string::npos, row.keptSome) << said.message;
+        EXPECT_EQ(said.message.find(nothing) != std::string::npos, !row.keptSome) << said.message;
+    }
+}
