@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -156,6 +157,7 @@ void CompiledRulesCache::removeStaleTemporaries(std::chrono::system_clock::time_
     }
     AtomicFile::removeLeftovers(
         folder_, [](std::string_view name) { return name == failureFileName || name == digestFileName; }, started);
+    removeEndedCompiles();
     if (temporaryFolder_.empty()) return;
     for (const std::string& name : namesIn(temporaryFolder_)) {
         if (!isEngineTemporary(name)) continue;
@@ -166,6 +168,69 @@ void CompiledRulesCache::removeStaleTemporaries(std::chrono::system_clock::time_
             remove(file);
         }
     }
+}
+
+std::filesystem::path CompiledRulesCache::compilesFolder() const {
+    return folder_.parent_path() / (folder_.filename().string() + ".compiling");
+}
+
+void CompiledRulesCache::removeEndedCompiles() {
+    const std::filesystem::path compiles = compilesFolder();
+    for (const std::string& name : namesIn(compiles)) {
+        const std::filesystem::path one = compiles / name;
+        struct stat info {};
+        if (::lstat(one.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        // A compile still running (another session of the same home) holds
+        // its lock; one that ended, however, does not.
+        const int lock = ::open((one / compileLockName).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            ::close(lock);
+            continue;
+        }
+        std::error_code error;
+        const std::uintmax_t removed = std::filesystem::remove_all(one, error);
+        if (lock >= 0) ::close(lock);
+        if (error) {
+            log_.error("the ended compile's folder " + one.string() + " could not be removed: " + error.message());
+        } else {
+            log_.notice("removed the ended compile's folder " + one.string() + " (" + std::to_string(removed) +
+                        " entries)");
+        }
+    }
+}
+
+std::unique_ptr<CompiledRulesCache::CompileFolder> CompiledRulesCache::CompileFolder::make(
+    const std::filesystem::path& compiles, const Logger& log) {
+    if (std::error_code error = AtomicFile::createDirectories(compiles)) {
+        log.error("the blocking rules' compile folder " + compiles.string() + " could not be made: " +
+                  error.message());
+        return nullptr;
+    }
+    std::string pattern = (compiles / "compile-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        log.error("no compile folder could be made in " + compiles.string() + ": " +
+                  std::error_code(errno, std::generic_category()).message());
+        return nullptr;
+    }
+    std::filesystem::path made(pattern);
+    const int lock = ::open((made / compileLockName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        log.error("the compile folder " + made.string() + " could not be locked: " +
+                  std::error_code(errno, std::generic_category()).message());
+        if (lock >= 0) ::close(lock);
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+        return nullptr;
+    }
+    return std::unique_ptr<CompileFolder>(new CompileFolder(std::move(made), lock));
+}
+
+CompiledRulesCache::CompileFolder::~CompileFolder() {
+    // Removed while still locked, so no start takes it for an ended one
+    // halfway.
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+    ::close(lock_);
 }
 
 std::optional<std::string> CompiledRulesCache::failure(const Form& form) const {

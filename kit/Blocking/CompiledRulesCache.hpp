@@ -16,6 +16,13 @@
 // for ten minutes (another run may be compiling now). Links are never
 // followed when removing. Each step is logged.
 //
+// A compile in a child of the app writes the engine's temporaries into a
+// folder of its own (CompileFolder: "<folder>.compiling/<random>", its
+// "lock" file locked by the app while the compile runs) rather than the
+// shared temporary folder: the folder goes when the compile ends, and
+// whatever a quit or a kill left there is removed at the next start,
+// whatever its age, once its lock is free.
+//
 // A compilation that failed is remembered in "compile-failed.json" by the
 // rule file's SHA-256 and the engine's version, so the same rules are not
 // compiled again (15 s or more of CPU) on every start; a changed rule file
@@ -32,6 +39,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,6 +123,31 @@ public:
     // Sets the list aside as above, for what `found` says of it; false
     // (logged) when it could not be moved.
     bool setAsideList(std::string_view identifier, std::string_view found);
+
+    // Where the compiles' own temporary folders are made.
+    std::filesystem::path compilesFolder() const;
+    // Removes every compile folder there whose lock is free (its compile
+    // has ended, however): what a quit or a kill during a compile left.
+    void removeEndedCompiles();
+
+    // One compile's temporary folder, locked while this lives and removed
+    // with what is in it when it goes.
+    class CompileFolder {
+    public:
+        // Made in `compiles` (made if missing); none, logged, when it
+        // cannot be.
+        static std::unique_ptr<CompileFolder> make(const std::filesystem::path& compiles, const Logger& log);
+        ~CompileFolder();
+        CompileFolder(const CompileFolder&) = delete;
+        CompileFolder& operator=(const CompileFolder&) = delete;
+        const std::filesystem::path& path() const { return path_; }
+
+    private:
+        CompileFolder(std::filesystem::path path, int lock) : path_(std::move(path)), lock_(lock) {}
+        std::filesystem::path path_;
+        int lock_;
+    };
+    static constexpr std::string_view compileLockName = "lock";
 
 private:
     bool setAside(const std::filesystem::path& path, std::string_view what, std::string_view found);

@@ -103,9 +103,10 @@ ContentBlocker::~ContentBlocker() {
     // record on its way to disk is written. None posts after this, nor
     // outlives the blocker.
     ending_->store(true);
-    // A compile cut short leaves only the engine's temporary file, which a
-    // later start tidies away.
+    // A compile cut short leaves only the engine's temporary file, in the
+    // child's own folder: removed here, or by a later start.
     if (child_) g_subprocess_force_exit(child_.get());
+    childFolder_.reset();
     if (childCancellable_) g_cancellable_cancel(childCancellable_.get());
     work_->sync([] {});
     work_.reset();
@@ -326,10 +327,15 @@ bool ContentBlocker::compileInChild(GBytes* rules) {
     // Ends with the app, also when nothing of the app runs to end it.
     g_subprocess_launcher_set_child_setup(
         launcher.get(), [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGKILL); }, nullptr, nullptr);
+    // The engine's temporaries (tens of megabytes) go into a folder of the
+    // compile's own, never left in the shared temporary folder.
+    childFolder_ = CompiledRulesCache::CompileFolder::make(cache_.compilesFolder(), Log::browser());
+    if (childFolder_) g_subprocess_launcher_setenv(launcher.get(), "TMPDIR", childFolder_->path().c_str(), TRUE);
     GError* raw = nullptr;
     GSubprocess* child = g_subprocess_launcher_spawnv(launcher.get(), argv, &raw);
     GErrorPtr error(raw);
     if (!child) {
+        childFolder_.reset();
         Log::browser().error("the blocking rules' compiler did not start (" + blockerErrorText(error.get()) +
                              "): compiling them here");
         return false;
@@ -395,6 +401,7 @@ void ContentBlocker::endChild(CompileWatch::Verdict verdict) {
     g_cancellable_cancel(childCancellable_.get());
     g_subprocess_force_exit(child_.get());
     child_.reset();
+    childFolder_.reset();
     watch_.reset();
     ++childNumber_;
     // Not remembered: the rules are not at fault, and the next start tries again.
@@ -415,6 +422,8 @@ void ContentBlocker::tellWait(bool quiet) {
 void ContentBlocker::childEnded(GSubprocess* child, GError* failure, GBytes* errors, GBytes* rules) {
     child_.reset();
     watch_.reset();
+    // Moved into the store, or left by a failure: either way not kept.
+    childFolder_.reset();
     ++childNumber_;
     const bool exited = !failure && g_subprocess_get_if_exited(child);
     const int status = exited ? g_subprocess_get_exit_status(child) : -1;

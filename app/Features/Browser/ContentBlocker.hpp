@@ -224,6 +224,9 @@ private:
     // the blocker's end stops.
     std::optional<std::filesystem::path> compiler_;
     GObjectPtr<GSubprocess> child_;
+    // The child's temporary folder, where the engine writes as it compiles:
+    // removed when the compile ends, else at the next start.
+    std::unique_ptr<CompiledRulesCache::CompileFolder> childFolder_;
     // Its own, so an ended child's outcome is dropped.
     GObjectPtr<GCancellable> childCancellable_;
     std::optional<CompileWatch> watch_;

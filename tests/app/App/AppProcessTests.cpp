@@ -1070,4 +1070,61 @@ TEST_F(AppProcessTest, TheBrowserIsMappedOnlyOnceAPageIsAskedFor) {
     EXPECT_EQ(app.waitForExit(), 0) << app.log();
 }
 
+// The engine's temporaries of a compile under way, anywhere below the
+// folders.
+std::vector<fs::path> engineTemporaries(const std::vector<fs::path>& folders) {
+    std::vector<fs::path> found;
+    for (const fs::path& folder : folders) {
+        std::error_code error;
+        for (auto entry = fs::recursive_directory_iterator(folder, error); !error && entry != fs::end(entry);
+             entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (name.size() == 22 && name.starts_with("ContentRuleList-")) found.push_back(entry->path());
+            if (name.size() == 20 && name.starts_with("SerializedNFA-")) found.push_back(entry->path());
+        }
+    }
+    return found;
+}
+
+// A quit or a kill while the first start compiles the blocking rules: the
+// engine's temporary files, tens of megabytes, are gone once the app is,
+// or at the latest at the next start, and never left in the temporary
+// folder others share.
+TEST_F(AppProcessTest, AQuitDuringTheFirstCompileLeavesNoTemporaryBehind) {
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        TemporaryFolder own;
+        // A folder of its own, not the shared one: this home compiles.
+        fs::create_directories(own / "cache" / "Vellquin" / "ContentFilters");
+        const fs::path temporary = own / "tmp";
+        fs::create_directories(temporary);
+        const std::vector<fs::path> looked = {temporary, own / "cache"};
+        {
+            AppProcess app(VELLQUIN_APP_PATH, own.path(), own / "first.log", {}, {"TMPDIR=" + temporary.string()});
+            ASSERT_TRUE(app.waitForLog("compiling the blocking rules in process", std::chrono::seconds(60)))
+                << app.log();
+            ASSERT_TRUE(pollUntil([&] { return !engineTemporaries(looked).empty(); }, std::chrono::minutes(3)))
+                << app.log();
+            app.signal(signal);
+            EXPECT_EQ(app.waitForExit(), signal == SIGTERM ? 0 : -1) << app.log();
+        }
+        EXPECT_TRUE(engineTemporaries({temporary}).empty());
+        if (signal == SIGTERM) {
+            EXPECT_TRUE(engineTemporaries(looked).empty());
+        }
+        // Whatever is left is removed by the next start, however young.
+        AppProcess again(VELLQUIN_APP_PATH, own.path(), own / "again.log", {}, {"TMPDIR=" + temporary.string()});
+        ASSERT_TRUE(again.waitForLog(started, std::chrono::seconds(60))) << again.log();
+        if (signal == SIGKILL) {
+            EXPECT_TRUE(again.waitForLog("removed the ended compile's folder", std::chrono::seconds(60)))
+                << again.log();
+        }
+        ASSERT_TRUE(again.waitForLog("compiling the blocking rules in process", std::chrono::seconds(60)))
+            << again.log();
+        again.signal(SIGTERM);
+        EXPECT_EQ(again.waitForExit(), 0) << again.log();
+        EXPECT_TRUE(engineTemporaries(looked).empty());
+    }
+}
+
 } // namespace

@@ -382,3 +382,46 @@ TEST(CompiledRulesCacheTest, NamesAFolderWithTooLittleRoomForTheList) {
     ASSERT_TRUE(why);
     EXPECT_TRUE(why->starts_with("the folder “" + folder.string() + "” has too little room (1.0 MB free, about 60.0 MB needed")) << *why;
 }
+
+// A compile's own folder goes with it; one a quit or a kill left behind is
+// removed at the next tidy whatever its age, once nothing holds its lock,
+// and one whose compile still runs (its lock held) stays. A link in the
+// compiles' folder is never followed.
+TEST(CompiledRulesCacheTest, RemovesTheFoldersOfEndedCompilesWhateverTheirAge) {
+    TemporaryFolder home;
+    const fs::path folder = home / "ContentFilters";
+    fs::create_directories(folder);
+    writeText(home / "outside", "someone's");
+    CacheLog log;
+    CompiledRulesCache cache(folder, {}, log.logger);
+    const fs::path compiles = cache.compilesFolder();
+    EXPECT_EQ(compiles, home / "ContentFilters.compiling");
+
+    auto running = CompiledRulesCache::CompileFolder::make(compiles, log.logger);
+    ASSERT_TRUE(running);
+    const fs::path runningFolder = running->path();
+    EXPECT_EQ(runningFolder.parent_path(), compiles);
+    writeText(runningFolder / "ContentRuleList-Ab12Cd", "being written");
+    // What a killed run left: its lock file no longer held, or never made.
+    const fs::path killed = compiles / "compile-Kk11Ll";
+    fs::create_directories(killed);
+    writeText(killed / std::string(CompiledRulesCache::compileLockName), "");
+    writeText(killed / "SerializedNFA-Zz9yX8", "left");
+    setModified(killed / "SerializedNFA-Zz9yX8", cacheNow);
+    const fs::path unlocked = compiles / "compile-Mm22Nn";
+    fs::create_directories(unlocked);
+    writeText(unlocked / "ContentRuleList-Pp33Qq", "left");
+    fs::create_symlink(home.path(), compiles / "compile-Link00");
+
+    cache.removeStaleTemporaries(cacheStarted, cacheNow);
+    EXPECT_FALSE(isThere(killed));
+    EXPECT_FALSE(isThere(unlocked));
+    EXPECT_TRUE(log.has("removed the ended compile's folder " + killed.string()));
+    EXPECT_TRUE(isThere(runningFolder / "ContentRuleList-Ab12Cd"));
+    EXPECT_TRUE(isThere(compiles / "compile-Link00"));
+    EXPECT_EQ(readText(home / "outside"), "someone's");
+
+    // Its compile over, the folder goes with what is in it.
+    running.reset();
+    EXPECT_FALSE(isThere(runningFolder));
+}

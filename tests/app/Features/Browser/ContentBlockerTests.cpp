@@ -22,10 +22,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 
 using namespace vellquin;
 using vellquin::testing::iterateUntil;
@@ -81,11 +83,17 @@ protected:
     static void SetUpTestSuite() {
         g_setenv("GDK_BACKEND", "x11", TRUE);
         g_setenv("GTK_A11Y", "none", TRUE);
-        char* made = g_dir_make_tmp("vellquin-blocker-XXXXXX", nullptr);
+        const char* temporary = g_getenv("TMPDIR");
+        std::string made = std::string(temporary && *temporary ? temporary : "/tmp") + "/vellquin-blocker-XXXXXX";
+        if (::mkdtemp(made.data()) == nullptr) throw std::runtime_error("no folder for the suite");
         suiteRoot() = made;
-        g_free(made);
-        // Nothing of the engine's lands in the person's own folders. GLib and
-        // WebKit read these once per process, so they hold for the suite.
+        // Nothing of the engine's lands in the person's own folders, nor in
+        // the temporary folder others share: a compile in this process
+        // writes its temporaries there and leaves one when the store refuses
+        // the list. GLib and WebKit read these once per process, so they hold
+        // for the suite.
+        fs::create_directories(suiteRoot() / "tmp");
+        g_setenv("TMPDIR", (suiteRoot() / "tmp").c_str(), TRUE);
         g_setenv("HOME", suiteRoot().c_str(), TRUE);
         g_setenv("XDG_CACHE_HOME", (suiteRoot() / "cache").c_str(), TRUE);
         g_setenv("XDG_DATA_HOME", (suiteRoot() / "data").c_str(), TRUE);
