@@ -213,6 +213,9 @@ void AppDependencies::wire() {
     assistantLink_->onUnreachable = [weak](const std::string& why) {
         if (auto root = weak.lock()) root->notices_.add("assistantsFolder", why);
     };
+    assistantLink_->onReachable = [weak] {
+        if (auto root = weak.lock()) root->notices_.remove("assistantsFolder");
+    };
     settingsModule_->assistantsUnreachable = [link]() -> std::optional<std::string> {
         auto module = link.lock();
         return module ? module->unreachable() : std::nullopt;

@@ -91,6 +91,9 @@ void AssistantLinkModule::wire() {
                 respond(link, std::move(line), std::move(completion));
             },
             executor_);
+        toolSocket_->setOnLost([weak] {
+            if (auto module = weak.lock()) module->socketLost();
+        });
         // The trim walks every arena; the worker does it, off the main loop.
         heapRelease_ = std::make_unique<HeapTuning::ReleaseAfterWork>(executor_, [weak] {
             if (auto module = weak.lock()) module->toolWorker_->async(&HeapTuning::release);
@@ -241,13 +244,19 @@ void AssistantLinkModule::followAssistants() {
         return;
     }
     if (toolSocket_->start()) {
-        unreachable_.reset();
+        if (std::exchange(unreachable_, std::nullopt) && onReachable) onReachable();
         return;
     }
     // Said, not only logged: the person turned assistants on and none can
     // reach the app.
     unreachable_ = toolSocket_->refusal();
     if (unreachable_ && onUnreachable) onUnreachable(*unreachable_);
+}
+
+void AssistantLinkModule::socketLost() {
+    if (!toolSocket_ || !settings_.assistantsEnabled()) return;
+    toolSocket_->stop();
+    followAssistants();
 }
 
 void AssistantLinkModule::close() {

@@ -52,6 +52,8 @@ public:
     std::function<void(ProposalInbox::Reviewed, ToolService::Decide)> onProposal;
     // Told why, when assistants are on and the socket cannot listen.
     std::function<void(const std::string&)> onUnreachable;
+    // Told when the socket listens again after onUnreachable.
+    std::function<void()> onReachable;
 
     // The socket follows the assistants preference from now on.
     void start();
@@ -83,6 +85,9 @@ private:
     // the connection's thread.
     static void respond(const Link& link, std::string line, ToolSocket::Completion completion);
     void followAssistants();
+    // The socket's file was removed or replaced: made again where it can
+    // be, else said why.
+    void socketLost();
 
     Executor& executor_;
     AppSettings& settings_;

@@ -7,6 +7,7 @@
 #include "Tools/Protocol/ToolSocketPath.hpp"
 
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -81,6 +82,22 @@ struct ToolSocket::Shared {
         return executor->postAfter(delay, std::move(task));
     }
     std::function<void()> afterLargeWork;
+    std::function<void()> onLost;
+    // Tells onLost on the executor's thread, while the socket lives.
+    void tellLost(const std::shared_ptr<Shared>& self) {
+        std::lock_guard guard(lock);
+        if (!executor) return;
+        executor->post([weak = std::weak_ptr<Shared>(self)] {
+            std::shared_ptr<Shared> shared = weak.lock();
+            if (!shared) return;
+            std::function<void()> hook;
+            {
+                std::lock_guard guard(shared->lock);
+                if (shared->executor) hook = shared->onLost;
+            }
+            if (hook) hook();
+        });
+    }
     void largeWorkDone() {
         std::lock_guard guard(lock);
         if (executor && afterLargeWork) afterLargeWork();
@@ -366,11 +383,17 @@ ToolSocket::~ToolSocket() {
     std::lock_guard guard(shared_->lock);
     shared_->executor = nullptr;
     shared_->afterLargeWork = nullptr;
+    shared_->onLost = nullptr;
 }
 
 void ToolSocket::setAfterLargeWork(std::function<void()> hook) {
     std::lock_guard guard(shared_->lock);
     shared_->afterLargeWork = std::move(hook);
+}
+
+void ToolSocket::setOnLost(std::function<void()> hook) {
+    std::lock_guard guard(shared_->lock);
+    shared_->onLost = std::move(hook);
 }
 
 bool ToolSocket::isListening() {
@@ -438,6 +461,22 @@ std::optional<std::string> ToolSocket::refusal() const {
 bool ToolSocket::preparePath() {
     const std::string folder = std::filesystem::path(path_).parent_path().string();
     if (!PrivateFolder::ensure(folder, ::geteuid())) {
+        struct stat found {};
+        if (::lstat(folder.c_str(), &found) != 0) {
+            // Made again for the reason it is not: its parent gone, say.
+            const std::string why = errnoText(::mkdir(folder.c_str(), 0700) == 0 ? EAGAIN : errno);
+            return refuse("cannot make " + folder + ": " + why,
+                          std::string(cannotReach) + "the folder " + folder +
+                              ", where they would connect, could not be made (" + why + "). Make sure " +
+                              std::filesystem::path(folder).parent_path().string() + " is a folder of yours" +
+                              thenOpenAgain);
+        }
+        if (!S_ISDIR(found.st_mode)) {
+            return refuse("not a folder, left alone: " + folder,
+                          std::string(cannotReach) + "something that is not a folder stands at " + folder +
+                              ", where they would connect, and Vellquin leaves it alone. Move it out of the way" +
+                              thenOpenAgain);
+        }
         return refuse("folder is not private: " + folder,
                       std::string(cannotReach) + "the folder " + folder +
                           ", where they would connect, belongs to another user or is open to others, so Vellquin "
@@ -517,10 +556,29 @@ bool ToolSocket::start() {
     }
     refusal_.reset();
     fd_ = fd;
+    struct stat bound {};
+    if (::lstat(path_.c_str(), &bound) == 0) {
+        boundDevice_ = bound.st_dev;
+        boundInode_ = bound.st_ino;
+    }
+    // The folder is watched for the socket going: without it assistants
+    // would be told the app is not running while it is.
+    int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    const std::string folder = std::filesystem::path(path_).parent_path().string();
+    if (watch >= 0 && ::inotify_add_watch(watch, folder.c_str(),
+                                          IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                                              IN_DONT_FOLLOW) < 0) {
+        const int error = errno;
+        ::close(watch);
+        watch = -1;
+        errno = error;
+    }
+    if (watch < 0) Log::app().error("tool socket: its folder cannot be watched: " + errnoText(errno));
     stopping_ = false;
-    acceptThread_ = std::thread([this, fd] {
+    acceptThread_ = std::thread([this, fd, watch] {
         pthread_setname_np(pthread_self(), "vellquin.tools");
-        acceptLoop(fd);
+        acceptLoop(fd, watch);
+        if (watch >= 0) ::close(watch);
     });
     Log::app().notice("tool socket listening at " + path_);
     return true;
@@ -545,8 +603,21 @@ void ToolSocket::stop() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
-        ::unlink(path_.c_str());
+        unlinkOwn();
     }
+}
+
+void ToolSocket::unlinkOwn() {
+    // Another copy's socket made since, or anything else, stays.
+    struct stat found {};
+    if (::lstat(path_.c_str(), &found) != 0 || found.st_dev != boundDevice_ || found.st_ino != boundInode_) return;
+    ::unlink(path_.c_str());
+}
+
+bool ToolSocket::lost() const {
+    struct stat found {};
+    if (::lstat(path_.c_str(), &found) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return !S_ISSOCK(found.st_mode) || found.st_dev != boundDevice_ || found.st_ino != boundInode_;
 }
 
 void ToolSocket::closeAfterFailure(int fd, int error) {
@@ -555,7 +626,7 @@ void ToolSocket::closeAfterFailure(int fd, int error) {
         if (stopping_ || fd_ != fd) return;
         ::close(fd_);
         fd_ = -1;
-        ::unlink(path_.c_str());
+        unlinkOwn();
     }
     Log::app().error("tool socket: accept failed, closed: " + errnoText(error));
 }
@@ -611,10 +682,28 @@ bool ToolSocket::makeRoom() {
     return false;
 }
 
-void ToolSocket::acceptLoop(int fd) {
+void ToolSocket::acceptLoop(int fd, int watch) {
     using namespace std::chrono_literals;
     std::chrono::milliseconds pause{0};
+    bool watching = watch >= 0;
     for (;;) {
+        if (watching) {
+            pollfd ready[2] = {{fd, POLLIN, 0}, {watch, POLLIN, 0}};
+            if (::poll(ready, 2, -1) < 0 && errno == EINTR) continue;
+            if (ready[1].revents != 0) {
+                alignas(inotify_event) char events[4096];
+                while (::read(watch, events, sizeof events) > 0) {
+                }
+                if (!stopping_ && lost()) {
+                    // Told once; the owner starts a new socket, with a
+                    // watch of its own.
+                    watching = false;
+                    Log::app().error("tool socket: " + path_ + " was removed or replaced; assistants cannot reach it");
+                    shared_->tellLost(shared_);
+                }
+                if (ready[0].revents == 0) continue;
+            }
+        }
         int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) {
             const int error = errno;

@@ -52,6 +52,13 @@
 // no memory) are waited out with a growing pause; any other failure closes
 // the socket, removes its file and is logged, and start() may be called
 // again.
+//
+// Lost: the accept thread also watches the socket's folder (inotify). When
+// the socket file or its folder is removed, moved or replaced, so nobody
+// can connect by the path any more, it logs that and tells setOnLost's
+// hook on the executor's thread, once per start(); the owner may stop()
+// and start() again. stop() removes the file at the path only while it is
+// still the socket this start() made.
 
 #include "Support/Executor.hpp"
 
@@ -134,13 +141,21 @@ public:
     // answered and its reply let go (sent or not), while the socket lives;
     // it must not wait on the socket.
     void setAfterLargeWork(std::function<void()> hook);
+    // Called on the executor's thread, while the socket lives, when its
+    // file can no longer be reached by its path (see above).
+    void setOnLost(std::function<void()> hook);
 
     // What the connection threads share with the socket; outlives it while
     // a connection runs.
     struct Shared;
 
 private:
-    void acceptLoop(int fd);
+    // `watch`: an inotify descriptor on the socket's folder, or -1.
+    void acceptLoop(int fd, int watch);
+    // Whether the path no longer leads to the socket this start() made.
+    bool lost() const;
+    // Removes the file at the path if it is still this socket's; under lock_.
+    void unlinkOwn();
     // Makes the folder and clears a dead socket file; false, with the
     // refusal set, when the path cannot be used.
     bool preparePath();
@@ -165,6 +180,10 @@ private:
 
     mutable std::mutex lock_;
     int fd_ = -1;
+    // The socket file this start() made, as lstat saw it; set before the
+    // accept thread starts.
+    dev_t boundDevice_ = 0;
+    ino_t boundInode_ = 0;
     std::thread acceptThread_;
     // Set by stop() so the accept thread ends quietly.
     std::atomic<bool> stopping_{false};

@@ -726,6 +726,64 @@ TEST_F(AppProcessTest, ASocketThatCannotListenIsToldToThePerson) {
     }
 }
 
+// The socket's file or folder taken away while the app runs: the app makes
+// it again and answers there, or, where something else now stands in the
+// folder's place, tells the person why assistants cannot reach it.
+TEST_F(AppProcessTest, ALostSocketIsMadeAgainOrSaid) {
+    struct Row {
+        const char* name;
+        // Takes the socket away, given its folder.
+        std::function<void(const fs::path& folder)> takeAway;
+        bool madeAgain;
+    };
+    const Row rows[] = {
+        {"its folder removed",
+         [](const fs::path& folder) {
+             // Out of the way in one step, as the app would race a removal
+             // file by file.
+             const fs::path gone = folder.parent_path() / "gone";
+             fs::rename(folder, gone);
+             fs::remove_all(gone);
+         },
+         true},
+        {"its file removed", [](const fs::path& folder) { fs::remove(folder / "vellquin.sock"); }, true},
+        {"a file put in its folder's place",
+         [](const fs::path& folder) {
+             // Swapped in one step, so the app never finds the place empty.
+             const fs::path file = folder.parent_path() / "in-the-way";
+             writeText(file, "in the way");
+             ASSERT_EQ(::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE), 0)
+                 << std::strerror(errno);
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path runtime = withAssistants();
+        const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+        AppProcess app(VELLQUIN_APP_PATH, home.path(), log("lost"), {}, {"XDG_RUNTIME_DIR=" + runtime.string()});
+        ASSERT_TRUE(app.waitForLog(started)) << app.log();
+        ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
+        ASSERT_TRUE(callTool(socketPath, "list_bars", "{}").contains("result"));
+
+        row.takeAway(socketPath.parent_path());
+        EXPECT_TRUE(app.waitForLog("was removed or replaced")) << app.log();
+        if (row.madeAgain) {
+            ASSERT_TRUE(pollUntil([&] { return callTool(socketPath, "list_bars", "{}").contains("result"); }))
+                << app.log();
+            EXPECT_EQ(modeOf(socketPath.parent_path()), 0700);
+            EXPECT_EQ(app.log().find("told the person: assistantsFolder"), std::string::npos) << app.log();
+        } else {
+            EXPECT_TRUE(app.waitForLog("told the person: assistantsFolder")) << app.log();
+            EXPECT_TRUE(fs::is_regular_file(socketPath.parent_path()));
+        }
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(), 0) << app.log();
+        fs::remove_all(runtime);
+        fs::remove(log("lost"));
+    }
+}
+
 // A settings file that holds no settings is reset with a word to the
 // person, naming its copy.
 TEST_F(AppProcessTest, GarbageSettingsAreResetWithANotice) {
