@@ -42,9 +42,14 @@ struct Connection {
     const std::shared_ptr<ByteBudget> held;
     std::uint64_t wait = 0;
     bool waiting = false;
+    // Its line waits for its process's turn (no deadline armed): nothing
+    // of it has reached the app, so it may be let go too.
+    bool awaitingTurn = false;
     // The wait armed is for the next line (no request in flight, no reply
     // being sent): the connection may be let go for a process without one.
     bool awaitingLine = false;
+    // Its reply waits for the reader to take more: it may be let go too.
+    bool stalled = false;
     bool timedOut = false;
     Scheduled deadline;
     // The request in flight and its reply once given; `ending` is set when
@@ -57,6 +62,25 @@ struct Connection {
     // lets it go out first, for a moment.
     bool replying = false;
 };
+
+// Lets the connection go for another process's sake when it waits for a
+// line or its turn (`idle`; told the app is busy first) or when its reader
+// takes none of its reply (`stalled`): shut down, which ends its thread.
+// False when it is answering, sending to a reader who reads, or ending.
+bool letGo(Connection& connection, bool idle, bool stalled) {
+    std::lock_guard guard(connection.lock);
+    if (connection.fd < 0 || connection.timedOut) return false;
+    const bool waitingIdle = (connection.waiting && connection.awaitingLine) || connection.awaitingTurn;
+    if (!(idle && waitingIdle) && !(stalled && connection.waiting && connection.stalled)) return false;
+    connection.timedOut = true;
+    // Not into a reply cut short: the reader would take it for the reply's end.
+    if (waitingIdle) {
+        const std::string busy = ToolProtocol::busy();
+        (void)!::send(connection.fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    ::shutdown(connection.fd, SHUT_RDWR);
+    return true;
+}
 
 } // namespace
 
@@ -108,6 +132,8 @@ struct ToolSocket::Shared {
         std::size_t connections = 0;
         std::size_t replyBytes = 0;
         std::size_t replies = 0;
+        // Its requests being answered.
+        std::size_t answering = 0;
         std::shared_ptr<ByteBudget> held;
     };
     std::mutex peersLock;
@@ -138,9 +164,27 @@ struct ToolSocket::Shared {
         ++peer.connections;
         return peer.held;
     }
-    bool holdsNoPlace(pid_t pid) {
+    // Whether a reply the whole has no room for may have room made: it is
+    // within the process's share, and leaves the process holding no more
+    // than another does.
+    bool mayMakeReplyRoom(pid_t pid, std::size_t bytes) {
         std::lock_guard guard(peersLock);
-        return !peers.contains(pid);
+        std::size_t mine = 0;
+        std::size_t most = 0;
+        for (const auto& [one, peer] : peers) {
+            if (one == pid) {
+                if (peer.replies > 0 && peer.replyBytes + bytes > replyShare()) return false;
+                mine = peer.replyBytes;
+            } else {
+                most = std::max(most, peer.replyBytes);
+            }
+        }
+        return mine + bytes <= most;
+    }
+    std::size_t placesOf(pid_t pid) {
+        std::lock_guard guard(peersLock);
+        auto found = peers.find(pid);
+        return found == peers.end() ? 0 : found->second.connections;
     }
     void leave(pid_t pid) {
         std::lock_guard guard(peersLock);
@@ -151,6 +195,9 @@ struct ToolSocket::Shared {
     // it would go over the process's share or the whole.
     bool holdReply(pid_t pid, std::size_t bytes) {
         std::lock_guard guard(peersLock);
+        return holdReplyLocked(pid, bytes);
+    }
+    bool holdReplyLocked(pid_t pid, std::size_t bytes) {
         Peer& peer = peers[pid];
         if (peer.replies > 0 && peer.replyBytes + bytes > replyShare()) return false;
         if (!replies.take(bytes)) return false;
@@ -164,7 +211,61 @@ struct ToolSocket::Shared {
         Peer& peer = peers[pid];
         peer.replyBytes -= bytes;
         --peer.replies;
+        repliesFreed.notify_all();
     }
+    // Told, under peersLock, as reply bytes go back.
+    std::condition_variable repliesFreed;
+    // Told, under peersLock, as a request's turn ends or a connection
+    // waiting for one is let go or ends.
+    std::condition_variable turns;
+    void wakeTurns() {
+        { std::lock_guard guard(peersLock); }
+        turns.notify_all();
+    }
+    // Waits until the process has fewer than its most requests being
+    // answered and counts this one; false when the connection was let go
+    // or ends meanwhile.
+    bool takeTurn(Connection& connection) {
+        std::unique_lock guard(peersLock);
+        auto stopped = [&] {
+            std::lock_guard held(connection.lock);
+            return connection.timedOut || connection.ending;
+        };
+        auto waitingForTurn = [&](bool on) {
+            std::lock_guard held(connection.lock);
+            connection.awaitingTurn = on;
+        };
+        waitingForTurn(true);
+        for (;;) {
+            if (stopped()) {
+                waitingForTurn(false);
+                return false;
+            }
+            Peer& peer = peers[connection.pid];
+            if (peer.answering < limits.maxAnsweringPerProcess) {
+                ++peer.answering;
+                waitingForTurn(false);
+                return true;
+            }
+            turns.wait(guard);
+        }
+    }
+    void giveTurn(pid_t pid) {
+        {
+            std::lock_guard guard(peersLock);
+            auto found = peers.find(pid);
+            if (found != peers.end() && found->second.answering > 0) --found->second.answering;
+        }
+        turns.notify_all();
+    }
+    // For a reply mayMakeReplyRoom allows when the others' replies fill the
+    // whole: lets go of replies their readers take none of, from the
+    // process holding the most reply bytes first, until this one fits or
+    // `within` has passed. Processes whose clients ask and never read may
+    // together hold every byte; their shares sum to the whole.
+    bool holdReplyMakingRoom(pid_t pid, std::size_t bytes, std::chrono::milliseconds within);
+    // Lets one such reply of another process go; false when there is none.
+    bool letGoStalledReply(pid_t except);
 
     // The connections' threads, owned here: one that has ended is joined by
     // the accept thread, the rest by the socket's destructor.
@@ -176,6 +277,43 @@ struct ToolSocket::Shared {
     std::mutex servedLock;
     std::list<Served> served;
 };
+
+bool ToolSocket::Shared::letGoStalledReply(pid_t except) {
+    std::lock_guard guard(servedLock);
+    std::map<pid_t, std::size_t> holding;
+    {
+        std::lock_guard peersGuard(peersLock);
+        for (const auto& [pid, peer] : peers) {
+            if (pid != except && peer.replyBytes > 0) holding[pid] = peer.replyBytes;
+        }
+    }
+    std::vector<std::pair<std::size_t, pid_t>> most;
+    for (const auto& [pid, bytes] : holding) most.emplace_back(bytes, pid);
+    std::sort(most.rbegin(), most.rend());
+    for (const auto& [bytes, pid] : most) {
+        for (Served& one : served) {
+            if (!one.finished && one.connection->pid == pid && letGo(*one.connection, false, true)) return true;
+        }
+    }
+    return false;
+}
+
+bool ToolSocket::Shared::holdReplyMakingRoom(pid_t pid, std::size_t bytes, std::chrono::milliseconds within) {
+    const auto until = std::chrono::steady_clock::now() + within;
+    std::unique_lock guard(peersLock);
+    for (;;) {
+        if (holdReplyLocked(pid, bytes)) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        // One at a time, each waited for: a few megabytes make room for
+        // most replies. With none to let go, the bytes are with readers
+        // who read, and come back as they finish.
+        guard.unlock();
+        letGoStalledReply(pid);
+        guard.lock();
+        if (holdReplyLocked(pid, bytes)) return true;
+        repliesFreed.wait_until(guard, until);
+    }
+}
 
 namespace {
 
@@ -204,11 +342,28 @@ std::string errnoText(int error) {
     return std::strerror(error);
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+void setStalled(Connection& connection, bool stalled) {
+    std::lock_guard guard(connection.lock);
+    connection.stalled = stalled;
+}
+
+// Writes the bytes whole; false when the connection failed or was shut
+// down first. While the reader takes nothing, the connection is marked
+// stalled.
+bool writeAll(Connection& connection, std::string_view bytes) {
+    const int fd = connection.fd;
     std::size_t written = 0;
     while (written < bytes.size()) {
-        ssize_t n = ::send(fd, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
+        ssize_t n = ::send(fd, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            setStalled(connection, true);
+            pollfd wait{fd, POLLOUT, 0};
+            const int ready = ::poll(&wait, 1, -1);
+            setStalled(connection, false);
+            if (ready < 0 && errno != EINTR) return false;
+            continue;
+        }
         if (n <= 0) return false;
         written += static_cast<std::size_t>(n);
     }
@@ -291,7 +446,7 @@ void awaitLine(const std::shared_ptr<ToolSocket::Shared>& shared, const std::sha
 bool sendInTime(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_ptr<Connection>& connection,
                 std::string_view bytes) {
     arm(shared, connection, shared->limits.sendTimeout, false);
-    const bool sent = writeAll(connection->fd, bytes);
+    const bool sent = writeAll(*connection, bytes);
     return disarm(*connection) && sent;
 }
 
@@ -300,7 +455,12 @@ bool sendInTime(const std::shared_ptr<ToolSocket::Shared>& shared, const std::sh
 bool sendReply(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_ptr<Connection>& connection,
                std::string reply) {
     const std::size_t bytes = reply.size();
-    if (!shared->holdReply(connection->pid, bytes)) {
+    // A reply of a process holding less than another waits a moment for
+    // room that others' unread replies are made to give.
+    const auto within = std::chrono::milliseconds(ToolSocket::replyRoomMilliseconds);
+    if (!shared->holdReply(connection->pid, bytes) &&
+        (!shared->mayMakeReplyRoom(connection->pid, bytes) ||
+         !shared->holdReplyMakingRoom(connection->pid, bytes, within))) {
         // Let go before the busy line waits on its reader.
         std::string().swap(reply);
         sendInTime(shared, connection, ToolProtocol::busy());
@@ -331,7 +491,10 @@ void serve(const std::shared_ptr<ToolSocket::Shared>& shared, const std::shared_
             bool large = line->size() >= ToolSocket::largeBytes;
             {
                 std::optional<ToolSocket::Reply> reply;
-                if (disarm(*connection)) reply = answer(shared, connection, std::string(*line));
+                if (disarm(*connection) && shared->takeTurn(*connection)) {
+                    reply = answer(shared, connection, std::string(*line));
+                    shared->giveTurn(connection->pid);
+                }
                 large = large || (reply && *reply && (*reply)->size() >= ToolSocket::largeBytes);
                 open = reply && (!*reply || sendReply(shared, connection, std::move(**reply)));
                 if (reply) replied(*connection);
@@ -370,7 +533,8 @@ ToolSocket::Limits ToolSocket::Limits::standard() {
             seconds(10),
             seconds(10),
             32,
-            std::size_t{128} << 20};
+            std::size_t{128} << 20,
+            4};
 }
 
 ToolSocket::ToolSocket(std::string path, Respond respond, Executor& executor, Limits limits)
@@ -435,6 +599,7 @@ void ToolSocket::endConnections() {
         if (one.connection->fd >= 0) ::shutdown(one.connection->fd, SHUT_RDWR);
         one.connection->answered.notify_all();
     }
+    shared_->wakeTurns();
     for (Shared::Served& one : served) {
         if (one.thread.joinable()) one.thread.join();
     }
@@ -645,41 +810,35 @@ void ToolSocket::reapConnections() {
     for (Shared::Served& one : ended) one.thread.join();
 }
 
-namespace {
-
-// Lets the connection go for another process's sake when it waits for a
-// line: told the app is busy, and shut down, which ends its thread. False
-// when it is answering, sending or ending.
-bool letGo(Connection& connection) {
-    std::lock_guard guard(connection.lock);
-    if (connection.fd < 0 || !connection.waiting || !connection.awaitingLine || connection.timedOut) return false;
-    connection.timedOut = true;
-    const std::string busy = ToolProtocol::busy();
-    (void)!::send(connection.fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    ::shutdown(connection.fd, SHUT_RDWR);
-    return true;
-}
-
-} // namespace
-
-bool ToolSocket::makeRoom() {
-    std::lock_guard guard(shared_->servedLock);
-    std::map<pid_t, std::vector<Connection*>> byProcess;
-    for (Shared::Served& one : shared_->served) {
-        if (!one.finished) byProcess[one.connection->pid].push_back(one.connection.get());
-    }
-    std::vector<std::pair<std::size_t, pid_t>> fullest;
-    for (const auto& [pid, connections] : byProcess) {
-        // A process's only place is never taken.
-        if (connections.size() > 1) fullest.emplace_back(connections.size(), pid);
-    }
-    std::sort(fullest.rbegin(), fullest.rend());
-    for (const auto& [count, pid] : fullest) {
-        for (Connection* connection : byProcess[pid]) {
-            if (letGo(*connection)) return true;
+bool ToolSocket::makeRoom(std::size_t held) {
+    const bool let = [&] {
+        std::lock_guard guard(shared_->servedLock);
+        std::map<pid_t, std::vector<Connection*>> byProcess;
+        for (Shared::Served& one : shared_->served) {
+            if (!one.finished) byProcess[one.connection->pid].push_back(one.connection.get());
         }
-    }
-    return false;
+        std::vector<std::pair<std::size_t, pid_t>> fullest;
+        for (const auto& [pid, connections] : byProcess) {
+            // A process's only place is never taken, nor one of a process
+            // that would then hold fewer than the newcomer's.
+            if (connections.size() > std::max<std::size_t>(1, held + 1)) fullest.emplace_back(connections.size(), pid);
+        }
+        std::sort(fullest.rbegin(), fullest.rend());
+        // An idle place first (waiting for its line or its turn), then one
+        // whose reader does not take its reply: a process whose clients ask
+        // and never read holds no place against another for longer.
+        for (const bool stalledToo : {false, true}) {
+            for (const auto& [count, pid] : fullest) {
+                for (Connection* connection : byProcess[pid]) {
+                    if (letGo(*connection, true, stalledToo)) return true;
+                }
+            }
+        }
+        return false;
+    }();
+    // One waiting for its turn wakes to its end.
+    if (let) shared_->wakeTurns();
+    return let;
 }
 
 void ToolSocket::acceptLoop(int fd, int watch) {
@@ -730,10 +889,12 @@ void ToolSocket::acceptLoop(int fd, int watch) {
         }
         std::shared_ptr<ByteBudget> held;
         bool full = shared_->open.load() >= limits_.maxConnections;
-        // A process that holds no place takes one from the process holding
-        // the most, an idle one; its own thread ends it at once, so the
-        // count is over the cap only for that moment.
-        if (full && shared_->holdsNoPlace(peer.pid) && makeRoom()) full = false;
+        // A process that holds fewer places takes one from the process
+        // holding the most, an idle one or one whose reader reads none of
+        // its reply; its own thread ends it at once, so the count is over
+        // the cap only for that moment. (Fewer, not none: its last
+        // connection may still be ending as it connects again.)
+        if (full && makeRoom(shared_->placesOf(peer.pid))) full = false;
         if (full || !(held = shared_->admit(peer.pid))) {
             // Told, so the caller can say the app is busy rather than gone.
             // A fresh connection's send buffer takes the line whole.

@@ -27,9 +27,12 @@
 // maxPerProcess of them for one process (the peer's pid): the next ones get
 // ToolProtocol's busy line, unread, and are closed, so a process that keeps
 // reconnecting never locks out another. When every place is taken, a
-// process that holds none still gets one: a connection waiting for its line
-// in the process holding the most places (never a process's only one) gets
-// the busy line and closes, so several processes together lock nobody out. A line longer than maxLineBytes
+// process holding fewer places than another (none, or one still ending)
+// still gets one: in the process holding the most places (never a
+// process's only one), a connection waiting for its line gets the busy line
+// and closes, else one whose reader takes none of its reply is cut short,
+// so several processes together lock nobody out, nor do clients that ask
+// and never read. A line longer than maxLineBytes
 // gets a parse-error reply and its connection closes. All connections
 // together hold at most maxHeldBytes of unanswered bytes, and one process's
 // at most its share of that (maxPerProcess in maxConnections, and never less
@@ -39,7 +42,10 @@
 // and one process's at most its share of that (maxPerProcess in
 // maxConnections), unless it is the only reply that process waits on: a
 // reply over either is let go at once and its connection gets the busy line
-// and closes. A connection that has not finished a line lineTimeout after
+// and closes. Since the shares add up to the whole, a reply within its
+// process's share that finds the whole taken, of a process that would
+// still hold no more than another, has others' replies their readers take
+// none of let go until it fits (for at most replyRoomMilliseconds). A connection that has not finished a line lineTimeout after
 // it was accepted, or after its last reply, is closed; the time is the
 // executor's, and a request being answered is never timed out. A reply
 // (or the closing line) not taken whole by its reader sendTimeout after it
@@ -98,10 +104,14 @@ public:
         Duration sendTimeout;
         std::size_t maxPerProcess;
         std::size_t maxReplyBytes;
+        // Requests of one process handed to the app at once; the rest wait
+        // their turn, so one process's flood is not all the app works on.
+        std::size_t maxAnsweringPerProcess;
         // The app's: the responder's request cap, 128 connections, this
         // process's user, four requests of the longest kind at once, 10 s
-        // for a line and 10 s for a reply, 32 connections for one process
-        // and 128 MB of replies waiting to be read.
+        // for a line and 10 s for a reply, 32 connections for one process,
+        // 128 MB of replies waiting to be read and 4 requests of one
+        // process being answered.
         static Limits standard();
     };
 
@@ -112,6 +122,9 @@ public:
     static constexpr int probeTimeoutMilliseconds = 250;
     // How long the socket's end waits, in all, for replies already given.
     static constexpr int settleMilliseconds = 250;
+    // How long a reply waits for room that replies nobody reads are let go
+    // to make.
+    static constexpr int replyRoomMilliseconds = 1000;
     // A request line or reply this long counts as large work.
     static constexpr std::size_t largeBytes = std::size_t{1} << 20;
 
@@ -168,9 +181,10 @@ private:
     void endConnections();
     // Joins the connection threads that have ended.
     void reapConnections();
-    // Lets an idle connection of the process holding the most places go;
-    // false when none may go.
-    bool makeRoom();
+    // Lets a connection of the process holding the most places go, for a
+    // process holding `held`: an idle one, else one whose reader takes none
+    // of its reply; false when none may go.
+    bool makeRoom(std::size_t held);
 
     const std::string path_;
     // Behind lock_.

@@ -675,6 +675,103 @@ TEST_F(AppProcessTest, ARefusedRuntimeFolderIsToldToThePerson) {
     EXPECT_EQ((fs::status(fallback).permissions() & fs::perms::all), fs::perms::all);
 }
 
+// Four processes of 32 clients each ask for a large bar's shortcuts and
+// never read the answer, reconnecting whenever they are closed: a fifth
+// process's calls are still answered, none of them turned away as busy.
+TEST_F(AppProcessTest, ClientsThatNeverReadLockNoOtherProcessOut) {
+    const fs::path runtime = withAssistants();
+    const fs::path data = home / "data" / "Vellquin";
+    fs::create_directories(data);
+    const std::string bar = "4A3C1E52-0D4B-4F0B-9C53-8E1F0A7B6D21";
+    writeText(data / "bars.json", R"({ "activeID" : ")" + bar + R"(", "bars" : [ { "file" : "library.json", "id" : ")" +
+                                      bar + R"(", "name" : "Large" } ] })");
+    std::string library = R"({ "schemaVersion" : 1, "shortcuts" : [ )";
+    for (int i = 0; i < 20000; ++i) {
+        char id[40];
+        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i + 1);
+        if (i > 0) library += ", ";
+        library += std::string(R"({ "id" : ")") + id + R"(", "name" : "Link )" + std::to_string(i) +
+                   R"(", "target" : { "kind" : "url", "url" : "https://site)" + std::to_string(i) + R"(.example/" } })";
+    }
+    writeText(data / "library.json", library + " ] }");
+    const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+    AppProcess app(VELLQUIN_APP_PATH, home.path(), log("app"), {}, {"XDG_RUNTIME_DIR=" + runtime.string()});
+    ASSERT_TRUE(app.waitForLog(started, std::chrono::seconds(60))) << app.log();
+    ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
+    ASSERT_TRUE(callTool(socketPath, "list_bars", "{}").contains("result"));
+
+    // Each thread asks, waits for the app to close the connection without
+    // reading a byte, and asks again; a process says when it has seen its
+    // clients closed a hundred times.
+    const std::string clients = R"(
+import select, socket, sys, threading, time
+path, request = sys.argv[1], sys.argv[2].encode() + b"\n"
+closed = [0]
+lock = threading.Lock()
+def client():
+    while True:
+        try:
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            s.connect(path)
+            s.sendall(request)
+            p = select.poll()
+            p.register(s, select.POLLRDHUP | select.POLLHUP)
+            p.poll()
+            s.close()
+            with lock:
+                closed[0] += 1
+                if closed[0] == 100:
+                    print("cycling", flush=True)
+        except OSError:
+            time.sleep(0.01)
+for _ in range(32):
+    threading.Thread(target=client, daemon=True).start()
+threading.Event().wait()
+)";
+    const std::string request = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"list_shortcuts",)"
+                                R"("arguments":{}}})";
+    std::vector<std::unique_ptr<AppProcess>> greedy;
+    for (int i = 0; i < 4; ++i) {
+        greedy.push_back(std::make_unique<AppProcess>("/usr/bin/python3", home.path(),
+                                                      log("greedy-" + std::to_string(i)),
+                                                      std::vector<std::string>{"-c", clients, socketPath.string(), request}));
+    }
+    for (const auto& one : greedy) ASSERT_TRUE(one->waitForLog("cycling", std::chrono::minutes(2))) << one->log();
+
+    // Twenty calls at once from this process, as an assistant's several
+    // requests would come.
+    std::vector<std::string> replies(20);
+    std::vector<std::thread> asking;
+    for (std::string& reply : replies) {
+        asking.emplace_back([&socketPath, &reply] {
+            const int fd = connectToTheApp(socketPath);
+            if (fd < 0) return;
+            const timeval wait{120, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            const std::string line = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_bars",)"
+                                     R"("arguments":{}}})"
+                                     "\n";
+            (void)!::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+            reply = readReplyLine(fd);
+            ::close(fd);
+        });
+    }
+    for (std::thread& one : asking) one.join();
+    int answered = 0;
+    std::string other;
+    for (const std::string& reply : replies) {
+        if (answerOf(nlohmann::json::parse(reply, nullptr, false)).contains("bars")) {
+            ++answered;
+        } else if (other.empty()) {
+            other = reply.empty() ? "(nothing)" : reply;
+        }
+    }
+    EXPECT_EQ(answered, 20) << "not answered: " << other;
+    greedy.clear();
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << app.log();
+}
+
 // Assistants that cannot reach the app are told why in the Manager, not
 // only in the log: the socket's folder open to others, something else at
 // the socket's path, a runtime folder whose socket path is too long.

@@ -862,6 +862,125 @@ TEST_F(ToolSocketTest, AProcessWithoutAPlaceTakesAnIdleOneFromTheProcessHoldingM
     for (int fd : mine) ::close(fd);
 }
 
+// Places whose readers take none of their long replies are let go for a
+// process holding none, before their send deadline, so clients that ask
+// and never read lock nobody out; a reader who takes its reply keeps its
+// place.
+TEST_F(ToolSocketTest, AProcessWithoutAPlaceTakesOneWhoseReaderTakesNoneOfItsReply) {
+    ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    limits.maxConnections = 4;
+    limits.maxPerProcess = 4;
+    ASSERT_TRUE(make(limits).start());
+    std::vector<int> unread;
+    for (std::size_t i = 0; i < limits.maxConnections; ++i) {
+        unread.push_back(connect());
+        send(unread.back(), "large\n");
+    }
+    // Every reply is given and stuck in its send, its deadline armed.
+    ASSERT_TRUE(serveUntil([&] {
+        return static_cast<std::size_t>(std::count(requests.begin(), requests.end(), "large")) == unread.size() &&
+               executor.pendingCount() == unread.size();
+    }));
+    std::string other;
+    std::thread asking([&] { other = askFromAnotherProcess(socketPath(), "other\n"); });
+    ASSERT_TRUE(serveUntil([&] { return !other.empty(); }));
+    asking.join();
+    EXPECT_EQ(other, "reply:other\n");
+    // One of them lost its place, its reply cut short and no line added to
+    // it; no deadline had passed.
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == limits.maxConnections - 1; }));
+    int cut = 0;
+    for (int fd : unread) {
+        closed = false;
+        const std::string got = receive(fd, std::string::npos, 300ms);
+        if (closed) {
+            ++cut;
+            EXPECT_LT(got.size(), 1'270'001u);
+            EXPECT_EQ(got.find("Busy"), std::string::npos);
+        }
+        ::close(fd);
+    }
+    EXPECT_EQ(cut, 1);
+}
+
+// Replies nobody reads may fill the whole of the replies' room (each
+// process's share is a part of it): another process's reply then has one
+// of them let go to make room, rather than be turned away.
+TEST_F(ToolSocketTest, RepliesNobodyReadsMakeRoomForAnotherProcesssReply) {
+    ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    limits.maxConnections = 4;
+    limits.maxPerProcess = 4;
+    // Room for two long answers and two bytes more, a multiple of four (a
+    // process's share is a quarter of it, four times).
+    limits.maxReplyBytes = 2 * 1'270'002;
+    ASSERT_TRUE(make(limits).start());
+    std::vector<int> unread;
+    for (int i = 0; i < 2; ++i) {
+        unread.push_back(connect());
+        send(unread.back(), "large\n");
+    }
+    ASSERT_TRUE(serveUntil([&] { return socket->replyBytes() == 2 * 1'270'001u; }));
+    std::string other;
+    std::thread asking([&] { other = askFromAnotherProcess(socketPath(), "other\n"); });
+    ASSERT_TRUE(serveUntil([&] { return !other.empty(); }));
+    asking.join();
+    EXPECT_EQ(other, "reply:other\n");
+    // One of the two was cut short for it; no deadline had passed.
+    ASSERT_TRUE(serveUntil([&] { return socket->replyBytes() == 1'270'001u; }));
+    for (int fd : unread) ::close(fd);
+}
+
+// One process's requests are handed to the app a few at a time: the rest
+// wait their turn, another process's request is answered meanwhile, and a
+// connection waiting its turn is let go, told the app is busy, for a
+// process that holds no place.
+TEST_F(ToolSocketTest, OneProcesssRequestsWaitTheirTurnBeyondItsShare) {
+    ToolSocket::Limits limits = ToolSocket::Limits::standard();
+    EXPECT_EQ(limits.maxAnsweringPerProcess, 4u);
+    limits.maxConnections = 3;
+    limits.maxPerProcess = 3;
+    limits.maxAnsweringPerProcess = 2;
+    ASSERT_TRUE(make(limits).start());
+    std::vector<int> mine;
+    for (int i = 0; i < 3; ++i) {
+        mine.push_back(connect());
+        send(mine.back(), "hold\n");
+    }
+    ASSERT_TRUE(serveUntil([&] { return held.size() == 2; }));
+
+    // Every place taken: the one waiting its turn makes room (had it been
+    // handed over, none could, and the newcomer would be turned away).
+    std::string other;
+    std::thread asking([&] { other = askFromAnotherProcess(socketPath(), "other\n"); });
+    ASSERT_TRUE(serveUntil([&] { return !other.empty(); }));
+    asking.join();
+    EXPECT_EQ(other, "reply:other\n");
+    int toldBusy = 0;
+    for (int fd : mine) {
+        char got[256];
+        const ssize_t n = ::recv(fd, got, sizeof got, MSG_DONTWAIT);
+        if (n > 0 && std::string(got, static_cast<std::size_t>(n)) == ToolProtocol::busy()) ++toldBusy;
+    }
+    EXPECT_EQ(toldBusy, 1);
+    EXPECT_EQ(held.size(), 2u);
+    for (ToolSocket::Completion& completion : held) completion(std::nullopt);
+    for (int fd : mine) ::close(fd);
+    ASSERT_TRUE(serveUntil([&] { return socket->openConnections() == 0; }));
+
+    // A turn given back goes to the next waiting.
+    held.clear();
+    mine.clear();
+    for (int i = 0; i < 3; ++i) {
+        mine.push_back(connect());
+        send(mine.back(), "hold\n");
+    }
+    ASSERT_TRUE(serveUntil([&] { return held.size() == 2; }));
+    held[0]("done\n");
+    ASSERT_TRUE(serveUntil([&] { return held.size() == 3; }));
+    for (std::size_t i = 1; i < held.size(); ++i) held[i](std::nullopt);
+    for (int fd : mine) ::close(fd);
+}
+
 TEST_F(ToolSocketTest, RepliesWaitingForTheirReadersHoldNoMoreThanTheCap) {
     ToolSocket::Limits limits = ToolSocket::Limits::standard();
     limits.maxConnections = 4;
