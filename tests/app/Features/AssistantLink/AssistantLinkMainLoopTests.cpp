@@ -203,14 +203,17 @@ TEST_F(AssistantLinkMainLoopTest, ALargeRequestHoldsUpNoOtherAssistant) {
     whileTheLoopRuns([&] {
         const int first = connectToTheApp(link->toolSocket()->path());
         ASSERT_GE(first, 0);
-        ASSERT_EQ(::send(first, large.data(), large.size(), MSG_NOSIGNAL), static_cast<ssize_t>(large.size()));
+        // All of the large line but its end: it is still being read, however
+        // fast this machine takes the rest, while the small one is asked.
+        const std::size_t allButItsEnd = large.size() - 1;
+        ASSERT_EQ(::send(first, large.data(), allButItsEnd, MSG_NOSIGNAL), static_cast<ssize_t>(allButItsEnd));
         const int second = connectToTheApp(link->toolSocket()->path());
         ASSERT_GE(second, 0);
         ASSERT_EQ(::send(second, small.data(), small.size(), MSG_NOSIGNAL), static_cast<ssize_t>(small.size()));
         smallReply = readReplyLine(second);
-        // The large line is still being read when the small one is answered.
         pollfd ready{first, POLLIN, 0};
         largeWaiting = ::poll(&ready, 1, 0) == 0;
+        ASSERT_EQ(::send(first, large.data() + allButItsEnd, 1, MSG_NOSIGNAL), 1);
         largeReply = readReplyLine(first);
         ::close(first);
         ::close(second);
