@@ -46,7 +46,9 @@ TEST(MainLoopExecutor, DelayedTasksRunByDueTimeAndNeverEarly) {
     ASSERT_TRUE(iterateUntil([&] { return ran.size() == 3; }));
     for (std::size_t i = 0; i < ran.size(); ++i) {
         EXPECT_GE(ran[i].ran, ran[i].due) << ran[i].name << " ran early";
-        if (i > 0) EXPECT_LE(ran[i - 1].due, ran[i].due) << ran[i - 1].name << " ran before " << ran[i].name;
+        if (i > 0) {
+            EXPECT_LE(ran[i - 1].due, ran[i].due) << ran[i - 1].name << " ran before " << ran[i].name;
+        }
     }
 }
 
