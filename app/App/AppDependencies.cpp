@@ -128,6 +128,15 @@ void AppDependencies::wire() {
         const std::shared_ptr<const InstalledApps> installed = AppInfo::installed();
         return installed ? installed->apps : std::vector<InstalledApp>{};
     };
+    // New shortcuts go to the shown bar: the list marks the apps in it.
+    editor_->shownBar = [store = libraryStore_.get()] {
+        AddShortcutFlow::Bar bar;
+        if (std::optional<Bar> shown = store->activeBar()) bar.name = shown->name;
+        for (const Shortcut& shortcut : store->library().allShortcuts()) {
+            if (const AppTarget* app = shortcut.target.appTarget()) bar.apps.insert(app->bundleID);
+        }
+        return bar;
+    };
 
     // The same granted-folder reach the opener uses, and the same apps.
     assistantLink_->reach = opening_->reach();

@@ -7,6 +7,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <memory>
 #include <vector>
 
 namespace vellquin::KeyboardFocus {
@@ -64,6 +65,21 @@ bool takesReturn(const Gtk::Widget& focus) {
 }
 
 bool land(Gtk::Widget& control, const Glib::ustring& said) {
+    // GTK 4.8 tells a screen reader of the focus only on a widget that is
+    // realized: given to a part just made in a shown window, before the
+    // part shows, it went unheard (the reader said only the field's text,
+    // "selected"). There it lands as the part shows.
+    GtkNative* native = gtk_widget_get_native(control.gobj());
+    if (!control.get_realized() && native && gtk_widget_get_mapped(GTK_WIDGET(native)) && control.get_visible() &&
+        control.is_sensitive()) {
+        auto shown = std::make_shared<sigc::connection>();
+        *shown = control.signal_map().connect([&control, said, shown] {
+            shown->disconnect();
+            if (!said.empty()) AccessibleNames::sayOnce(control, said);
+            control.grab_focus();
+        });
+        return true;
+    }
     if (!said.empty()) AccessibleNames::sayOnce(control, said);
     return control.grab_focus() || isWithin(control);
 }

@@ -483,8 +483,8 @@ def every_main_flow_of_a_bar_with_the_keyboard_only(context):
     # Read as a window, showing and active: GTK 4.8 tells neither of a dialog.
     assert A.matches(apps, "frame", None), steps.describe(apps)
     A.activate_window(A.x_window_for(apps))
-    steps.tab_to(apps, "list item", None)
-    steps.tab_to(apps, "list item", "Quill Notes", key="Down")
+    steps.tab_to(apps, "check box", None)
+    steps.tab_to(apps, "check box", "Quill Notes", key="Down")
     A.keys("Return")
     app.wait_for_file(library, lambda d: any(s.get("name") == "Quill Notes" and "quill-notes" in str(s.get("target"))
                                              for s in d.get("shortcuts", [])), "the app")

@@ -11,8 +11,10 @@ reading key pressed in one and a page left by keys, Orca's log read for
 the words it would speak. Skipped where Orca is not installed or another
 Orca runs for this user."""
 
+import os
 import re
 import subprocess
+import tempfile
 import time
 
 import atspi as A
@@ -173,16 +175,21 @@ def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
     manager, added = landed("the keyboard on a line added", ("Wiki", "Blog"))
     reader.wait_to_hear(added.name, "2 added.")
 
-    # Its editor by Return, heard at its first field, the address; Escape
-    # closes it alone and gives the keyboard back to the line. (The focus
-    # on the field of a form just made reaches the reader only at times,
-    # with its name and "Editing Wiki."; when it does not, the reader
-    # still holds the line and says nothing as the keyboard comes back to
-    # it. The field's text, selected, is heard either way.)
-    reader.heard_since_now()
+    # Its editor by Return, heard at its first field, the address, with
+    # whose editor it is; Escape closes it alone and gives the keyboard
+    # back to the line. Each opening is heard so (the focus given to the
+    # field of a form not yet shown reached the reader only at times).
+    for _ in range(3):
+        reader.heard_since_now()
+        A.keys("Return")
+        steps.wait_for_focus(manager, "text", "Address", "the editor to take the keyboard at the address")
+        reader.wait_to_hear("Address", "Editing %s." % added.name, "https://%s.example/" % added.name.lower())
+        reader.heard_since_now()
+        A.keys("Escape")
+        steps.wait_for_focus(manager, "list item", added.name, "the keyboard back on %s's line" % added.name)
+        reader.wait_to_hear(added.name)
     A.keys("Return")
     steps.wait_for_focus(manager, "text", "Address", "the editor to take the keyboard at the address")
-    reader.wait_to_hear("https://%s.example/" % added.name.lower())
     A.keys("Escape")
     steps.wait_for_focus(manager, "list item", added.name, "the keyboard back on %s's line" % added.name)
     # Deleted by keys: the line in its place says what went.
@@ -395,9 +402,52 @@ def a_days_use_is_heard_from_start_to_end(context):
     A.keys("Delete")
     reader.wait_to_hear("%s deleted." % added.name)
 
+def apps_are_chosen_by_keys_and_the_outcome_heard(context):
+    """Add Apps walked with the arrows: an app the bar has refused with a
+    word, another checked with Space and heard so, and Return adding it,
+    heard in its editor, which has the keyboard."""
+    reader = listening(context)
+    if reader is None:
+        return
+    home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
+    applications = os.path.join(home, "data", "applications")
+    os.makedirs(applications)
+    for entry, name in (("quill-notes", "Quill Notes"), ("quill-sketch", "Quill Sketch")):
+        with open(os.path.join(applications, entry + ".desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=%s\nExec=true\n" % name)
+    notes = {"id": "00000000-0000-4000-8000-000000000045", "name": "Quill Notes", "isInMenuBar": True,
+             "target": {"kind": "app", "bundleID": "quill-notes"}}
+    app = context.app(home=home, settings=steps.SEEN, files=steps.one_bar(shortcuts=[notes]))
+    root, manager = steps.open_manager(app)
+    steps.tab_to(manager, "button", "Add")
+    A.keys("Return")
+    steps.choose_in_menu(manager, "An App\u2026")
+    apps = A.window(root, "Add Apps")
+    A.activate_window(A.x_window_for(apps))
+    steps.tab_to(apps, "check box", None)
+    steps.tab_to(apps, "check box", "Quill Notes", key="Down")
+    reader.heard_since_now()
+    A.keys("space")
+    reader.wait_to_hear("Quill Notes is already in Work.")
+    reader.heard_since_now()
+    steps.tab_to(apps, "check box", "Quill Sketch", key="Down")
+    reader.wait_to_hear("Quill Sketch", "check box")
+    reader.heard_since_now()
+    A.keys("space")
+    reader.wait_to_hear("checked")
+    assert "not checked" not in " ".join(reader.spoken()), reader.spoken()
+    reader.heard_since_now()
+    A.keys("Return")
+    steps.wait_for_focus(manager, "text", "Name", "the new app's editor to take the keyboard")
+    reader.wait_to_hear("Quill Sketch added.", "Editing Quill Sketch.")
+    library = os.path.join(app.support, "library.json")
+    app.wait_for_file(library, lambda d: [s.get("name") for s in d.get("shortcuts", [])] == ["Quill Notes", "Quill Sketch"],
+                      "the one app added")
+
 
 if __name__ == "__main__":
     run([the_introduction_is_heard_as_it_appears_and_at_each_step,
          the_manager_a_settings_page_an_alert_and_a_review_are_heard,
          links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_keys,
-         a_days_use_is_heard_from_start_to_end], panel=True)
+         a_days_use_is_heard_from_start_to_end,
+         apps_are_chosen_by_keys_and_the_outcome_heard], panel=True)

@@ -46,7 +46,8 @@ void chooseFiles(const AddShortcutFlow::Panel& panel, std::function<void(std::ve
 }
 
 void chooseApps(const AddShortcutFlow::Panel& panel, std::function<void(std::vector<URL>)> done) {
-    auto window = std::make_unique<AppListWindow>(panel.message, panel.apps);
+    auto window =
+        std::make_unique<AppListWindow>(panel.message, panel.apps, AppListWindow::Bar{panel.barName, panel.appsInBar});
     AppListWindow* list = window.get();
     Dialogs::present(panel.parent, std::move(window), [list, &done](std::function<void()> release) {
         list->onAnswer = [release, done = std::move(done)](std::vector<std::string> ids) {
@@ -65,8 +66,9 @@ void chooseApps(const AddShortcutFlow::Panel& panel, std::function<void(std::vec
 
 } // namespace
 
-AddShortcutFlow::AddShortcutFlow(const BookmarkAccess& bookmarks, AppSource apps)
-    : chooser(&chooseWithGTK), which(&askWhichWithGTK), bookmarks_(bookmarks), apps_(std::move(apps)) {}
+AddShortcutFlow::AddShortcutFlow(const BookmarkAccess& bookmarks, AppSource apps, BarSource bar)
+    : chooser(&chooseWithGTK), which(&askWhichWithGTK), bookmarks_(bookmarks), apps_(std::move(apps)),
+      bar_(std::move(bar)) {}
 
 AddShortcutFlow::Panel AddShortcutFlow::panel(Choice choice) const {
     Panel panel;
@@ -74,6 +76,11 @@ AddShortcutFlow::Panel AddShortcutFlow::panel(Choice choice) const {
     if (choice == Choice::apps) {
         panel.message = "Choose apps to add to the panel.";
         if (apps_) panel.apps = apps_();
+        if (bar_) {
+            Bar bar = bar_();
+            panel.barName = std::move(bar.name);
+            panel.appsInBar = std::move(bar.apps);
+        }
     } else {
         panel.message = panel.choice == Choice::folder ? "Choose a folder to add to the panel."
                                                        : "Choose files to add to the panel.";

@@ -6,7 +6,8 @@
 //
 //   apps             the app list (AppListWindow) over the installed
 //                    desktop entries; each chosen app becomes a draft of
-//                    its desktop file, several at once
+//                    its desktop file, several at once; the apps already
+//                    in the bar they go to are marked and refused
 //   filesOrFolders   first asks which (Files, A Folder, Cancel): GTK's
 //                    file chooser takes files or folders, never both in
 //                    one panel; then that choice's panel
@@ -28,6 +29,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,8 +51,10 @@ public:
         std::string message;
         // Files and folders: where the chooser opens; absent, its own choice.
         std::optional<std::string> startFolder;
-        // Apps: the entries offered, in order.
+        // Apps: the entries offered, in order, and the bar they go to.
         std::vector<InstalledApp> apps;
+        std::string barName;
+        std::set<std::string> appsInBar;
         // The window it was asked from.
         Gtk::Window* parent = nullptr;
     };
@@ -62,8 +66,14 @@ public:
     using Which = std::function<void(Gtk::Window* parent, std::function<void(std::optional<Choice>)>)>;
     // The installed apps to offer.
     using AppSource = std::function<std::vector<InstalledApp>()>;
+    // The bar new shortcuts go to: its name and the apps' ids in it.
+    struct Bar {
+        std::string name;
+        std::set<std::string> apps;
+    };
+    using BarSource = std::function<Bar()>;
 
-    AddShortcutFlow(const BookmarkAccess& bookmarks, AppSource apps);
+    AddShortcutFlow(const BookmarkAccess& bookmarks, AppSource apps, BarSource bar = {});
 
     // Runs the panel for the choice over `parent`, the window asked from;
     // `done` gets the drafts once it closes.
@@ -92,6 +102,7 @@ public:
 private:
     const BookmarkAccess& bookmarks_;
     AppSource apps_;
+    BarSource bar_;
 };
 
 } // namespace vellquin

@@ -5,7 +5,8 @@
 // the Manager's drawer over the parts it is given.
 //
 // Ports in (assigned once by the root, holding their owner weakly):
-// installedApps, the apps the app list offers (unset: none). Out: pick().
+// installedApps, the apps the app list offers (unset: none); shownBar, the
+// bar they go to, whose apps the list marks (unset: none). Out: pick().
 // Main thread only.
 
 #include "Features/Editor/AddShortcutFlow.hpp"
@@ -31,6 +32,7 @@ public:
     EditorModule& operator=(const EditorModule&) = delete;
 
     std::function<std::vector<InstalledApp>()> installedApps;
+    std::function<AddShortcutFlow::Bar()> shownBar;
 
     // Runs the panel for the choice over `parent`, the window asked from;
     // `done` gets the drafts once it closes (AddShortcutFlow::pick).

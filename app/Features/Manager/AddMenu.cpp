@@ -1,6 +1,7 @@
 #include "Features/Manager/AddMenu.hpp"
 
 #include "UI/AccessibleNames.hpp"
+#include "UI/DisplayText.hpp"
 
 #include "Links/WebAddress.hpp"
 #include "Storage/LibraryStore.hpp"
@@ -39,7 +40,7 @@ void AddMenu::addTarget(Target target, std::string name, const EditorOpening& op
 
 void AddMenu::add(Pick choice) {
     if (!pick) return;
-    pick(choice, [this](Drafts drafts) {
+    pick(choice, [this, choice](Drafts drafts) {
         if (drafts.empty()) return;
         std::vector<Shortcut> made;
         for (TargetFactory::Draft& draft : drafts) {
@@ -49,7 +50,13 @@ void AddMenu::add(Pick choice) {
         store_.mutate([&](Library& library) {
             for (const Shortcut& shortcut : made) library.add(shortcut);
         });
-        if (onEdit) onEdit(made.back(), std::nullopt, EditorOpening::plain);
+        // Asked from a panel of its own: the outcome is said where the
+        // keyboard lands, in the last one's editor.
+        EditorOpening opening;
+        opening.said = made.size() == 1 ? DisplayText::clamped(made.front().name) + " added."
+                                        : std::to_string(made.size()) + (choice == Pick::apps ? " apps" : " items") +
+                                              " added.";
+        if (onEdit) onEdit(made.back(), std::nullopt, opening);
     });
 }
 

@@ -135,10 +135,10 @@ void EditorDrawer::rebuildForm() {
     if (formFor_ != shown) scroller_.get_vadjustment()->set_value(0);
 }
 
-bool EditorDrawer::takeKeyboard() {
+bool EditorDrawer::takeKeyboard(const std::string& before) {
     if (!form_) return false;
     // Its title is said with the field it lands on.
-    const std::string said = "Editing " + title_.get_text().raw() + ".";
+    const std::string said = (before.empty() ? "" : before + " ") + "Editing " + title_.get_text().raw() + ".";
     if (Gtk::Widget* field = firstField(*form_); field && KeyboardFocus::land(*field, said)) return true;
     if (!form_->child_focus(Gtk::DirectionType::TAB_FORWARD)) return false;
     if (Gtk::Widget* focus = KeyboardFocus::current(*form_)) AccessibleNames::sayOnce(*focus, said);

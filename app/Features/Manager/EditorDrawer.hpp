@@ -36,8 +36,8 @@ public:
     Gtk::Button& revertButton() { return revert_; }
     Gtk::Button& doneButton() { return done_; }
     // The keyboard to the form's first field, the drawer's title said with
-    // it; false when nothing in it could take it.
-    bool takeKeyboard();
+    // it after `before`; false when nothing in it could take it.
+    bool takeKeyboard(const std::string& before = {});
     // The form now shown, if any.
     Gtk::Widget* form() const { return form_; }
     // Where the form is scrolled to.

@@ -26,6 +26,7 @@
 #include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vellquin {
 
@@ -178,8 +179,11 @@ Gtk::Widget* ManagerModule::makeBarContents(ID<Bar> bar) {
     }
     auto* view = Gtk::make_managed<BarContentsView>(bar, store_, editor_ ? &editor_->icons : nullptr, std::move(drops));
     DrawerController& drawer = *drawer_;
-    view->onEdit = [&drawer](const Shortcut& shortcut, std::optional<ID<Shortcut>> parent,
-                             const EditorOpening& opening) { drawer.edit(shortcut, parent, opening); };
+    view->onEdit = [&drawer, weak = weak_from_this()](const Shortcut& shortcut, std::optional<ID<Shortcut>> parent,
+                                                       const EditorOpening& opening) {
+        if (auto module = weak.lock(); module && !opening.said.empty()) module->openingSaid_ = opening.said;
+        drawer.edit(shortcut, parent, opening);
+    };
     view->editing = [&drawer] { return drawer.editing(); };
     if (exportShortcut) {
         std::weak_ptr<ManagerModule> weak = weak_from_this();
@@ -284,10 +288,12 @@ void ManagerModule::wireDrawer() {
             if (!module->view_->isDrawerOpen()) module->view_->openDrawer(*module->editorDrawer_);
             // Opened by keys (Return on a line, its gear, a review line's
             // edit button), the editor takes the keyboard once it shows.
-            if (module->keyed_) {
-                module->executor_.post([weak] {
+            // So does one opened with words to say.
+            std::optional<std::string> said = std::exchange(module->openingSaid_, std::nullopt);
+            if (module->keyed_ || said) {
+                module->executor_.post([weak, said = said.value_or("")] {
                     auto module = weak.lock();
-                    if (module && module->drawer_->isOpen() && module->view_) module->editorDrawer_->takeKeyboard();
+                    if (module && module->drawer_->isOpen() && module->view_) module->editorDrawer_->takeKeyboard(said);
                 });
             }
         } else {

@@ -210,6 +210,9 @@ private:
     // While Return, Enter or Space is down in the window: an editor opened
     // now was opened by keys, and takes the keyboard.
     bool keyed_ = false;
+    // Words the next editor opened says as it takes the keyboard (what an
+    // add from a panel of its own did); absent, it takes it only when keyed.
+    std::optional<std::string> openingSaid_;
     bool noticeShown_ = false;
     Notices* notices_ = nullptr;
     std::map<ManagerSelection::Kind, ManagerView::PageProvider> providers_;

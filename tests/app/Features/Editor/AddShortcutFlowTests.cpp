@@ -14,6 +14,7 @@
 #include "app/UI/ChooserDriving.hpp"
 #include "app/UI/DialogTesting.hpp"
 #include "app/UI/KeyInput.hpp"
+#include "app/UI/PersonInput.hpp"
 
 #include <giomm/themedicon.h>
 #include <gtkmm/image.h>
@@ -294,7 +295,9 @@ std::vector<std::string> appListNames(Gtk::Widget& root, int& withIcons) {
     std::vector<std::string> names;
     std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& widget) {
         if (auto* image = dynamic_cast<Gtk::Image*>(&widget); image && image->get_gicon()) ++withIcons;
-        if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) names.push_back(label->get_text());
+        if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && label->get_visible()) {
+            names.push_back(label->get_text());
+        }
         for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) walk(*child);
     };
     walk(root);
@@ -305,7 +308,7 @@ TEST(AppListWindowTest, OffersNamesAndIconsAndAnswersTheChosenInOrder) {
     ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
     std::vector<std::string> asked;
     AppListWindow window("Choose apps to add to the panel.",
-                         {{"Calculator", "org.gnome.Calculator"}, {"Files", "org.gnome.Nautilus"}, {"Maps", "maps"}},
+                         {{"Calculator", "org.gnome.Calculator"}, {"Files", "org.gnome.Nautilus"}, {"Maps", "maps"}}, {},
                          [&](const std::string& id) {
                              asked.push_back(id);
                              return Gio::ThemedIcon::create("folder");
@@ -323,8 +326,11 @@ TEST(AppListWindowTest, OffersNamesAndIconsAndAnswersTheChosenInOrder) {
     drawnOnce(window);
     EXPECT_TRUE(shootWindow(window, "app-list"));
 
-    window.selection()->select_item(2, false);
-    window.selection()->select_item(0, false);
+    for (const char* name : {"Maps", "Calculator"}) {
+        GtkWidget* check = findByRole(GTK_WIDGET(window.gobj()), GTK_ACCESSIBLE_ROLE_CHECKBOX, name);
+        ASSERT_NE(check, nullptr) << name;
+        gtk_check_button_set_active(GTK_CHECK_BUTTON(check), TRUE);
+    }
     EXPECT_TRUE(window.addButton().get_sensitive());
     g_signal_emit_by_name(window.addButton().gobj(), "clicked");
     ASSERT_TRUE(answered.has_value());
@@ -364,7 +370,7 @@ TEST(AppListWindowTest, ClosingOrCancelAnswersNothingOnce) {
     ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
     for (bool close : {true, false}) {
         SCOPED_TRACE(close ? "closed" : "cancelled");
-        AppListWindow window("Choose apps to add to the panel.", {{"Calculator", "org.gnome.Calculator"}},
+        AppListWindow window("Choose apps to add to the panel.", {{"Calculator", "org.gnome.Calculator"}}, {},
                              [](const std::string&) { return Glib::RefPtr<Gio::Icon>(); });
         int answers = 0;
         std::vector<std::string> last{"unset"};
@@ -374,7 +380,9 @@ TEST(AppListWindowTest, ClosingOrCancelAnswersNothingOnce) {
         };
         window.present();
         ASSERT_TRUE(iterateUntil([&] { return window.get_mapped(); }));
-        window.selection()->select_item(0, true);
+        GtkWidget* check = findByRole(GTK_WIDGET(window.gobj()), GTK_ACCESSIBLE_ROLE_CHECKBOX, "Calculator");
+        ASSERT_NE(check, nullptr);
+        gtk_check_button_set_active(GTK_CHECK_BUTTON(check), TRUE);
         if (close) window.close();
         else g_signal_emit_by_name(window.cancelButton().gobj(), "clicked");
         g_signal_emit_by_name(window.cancelButton().gobj(), "clicked");
@@ -388,13 +396,13 @@ TEST(AppListWindowTest, ClosingOrCancelAnswersNothingOnce) {
 TEST(AppListWindowTest, TheListIsOneTabStopAndEscapeCancels) {
     ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
     AppListWindow window("Choose apps to add to the panel.",
-                         {{"Calculator", "org.gnome.Calculator"}, {"Files", "org.gnome.Nautilus"}, {"Maps", "maps"}},
+                         {{"Calculator", "org.gnome.Calculator"}, {"Files", "org.gnome.Nautilus"}, {"Maps", "maps"}}, {},
                          [](const std::string&) { return Glib::RefPtr<Gio::Icon>(); });
     std::optional<std::vector<std::string>> answered;
     window.onAnswer = [&](std::vector<std::string> ids) { answered = std::move(ids); };
     window.present();
     ASSERT_TRUE(iterateUntil([&] { return window.get_mapped() && window.is_active(); }));
-    GtkWidget* first = findByRole(GTK_WIDGET(window.gobj()), GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Calculator");
+    GtkWidget* first = findByRole(GTK_WIDGET(window.gobj()), GTK_ACCESSIBLE_ROLE_CHECKBOX, "Calculator");
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(gtk_widget_grab_focus(first));
     ASSERT_TRUE(pressKeys(window, "Tab"));
@@ -403,6 +411,62 @@ TEST(AppListWindowTest, TheListIsOneTabStopAndEscapeCancels) {
     EXPECT_TRUE(iterateUntil([&] { return answered.has_value(); }));
     ASSERT_TRUE(answered.has_value());
     EXPECT_TRUE(answered->empty());
+}
+
+// Chosen by keys as a person walks a list: the arrows move between the
+// apps' check boxes, Space checks one, Return adds what is checked, and
+// with nothing checked the line's own app. An app the bar has is marked,
+// and checking it is refused with a word.
+TEST(AppListWindowTest, ChosenByArrowsAndSpaceAndTheBarsOwnRefused) {
+    ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
+    struct Case {
+        const char* keys;
+        std::vector<std::string> answered;
+    };
+    for (const Case& keyed : {Case{"Down space Down Down space Return", {"org.gnome.Calculator", "maps"}},
+                              Case{"Down Return", {"org.gnome.Calculator"}}}) {
+        SCOPED_TRACE(keyed.keys);
+        AppListWindow window("Choose apps to add to the panel.",
+                             {{"Vim", "vim"}, {"Calculator", "org.gnome.Calculator"}, {"Files", "org.gnome.Nautilus"},
+                              {"Maps", "maps"}},
+                             {"Work", {"vim", "org.gnome.Nautilus"}},
+                             [](const std::string&) { return Glib::RefPtr<Gio::Icon>(); });
+        std::optional<std::vector<std::string>> answered;
+        window.onAnswer = [&](std::vector<std::string> ids) { answered = std::move(ids); };
+        window.present();
+        ASSERT_TRUE(iterateUntil([&] { return window.get_mapped() && window.is_active(); }));
+        GtkWidget* vim = findByRole(GTK_WIDGET(window.gobj()), GTK_ACCESSIBLE_ROLE_CHECKBOX, "Vim");
+        ASSERT_NE(vim, nullptr);
+        ASSERT_TRUE(gtk_widget_grab_focus(vim));
+        // Checked in the bar's app: refused where the keyboard is.
+        ASSERT_TRUE(pressKeys(window, "space"));
+        EXPECT_FALSE(gtk_check_button_get_active(GTK_CHECK_BUTTON(vim)));
+        EXPECT_EQ(propertyText(GTK_ACCESSIBLE(vim), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION), "Vim is already in Work. Already in Work");
+        EXPECT_FALSE(window.addButton().get_sensitive());
+        ASSERT_TRUE(pressKeys(window, keyed.keys));
+        EXPECT_TRUE(iterateUntil([&] { return answered.has_value(); }));
+        ASSERT_TRUE(answered.has_value());
+        EXPECT_EQ(*answered, keyed.answered);
+    }
+}
+
+// Several are chosen by clicks alone, each click checking one more.
+TEST(AppListWindowTest, SeveralChosenByClicks) {
+    ASSERT_TRUE(gtkReady()) << "no display: run under xvfb-run";
+    AppListWindow window("Choose apps to add to the panel.",
+                         {{"Calculator", "org.gnome.Calculator"}, {"Files", "org.gnome.Nautilus"}, {"Maps", "maps"}}, {},
+                         [](const std::string&) { return Glib::RefPtr<Gio::Icon>(); });
+    window.present();
+    ASSERT_TRUE(iterateUntil([&] { return window.get_mapped() && window.is_active(); }));
+    drawnOnce(window);
+    for (const char* name : {"Maps", "Calculator"}) {
+        GtkWidget* check = findByRole(GTK_WIDGET(window.gobj()), GTK_ACCESSIBLE_ROLE_CHECKBOX, name);
+        ASSERT_NE(check, nullptr) << name;
+        ASSERT_TRUE(clickOn(*Glib::wrap(check)));
+        EXPECT_TRUE(iterateUntil([&] { return gtk_check_button_get_active(GTK_CHECK_BUTTON(check)); })) << name;
+    }
+    EXPECT_EQ(window.chosen(), (std::vector<std::string>{"org.gnome.Calculator", "maps"}));
+    EXPECT_TRUE(window.addButton().get_sensitive());
 }
 
 } // namespace

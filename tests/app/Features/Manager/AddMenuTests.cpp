@@ -204,7 +204,9 @@ TEST_F(AddMenuTest, ThreeChosenAppsAreAddedInOrderInOneEditAndTheThirdOpens) {
     for (std::size_t i = 1; i < 4; ++i) EXPECT_TRUE(shortcuts[i].isInMenuBar);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].shortcut, shortcuts[3]);
-    EXPECT_EQ(opened[0].opening, EditorOpening::plain);
+    // It opens saying what was done, as it takes the keyboard.
+    EXPECT_FALSE(opened[0].opening.linkTemplate || opened[0].opening.appHint);
+    EXPECT_EQ(opened[0].opening.said, "3 apps added.");
 
     // Cancelled: nothing changes and nothing opens.
     answer.clear();
