@@ -402,6 +402,7 @@ def a_days_use_is_heard_from_start_to_end(context):
     A.keys("Delete")
     reader.wait_to_hear("%s deleted." % added.name)
 
+
 def apps_are_chosen_by_keys_and_the_outcome_heard(context):
     """Add Apps walked with the arrows: an app the bar has refused with a
     word, another checked with Space and heard so, and Return adding it,
@@ -445,9 +446,39 @@ def apps_are_chosen_by_keys_and_the_outcome_heard(context):
                       "the one app added")
 
 
+def the_drop_panel_says_its_question_and_what_each_button_leaves_out(context):
+    """Files handed to the running program, as a file manager's Open With
+    does: the panel's question and its items heard as it shows, each time,
+    and each row's button heard with the item it leaves out."""
+    reader = listening(context)
+    if reader is None:
+        return
+    app = context.app(settings=steps.SEEN, files=steps.one_bar())
+    root = A.app_root(app.process.pid)
+    paths = []
+    for name in ("Plan", "Notes", "Budget"):
+        paths.append(os.path.join(app.home, name + ".txt"))
+        with open(paths[-1], "w") as f:
+            f.write(name + "\n")
+    for _ in range(2):
+        reader.heard_since_now()
+        subprocess.run([app.program] + paths, env=app.env, check=True, timeout=DEFAULT_TIMEOUT,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        panel = A.window(root, "Add 3 shortcuts")
+        wait_until(lambda: A.is_active(panel), "the drop panel to take the keyboard")
+        reader.wait_to_hear("Add 3 shortcuts frame", "Add 3 shortcuts: Plan, Notes, Budget. To Work.")
+        reader.heard_since_now()
+        steps.tab_to(panel, "button", "Leave out Budget", key="shift+Tab")
+        reader.wait_to_hear("Leave out Budget")
+        steps.tab_to(panel, "button", "Cancel")
+        A.keys("Return")
+        wait_until(lambda: not A.has_window(root, "Add 3 shortcuts", visible_only=True), "the drop panel to close")
+
+
 if __name__ == "__main__":
     run([the_introduction_is_heard_as_it_appears_and_at_each_step,
          the_manager_a_settings_page_an_alert_and_a_review_are_heard,
          links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_keys,
          a_days_use_is_heard_from_start_to_end,
-         apps_are_chosen_by_keys_and_the_outcome_heard], panel=True)
+         apps_are_chosen_by_keys_and_the_outcome_heard,
+         the_drop_panel_says_its_question_and_what_each_button_leaves_out], panel=True)

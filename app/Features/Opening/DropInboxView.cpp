@@ -6,6 +6,7 @@
 #include "Support/Unicode.hpp"
 #include "Support/URL.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/DisplayText.hpp"
 
 #include <gdk/gdk.h>
 #include <glibmm/markup.h>
@@ -133,7 +134,10 @@ Gtk::Widget* DropInboxView::invitation() {
     box->append(*symbol("go-down-symbolic", 30));
     box->append(*label("Drop to add", "heading"));
     std::optional<Bar> showing = store_.activeBar();
-    box->append(*label(showing ? "to " + PlainText::forDisplay(showing->name) : "a shortcut", "dim-label"));
+    const std::string where = showing ? "to " + PlainText::forDisplay(showing->name) : "a shortcut";
+    box->append(*label(where, "dim-label"));
+    heading_ = "Drop to add";
+    spoken_ = heading_ + " " + where + ".";
     return box;
 }
 
@@ -141,8 +145,9 @@ Gtk::Widget* DropInboxView::question(const std::vector<Shortcut>& items) {
     auto* box = new Gtk::Box(Gtk::Orientation::VERTICAL, 12);
     margins(*box, 14, 14);
 
-    auto* title = label(items.size() == 1 ? "Add this shortcut" : "Add " + std::to_string(items.size()) + " shortcuts",
-                        "heading");
+    heading_ = items.size() == 1 ? "Add this shortcut" : "Add " + std::to_string(items.size()) + " shortcuts";
+    auto* title = label(heading_, "heading");
+    std::string listed;
     title->set_halign(Gtk::Align::START);
     box->append(*title);
 
@@ -167,7 +172,11 @@ Gtk::Widget* DropInboxView::question(const std::vector<Shortcut>& items) {
         auto* leaveOut = Gtk::make_managed<Gtk::Button>();
         leaveOut->set_icon_name("window-close-symbolic");
         leaveOut->set_has_frame(false);
+        // Each says which it leaves out: the rows' buttons are alike.
+        const std::string named = DisplayText::clamped(PlainText::forDisplay(shortcut.name));
+        AccessibleNames::name(*leaveOut, "Leave out " + named);
         AccessibleNames::tooltip(*leaveOut, "Leave this one out");
+        listed += (listed.empty() ? "" : ", ") + named;
         leaveOut->signal_clicked().connect([this, id = shortcut.id] { inbox_.remove(id); });
         row->append(*leaveOut);
         rows->append(*row);
@@ -183,6 +192,11 @@ Gtk::Widget* DropInboxView::question(const std::vector<Shortcut>& items) {
 
     auto* options = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
     const std::vector<Bar>& bars = store_.bars();
+    spoken_ = heading_ + ": " + listed + ".";
+    const std::optional<ID<Bar>> goesTo = inbox_.barID() ? inbox_.barID() : store_.activeBarID();
+    for (const Bar& bar : bars) {
+        if (goesTo && bar.id == *goesTo) spoken_ += " To " + PlainText::forDisplay(bar.name) + ".";
+    }
     if (bars.size() >= 2) {
         auto* barRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
         barRow->append(*label("Bar"));
@@ -231,6 +245,8 @@ Gtk::Widget* DropInboxView::question(const std::vector<Shortcut>& items) {
     });
     buttons->append(*add);
     addButton_ = add;
+    // Where the keyboard lands as the panel shows: it says the question.
+    AccessibleNames::describe(*add, spoken_);
     box->append(*buttons);
     return box;
 }
@@ -239,7 +255,9 @@ Gtk::Widget* DropInboxView::confirmation(int count) {
     auto* box = new Gtk::Box(Gtk::Orientation::VERTICAL, 8);
     margins(*box, 22, 0);
     box->append(*symbol("object-select-symbolic", 28));
-    box->append(*label(count == 1 ? "Added" : "Added " + std::to_string(count) + " shortcuts", "heading"));
+    heading_ = count == 1 ? "Added" : "Added " + std::to_string(count) + " shortcuts";
+    spoken_ = heading_ + ".";
+    box->append(*label(heading_, "heading"));
     return box;
 }
 

@@ -49,6 +49,11 @@ public:
     Gtk::Button* addButton() const { return addButton_; }
     // Told after each redraw.
     sigc::signal<void()>& redrawn() { return redrawn_; }
+    // The face's heading ("Add 3 shortcuts"), the panel's title.
+    const std::string& heading() const { return heading_; }
+    // What the face says, the heading with what it holds ("Add 2
+    // shortcuts: Mail, Notes. To Work."), Add's description.
+    const std::string& spoken() const { return spoken_; }
 
     // Row icons from the renderer: its 15-point glyph in a 16-pixel square,
     // a picture for an image, 13-pixel letters for a text.
@@ -71,6 +76,8 @@ private:
     // from a button of that face while it is still handling its click.
     std::unique_ptr<Gtk::Widget> retired_;
     Gtk::Button* addButton_ = nullptr;
+    std::string heading_;
+    std::string spoken_;
     sigc::signal<void()> redrawn_;
     std::vector<sigc::connection> connections_;
 };

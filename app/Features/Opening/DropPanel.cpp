@@ -1,5 +1,7 @@
 #include "Features/Opening/DropPanel.hpp"
 
+#include "UI/KeyboardFocus.hpp"
+
 #include "Platform/Log.hpp"
 
 namespace vellquin {
@@ -19,7 +21,11 @@ DropPanel::DropPanel(DropInbox& inbox, LibraryStore& store, Executor& executor)
         return life && onDrop && onDrop(urls);
     };
     view_->redrawn().connect([this, life = life_.token()] {
-        if (life) takeDefault();
+        if (!life) return;
+        takeDefault();
+        // A face drawn again under the keyboard (a row left out, another
+        // drop) is said where the keyboard lands.
+        if (isShown()) land();
     });
     takeDefault();
 }
@@ -27,7 +33,6 @@ DropPanel::DropPanel(DropInbox& inbox, LibraryStore& store, Executor& executor)
 std::unique_ptr<Gtk::Window> DropPanel::makeWindow() {
     auto made = std::make_unique<Gtk::Window>();
     Gtk::Window& window = *made;
-    window.set_title("Vellquin");
     window.set_decorated(false);
     window.set_resizable(false);
     window.set_hide_on_close(true);
@@ -35,6 +40,8 @@ std::unique_ptr<Gtk::Window> DropPanel::makeWindow() {
     window.property_is_active().signal_changed().connect([this, life = life_.token(), &window] {
         if (!life || !window_.isCurrent(window)) return;
         if (window.is_active()) {
+            // Once the window manager has given it the keyboard.
+            if (!wasActive_) land();
             wasActive_ = true;
         } else if (wasActive_) {
             close();
@@ -49,8 +56,11 @@ std::unique_ptr<Gtk::Window> DropPanel::makeWindow() {
     return made;
 }
 
-// Return presses Add while the panel asks.
+// Return presses Add while the panel asks. The window is titled by the
+// face's heading, which a screen reader says as it shows.
 void DropPanel::takeDefault() {
+    const std::string& heading = view_->heading();
+    window_->set_title(heading.empty() ? "Vellquin" : heading);
     if (Gtk::Button* add = view_->addButton()) {
         window_->set_default_widget(*add);
     } else {
@@ -75,6 +85,12 @@ void DropPanel::show() {
     takeDefault();
     window_->present();
     place();
+}
+
+// The keyboard to Add, which says the question and what it holds: GTK
+// gave it to the first row's button, and nothing of the rest was heard.
+void DropPanel::land() {
+    if (Gtk::Button* add = view_->addButton()) KeyboardFocus::land(*add);
 }
 
 std::optional<X11Placement::Point> DropPanel::target() {

@@ -64,6 +64,7 @@ public:
 private:
     std::unique_ptr<Gtk::Window> makeWindow();
     void takeDefault();
+    void land();
     void place();
     std::optional<X11Placement::Point> target();
 

@@ -214,6 +214,37 @@ TEST_F(DropPanelTest, AddClosesThePanelLaterUnlessAQuestionShowsCancelAtOnceAndA
     EXPECT_EQ(store->library().shortcuts.size(), 2u);
 }
 
+// As it shows, and at each showing in its new window, the panel is titled
+// by its question and the keyboard lands on Add, which says the question
+// and what it holds; each row's button says which it leaves out, and one
+// left out is said the same way.
+TEST_F(DropPanelTest, EachShowingSaysTheQuestionAndItsItemsWhereTheKeyboardLands) {
+    inbox.ask(drafts(3), index.bars[1].id);
+    auto said = [&] {
+        GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(panel->window().gobj()));
+        return focus ? propertyText(GTK_ACCESSIBLE(focus), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION) : std::string("nothing");
+    };
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        panel->show();
+        ASSERT_TRUE(iterateUntil([&] { return panel->window().is_active(); }));
+        EXPECT_EQ(panel->window().get_title(), "Add 3 shortcuts");
+        EXPECT_EQ(gtk_root_get_focus(GTK_ROOT(panel->window().gobj())), GTK_WIDGET(button(view(), "Add")->gobj()));
+        EXPECT_EQ(said(), "Add 3 shortcuts: page1, page2, page3. To Home.");
+        for (const char* name : {"Leave out page1", "Leave out page2", "Leave out page3"}) {
+            EXPECT_NE(findByRole(GTK_WIDGET(view().gobj()), GTK_ACCESSIBLE_ROLE_BUTTON, name), nullptr) << name;
+        }
+        panel->close();
+    }
+    panel->show();
+    GtkWidget* second = findByRole(GTK_WIDGET(view().gobj()), GTK_ACCESSIBLE_ROLE_BUTTON, "Leave out page2");
+    ASSERT_NE(second, nullptr);
+    g_signal_emit_by_name(second, "clicked");
+    EXPECT_EQ(panel->window().get_title(), "Add 2 shortcuts");
+    EXPECT_EQ(said(), "Add 2 shortcuts: page1, page3. To Home.");
+    executor.runPending();
+}
+
 TEST_F(DropPanelTest, DroppedTextGivesItsAddresses) {
     struct Row {
         const char* name;
