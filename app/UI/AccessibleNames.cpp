@@ -316,7 +316,11 @@ void describedBy(Gtk::Widget& what, Gtk::Widget& text, Gtk::Widget* more) {
     Glib::ustring words = shownText(text);
     if (more) {
         const Glib::ustring rest = shownText(*more);
-        if (!rest.empty()) words += (words.empty() ? "" : " ") + rest;
+        // A heading shown above its text ends no sentence of its own: read
+        // as one, it ran on into the text ("Nothing to review A Vellquin
+        // document…").
+        const bool ended = words.empty() || Glib::ustring(".!?:…").find(words[words.size() - 1]) != Glib::ustring::npos;
+        if (!rest.empty()) words += (words.empty() ? "" : ended ? " " : ". ") + rest;
     }
     describe(what, words);
 }

@@ -428,7 +428,13 @@ std::vector<Gtk::Button*> BrowserChromeView::tabButtons() const { return tabButt
 
 void BrowserChromeView::updateAddress() {
     if (editing_ || !page_) return;
-    address_.set_text(page_->url() ? page_->url()->text() : "");
+    showAddress(page_->url() ? page_->url()->text() : "");
+}
+
+void BrowserChromeView::showAddress(const std::string& text) {
+    // The same text written again is a deletion and an insertion to a
+    // screen reader, which said "Selection deleted." at each Escape.
+    if (address_.get_text().raw() != text) address_.set_text(text);
 }
 
 void BrowserChromeView::updateHistory() {
@@ -517,7 +523,7 @@ void BrowserChromeView::submitAddress() {
 }
 
 void BrowserChromeView::escapeAddress() {
-    address_.set_text(page_ && page_->url() ? page_->url()->text() : "");
+    showAddress(page_ && page_->url() ? page_->url()->text() : "");
     leaveField();
 }
 

@@ -149,6 +149,8 @@ private:
     // Scrolls the strip so the chosen tab shows, once it is laid out.
     void revealChosenTab();
     void updateAddress();
+    // Writes the text into the address field unless it already holds it.
+    void showAddress(const std::string& text);
     void updateHistory();
     void updateLoading();
     void updateColours();

@@ -105,6 +105,11 @@ public:
 
 TEST_F(ReviewViewTest, NothingPendingShowsTheEmptyScreen) {
     EXPECT_TRUE(showsText(*view, "Nothing to review"));
+    // Its Import says the heading and the text as two sentences.
+    GtkWidget* import = findByRole(GTK_WIDGET(view->gobj()), GTK_ACCESSIBLE_ROLE_BUTTON, "Import\u2026");
+    ASSERT_NE(import, nullptr);
+    EXPECT_TRUE(propertyText(GTK_ACCESSIBLE(import), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION)
+                    .starts_with("Nothing to review. A Vellquin document opened"));
     EXPECT_EQ(view->applyButton(), nullptr);
 }
 
