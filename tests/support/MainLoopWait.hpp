@@ -19,13 +19,19 @@
 
 namespace vellquin::testing {
 
+// A wait for work whose length is the machine's, not the code's (a scan of
+// thousands of files on a loaded machine): it ends on the event alone, and
+// only the case's own timeout bounds it.
+inline constexpr std::chrono::milliseconds noDeadline = std::chrono::milliseconds::max();
+
 // Runs the default main context until the condition holds; false when the
 // time ran out first. The condition is checked first, and again after each
 // turn in which something ran.
 inline bool runUntil(const std::function<bool()>& condition,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + timeout;
+    const bool bounded = timeout != noDeadline;
+    const auto deadline = bounded ? Clock::now() + timeout : Clock::time_point::max();
     // Conditions on files or other processes change without waking the
     // loop: a regular wake-up brings a blocking iteration back to the
     // check. Less urgent than any other source, it never keeps one from

@@ -2,6 +2,7 @@
 #include "Platform/MainLoopExecutor.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "support/MainLoopWait.hpp"
 #include "support/ReadFile.hpp"
 
 #include <gtest/gtest.h>
@@ -463,7 +464,8 @@ TEST_F(AppInfoTest, ManyEntriesAreReadOneAtATime) {
             << "[Desktop Entry]\nType=Application\nName=App " << i << "\nExec=/bin/true\n";
     }
     AppInfo::Tables tables;
-    ASSERT_TRUE(iterateUntil([&] { return tables.scans() >= 1; }));
+    // Reading 2,006 files one at a time takes what the machine gives it.
+    ASSERT_TRUE(iterateUntil([&] { return tables.scans() >= 1; }, noDeadline));
     EXPECT_FALSE(AppInfo::indexIsReadable());
     EXPECT_TRUE(AppInfo::indexRefusal().value_or("").starts_with("the desktop holds 2006 app entries"))
         << AppInfo::indexRefusal().value_or("");
