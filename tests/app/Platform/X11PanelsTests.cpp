@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -248,7 +249,9 @@ public:
         std::ofstream(channels / "xfce4-panel.xml") << panelConfig(position, length);
 
         int pipeFds[2];
-        EXPECT_EQ(pipe(pipeFds), 0);
+        // Only the server holds the writing end: the read ends when it
+        // writes its number or exits, whatever the machine's load.
+        EXPECT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
         server_ = std::make_unique<Spawned>(
             std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
             std::vector<std::string>{}, pipeFds[1]);
@@ -283,13 +286,13 @@ public:
         }
         XSelectInput(watch, DefaultRootWindow(watch), PropertyChangeMask | StructureNotifyMask);
         XSync(watch, False);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         // The panel is settled once its tray has taken the tray selection:
         // before that, while its plugins load, it sets its strut and takes
         // it away again. The desktop is settled once the window manager has
         // taken the strut in as well, which on a loaded machine comes
         // seconds later: until its work area leaves the strip out, it puts
-        // new windows over the strip.
+        // new windows over the strip. Starting a desktop takes what the
+        // machine gives it: the case's own timeout bounds the wait.
         const Atom tray = XInternAtom(watch, ("_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(watch))).c_str(), False);
         auto settled = [&] {
             const Window root = DefaultRootWindow(watch);
@@ -302,12 +305,10 @@ public:
             return XGetSelectionOwner(watch, tray) != 0 && strutTaken;
         };
         Panels panels = settled() ? X11Panels::onDisplay(display) : Panels{};
-        while (panels.empty() && std::chrono::steady_clock::now() < deadline) {
+        while (panels.empty()) {
             if (XPending(watch) == 0) {
                 pollfd waiting{ConnectionNumber(watch), POLLIN, 0};
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now());
-                if (poll(&waiting, 1, static_cast<int>(std::max<long>(0, left.count()))) <= 0) continue;
+                if (poll(&waiting, 1, -1) <= 0) continue;
             }
             while (XPending(watch) > 0) {
                 XEvent event;
@@ -319,18 +320,18 @@ public:
         return panels;
     }
 
+    // The number the server writes once it takes connections; nothing
+    // when it exits first.
     std::string readDisplay(int fd) {
         std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd waiting{fd, POLLIN, 0};
-            if (poll(&waiting, 1, 200) <= 0) continue;
+        for (;;) {
             char c = 0;
-            if (read(fd, &c, 1) != 1) break;
+            const ssize_t got = read(fd, &c, 1);
+            if (got < 0 && errno == EINTR) continue;
+            if (got != 1) return {};
             if (c == '\n') return ":" + number;
             number += c;
         }
-        return {};
     }
 
     vellquin::testing::TemporaryFolder folder;
