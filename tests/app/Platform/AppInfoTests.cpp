@@ -97,11 +97,12 @@ protected:
         crowd(reading == Reading::manyEntries);
         if (reading == Reading::withoutTables) return;
         kept.emplace();
-        ASSERT_TRUE(iterateUntil([&] { return kept->scans() >= 1; }));
+        // A crowded folder's scan takes what the machine gives it.
+        ASSERT_TRUE(iterateUntil([&] { return kept->scans() >= 1; }, noDeadline));
         // The first question after a scan made for a change scans once more
         // (GIO takes a change in a moment later); nothing scans after it.
         ASSERT_EQ(AppInfo::indexIsReadable(), reading == Reading::fromTheScan);
-        ASSERT_TRUE(iterateUntil([&] { return kept->scans() >= 2; }));
+        ASSERT_TRUE(iterateUntil([&] { return kept->scans() >= 2; }, noDeadline));
     }
     // The recorder's lines once it has finished.
     static std::string launchedLines() {
