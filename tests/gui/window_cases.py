@@ -312,8 +312,8 @@ def drop_panel_shown(context, app):
 
 
 def drop_panel_back(context, app):
-    shown_drop_panel(app)
-    return A.window(A.app_root(app.process.pid), "Vellquin")
+    # The panel is titled by its question, which counts what waits in it.
+    return A.toplevel(shown_drop_panel(app))
 
 
 def browser_window_shown(context, app):
