@@ -12,7 +12,6 @@ import os
 import tempfile
 import uuid
 
-from gi.repository import GLib
 
 import atspi as A
 import loopback
@@ -746,17 +745,10 @@ def an_edit_a_full_disk_refuses_is_told_kept_and_asked_about_at_quit(context):
     wait_until(lambda: not showing(), "the question answered")
     assert app.process.poll() is None, "quit with the change unwritten"
 
-    # Room again: Try Again writes it and the notice goes. The store tries
-    # again by itself too (after 1, 2, 4 s...), and may take the notice away
-    # between the look and the click; either way the name reaches the disk.
-    # A button gone by then answers with an error, or no longer has a place
-    # on screen to click.
+    # Room again: Try Again writes it (or the store's own retry, after 1, 2,
+    # 4 s..., does) and the notice goes; either way the name reaches the disk.
     os.remove(filler)
-    for button in A.find_all(manager, "button", "Try Again"):
-        try:
-            A.click(button)
-        except (GLib.GError, NotImplementedError):
-            pass
+    steps.press_try_again(manager)
     app.wait_for_file(library, lambda d: names_of(d) == ["Handbook"], "the new name")
     wait_until(lambda: not A.find_all(manager, "button", "Try Again"), "the notice gone")
     app.restart()

@@ -3,7 +3,6 @@ each one as it was left after the program starts again."""
 
 import os
 
-from gi.repository import GLib
 
 import atspi as A
 import steps
@@ -213,11 +212,7 @@ def a_setting_a_read_only_folder_refuses_names_that_folder_with_try_again(contex
     # Writable again: Try Again writes it (or the store's own retry does,
     # and the button is gone before the click), and the notice goes.
     steps.unmount(folder)
-    for button in A.find_all(manager, "button", "Try Again"):
-        try:
-            A.click(button)
-        except (GLib.GError, NotImplementedError):
-            pass
+    steps.press_try_again(manager)
     app.wait_for_file(app.settings_path(), lambda d: d.get("wheelSwitchesBars") == {"bool": False},
                       "the setting written")
     wait_until(lambda: not A.find_all(manager, "button", "Try Again"), "the notice gone")

@@ -7,6 +7,7 @@ import re
 import subprocess
 
 import atspi as A
+from gi.repository import GLib
 from session import DEFAULT_TIMEOUT, Failure, wait_until
 
 WORK = "5F1498A0-D862-42B4-AE85-F9BF802BCAA2"
@@ -37,6 +38,18 @@ def question_window(root, heading):
     def showing():
         return [w for w in A.windows(root) if A.is_visible(w) and A.find_all(w, "label", heading)]
     return wait_until(lambda: next(iter(showing()), None), "the question %r" % heading), showing
+
+
+def press_try_again(window):
+    """Clicks each Try Again the window shows. The store tries again by
+    itself too and may take its notice away between the look and the click:
+    a button gone by then answers with an error, or no longer has a place on
+    screen to click."""
+    for button in A.find_all(window, "button", "Try Again"):
+        try:
+            A.click(button)
+        except (GLib.GError, NotImplementedError):
+            pass
 
 
 def describe(node):
