@@ -130,8 +130,11 @@ TEST_F(GeneralPaneTest, ShowsTheDefaultsAndWritesThroughAtOnce) {
     EXPECT_EQ(settings->newWindowLinks(), NewWindowLinks::thisPage);
     EXPECT_FALSE(settings->asksWhereToSaveDownloads());
     EXPECT_FALSE(settings->wheelSwitchesBars());
+    // A button's activation clicks it once its pressed look has shown,
+    // on a timer of GTK's: wait for the click, then for the loop to settle.
     pane.showAgain().activate();
-    iterateUntil([&] { return welcomes > 0; }, std::chrono::milliseconds(500));
+    ASSERT_TRUE(iterateUntil([&] { return welcomes > 0; }));
+    ASSERT_TRUE(untilIdle());
     EXPECT_EQ(welcomes, 1);
 }
 
