@@ -23,7 +23,9 @@ NoticeArea::NoticeArea(Gtk::Box& area) : area_(area) {
 
 void NoticeArea::watch(Gtk::Label& notice) {
     // Selectable, a notice takes the keyboard and is read by its words.
+    // It is read, not typed into: the style draws no caret in it.
     notice.set_selectable(true);
+    notice.add_css_class("vellquin-notice");
     Gtk::Label* watched = &notice;
     connections_.push_back(notice.property_visible().signal_changed().connect([this, watched] {
         if (watched->get_visible()) appeared(*watched);
