@@ -384,6 +384,12 @@ Gtk::Widget* ManagerModule::makeForm(ShortcutDraft& draft, ShortcutEditorView::I
 void ManagerModule::followShowingBar() {
     const std::optional<ManagerSelection>& selection = route_.selection();
     const std::optional<ID<Bar>>& showing = store_.activeBarID();
+    if (selection) awaitsShowingBar_ = false;
+    if (!selection && awaitsShowingBar_ && showing) {
+        awaitsShowingBar_ = false;
+        route_.setSelection(ManagerSelection::bar(*showing));
+        return;
+    }
     if (!selection || selection->kind != ManagerSelection::Kind::bar || !showing) return;
     if (*selection->barID() != *showing) route_.setSelection(ManagerSelection::bar(*showing));
 }
@@ -465,9 +471,14 @@ void ManagerModule::request(const ManagerRequest& request) {
 
 void ManagerModule::show() {
     const bool first = !window_->window();
-    // The window opens on the showing bar unless something was routed.
-    if (first && !route_.selection() && store_.activeBarID()) {
-        route_.setSelection(ManagerSelection::bar(*store_.activeBarID()));
+    // The window opens on the showing bar unless something was routed; a
+    // store still reading its folder names it later.
+    if (first && !route_.selection()) {
+        if (store_.activeBarID()) {
+            route_.setSelection(ManagerSelection::bar(*store_.activeBarID()));
+        } else {
+            awaitsShowingBar_ = true;
+        }
     }
     window_->show();
     if (first && view_ && window_->window()) window_->window()->set_title(view_->title());

@@ -174,7 +174,8 @@ private:
     void fillBarContents(BarContentsView& view);
     // Takes the store's edit request on the executor's next turn.
     void takeEditRequestLater();
-    // A bar selection names the showing bar.
+    // A bar selection names the showing bar; a window opened before the
+    // store knew it takes it as it arrives.
     void followShowingBar();
     // The sidebar's "Delete": at once for an account nobody uses and that
     // holds no data, else behind the question.
@@ -214,6 +215,10 @@ private:
     // add from a panel of its own did); absent, it takes it only when keyed.
     std::optional<std::string> openingSaid_;
     bool noticeShown_ = false;
+    // The window opened with nothing routed while the store had no showing
+    // bar (its first read still under way): it takes the showing bar when
+    // the read brings one, unless something is routed first.
+    bool awaitsShowingBar_ = false;
     Notices* notices_ = nullptr;
     std::map<ManagerSelection::Kind, ManagerView::PageProvider> providers_;
     std::vector<sigc::connection> connections_;
