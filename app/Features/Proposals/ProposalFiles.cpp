@@ -6,6 +6,7 @@
 #include "Storage/AtomicFile.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/DecodingError.hpp"
+#include "Support/PlainText.hpp"
 #include "UI/Dialogs.hpp"
 
 #include <giomm/file.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <memory>
 
 namespace vellquin::ProposalFiles {
@@ -61,6 +63,14 @@ void showAlert(Gtk::Window* parent, const std::string& title, const std::string&
     Dialogs::alert(parent, {title, text, {}});
 }
 
+// A text with a capital at its start and a full stop at its end.
+std::string sentence(std::string text) {
+    if (text.empty()) return "It could not be read.";
+    if (text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    if (text.back() != '.') text += '.';
+    return text;
+}
+
 std::string quotedName(const std::string& name) {
     std::string text = "\u201C";
     text += name;
@@ -69,29 +79,62 @@ std::string quotedName(const std::string& name) {
 }
 
 // The save panel, then the document for the chosen portable choice,
-// encoded and written; an alert when that fails.
+// encoded and written; an alert naming what was exported and where when
+// that fails.
 void save(const Panels& panels, Gtk::Window* parent, const std::string& name, const std::string& message,
           std::function<Proposal(bool portable)> make) {
     if (!panels.save) return;
     // The alert comes after the panel has closed: over the window asked
     // from while that still lives.
-    panels.save(parent, {name, message}, [make, alert = panels.alert, asker = Dialogs::Asker(parent)](
+    panels.save(parent, {name, message}, [name, make, alert = panels.alert, asker = Dialogs::Asker(parent)](
                                              std::optional<std::filesystem::path> chosen, bool portable) {
         if (!chosen) return;
-        const std::optional<std::filesystem::path> file = withDocumentExtension(*chosen);
+        const std::filesystem::path file = withDocumentExtension(*chosen);
         std::string reason;
+        std::string said;
         try {
-            if (std::error_code error = write(*file, make(portable))) reason = error.message();
+            if (std::error_code error = write(file, make(portable))) {
+                reason = error.message();
+                said = writeFailure(file, error);
+            }
         } catch (const std::exception& error) {
             reason = error.what();
+            said = error.what();
         }
         if (reason.empty()) return;
-        Log::app().error("could not write " + file->filename().string() + ": " + reason);
-        if (alert) alert(asker.window(), "The document could not be written.", reason);
+        Log::app().error("could not write " + file.string() + ": " + reason);
+        if (alert) alert(asker.window(), exportFailure(name), said);
     });
 }
 
 } // namespace
+
+std::string exportFailure(const std::string& name) {
+    return PlainText::forDisplay(quotedName(name) + " could not be exported.");
+}
+
+std::string writeFailure(const std::filesystem::path& file, std::error_code error) {
+    std::string text = "The file " + quotedName(file.filename().string()) + " couldn\u2019t be saved in " +
+                       quotedName(file.parent_path().string());
+    // In the words a person acts on: the folder, or the disk.
+    if (error == std::errc::no_such_file_or_directory) {
+        text += " because that folder does not exist.";
+    } else if (error == std::errc::not_a_directory) {
+        text += " because that is not a folder.";
+    } else if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+               error == std::errc::read_only_file_system) {
+        text += " because that folder can\u2019t be written.";
+    } else if (error == std::errc::no_space_on_device || error.value() == EDQUOT) {
+        text += " because the disk is full.";
+    } else if (error == std::errc::filename_too_long) {
+        text += " because its name is too long.";
+    } else if (error == std::errc::is_a_directory) {
+        text += " because a folder of that name is there.";
+    } else {
+        text += ": " + sentence(error.message());
+    }
+    return PlainText::forDisplay(text);
+}
 
 std::string Failure::describe(const std::string& fileName) {
     std::string text = quotedName(fileName);
@@ -121,17 +164,6 @@ bool isDocument(const std::string& pathOrURI) {
     return OpenedItem::isProposalDocument(path);
 }
 
-namespace {
-
-// A text with a capital at its start and a full stop at its end.
-std::string sentence(std::string text) {
-    if (text.empty()) return "It could not be read.";
-    if (text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    if (text.back() != '.') text += '.';
-    return text;
-}
-
-} // namespace
 
 std::string explain(const std::exception& error) {
     if (const auto* decoding = dynamic_cast<const DecodingError*>(&error)) {

@@ -82,6 +82,11 @@ Proposal shortcutDocument(const Shortcut& shortcut, LibraryStore& store, bool po
 std::string shortcutName(const Shortcut& shortcut);
 // Encodes and writes the document in place of the file.
 std::error_code write(const std::filesystem::path& file, const Proposal& document);
+// What an export that failed says: the heading names what was exported
+// ("“Work” could not be exported."), the text the file, its folder and
+// why, in the words a person acts on.
+std::string exportFailure(const std::string& name);
+std::string writeFailure(const std::filesystem::path& file, std::error_code error);
 
 // The panels and the alert documents go through: the desktop's, or a test's
 // that answers without a person. Whoever exports or imports holds them (the

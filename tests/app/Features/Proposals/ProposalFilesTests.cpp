@@ -11,6 +11,7 @@
 #include <giomm/init.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 namespace vellquin::testing {
@@ -165,13 +166,50 @@ TEST_F(DocumentFilesTest, CancellingOrFailingToWriteLeavesTheFileAlone) {
     ProposalFiles::exportBar(panels, nullptr, home, *store);
     EXPECT_TRUE(alerts.empty());
 
-    // A folder stands where the file would go.
+    // A folder stands where the file would go, or the folder chosen is
+    // gone (a link to where nothing is): the alert names the bar, the file
+    // and its folder.
     std::filesystem::create_directory(out / "taken.vellquin");
     answerSave(out / "taken.vellquin", false);
     ProposalFiles::exportBar(panels, nullptr, home, *store);
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].first, "The document could not be written.");
+    std::filesystem::create_directory_symlink(out / "nowhere" / "deeper", out / "gone");
+    answerSave(out / "gone" / "Trip plan", false);
+    ProposalFiles::exportShortcut(panels, nullptr, web(40, "Docs"), *store);
+    const std::string folder = "\u201C" + out.path().string() + "\u201D";
+    const std::vector<std::pair<std::string, std::string>> said{
+        {"\u201CHome\u201D could not be exported.",
+         "The file \u201Ctaken.vellquin\u201D couldn\u2019t be saved in " + folder +
+             " because a folder of that name is there."},
+        {"\u201CDocs\u201D could not be exported.",
+         "The file \u201CTrip plan.vellquin\u201D couldn\u2019t be saved in \u201C" + (out / "gone").string() +
+             "\u201D because that folder does not exist."},
+    };
+    EXPECT_EQ(alerts, said);
     EXPECT_TRUE(std::filesystem::is_directory(out / "taken.vellquin"));
+    EXPECT_FALSE(std::filesystem::exists(out / "nowhere"));
+}
+
+TEST(ExportFailureWords, SayTheFolderOrTheDiskAsAPersonActsOnThem) {
+    const std::filesystem::path file = "/home/ana/Trips/Plan.vellquin";
+    const std::string start = "The file \u201CPlan.vellquin\u201D couldn\u2019t be saved in \u201C/home/ana/Trips\u201D";
+    const std::pair<int, std::string> rows[] = {
+        {ENOENT, " because that folder does not exist."},
+        {ENOTDIR, " because that is not a folder."},
+        {EACCES, " because that folder can\u2019t be written."},
+        {EPERM, " because that folder can\u2019t be written."},
+        {EROFS, " because that folder can\u2019t be written."},
+        {ENOSPC, " because the disk is full."},
+        {EDQUOT, " because the disk is full."},
+        {ENAMETOOLONG, " because its name is too long."},
+        {EISDIR, " because a folder of that name is there."},
+        {EIO, ": Input/output error."},
+    };
+    for (const auto& [code, end] : rows) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(ProposalFiles::writeFailure(file, std::error_code(code, std::generic_category())), start + end);
+    }
+    // A name from outside is shown plain: its direction controls go.
+    EXPECT_EQ(ProposalFiles::exportFailure("Work\u202E"), "\u201CWork\u201D could not be exported.");
 }
 
 TEST_F(DocumentFilesTest, ABarWhoseFileDoesNotReadHasNothingToExport) {
