@@ -520,6 +520,11 @@ void BrowserChromeView::submitAddress() {
     if (!destination) return;
     page_->navigate(*destination);
     leaveField();
+    // The page's address from now on: the engine names the load's address
+    // as it starts, while the field still had the keys, and names it no
+    // more when the page comes from there ("localhost:8080/plain" stayed as
+    // typed).
+    updateAddress();
 }
 
 void BrowserChromeView::escapeAddress() {
