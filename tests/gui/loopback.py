@@ -52,6 +52,13 @@ PAGES["/with-an-ad"] = """<!doctype html><html><head><title>Magenta</title></hea
 <img src="%s" width="4" height="4"><img src="%s" width="4" height="4"></body></html>""" % (OWN_PICTURE, AD)
 
 
+# An orange page that asks the browser's bar for its own colour.
+ORANGE = (0xff, 0x95, 0x00)
+PAGES["/orange"] = """<!doctype html><html><head><title>Orange</title>
+<meta name="theme-color" content="#ff9500"></head>
+<body style="margin:0;background:#ff9500;height:100vh">Some words on an orange page</body></html>"""
+
+
 def _page(path):
     if path.startswith("/walk/") and path[6:].isdigit():
         step = int(path[6:])

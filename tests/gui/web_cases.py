@@ -11,17 +11,17 @@ import time
 import atspi as A
 import steps
 from harness import CASE_DEADLINE, run
-from loopback import AD, LINK_SPOTS, OWN_PICTURE, LoopbackServer
+from loopback import AD, LINK_SPOTS, ORANGE, OWN_PICTURE, LoopbackServer
 from session import Failure, Screen, wait_until
 
 MAGENTA = (255, 0, 255)
 GREEN = (0, 255, 0)
 
 
-def open_panel(context, path=""):
-    """The program with one web shortcut (the loopback page at path, magenta);
-    its tray icon clicked. Answers the program, its panel window and the
-    panel's place on screen once its page shows there."""
+def open_panel(context, path="", colour=MAGENTA):
+    """The program with one web shortcut (the loopback page at path, magenta
+    unless told); its tray icon clicked. Answers the program, its panel
+    window and the panel's place on screen once its page shows there."""
     server = LoopbackServer()
     context.cleanups.append(server.close)
     shortcut = {"id": "00000000-0000-4000-8000-000000000010", "name": "Magenta", "isInMenuBar": True,
@@ -33,7 +33,7 @@ def open_panel(context, path=""):
     root = A.app_root(app.process.pid)
     panel = A.window(root, None)
     context.panel_window = A.x_window_for(panel)
-    box = page_shown(context, MAGENTA, "the page's magenta on screen")
+    box = page_shown(context, colour, "the page's colour on screen")
     return app, root, panel, box, (x, y)
 
 
@@ -303,6 +303,65 @@ def the_keyboard_alone_reaches_the_toolbar_and_walks_the_tabs(context):
     shows(MAGENTA, "the first tab chosen with the keyboard")
 
 
+def luminance(pixel):
+    def linear(channel):
+        c = channel / 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in pixel)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    first, second = luminance(a), luminance(b)
+    return (max(first, second) + 0.05) / (min(first, second) + 0.05)
+
+
+def text_contrast(session, node):
+    """The contrast of a text's ink with its ground, as drawn: the ground is
+    the colour most of the text's box has, the ink the pixel that stands
+    out from it most (a stroke's core, clear of its soft edges)."""
+    x, y, _, _ = A.x_geometry(A.x_window_for(node))
+    box = node.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS)
+    screen = Screen(session)
+    pixels = [screen.pixel(px, py) for py in range(y + box.y, y + box.y + box.height)
+              for px in range(x + box.x, x + box.x + box.width)]
+    ground = max(set(pixels), key=pixels.count)
+    return max(contrast(pixel, ground) for pixel in pixels), ground
+
+
+def the_find_rows_words_read_on_a_page_of_its_own_colour(context):
+    """An orange page that colours the bar orange: the find row's "Not
+    found", and the address at rest, read at 4.5 to 1 or more."""
+    _, _, panel, _, _ = open_panel(context, "orange", ORANGE)
+    A.keys("ctrl+f")
+    field = A.find(panel, "text", "Find on page")
+    wait_until(lambda: A.is_focused(field) or A.find_all(field, "text"), "the find field to show")
+    A.type_text("zebra")
+    missed = A.find(panel, "label", "Not found")
+    wait_until(lambda: text_contrast(context.session, missed)[0] > 1.2, "Not found drawn")
+    ratio, ground = text_contrast(context.session, missed)
+    assert ratio >= 4.5, "\"Not found\" at %.2f to 1 on %s" % (ratio, ground)
+    ratio, ground = text_contrast(context.session, A.find(panel, "text", "Address"))
+    assert ratio >= 4.5, "the address at %.2f to 1 on %s" % (ratio, ground)
+
+
+def a_typed_local_address_shows_the_pages_address_once_it_loads(context):
+    """"localhost:<port>/second" typed and Return: once the page shows, the
+    field reads the page's own address, http:// and all, as for any other
+    load."""
+    _, _, panel, box, _ = open_panel(context)
+    address = A.find(panel, "text", "Address")
+    port = A.text_of(address).split(":")[2].split("/")[0]
+    typed = "localhost:%s/second" % port
+    A.keys("ctrl+l")
+    A.type_text(typed)
+    wait_until(lambda: A.text_of(address) == typed, "the address typed")
+    A.keys("Return")
+    wait_until(lambda: painted(context.session, box, GREEN), "the second page", 30)
+    wait_until(lambda: A.text_of(address) == "http://%s" % typed,
+               "the field to read the page's address, not %r" % A.text_of(address), 10)
+
+
 # The notice's Reload button.
 RELOAD_BLUE = (0x35, 0x84, 0xE4)
 
@@ -496,5 +555,6 @@ if __name__ == "__main__":
          the_back_menu_shown_again_longer_is_whole, the_keyboard_alone_reaches_the_toolbar_and_walks_the_tabs,
          a_page_whose_process_is_killed_shows_its_notice_at_once, a_hundred_clicks_on_links_each_open_their_page,
          a_fresh_homes_first_page_waits_for_its_blocking_rules, a_stopped_compiler_holds_the_first_page_only_for_a_while,
-         a_read_only_rules_folder_is_named_in_settings],
+         a_read_only_rules_folder_is_named_in_settings, the_find_rows_words_read_on_a_page_of_its_own_colour,
+         a_typed_local_address_shows_the_pages_address_once_it_loads],
         panel=True)

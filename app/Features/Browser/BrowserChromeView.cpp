@@ -1,8 +1,10 @@
 #include "Features/Browser/BrowserChromeView.hpp"
 
 #include "Features/Browser/BrowserPage.hpp"
+#include "Features/Browser/ChromeColours.hpp"
 #include "Links/WebAddress.hpp"
 #include "Platform/MenuModel.hpp"
+#include "Support/Contrast.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/Layout.hpp"
@@ -16,6 +18,8 @@
 #include <gtkmm/gesturelongpress.h>
 #include <gtkmm/label.h>
 #include <gtkmm/root.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/stylecontext.h>
 #include <gtkmm/window.h>
 #include <giomm/menu.h>
 #include <gdk/gdkkeysyms.h>
@@ -48,15 +52,6 @@ private:
     int cap_;
 };
 
-std::string hexByte(double channel) {
-    static constexpr char digits[] = "0123456789abcdef";
-    const int value = static_cast<int>(std::lround(std::clamp(channel, 0.0, 1.0) * 255));
-    std::string text;
-    text += digits[value / 16];
-    text += digits[value % 16];
-    return text;
-}
-
 } // namespace
 
 void BrowserChromeView::symbol(Gtk::Button& button, const char* symbol) {
@@ -69,17 +64,12 @@ std::string BrowserChromeView::closeTabName(std::string_view title) {
 
 std::optional<bool> BrowserChromeView::isDarkBar(const std::optional<CSSColor>& themeColor) {
     if (!themeColor) return std::nullopt;
-    return themeColor->isDark();
+    return Contrast::ink(CSSColor(themeColor->red, themeColor->green, themeColor->blue, 1)) == CSSColor(1, 1, 1, 1);
 }
 
 std::string BrowserChromeView::backgroundColour(const std::optional<CSSColor>& themeColor) {
     if (!themeColor) return "@theme_bg_color";
-    std::string text = "#";
-    text += hexByte(themeColor->red);
-    text += hexByte(themeColor->green);
-    text += hexByte(themeColor->blue);
-    text += hexByte(themeColor->alpha);
-    return text;
+    return ChromeColours::hex(*themeColor);
 }
 
 std::optional<URL> BrowserChromeView::addressDestination(std::string_view typed) {
@@ -116,9 +106,20 @@ BrowserChromeView::BrowserChromeView(const Glib::RefPtr<Gtk::Builder>& layout, E
       findRow_(Layout::widget<Gtk::Box>(layout, "find-row")), loadBar_(Layout::widget<Gtk::DrawingArea>(layout, "load-bar")),
       executor_(executor) {
     add_css_class("browser-chrome");
+    // The bar's colours reach what is inside it (the address's text, the
+    // find row's words), which a provider of the bar's own would not: so
+    // its rules are the display's, for this bar's own class.
+    static unsigned bars = 0;
+    colourClass_ = "browser-chrome-" + std::to_string(++bars);
+    add_css_class(colourClass_);
     set_vexpand(false);
     background_ = Gtk::CssProvider::create();
-    get_style_context()->add_provider(background_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    Gtk::StyleContext::add_provider_for_display(get_display(), background_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    // The theme's colours change with the appearance.
+    if (auto settings = Gtk::Settings::get_default()) {
+        themeWatch_ = settings->property_gtk_application_prefer_dark_theme().signal_changed().connect(
+            [this] { updateColours(); });
+    }
 
     // The rows' heights are the ones the page view lays out with.
     tabStrip_.set_size_request(-1, tabStripHeight);
@@ -244,6 +245,8 @@ BrowserChromeView::BrowserChromeView(const Glib::RefPtr<Gtk::Builder>& layout, E
 }
 
 BrowserChromeView::~BrowserChromeView() {
+    themeWatch_.disconnect();
+    Gtk::StyleContext::remove_provider_for_display(get_display(), background_);
     life_.end();
     unbind();
     backMenu_.unparent();
@@ -391,7 +394,9 @@ void BrowserChromeView::updateTabs() {
         } else {
             tab->remove_css_class("chosen");
         }
-        tab->set_opacity(chosen ? 1.0 : 0.55);
+        // The others' titles are fainter, in a colour that still reads on
+        // the bar (ChromeColours); their crosses, marks not words, by opacity.
+        if (Gtk::Widget* cross = button.get_next_sibling()) cross->set_opacity(chosen ? 1.0 : 0.55);
         gtk_accessible_update_state(GTK_ACCESSIBLE(button.gobj()), GTK_ACCESSIBLE_STATE_SELECTED, chosen ? TRUE : FALSE,
                                     -1);
     }
@@ -464,10 +469,16 @@ void BrowserChromeView::updateColours() {
     } else {
         remove_css_class("light-bar");
     }
-    std::string css = ".browser-chrome { background-color: ";
-    css += backgroundColour(theme);
-    css += "; }";
-    background_->load_from_data(css);
+    background_->load_from_data(ChromeColours::of(theme, themeColours()).css(colourClass_));
+}
+
+ChromeColours::Theme BrowserChromeView::themeColours() {
+    const auto named = [this](const char* name, const char* otherwise) {
+        Gdk::RGBA colour;
+        if (!get_style_context()->lookup_color(name, colour)) colour.set(otherwise);
+        return CSSColor(colour.get_red(), colour.get_green(), colour.get_blue(), colour.get_alpha());
+    };
+    return {named("theme_bg_color", "#fafafa"), named("theme_fg_color", "#2e3436"), named("error_color", "#c01c28")};
 }
 
 std::optional<bool> BrowserChromeView::isDarkBar() const {
@@ -490,7 +501,6 @@ void BrowserChromeView::editingChanged(bool editing) {
     } else {
         addressBox_.remove_css_class("editing");
     }
-    address_.set_opacity(editing ? 1.0 : 0.55);
     refocus_.cancel();
     if (editing) return;
     // Once the focus has settled: back to the page, unless it went to

@@ -18,6 +18,7 @@
 #include "Features/Browser/BrowserAccount.hpp"
 #include "Features/Browser/BrowserChromeMarks.hpp"
 #include "Features/Browser/BrowserFindRow.hpp"
+#include "Features/Browser/ChromeColours.hpp"
 #include "Core/ShortcutMenu.hpp"
 #include "Platform/GObjectPtr.hpp"
 #include "Support/CSSColor.hpp"
@@ -65,8 +66,8 @@ public:
     // Entries in a back or forward menu.
     static constexpr std::size_t historyLimit = 12;
 
-    // Dark (true) or light (false) by the colour's luminance; absent
-    // without a colour.
+    // Dark (true: white ink) or light (false: black ink), whichever ink
+    // reads better on the colour; absent without a colour.
     static std::optional<bool> isDarkBar(const std::optional<CSSColor>& themeColor);
     // Where Return in the address field goes: the normalised address when
     // it is http, https or about:blank; nothing otherwise.
@@ -154,6 +155,8 @@ private:
     void updateHistory();
     void updateLoading();
     void updateColours();
+    // The theme's window, text and error colours, as this bar's style has them.
+    ChromeColours::Theme themeColours();
     void updateFinding();
     void focusRequested();
     void editingChanged(bool editing);
@@ -190,7 +193,11 @@ private:
     Gtk::PopoverMenu backMenu_;
     Gtk::PopoverMenu forwardMenu_;
     Glib::RefPtr<Gio::SimpleActionGroup> actions_;
+    // The bar's colours (ChromeColours), as rules of the display's for the
+    // bar's own class; followed as the appearance changes.
     Glib::RefPtr<Gtk::CssProvider> background_;
+    std::string colourClass_;
+    sigc::connection themeWatch_;
     // The entries of the menu last opened, kept until the next opens.
     std::vector<GObjectPtr<WebKitBackForwardListItem>> historyItems_;
     bool editing_ = false;

@@ -8,7 +8,9 @@
 #include "Features/Browser/BrowserDialogView.hpp"
 #include "Features/Browser/BrowserDownload.hpp"
 #include "Features/Browser/BrowserPageViewController.hpp"
+#include "Features/Browser/ChromeColours.hpp"
 #include "Features/Browser/LinkPreviewView.hpp"
+#include "Support/Contrast.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +39,7 @@ TEST(LinkPreviewRules, ShortensTheSchemeAndOneFinalSlash) {
     }
 }
 
-TEST(ChromeColourRules, DarkOrLightByLuminance) {
+TEST(ChromeColourRules, WhiteOrBlackInkWhicheverReadsBetter) {
     struct Row {
         const char* name;
         std::optional<CSSColor> colour;
@@ -46,12 +48,13 @@ TEST(ChromeColourRules, DarkOrLightByLuminance) {
         {"no theme colour", std::nullopt, std::nullopt},
         {"black", CSSColor(0, 0, 0, 1), true},
         {"white", CSSColor(1, 1, 1, 1), false},
-        {"luminance exactly one half is light", CSSColor(0, 204 / 255.0, 68 / 255.0, 1), false},
-        {"just below one half is dark", CSSColor(0, 204 / 255.0, 67 / 255.0, 1), true},
-        {"mid grey falls just below", CSSColor(0.5, 0.5, 0.5, 1), true},
+        // Mid grey reads at 5.3 with black and 3.9 with white.
+        {"mid grey takes black", CSSColor(0.5, 0.5, 0.5, 1), false},
+        {"a grey just darker than the turn takes white", CSSColor(0x74 / 255.0, 0x74 / 255.0, 0x74 / 255.0, 1), true},
         {"alpha plays no part", CSSColor(1, 1, 1, 0), false},
         {"saturated blue is dark", CSSColor(0, 0, 1, 1), true},
         {"yellow is light", CSSColor(1, 1, 0, 1), false},
+        {"orange takes black", CSSColor(1, 0x95 / 255.0, 0, 1), false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -60,6 +63,50 @@ TEST(ChromeColourRules, DarkOrLightByLuminance) {
     EXPECT_EQ(BrowserChromeView::backgroundColour(std::nullopt), "@theme_bg_color");
     EXPECT_EQ(BrowserChromeView::backgroundColour(CSSColor(1, 0.5, 0, 1)), "#ff8000ff");
     EXPECT_EQ(BrowserChromeView::backgroundColour(CSSColor(2, -1, 0, 0.5)), "#ff000080");
+}
+
+// Every text of the bar reads at 4.5 to 1 or more on its own ground, as
+// drawn (each colour in whole bytes), whatever the page's colour and the
+// theme: the find row's "Not found" was red on an orange bar.
+TEST(ChromeColourRules, EveryTextOfTheBarReadsOnItsGround) {
+    const auto hex = [](unsigned value) {
+        return CSSColor(((value >> 16) & 0xff) / 255.0, ((value >> 8) & 0xff) / 255.0, (value & 0xff) / 255.0, 1);
+    };
+    const auto asDrawn = [&](const CSSColor& colour) {
+        return *CSSColor::parse(ChromeColours::hex(colour).substr(0, 7));
+    };
+    const ChromeColours::Theme light{hex(0xfafafa), hex(0x2e3436), hex(0xc01c28)};
+    const ChromeColours::Theme dark{hex(0x242424), hex(0xffffff), hex(0xff7b63)};
+    std::vector<std::optional<CSSColor>> pages{std::nullopt, hex(0xff9500), hex(0x777777), hex(0x757575),
+                                               CSSColor(1, 0.58, 0, 0.5)};
+    for (int r = 0; r <= 255; r += 51) {
+        for (int g = 0; g <= 255; g += 51) {
+            for (int b = 0; b <= 255; b += 51) pages.push_back(CSSColor(r / 255.0, g / 255.0, b / 255.0, 1));
+        }
+    }
+    for (const ChromeColours::Theme& theme : {light, dark}) {
+        for (const std::optional<CSSColor>& page : pages) {
+            const ChromeColours colours = ChromeColours::of(page, theme);
+            const std::pair<CSSColor, CSSColor> texts[] = {
+                {colours.ink, colours.ground},         {colours.ink, colours.addressGround},
+                {colours.ink, colours.tabGround},      {colours.ink, colours.findGround},
+                {colours.resting, colours.addressGround}, {colours.restingTab, colours.ground},
+                {colours.prompt, colours.findGround},  {colours.prompt, colours.addressGround},
+                {colours.missed, colours.findGround},
+            };
+            for (const auto& [text, ground] : texts) {
+                ASSERT_GE(Contrast::ratio(asDrawn(text), asDrawn(ground)), Contrast::readable)
+                    << (page ? ChromeColours::hex(*page) : std::string("the theme's own")) << " "
+                    << ChromeColours::hex(text) << " on " << ChromeColours::hex(ground);
+            }
+        }
+    }
+    // Orange takes black ink and a dark red, as the light theme's.
+    const ChromeColours orange = ChromeColours::of(hex(0xff9500), light);
+    EXPECT_EQ(ChromeColours::hex(orange.ink), "#000000ff");
+    const std::string css = orange.css("browser-chrome-3");
+    EXPECT_NE(css.find(".browser-chrome-3 { background-color: #ff9500ff; }"), std::string::npos) << css;
+    EXPECT_NE(css.find(".browser-chrome-3 .browser-find-row label.find-missed { color: "), std::string::npos) << css;
 }
 
 TEST(PageViewRules, ChromeHeights) {
