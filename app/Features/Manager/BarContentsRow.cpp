@@ -7,6 +7,7 @@
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/CutLabel.hpp"
 #include "UI/DisplayText.hpp"
 #include "UI/SessionBadge.hpp"
 
@@ -31,6 +32,7 @@ constexpr int outlineIndent = 18;
 constexpr int outlineSpacing = 8;
 constexpr int outlineGlyphFrame = 22;
 constexpr double outlineGlyphPoints = 15;
+constexpr int nameLeastChars = 10;
 
 } // namespace
 
@@ -48,7 +50,11 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
     name_.set_use_underline(false);
     name_.set_single_line_mode(true);
     name_.set_ellipsize(Pango::EllipsizeMode::END);
+    // Cut short, a name keeps its first letters: the line's room beside an
+    // open editor never leaves it only "…".
+    name_.set_width_chars(nameLeastChars);
     name_.set_xalign(0);
+    CutLabel::wholeInTooltip(name_);
     append(name_);
     spread();
     AccessibleNames::tooltip(inMenuBar_, "Show in the panel");

@@ -395,6 +395,9 @@ void BarContentsView::buildOutline() {
         false);
     list_.add_controller(keys);
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    // With the editor open the lines end at its edge: a long name ends in
+    // "…" there (whole in its tooltip) and the line's controls stay in sight.
+    scroller_.add_css_class("manager-page-beside-drawer");
     AccessibleNames::scroller(scroller_, "Shortcuts");
     scroller_.set_child(list_);
     // Below the last line: the end of the outline.

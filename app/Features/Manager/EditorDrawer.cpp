@@ -3,6 +3,7 @@
 #include "Features/Manager/SidebarRules.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/CutLabel.hpp"
 #include "UI/DisplayText.hpp"
 #include "UI/KeyboardFocus.hpp"
 
@@ -56,6 +57,7 @@ EditorDrawer::EditorDrawer(DrawerController& controller, Executor& executor, For
     title_.set_use_underline(false);
     title_.set_single_line_mode(true);
     title_.set_ellipsize(Pango::EllipsizeMode::END);
+    CutLabel::wholeInTooltip(title_);
     title_.set_margin_start(drawerTitleGap);
     title_.set_margin_end(drawerTitleGap);
     title_.add_css_class("drawer-title");

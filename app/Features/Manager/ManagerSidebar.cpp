@@ -7,6 +7,7 @@
 #include "Support/NumberText.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/CutLabel.hpp"
 #include "UI/KeyboardFocus.hpp"
 #include "UI/DisplayText.hpp"
 #include "UI/AppIcon.hpp"
@@ -49,6 +50,7 @@ Gtk::Label* plainLabel(const std::string& text) {
     label->set_use_underline(false);
     label->set_xalign(0);
     label->set_ellipsize(Pango::EllipsizeMode::END);
+    CutLabel::wholeInTooltip(*label);
     return label;
 }
 

@@ -316,14 +316,30 @@ void ManagerView::openDrawer(Gtk::Widget& content) {
 }
 
 void ManagerView::keepPageBesideDrawer() {
-    std::function<Gtk::Widget*(Gtk::Widget*)> beside = [&beside](Gtk::Widget* at) -> Gtk::Widget* {
-        if (!at || at->has_css_class("manager-page-beside-drawer")) return at;
-        for (Gtk::Widget* child = at->get_first_child(); child; child = child->get_next_sibling()) {
-            if (Gtk::Widget* found = beside(child)) return found;
+    // Each part so marked ends at the drawer's edge, so what it draws at
+    // its end, and the end of its text, stays in sight: as far as its own
+    // least width leaves room in the page, so the window never grows for
+    // it.
+    const int room = pageHost_.get_width();
+    std::function<void(Gtk::Widget*)> keep = [&](Gtk::Widget* at) {
+        if (!at) return;
+        if (!at->has_css_class("manager-page-beside-drawer")) {
+            for (Gtk::Widget* child = at->get_first_child(); child; child = child->get_next_sibling()) keep(child);
+            return;
         }
-        return nullptr;
+        int margin = 0;
+        if (isDrawerOpen()) {
+            int least = 0;
+            int natural = 0;
+            int ignored = 0;
+            at->set_margin_end(0);
+            at->measure(Gtk::Orientation::HORIZONTAL, -1, least, natural, ignored, ignored);
+            margin = static_cast<int>(drawerWidth_);
+            if (room > 0) margin = std::clamp(room - least, 0, margin);
+        }
+        at->set_margin_end(margin);
     };
-    if (Gtk::Widget* part = beside(page_)) part->set_margin_end(isDrawerOpen() ? static_cast<int>(drawerWidth_) : 0);
+    keep(page_);
 }
 
 int ManagerView::footerHeight(Gtk::Widget* page) {

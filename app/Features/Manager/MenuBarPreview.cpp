@@ -3,6 +3,7 @@
 #include "Features/Icons/IconRendererParts.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/AppIcon.hpp"
+#include "UI/DisplayText.hpp"
 
 #include <gdkmm/contentprovider.h>
 #include <gtkmm/dragsource.h>
@@ -23,6 +24,11 @@ namespace Rules = MenuBarPreviewRules;
 namespace {
 
 constexpr double emptyOpacity = 0.5;
+// The count of the icons not drawn: read as text, so at the ink's full
+// strength less a little.
+constexpr double moreOpacity = 0.85;
+// The longest tip the count gives.
+constexpr std::size_t moreTipLength = 300;
 constexpr double edgeOpacity = 0.15;
 
 Rules::PanelLook desktopLook() {
@@ -119,10 +125,13 @@ Rules::Layout MenuBarPreview::layoutFor(double widgetWidth) {
     std::vector<bool> dividers;
     for (const Shortcut& shortcut : shortcuts_) dividers.push_back(shortcut.target.kind() == Target::Kind::divider);
     const double rowWidth = std::max(0.0, widgetWidth - 2 * inset);
-    Rules::Layout layout = Rules::layout(rowWidth, Rules::thickness, dividers, textWidth(emptyText, false));
+    Rules::Layout layout =
+        Rules::layout(rowWidth, Rules::thickness, dividers, textWidth(emptyText, false),
+                      [this](std::size_t hidden) { return textWidth(Rules::moreText(hidden), false); });
     // Into the widget's points.
     auto shift = [](Rules::Span& span) { span.x += inset; };
     if (layout.emptyText) shift(*layout.emptyText);
+    if (layout.more) shift(*layout.more);
     for (Rules::Span& span : layout.shortcuts) shift(span);
     shift(layout.ownIcon);
     return layout;
@@ -138,7 +147,22 @@ std::string MenuBarPreview::tipAt(double x, double y) {
     const Rules::Layout layout = currentLayout();
     if (auto index = Rules::shortcutAt(layout, x)) return shortcuts_[*index].name;
     if (layout.ownIcon.contains(x)) return ownIconTip;
+    if (layout.more && layout.more->contains(x)) return moreTip(layout.hidden);
     return {};
+}
+
+std::string MenuBarPreview::moreTip(std::size_t hidden) const {
+    // The names of those the row has no room for, as many as a tip holds.
+    std::string names;
+    for (std::size_t i = shortcuts_.size() - std::min(hidden, shortcuts_.size()); i < shortcuts_.size(); ++i) {
+        if (names.size() > moreTipLength) break;
+        if (shortcuts_[i].name.empty()) continue;
+        if (!names.empty()) names += ", ";
+        names += shortcuts_[i].name;
+    }
+    std::string tip = "After these, " + Rules::moreText(hidden);
+    tip += names.empty() ? "." : ": " + names;
+    return DisplayText::clamped(tip, moreTipLength);
 }
 
 void MenuBarPreview::clickAt(double x, double y) {
@@ -213,18 +237,16 @@ void MenuBarPreview::paint(const Cairo::RefPtr<Cairo::Context>& cr, int width, i
     };
 
     if (layout.emptyText) drawText(emptyText, *layout.emptyText, emptyOpacity);
+    if (layout.more) drawText(Rules::moreText(layout.hidden), *layout.more, moreOpacity);
 
     Gdk::RGBA selection;
     if (!get_style_context()->lookup_color("theme_selected_bg_color", selection)) selection.set("#3584e4");
-    // Icons that run off the left edge are cut there, as a full tray's are.
+    // Only the slots that fit are laid out: a long bar has thousands.
     cr->save();
     cr->rectangle(inset, 0, std::max(0.0, width - 2 * inset), height);
     cr->clip();
     for (std::size_t i = 0; i < shortcuts_.size() && i < layout.shortcuts.size(); ++i) {
         const Rules::Span& slot = layout.shortcuts[i];
-        // Slots well off the left edge draw nothing (a glyph overhangs its
-        // slot by less than its own size); a long bar has thousands.
-        if (slot.x + slot.width + 2 * Rules::glyphSize <= inset) continue;
         if (editing_ && *editing_ == shortcuts_[i].id) {
             cr->set_source_rgba(selection.get_red(), selection.get_green(), selection.get_blue(),
                                 selection.get_alpha());

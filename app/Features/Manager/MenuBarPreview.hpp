@@ -2,7 +2,9 @@
 // A mock of the desktop panel's tray area, drawn with Cairo in the panel's
 // colours (MenuBarPreviewRules::panelLook): at the right end, the shortcuts
 // the bar puts in the panel with the icons of their tray items, then the
-// app's own icon. It shows how much room the bar takes.
+// app's own icon. It shows how much room the bar takes; where the row
+// holds fewer than the bar shows, it draws the first ones and says how
+// many more there are ("12 more", their names in its tip).
 //
 // A click on an icon edits that shortcut; an icon drags its shortcut's
 // UUID as text, and a text dropped onto an icon moves the shortcut of its
@@ -56,6 +58,8 @@ public:
 
 private:
     std::optional<std::size_t> shortcutAt(double x, double y);
+    // The tip of the count of the icons not drawn: their names.
+    std::string moreTip(std::size_t hidden) const;
     MenuBarPreviewRules::Layout layoutFor(double widgetWidth);
     double textWidth(const std::string& text, bool semibold);
 

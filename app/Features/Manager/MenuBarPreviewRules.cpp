@@ -16,7 +16,10 @@ double dividerWidth(double slotWidth) { return rounded(slotWidth * 45.0 / 100.0)
 
 bool warns(std::size_t shownCount) { return shownCount >= warningCount; }
 
-Layout layout(double width, double thickness, const std::vector<bool>& isDivider, double emptyTextWidth) {
+std::string moreText(std::size_t hidden) { return std::to_string(hidden) + " more"; }
+
+Layout layout(double width, double thickness, const std::vector<bool>& isDivider, double emptyTextWidth,
+              const std::function<double(std::size_t hidden)>& moreWidth) {
     const double slot = slotWidth(thickness);
     const double divider = dividerWidth(slot);
     Layout result;
@@ -24,13 +27,30 @@ Layout layout(double width, double thickness, const std::vector<bool>& isDivider
     double right = width - trayTrailing;
     result.ownIcon = {right - slot, slot};
     right -= slot;
+    std::vector<double> widths;
+    widths.reserve(isDivider.size());
+    for (bool each : isDivider) widths.push_back(each ? divider : slot);
+    // As many of the first slots as fit beside the count of the rest.
+    std::size_t fitting = widths.size();
     double total = 0;
-    for (bool each : isDivider) total += each ? divider : slot;
+    for (double w : widths) total += w;
+    if (total > right) {
+        total = 0;
+        fitting = 0;
+        while (fitting < widths.size()) {
+            const double more = moreWidth ? moreWidth(widths.size() - fitting - 1) : 0;
+            if (total + widths[fitting] + moreGap + more > right) break;
+            total += widths[fitting++];
+        }
+        result.hidden = widths.size() - fitting;
+        const double more = moreWidth ? moreWidth(result.hidden) : 0;
+        result.more = Span{right - more, more};
+        right -= more + moreGap;
+    }
     double x = right - total;
-    for (bool each : isDivider) {
-        const double w = each ? divider : slot;
-        result.shortcuts.push_back({x, w});
-        x += w;
+    for (std::size_t i = 0; i < fitting; ++i) {
+        result.shortcuts.push_back({x, widths[i]});
+        x += widths[i];
     }
     right -= total;
     if (isDivider.empty()) result.emptyText = Span{right - emptyTrailing - emptyTextWidth, emptyTextWidth};

@@ -14,6 +14,7 @@
 #include "Library/Shortcut.hpp"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,15 +52,28 @@ struct Span {
 struct Layout {
     // Present only when no shortcut shows.
     std::optional<Span> emptyText;
-    // One per shown shortcut, left to right.
+    // One per shown shortcut that fits, left to right: the bar's first
+    // ones, which the panel keeps.
     std::vector<Span> shortcuts;
+    // Where the row says how many more there are (moreText), when some do
+    // not fit, and how many.
+    std::optional<Span> more;
+    std::size_t hidden = 0;
     Span ownIcon;
 };
 
+// Space between the last slot drawn and the count of the rest.
+inline constexpr double moreGap = 6;
+// "12 more".
+std::string moreText(std::size_t hidden);
+
 // The row `width` points wide: `isDivider` tells each shown shortcut's
-// slot; `emptyTextWidth` is the text's natural width. Slots that do not fit
-// run off the left edge, as a full tray's do.
-Layout layout(double width, double thickness, const std::vector<bool>& isDivider, double emptyTextWidth);
+// slot; `emptyTextWidth` is the text's natural width, `moreWidth` that of
+// moreText(n). Where the slots do not all fit, the first ones that fit
+// stand before the count of the rest, right of which stands the own icon:
+// the row shows the bar's start, never only its end.
+Layout layout(double width, double thickness, const std::vector<bool>& isDivider, double emptyTextWidth,
+              const std::function<double(std::size_t hidden)>& moreWidth);
 // The shown shortcut whose slot holds the point; absent between slots.
 std::optional<std::size_t> shortcutAt(const Layout& layout, double x);
 

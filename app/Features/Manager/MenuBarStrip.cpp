@@ -25,12 +25,12 @@ MenuBarStrip::MenuBarStrip(LibraryStore& store, IconRenderer& icons, sigc::signa
     add_css_class("menu-bar-strip");
     set_hexpand(true);
 
+    // Its icons are drawn at its right end and its warning wraps: with the
+    // editor open they stay left of the drawer rather than under it.
+    add_css_class("manager-page-beside-drawer");
     auto* title = stripCaption(heading);
     title->add_css_class("dim-label");
     append(*title);
-    // Its icons are drawn at its right end: with the editor open they stay
-    // left of the drawer rather than under it.
-    preview_.add_css_class("manager-page-beside-drawer");
     append(preview_);
 
     none_.set_text(noneCaption);

@@ -54,10 +54,13 @@ TEST(MenuBarPreviewRulesTest, TheWarningShowsFromNineIcons) {
     EXPECT_TRUE(Rules::warns(30));
 }
 
+// "12 more" as 40 points of text, "3 more" as 34.
+double moreWidth(std::size_t hidden) { return hidden >= 10 ? 40 : 34; }
+
 TEST(MenuBarPreviewRulesTest, TheTrayStandsAtTheRightEdge) {
     // An icon, a divider, an icon at T 24 in a row 400 wide: the own icon
     // last, 8 points from the edge.
-    Rules::Layout layout = Rules::layout(400, 24, {false, true, false}, 120);
+    Rules::Layout layout = Rules::layout(400, 24, {false, true, false}, 120, moreWidth);
     EXPECT_EQ(layout.ownIcon, (Rules::Span{360, 32}));
     const std::vector<Rules::Span> slots{{282, 32}, {314, 14}, {328, 32}};
     EXPECT_EQ(layout.shortcuts, slots);
@@ -69,10 +72,61 @@ TEST(MenuBarPreviewRulesTest, TheTrayStandsAtTheRightEdge) {
 
     // No icons: the empty text with 8 points on its right, just left of the
     // own icon.
-    Rules::Layout empty = Rules::layout(300, 24, {}, 120);
+    Rules::Layout empty = Rules::layout(300, 24, {}, 120, moreWidth);
     ASSERT_TRUE(empty.emptyText);
     EXPECT_EQ(*empty.emptyText, (Rules::Span{260 - 8 - 120, 120}));
     EXPECT_TRUE(empty.shortcuts.empty());
+    EXPECT_FALSE(empty.more);
+    EXPECT_FALSE(layout.more);
+    EXPECT_EQ(layout.hidden, 0u);
+}
+
+TEST(MenuBarPreviewRulesTest, ARowTooShortShowsTheBarsFirstIconsAndCountsTheRest) {
+    // Room left of the own icon (at 360): 360 points. Slots of 32, dividers
+    // of 14, and the count 6 points after the last slot drawn.
+    struct Row {
+        const char* name;
+        std::vector<bool> isDivider;
+        std::size_t drawn;
+        std::size_t hidden;
+    };
+    const Row rows[] = {
+        // 11 slots: 352 points, all fit.
+        {"eleven fit", std::vector<bool>(11, false), 11, 0},
+        // 12 slots: 384. Ten (320) with 6 and "2 more" (34) make 360.
+        {"twelve", std::vector<bool>(12, false), 10, 2},
+        // 40 slots: nine (288) with 6 and "31 more" (40) make 334; ten would make 366.
+        {"forty", std::vector<bool>(40, false), 9, 31},
+        // A divider first takes less room: 14 + 9 × 32 = 302, + 6 + 40 = 348.
+        {"a divider first", [] {
+             std::vector<bool> row(30, false);
+             row[0] = true;
+             return row;
+         }(), 10, 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Rules::Layout layout = Rules::layout(400, 24, row.isDivider, 120, moreWidth);
+        ASSERT_EQ(layout.shortcuts.size(), row.drawn);
+        EXPECT_EQ(layout.hidden, row.hidden);
+        EXPECT_EQ(layout.ownIcon, (Rules::Span{360, 32}));
+        // The first slot drawn is the bar's first, at or right of the row's
+        // left edge, and the slots run on without a gap to the count.
+        EXPECT_GE(layout.shortcuts.front().x, 0);
+        for (std::size_t i = 1; i < layout.shortcuts.size(); ++i) {
+            EXPECT_EQ(layout.shortcuts[i].x, layout.shortcuts[i - 1].x + layout.shortcuts[i - 1].width);
+        }
+        if (row.hidden == 0) {
+            EXPECT_FALSE(layout.more);
+            continue;
+        }
+        ASSERT_TRUE(layout.more);
+        const Rules::Span& last = layout.shortcuts.back();
+        EXPECT_EQ(layout.more->x, last.x + last.width + Rules::moreGap);
+        EXPECT_EQ(layout.more->x + layout.more->width, 360);
+        EXPECT_EQ(layout.more->width, moreWidth(row.hidden));
+    }
+    EXPECT_EQ(Rules::moreText(31), "31 more");
 }
 
 TEST(MenuBarPreviewRulesTest, OnlyGnomeShellsPanelIsDarkWhateverTheTheme) {
