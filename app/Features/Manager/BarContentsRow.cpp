@@ -100,6 +100,7 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
     source->signal_drag_begin().connect([this](const Glib::RefPtr<Gdk::Drag>& drag) {
         owner_.draggedLine_ = id_;
         owner_.draggedHolders_.clear();
+        owner_.landings_.clear();
         for (const Shortcut& group : owner_.store_.library().groupsThatCanHold(id_)) {
             owner_.draggedHolders_.insert(group.id);
         }
@@ -122,6 +123,7 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
     source->signal_drag_end().connect([this](const Glib::RefPtr<Gdk::Drag>&, bool) {
         owner_.draggedLine_.reset();
         owner_.draggedHolders_.clear();
+        owner_.landings_.clear();
     });
     add_controller(source);
     auto target = Gtk::DropTarget::create(G_TYPE_INVALID, Gdk::DragAction::COPY | Gdk::DragAction::MOVE);
@@ -132,6 +134,11 @@ BarContentsView::RowView::RowView(BarContentsView& owner)
             return owner_.dropOnLine(value, id_, zoneAt(y));
         },
         false);
+    // Where the drop would not land the line says so: no action, so the
+    // pointer shows the drop refused.
+    const auto answer = [this, raw = target.get()](double, double y) { return landing(*raw, !refusesAt(y)); };
+    target->signal_enter().connect(answer, false);
+    target->signal_motion().connect(answer, false);
     add_controller(target);
     // Where a dragged line would land is drawn as it goes.
     auto hover = Gtk::DropControllerMotion::create();
@@ -232,10 +239,15 @@ BarOutline::DropZone BarContentsView::RowView::zoneAt(double y) const {
     return BarOutline::dropZone(y, get_height(), owner_.takesDraggedLine(id_));
 }
 
+bool BarContentsView::RowView::refusesAt(double y) const {
+    return owner_.draggedLine_ && !owner_.dropLands(id_, zoneAt(y));
+}
+
 void BarContentsView::RowView::markDrop(std::optional<BarOutline::DropZone> zone) {
-    // Only a line of this outline is drawn landing: other drops (files,
-    // addresses) go to the end of the bar wherever they fall.
-    if (!owner_.draggedLine_) zone.reset();
+    // Only a line of this outline is drawn landing, and only where it
+    // lands: other drops (files, addresses) go to the end of the bar
+    // wherever they fall.
+    if (!owner_.draggedLine_ || (zone && !owner_.dropLands(id_, *zone))) zone.reset();
     const std::pair<BarOutline::DropZone, const char*> marks[] = {
         {BarOutline::DropZone::before, "drop-before"},
         {BarOutline::DropZone::into, "drop-into"},

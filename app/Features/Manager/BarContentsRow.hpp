@@ -37,6 +37,9 @@ public:
     // through its switch and buttons; false past either end, and where the
     // focus is not in the line, for the list's own Tab to go on.
     bool walkLine(Gtk::Widget& line, bool back);
+    // Whether a line of the outline dragged over this one at that height
+    // would not land there.
+    bool refusesAt(double y) const;
 
 private:
     // Where a dragged line over this one at that height would land, and

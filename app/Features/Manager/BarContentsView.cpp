@@ -425,9 +425,55 @@ Glib::RefPtr<BarContentsView::Item> BarContentsView::keyedItem() const {
     return std::dynamic_pointer_cast<Item>(selection_->get_selected_item());
 }
 
+Gdk::DragAction BarContentsView::landing(Gtk::DropTarget& target, bool lands) {
+    Glib::RefPtr<Gdk::Drop> drop = target.get_current_drop();
+    if (!lands || !drop) return {};
+    const Gdk::DragAction both = target.get_actions() & drop->get_actions();
+    for (Gdk::DragAction action : {Gdk::DragAction::COPY, Gdk::DragAction::MOVE, Gdk::DragAction::LINK}) {
+        if ((both & action) == action) return action;
+    }
+    return {};
+}
+
+bool BarContentsView::refusedAt(Gtk::Widget& widget, double x, double y) {
+    if (!draggedLine_) return false;
+    for (Gtk::Widget* at = widget.pick(x, y); at && at != &widget; at = at->get_parent()) {
+        auto* row = dynamic_cast<RowView*>(at);
+        if (!row) continue;
+        double rowX = 0;
+        double rowY = 0;
+        return widget.translate_coordinates(*row, x, y, rowX, rowY) && row->refusesAt(rowY);
+    }
+    return false;
+}
+
+bool BarContentsView::dropLands(ID<Shortcut> line, BarOutline::DropZone zone) {
+    if (!draggedLine_) return true;
+    if (BarOutline::isSearching(search_)) return false;
+    if (zone == BarOutline::DropZone::into) return takesDraggedLine(line);
+    const auto key = std::pair{line, zone};
+    if (auto known = landings_.find(key); known != landings_.end()) return known->second;
+    std::optional<std::int64_t> from;
+    std::optional<std::int64_t> to;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].row.id == *draggedLine_) from = static_cast<std::int64_t>(i);
+        if (lines_[i].row.id == line) to = static_cast<std::int64_t>(i) + (zone == BarOutline::DropZone::after ? 1 : 0);
+    }
+    const bool lands = from && to && store_.library().outlineMove({*from}, *to, expanded_).has_value();
+    landings_.emplace(key, lands);
+    return lands;
+}
+
 void BarContentsView::addDropTarget(Gtk::Widget& widget, std::function<std::optional<std::int64_t>(double y)> offset) {
     auto target = Gtk::DropTarget::create(G_TYPE_INVALID, Gdk::DragAction::COPY | Gdk::DragAction::MOVE);
     target->set_gtypes({GDK_TYPE_FILE_LIST, G_TYPE_STRING});
+    // A drag over a line that refuses it is refused here too: this target
+    // is the line's ancestor and would otherwise answer for it.
+    const auto answer = [this, &widget, raw = target.get()](double x, double y) {
+        return landing(*raw, !refusedAt(widget, x, y));
+    };
+    target->signal_enter().connect(answer, false);
+    target->signal_motion().connect(answer, false);
     target->signal_drop().connect(
         [this, offset = std::move(offset)](const Glib::ValueBase& value, double, double y) {
             return dropped(value, offset(y));
@@ -640,6 +686,7 @@ void BarContentsView::redraw() {
     }
     const std::vector<BarOutline::Line> before = std::move(lines_);
     lines_ = BarOutline::lines(library, expanded_, search_);
+    landings_.clear();
     // GTK 4.8's list makes a new row for every new item it shows and drops
     // the row of every item that goes, which costs far more than showing a
     // line again in a row it has. So a line whose shortcut was shown before

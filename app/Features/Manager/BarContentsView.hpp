@@ -47,6 +47,7 @@
 #include <giomm/menu.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/droptarget.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listview.h>
 #include <gtkmm/menubutton.h>
@@ -56,6 +57,7 @@
 #include <gtkmm/stack.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -164,6 +166,12 @@ public:
     // Whether a drag of this outline's line is under way, and whether the
     // group can take the line it drags.
     bool takesDraggedLine(ID<Shortcut> group) const { return draggedHolders_.count(group) > 0; }
+    // Whether what is dragged lands if dropped in that zone of the line:
+    // files and addresses always do (at the bar's end); a line of this
+    // outline where the move would change something and would not put a
+    // group inside itself. Where it would not land, no place is drawn and
+    // the pointer says so.
+    bool dropLands(ID<Shortcut> line, BarOutline::DropZone zone);
     // A line's row (BarContentsRow.cpp): made once per list item and shown
     // again for whichever line the list gives it.
     class RowView;
@@ -200,7 +208,15 @@ private:
     void askToDelete(const Shortcut& group);
     // The line the keys act on: the focused one, else the selected one.
     Glib::RefPtr<Item> keyedItem() const;
+    // A drop target for files, addresses and lines over the widget; over
+    // a line that refuses the drop (dropLands) it refuses it too, since it
+    // would otherwise answer for the line.
     void addDropTarget(Gtk::Widget& widget, std::function<std::optional<std::int64_t>(double y)> offset);
+    // The action a drop target offers for the drop under way: what GTK's
+    // own would, or none where the drop would not land.
+    static Gdk::DragAction landing(Gtk::DropTarget& target, bool lands);
+    // Whether the line under that point of the widget refuses the drag.
+    bool refusedAt(Gtk::Widget& widget, double x, double y);
     void showContextMenu(const Shortcut& shortcut, const Library::OutlineRow& row, Gtk::Widget& at, double x,
                          double y);
     void setInMenuBar(ID<Shortcut> id, std::optional<bool> value);
@@ -261,6 +277,9 @@ private:
     // hold it, worked out as its drag begins; none between drags.
     std::optional<ID<Shortcut>> draggedLine_;
     std::unordered_set<ID<Shortcut>> draggedHolders_;
+    // dropLands' answers for the drag under way, each worked out once (a
+    // pass over the bar's lines).
+    std::map<std::pair<ID<Shortcut>, BarOutline::DropZone>, bool> landings_;
     // A menu closed since the last redraw: the row the pointer was over may
     // have moved with its line, still drawn as hovered.
     bool hoverStale_ = false;
