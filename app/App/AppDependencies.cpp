@@ -74,6 +74,13 @@ void AppDependencies::wire() {
     std::weak_ptr<MenuBarModule> menuBar = menuBar_;
     std::weak_ptr<KeysModule> keys = keys_;
     std::weak_ptr<WelcomeModule> welcome = welcome_;
+    // The app the desktop opens folders with, by its name in the one list
+    // of installed apps.
+    auto folderApp = []() -> std::optional<std::string> {
+        const std::shared_ptr<const InstalledApps> installed = AppInfo::installed();
+        if (!installed || !installed->folderApp) return std::nullopt;
+        return installed->folderApp->name;
+    };
 
     // An alert about an opening asked from the tray goes over the drop panel
     // while it shows, else over the Manager while it is open.
@@ -123,7 +130,8 @@ void AppDependencies::wire() {
         return module ? module->ownIconAnchor() : std::nullopt;
     };
 
-    // The app list offers the one list of installed apps the tools read.
+    // The app list offers the one list of installed apps the tools read,
+    // and the words about folders name the app it has for them.
     editor_->installedApps = [] {
         const std::shared_ptr<const InstalledApps> installed = AppInfo::installed();
         return installed ? installed->apps : std::vector<InstalledApp>{};
@@ -137,6 +145,8 @@ void AppDependencies::wire() {
         }
         return bar;
     };
+    editor_->folderApp = folderApp;
+    welcome_->folderApp = folderApp;
 
     // The same granted-folder reach the opener uses, and the same apps.
     assistantLink_->reach = opening_->reach();
@@ -250,7 +260,7 @@ void AppDependencies::wire() {
     });
 
     manager_->useEditor({icons_->renderer(), opening_->appLinkResolver(), opening_->workspace(), opening_->bookmarks(),
-                         PageTitle::fetcher(opening_->pageTitles())});
+                         PageTitle::fetcher(opening_->pageTitles()), folderApp});
     wirePanel();
     wireWindows();
 

@@ -139,9 +139,8 @@ std::shared_ptr<const InstalledApps> AppInfo::installed() {
     for (DesktopApp& app : all()) found.emplace_back(std::move(app.name), std::move(app.id));
     return std::make_shared<const InstalledApps>(
         InstalledApps::made(std::move(found), [](const AppAliases::DefaultHandler& handler) {
-            return handler.kind == AppAliases::DefaultHandler::Kind::uriScheme
-                       ? defaultForURIScheme(handler.name).has_value()
-                       : defaultForType(handler.name).has_value();
+            return handler.kind == AppAliases::DefaultHandler::Kind::uriScheme ? defaultForURIScheme(handler.name)
+                                                                                : defaultForType(handler.name);
         }));
 }
 

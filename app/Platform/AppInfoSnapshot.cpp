@@ -19,16 +19,19 @@ std::string handlerKey(const AppAliases::DefaultHandler& handler) {
     return handler.kind == AppAliases::DefaultHandler::Kind::uriScheme ? schemeKey(handler.name) : typeKey(handler.name);
 }
 
-// The scan's apps, arranged, and the aliases' default handlers it found.
+// The scan's apps, arranged, the aliases' default handlers it found and
+// the app that opens folders.
 std::shared_ptr<const InstalledApps> installedFrom(const Snapshot& scan) {
     std::vector<InstalledApp> found;
     found.reserve(scan.apps.size());
     for (const Snapshot::App& app : scan.apps) found.emplace_back(app.app.name, app.app.id);
     return std::make_shared<const InstalledApps>(
-        InstalledApps::made(std::move(found), [&scan](const AppAliases::DefaultHandler& handler) {
-            const auto known = scan.defaults.find(handlerKey(handler));
-            return known != scan.defaults.end() && known->second.has_value();
-        }));
+        InstalledApps::made(std::move(found),
+                            [&scan](const AppAliases::DefaultHandler& handler) -> std::optional<std::string> {
+                                const auto known = scan.defaults.find(handlerKey(handler));
+                                if (known == scan.defaults.end() || !known->second) return std::nullopt;
+                                return known->second->id;
+                            }));
 }
 
 // The scan itself, on the tables' thread; nothing when asked to stop.

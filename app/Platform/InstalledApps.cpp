@@ -8,15 +8,25 @@
 
 namespace vellquin {
 
-InstalledApps InstalledApps::made(std::vector<InstalledApp> found,
-                                  const std::function<bool(const AppAliases::DefaultHandler&)>& has) {
+InstalledApps InstalledApps::made(
+    std::vector<InstalledApp> found,
+    const std::function<std::optional<std::string>(const AppAliases::DefaultHandler&)>& handler) {
     InstalledApps installed{arrange(std::move(found)), {}};
     for (const AppAliases::Alias& alias : AppAliases::all()) {
-        if (!alias.defaultHandler || !has(*alias.defaultHandler)) continue;
+        if (!alias.defaultHandler) continue;
+        const std::optional<std::string> id = handler(*alias.defaultHandler);
+        if (!id) continue;
         auto& handlers = installed.defaultHandlers;
         if (std::find(handlers.begin(), handlers.end(), *alias.defaultHandler) == handlers.end()) {
             handlers.push_back(*alias.defaultHandler);
         }
+        const bool folders = alias.defaultHandler->kind == AppAliases::DefaultHandler::Kind::contentType &&
+                             alias.defaultHandler->name == folderType;
+        if (!folders || installed.folderApp) continue;
+        // Named as the list names it; an entry the list does not hold by its id.
+        auto app = std::find_if(installed.apps.begin(), installed.apps.end(),
+                                [&](const InstalledApp& each) { return each.bundleID == *id; });
+        installed.folderApp = app != installed.apps.end() ? *app : InstalledApp(*id, *id);
     }
     return installed;
 }

@@ -102,9 +102,10 @@ def walk_the_introduction_to_its_end(context, way):
                       lambda d: any(s.get("name") == "Example" and s["target"].get("url") == "https://example.net/"
                                     for s in d.get("shortcuts", [])), "the website")
 
-    # A file, through GTK's chooser; a folder, the row says, opens in Files.
+    # A file, through GTK's chooser; a folder, the row says, opens in the
+    # file manager (this desktop has no app for folders).
     A.activate_window(A.x_window_for(intro))
-    A.find(intro, "label", "One document, or a folder to open in Files")
+    A.find(intro, "label", "One document, or a folder to open in the file manager")
     way.press(intro, "A file or a folder")
     answer_files_or_a_folder(root, "Files", press=way.press)
     choose_in_gtk_chooser(root, "Add Files", "~/Plan.txt")

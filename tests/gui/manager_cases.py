@@ -78,8 +78,9 @@ def answer_files_or_a_folder(root, button, press=None):
     takes. Tab to the button and Space, as a person by keys does, or
     press(question, button), the pointer's way."""
     question, showing = steps.question_window(root, "Add files or a folder?")
-    # It says what a folder does: it opens in the file manager.
-    A.find(question, "label", "A folder opens in Files, or in the app you choose for it.")
+    # It says what a folder does: it opens in the file manager (this desktop
+    # has no app for folders).
+    A.find(question, "label", "A folder opens in the file manager, or in the app you choose for it.")
     A.activate_window(A.x_window_for(question))
     if press is not None:
         press(question, button)

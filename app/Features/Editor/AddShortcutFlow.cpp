@@ -5,6 +5,7 @@
 #include "Platform/AppInfo.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/RootGrantRule.hpp"
+#include "Support/PlainText.hpp"
 #include "UI/Dialogs.hpp"
 
 #include <giomm/file.h>
@@ -66,9 +67,24 @@ void chooseApps(const AddShortcutFlow::Panel& panel, std::function<void(std::vec
 
 } // namespace
 
-AddShortcutFlow::AddShortcutFlow(const BookmarkAccess& bookmarks, AppSource apps, BarSource bar)
-    : chooser(&chooseWithGTK), which(&askWhichWithGTK), bookmarks_(bookmarks), apps_(std::move(apps)),
-      bar_(std::move(bar)) {}
+AddShortcutFlow::AddShortcutFlow(const BookmarkAccess& bookmarks, AppSource apps, BarSource bar,
+                                 FolderAppSource folderApp)
+    : chooser(&chooseWithGTK), which(askingOnScreen()), bookmarks_(bookmarks), apps_(std::move(apps)),
+      bar_(std::move(bar)), folderApp_(std::move(folderApp)) {}
+
+AddShortcutFlow::Which AddShortcutFlow::askingOnScreen() {
+    return [this](Gtk::Window* parent, std::function<void(std::optional<Choice>)> answer) {
+        askWhichWithGTK(parent, whichText(folderApp_ ? folderApp_() : std::nullopt), std::move(answer));
+    };
+}
+
+std::string AddShortcutFlow::folderOpener(const std::optional<std::string>& folderApp) {
+    return folderApp && !folderApp->empty() ? *folderApp : std::string("the file manager");
+}
+
+std::string AddShortcutFlow::whichText(const std::optional<std::string>& folderApp) {
+    return "A folder opens in " + folderOpener(folderApp) + ", or in the app you choose for it.";
+}
 
 AddShortcutFlow::Panel AddShortcutFlow::panel(Choice choice) const {
     Panel panel;
@@ -142,11 +158,12 @@ std::optional<std::string> AddShortcutFlow::documentsFolder() {
     return documentsFolder(desktop, RootGrantRule::realHome());
 }
 
-void AddShortcutFlow::askWhichWithGTK(Gtk::Window* parent, std::function<void(std::optional<Choice>)> answer) {
+void AddShortcutFlow::askWhichWithGTK(Gtk::Window* parent, const std::string& text,
+                                      std::function<void(std::optional<Choice>)> answer) {
     Dialogs::Question question;
     question.title = "Add to the Panel";
     question.heading = "Add files or a folder?";
-    question.text = "A folder opens in Files, or in the app you choose for it.";
+    question.text = PlainText::forDisplay(text);
     question.buttons = {"Cancel", "_A Folder", "_Files"};
     question.defaultButton = 2;
     question.cancelButton = 0;

@@ -8,9 +8,10 @@
 //                    desktop entries; each chosen app becomes a draft of
 //                    its desktop file, several at once; the apps already
 //                    in the bar they go to are marked and refused
-//   filesOrFolders   first asks which (Files, A Folder, Cancel): GTK's
-//                    file chooser takes files or folders, never both in
-//                    one panel; then that choice's panel
+//   filesOrFolders   first asks which (Files, A Folder, Cancel), saying
+//                    which app a folder opens in: GTK's file chooser
+//                    takes files or folders, never both in one panel;
+//                    then that choice's panel
 //   files            GTK's file chooser (Dialogs::chooseFiles), several
 //                    files at once, starting in the Documents folder
 //   folder           GTK's folder chooser, one folder, starting there too
@@ -72,8 +73,11 @@ public:
         std::set<std::string> apps;
     };
     using BarSource = std::function<Bar()>;
+    // The name of the app the desktop opens folders with, when it has one.
+    using FolderAppSource = std::function<std::optional<std::string>()>;
 
-    AddShortcutFlow(const BookmarkAccess& bookmarks, AppSource apps, BarSource bar = {});
+    AddShortcutFlow(const BookmarkAccess& bookmarks, AppSource apps, BarSource bar = {},
+                    FolderAppSource folderApp = {});
 
     // Runs the panel for the choice over `parent`, the window asked from;
     // `done` gets the drafts once it closes.
@@ -93,16 +97,26 @@ public:
     // The same over this session's folders.
     static std::optional<std::string> documentsFolder();
 
+    // Where a folder opens, in words: the app the desktop opens folders
+    // with, else "the file manager" (lower case, inside a sentence).
+    static std::string folderOpener(const std::optional<std::string>& folderApp);
+    // The files-or-folder question's words.
+    static std::string whichText(const std::optional<std::string>& folderApp);
+
     // The desktop's panels; tests put their own in its place.
     Chooser chooser;
     static void chooseWithGTK(const Panel& panel, std::function<void(std::vector<URL>)> done);
     Which which;
-    static void askWhichWithGTK(Gtk::Window* parent, std::function<void(std::optional<Choice>)> answer);
+    static void askWhichWithGTK(Gtk::Window* parent, const std::string& text,
+                                std::function<void(std::optional<Choice>)> answer);
+    // The question on screen, naming the folder app as it is when asked.
+    Which askingOnScreen();
 
 private:
     const BookmarkAccess& bookmarks_;
     AppSource apps_;
     BarSource bar_;
+    FolderAppSource folderApp_;
 };
 
 } // namespace vellquin

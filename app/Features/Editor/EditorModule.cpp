@@ -7,7 +7,8 @@ namespace vellquin {
 EditorModule::EditorModule(const BookmarkAccess& bookmarks)
     : addShortcutFlow_(
           bookmarks, [this] { return installedApps ? installedApps() : std::vector<InstalledApp>{}; },
-          [this] { return shownBar ? shownBar() : AddShortcutFlow::Bar{}; }) {}
+          [this] { return shownBar ? shownBar() : AddShortcutFlow::Bar{}; },
+          [this] { return folderApp ? folderApp() : std::nullopt; }) {}
 
 std::shared_ptr<EditorModule> EditorModule::make(const BookmarkAccess& bookmarks) {
     return std::shared_ptr<EditorModule>(new EditorModule(bookmarks));

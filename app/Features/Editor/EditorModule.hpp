@@ -6,7 +6,9 @@
 //
 // Ports in (assigned once by the root, holding their owner weakly):
 // installedApps, the apps the app list offers (unset: none); shownBar, the
-// bar they go to, whose apps the list marks (unset: none). Out: pick().
+// bar they go to, whose apps the list marks (unset: none); folderApp, the
+// name of the app the desktop opens folders with (unset or none: "the file
+// manager"). Out: pick().
 // Main thread only.
 
 #include "Features/Editor/AddShortcutFlow.hpp"
@@ -14,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Gtk {
@@ -33,6 +37,7 @@ public:
 
     std::function<std::vector<InstalledApp>()> installedApps;
     std::function<AddShortcutFlow::Bar()> shownBar;
+    std::function<std::optional<std::string>()> folderApp;
 
     // Runs the panel for the choice over `parent`, the window asked from;
     // `done` gets the drafts once it closes (AddShortcutFlow::pick).

@@ -22,10 +22,13 @@ std::vector<OpenWithCatalog::Candidate> OpenWithRows::load(const ShortcutDraft& 
     return list;
 }
 
-MenuSections OpenWithRows::entries(Target::Kind kind, const std::vector<OpenWithCatalog::Candidate>& candidates) {
+MenuSections OpenWithRows::entries(Target::Kind kind, const std::vector<OpenWithCatalog::Candidate>& candidates,
+                                   const std::optional<std::string>& folderApp) {
     std::vector<MenuEntry> apps;
     for (const auto& candidate : candidates) apps.push_back({candidate.name, candidate.id()});
-    return {{{kind == Target::Kind::folder ? "Files" : "Default app", ""}},
+    std::string standard = "Default app";
+    if (kind == Target::Kind::folder) standard = folderApp && !folderApp->empty() ? *folderApp : "File manager";
+    return {{{standard, ""}},
             apps,
             {{"Other…", LinkSectionRows::otherValue}}};
 }
@@ -37,8 +40,9 @@ void OpenWithRows::add(std::vector<OpenWithCatalog::Candidate>& candidates, cons
 }
 
 OpenWithPicker::OpenWithPicker(ShortcutDraft& draft, const BookmarkAccess& bookmarks, WorkspaceApps& apps,
-                               AppPick pickOther)
+                               AppPick pickOther, std::optional<std::string> folderApp)
     : Gtk::Box(Gtk::Orientation::HORIZONTAL, 6), draft_(draft), pickOther_(std::move(pickOther)),
+      folderApp_(std::move(folderApp)),
       candidates_(OpenWithRows::load(draft, bookmarks, apps)), label_("Open in"),
       picker_([this](const std::string& value) { picked(value); }) {
     label_.set_use_underline(false);
@@ -53,7 +57,7 @@ OpenWithPicker::OpenWithPicker(ShortcutDraft& draft, const BookmarkAccess& bookm
 OpenWithPicker::~OpenWithPicker() { changed_.disconnect(); }
 
 void OpenWithPicker::refresh() {
-    picker_.setEntries(OpenWithRows::entries(draft_.kind(), candidates_));
+    picker_.setEntries(OpenWithRows::entries(draft_.kind(), candidates_, folderApp_));
     std::optional<std::string> chosen = draft_.openWith();
     picker_.setChosen(chosen ? *chosen : std::string());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The open-with picker of a file or folder shortcut: the system's default
-// ("Files" for a folder, "Default app" for a file), the apps that can open
+// (for a folder the app the desktop opens folders with, by its name, else
+// "File manager"; "Default app" for a file), the apps that can open
 // the item and "Other…", bound to the draft's openWith. The apps are asked
 // of the system once, when the picker is made; an app picked with "Other…"
 // joins the list for as long as the picker lives. Apps are told apart by
@@ -23,14 +24,17 @@ namespace OpenWithRows {
 // when it is installed but not among them; nothing for other kinds.
 std::vector<OpenWithCatalog::Candidate> load(const ShortcutDraft& draft, const BookmarkAccess& bookmarks,
                                              WorkspaceApps& apps);
-MenuSections entries(Target::Kind kind, const std::vector<OpenWithCatalog::Candidate>& candidates);
+MenuSections entries(Target::Kind kind, const std::vector<OpenWithCatalog::Candidate>& candidates,
+                     const std::optional<std::string>& folderApp = std::nullopt);
 // Adds the app unless one of its desktop id is listed.
 void add(std::vector<OpenWithCatalog::Candidate>& candidates, const OpenWithCatalog::Candidate& app);
 } // namespace OpenWithRows
 
 class OpenWithPicker : public Gtk::Box {
 public:
-    OpenWithPicker(ShortcutDraft& draft, const BookmarkAccess& bookmarks, WorkspaceApps& apps, AppPick pickOther);
+    // `folderApp`: the name of the app the desktop opens folders with.
+    OpenWithPicker(ShortcutDraft& draft, const BookmarkAccess& bookmarks, WorkspaceApps& apps, AppPick pickOther,
+                   std::optional<std::string> folderApp = std::nullopt);
     ~OpenWithPicker() override;
 
     void refresh();
@@ -42,6 +46,7 @@ private:
 
     ShortcutDraft& draft_;
     AppPick pickOther_;
+    std::optional<std::string> folderApp_;
     std::vector<OpenWithCatalog::Candidate> candidates_;
     Gtk::Label label_;
     ChoicePicker picker_;

@@ -372,10 +372,11 @@ Gtk::Widget* ManagerModule::makeForm(ShortcutDraft& draft, ShortcutEditorView::I
             BrowserCatalog::pickOther(apps, parent, std::move(done));
         });
     };
-    parts.openWithPicker = [&apps, &bookmarks](ShortcutEditorView& form) {
-        return Gtk::make_managed<OpenWithPicker>(form.draft(), bookmarks, apps, [&apps](Gtk::Window* parent, auto done) {
-            OpenWithCatalog::pickOther(apps, parent, std::move(done));
-        });
+    parts.openWithPicker = [&apps, &bookmarks, folderApp = editor_->folderApp](ShortcutEditorView& form) {
+        return Gtk::make_managed<OpenWithPicker>(
+            form.draft(), bookmarks, apps,
+            [&apps](Gtk::Window* parent, auto done) { OpenWithCatalog::pickOther(apps, parent, std::move(done)); },
+            folderApp ? folderApp() : std::nullopt);
     };
     parts.browsingRows = [](ShortcutEditorView& form) { return Gtk::make_managed<BrowsingRows>(form); };
     return Gtk::make_managed<ShortcutEditorView>(draft, std::move(environment), std::move(inputs), std::move(parts));

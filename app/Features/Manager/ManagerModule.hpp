@@ -94,6 +94,9 @@ public:
         WorkspaceApps& apps;
         const BookmarkAccess& bookmarks;
         PageTitle::Fetch fetchTitle;
+        // The name of the app the desktop opens folders with, when it has
+        // one (a folder's open-with picker names it).
+        std::function<std::optional<std::string>()> folderApp = {};
     };
     void useEditor(Editor editor);
 

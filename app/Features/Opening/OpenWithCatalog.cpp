@@ -45,7 +45,12 @@ std::vector<OpenWithCatalog::Candidate> OpenWithCatalog::candidates(const FileTa
     if (kind == Target::Kind::folder) {
         for (const auto& entry : FolderOpenerCatalog::all()) {
             if (auto path = apps.urlForApplication(entry.bundleID)) {
-                result.push_back({entry.bundleID, entry.name, *path, entry.kind});
+                // The file manager's row stands for the desktop's own: named
+                // as its entry names it, not by the catalogue's word.
+                const bool desktops = entry.kind == FolderOpener::Kind::finder;
+                std::string name = desktops ? apps.appName(*path) : entry.name;
+                if (name.empty()) name = entry.name;
+                result.push_back({entry.bundleID, std::move(name), *path, entry.kind});
             }
         }
         return result;

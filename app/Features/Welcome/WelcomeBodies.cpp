@@ -168,7 +168,8 @@ void WelcomeView::buildKinds() {
     content.box->append(*welcomeWrapped(
         "Any of these becomes one icon in the panel. Nothing is added until you choose it.", {"dim-label"}));
     std::vector<std::pair<WelcomeContent::Row, std::function<void()>>> rows;
-    for (const WelcomeContent::KindRow& kind : WelcomeContent::kinds()) {
+    folderApp_ = folderApp ? folderApp() : std::nullopt;
+    for (const WelcomeContent::KindRow& kind : WelcomeContent::kinds(folderApp_)) {
         rows.emplace_back(kind.row, [this, which = kind.kind] { chose(which); });
     }
     content.box->append(*list(content, std::move(rows), false));

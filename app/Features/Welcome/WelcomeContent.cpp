@@ -1,20 +1,21 @@
 #include "Features/Welcome/WelcomeContent.hpp"
 
+#include "Features/Editor/AddShortcutFlow.hpp"
 #include "Links/WebAddress.hpp"
 
 namespace vellquin {
 
-const std::vector<WelcomeContent::KindRow>& WelcomeContent::kinds() {
-    static const std::vector<KindRow> rows{
+std::vector<WelcomeContent::KindRow> WelcomeContent::kinds(const std::optional<std::string>& folderApp) {
+    return {
         {Kind::website, {"globe", "A website", "Opens in a panel under its own icon"}},
         {Kind::app, {"square.grid.2x2", "An app", "Any app installed on this computer"}},
-        {Kind::fileOrFolder, {"folder", "A file or a folder", "One document, or a folder to open in Files"}},
+        {Kind::fileOrFolder,
+         {"folder", "A file or a folder", "One document, or a folder to open in " + AddShortcutFlow::folderOpener(folderApp)}},
         {Kind::group, {"rectangle.stack", "A group", "Several of these behind one icon"}},
         {Kind::intoApp,
          {"arrow.turn.down.right", "Into an app",
           "A Slack channel, a Figma file, a Zoom meeting: straight to that screen"}},
     };
-    return rows;
 }
 
 WelcomeContent::Row WelcomeContent::appRow(const DeepLinkCatalog::App& app) {

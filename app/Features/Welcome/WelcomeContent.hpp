@@ -33,7 +33,9 @@ struct WelcomeContent {
         Kind kind;
         Row row;
     };
-    static const std::vector<KindRow>& kinds();
+    // The rows, the file row saying which app a folder opens in (the one
+    // the desktop opens folders with, else the file manager).
+    static std::vector<KindRow> kinds(const std::optional<std::string>& folderApp);
 
     // A side list scrolls from this many rows on (apps, or offered screens).
     static constexpr std::size_t scrollingRows = 6;

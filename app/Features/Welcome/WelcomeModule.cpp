@@ -154,6 +154,10 @@ Gtk::Widget* WelcomeModule::makeView() {
         auto self = weak.lock();
         return self && self->catalogue ? self->catalogue() : std::vector<DeepLinkCatalog::App>{};
     };
+    view_->folderApp = [weak]() -> std::optional<std::string> {
+        auto self = weak.lock();
+        return self && self->folderApp ? self->folderApp() : std::nullopt;
+    };
     return view_;
 }
 

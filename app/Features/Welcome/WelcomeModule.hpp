@@ -63,6 +63,8 @@ public:
     // The catalogue of links into apps the side lists are made from (unset:
     // none).
     std::function<std::vector<DeepLinkCatalog::App>()> catalogue;
+    // The name of the app the desktop opens folders with, when it has one.
+    std::function<std::optional<std::string>()> folderApp;
     std::function<void(std::string_view selection)> showManager;
     std::function<void(bool teaching)> teachNumberKeys;
     // The Manager's window while it shows, else nullptr: the panel keeps

@@ -216,6 +216,8 @@ void WelcomeView::follow() {
         showScreens(welcome_.aside.value()->bundleID);
     }
     if (shown == Page::keys && arrived) showKeys();
+    // The file row names the app folders open in, as the desktop has it now.
+    if (shown == Page::kinds && arrived && folderApp && folderApp() != folderApp_) buildKinds();
     if (shown == Page::finish) tally_.set_text(tally());
     shownPage_ = shown;
     title_.set_text(title());

@@ -81,6 +81,9 @@ public:
     std::function<void()> onManage;
     // The apps that links can be made into, asked afresh on each use.
     std::function<std::vector<DeepLinkCatalog::App>()> catalogue;
+    // The name of the app the desktop opens folders with, asked as the
+    // kinds step comes up.
+    std::function<std::optional<std::string>()> folderApp;
 
     // The header's title for the current state.
     std::string title() const;
@@ -190,6 +193,8 @@ private:
     Gtk::Button manage_;
     Gtk::Label tally_;
     Gtk::Widget* groupNote_ = nullptr;
+    // The folder app the kinds step was made naming.
+    std::optional<std::string> folderApp_;
     std::array<Content, 6> contents_;
     // Replaced contents, let go on a later turn.
     std::vector<std::unique_ptr<Gtk::Box>> retired_;

@@ -443,6 +443,42 @@ TEST(InstalledAppsArrange, OnePerIdSortedByNameCaseIgnored) {
     EXPECT_EQ(names, (std::vector<std::string>{"Archive", "builder", "Calculator", "zed"}));
 }
 
+// The app folders open in is named as the list names it: what the words
+// about opening a folder say.
+TEST(InstalledAppsMade, KnowsTheHandlersTheDesktopHasAndTheAppFoldersOpenIn) {
+    using Handler = AppAliases::DefaultHandler;
+    const std::vector<InstalledApp> found{InstalledApp("Thunar File Manager", "thunar"),
+                                          InstalledApp("Mail", "org.gnome.Evolution")};
+    struct Row {
+        const char* name;
+        std::function<std::optional<std::string>(const Handler&)> handler;
+        std::vector<Handler> handlers;
+        std::optional<InstalledApp> folderApp;
+    };
+    const Handler folders{Handler::Kind::contentType, "inode/directory"};
+    const Handler mail{Handler::Kind::uriScheme, "mailto"};
+    const Row rows[] = {
+        {"both", [](const Handler& h) -> std::optional<std::string> {
+             return h.name == "mailto" ? "org.gnome.Evolution" : "thunar";
+         }, {mail, folders}, InstalledApp("Thunar File Manager", "thunar")},
+        {"none for folders", [](const Handler& h) -> std::optional<std::string> {
+             if (h.name == "mailto") return "org.gnome.Evolution";
+             return std::nullopt;
+         }, {mail}, std::nullopt},
+        {"an entry the list does not hold: its id", [](const Handler& h) -> std::optional<std::string> {
+             if (h.name == "inode/directory") return "pcmanfm";
+             return std::nullopt;
+         }, {folders}, InstalledApp("pcmanfm", "pcmanfm")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const InstalledApps made = InstalledApps::made(found, row.handler);
+        EXPECT_EQ(made.defaultHandlers, row.handlers);
+        EXPECT_EQ(made.folderApp, row.folderApp);
+        EXPECT_EQ(made.apps.size(), 2u);
+    }
+}
+
 } // namespace
 } // namespace vellquin::testing
 

@@ -57,7 +57,9 @@ protected:
     TemporaryFolder folder;
     BookmarkAccess bookmarks{keyOf(3)};
     std::vector<InstalledApp> installed{{"Calculator", "org.gnome.Calculator"}, {"Text Editor", "org.gnome.TextEditor"}};
-    AddShortcutFlow flow{bookmarks, [this] { return installed; }};
+    // The app the desktop opens folders with, as the installed apps name it.
+    std::optional<std::string> folderApp;
+    AddShortcutFlow flow{bookmarks, [this] { return installed; }, {}, [this] { return folderApp; }};
     std::vector<AddShortcutFlow::Panel> panels;
     std::vector<URL> answer;
     int asked = 0;
@@ -187,11 +189,13 @@ TEST_F(AddShortcutFlowTest, DraftsInTheChoosersOrderWithoutTheUnreadable) {
     EXPECT_EQ(logged, (std::vector<std::string>{"cannot add Gone.txt: Gone.txt cannot be read."}));
 }
 
-// The question on screen, answered by its button.
-void answerWhich(const std::string& button) {
+// The question on screen, answered by its button; it says where a folder
+// opens.
+void answerWhich(const std::string& button, const std::string& opensIn = "the file manager") {
     ASSERT_TRUE(iterateUntil([] { return shownQuestions().size() == 1; }));
     SeenQuestion question = shownQuestions().front();
-    EXPECT_EQ(question.labels, (std::vector<std::string>{"Add files or a folder?", "A folder opens in Files, or in the app you choose for it."}));
+    EXPECT_EQ(question.labels, (std::vector<std::string>{"Add files or a folder?", "A folder opens in " + opensIn +
+                                                                                    ", or in the app you choose for it."}));
     EXPECT_EQ(buttonLabels(question), (std::vector<std::string>{"Cancel", "_A Folder", "_Files"}));
     EXPECT_FALSE(question.warningSign) << "nothing is at risk";
     EXPECT_EQ(question.window->get_default_widget(), question.buttons.back()) << "Return chooses files";
@@ -209,10 +213,13 @@ TEST_F(AddShortcutFlowTest, TheChooserOnScreenGivesEveryFileChosenInIt) {
     ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
     for (const char* name : {"Report.pdf", "Notes.txt", "Other.txt"}) writeText(folder / name, "x");
     flow.chooser = &AddShortcutFlow::chooseWithGTK;
-    flow.which = &AddShortcutFlow::askWhichWithGTK;
+    flow.which = flow.askingOnScreen();
+    // A desktop whose file manager has a name of its own: the question
+    // names it (its "Files" button is about files).
+    folderApp = "Quill Folders";
     std::optional<AddShortcutFlow::Drafts> result;
     flow.pick(AddShortcutFlow::Choice::filesOrFolders, nullptr, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
-    answerWhich("_Files");
+    answerWhich("_Files", "Quill Folders");
     Gtk::FileChooserDialog* chooser = nullptr;
     ASSERT_TRUE(iterateUntil([&] { return (chooser = shownChooser()) != nullptr; }));
     EXPECT_EQ(chooser->get_title(), "Add Files");
@@ -236,7 +243,7 @@ TEST_F(AddShortcutFlowTest, TheFolderChooserOnScreenGivesTheFolderChosen) {
     std::filesystem::create_directory(folder / "Photos");
     writeText(folder / "Report.pdf", "x");
     flow.chooser = &AddShortcutFlow::chooseWithGTK;
-    flow.which = &AddShortcutFlow::askWhichWithGTK;
+    flow.which = flow.askingOnScreen();
     std::optional<AddShortcutFlow::Drafts> result;
     flow.pick(AddShortcutFlow::Choice::filesOrFolders, nullptr, [&](AddShortcutFlow::Drafts drafts) { result = std::move(drafts); });
     answerWhich("Cancel");

@@ -30,8 +30,14 @@ const OpenWithCatalog::Candidate openWithEditor{"org.gnome.gedit.desktop", "Text
 } // namespace
 
 TEST(OpenWithRowsTest, EntriesAndDeduplication) {
+    // A folder's default is the app the desktop opens folders with, by its
+    // name, else the file manager in words.
     EXPECT_EQ(openWithTitles(OpenWithRows::entries(Target::Kind::folder, {})),
-              (std::vector<std::string>{"Files", "—", "Other…"}));
+              (std::vector<std::string>{"File manager", "—", "Other…"}));
+    EXPECT_EQ(openWithTitles(OpenWithRows::entries(Target::Kind::folder, {}, "Thunar File Manager")),
+              (std::vector<std::string>{"Thunar File Manager", "—", "Other…"}));
+    EXPECT_EQ(openWithTitles(OpenWithRows::entries(Target::Kind::file, {}, "Thunar File Manager")),
+              (std::vector<std::string>{"Default app", "—", "Other…"}));
     EXPECT_EQ(openWithTitles(OpenWithRows::entries(Target::Kind::file, {openWithEditor})),
               (std::vector<std::string>{"Default app", "—", "Text Editor", "—", "Other…"}));
 

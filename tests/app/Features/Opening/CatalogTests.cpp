@@ -104,11 +104,18 @@ TEST_F(OpenWithCatalogTest, AFileWhoseBookmarkDoesNotResolveHasNoApps) {
 }
 
 TEST_F(OpenWithCatalogTest, AFolderListsTheInstalledOpenersWhateverTheLimit) {
+    // The file manager's row is named as the desktop's own entry names it.
     apps.byID["com.apple.finder"] = "/a/nautilus.desktop";
     EXPECT_EQ(OpenWithCatalog::candidates(file, Target::Kind::folder, 0, bookmarks, apps),
-              (std::vector<Candidate>{{"com.apple.finder", "Files", "/a/nautilus.desktop", FolderOpener::Kind::finder}}));
+              (std::vector<Candidate>{{"com.apple.finder", "Nautilus", "/a/nautilus.desktop", FolderOpener::Kind::finder}}));
     apps.byID["com.microsoft.VSCode"] = "/a/code.desktop";
     EXPECT_EQ(OpenWithCatalog::candidates(file, Target::Kind::folder, 1, bookmarks, apps).size(), 2u);
+    apps.byID.erase("com.microsoft.VSCode");
+    apps.byID["com.apple.finder"] = "/a/thunar.desktop";
+    apps.entries["/a/thunar.desktop"] = {"thunar", "Thunar File Manager"};
+    EXPECT_EQ(OpenWithCatalog::candidates(file, Target::Kind::folder, 0, bookmarks, apps),
+              (std::vector<Candidate>{
+                  {"com.apple.finder", "Thunar File Manager", "/a/thunar.desktop", FolderOpener::Kind::finder}}));
 }
 
 TEST_F(OpenWithCatalogTest, OtherKindsHaveNoApps) {

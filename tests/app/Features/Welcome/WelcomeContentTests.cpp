@@ -117,15 +117,17 @@ TEST(WelcomeContentTest, RowsSayWhatTheyMakeInLinuxTerms) {
     const std::vector<std::pair<Kind, Row>> expected{
         {Kind::website, {"globe", "A website", "Opens in a panel under its own icon"}},
         {Kind::app, {"square.grid.2x2", "An app", "Any app installed on this computer"}},
-        {Kind::fileOrFolder, {"folder", "A file or a folder", "One document, or a folder to open in Files"}},
+        {Kind::fileOrFolder, {"folder", "A file or a folder", "One document, or a folder to open in the file manager"}},
         {Kind::group, {"rectangle.stack", "A group", "Several of these behind one icon"}},
         {Kind::intoApp,
          {"arrow.turn.down.right", "Into an app",
           "A Slack channel, a Figma file, a Zoom meeting: straight to that screen"}},
     };
     std::vector<std::pair<Kind, Row>> kinds;
-    for (const WelcomeContent::KindRow& kind : WelcomeContent::kinds()) kinds.emplace_back(kind.kind, kind.row);
+    for (const WelcomeContent::KindRow& kind : WelcomeContent::kinds(std::nullopt)) kinds.emplace_back(kind.kind, kind.row);
     EXPECT_EQ(kinds, expected);
+    // A desktop whose file manager has a name of its own.
+    EXPECT_EQ(WelcomeContent::kinds("Quill Folders")[2].row.note, "One document, or a folder to open in Quill Folders");
 
     EXPECT_EQ(WelcomeContent::appRow({"Zoom", "us.zoom.xos", {}, true}),
               (Row{"checkmark.circle", "Zoom", "On this computer"}));
