@@ -1,6 +1,7 @@
 #include "App/AppDependencies.hpp"
 
 #include "App/BrowserLoader.hpp"
+#include "App/BuildTree.hpp"
 #include "Blocking/ContentBlockerRules.hpp"
 #include "Features/Opening/Workspace.hpp"
 #include "Links/StarterBar.hpp"
@@ -245,6 +246,10 @@ void AppDependencies::wire() {
     };
     settingsModule_->pickFolder = [opening](Gtk::Window* parent) {
         if (auto module = opening.lock()) module->pickFolder(parent);
+    };
+    settingsModule_->builtFrom = []() -> std::optional<std::string> {
+        const std::optional<std::filesystem::path> source = BuildTree::runningSource();
+        return source ? std::optional<std::string>(source->string()) : std::nullopt;
     };
     manager_->setPageProvider(ManagerSelection::Kind::settings, [settingsModule](const ManagerSelection&) {
         auto module = settingsModule.lock();

@@ -1,5 +1,6 @@
 #include "App/BrowserLoader.hpp"
 
+#include "App/BuildTree.hpp"
 #include "Platform/Log.hpp"
 #include "Support/HeapTuning.hpp"
 
@@ -15,10 +16,7 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> candidates(const fs::path& program) {
     std::vector<fs::path> found{program.parent_path() / moduleName};
-    const fs::path buildTree = VELLQUIN_BUILD_TREE;
-    const fs::path relative = program.lexically_relative(buildTree);
-    const bool inBuildTree = !relative.empty() && *relative.begin() != "..";
-    found.push_back(inBuildTree ? fs::path(VELLQUIN_BUILD_MODULE_DIR) / moduleName
+    found.push_back(BuildTree::holds(program) ? fs::path(VELLQUIN_BUILD_MODULE_DIR) / moduleName
                                 : (program.parent_path() / VELLQUIN_MODULE_DIR_FROM_PROGRAM / moduleName).lexically_normal());
     return found;
 }

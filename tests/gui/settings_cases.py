@@ -160,9 +160,13 @@ def every_setting_changed_and_kept_after_a_restart(context, way):
         assert shown in steps.labels_in(row(manager, title)), title
     dark = A.find(row(manager, "Theme"), "choice", "Dark")
     assert A.is_checked(dark), "the Dark theme is not shown chosen"
-    # How Vellquin is updated, in words, and no switch that would do nothing.
-    A.find(manager, "label", "Vellquin is updated with the rest of this computer\u2019s software, through the "
-                             "system\u2019s packages.")
+    # How Vellquin is updated, in words, and no switch that would do nothing:
+    # the program the cases run is a build from source, in its build tree,
+    # which no package updates.
+    source = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    A.find(manager, "label", "This copy of Vellquin was built from its source in %s, so no package updates it: to "
+                             "update it, bring that folder up to date (with git pull, in a clone) and build it again "
+                             "with ./run." % source)
     assert not A.find_all(manager, "label", "Check for updates automatically")
     steps.open_page(manager, "Advanced")
     assert A.is_checked(switch(manager, "Let an assistant connect"))

@@ -129,6 +129,7 @@ void GeneralPane::build(const Glib::RefPtr<Gtk::Builder>& layout) {
         .bind(settings.bindable<bool>(Key::asksWhereToSaveDownloads));
 
     // Updates and help.
+    updatesLine_.set_text(GeneralPaneTexts::updatesLine(in_.builtFrom));
     versionLine_.set_text(GeneralPaneTexts::versionLine(UpdateController::currentVersion()));
     // The words beside it say what it shows again.
     AccessibleNames::describe(showAgain_, "The introduction: shows it again from its first step.");

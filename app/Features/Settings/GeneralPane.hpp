@@ -55,6 +55,9 @@ public:
         // the active-bar key, whose recorders then say nothing of it; may
         // be null.
         Observable<bool>* portalHotKeys = nullptr;
+        // The source folder of a build run from its build tree (./run's),
+        // which no package updates; nothing for an installed program.
+        std::optional<std::string> builtFrom = std::nullopt;
     };
 
     // Everything given must outlive the page.

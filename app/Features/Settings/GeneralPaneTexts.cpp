@@ -66,6 +66,16 @@ std::string blockingLine(const std::string& error) {
     return line;
 }
 
+std::string updatesLine(const std::optional<std::string>& builtFrom) {
+    if (!builtFrom) {
+        return "Vellquin is updated with the rest of this computer\u2019s software, through the system\u2019s packages.";
+    }
+    std::string line = "This copy of Vellquin was built from its source in ";
+    line.append(*builtFrom).append(", so no package updates it: to update it, bring that folder up to date (with "
+                                   "git pull, in a clone) and build it again with ./run.");
+    return line;
+}
+
 std::string versionLine(const std::string& version) {
     std::string line = "Version ";
     line.append(version).append(" is what you have now.");

@@ -22,7 +22,10 @@ std::string warning(const std::optional<HotKeyCombo>& combo);
 std::string numbersNote(DigitKeys keys, std::uint64_t customModifiers);
 // The line under the blocking switch for the blocker's error.
 std::string blockingLine(const std::string& error);
-// The automatic-check row's description.
+// How Vellquin is updated: through the system's packages, or, for a build
+// run from its build tree, by building its source folder again.
+std::string updatesLine(const std::optional<std::string>& builtFrom);
+// The version the person has, under it.
 std::string versionLine(const std::string& version);
 
 } // namespace vellquin::GeneralPaneTexts

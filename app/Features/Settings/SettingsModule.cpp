@@ -28,6 +28,7 @@ GeneralPane* SettingsModule::makeGeneralPane() {
     inputs.failedHotKeys = failedHotKeys ? failedHotKeys() : nullptr;
     inputs.hotKeysAvailable = X11Placement::isAvailable();
     inputs.portalHotKeys = portalHotKeys ? portalHotKeys() : nullptr;
+    inputs.builtFrom = builtFrom ? builtFrom() : std::nullopt;
     inputs.showWelcome = [weak] {
         if (auto module = weak.lock(); module && module->showWelcome) module->showWelcome();
     };

@@ -49,6 +49,9 @@ public:
     // Why assistants cannot reach the app (a refused runtime folder), or nothing.
     std::function<std::optional<std::string>()> assistantsUnreachable;
     std::function<void(Gtk::Window* parent)> pickFolder;
+    // The source folder of a build run from its build tree; unset or
+    // nothing for an installed program.
+    std::function<std::optional<std::string>()> builtFrom;
 
     // Reads the login item's status; on the first start ("loginItemOffered"
     // false) registers the app to open at login unless it already does.

@@ -4,6 +4,7 @@
 // recording a combination the app itself has grabbed, and a combination
 // another client holds shown as taken.
 #include "Features/Settings/GeneralPane.hpp"
+#include "Features/Settings/GeneralPaneTexts.hpp"
 
 #include "Core/AppSettings.hpp"
 #include "Features/Keys/BarHotKeys.hpp"
@@ -164,6 +165,10 @@ TEST_F(GeneralPaneTest, TheUpdatesRowSaysHowVellquinIsUpdatedWithNoSwitch) {
     };
     collect(*pane.updatesLine().get_parent()->get_parent()->get_parent());
     EXPECT_TRUE(switches.empty());
+    // A build run from its build tree is updated by building it again.
+    EXPECT_EQ(GeneralPaneTexts::updatesLine("/home/ana/vellquin"),
+              "This copy of Vellquin was built from its source in /home/ana/vellquin, so no package updates it: to "
+              "update it, bring that folder up to date (with git pull, in a clone) and build it again with ./run.");
 }
 
 TEST_F(GeneralPaneTest, TheLoginSwitchWritesAndRemovesTheAutostartEntry) {
