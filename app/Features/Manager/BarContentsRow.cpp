@@ -32,7 +32,7 @@ constexpr int outlineIndent = 18;
 constexpr int outlineSpacing = 8;
 constexpr int outlineGlyphFrame = 22;
 constexpr double outlineGlyphPoints = 15;
-constexpr int nameLeastChars = 10;
+constexpr int nameLeastChars = 5;
 
 } // namespace
 
