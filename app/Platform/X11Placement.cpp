@@ -331,6 +331,73 @@ std::optional<X11Placement::Point> X11Placement::frameOrigin(Gtk::Window& window
     return Point{client->x - extents.left, client->y - extents.top};
 }
 
+std::optional<X11Placement::Rect> X11Placement::frameRect(Gtk::Window& window) {
+    const std::optional<Point> client = origin(window);
+    const std::optional<Rect> size = serverGeometry(window);
+    if (!client || !size) return std::nullopt;
+    GdkDisplay* gdkDisplay = window.get_display()->gobj();
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    const Extents extents = frameExtentsOf(xDisplay(gdkDisplay), gdk_x11_surface_get_xid(window.get_surface()->gobj()));
+    if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) return std::nullopt;
+    return Rect{client->x - extents.left, client->y - extents.top, size->width + extents.left + extents.right,
+                size->height + extents.top + extents.bottom};
+}
+
+namespace {
+
+// A window's ConfigureNotify heard on its display, until let go of.
+class FrameWatch {
+public:
+    FrameWatch(GdkDisplay* display, Window xid, std::function<void(bool)> changed)
+        : display_(GDK_DISPLAY(g_object_ref(display))), xid_(xid), changed_(std::move(changed)) {
+        handler_ = g_signal_connect(display_, "xevent", G_CALLBACK(&FrameWatch::heard), this);
+    }
+    ~FrameWatch() {
+        g_signal_handler_disconnect(display_, handler_);
+        g_object_unref(display_);
+    }
+    FrameWatch(const FrameWatch&) = delete;
+    FrameWatch& operator=(const FrameWatch&) = delete;
+
+private:
+    // The window manager tells a move with a configure event of its own
+    // making (the window's place on the root), a resize with the server's.
+    static gboolean heard(GdkDisplay*, gpointer event, gpointer data) {
+        auto* watch = static_cast<FrameWatch*>(data);
+        const auto* xevent = static_cast<const XEvent*>(event);
+        if (xevent->type != ConfigureNotify || xevent->xconfigure.window != watch->xid_ || !watch->changed_) {
+            return FALSE;
+        }
+        Display* x = xevent->xconfigure.display;
+        Window root = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int windowX = 0;
+        int windowY = 0;
+        unsigned int mask = 0;
+        const bool held = XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &windowX, &windowY,
+                                        &mask) != 0 &&
+                          (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
+        watch->changed_(held);
+        return FALSE;
+    }
+
+    GdkDisplay* display_;
+    Window xid_;
+    std::function<void(bool)> changed_;
+    gulong handler_ = 0;
+};
+
+} // namespace
+
+std::shared_ptr<void> X11Placement::watchFrame(Gtk::Window& window, std::function<void(bool)> changed) {
+    GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
+    GdkDisplay* display = window.get_display()->gobj();
+    if (xDisplay(display) == nullptr || surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return nullptr;
+    return std::make_shared<FrameWatch>(display, gdk_x11_surface_get_xid(surface), std::move(changed));
+}
+
 std::optional<X11Placement::Point> X11Placement::origin(Gtk::Window& window) {
     GdkDisplay* gdkDisplay = window.get_display()->gobj();
     Display* display = xDisplay(gdkDisplay);

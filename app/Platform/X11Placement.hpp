@@ -17,6 +17,8 @@
 // false and pointer() and workArea() return nothing; there the compositor
 // places windows.
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace Gtk {
@@ -73,6 +75,15 @@ struct X11Placement {
     // Moves the shown window's frame to the point, the whole frame kept
     // inside the work area; false as moveTo() is.
     static bool moveFrameTo(Gtk::Window& window, Point at);
+    // The shown window with the window manager's frame around it: what a
+    // person sees of it, title bar included; nothing as origin() is.
+    static std::optional<Rect> frameRect(Gtk::Window& window);
+    // Calls `changed` each time the window manager moves or resizes the
+    // shown window (a person dragging it, or a move asked for), telling
+    // whether a pointer button was held then (a drag), for as long as the
+    // returned watch is kept; nothing off X11 or while the window has no
+    // surface. The window may go first: the watch then hears nothing more.
+    static std::shared_ptr<void> watchFrame(Gtk::Window& window, std::function<void(bool byPointer)> changed);
     // Asks the window manager to keep the shown window above other
     // windows, or to stop; false when it is not shown or not on X11.
     static bool setKeepAbove(Gtk::Window& window, bool on);

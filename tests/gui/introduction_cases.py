@@ -150,6 +150,62 @@ def walk_the_introduction_to_its_end(context, way):
     app.wait_for_file(app.settings_path(), lambda d: d.get("welcomeShown") == {"bool": True}, "the introduction seen")
 
 
+def drag_window_by_its_title(window, dx):
+    """The window dragged by its title bar with the pointer, dx to the
+    right, as a person moves it; answers where it then is."""
+    x_window = A.x_window_for(window)
+    x, y, _, _ = A.x_geometry(x_window)
+    A.move_pointer(x + 200, y - 12)
+    A.xdotool("mousedown", 1)
+    for step in range(1, 11):
+        A.xdotool("mousemove", "--sync", x + 200 + dx * step // 10, y - 12 + step % 2)
+    A.xdotool("mouseup", 1)
+    return wait_until(lambda: (lambda at: at[0] != x and at)(A.x_geometry(x_window)), "the window moved")
+
+
+def the_manager_moved_under_the_introduction_stays_where_the_person_put_it(context):
+    """The Manager, placed beside the introduction by the app, dragged by
+    the person under it: the introduction moves off its title bar, its
+    search field, Import and the preview at once, and the next step leaves
+    the Manager where the person put it."""
+    app = context.app()
+    root = A.app_root(app.process.pid)
+    intro = A.window(root, "Vellquin")
+    A.find(intro, "button", "Skip")
+    A.activate_window(A.x_window_for(intro))
+    Pointer().next(intro)
+    Pointer().press(intro, "A website")
+    manager = A.window(root, "Work")
+    A.find(manager, "text", "Address")
+    wait_clear_of(intro, manager)
+
+    # Under the introduction, which stands at the screen's right end.
+    x, _, _, _ = A.x_geometry(A.x_window_for(manager))
+    panel = A.x_geometry(A.x_window_for(intro))
+    placed = drag_window_by_its_title(manager, 300 - x)
+    assert overlaps(placed, panel), ("not moved under the introduction", placed, panel)
+
+    def covered():
+        panel = A.x_geometry(A.x_window_for(intro))
+        mx, my, mw, _ = A.x_geometry(A.x_window_for(manager))
+        parts = {"the title bar's buttons": (mx + mw - 120, my - 24, 120, 20)}
+        for role, name in (("entry", "Search this bar"), ("button", "Import"),
+                           (None, lambda n: (n or "").startswith("Preview of the panel"))):
+            node = A.find(manager, role, name)
+            parts[node.name] = screen_box(node)
+        return [what for what, box in parts.items() if overlaps(box, panel)]
+    wait_until(lambda: not covered(), "the introduction off the Manager's controls")
+
+    # The next step: the Manager stays where the person put it.
+    A.activate_window(A.x_window_for(intro))
+    Pointer().press(intro, "A group")
+    A.find(intro, "label", lambda name: name.startswith("Your group is empty"))
+    wait_until(lambda: A.find_all(manager, "text", "Name"), "the group's editor")
+    assert A.x_geometry(A.x_window_for(manager))[:2] == placed[:2], (
+        "the Manager moved from where the person put it", placed, A.x_geometry(A.x_window_for(manager)))
+    assert not covered(), covered()
+
+
 def walk_the_introduction_to_its_end_with_the_pointer(context):
     walk_the_introduction_to_its_end(context, Pointer())
 
@@ -159,5 +215,5 @@ def walk_the_introduction_to_its_end_with_the_keyboard_only(context):
 
 
 if __name__ == "__main__":
-    run([walk_the_introduction_to_its_end_with_the_pointer, walk_the_introduction_to_its_end_with_the_keyboard_only],
-        panel=True)
+    run([walk_the_introduction_to_its_end_with_the_pointer, walk_the_introduction_to_its_end_with_the_keyboard_only,
+         the_manager_moved_under_the_introduction_stays_where_the_person_put_it], panel=True)

@@ -14,6 +14,7 @@ WelcomeModule::WelcomeModule(Executor& executor, AppSettings& settings, LibraryS
 
 WelcomeModule::~WelcomeModule() {
     nextLook_.cancel();
+    afterMove_.cancel();
     for (sigc::connection& connection : following_) connection.disconnect();
 }
 
@@ -84,27 +85,26 @@ void WelcomeModule::manage() {
 std::optional<WelcomeWindowController::Cleared> WelcomeModule::managerFrame() {
     Gtk::Window* manager = managerWindow ? managerWindow() : nullptr;
     if (!manager) return std::nullopt;
-    const std::optional<X11Placement::Point> origin = X11Placement::origin(*manager);
-    const std::optional<X11Placement::Rect> size = X11Placement::serverGeometry(*manager);
-    if (!origin || !size) return std::nullopt;
+    const std::optional<X11Placement::Rect> frame = X11Placement::frameRect(*manager);
+    const std::optional<X11Placement::Rect> inside = X11Placement::serverGeometry(*manager);
+    if (!frame || !inside) return std::nullopt;
     int minimum = 0;
     int natural = 0;
     int ignored = 0;
     manager->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
-    return WelcomeWindowController::Cleared{X11Placement::Rect{origin->x, origin->y, size->width, size->height},
-                                            minimum};
+    return WelcomeWindowController::Cleared{*frame, minimum + frame->width - inside->width, managerPlacedByPerson_};
 }
 
 bool WelcomeModule::moveManager(X11Placement::Rect to) {
     Gtk::Window* manager = managerWindow ? managerWindow() : nullptr;
     // A window the person maximized stays as they made it.
     if (!manager || manager->is_maximized()) return false;
-    const std::optional<X11Placement::Point> inside = X11Placement::origin(*manager);
-    const std::optional<X11Placement::Point> frame = X11Placement::frameOrigin(*manager);
-    const std::optional<X11Placement::Rect> size = X11Placement::serverGeometry(*manager);
-    if (!inside || !frame || !size) return false;
-    if (to.width != size->width) manager->set_default_size(to.width, size->height);
-    return X11Placement::moveFrameTo(*manager, {to.x - (inside->x - frame->x), to.y - (inside->y - frame->y)});
+    const std::optional<X11Placement::Rect> frame = X11Placement::frameRect(*manager);
+    const std::optional<X11Placement::Rect> inside = X11Placement::serverGeometry(*manager);
+    if (!frame || !inside) return false;
+    const int width = to.width - (frame->width - inside->width);
+    if (width != inside->width) manager->set_default_size(width, inside->height);
+    return X11Placement::moveFrameTo(*manager, {to.x, to.y});
 }
 
 void WelcomeModule::followManager() {
@@ -112,13 +112,14 @@ void WelcomeModule::followManager() {
     // A window gone takes its connections with it: one made later at the
     // same address is followed afresh.
     const bool following = !following_.empty() && following_.front().connected();
-    if (!manager || (manager == followed_ && following)) {
+    if (!manager || (manager == followed_ && following && frameWatch_)) {
         if (window_.isShown()) window_.place();
         return;
     }
     for (sigc::connection& connection : following_) connection.disconnect();
     following_.clear();
     followed_ = manager;
+    managerPlacedByPerson_ = false;
     std::weak_ptr<WelcomeModule> weak = weak_from_this();
     auto placeAgain = [weak] {
         if (auto self = weak.lock(); self && self->window_.isShown()) self->window_.place();
@@ -127,7 +128,23 @@ void WelcomeModule::followManager() {
     following_.push_back(manager->property_visible().signal_changed().connect(placeAgain));
     following_.push_back(manager->property_default_width().signal_changed().connect(placeAgain));
     following_.push_back(manager->property_default_height().signal_changed().connect(placeAgain));
+    // Moved by the person (or by the window manager), it is followed too:
+    // the panel never stays over it until the next step.
+    frameWatch_ = X11Placement::watchFrame(*manager, [weak](bool byPointer) {
+        if (auto self = weak.lock()) self->managerMoved(byPointer);
+    });
     if (window_.isShown()) window_.place();
+}
+
+void WelcomeModule::managerMoved(bool byPointer) {
+    if (!window_.isShown()) return;
+    // Dragged by the person: it stays where they put it from now on.
+    if (byPointer) managerPlacedByPerson_ = true;
+    afterMove_.cancel();
+    std::weak_ptr<WelcomeModule> weak = weak_from_this();
+    afterMove_ = executor_.postAfter(seconds(settleAfterMove), [weak] {
+        if (auto self = weak.lock(); self && self->window_.isShown()) self->window_.place();
+    });
 }
 
 Gtk::Widget* WelcomeModule::makeView() {

@@ -45,6 +45,9 @@ class WelcomeModule : public std::enable_shared_from_this<WelcomeModule> {
 public:
     // The looks after the first, and the time between two.
     static constexpr int lastAttempt = 20;
+    // How long the Manager's window rests after a move before the panel
+    // is placed again.
+    static constexpr double settleAfterMove = 0.25;
     static constexpr double lookInterval = 0.1;
 
     // The stores must outlive it.
@@ -112,8 +115,12 @@ private:
     bool moveManager(X11Placement::Rect to);
     // Places the panel again whenever the Manager's window shows, hides,
     // changes size or takes the focus (by then its window manager has put
-    // it where it stands).
+    // it where it stands), and once a move of it has settled.
     void followManager();
+    // A move or resize of the Manager's window was heard (while a pointer
+    // button was held: the person dragging it): the panel is placed again
+    // once no other has come for a moment (a drag sends one each step).
+    void managerMoved(bool byPointer);
 
     Executor& executor_;
     AppSettings& settings_;
@@ -125,6 +132,12 @@ private:
     bool looking_ = false;
     Gtk::Window* followed_ = nullptr;
     std::vector<sigc::connection> following_;
+    // The Manager's frame heard moving, and the placement after it.
+    std::shared_ptr<void> frameWatch_;
+    Scheduled afterMove_;
+    // The person dragged the Manager's window since it was followed: it
+    // stays where they put it.
+    bool managerPlacedByPerson_ = false;
 };
 
 } // namespace vellquin

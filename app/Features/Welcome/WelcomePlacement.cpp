@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace vellquin {
 
@@ -56,29 +57,62 @@ std::optional<X11Placement::Rect> WelcomePlacement::windowBeside(X11Placement::P
     return X11Placement::Rect{x, window.y, newWidth, window.height};
 }
 
+namespace {
+
+// The panel's candidate spots around the window, inside the work area:
+// each of its sides level with the origin, with the window's edges and
+// with the work area's.
+std::vector<X11Placement::Point> spotsAround(X11Placement::Point origin, int width, int height,
+                                             X11Placement::Rect window, X11Placement::Rect area) {
+    const int left = area.x + WelcomePlacement::margin;
+    const int top = area.y + WelcomePlacement::margin;
+    const int right = area.x + area.width - WelcomePlacement::margin;
+    const int bottom = area.y + area.height - WelcomePlacement::margin;
+    const int gap = WelcomePlacement::gap;
+    const int xs[] = {origin.x, window.x - gap - width, window.x + window.width + gap, window.x,
+                      window.x + window.width - width, left, right - width};
+    const int ys[] = {origin.y, window.y - gap - height, window.y + window.height + gap, window.y,
+                      window.y + window.height - height, top, bottom - height};
+    std::vector<X11Placement::Point> spots;
+    for (int x : xs) {
+        for (int y : ys) {
+            if (x < left || x + width > right || y < top || y + height > bottom) continue;
+            spots.push_back({x, y});
+        }
+    }
+    return spots;
+}
+
+long covered(X11Placement::Point at, int width, int height, X11Placement::Rect window) {
+    const long across = std::min(at.x + width, window.x + window.width) - std::max(at.x, window.x);
+    const long down = std::min(at.y + height, window.y + window.height) - std::max(at.y, window.y);
+    return across > 0 && down > 0 ? across * down : 0;
+}
+
+int distance(X11Placement::Point a, X11Placement::Point b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
+
+} // namespace
+
 std::optional<X11Placement::Point> WelcomePlacement::clearSpot(X11Placement::Point origin, int width, int height,
                                                                X11Placement::Rect window, X11Placement::Rect area) {
-    const int windowRight = window.x + window.width;
-    const int windowBottom = window.y + window.height;
     if (!covers(origin, width, height, window)) return origin;
-    const int left = area.x + margin;
-    const int top = area.y + margin;
-    const int right = area.x + area.width - margin;
-    const int bottom = area.y + area.height - margin;
-    const X11Placement::Point beside[] = {
-        {window.x - gap - width, origin.y},
-        {windowRight + gap, origin.y},
-        {origin.x, windowBottom + gap},
-        {origin.x, window.y - gap - height},
-    };
     std::optional<X11Placement::Point> best;
-    int bestMove = 0;
-    for (const X11Placement::Point& at : beside) {
-        if (at.x < left || at.x + width > right || at.y < top || at.y + height > bottom) continue;
-        const int move = std::abs(at.x - origin.x) + std::abs(at.y - origin.y);
-        if (!best || move < bestMove) {
+    for (const X11Placement::Point& at : spotsAround(origin, width, height, window, area)) {
+        if (covers(at, width, height, window)) continue;
+        if (!best || distance(at, origin) < distance(*best, origin)) best = at;
+    }
+    return best;
+}
+
+X11Placement::Point WelcomePlacement::leastCovering(X11Placement::Point origin, int width, int height,
+                                                    X11Placement::Rect window, X11Placement::Rect area) {
+    X11Placement::Point best = origin;
+    long least = covered(origin, width, height, window);
+    for (const X11Placement::Point& at : spotsAround(origin, width, height, window, area)) {
+        const long now = covered(at, width, height, window);
+        if (now < least || (now == least && distance(at, origin) < distance(best, origin))) {
             best = at;
-            bestMove = move;
+            least = now;
         }
     }
     return best;

@@ -39,10 +39,18 @@ struct WelcomePlacement {
     // away from the editor at its right. Unmoved when it covers nothing.
     static X11Placement::Point clearOf(X11Placement::Point origin, int width, int height,
                                        X11Placement::Rect window, X11Placement::Rect workArea);
-    // As clearOf, but nothing where no spot beside, below or above the
-    // window stays inside the work area.
+    // The spot nearest the origin where the panel covers nothing of the
+    // window and stays 8 inside the work area: beside it, left or right,
+    // or below or above it, level with the origin, the window's own edges
+    // or the work area's; nothing where there is no such spot at all.
     static std::optional<X11Placement::Point> clearSpot(X11Placement::Point origin, int width, int height,
                                                         X11Placement::Rect window, X11Placement::Rect workArea);
+    // Where the panel covers the least of the window, staying 8 inside
+    // the work area, among the same spots (the nearest the origin of
+    // those that cover as little): for a window the person placed, which
+    // stays where they put it.
+    static X11Placement::Point leastCovering(X11Placement::Point origin, int width, int height,
+                                             X11Placement::Rect window, X11Placement::Rect workArea);
     // Where that window goes instead when the panel covers it and has no
     // clear spot of its own: beside the panel, on the side with more room,
     // moved no further than it must, as wide as it is where that fits and

@@ -104,9 +104,14 @@ void WelcomeWindowController::place() {
     X11Placement::Point origin = WelcomePlacement::origin(point, width, height, *area);
     if (std::optional<Cleared> cleared = keepClearOf ? keepClearOf() : std::nullopt) {
         std::optional<X11Placement::Point> spot = WelcomePlacement::clearSpot(origin, width, height, cleared->frame, *area);
+        if (!spot && cleared->placedByPerson) {
+            // Where the person put it, it stays: the panel covers as
+            // little of it as it can.
+            spot = WelcomePlacement::leastCovering(origin, width, height, cleared->frame, *area);
+        }
         if (!spot) {
-            // No room beside the window: the window makes room beside the
-            // panel, where it stands under the icon.
+            // No room anywhere clear of the window the app placed: it
+            // makes room beside the panel, where it stands under the icon.
             const std::optional<X11Placement::Rect> room = WelcomePlacement::windowBeside(
                 origin, width, height, cleared->frame, cleared->minimumWidth, *area);
             if (room && moveCleared && moveCleared(*room)) spot = origin;

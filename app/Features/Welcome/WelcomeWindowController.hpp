@@ -11,12 +11,14 @@
 // change of its size while shown; with no point, by the tray end of the
 // panel X11 tells of (WelcomePlacement::trayPoint), else the top right of
 // the work area; then moved off the window it keeps clear of (keepClearOf,
-// WelcomePlacement::clearSpot). Where the screen has no room beside, below
-// or above that window, the window makes room instead: it is moved beside
+// WelcomePlacement::clearSpot: beside, below or above it, wherever it
+// stands). Only where the screen has no room at all clear of that window
+// does a window move: the window the app placed makes room, moved beside
 // the panel and narrowed as far as it allows (windowBeside, moveCleared),
-// so the form the introduction sent the person to stays whole in sight;
-// only where even that does not fit does the panel stand over it, past
-// its sidebar (WelcomePlacement::clearOf).
+// so the form the introduction sent the person to stays whole in sight,
+// else the panel stands over it past its sidebar (clearOf); a window the
+// person moved stays where they put it, and the panel covers as little of
+// it as it can (leastCovering).
 // On Wayland the compositor places it. Main thread only.
 
 #include "Platform/X11Placement.hpp"
@@ -46,12 +48,16 @@ public:
     // A window of the app's the panel keeps clear of while both show, and
     // the narrowest that window can be; none while it does not show.
     struct Cleared {
+        // With the window manager's frame, title bar and all.
         X11Placement::Rect frame;
         int minimumWidth = 0;
+        // Moved or sized by the person since the app last placed it: it
+        // stays where they put it.
+        bool placedByPerson = false;
     };
     std::function<std::optional<Cleared>()> keepClearOf;
-    // Moves that window to the rect (its inside, not its frame), narrowing
-    // it to the rect's width; false where it cannot be moved.
+    // Moves that window's frame to the rect, narrowing it to the rect's
+    // width; false where it cannot be moved.
     std::function<bool(X11Placement::Rect)> moveCleared;
 
     // Shows the panel at the icon's point (none: not known).

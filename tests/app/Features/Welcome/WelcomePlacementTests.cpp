@@ -144,4 +144,35 @@ TEST(WelcomePlacementTest, TheManagerMakesRoomBesideThePanelWhereThePanelHasNone
               (Rect{354, 118, 918, 620}));
 }
 
+// A window the person moved stays where they put it: the panel finds room
+// beside it wherever it stands, and where there is none it covers as
+// little of it as it can.
+TEST(WelcomePlacementTest, AWindowThePersonPlacedKeepsItsPlace) {
+    using Rect = X11Placement::Rect;
+    const Rect area{0, 28, 1280, 772};
+    const Point panel{932, 36};
+    struct Row {
+        const char* name;
+        Rect window;
+        std::optional<Point> spot;
+        Point least;
+    };
+    const Row rows[] = {
+        // Its frame dragged right and down, room on its left.
+        {"room on its left", {360, 120, 900, 620}, Point{14, 36}, Point{14, 36}},
+        // Moved to the left end, room on its right.
+        {"room on its right", {8, 200, 700, 560}, Point{932, 36}, Point{932, 36}},
+        // Under the panel, 918 wide: no room anywhere; over its left edge,
+        // at the top, the least of it covered (43 by 215 points).
+        {"no room: over its left edge", {305, 121, 918, 648}, std::nullopt, Point{8, 36}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(WelcomePlacement::clearSpot(panel, 340, 300, row.window, area), row.spot);
+        EXPECT_EQ(WelcomePlacement::leastCovering(panel, 340, 300, row.window, area), row.least);
+    }
+    // Clear of it already: where it is.
+    EXPECT_EQ(WelcomePlacement::leastCovering(panel, 340, 300, {8, 100, 900, 620}, area), panel);
+}
+
 } // namespace
