@@ -24,6 +24,26 @@ Display* xDisplay(GdkDisplay* display) {
     return gdk_x11_display_get_xdisplay(display);
 }
 
+// Where the pointer is on the root window and which buttons and modifiers
+// are held; nothing while it is on another screen.
+struct PointerState {
+    int x = 0;
+    int y = 0;
+    unsigned int mask = 0;
+};
+std::optional<PointerState> pointerState(Display* display) {
+    Window root = 0;
+    Window child = 0;
+    PointerState state;
+    int windowX = 0;
+    int windowY = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &state.x, &state.y, &windowX, &windowY,
+                       &state.mask)) {
+        return std::nullopt;
+    }
+    return state;
+}
+
 // A CARDINAL[] property of a window; empty when it is not set.
 std::vector<long> cardinals(Display* display, Window window, const char* name) {
     return X11Properties::longs(display, window, name, XA_CARDINAL);
@@ -97,17 +117,9 @@ bool X11Placement::isAvailable() { return xDisplay(gdk_display_get_default()) !=
 std::optional<X11Placement::Point> X11Placement::pointer() {
     Display* display = xDisplay(gdk_display_get_default());
     if (display == nullptr) return std::nullopt;
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int windowX = 0;
-    int windowY = 0;
-    unsigned int mask = 0;
-    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask)) {
-        return std::nullopt; // on another screen
-    }
-    return Point{rootX, rootY};
+    const std::optional<PointerState> state = pointerState(display);
+    if (!state) return std::nullopt; // on another screen
+    return Point{state->x, state->y};
 }
 
 std::optional<X11Placement::Rect> X11Placement::workArea() {
@@ -368,18 +380,8 @@ private:
         if (xevent->type != ConfigureNotify || xevent->xconfigure.window != watch->xid_ || !watch->changed_) {
             return FALSE;
         }
-        Display* x = xevent->xconfigure.display;
-        Window root = 0;
-        Window child = 0;
-        int rootX = 0;
-        int rootY = 0;
-        int windowX = 0;
-        int windowY = 0;
-        unsigned int mask = 0;
-        const bool held = XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &windowX, &windowY,
-                                        &mask) != 0 &&
-                          (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
-        watch->changed_(held);
+        const std::optional<PointerState> pointer = pointerState(xevent->xconfigure.display);
+        watch->changed_(pointer && (pointer->mask & (Button1Mask | Button2Mask | Button3Mask)) != 0);
         return FALSE;
     }
 

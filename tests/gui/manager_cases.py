@@ -621,10 +621,11 @@ def a_bar_comes_back_at_its_top_after_a_group_was_opened(context):
     assert "failed to scroll" not in app.log(), app.log()[-2000:]
 
 
-def drag_line(context, line, onto, fraction):
-    """A line's name dragged with the pointer, the button held, onto
-    another line at that fraction of its height; released once the place
-    it would land is drawn there (the theme's selection colour in the line)."""
+def begin_drag(line):
+    """The pointer pressed on a line's name and moved past GTK's drag
+    threshold until the drag begins: its picture is a window of the app's
+    own. Answers where the press was, and a finder of whether the drag's
+    picture is still shown (the drag under way)."""
     x0, y0 = A.screen_center(line)
     width = line.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS).width
     x0 -= width // 2 - 120
@@ -632,8 +633,6 @@ def drag_line(context, line, onto, fraction):
     before = set(A.x_windows(pid))
     A.move_pointer(x0, y0)
     A.xdotool("mousedown", 1)
-    # The drag begins once the app has handled the press and a move past
-    # the threshold: its picture is a window of the app's own.
     nudge = [0]
 
     def dragging():
@@ -642,6 +641,15 @@ def drag_line(context, line, onto, fraction):
         A.xdotool("mousemove", "--sync", x0, y0 + 12 + nudge[0] % 2)
         return set(A.x_windows(pid)) - before
     wait_until(dragging, "the drag to begin", 10)
+    return (x0, y0), lambda: set(A.x_windows(pid)) - before
+
+
+def drag_line(context, line, onto, fraction):
+    """A line's name dragged with the pointer, the button held, onto
+    another line at that fraction of its height; released once the place
+    it would land is drawn there (the theme's selection colour in the line)."""
+    (x0, y0), _ = begin_drag(line)
+    nudge = [0]
     ox, oy, _, _ = A.x_geometry(A.x_window_for(onto))
     e = onto.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS)
     x1, y1 = ox + e.x + 120, oy + e.y + int(e.height * fraction)

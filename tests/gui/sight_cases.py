@@ -14,7 +14,7 @@ import atspi as A
 import steps
 from harness import run
 from introduction_cases import overlaps, screen_box
-from manager_cases import SELECTION_BLUE, choose_in_gtk_save_dialog, outline_line, sidebar_label
+from manager_cases import SELECTION_BLUE, begin_drag, choose_in_gtk_save_dialog, outline_line, sidebar_label
 from session import Screen, wait_until
 
 LONG = "Weekly planning notes for the Assistant for research and writing"
@@ -108,20 +108,8 @@ def a_group_dragged_onto_its_own_member_draws_no_place_and_moves_nothing(context
     maps = outline_line(manager, "Maps")
     news = outline_line(manager, "News")
 
-    line = outline_line(manager, "Tools")
-    x0, y0 = A.screen_center(line)
-    x0 -= line.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS).width // 2 - 120
-    pid = line.get_process_id()
-    windows = set(A.x_windows(pid))
-    A.move_pointer(x0, y0)
-    A.xdotool("mousedown", 1)
+    _, dragging = begin_drag(outline_line(manager, "Tools"))
     nudge = [0]
-
-    def dragging():
-        nudge[0] += 1
-        A.xdotool("mousemove", "--sync", x0, y0 + 12 + nudge[0] % 2)
-        return set(A.x_windows(pid)) - windows
-    wait_until(dragging, "the drag to begin", 10)
 
     def over(node, fraction):
         x, y, width, height = screen_box(node)
@@ -152,7 +140,7 @@ def a_group_dragged_onto_its_own_member_draws_no_place_and_moves_nothing(context
         assert refused_on(maps, 0.8), "a place drawn below Maps, inside the group dragged"
     finally:
         A.xdotool("mouseup", 1)
-    wait_until(lambda: not set(A.x_windows(pid)) - windows, "the drag to end", 10)
+    wait_until(lambda: not dragging(), "the drag to end", 10)
     assert [n.name for n in A.find_all(outline, "list item")] == names, "the refused drop moved a line"
     assert app.read_json(library) == before
 
