@@ -17,6 +17,7 @@ import shutil
 import signal
 import sys
 import tempfile
+import threading
 import time
 import traceback
 
@@ -27,7 +28,6 @@ from session import DEFAULT_TIMEOUT, App, Failure, Session
 # a step's waits (DEFAULT_TIMEOUT), far past the longest a working case
 # waits between two inputs on a loaded machine, so only a case that hangs
 # meets it; each input starts it again, so a slow case is never cut.
-# tests/CMakeLists.txt reads this line for the group's ctest timeout.
 CASE_DEADLINE = 600
 # Seconds to keep a failed case's evidence and close its programs.
 CLOSING_DEADLINE = 6 * DEFAULT_TIMEOUT
@@ -53,11 +53,30 @@ class _Inputs(list):
             within(CASE_DEADLINE)
 
 
+_armed_until = None  # monotonic seconds of the armed deadline, or None
+
+
 def within(seconds):
     """Arms the deadline of what runs next (0 disarms it). Once passed, it
     is said again every ten seconds, in case a step's own `except` took it
     for one of its failures."""
+    global _armed_until
+    _armed_until = time.monotonic() + seconds if seconds else None
     signal.setitimer(signal.ITIMER_REAL, seconds, 10 if seconds else 0)
+
+
+def _watch_the_harness():
+    """Ends the harness when a deadline passed long ago and the case never
+    heard it: its thread is stuck where no signal reaches it. The group
+    then fails here, not at a clock for the whole group, which cut slow
+    groups whose every case worked."""
+    while True:
+        time.sleep(1)
+        until = _armed_until
+        if until is not None and time.monotonic() > until + CLOSING_DEADLINE:
+            print("   the harness hangs: a deadline passed %.0f s ago unheard"
+                  % (time.monotonic() - until), flush=True)
+            os._exit(2)
 
 # A widget's lifetime fault, and a style rule GTK could not read (so it
 # draws nothing of what it says).
@@ -118,7 +137,16 @@ def run(cases, panel=False):
     arguments = parser.parse_args()
     chosen = [case for case in cases if not arguments.only or case.__name__ in arguments.only]
 
+    global _armed_until
+    # The watcher is started with the deadline's signal blocked, so the
+    # signal lands on the cases' thread, the one it interrupts.
+    signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGALRM])
+    threading.Thread(target=_watch_the_harness, daemon=True).start()
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, [signal.SIGALRM])
+    # The session's start and end are watched, with no signal of their own.
+    _armed_until = time.monotonic() + CLOSING_DEADLINE
     session = Session(panel=panel)
+    _armed_until = None
     signal.signal(signal.SIGALRM, _deadline_passed)
     atspi.inputs = _Inputs()
     failed = []
@@ -156,6 +184,7 @@ def run(cases, panel=False):
                 within(0)
     finally:
         within(0)
+        _armed_until = time.monotonic() + CLOSING_DEADLINE
         session.close()
     print("%d passed, %d failed%s" % (len(chosen) - len(failed), len(failed),
                                       (": " + ", ".join(failed)) if failed else ""))

@@ -5,6 +5,8 @@ clock for the whole group cut the cases that worked after a slow one."""
 
 import contextlib
 import io
+import signal
+import subprocess
 import sys
 import threading
 import time
@@ -43,6 +45,13 @@ def works(context):
     pass
 
 
+def deaf(context):
+    # Stuck where the deadline's signal never reaches it, as in a call into
+    # a library that blocks it.
+    signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGALRM])
+    threading.Event().wait()
+
+
 def slow_but_working(context):
     # Longer than the deadline in all, never that long without an input.
     for step in range(5):
@@ -68,8 +77,22 @@ def main():
     assert "3 passed, 2 failed: hangs, swallows_every_failure" in said
     assert said.count("DeadlinePassed: the deadline passed") == 2
     assert said.count("evidence kept in") == 2
-    print("harness deadlines: 1 passed, 0 failed")
+    # A harness stuck where no deadline reaches it ends by itself: the
+    # group has no clock of its own in ctest.
+    stuck = subprocess.run([sys.executable, __file__, "--stuck"], capture_output=True, text=True)
+    print(stuck.stdout)
+    assert stuck.returncode == 2, stuck.returncode
+    assert "the harness hangs" in stuck.stdout
+    print("harness deadlines: 2 passed, 0 failed")
+
+
+def stuck():
+    harness.Session = NoDesktop
+    harness.CASE_DEADLINE = 1
+    harness.CLOSING_DEADLINE = 1
+    sys.argv = [sys.argv[0], "--vellquin", "/nonexistent/vellquin"]
+    harness.run([deaf, works])
 
 
 if __name__ == "__main__":
-    main()
+    stuck() if sys.argv[1:] == ["--stuck"] else main()
