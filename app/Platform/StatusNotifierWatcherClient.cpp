@@ -69,6 +69,11 @@ std::vector<std::string> StatusNotifierWatcherClient::items() const {
     return listed;
 }
 
+bool StatusNotifierWatcherClient::isAnswered(GDBusConnection* connection, const std::string& path) const {
+    return std::any_of(items_.begin(), items_.end(),
+                       [&](const Entry& entry) { return entry.is(connection, path) && entry.answered; });
+}
+
 void StatusNotifierWatcherClient::restartChain() {
     ++chain_;
     awaitingReply_ = false;
@@ -84,6 +89,8 @@ void StatusNotifierWatcherClient::nameAppeared(GDBusConnection* connection, cons
     client->state_ = State::present;
     Log::statusItem().info(std::string("StatusNotifierWatcher found at ") + owner);
     client->restartChain();
+    // Each is sent to this watcher afresh.
+    for (Entry& entry : client->items_) entry.answered = false;
     client->waiting_.assign(client->items_.begin(), client->items_.end());
     client->registerNext();
     client->followHost(connection, owner);
@@ -106,6 +113,7 @@ void StatusNotifierWatcherClient::reportAbsent(const char* why) {
 
 struct StatusNotifierWatcherClient::Call {
     StatusNotifierWatcherClient* client;
+    std::shared_ptr<GDBusConnection> connection;
     std::string path;
     unsigned chain;
 };
@@ -114,7 +122,7 @@ void StatusNotifierWatcherClient::registerNext() {
     if (awaitingReply_ || state_ != State::present || watcherOwner_.empty() || waiting_.empty()) return;
     Entry next = std::move(waiting_.front());
     waiting_.pop_front();
-    auto* call = new Call{this, next.path, chain_};
+    auto* call = new Call{this, next.connection, next.path, chain_};
     awaitingReply_ = true;
     // Sent on the item's own connection: the watcher takes a path as the
     // item of the connection that calls.
@@ -141,8 +149,12 @@ void StatusNotifierWatcherClient::registered(GObject* source, GAsyncResult* resu
                                 error->message);
     }
     // A refused item does not hold up the rest.
+    for (Entry& entry : client.items_) {
+        if (entry.is(call->connection.get(), call->path)) entry.answered = true;
+    }
     client.awaitingReply_ = false;
     client.registerNext();
+    client.answered_.emit();
 }
 
 namespace {

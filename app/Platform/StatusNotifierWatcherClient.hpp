@@ -65,6 +65,10 @@ public:
     // The items to show as the watcher lists them ("UNIQUE-NAME/PATH"), in
     // registration order.
     std::vector<std::string> items() const;
+    // Whether the current watcher has answered the item's registration
+    // (a refusal counts: it holds up nothing), and each answer as it comes.
+    bool isAnswered(GDBusConnection* connection, const std::string& path) const;
+    sigc::signal<void()>& signalAnswered() { return answered_; }
 
 private:
     static void busReady(GObject*, GAsyncResult* result, gpointer self);
@@ -73,6 +77,7 @@ private:
     struct Entry {
         std::shared_ptr<GDBusConnection> connection; // a reference of its own
         std::string path;
+        bool answered = false;
         bool is(GDBusConnection* other, const std::string& otherPath) const {
             return connection.get() == other && path == otherPath;
         }
@@ -109,6 +114,7 @@ private:
     sigc::signal<void()> hostAppeared_;
     sigc::signal<void()> noWatcher_;
     sigc::signal<void()> watcherAppeared_;
+    sigc::signal<void()> answered_;
 };
 
 } // namespace vellquin

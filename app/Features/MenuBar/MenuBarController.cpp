@@ -5,6 +5,7 @@
 #include "Features/Icons/RemoteIconStore.hpp"
 #include "Platform/Log.hpp"
 #include "Platform/StatusItemBus.hpp"
+#include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Storage/LibraryStore.hpp"
 
 #include <algorithm>
@@ -22,6 +23,9 @@ void MenuBarController::start() {
     started_ = true;
     store_.libraryChanged().connect(sigc::mem_fun(*this, &MenuBarController::scheduleReconcile));
     remoteIcons_.generationChanged().connect(sigc::mem_fun(*this, &MenuBarController::scheduleReconcile));
+    watcher_.signalAnswered().connect([this, alive = alive_.token()] {
+        if (alive.alive()) showWhenWhole();
+    });
     // The accounts are rows of the context menus.
     store_.sessionsChanged().connect([this] { later([this] { refreshMenus(); }); });
     icons_.appearanceChanged().connect([this] {
@@ -109,11 +113,25 @@ void MenuBarController::reconcile() {
     for (const Shortcut& shortcut : wanted) {
         if (ShortcutStatusItem* item = this->item(shortcut.id)) item->update(shortcut, playingIDs.contains(shortcut.id));
     }
-    // Drawn before registering, so hosts never show an empty item.
+    // Drawn before registering, so hosts never show an empty item; hidden
+    // until the whole set is in.
     if (changed && !ids.empty()) {
         const std::shared_ptr<StatusItemBus> bus = StatusItemBus::open();
-        for (auto id = ids.rbegin(); id != ids.rend(); ++id) items_[*id]->install(bus);
+        hidden_ = true;
+        for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+            items_[*id]->setShown(false);
+            items_[*id]->install(bus);
+        }
     }
+}
+
+void MenuBarController::showWhenWhole() {
+    if (!hidden_) return;
+    for (const auto& [id, item] : items_) {
+        if (!watcher_.isAnswered(item->item().connection(), item->item().objectPath())) return;
+    }
+    hidden_ = false;
+    for (ID<Shortcut> id : order_) items_[id]->setShown(true);
 }
 
 void MenuBarController::refreshMenus() {

@@ -11,6 +11,10 @@
 // interleave). Each set shares one bus connection of its own (StatusItemBus,
 // opened without waiting): the old set's closes as its last item lets it
 // go, so hosts drop the old items together and see the new ones as new.
+// A new set waits hidden (Passive) until the watcher has answered every
+// one of its items, then shows at once: hosts put each new item in as it
+// comes, and a set shown one item at a time drew the bar's last icons
+// where its first belong until the chain was through.
 // Only the first `room` shortcuts get items: a panel shows no more, and a
 // bar of thousands would otherwise put thousands of items on the bus. A
 // host that puts each new item before those it shows ends with the bar's first
@@ -129,6 +133,8 @@ private:
     std::vector<MenuRow> groupMenu(const Shortcut& group) const;
     void openShortcut(const Shortcut& shortcut, Anchor anchor) const;
     void scheduleReconcile();
+    // Shows the set once every item of it is registered.
+    void showWhenWhole();
     // Runs on a later turn while the controller lives.
     void later(std::function<void()> task);
 
@@ -143,6 +149,8 @@ private:
     std::size_t leftOut_ = 0;
     bool started_ = false;
     bool reconcilePending_ = false;
+    // The set waits hidden for its registrations.
+    bool hidden_ = false;
     // Lets tasks posted to the executor outlive the controller harmlessly.
     Lifetime alive_;
 };

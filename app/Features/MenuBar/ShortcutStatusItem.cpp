@@ -59,6 +59,10 @@ bool ShortcutStatusItem::install(std::shared_ptr<StatusItemBus> bus) { return it
 
 void ShortcutStatusItem::remove() { item_.unregisterItem(); }
 
+void ShortcutStatusItem::setShown(bool shown) {
+    item_.setStatus(shown ? StatusNotifierItem::Status::active : StatusNotifierItem::Status::passive);
+}
+
 void ShortcutStatusItem::redraw() {
     render();
     if (shortcut_ && shortcut_->isGroup()) refreshMenu();

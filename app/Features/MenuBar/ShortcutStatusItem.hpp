@@ -88,6 +88,9 @@ public:
     // Takes it out of the tray; the owner drops it afterwards.
     void remove();
     bool isInstalled() const { return item_.isRegistered(); }
+    // Whether hosts show it: a set waits hidden (Passive, which hosts leave
+    // out) until the whole set is in the tray.
+    void setShown(bool shown);
 
     // The point of the item's last click (Activate, or the pointer when a
     // host last opened its menu): what a panel opened for it hangs from.

@@ -476,3 +476,43 @@ TEST_F(MenuBarTest, AChangedPlayingSetMarksTheItems) {
     settle();
     EXPECT_EQ(itemProperty(radio.id, "ToolTip"), "('', [], 'Radio', '')");
 }
+
+// Hosts put each new item in as it comes: a set shown item by item drew the
+// bar's last icons (links added after its groups) where its first belong
+// until the chain was through. Each set waits hidden (Passive, which hosts
+// leave out) until the watcher has answered every item, then shows at once.
+TEST_F(MenuBarTest, ASetShowsOnlyOnceEveryItemOfItIsInTheTray) {
+    Shortcut group = groupShortcut("Group", {appShortcut("Inner")});
+    Shortcut news = webShortcut("News");
+    Shortcut link = webShortcut("Link");
+    watcher.holdsAnswers = true;
+    auto statuses = [&] {
+        std::vector<std::string> out;
+        for (ID<Shortcut> id : controller->order()) out.push_back(itemProperty(id, "Status"));
+        return out;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Shortcut> bar;
+    };
+    const Row rows[] = {
+        {"the first set", {group, news}},
+        {"a link added after them", {group, news, link}},
+        {"a reorder", {link, group, news}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t before = watcher.registered.size();
+        setBar(row.bar);
+        if (!controller->isStarted()) controller->start();
+        settle();
+        for (std::size_t count = 1; count <= row.bar.size(); ++count) {
+            ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == before + count; }));
+            catchUp();
+            EXPECT_EQ(statuses(), std::vector<std::string>(row.bar.size(), "'Passive'")) << count << " registered";
+            ASSERT_TRUE(watcher.answer());
+        }
+        ASSERT_TRUE(iterateUntil([&] { return statuses() == std::vector<std::string>(row.bar.size(), "'Active'"); }))
+            << "shown once all are in";
+    }
+}

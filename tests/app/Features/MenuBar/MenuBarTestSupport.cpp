@@ -77,7 +77,14 @@ void MenuBarTest::setBar(std::vector<Shortcut> shortcuts) {
 bool MenuBarTest::startWith(std::vector<Shortcut> shortcuts, std::size_t itemCount) {
     setBar(std::move(shortcuts));
     controller->start();
-    return iterateUntil([&] { return watcher.registered.size() == itemCount; });
+    if (!iterateUntil([&] { return watcher.registered.size() == itemCount; })) return false;
+    // The set shows once all of it is in.
+    return iterateUntil([&] {
+        for (ID<Shortcut> id : controller->order()) {
+            if (itemProperty(id, "Status") != "'Active'") return false;
+        }
+        return true;
+    });
 }
 
 void MenuBarTest::settle() {

@@ -30,7 +30,8 @@ protected:
     // Puts the shortcuts on the showing bar, as the person's edits do.
     void setBar(std::vector<Shortcut> shortcuts);
     // Puts the shortcuts on the bar, starts the controller and waits until
-    // the watcher has seen that many items; false when it did not.
+    // the watcher has seen that many items and the set shows; false when it
+    // did not.
     bool startWith(std::vector<Shortcut> shortcuts, std::size_t itemCount);
     // Lets the observation reconcile.
     void settle();
