@@ -16,11 +16,8 @@ namespace {
 
 using Match = AppLinks::Match;
 using Hints = AppLinks::Hints;
-
 // A value read from the web link, made safe to put into the app link.
-std::string encoded(std::string_view value) {
-    return PercentEncoding::encodeLinkValue(value);
-}
+using PercentEncoding::encodeLinkValue;
 
 std::optional<Match> linkTo(const std::string& text) {
     if (auto url = URL::parse(text)) return Match::link(std::move(*url));
@@ -48,7 +45,7 @@ std::optional<Match> whatsApp(const URL& url, const Hints&) {
         URLComponents::firstValue(url, "phone").value_or(segments.empty() ? std::string() : segments.front());
     std::string digits = Unicode::numbersOnly(source);
     if (Unicode::characterCount(digits) <= 6) return std::nullopt;
-    std::string text = "whatsapp://send?phone=" + encoded(digits);
+    std::string text = "whatsapp://send?phone=" + encodeLinkValue(digits);
     if (auto message = URLComponents::firstValue(url, "text"); message && !message->empty())
         text += "&text=" + PercentEncoding::encode(*message);
     return linkTo(text);
@@ -58,8 +55,8 @@ std::optional<Match> figma(const URL& url, const Hints&) {
     static constexpr std::array<std::string_view, 5> kinds{"file", "design", "board", "proto", "slides"};
     std::vector<std::string> segments = URLComponents::pathSegments(url);
     if (segments.size() < 2 || !isOneOf(segments[0], kinds)) return std::nullopt;
-    std::string text = "figma://file/" + encoded(segments[1]);
-    if (auto node = URLComponents::firstValue(url, "node-id")) text += "?node-id=" + encoded(*node);
+    std::string text = "figma://file/" + encodeLinkValue(segments[1]);
+    if (auto node = URLComponents::firstValue(url, "node-id")) text += "?node-id=" + encodeLinkValue(*node);
     return linkTo(text);
 }
 
@@ -68,8 +65,9 @@ std::optional<Match> zoom(const URL& url, const Hints&) {
     if (segments.size() < 2 || segments[0] != "j") return std::nullopt;
     std::vector<std::string> characters = Unicode::characters(segments[1]);
     if (!std::all_of(characters.begin(), characters.end(), isNumberCharacter)) return std::nullopt;
-    std::string text = "zoommtg://" + std::string(ServiceHosts::zoomWeb) + "/join?confno=" + encoded(segments[1]);
-    if (auto password = URLComponents::firstValue(url, "pwd")) text += "&pwd=" + encoded(*password);
+    std::string text =
+        "zoommtg://" + std::string(ServiceHosts::zoomWeb) + "/join?confno=" + encodeLinkValue(segments[1]);
+    if (auto password = URLComponents::firstValue(url, "pwd")) text += "&pwd=" + encodeLinkValue(*password);
     return linkTo(text);
 }
 
@@ -78,7 +76,7 @@ std::optional<Match> spotify(const URL& url, const Hints&) {
     std::vector<std::string> segments = URLComponents::pathSegments(url);
     if (!segments.empty() && segments[0].starts_with("intl-")) segments.erase(segments.begin());
     if (segments.size() < 2 || !isOneOf(segments[0], kinds)) return std::nullopt;
-    return linkTo("spotify:" + segments[0] + ":" + encoded(segments[1]));
+    return linkTo("spotify:" + segments[0] + ":" + encodeLinkValue(segments[1]));
 }
 
 std::optional<Match> telegram(const URL& url, const Hints&) {
@@ -88,7 +86,7 @@ std::optional<Match> telegram(const URL& url, const Hints&) {
         char32_t first = Unicode::firstCodePoint(c);
         if (!Unicode::isAlphabetic(first) && !Unicode::isNumeric(first) && c != "_") return std::nullopt;
     }
-    return linkTo("tg://resolve?domain=" + encoded(segments[0]));
+    return linkTo("tg://resolve?domain=" + encodeLinkValue(segments[0]));
 }
 
 std::optional<Match> notion(const URL& url, const Hints&) {

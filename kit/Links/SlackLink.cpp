@@ -17,17 +17,15 @@ std::optional<std::string> lowercasedHost(const URL& url) {
     return Unicode::lowercased(*url.host());
 }
 
+using PercentEncoding::encodeLinkValue;
+
 bool isWorkspaceHost(std::string_view host) {
     return URLComponents::isSubdomain(host, ServiceHosts::slackDomain) && host != ServiceHosts::slackClient;
 }
 
-std::string encoded(std::string_view value) {
-    return PercentEncoding::encodeLinkValue(value);
-}
-
 std::optional<URL> link(std::string_view verb, std::string_view team, std::optional<std::string_view> id) {
-    std::string text = "slack://" + std::string(verb) + "?team=" + encoded(team);
-    if (id) text += "&id=" + encoded(*id);
+    std::string text = "slack://" + std::string(verb) + "?team=" + encodeLinkValue(team);
+    if (id) text += "&id=" + encodeLinkValue(*id);
     return URL::parse(text);
 }
 

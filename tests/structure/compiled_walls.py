@@ -5,17 +5,19 @@ to the room itself, to a room it reaches along the listed edges, and, of a
 room with a port (a "<Room> port:" line), to that port. The files read are
 the compiler's own record, the depfiles Ninja keeps in its deps log
 (.ninja_deps), so an include the text check cannot see (a name made by a
-macro, a file it does not scan) is held too.
+macro, a header generated outside the tree) is held too. The kit's rooms
+are its folders, each a library of its own; from outside, the kit is one
+room.
 
-The kit's objects mix its folders in unity batches: for them the check
-holds only that the kit reads nothing of the app or the server (the text
-check holds the kit's folders).
-
-  compiled_walls.py SOURCE_ROOT BUILD_DIR TARGETS
-TARGETS: one "<target> <room>" a line, the build's room targets. Outside a
-Ninja build (no deps log) there is nothing to read and nothing fails.
+  compiled_walls.py SOURCE_ROOT BUILD_DIR TARGETS [--target TARGET]
+TARGETS: the build's room targets, one "<target> TAB <room> TAB <archive>
+TAB <objects, ;-separated>" a line ("<target> <room>" will do). With
+--target, only that target's objects, as its library is made; without,
+every room's object that build.ninja makes now. Outside a Ninja build (no
+deps log) there is nothing to read and nothing fails.
 """
 
+import os
 import pathlib
 import re
 import struct
@@ -119,43 +121,79 @@ def faults(root, build, targets, deps):
             if path is None or path.name in room_edges.NOT_SOURCES:
                 continue
             other = room_edges.room_of(root, path)
-            if room == "kit":
-                bad = not other.startswith("kit")
-                why = "the kit reads nothing of the app or the server"
+            # Outside the kit, the kit is one room.
+            if not room.startswith("kit/") and other.startswith("kit/"):
+                other = "kit"
+            if other == room:
+                continue
+            if other not in reached.get(room, set()):
+                bad, why = True, f"{room} does not reach {other} along the list"
             else:
-                other = "kit" if other.startswith("kit/") else other
-                if other == room:
-                    continue
-                if other not in reached.get(room, set()):
-                    bad, why = True, f"{room} does not reach {other} along the list"
-                else:
-                    bad = other in ports and path.name not in ports[other]
-                    why = f"outside the port of {other}"
+                bad = other in ports and path.name not in ports[other]
+                why = f"outside the port of {other}"
             if bad and (room, path) not in said:
                 said.add((room, path))
                 found.append(f"{room} read {path.relative_to(root)} ({why}), compiling {output}")
     return found
 
 
-def main():
-    if len(sys.argv) != 4:
-        sys.exit(__doc__)
-    root = pathlib.Path(sys.argv[1]).resolve()
-    build = pathlib.Path(sys.argv[2]).resolve()
+def read_targets(path, build):
+    """{target: room} and {target: [its objects, relative to the build]}."""
+    rooms = {}
+    objects = {}
+    for line in pathlib.Path(path).read_text(encoding="utf-8").splitlines():
+        fields = line.split("\t") if "\t" in line else line.split()
+        if len(fields) < 2:
+            continue
+        target, room = fields[0].strip(), fields[1].strip()
+        rooms[target] = room
+        listed = fields[3].split(";") if len(fields) > 3 else []
+        objects[target] = [os.path.relpath(name, build) for name in listed if name]
+    return rooms, objects
+
+
+def arguments(usage):
+    """SOURCE_ROOT BUILD_DIR TARGETS [--target TARGET] from the command
+    line: the two folders, the targets' file and the one target or None."""
+    given = sys.argv[1:]
+    only = None
+    if "--target" in given:
+        at = given.index("--target")
+        if at + 1 >= len(given):
+            sys.exit(usage)
+        only = given[at + 1]
+        del given[at:at + 2]
+    if len(given) != 3:
+        sys.exit(usage)
+    return pathlib.Path(given[0]).resolve(), pathlib.Path(given[1]).resolve(), pathlib.Path(given[2]), only
+
+
+def check(root, build, targets_file, only=None):
+    """The faults of every room's objects, or of `only`'s."""
     log = build / ".ninja_deps"
     if not log.is_file():
         print(f"{log}: no deps log, nothing to check")
-        return 0
-    targets = {}
-    for line in pathlib.Path(sys.argv[3]).read_text(encoding="utf-8").splitlines():
-        target, _, room = line.strip().partition(" ")
-        if target:
-            targets[target] = room.strip()
+        return []
+    targets, objects = read_targets(targets_file, build)
     deps = read_deps_log(log)
-    outputs = current_outputs(build)
-    if outputs is not None:
-        deps = {output: inputs for output, inputs in deps.items() if output in outputs}
-    found = faults(root, build, targets, deps)
+    if only is not None:
+        # The target's objects as its library is made, and its own
+        # precompiled header.
+        if only not in targets:
+            sys.exit(f"{only} is not a room's target in {targets_file}")
+        mine = set(objects.get(only, []))
+        deps = {output: inputs for output, inputs in deps.items()
+                if output in mine or (output.endswith(".gch") and f"/{only}.dir/" in f"/{output}")}
+        targets = {only: targets[only]}
+    else:
+        outputs = current_outputs(build)
+        if outputs is not None:
+            deps = {output: inputs for output, inputs in deps.items() if output in outputs}
+    return faults(root, build, targets, deps)
+
+
+def main():
+    found = check(*arguments(__doc__))
     for fault in found:
         print(fault)
     return 1 if found else 0

@@ -13,7 +13,7 @@ import unittest
 CHECK = pathlib.Path(__file__).with_name("compiled_walls.py")
 
 TREE = [
-    "kit/Support/Text.hpp", "app/Platform/Log.hpp", "app/Core/Preferences.hpp",
+    "kit/Support/Text.hpp", "kit/Library/Bar.hpp", "kit/Tools/Table.hpp", "app/Platform/Log.hpp", "app/Core/Preferences.hpp",
     "app/Features/Icons/Renderer.hpp", "app/Features/Icons/Drawing.hpp", "app/Features/Icons/Shapes.inl",
     "app/Features/Editor/Form.hpp", "app/Features/Welcome/Intro.cpp", "app/App/Root.cpp", "server/Loop.cpp",
 ]
@@ -25,16 +25,24 @@ Icons:         Platform kit
 Icons port:    Renderer.hpp
 Platform:      kit
 Welcome:       Editor kit
+kit/Library:   kit/Support
 kit/Support:
+kit/Tools:     kit/Library kit/Support
 server:        kit
 """
-TARGETS = """\
-vellquin_kit kit
-vellquin-mcp server
-vellquin_feature_welcome Welcome
-vellquin_feature_editor Editor
-vellquin_app App
-"""
+# The rooms' targets as the build lists them: tab-separated, with each
+# library's objects (BUILD stands for the build folder).
+TARGETS = [
+    ("vellquin_kit_library", "kit/Library", "kit/libvellquin_kit_library.a",
+     ["kit/CMakeFiles/vellquin_kit_library.dir/Unity/unity_0_cxx.cxx.o"]),
+    ("vellquin_kit_tools", "kit/Tools", "kit/libvellquin_kit_tools.a", []),
+    ("vellquin-mcp", "server", "", []),
+    ("vellquin_feature_welcome", "Welcome", "app/libvellquin_feature_welcome.a",
+     ["app/CMakeFiles/vellquin_feature_welcome.dir/Unity/unity_0_cxx.cxx.o"]),
+    ("vellquin_feature_editor", "Editor", "app/libvellquin_feature_editor.a", []),
+    ("vellquin_app", "App", "app/libvellquin_app.a", []),
+]
+LIBRARY_OBJECT = TARGETS[0][3][0]
 
 
 def deps_log(records, cut=0):
@@ -63,7 +71,7 @@ def welcome(*inputs):
 
 
 class CompiledWallsTest(unittest.TestCase):
-    def check(self, records, cut=0, graph=None):
+    def check(self, records, cut=0, graph=None, target=None):
         with tempfile.TemporaryDirectory() as folder:
             root = pathlib.Path(folder) / "source"
             build = pathlib.Path(folder) / "build"
@@ -79,12 +87,17 @@ class CompiledWallsTest(unittest.TestCase):
             (build / "rooms/Features").symlink_to(root / "app/Features")
             named = [(output, [name.replace("SOURCE", str(root)) for name in inputs]) for output, inputs in records]
             (build / ".ninja_deps").write_bytes(deps_log(named, cut))
-            (build / "targets.txt").write_text(TARGETS)
+            (build / "targets.txt").write_text("".join(
+                f"{target}\t{room}\t{build / archive if archive else ''}\t"
+                f"{';'.join(str(build / name) for name in objects)}\n"
+                for target, room, archive, objects in TARGETS))
             if graph is not None:
                 (build / "build.ninja").write_text("".join(f"build {output}: CXX_COMPILER {output}.cxx\n"
                                                            for output in graph))
-            run = subprocess.run([sys.executable, str(CHECK), str(root), str(build), str(build / "targets.txt")],
-                                 capture_output=True, text=True)
+            arguments = [sys.executable, str(CHECK), str(root), str(build), str(build / "targets.txt")]
+            if target is not None:
+                arguments += ["--target", target]
+            run = subprocess.run(arguments, capture_output=True, text=True)
             return run.returncode, run.stdout.splitlines()
 
     def test_cases(self):
@@ -102,10 +115,19 @@ class CompiledWallsTest(unittest.TestCase):
              [f"Welcome read app/Features/Icons/Shapes.inl (outside the port of Icons), compiling {welcome_object}"]),
             ("the room's own files past its port",
              [("app/CMakeFiles/vellquin_feature_icons.dir/a.o", ["SOURCE/app/Features/Icons/Shapes.inl"])], []),
-            ("the kit reading the app",
-             [("kit/CMakeFiles/vellquin_kit.dir/Unity/unity_1_cxx.cxx.o", ["SOURCE/app/Platform/Log.hpp"])],
-             ["kit read app/Platform/Log.hpp (the kit reads nothing of the app or the server), "
-              "compiling kit/CMakeFiles/vellquin_kit.dir/Unity/unity_1_cxx.cxx.o"]),
+            ("a kit room reading the rooms its line gives",
+             [(LIBRARY_OBJECT, ["SOURCE/kit/Library/Bar.hpp", "SOURCE/kit/Support/Text.hpp"])], []),
+            ("a kit room reading a kit room its line does not give: a cycle between the kit's rooms",
+             [(LIBRARY_OBJECT, ["SOURCE/kit/Library/Bar.hpp", "SOURCE/kit/Tools/Table.hpp"])],
+             [f"kit/Library read kit/Tools/Table.hpp (kit/Library does not reach kit/Tools along the list), "
+              f"compiling {LIBRARY_OBJECT}"]),
+            ("a kit room reading the app",
+             [(LIBRARY_OBJECT, ["SOURCE/app/Platform/Log.hpp"])],
+             [f"kit/Library read app/Platform/Log.hpp (kit/Library does not reach Platform along the list), "
+              f"compiling {LIBRARY_OBJECT}"]),
+            ("the server reading any of the kit, one room from outside",
+             [("server/CMakeFiles/vellquin-mcp.dir/Loop.cpp.o", ["SOURCE/server/Loop.cpp",
+                                                                 "SOURCE/kit/Tools/Table.hpp"])], []),
             ("the server reaching past the kit",
              [("server/CMakeFiles/vellquin-mcp.dir/Loop.cpp.o", ["SOURCE/server/Loop.cpp",
                                                                  "SOURCE/app/Platform/Log.hpp"])],
@@ -131,6 +153,20 @@ class CompiledWallsTest(unittest.TestCase):
         records = [welcome("SOURCE/app/Features/Editor/Form.hpp"), stale]
         self.assertEqual(self.check(records, graph=[welcome()[0]]), (0, []))
         self.assertEqual(self.check(records, graph=[welcome()[0], stale[0]])[0], 1)
+
+
+    def test_one_room_as_its_library_is_made(self):
+        # Only the target's own objects, and of those only the ones it makes
+        # now: another room's fault waits for its own library, or for the
+        # check before a program links.
+        welcome_fault = welcome("SOURCE/app/Core/Preferences.hpp")
+        library_fault = (LIBRARY_OBJECT, ["SOURCE/kit/Tools/Table.hpp"])
+        stale = ("kit/CMakeFiles/vellquin_kit_library.dir/Unity/unity_1_cxx.cxx.o", ["SOURCE/kit/Tools/Table.hpp"])
+        self.assertEqual(self.check([welcome_fault, stale], target="vellquin_kit_library"), (0, []))
+        self.assertEqual(self.check([welcome_fault, library_fault], target="vellquin_kit_library"),
+                         (1, [f"kit/Library read kit/Tools/Table.hpp (kit/Library does not reach kit/Tools along "
+                              f"the list), compiling {LIBRARY_OBJECT}"]))
+        self.assertEqual(self.check([welcome_fault, library_fault], target="vellquin_feature_welcome")[0], 1)
 
 
 if __name__ == "__main__":

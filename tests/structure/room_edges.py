@@ -40,7 +40,11 @@ DIRECTIVE = re.compile(r"^[ \t]*(?:#|%:)[ \t]*(include|include_next|import)\b(.*
 NAME = re.compile(r'^[ \t]*(?:"([^"]+)"|<([^>]+)>)[ \t]*$')
 # What the preprocessor takes out or steps over before it reads a directive:
 # comments, raw strings (their lines are no directives) and other literals.
-LEXEMES = re.compile(r'//[^\n]*|/\*.*?\*/|R"([^()\\\s]{0,16})\((.*?)\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
+# A raw string's R stands alone or after an encoding prefix: in `XR"(";` the
+# R ends a name and the string is an ordinary one, so a line after it may
+# be a directive.
+LEXEMES = re.compile(r'//[^\n]*|/\*.*?\*/|(?<![A-Za-z0-9_])(?:u8|[uUL])?R"([^()\\\s]{0,16})\((.*?)\)\1"'
+                     r'|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
                      re.DOTALL)
 NOT_SOURCES = {"CMakeLists.txt"}
 
@@ -53,7 +57,7 @@ def as_preprocessed(text):
         token = match.group(0)
         if token.startswith("/*") or token.startswith("//"):
             return " "
-        if token.startswith("R"):
+        if not token.startswith(("\"", "'")):
             return "\n" * token.count("\n")
         return token
     return LEXEMES.sub(lexeme, text)

@@ -117,8 +117,16 @@ class RoomEdgesTest(unittest.TestCase):
                                               '// #include "Features/Icons/Renderer.hpp"\n'
                                               '/*\n#include "Features/Icons/Renderer.hpp"\n*/\n'
                                               'auto text = R"(\n#include "Features/Icons/Renderer.hpp"\n)";\n'
+                                              'auto wide = LR"x(\n#include "Features/Icons/Renderer.hpp"\n)x";\n'
+                                              'auto utf8 = u8R"(\n#include "Features/Icons/Renderer.hpp"\n)";\n'
                                               "int many = 1'000; #include ignored\n"},
              LIST, []),
+            ("an include between two strings that only look like a raw one",
+             {**TREE, "app/Platform/Log.hpp": '#include "Support/Text.hpp"\n#define XR\nauto open = XR"(";\n'
+                                              '#include "Features/Icons/Renderer.hpp"\nauto close = ")";\n'},
+             LIST,
+             ['Platform -> Icons is not allowed: app/Platform/Log.hpp includes "Features/Icons/Renderer.hpp"',
+              "a cycle between rooms: Icons -> Platform -> Icons"]),
             ("a kit folder reaching another undeclared",
              {**TREE, "kit/Support/Text.hpp": '#include "Library/Bar.hpp"\n'}, LIST,
              ["kit/Support -> kit/Library is not allowed: kit/Support/Text.hpp includes \"Library/Bar.hpp\"",
