@@ -5,7 +5,7 @@
 #include "Features/AssistantLink/ToolService.hpp"
 #include "Features/AssistantLink/ToolSocket.hpp"
 #include "Storage/LibraryStore.hpp"
-#include "Support/ThreadExecutor.hpp"
+#include "support/ThreadExecutor.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
 
 #include "LargeLibrary.hpp"

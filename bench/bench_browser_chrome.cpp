@@ -11,7 +11,7 @@
 //   xvfb-run -a dbus-run-session -- build-bench/bench/bench_browser_chrome
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/BrowserPageViewController.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "BenchLoop.hpp"
 #include "BenchFolder.hpp"

@@ -8,7 +8,7 @@
 // Needs a display and a session bus:
 //   xvfb-run -a dbus-run-session -- build-bench/bench/bench_browser_downloads
 #include "Features/Browser/BrowserModule.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "BenchLoop.hpp"
 #include "BenchFolder.hpp"

@@ -13,7 +13,7 @@
 //   xvfb-run -a dbus-run-session -- build-bench/bench/bench_browser_panel
 #include "Features/Browser/BrowserModule.hpp"
 #include "Storage/LibraryStore.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "BenchFolder.hpp"
 #include "BenchLoop.hpp"

@@ -18,7 +18,7 @@
 #include "Features/Browser/BrowserPageViewController.hpp"
 #include "Features/Browser/BrowserWindowController.hpp"
 #include "Storage/LibraryStore.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "BenchFolder.hpp"
 #include "BenchLoop.hpp"

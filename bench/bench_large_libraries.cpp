@@ -23,7 +23,7 @@
 //   xvfb-run -a dbus-run-session -- build-bench/bench/bench_large_libraries
 #include "Support/HeapTuning.hpp"
 #include "Support/JSONReader.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "support/AppProcess.hpp"
 #include "support/McpProcess.hpp"

@@ -3,7 +3,7 @@
 // makes. The fake clock stands in for the main loop, so no timer fires on
 // another thread; only the file stores' workers write.
 #include "Storage/LibraryStore.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "BenchFolder.hpp"
 

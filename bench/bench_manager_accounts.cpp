@@ -7,7 +7,7 @@
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Manager/MenuBarPreview.hpp"
 #include "Storage/LibraryStore.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "BenchDisplay.hpp"
 #include "LargeLibrary.hpp"

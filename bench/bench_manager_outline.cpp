@@ -23,7 +23,7 @@
 #include "Features/Opening/SlackWorkspaceStore.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Storage/PreferencesFile.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "BenchDisplay.hpp"
 #include "BenchLoop.hpp"

@@ -7,7 +7,7 @@
 #include "Library/SessionIndex.hpp"
 #include "Storage/JSONStore.hpp"
 #include "Storage/LibraryStore.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "BenchDisplay.hpp"
 #include "BenchFolder.hpp"

@@ -19,7 +19,7 @@
 #include "Features/MenuBar/MenuApps.hpp"
 #include "Library/BrowsingDefaults.hpp"
 #include "Storage/JSONStore.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "BenchFolder.hpp"
 

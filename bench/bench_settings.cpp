@@ -7,7 +7,7 @@
 #include "Features/Settings/GeneralPane.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Support/Log.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "BenchFolder.hpp"
 #include "BenchMain.hpp"

@@ -16,7 +16,7 @@
 #include "Features/Opening/SlackWorkspaceStore.hpp"
 #include "Links/DeepLinkTemplates.hpp"
 #include "Storage/PreferencesFile.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 #include "UI/SymbolRegistry.hpp"
 
 #include "BenchDisplay.hpp"

@@ -10,7 +10,7 @@
 #include "Features/Icons/RemoteIconStore.hpp"
 #include "Platform/StatusNotifierWatcherClient.hpp"
 #include "Storage/LibraryStore.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // costs, and what one atomic write of a large file costs.
 #include "Storage/AtomicFile.hpp"
 #include "Storage/JSONStore.hpp"
-#include "Support/ThreadExecutor.hpp"
+#include "support/ThreadExecutor.hpp"
 
 #include "BenchFolder.hpp"
 

@@ -21,7 +21,7 @@
 #include "Links/AppLinks.hpp"
 #include "Platform/AppStyle.hpp"
 #include "Storage/LibraryStore.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "BenchFolder.hpp"
 #include "BenchMain.hpp"

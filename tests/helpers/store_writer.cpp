@@ -7,7 +7,7 @@
 // short is told from a whole one. "ready" goes to standard output once the
 // first write is on disk.
 #include "Storage/JSONStore.hpp"
-#include "Support/ThreadExecutor.hpp"
+#include "support/ThreadExecutor.hpp"
 
 #include <cstdio>
 #include <string>

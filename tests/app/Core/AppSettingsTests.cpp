@@ -1,7 +1,7 @@
 #include "Core/AppSettings.hpp"
 #include "Support/JSONWriter.hpp"
 #include "Support/Log.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "kit/Storage/TemporaryFolder.hpp"
 

@@ -1,7 +1,7 @@
 // A writer killed at any moment leaves a whole, readable file.
 #include "Storage/JSONStore.hpp"
 #include "Support/Log.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "TemporaryFolder.hpp"
 

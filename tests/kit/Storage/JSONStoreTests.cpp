@@ -1,7 +1,7 @@
 #include "Storage/AtomicFile.hpp"
 #include "Storage/JSONStore.hpp"
 #include "Support/Log.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "ReadErrors.hpp"
 #include "TemporaryFolder.hpp"

@@ -5,7 +5,7 @@
 #include "Storage/LibraryFiles.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "Support/Log.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "ReadErrors.hpp"
 #include "TemporaryFolder.hpp"

@@ -1,7 +1,7 @@
 #include "Storage/PreferencesFile.hpp"
 #include "Storage/SettingsFolder.hpp"
 #include "Support/Log.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "TemporaryFolder.hpp"
 

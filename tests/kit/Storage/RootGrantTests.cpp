@@ -3,7 +3,7 @@
 #include "Storage/RootGrantStore.hpp"
 #include "Support/JSONWriter.hpp"
 #include "Support/Log.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "TemporaryFolder.hpp"
 

@@ -2,7 +2,7 @@
 // the last ask, on the executor's clock, and never once its owner is gone.
 #include "Support/HeapTuning.hpp"
 
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>
 

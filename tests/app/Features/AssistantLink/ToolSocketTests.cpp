@@ -5,7 +5,7 @@
 #include "Features/AssistantLink/ToolSocket.hpp"
 
 #include "Support/Log.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 #include "Tools/Protocol/LineBuffer.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"

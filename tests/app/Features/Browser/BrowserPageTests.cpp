@@ -12,7 +12,7 @@
 #include "app/Features/Icons/SiteIconSamples.hpp"
 #include "app/UI/ChooserDriving.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>

@@ -14,7 +14,7 @@
 #include "app/Platform/MenuTesting.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>
 #include <gtkmm/adjustment.h>

@@ -7,7 +7,7 @@
 #include "BrowserTesting.hpp"
 #include "SiteServer.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>

@@ -13,7 +13,7 @@
 #include "app/Features/Icons/LoopbackServer.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "support/RefusingFolder.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>

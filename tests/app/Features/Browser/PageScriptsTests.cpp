@@ -2,7 +2,7 @@
 // dark inverts a page, without a view.
 #include "Features/Browser/PageScripts.hpp"
 
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Icons/RemoteIconStore.hpp"
 #include "Library/IconCatalog.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "DraftFixtures.hpp"
 #include "WindowShot.hpp"

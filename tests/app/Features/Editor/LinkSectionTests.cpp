@@ -13,7 +13,7 @@
 #include "app/UI/KeyInput.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include <gtkmm/window.h>
 

@@ -14,7 +14,7 @@
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include <gdkmm/display.h>
 #include <gtkmm/label.h>

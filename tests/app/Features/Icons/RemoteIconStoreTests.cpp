@@ -2,7 +2,7 @@
 // and the generation, against a loopback server.
 
 #include "Features/Icons/RemoteIconStore.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 #include "app/Features/Icons/LoopbackServer.hpp"
 #include "app/Features/Icons/SiteIconSamples.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"

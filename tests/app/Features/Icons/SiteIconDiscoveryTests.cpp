@@ -5,7 +5,7 @@
 #include "Features/Icons/SiteIconImage.hpp"
 #include "Features/Icons/SiteIconLoader.hpp"
 #include "Platform/MainLoopExecutor.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 #include "app/Features/Icons/LoopbackServer.hpp"
 #include "app/Features/Icons/SiteIconSamples.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"

@@ -2,7 +2,7 @@
 #include "Features/Keys/BarWheel.hpp"
 #include "Features/Keys/ModifierWatch.hpp"
 #include "Keys/KeyCodes.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "Features/MenuBar/ShortcutMenuContextBuilder.hpp"
 #include "Storage/LibraryStore.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "kit/Library/TreeHelpers.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"

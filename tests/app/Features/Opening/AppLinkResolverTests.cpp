@@ -8,7 +8,7 @@
 #include "kit/Storage/TemporaryFolder.hpp"
 
 #include "Support/Log.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include <gtest/gtest.h>
 

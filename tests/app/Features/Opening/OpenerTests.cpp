@@ -4,7 +4,7 @@
 #include "Features/Opening/Workspace.hpp"
 #include "Library/BookmarkCodec.hpp"
 #include "Storage/LibraryStore.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "OpeningFakes.hpp"
 

@@ -4,7 +4,7 @@
 #include "Features/Opening/PageTitle.hpp"
 
 #include "Browsing/PageTitleReader.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 #include "Support/SafariUserAgent.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 

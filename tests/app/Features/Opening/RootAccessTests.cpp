@@ -1,7 +1,7 @@
 #include "Features/Opening/RootAccess.hpp"
 
 #include "Library/BookmarkCodec.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "OpeningFakes.hpp"
 #include "app/UI/ChooserDriving.hpp"

@@ -13,7 +13,7 @@
 #include "Storage/RootGrantStore.hpp"
 #include "Support/BuildVersion.hpp"
 #include "Support/Log.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
 
 #include "app/Platform/PlatformTestSupport.hpp"

@@ -12,7 +12,7 @@
 #include "Platform/MainLoopExecutor.hpp"
 #include "Platform/X11HotKeys.hpp"
 #include "Support/Log.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "app/Features/Settings/OtherXClient.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"

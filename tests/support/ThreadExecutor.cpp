@@ -1,4 +1,4 @@
-#include "Support/ThreadExecutor.hpp"
+#include "support/ThreadExecutor.hpp"
 
 #include <algorithm>
 

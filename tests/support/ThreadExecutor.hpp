@@ -1,8 +1,8 @@
 #pragma once
 // An Executor on a thread of its own, with the real steady clock: tasks run
 // one at a time on that thread, delayed ones once their time has come. For
-// programs and benchmarks that have no main loop to hand the kit (the app
-// gives its own executor over the GLib main loop).
+// the tests' helper programs and the benchmarks, which have no main loop to
+// hand the kit (the app gives its own executor over the GLib main loop).
 //
 // Destroying it drops the tasks that have not run and waits for the one that
 // is running; it must not be destroyed from one of its own tasks.

@@ -1,4 +1,4 @@
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include <algorithm>
 
