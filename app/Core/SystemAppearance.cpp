@@ -74,20 +74,30 @@ SystemAppearance::~SystemAppearance() {
 }
 
 void SystemAppearance::start() {
-    if (connection_) return;
+    if (started_) return;
+    started_ = true;
+    g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), &SystemAppearance::gotBus, this);
+}
+
+// A cancelled wait (the object gone) ends in an error before `self` is
+// touched.
+void SystemAppearance::gotBus(GObject*, GAsyncResult* result, gpointer data) {
     GError* error = nullptr;
-    connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-    if (!connection_) {
+    GObjectPtr<GDBusConnection> bus(g_bus_get_finish(result, &error));
+    if (!bus) {
         GErrorPtr owned(error);
+        if (g_error_matches(owned.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
         Log::app().info(std::string("no desktop portal: ") + owned->message);
         return;
     }
-    subscription_ = g_dbus_connection_signal_subscribe(connection_.get(), portalName, settingsInterface, "SettingChanged",
-                                                       portalPath, appearanceNamespace, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                       &SystemAppearance::settingChanged, this, nullptr);
-    g_dbus_connection_call(connection_.get(), portalName, portalPath, settingsInterface, "Read",
+    auto& self = *static_cast<SystemAppearance*>(data);
+    self.connection_ = std::move(bus);
+    self.subscription_ = g_dbus_connection_signal_subscribe(
+        self.connection_.get(), portalName, settingsInterface, "SettingChanged", portalPath, appearanceNamespace,
+        G_DBUS_SIGNAL_FLAGS_NONE, &SystemAppearance::settingChanged, &self, nullptr);
+    g_dbus_connection_call(self.connection_.get(), portalName, portalPath, settingsInterface, "Read",
                            g_variant_new("(ss)", appearanceNamespace, colorSchemeKey), G_VARIANT_TYPE("(v)"),
-                           G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(), &SystemAppearance::readDone, this);
+                           G_DBUS_CALL_FLAGS_NONE, -1, self.cancellable_.get(), &SystemAppearance::readDone, &self);
 }
 
 void SystemAppearance::readDone(GObject* source, GAsyncResult* result, gpointer self) {

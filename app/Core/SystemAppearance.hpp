@@ -4,8 +4,9 @@
 // 1 prefers dark, 2 prefers light, 0 has no preference) decides when it
 // says something; otherwise GTK's own settings as they were before the app
 // touched them: gtk-application-prefer-dark-theme, or a theme whose name
-// ends in "-dark" or ":dark". The portal is read and watched asynchronously;
-// changed() tells of every change of the answer. Main thread only.
+// ends in "-dark" or ":dark". The bus is reached and the portal read and
+// watched asynchronously; changed() tells of every change of the answer.
+// Main thread only.
 
 #include "Platform/GObjectPtr.hpp"
 
@@ -37,6 +38,7 @@ public:
     static bool themeLooksDark(std::string_view themeName);
 
 private:
+    static void gotBus(GObject*, GAsyncResult* result, gpointer self);
     static void readDone(GObject* source, GAsyncResult* result, gpointer self);
     static void settingChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                                GVariant* parameters, gpointer self);
@@ -47,6 +49,7 @@ private:
     bool gtkPrefersDark_ = false;
     std::string themeName_;
     GObjectPtr<GCancellable> cancellable_;
+    bool started_ = false;
     GObjectPtr<GDBusConnection> connection_;
     guint subscription_ = 0;
     gulong themeHandler_ = 0;

@@ -66,18 +66,26 @@ std::optional<std::string> PortalHotKeys::trigger(std::uint32_t keysym, unsigned
 void PortalHotKeys::start() {
     if (started_) return;
     started_ = true;
+    g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), gotBus, this);
+}
+
+// A cancelled wait (the keys gone) ends in an error before `self` is touched.
+void PortalHotKeys::gotBus(GObject*, GAsyncResult* result, gpointer data) {
     GError* raw = nullptr;
-    connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    GObjectPtr<GDBusConnection> bus(g_bus_get_finish(result, &raw));
     GErrorPtr error(raw);
-    if (!connection_) {
-        versionRead(nullptr, error.get());
+    if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+    PortalHotKeys& self = *static_cast<PortalHotKeys*>(data);
+    if (!bus) {
+        self.versionRead(nullptr, error.get());
         return;
     }
+    self.connection_ = std::move(bus);
     // The portal starts on demand, so the call may start it.
-    g_dbus_connection_call(connection_.get(), portalName, portalPath, "org.freedesktop.DBus.Properties", "Get",
+    g_dbus_connection_call(self.connection_.get(), portalName, portalPath, "org.freedesktop.DBus.Properties", "Get",
                            g_variant_new("(ss)", shortcutsInterface, "version"), G_VARIANT_TYPE("(v)"),
-                           G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(), called,
-                           new Call{this, Call::Kind::version, "version"});
+                           G_DBUS_CALL_FLAGS_NONE, -1, self.cancellable_.get(), called,
+                           new Call{&self, Call::Kind::version, "version"});
 }
 
 void PortalHotKeys::called(GObject* source, GAsyncResult* result, gpointer data) {

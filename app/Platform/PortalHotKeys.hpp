@@ -48,8 +48,8 @@ public:
     PortalHotKeys(const PortalHotKeys&) = delete;
     PortalHotKeys& operator=(const PortalHotKeys&) = delete;
 
-    // Asks the portal for the interface, once; the answer comes through the
-    // main loop.
+    // Asks the portal for the interface, once: the bus and then the portal
+    // answer through the main loop, which never waits for them.
     void start();
     // The portal answered, either way (or there is no session bus).
     bool isKnown() const { return known_; }
@@ -74,6 +74,7 @@ public:
 
 private:
     struct Call;
+    static void gotBus(GObject*, GAsyncResult* result, gpointer self);
     void versionRead(GVariant* reply, const GError* error);
     // Starts binding `wanted_` unless a request is on its way.
     void next();

@@ -71,26 +71,33 @@ void BrowserDownload::stopped() {
 
 void BrowserDownload::reveal() const {
     if (!fileURL()) return;
-    std::string uri = fileURL()->text();
-    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-    if (!bus) {
-        openFolder(uri);
-        return;
-    }
-    const char* items[] = {uri.c_str(), nullptr};
-    g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                           "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                           +[](GObject* source, GAsyncResult* result, gpointer data) {
-                               std::unique_ptr<std::string> file(static_cast<std::string*>(data));
-                               GError* raw = nullptr;
-                               g_autoptr(GVariant) reply =
-                                   g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
-                               GErrorPtr error(raw);
-                               if (reply) return;
-                               openFolder(*file);
-                           },
-                           new std::string(uri));
+    // The file manager is asked on the session bus, reached without
+    // waiting; with no bus, or no file manager there, the folder opens.
+    g_bus_get(
+        G_BUS_TYPE_SESSION, nullptr,
+        +[](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::string> uri(static_cast<std::string*>(data));
+            GObjectPtr<GDBusConnection> bus(g_bus_get_finish(result, nullptr));
+            if (!bus) {
+                openFolder(*uri);
+                return;
+            }
+            const char* items[] = {uri->c_str(), nullptr};
+            g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                   "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""),
+                                   nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                                   +[](GObject* source, GAsyncResult* result, gpointer data) {
+                                       std::unique_ptr<std::string> file(static_cast<std::string*>(data));
+                                       GError* raw = nullptr;
+                                       g_autoptr(GVariant) reply =
+                                           g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
+                                       GErrorPtr error(raw);
+                                       if (reply) return;
+                                       openFolder(*file);
+                                   },
+                                   uri.release());
+        },
+        new std::string(fileURL()->text()));
 }
 
 void BrowserDownload::openFolder(const std::string& fileURI) {

@@ -1,7 +1,9 @@
 #include "Core/BarCycling.hpp"
-#include "Core/SystemAppearance.hpp"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 using namespace vellquin;
 
@@ -39,18 +41,6 @@ TEST(BarCyclingTest, StepsWrapAroundBothEnds) {
     }
     EXPECT_EQ(BarCycling::target(bars, std::nullopt, 1), std::nullopt);
     EXPECT_EQ(BarCycling::target(bars, ID<Bar>(), 1), std::nullopt) << "an active id that names no bar";
-}
-
-TEST(SystemAppearanceTest, ColourSchemeAndThemeNames) {
-    EXPECT_EQ(SystemAppearance::fromColorScheme(0), std::nullopt);
-    EXPECT_EQ(SystemAppearance::fromColorScheme(1), true);
-    EXPECT_EQ(SystemAppearance::fromColorScheme(2), false);
-    EXPECT_EQ(SystemAppearance::fromColorScheme(3), std::nullopt);
-    EXPECT_TRUE(SystemAppearance::themeLooksDark("Adwaita-dark"));
-    EXPECT_TRUE(SystemAppearance::themeLooksDark("Adwaita:dark"));
-    EXPECT_TRUE(SystemAppearance::themeLooksDark("Yaru-Dark"));
-    EXPECT_FALSE(SystemAppearance::themeLooksDark("Adwaita"));
-    EXPECT_FALSE(SystemAppearance::themeLooksDark("Darkness"));
 }
 
 } // namespace

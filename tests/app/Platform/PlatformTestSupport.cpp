@@ -4,8 +4,18 @@
 #include "Platform/Rendering.hpp"
 #include "support/MainLoopWait.hpp"
 
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/init.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 
 // GDK's X11 header brings Xlib's macros: after every C++ header.
 #include <X11/Xlib.h>
@@ -86,6 +96,46 @@ bool xRoundTrip(std::chrono::milliseconds timeout) {
     XFlush(x);
     const unsigned long expected = marker->sent;
     return iterateUntil([&] { return marker->back >= expected; }, timeout);
+}
+
+SilentBus::SilentBus(std::chrono::milliseconds guard)
+    : listener_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)), wake_(eventfd(0, EFD_CLOEXEC)) {
+    // An abstract name: no path to outgrow a socket's, nothing left behind.
+    const std::string name = "vellquin-silent-bus-" + std::to_string(getpid());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 8) != 0) {
+        ADD_FAILURE() << "no silent bus: " << std::strerror(errno);
+    }
+    g_setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:abstract=" + name).c_str(), TRUE);
+    thread_ = std::thread([this, guard] {
+        std::vector<int> peers;
+        const auto end = std::chrono::steady_clock::now() + guard;
+        while (true) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd waits[] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
+            if (left.count() <= 0 || poll(waits, 2, static_cast<int>(left.count())) <= 0 || waits[1].revents) break;
+            const int peer = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer >= 0) peers.push_back(peer);
+        }
+        // Closed with them: a connection tried later is refused at once.
+        close(listener_);
+        for (int peer : peers) close(peer);
+    });
+}
+
+SilentBus::~SilentBus() {
+    hangUp();
+    close(wake_);
+}
+
+void SilentBus::hangUp() {
+    if (!thread_.joinable()) return;
+    const std::uint64_t one = 1;
+    if (write(wake_, &one, sizeof one) < 0) ADD_FAILURE() << "could not hang up the silent bus";
+    thread_.join();
 }
 
 Connection newBusConnection() {
@@ -364,6 +414,16 @@ constexpr const char* portalXML = R"xml(<node>
     <method name="Close"/>
     <property name="version" type="u" access="read"/>
   </interface>
+  <interface name="org.freedesktop.portal.Settings">
+    <method name="Read">
+      <arg type="s" name="namespace" direction="in"/><arg type="s" name="key" direction="in"/>
+      <arg type="v" name="value" direction="out"/>
+    </method>
+    <signal name="SettingChanged">
+      <arg type="s" name="namespace"/><arg type="s" name="key"/><arg type="v" name="value"/>
+    </signal>
+    <property name="version" type="u" access="read"/>
+  </interface>
 </node>)xml";
 constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
 
@@ -385,9 +445,10 @@ TestPortal::TestPortal(bool globalShortcuts) : connection_(newBusConnection()) {
     if (!connection_) return;
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(portalXML, nullptr);
     static const GDBusInterfaceVTable vtable = {methodCall, getProperty, nullptr, {}};
-    // Another portal interface is always there: a portal without global
+    // Other portal interfaces are always there: a portal without global
     // shortcuts still answers on its object.
-    for (int index = globalShortcuts ? 0 : 1; index < 2; ++index) {
+    for (int index : {0, 1, 3}) {
+        if (index == 0 && !globalShortcuts) continue;
         objects_.push_back(g_dbus_connection_register_object(connection_.get(), portalPath, node->interfaces[index],
                                                              &vtable, this, nullptr, nullptr));
     }
@@ -430,6 +491,22 @@ void TestPortal::methodCall(GDBusConnection* connection, const gchar* sender, co
                             gpointer self) {
     auto& portal = *static_cast<TestPortal*>(self);
     const std::string base = std::string(portalPath);
+    if (g_strcmp0(method, "Read") == 0) {
+        const gchar* space = nullptr;
+        const gchar* key = nullptr;
+        g_variant_get(parameters, "(&s&s)", &space, &key);
+        portal.events.push_back(std::string("Read ") + space + " " + key);
+        if (g_strcmp0(space, "org.freedesktop.appearance") == 0 && g_strcmp0(key, "color-scheme") == 0 &&
+            portal.colorScheme) {
+            // Boxed twice, as the portal's first versions answer.
+            g_dbus_method_invocation_return_value(
+                invocation, g_variant_new("(v)", g_variant_new_variant(g_variant_new_uint32(*portal.colorScheme))));
+        } else {
+            g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.portal.Error.NotFound",
+                                                       "Requested setting not found");
+        }
+        return;
+    }
     if (g_strcmp0(method, "Close") == 0) {
         portal.events.push_back(std::string("Close ") + path);
         std::erase(portal.sessions, path);
@@ -516,6 +593,16 @@ void TestPortal::activate(const std::string& session, const std::string& id) {
                                   "Activated",
                                   g_variant_new("(ost@a{sv})", session.c_str(), id.c_str(), guint64(1000),
                                                 g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+                                  nullptr);
+    g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
+}
+
+void TestPortal::changeColorScheme(guint32 value) {
+    colorScheme = value;
+    g_dbus_connection_emit_signal(connection_.get(), nullptr, portalPath, "org.freedesktop.portal.Settings",
+                                  "SettingChanged",
+                                  g_variant_new("(ssv)", "org.freedesktop.appearance", "color-scheme",
+                                                g_variant_new_uint32(value)),
                                   nullptr);
     g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
 }

@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vellquin::testing {
@@ -51,6 +53,28 @@ bool xRoundTrip(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // A session-bus connection of its own, as another process would have.
 using Connection = std::unique_ptr<GDBusConnection, void (*)(GDBusConnection*)>;
 Connection newBusConnection();
+
+// A session bus that takes connections and never answers them until hung
+// up: made before anything in the process reaches the session bus (each
+// case is a process of its own), it is the bus the process finds, so a
+// caller that waits for the bus on the main thread is still waiting. It
+// hangs up by itself after `guard`, so such a caller fails its case rather
+// than hanging it.
+class SilentBus {
+public:
+    explicit SilentBus(std::chrono::milliseconds guard = std::chrono::seconds(10));
+    ~SilentBus();
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+
+    // Closes every connection and the bus: whoever waits for it fails.
+    void hangUp();
+
+private:
+    int listener_ = -1;
+    int wake_ = -1;
+    std::thread thread_;
+};
 
 struct Reply {
     Glib::VariantBase value; // the reply's arguments as one tuple
@@ -177,6 +201,13 @@ public:
     void activate(const std::string& session, const std::string& id);
     // The person picked other keys in the desktop's settings.
     void changeTrigger(const std::string& session, const std::string& id, const std::string& trigger);
+
+    // The desktop's colour scheme its Settings interface reads
+    // ("org.freedesktop.appearance" "color-scheme"); none: the key is not
+    // there.
+    std::optional<guint32> colorScheme;
+    // The person changes it: SettingChanged.
+    void changeColorScheme(guint32 value);
 
 private:
     struct Held {

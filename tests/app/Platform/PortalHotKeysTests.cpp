@@ -104,6 +104,23 @@ TEST_F(PortalHotKeysTest, KeysAreBoundWithTheirTriggersAndAnActivationReachesThe
     EXPECT_EQ(portal.events.back(), "Close " + session);
 }
 
+// The bus is reached without waiting: a session bus that does not answer
+// holds nothing up, and one that fails leaves the keys off.
+TEST_F(PortalHotKeysTest, StartingDoesNotWaitForTheSessionBus) {
+    SilentBus bus;
+    PortalHotKeys keys;
+    keys.bind({menuKey});
+    keys.start();
+    EXPECT_FALSE(keys.isKnown()) << "start() waited for the bus";
+
+    bus.hangUp();
+    ASSERT_TRUE(iterateUntil([&] { return keys.isKnown(); }));
+    EXPECT_FALSE(*keys.available());
+    EXPECT_TRUE(keys.isSettled());
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("the desktop's portal offers no global shortcuts"), std::string::npos) << logged[0];
+}
+
 TEST_F(PortalHotKeysTest, KeysAskedBeforeThePortalAnswersAreBoundOnceItDoes) {
     TestPortal portal;
     PortalHotKeys keys;
