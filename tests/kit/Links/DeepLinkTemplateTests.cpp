@@ -241,159 +241,190 @@ TEST(DeepLinkTemplate, ReadingAndMatchingAgainstTheCatalogue) {
     }
 }
 
-TEST(DeepLinkTemplates, OutsideAppRows) {
+// The links into outside apps, in the catalogue's order, as a person meets
+// each: the app and what the row is called, what filling its blanks opens,
+// the name the shortcut gets, the hint in the field (none where there is
+// nothing to fill) and whether the values are typed or a link is pasted.
+// The address filled reads back as the same row with the same values.
+TEST(DeepLinkTemplates, EachOutsideAppLinkOpensWhatItsBlanksFillIn) {
     struct Row {
+        const char* id;
         const char* appName;
-        const char* bundleID;
-        const char* title;
-        const char* address;
-        std::optional<std::string> placeholder;
+        Values values;
+        const char* opens;
         const char* suggestedName;
+        std::optional<std::string> hint;
         bool typed;
     };
     const Row rows[] = {
-        {"Slack", "com.tinyspeck.slackmacgap", "Open a channel", "slack://channel?team={workspace}&id={channel}",
-         "in Slack, right-click the channel and choose Copy link", "Slack channel", false},
-        {"Slack", "com.tinyspeck.slackmacgap", "Message someone", "slack://user?team={workspace}&id={person}",
-         "in Slack, right-click the person and choose Copy link", "Slack message", false},
-        {"Slack", "com.tinyspeck.slackmacgap", "Open a file", "slack://file?team={workspace}&id={file}",
-         "in Slack, copy the file's link", "Slack file", false},
-        {"Slack", "com.tinyspeck.slackmacgap", "Open a workspace", "slack://open?team={workspace}",
-         "paste your workspace's web address, yourteam.slack.com", "Slack", true},
-        {"WhatsApp", "net.whatsapp.WhatsApp", "Message a number", "whatsapp://send?phone={phone number}",
-         "the number with its country code; a + or spaces are fine", "WhatsApp", true},
-        {"WhatsApp", "net.whatsapp.WhatsApp", "Message a number, with the message ready",
-         "whatsapp://send?phone={phone number}&text={message}",
-         "the number, and the message to have waiting in the field", "WhatsApp", true},
-        {"Figma", "com.figma.Desktop", "Open a file", "figma://file/{file key}",
-         "paste the file's web address and this fills itself in", "Figma file", false},
-        {"Notion", "notion.id", "Open a page", "notion://www.notion.so/{page}", "paste the page's web address",
-         "Notion page", false},
-        {"Zoom", "us.zoom.xos", "Join a meeting", "zoommtg://zoom.us/join?confno={meeting number}",
-         "the meeting number, or paste the invitation's link", "Zoom meeting", true},
-        {"Telegram", "com.tdesktop.Telegram", "Open a person or channel", "tg://resolve?domain={username}",
-         "the @name without its @, or paste a t.me link", "Telegram", true},
-        {"Spotify", "com.spotify.client", "Open a playlist", "spotify:playlist:{playlist id}",
-         "paste the playlist's web address", "Playlist", false},
-        {"Spotify", "com.spotify.client", "Open an album", "spotify:album:{album id}", "paste the album's web address",
-         "Album", false},
-        {"Shortcuts", "com.apple.shortcuts", "Run a shortcut", "shortcuts://run-shortcut?name={name}",
-         "the shortcut's name", "Run a shortcut", true},
-        {"Raycast", "com.raycast.macos", "Run a command", "raycast://extensions/{author/extension/command}",
-         "author/extension/command", "Raycast command", true},
-        {"Obsidian", "md.obsidian", "Open a vault", "obsidian://open?vault={vault}", "the vault's name", "Obsidian",
+        {"com.tinyspeck.slackmacgap/Open a channel", "Slack", {{"workspace", "T1"}, {"channel", "C2"}},
+         "slack://channel?team=T1&id=C2", "Slack channel", "in Slack, right-click the channel and choose Copy link",
+         false},
+        {"com.tinyspeck.slackmacgap/Message someone", "Slack", {{"workspace", "T1"}, {"person", "U3"}},
+         "slack://user?team=T1&id=U3", "Slack message", "in Slack, right-click the person and choose Copy link", false},
+        {"com.tinyspeck.slackmacgap/Open a file", "Slack", {{"workspace", "T1"}, {"file", "F4"}},
+         "slack://file?team=T1&id=F4", "Slack file", "in Slack, copy the file's link", false},
+        {"com.tinyspeck.slackmacgap/Open a workspace", "Slack", {{"workspace", "T1"}}, "slack://open?team=T1",
+         "Slack", "paste your workspace's web address, yourteam.slack.com", true},
+        {"net.whatsapp.WhatsApp/Message a number", "WhatsApp", {{"phone number", "4917012345"}},
+         "whatsapp://send?phone=4917012345", "WhatsApp", "the number with its country code; a + or spaces are fine",
          true},
-        {"Obsidian", "md.obsidian", "Open a note", "obsidian://open?vault={vault}&file={note}",
-         "the vault's name, and the note's", "Note", true},
-        {"Bear", "net.shinyfrog.bear", "Open a note", "bear://x-callback-url/open-note?title={title}",
-         "the note's title", "Bear note", true},
-        {"Visual Studio Code", "com.microsoft.VSCode", "Open a folder", "vscode://file/{path}", "the folder's path",
-         "VS Code", true},
-        {"Things", "com.culturedcode.ThingsMac", "Open Today", "things:///show?id=today", std::nullopt, "Today", true},
-        {"Things", "com.culturedcode.ThingsMac", "Open the inbox", "things:///show?id=inbox", std::nullopt, "Inbox",
+        {"net.whatsapp.WhatsApp/Message a number, with the message ready", "WhatsApp",
+         {{"phone number", "4917012345"}, {"message", "Hi"}}, "whatsapp://send?phone=4917012345&text=Hi", "WhatsApp",
+         "the number, and the message to have waiting in the field", true},
+        {"com.figma.Desktop/Open a file", "Figma", {{"file key", "AbC123"}}, "figma://file/AbC123", "Figma file",
+         "paste the file's web address and this fills itself in", false},
+        {"notion.id/Open a page", "Notion", {{"page", "Plans-0123abcd"}}, "notion://www.notion.so/Plans-0123abcd",
+         "Notion page", "paste the page's web address", false},
+        {"us.zoom.xos/Join a meeting", "Zoom", {{"meeting number", "123456789"}},
+         "zoommtg://zoom.us/join?confno=123456789", "Zoom meeting", "the meeting number, or paste the invitation's link",
          true},
-        {"Todoist", "com.todoist.mac.Todoist", "Open Today", "todoist://today", std::nullopt, "Todoist", true},
-        {"OmniFocus", "com.omnigroup.OmniFocus4", "Open the inbox", "omnifocus:///inbox", std::nullopt, "OmniFocus",
+        {"com.tdesktop.Telegram/Open a person or channel", "Telegram", {{"username", "durov"}},
+         "tg://resolve?domain=durov", "Telegram", "the @name without its @, or paste a t.me link", true},
+        {"com.spotify.client/Open a playlist", "Spotify", {{"playlist id", "37i9dQ"}}, "spotify:playlist:37i9dQ",
+         "Playlist", "paste the playlist's web address", false},
+        {"com.spotify.client/Open an album", "Spotify", {{"album id", "4aawyAB"}}, "spotify:album:4aawyAB", "Album",
+         "paste the album's web address", false},
+        {"com.apple.shortcuts/Run a shortcut", "Shortcuts", {{"name", "Morning"}},
+         "shortcuts://run-shortcut?name=Morning", "Run a shortcut", "the shortcut's name", true},
+        {"com.raycast.macos/Run a command", "Raycast", {{"author/extension/command", "raycast/clipboard/open"}},
+         "raycast://extensions/raycast/clipboard/open", "Raycast command", "author/extension/command", true},
+        {"md.obsidian/Open a vault", "Obsidian", {{"vault", "Work"}}, "obsidian://open?vault=Work", "Obsidian",
+         "the vault's name", true},
+        {"md.obsidian/Open a note", "Obsidian", {{"vault", "Work"}, {"note", "Plans"}},
+         "obsidian://open?vault=Work&file=Plans", "Note", "the vault's name, and the note's", true},
+        {"net.shinyfrog.bear/Open a note", "Bear", {{"title", "Plans"}}, "bear://x-callback-url/open-note?title=Plans",
+         "Bear note", "the note's title", true},
+        {"com.microsoft.VSCode/Open a folder", "Visual Studio Code", {{"path", "/home/a/code"}},
+         "vscode://file//home/a/code", "VS Code", "the folder's path", true},
+        {"com.culturedcode.ThingsMac/Open Today", "Things", {}, "things:///show?id=today", "Today", std::nullopt, true},
+        {"com.culturedcode.ThingsMac/Open the inbox", "Things", {}, "things:///show?id=inbox", "Inbox", std::nullopt,
          true},
-        {"Microsoft Teams", "com.microsoft.teams2", "Chat with someone", "msteams:/l/chat/0/0?users={email}",
-         "who the chat is with", "Teams", true},
-        {"Discord", "com.hnc.Discord", "Open a channel", "discord://discord.com/channels/{server}/{channel}",
-         "the two ids in the channel's own link", "Discord", false},
+        {"com.todoist.mac.Todoist/Open Today", "Todoist", {}, "todoist://today", "Todoist", std::nullopt, true},
+        {"com.omnigroup.OmniFocus4/Open the inbox", "OmniFocus", {}, "omnifocus:///inbox", "OmniFocus", std::nullopt,
+         true},
+        {"com.microsoft.teams2/Chat with someone", "Microsoft Teams", {{"email", "a@example.com"}},
+         "msteams:/l/chat/0/0?users=a@example.com", "Teams", "who the chat is with", true},
+        {"com.hnc.Discord/Open a channel", "Discord", {{"server", "81"}, {"channel", "82"}},
+         "discord://discord.com/channels/81/82", "Discord", "the two ids in the channel's own link", false},
     };
     const auto& all = DeepLinkTemplates::all();
     ASSERT_GT(all.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
-        SCOPED_TRACE(row.bundleID + std::string("/") + row.title);
-        const DeepLinkTemplate expected{row.appName,     row.bundleID,      row.title, row.address,
-                                        row.placeholder, row.suggestedName, row.typed, std::nullopt};
-        EXPECT_EQ(all[i], expected);
-        EXPECT_EQ(all[i].isComplete(), !row.placeholder.has_value());
+        const DeepLinkTemplate& link = all[i];
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(link.id(), row.id);
+        EXPECT_EQ(link.appName, row.appName);
+        EXPECT_EQ(DeepLinkTemplate::filled(link.address, row.values), row.opens);
+        EXPECT_EQ(DeepLinkTemplate::blanks(link.address).size(), row.values.size());
+        EXPECT_EQ(link.suggestedName, row.suggestedName);
+        EXPECT_EQ(link.placeholder, row.hint);
+        EXPECT_EQ(link.isComplete(), !row.hint.has_value());
+        EXPECT_EQ(link.typed, row.typed);
+        EXPECT_EQ(link.icon, std::nullopt);
+        if (row.values.empty()) {
+            ASSERT_TRUE(DeepLinkTemplate::matching(row.opens));
+            EXPECT_EQ(DeepLinkTemplate::matching(row.opens)->id(), row.id);
+        } else {
+            auto reading = DeepLinkTemplate::reading(row.opens);
+            ASSERT_TRUE(reading);
+            EXPECT_EQ(reading->linkTemplate.id(), row.id);
+            EXPECT_EQ(reading->blanks, row.values);
+        }
     }
 }
 
-TEST(DeepLinkTemplates, SettingsPaneRowsAndTheLastRow) {
-    struct Row {
+// Every pane of the other platform's settings app, in its order: what the
+// pane's row opens and the symbol it shows, named after the pane. Their
+// system versions mean nothing here, so every pane is offered, the one
+// that came later too; then any other pane, by its identifier.
+TEST(DeepLinkTemplates, EverySettingsPaneOpensByItsIdentifierWithItsSymbol) {
+    struct Pane {
         const char* title;
-        const char* identifier;
+        const char* opens;
         const char* symbol;
-        int minimumMajor;
     };
-    const Row panes[] = {
-        {"General", "com.apple.systempreferences.GeneralSettings", "gearshape", 13},
-        {"Software Update", "com.apple.Software-Update-Settings.extension", "arrow.triangle.2.circlepath", 13},
-        {"Storage", "com.apple.settings.Storage", "internaldrive", 13},
-        {"AirDrop & Continuity", "com.apple.AirDrop-Handoff-Settings.extension", "dot.radiowaves.left.and.right", 13},
-        {"Login Items & Extensions", "com.apple.LoginItems-Settings.extension", "puzzlepiece.extension", 13},
-        {"Language & Region", "com.apple.Localization-Settings.extension", "globe", 13},
-        {"Date & Time", "com.apple.Date-Time-Settings.extension", "clock", 13},
-        {"Sharing", "com.apple.Sharing-Settings.extension", "square.and.arrow.up", 13},
-        {"Time Machine", "com.apple.Time-Machine-Settings.extension", "clock.arrow.circlepath", 13},
-        {"Startup Disk", "com.apple.Startup-Disk-Settings.extension", "externaldrive", 13},
-        {"Touch ID & Password", "com.apple.Touch-ID-Settings.extension", "touchid", 13},
-        {"Apple Intelligence & Siri", "com.apple.Siri-Settings.extension", "sparkles", 13},
-        {"Battery", "com.apple.Battery-Settings.extension", "battery.100", 13},
-        {"iCloud", "com.apple.systempreferences.AppleIDSettings:icloud", "icloud", 13},
-        {"Users & Groups", "com.apple.Users-Groups-Settings.extension", "person.2", 13},
-        {"Keyboard", "com.apple.Keyboard-Settings.extension", "keyboard", 13},
-        {"Internet Accounts", "com.apple.Internet-Accounts-Settings.extension", "at", 13},
-        {"Wi-Fi", "com.apple.wifi-settings-extension", "wifi", 13},
-        {"Screen Time", "com.apple.Screen-Time-Settings.extension", "hourglass", 13},
-        {"Network", "com.apple.Network-Settings.extension", "network", 13},
-        {"Sound", "com.apple.Sound-Settings.extension", "speaker.wave.2", 13},
-        {"Privacy & Security", "com.apple.settings.PrivacySecurity.extension", "hand.raised", 13},
-        {"Wallpaper", "com.apple.Wallpaper-Settings.extension", "photo", 13},
-        {"Spotlight", "com.apple.Spotlight-Settings.extension", "magnifyingglass", 26},
-        {"Game Center", "com.apple.Game-Center-Settings.extension", "gamecontroller", 13},
-        {"Menu Bar", "com.apple.ControlCenter-Settings.extension", "menubar.rectangle", 13},
-        {"Appearance", "com.apple.Appearance-Settings.extension", "circle.lefthalf.filled", 13},
-        {"Bluetooth", "com.apple.Bluetooth-Settings.extension", "b.circle", 13},
-        {"Accessibility", "com.apple.Accessibility-Settings.extension", "accessibility", 13},
-        {"Trackpad", "com.apple.Trackpad-Settings.extension", "rectangle.and.hand.point.up.left", 13},
-        {"Displays", "com.apple.Displays-Settings.extension", "display", 13},
-        {"Notifications", "com.apple.Notifications-Settings.extension", "bell", 13},
-        {"Lock Screen", "com.apple.Lock-Screen-Settings.extension", "lock", 13},
-        {"Wallet & Apple Pay", "com.apple.WalletSettingsExtension", "creditcard", 13},
-        {"Focus", "com.apple.Focus-Settings.extension", "moon", 13},
-        {"Desktop & Dock", "com.apple.Desktop-Settings.extension", "dock.rectangle", 13},
-        {"Printers & Scanners", "com.apple.Print-Scan-Settings.extension", "printer", 13},
+    const Pane panes[] = {
+        {"General", "x-apple.systempreferences:com.apple.systempreferences.GeneralSettings", "gearshape"},
+        {"Software Update", "x-apple.systempreferences:com.apple.Software-Update-Settings.extension",
+         "arrow.triangle.2.circlepath"},
+        {"Storage", "x-apple.systempreferences:com.apple.settings.Storage", "internaldrive"},
+        {"AirDrop & Continuity", "x-apple.systempreferences:com.apple.AirDrop-Handoff-Settings.extension",
+         "dot.radiowaves.left.and.right"},
+        {"Login Items & Extensions", "x-apple.systempreferences:com.apple.LoginItems-Settings.extension",
+         "puzzlepiece.extension"},
+        {"Language & Region", "x-apple.systempreferences:com.apple.Localization-Settings.extension", "globe"},
+        {"Date & Time", "x-apple.systempreferences:com.apple.Date-Time-Settings.extension", "clock"},
+        {"Sharing", "x-apple.systempreferences:com.apple.Sharing-Settings.extension", "square.and.arrow.up"},
+        {"Time Machine", "x-apple.systempreferences:com.apple.Time-Machine-Settings.extension", "clock.arrow.circlepath"},
+        {"Startup Disk", "x-apple.systempreferences:com.apple.Startup-Disk-Settings.extension", "externaldrive"},
+        {"Touch ID & Password", "x-apple.systempreferences:com.apple.Touch-ID-Settings.extension", "touchid"},
+        {"Apple Intelligence & Siri", "x-apple.systempreferences:com.apple.Siri-Settings.extension", "sparkles"},
+        {"Battery", "x-apple.systempreferences:com.apple.Battery-Settings.extension", "battery.100"},
+        {"iCloud", "x-apple.systempreferences:com.apple.systempreferences.AppleIDSettings:icloud", "icloud"},
+        {"Users & Groups", "x-apple.systempreferences:com.apple.Users-Groups-Settings.extension", "person.2"},
+        {"Keyboard", "x-apple.systempreferences:com.apple.Keyboard-Settings.extension", "keyboard"},
+        {"Internet Accounts", "x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension", "at"},
+        {"Wi-Fi", "x-apple.systempreferences:com.apple.wifi-settings-extension", "wifi"},
+        {"Screen Time", "x-apple.systempreferences:com.apple.Screen-Time-Settings.extension", "hourglass"},
+        {"Network", "x-apple.systempreferences:com.apple.Network-Settings.extension", "network"},
+        {"Sound", "x-apple.systempreferences:com.apple.Sound-Settings.extension", "speaker.wave.2"},
+        {"Privacy & Security", "x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension", "hand.raised"},
+        {"Wallpaper", "x-apple.systempreferences:com.apple.Wallpaper-Settings.extension", "photo"},
+        {"Spotlight", "x-apple.systempreferences:com.apple.Spotlight-Settings.extension", "magnifyingglass"},
+        {"Game Center", "x-apple.systempreferences:com.apple.Game-Center-Settings.extension", "gamecontroller"},
+        {"Menu Bar", "x-apple.systempreferences:com.apple.ControlCenter-Settings.extension", "menubar.rectangle"},
+        {"Appearance", "x-apple.systempreferences:com.apple.Appearance-Settings.extension", "circle.lefthalf.filled"},
+        {"Bluetooth", "x-apple.systempreferences:com.apple.Bluetooth-Settings.extension", "b.circle"},
+        {"Accessibility", "x-apple.systempreferences:com.apple.Accessibility-Settings.extension", "accessibility"},
+        {"Trackpad", "x-apple.systempreferences:com.apple.Trackpad-Settings.extension",
+         "rectangle.and.hand.point.up.left"},
+        {"Displays", "x-apple.systempreferences:com.apple.Displays-Settings.extension", "display"},
+        {"Notifications", "x-apple.systempreferences:com.apple.Notifications-Settings.extension", "bell"},
+        {"Lock Screen", "x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension", "lock"},
+        {"Wallet & Apple Pay", "x-apple.systempreferences:com.apple.WalletSettingsExtension", "creditcard"},
+        {"Focus", "x-apple.systempreferences:com.apple.Focus-Settings.extension", "moon"},
+        {"Desktop & Dock", "x-apple.systempreferences:com.apple.Desktop-Settings.extension", "dock.rectangle"},
+        {"Printers & Scanners", "x-apple.systempreferences:com.apple.Print-Scan-Settings.extension", "printer"},
     };
+    // The one pane the other platform added in a later version.
+    const std::string later = "Spotlight";
     const auto& all = DeepLinkTemplates::all();
-    // Every pane is kept here: the other platform's version filter means
-    // nothing on Linux.
-    ASSERT_EQ(all.size(), 24 + std::size(panes) + 1);
-    ASSERT_EQ(DeepLinkTemplates::systemSettingsPanes().size(), std::size(panes));
+    const auto& stored = DeepLinkTemplates::systemSettingsPanes();
+    const std::size_t outside = 24;
+    ASSERT_EQ(stored.size(), std::size(panes));
+    ASSERT_EQ(all.size(), outside + std::size(panes) + 1);
     for (std::size_t i = 0; i < std::size(panes); ++i) {
-        const Row& pane = panes[i];
+        const Pane& pane = panes[i];
+        const DeepLinkTemplate& link = all[outside + i];
         SCOPED_TRACE(pane.title);
-        const auto& stored = DeepLinkTemplates::systemSettingsPanes()[i];
-        EXPECT_EQ(stored.title, pane.title);
-        EXPECT_EQ(stored.identifier, pane.identifier);
-        EXPECT_EQ(stored.symbol, pane.symbol);
-        EXPECT_EQ(stored.minimumMajor, pane.minimumMajor);
-        const DeepLinkTemplate expected{"System Settings",
-                                        "com.apple.systempreferences",
-                                        pane.title,
-                                        std::string("x-apple.systempreferences:") + pane.identifier,
-                                        std::nullopt,
-                                        pane.title,
-                                        true,
-                                        IconOverride::symbol(pane.symbol)};
-        EXPECT_EQ(all[24 + i], expected);
+        EXPECT_EQ(link.id(), std::string("com.apple.systempreferences/") + pane.title);
+        EXPECT_EQ(link.appName, "System Settings");
+        EXPECT_EQ(link.address, pane.opens);
+        EXPECT_TRUE(link.isComplete());
+        EXPECT_EQ(link.placeholder, std::nullopt);
+        EXPECT_EQ(link.suggestedName, pane.title);
+        EXPECT_TRUE(link.typed);
+        EXPECT_EQ(link.icon, IconOverride::symbol(pane.symbol));
+        EXPECT_EQ(stored[i].title, pane.title);
+        EXPECT_EQ("x-apple.systempreferences:" + stored[i].identifier, pane.opens);
+        EXPECT_EQ(stored[i].symbol, pane.symbol);
+        EXPECT_EQ(stored[i].minimumMajor, pane.title == later ? 26 : 13);
     }
-    EXPECT_EQ(all[24 + 23].title, "Spotlight");
     EXPECT_EQ(row("com.apple.systempreferences/iCloud").address,
               "x-apple.systempreferences:com.apple.systempreferences.AppleIDSettings:icloud");
 
-    const DeepLinkTemplate last{"System Settings",
-                                "com.apple.systempreferences",
-                                "Another pane, by its identifier",
-                                "x-apple.systempreferences:com.apple.{pane}",
-                                "what follows com.apple. in the pane's identifier: Mouse-Settings.extension, say",
-                                "System Settings",
-                                true,
-                                std::nullopt};
-    EXPECT_EQ(all.back(), last);
+    const DeepLinkTemplate& anyPane = all.back();
+    EXPECT_EQ(anyPane.id(), "com.apple.systempreferences/Another pane, by its identifier");
+    EXPECT_EQ(anyPane.appName, "System Settings");
+    EXPECT_EQ(DeepLinkTemplate::filled(anyPane.address, {{"pane", "Mouse-Settings.extension"}}),
+              "x-apple.systempreferences:com.apple.Mouse-Settings.extension");
+    EXPECT_EQ(anyPane.placeholder,
+              "what follows com.apple. in the pane's identifier: Mouse-Settings.extension, say");
+    EXPECT_EQ(anyPane.suggestedName, "System Settings");
+    EXPECT_TRUE(anyPane.typed);
+    EXPECT_EQ(anyPane.icon, std::nullopt);
 
     std::set<std::string> ids;
     for (const DeepLinkTemplate& t : all) EXPECT_TRUE(ids.insert(t.id()).second) << t.id();

@@ -6,38 +6,62 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace vellquin;
 using namespace vellquin::testing;
 
-TEST(FolderOpenerCatalog, RowsInSectionOrder) {
+// The apps offered to open a folder, section by section as a person sees
+// them: the file manager, shown as "Files", then the terminals, the code
+// editors and the git clients, each found by the bundle identifier stored
+// shortcuts name it by.
+TEST(FolderOpenerCatalog, SectionsInTheOrderThePersonSeesThem) {
     using Kind = FolderOpener::Kind;
-    const FolderOpener rows[] = {
-        {"com.apple.finder", "Files", Kind::finder},
-        {"com.apple.Terminal", "Terminal", Kind::terminal},
-        {"com.googlecode.iterm2", "iTerm", Kind::terminal},
-        {"dev.warp.Warp-Stable", "Warp", Kind::terminal},
-        {"com.mitchellh.ghostty", "Ghostty", Kind::terminal},
-        {"net.kovidgoyal.kitty", "kitty", Kind::terminal},
-        {"com.microsoft.VSCode", "Visual Studio Code", Kind::editor},
-        {"com.todesktop.230313mzl4w4u92", "Cursor", Kind::editor},
-        {"dev.zed.Zed", "Zed", Kind::editor},
-        {"com.apple.dt.Xcode", "Xcode", Kind::editor},
-        {"com.sublimetext.4", "Sublime Text", Kind::editor},
-        {"com.panic.Nova", "Nova", Kind::editor},
-        {"com.barebones.bbedit", "BBEdit", Kind::editor},
-        {"com.DanPristupov.Fork", "Fork", Kind::gitClient},
-        {"com.fournova.Tower3", "Tower", Kind::gitClient},
-        {"com.github.GitHubClient", "GitHub Desktop", Kind::gitClient},
-        {"com.torusknot.SourceTreeNotMAS", "Sourcetree", Kind::gitClient},
-        {"com.sublimemerge", "Sublime Merge", Kind::gitClient},
+    struct App {
+        const char* name;
+        const char* storedAs;
     };
-    ASSERT_EQ(FolderOpenerCatalog::all().size(), std::size(rows));
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        SCOPED_TRACE(rows[i].name);
-        EXPECT_EQ(FolderOpenerCatalog::all()[i], rows[i]);
-        EXPECT_EQ(FolderOpenerCatalog::all()[i].id(), rows[i].bundleID);
+    struct Section {
+        Kind kind;
+        std::vector<App> apps;
+    };
+    const Section sections[] = {
+        {Kind::finder, {{"Files", "com.apple.finder"}}},
+        {Kind::terminal,
+         {{"Terminal", "com.apple.Terminal"},
+          {"iTerm", "com.googlecode.iterm2"},
+          {"Warp", "dev.warp.Warp-Stable"},
+          {"Ghostty", "com.mitchellh.ghostty"},
+          {"kitty", "net.kovidgoyal.kitty"}}},
+        {Kind::editor,
+         {{"Visual Studio Code", "com.microsoft.VSCode"},
+          {"Cursor", "com.todesktop.230313mzl4w4u92"},
+          {"Zed", "dev.zed.Zed"},
+          {"Xcode", "com.apple.dt.Xcode"},
+          {"Sublime Text", "com.sublimetext.4"},
+          {"Nova", "com.panic.Nova"},
+          {"BBEdit", "com.barebones.bbedit"}}},
+        {Kind::gitClient,
+         {{"Fork", "com.DanPristupov.Fork"},
+          {"Tower", "com.fournova.Tower3"},
+          {"GitHub Desktop", "com.github.GitHubClient"},
+          {"Sourcetree", "com.torusknot.SourceTreeNotMAS"},
+          {"Sublime Merge", "com.sublimemerge"}}},
+    };
+    const auto& all = FolderOpenerCatalog::all();
+    std::size_t at = 0;
+    for (const Section& section : sections) {
+        for (const App& app : section.apps) {
+            SCOPED_TRACE(app.name);
+            ASSERT_LT(at, all.size());
+            const FolderOpener& opener = all[at++];
+            EXPECT_EQ(opener, (FolderOpener{app.storedAs, app.name, section.kind}));
+            EXPECT_EQ(opener.id(), app.storedAs);
+            EXPECT_EQ(FolderOpenerCatalog::entry(app.storedAs), opener);
+        }
     }
-    EXPECT_EQ(FolderOpenerCatalog::finder(), rows[0]);
+    EXPECT_EQ(at, all.size());
+    EXPECT_EQ(FolderOpenerCatalog::finder(), all.front());
 }
 
 TEST(FolderOpenerCatalog, EntryByExactBundleIdentifier) {
