@@ -2,6 +2,8 @@
 // Reading a Gio::Menu and its action group back as text, for the cases of
 // menus built by MenuModel.
 
+#include "Platform/MenuModel.hpp"
+
 #include <gio/gio.h>
 #include <giomm/actiongroup.h>
 #include <giomm/menumodel.h>
@@ -17,6 +19,18 @@ inline std::string menuText(const Glib::RefPtr<Gio::MenuModel>& model, int index
     Glib::VariantBase value = model->get_item_attribute(index, name, Glib::VARIANT_TYPE_STRING);
     if (!value) return {};
     return Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(value).get();
+}
+
+// The titles of a menu's entries in order, "—" between sections (empty
+// sections left out), as the menu shows them.
+inline std::vector<std::string> sectionTitles(const MenuSections& sections) {
+    std::vector<std::string> out;
+    for (const auto& section : sections) {
+        if (section.empty()) continue;
+        if (!out.empty()) out.push_back("—");
+        for (const MenuEntry& entry : section) out.push_back(entry.title);
+    }
+    return out;
 }
 
 // The action's name within its group: "menu.row3" gives "row3".

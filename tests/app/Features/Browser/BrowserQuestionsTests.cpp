@@ -13,6 +13,9 @@
 #include <gtkmm/window.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -78,6 +81,25 @@ public:
     static std::string titleOf(BrowserPage& page) {
         spinUntil([&] { return !page.isLoading() && !page.title().empty(); });
         return page.title();
+    }
+    // A place a page opens in: the address, the account and whether private.
+    struct Place {
+        const char* name;
+        std::string url;
+        std::optional<ID<Session>> account;
+        bool isPrivate;
+    };
+    // Each place asks again, with this question, which the person cancels.
+    void expectAskedAgain(const std::vector<Place>& places, const std::string& question) {
+        for (const Place& place : places) {
+            SCOPED_TRACE(place.name);
+            auto page = pageAt(place.url, place.account, place.isPrivate);
+            auto asked = askedOnLoad(*page);
+            ASSERT_TRUE(asked);
+            EXPECT_EQ(asked->message(), question);
+            asked->cancel();
+            spinUntil([&] { return !page->isLoading(); }, std::chrono::seconds(20));
+        }
     }
 
     TemporaryFolder folder;
@@ -219,27 +241,11 @@ TEST_F(BrowserQuestionsTest, ASignInStaysInItsAccountAndItsPlace) {
     EXPECT_EQ(askedOnLoad(*second), nullptr);
     EXPECT_EQ(titleOf(*second), "Inside");
 
-    struct Case {
-        const char* name;
-        std::string url;
-        std::optional<ID<Session>> account;
-        bool isPrivate;
-    };
-    const Case asked[] = {
-        {"another account", server.url("/vault"), accountB, false},
-        {"the default account", server.url("/vault"), std::nullopt, false},
-        {"a private page", server.url("/vault"), std::nullopt, true},
-        {"another port, same realm", otherPort.url("/vault"), accountA, false},
-    };
-    for (const Case& row : asked) {
-        SCOPED_TRACE(row.name);
-        auto page = pageAt(row.url, row.account, row.isPrivate);
-        auto question = askedOnLoad(*page);
-        ASSERT_TRUE(question);
-        EXPECT_EQ(question->message(), "Sign in to 127.0.0.1");
-        question->cancel();
-        spinUntil([&] { return !page->isLoading(); }, std::chrono::seconds(20));
-    }
+    expectAskedAgain({{"another account", server.url("/vault"), accountB, false},
+                      {"the default account", server.url("/vault"), std::nullopt, false},
+                      {"a private page", server.url("/vault"), std::nullopt, true},
+                      {"another port, same realm", otherPort.url("/vault"), accountA, false}},
+                     "Sign in to 127.0.0.1");
 
     // A private page's sign-in is not kept for the next private page.
     auto privatePage = pageAt(server.url("/vault"), std::nullopt, true);
@@ -279,25 +285,10 @@ TEST_F(BrowserQuestionsTest, ACertificateIsAcceptedPerAccountAndPerCertificate) 
     EXPECT_EQ(askedOnLoad(*again), nullptr);
     EXPECT_EQ(titleOf(*again), "Own site");
 
-    struct Case {
-        const char* name;
-        std::string url;
-        std::optional<ID<Session>> account;
-        bool isPrivate;
-    };
-    const Case asked[] = {
-        {"another account", server.url("/"), accountB, false},
-        {"a private page", server.url("/"), std::nullopt, true},
-        {"another certificate of the same host", sameHost.url("/"), accountA, false},
-    };
-    for (const Case& row : asked) {
-        SCOPED_TRACE(row.name);
-        auto other = pageAt(row.url, row.account, row.isPrivate);
-        auto question = askedOnLoad(*other);
-        ASSERT_TRUE(question);
-        EXPECT_EQ(question->message(), "This site's certificate cannot be checked");
-        question->cancel();
-    }
+    expectAskedAgain({{"another account", server.url("/"), accountB, false},
+                      {"a private page", server.url("/"), std::nullopt, true},
+                      {"another certificate of the same host", sameHost.url("/"), accountA, false}},
+                     "This site's certificate cannot be checked");
     EXPECT_FALSE(browser->siteTrust()->isTrusted(accountA, secondCertificate, "127.0.0.1"));
     g_object_unref(firstCertificate);
     g_object_unref(secondCertificate);

@@ -9,6 +9,7 @@
 #include "Library/SurfaceLimits.hpp"
 
 #include "DraftFixtures.hpp"
+#include "app/Platform/MenuTesting.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 
@@ -26,16 +27,6 @@ using namespace vellquin;
 using namespace vellquin::testing;
 
 namespace {
-
-std::vector<std::string> browsingTitles(const MenuSections& sections) {
-    std::vector<std::string> out;
-    for (const auto& section : sections) {
-        if (section.empty()) continue;
-        if (!out.empty()) out.push_back("—");
-        for (const MenuEntry& entry : section) out.push_back(entry.title);
-    }
-    return out;
-}
 
 using Choice = BrowsingRows::SizeChoice;
 
@@ -61,7 +52,7 @@ TEST(BrowsingRowsTablesTest, SizeChoicesAndEntries) {
     };
     for (const Case& c : cases) EXPECT_TRUE(BrowsingRows::sizeChoice(c.stored) == c.choice);
 
-    EXPECT_EQ(browsingTitles(BrowsingRows::sizeEntries(SurfaceLimits::popoverDefault)),
+    EXPECT_EQ(sectionTitles(BrowsingRows::sizeEntries(SurfaceLimits::popoverDefault)),
               (std::vector<std::string>{"Default (Phone  390 × 760)", "—", "Phone  390 × 760", "Tablet  820 × 900",
                                         "Desktop  1200 × 800", "Custom…"}));
     EXPECT_EQ(BrowsingRows::minimumText(SurfaceLimits::popoverMinimum), "In points. At least 320 × 240 on this surface.");
@@ -69,15 +60,15 @@ TEST(BrowsingRowsTablesTest, SizeChoicesAndEntries) {
 }
 
 TEST(BrowsingRowsTablesTest, ZoomAdsAndNumbers) {
-    EXPECT_EQ(browsingTitles(BrowsingRows::zoomEntries(1.0)),
+    EXPECT_EQ(sectionTitles(BrowsingRows::zoomEntries(1.0)),
               (std::vector<std::string>{"Default (100%)", "—", "50%", "75%", "90%", "100%", "110%", "125%", "150%",
                                         "175%", "200%", "250%", "300%"}));
     // A zoom that is no step chooses no entry.
     EXPECT_EQ(BrowsingRows::zoomValue(1.3), "");
     EXPECT_EQ(BrowsingRows::zoomValue(1.25), "125%");
-    EXPECT_EQ(browsingTitles(BrowsingRows::adsEntries(false)),
+    EXPECT_EQ(sectionTitles(BrowsingRows::adsEntries(false)),
               (std::vector<std::string>{"Default (Not blocked)", "—", "Blocked", "Not blocked"}));
-    EXPECT_EQ(browsingTitles(BrowsingRows::adsEntries(true)).front(), "Default (Blocked)");
+    EXPECT_EQ(sectionTitles(BrowsingRows::adsEntries(true)).front(), "Default (Blocked)");
 
     struct Case {
         std::string text;
@@ -171,7 +162,7 @@ TEST_F(BrowsingRowsTest, PanelSizeZoomAndAds) {
     for (ChoicePicker* picker :
          {&browsing.appearance(), &browsing.zoom(), &browsing.newWindowLinks(), &browsing.agent(), &browsing.size(),
           &browsing.ads()}) {
-        std::vector<std::string> titles = browsingTitles(picker->entries());
+        std::vector<std::string> titles = sectionTitles(picker->entries());
         std::erase(titles, "—");
         std::sort(titles.begin(), titles.end());
         EXPECT_EQ(std::adjacent_find(titles.begin(), titles.end()), titles.end())

@@ -9,6 +9,7 @@
 
 #include "DraftFixtures.hpp"
 #include "app/Features/Opening/OpeningFakes.hpp"
+#include "app/Platform/MenuTesting.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "app/UI/KeyInput.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
@@ -23,16 +24,6 @@ using namespace vellquin;
 using namespace vellquin::testing;
 
 namespace {
-
-std::vector<std::string> linkEntryTitles(const MenuSections& sections) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        if (sections[i].empty()) continue;
-        if (!out.empty()) out.push_back("—");
-        for (const MenuEntry& entry : sections[i]) out.push_back(entry.title);
-    }
-    return out;
-}
 
 // Two browsers, Firefox the default, and an editor that is no browser.
 void fillLinkApps(FakeApps& apps) {
@@ -51,7 +42,7 @@ void fillLinkApps(FakeApps& apps) {
 
 TEST(LinkSectionRowsTest, OpenModeAndSessionEntries) {
     BrowsingDefaults defaults = BrowsingDefaults::standard();
-    EXPECT_EQ(linkEntryTitles(LinkSectionRows::openModeEntries(defaults)),
+    EXPECT_EQ(sectionTitles(LinkSectionRows::openModeEntries(defaults)),
               (std::vector<std::string>{"Default (In a panel)", "—", "In a browser", "In a panel", "In a window"}));
     EXPECT_EQ(LinkSectionRows::openModeValue(std::nullopt), LinkSectionRows::defaultValue);
     for (OpenMode mode : {OpenMode::system, OpenMode::popover, OpenMode::window})
@@ -76,7 +67,7 @@ TEST(LinkSectionRowsTest, OpenModeAndSessionEntries) {
     };
     for (const Case& c : cases) {
         MenuSections sections = LinkSectionRows::sessionEntries(c.sessions, c.stored);
-        EXPECT_EQ(linkEntryTitles(sections), c.titles);
+        EXPECT_EQ(sectionTitles(sections), c.titles);
         std::string value = LinkSectionRows::sessionValue(c.isPrivate, c.stored);
         std::string chosen;
         for (const auto& section : sections)
@@ -99,7 +90,7 @@ TEST(LinkSectionRowsTest, DefaultBrowserTitleAndBrowserEntries) {
 
     // A chosen app that is installed but no browser comes last.
     auto listed = LinkSectionRows::browserCandidates(std::string("org.gnome.gedit.desktop"), apps);
-    EXPECT_EQ(linkEntryTitles(LinkSectionRows::browserEntries("Firefox", BrowserCatalog::systemDefault(apps), listed)),
+    EXPECT_EQ(sectionTitles(LinkSectionRows::browserEntries("Firefox", BrowserCatalog::systemDefault(apps), listed)),
               (std::vector<std::string>{"Default (Firefox)", "—", "Your default browser (Firefox)", "—", "Firefox",
                                         "Chromium", "Text Editor", "—", "Other…"}));
     EXPECT_EQ(LinkSectionRows::browserCandidates(std::string("gone.desktop"), apps).size(), 2u);
@@ -255,7 +246,7 @@ TEST_F(LinkSectionTest, WithoutAccountsTheSessionPickerOffersDefaultPrivateAndNe
     ShortcutEditorView::Inputs inputs;
     inputs.onNewSession = [&](std::function<void(const Session&)>) { asked = true; };
     LinkSection& link = show(*draft, inputs);
-    EXPECT_EQ(linkEntryTitles(link.session().entries()),
+    EXPECT_EQ(sectionTitles(link.session().entries()),
               (std::vector<std::string>{"Default", "—", "Private", "New Session…"}));
     EXPECT_EQ(link.session().shownTitle(), "Default");
     EXPECT_EQ(link.opensIn().shownTitle(), "Default (In a panel)");

@@ -4,6 +4,7 @@
 
 #include "DraftFixtures.hpp"
 #include "app/Features/Opening/OpeningFakes.hpp"
+#include "app/Platform/MenuTesting.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 
 #include <gtkmm/window.h>
@@ -15,16 +16,6 @@ using namespace vellquin::testing;
 
 namespace {
 
-std::vector<std::string> openWithTitles(const MenuSections& sections) {
-    std::vector<std::string> out;
-    for (const auto& section : sections) {
-        if (section.empty()) continue;
-        if (!out.empty()) out.push_back("—");
-        for (const MenuEntry& entry : section) out.push_back(entry.title);
-    }
-    return out;
-}
-
 const OpenWithCatalog::Candidate openWithEditor{"org.gnome.gedit.desktop", "Text Editor", "/apps/gedit.desktop", {}};
 
 } // namespace
@@ -32,13 +23,13 @@ const OpenWithCatalog::Candidate openWithEditor{"org.gnome.gedit.desktop", "Text
 TEST(OpenWithRowsTest, EntriesAndDeduplication) {
     // A folder's default is the app the desktop opens folders with, by its
     // name, else the file manager in words.
-    EXPECT_EQ(openWithTitles(OpenWithRows::entries(Target::Kind::folder, {})),
+    EXPECT_EQ(sectionTitles(OpenWithRows::entries(Target::Kind::folder, {})),
               (std::vector<std::string>{"File manager", "—", "Other…"}));
-    EXPECT_EQ(openWithTitles(OpenWithRows::entries(Target::Kind::folder, {}, "Thunar File Manager")),
+    EXPECT_EQ(sectionTitles(OpenWithRows::entries(Target::Kind::folder, {}, "Thunar File Manager")),
               (std::vector<std::string>{"Thunar File Manager", "—", "Other…"}));
-    EXPECT_EQ(openWithTitles(OpenWithRows::entries(Target::Kind::file, {}, "Thunar File Manager")),
+    EXPECT_EQ(sectionTitles(OpenWithRows::entries(Target::Kind::file, {}, "Thunar File Manager")),
               (std::vector<std::string>{"Default app", "—", "Other…"}));
-    EXPECT_EQ(openWithTitles(OpenWithRows::entries(Target::Kind::file, {openWithEditor})),
+    EXPECT_EQ(sectionTitles(OpenWithRows::entries(Target::Kind::file, {openWithEditor})),
               (std::vector<std::string>{"Default app", "—", "Text Editor", "—", "Other…"}));
 
     std::vector<OpenWithCatalog::Candidate> list{openWithEditor};
@@ -77,7 +68,7 @@ TEST(OpenWithPickerTest, ChosenAppOtherAndCancel) {
     iterateUntil([&] { return picker->get_mapped(); });
 
     // Installed but not offered by the system: listed last and chosen.
-    EXPECT_EQ(openWithTitles(picker->picker().entries()),
+    EXPECT_EQ(sectionTitles(picker->picker().entries()),
               (std::vector<std::string>{"Default app", "—", "Text Editor", "—", "Other…"}));
     EXPECT_EQ(picker->picker().shownTitle(), "Text Editor");
 
