@@ -142,10 +142,19 @@ endfunction()
 
 # A target whose objects belong to a room without being its library (a
 # program's own sources, a module's entry point): held by the checks that
-# run before a program links.
+# run before a program links and, with CHECKED_BY, by the target that links
+# them, each time it links, so they are checked again however little is
+# built.
 function(vellquin_room_objects target room)
+  cmake_parse_arguments(PARSE_ARGV 2 objects "" "CHECKED_BY" "")
   set_target_properties(${target} PROPERTIES VELLQUIN_ROOM_OBJECTS_OF ${room})
   set_property(GLOBAL APPEND PROPERTY VELLQUIN_ROOM_OBJECT_TARGETS ${target})
+  if(objects_CHECKED_BY AND CMAKE_GENERATOR MATCHES "Ninja")
+    add_custom_command(TARGET ${objects_CHECKED_BY} PRE_LINK
+                       COMMAND ${VELLQUIN_CHECK_PYTHON} ${VELLQUIN_STRUCTURE_DIR}/room_checks.py ${PROJECT_SOURCE_DIR}
+                               ${PROJECT_BINARY_DIR} ${VELLQUIN_ROOM_TARGETS_FILE} --target ${target}
+                       VERBATIM)
+  endif()
 endfunction()
 
 # Written once every room is made: the rooms' targets and links, and the
