@@ -10,18 +10,18 @@ For each pair and each include form (`"..."` and `<...>`):
   use is found, so a broken command cannot pass for a wall); the kit's
   rooms too, each a library of its own;
 - the walls check the build runs before it compiles a room
-  (room_edges.py) rejects the include, in a copy of the source tree.
+  (room_edges.py) rejects the include, in a copy of the source tree, and so
+  an include the compiler alone would take (a relative path past the
+  include roots, a browser header outside its port).
 
-The build itself refuses an include the compiler alone would take (a
-relative path past the include roots, a browser header outside its port):
-the project copied with such an include, configured afresh and built,
-fails on the walls check before any object compiles. Every room's library
-runs the compiled and the linked checks each time it is made (build.ninja).
+In this build every object waits for that check (build.ninja), and every
+room's library runs the compiled and the linked checks each time it is made.
 
 And on a small project built with the same rooms (cmake/Rooms.cmake), each
-escape fails the build: an include across a wall in a header generated
-outside the tree, in a kit room or an app room, built alone after a good
-build; a function of a room the line does not give, declared by hand.
+escape fails the build: an include past the include roots, before anything
+compiles; an include across a wall in a header generated outside the tree,
+in a kit room or an app room, built alone after a good build; a function of
+a room the line does not give, declared by hand.
 
   walls_test.py SOURCE_ROOT BUILD_DIR
 """
@@ -88,6 +88,25 @@ def cache_value(build_dir, name):
     return None
 
 
+def ninja_inputs(path):
+    """{output: [every input, explicit, implicit and order-only]} of a
+    build.ninja's build lines, read as Ninja reads them."""
+    text = path.read_text(encoding="utf-8").replace("$\n", "")
+    graph = {}
+    for line in text.splitlines():
+        if not line.startswith("build "):
+            continue
+        # "$ " and "$:" are a space and a colon within a path.
+        line = line.removeprefix("build ").replace("$ ", "\0").replace("$:", "\1")
+        outputs, _, inputs = line.partition(":")
+        words = [word.replace("\0", " ").replace("\1", ":") for word in inputs.split()[1:]]
+        words = [word for word in words if word not in ("|", "||", "|@")]
+        for output in outputs.split():
+            if output != "|":
+                graph[output.replace("\0", " ").replace("\1", ":")] = words
+    return graph
+
+
 class WallsTest(unittest.TestCase):
     source_root = None
     build_dir = None
@@ -108,41 +127,49 @@ class WallsTest(unittest.TestCase):
         self.assertTrue(headers, f"{room} has no header")
         return headers[0].relative_to(self.source_root / top).as_posix()
 
-    def preprocess(self, room, text):
-        """Runs the room's compile command, preprocessing only, on a source
-        holding `text`; returns the exit code and the compiler's message."""
+    def found(self, room, names):
+        """Which of `names` ("..." or <...>) the room's own compile command
+        finds: one preprocessing run of a probe that asks __has_include of
+        each, which searches as #include does and reads none of them."""
         directory, arguments = self.commands[room]
-        with tempfile.TemporaryDirectory() as scratch:
-            probe = pathlib.Path(scratch) / "probe.cpp"
-            probe.write_text(text)
-            kept = []
-            skip = False
-            for argument in arguments:
-                if skip:
-                    skip = False
-                    continue
-                if argument in ("-o", "-c"):
-                    skip = True
-                    continue
+        # Less the output, the source and the precompiled header (GCC's
+        # -include, Clang's -Xclang pairs), each with its value.
+        kept = []
+        at = 0
+        while at < len(arguments):
+            argument = arguments[at]
+            if argument in ("-o", "-c", "-include"):
+                at += 2
+            elif argument == "-Xclang" and arguments[at + 1:at + 2] in (["-include"], ["-include-pch"]):
+                at += 4
+            else:
                 kept.append(argument)
-            run = subprocess.run(kept + ["-E", "-o", "/dev/null", str(probe)], cwd=directory,
-                                 capture_output=True, text=True)
-            return run.returncode, run.stderr
+                at += 1
+        probe = "".join(f"#if __has_include({name})\nprobe {index} found\n#else\nprobe {index} missing\n#endif\n"
+                        for index, name in enumerate(names))
+        with tempfile.TemporaryDirectory() as scratch:
+            source = pathlib.Path(scratch) / "probe.cpp"
+            source.write_text(probe)
+            run = subprocess.run(kept + ["-E", "-P", str(source)], cwd=directory, capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        answers = dict(re.findall(r"^probe (\d+) (found|missing)$", run.stdout, re.MULTILINE))
+        self.assertEqual(len(answers), len(names), run.stdout)
+        return {name: answers[str(index)] == "found" for index, name in enumerate(names)}
 
     def test_a_room_does_not_find_the_headers_of_a_room_it_may_not_use(self):
         for room, allowed, forbidden in WALLS:
             self.assertIn(room, self.commands, f"no compile command of {target(room)}")
+            # A header of a room it may use is found, so a broken command
+            # cannot pass for a wall.
+            usable = f"<{self.header(allowed)}>"
+            unusable = [line.format(self.header(other)).removeprefix("#include ").strip()
+                        for other in forbidden for line in FORMS.values()]
+            found = self.found(room, [usable, *unusable])
             with self.subTest(room=room, allowed=allowed):
-                code, message = self.preprocess(room, FORMS["angled"].format(self.header(allowed)))
-                self.assertEqual(code, 0, message)
-            for form, line in FORMS.items():
-                for other in forbidden:
-                    with self.subTest(room=room, forbidden=other, form=form):
-                        header = self.header(other)
-                        code, message = self.preprocess(room, line.format(header))
-                        self.assertNotEqual(code, 0)
-                        # GCC's words, or Clang's.
-                        self.assertRegex(message, f"{re.escape(header)}(: No such file or directory|' file not found)")
+                self.assertTrue(found[usable], usable)
+            for name in unusable:
+                with self.subTest(room=room, forbidden=name):
+                    self.assertFalse(found[name], name)
 
     def test_the_walls_check_rejects_an_include_across_a_wall(self):
         with tempfile.TemporaryDirectory() as scratch:
@@ -152,9 +179,14 @@ class WallsTest(unittest.TestCase):
                 shutil.copytree(self.source_root / top, tree / top, ignore=sources)
             (tree / "docs").mkdir()
             shutil.copy(self.source_root / "docs" / "ARCHITECTURE.md", tree / "docs")
+            # Includes the compiler alone would take: the root's source
+            # climbing to the browser's folder, or naming a file of it
+            # outside its port.
+            including = tree / "app" / "App" / "MainMenu.cpp"
+            including.write_text("".join(line for line, _ in PAST_THE_PORT) + including.read_text(encoding="utf-8"))
             for form, line in FORMS.items():
                 with self.subTest(form=form):
-                    expected = []
+                    expected = [fault for _, fault in PAST_THE_PORT]
                     probes = []
                     for room, _, forbidden in WALLS:
                         probe = tree.joinpath(*folder(room)) / "WallProbe.cpp"
@@ -172,52 +204,28 @@ class WallsTest(unittest.TestCase):
                     self.assertEqual(sorted(said), sorted(expected))
                     self.assertEqual(run.returncode, 1)
 
-    def test_the_build_refuses_an_include_past_the_port_before_compiling(self):
-        with tempfile.TemporaryDirectory() as scratch:
-            source = pathlib.Path(scratch) / "source"
-            build = pathlib.Path(scratch) / "build"
-            source.mkdir()
-            for top in ("app", "kit", "server", "tools", "data", "docs"):
-                shutil.copytree(self.source_root / top, source / top)
-            shutil.copytree(self.source_root / "tests" / "structure", source / "tests" / "structure")
-            shutil.copytree(self.source_root / "cmake", source / "cmake")
-            shutil.copy(self.source_root / "CMakeLists.txt", source)
-            tools = [f"-D{name}={cache_value(self.build_dir, name)}"
-                     for name in ("CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER", "CMAKE_MAKE_PROGRAM")]
-            configure = subprocess.run(
-                ["cmake", "-S", str(source), "-B", str(build), "-G", cache_value(self.build_dir, "CMAKE_GENERATOR"),
-                 "-Wno-dev", "-DVELLQUIN_TESTS=OFF", *tools], capture_output=True, text=True)
-            self.assertEqual(configure.returncode, 0, configure.stdout + configure.stderr)
+    def test_every_object_waits_for_the_walls_check(self):
+        # The kit's, the server's, the tools' and the tests' too, not just
+        # the rooms': each compile's inputs, followed through build.ninja,
+        # reach the check's stamp.
+        if cache_value(self.build_dir, "CMAKE_GENERATOR") != "Ninja":
+            self.skipTest("reads build.ninja")
+        inputs = ninja_inputs(self.build_dir / "build.ninja")
+        objects = sorted(output for output in inputs if output.endswith((".o", ".gch")))
+        self.assertTrue(any("/vellquin_kit_support.dir/" in name for name in objects), objects)
+        self.assertTrue(any("/vellquin-mcp.dir/" in name for name in objects), objects)
+        waits = {}
 
-            # As it is, the check passes: what fails below is the include.
-            clean = subprocess.run(["cmake", "--build", str(build), "--target", "vellquin_walls"],
-                                   capture_output=True, text=True)
-            self.assertEqual(clean.returncode, 0, clean.stdout + clean.stderr)
-
-            including = source / "app" / "App" / "MainMenu.cpp"
-            including.write_text("".join(line for line, _ in PAST_THE_PORT) + including.read_text(encoding="utf-8"))
-            run = subprocess.run(["cmake", "--build", str(build), "-j", "2"], capture_output=True, text=True)
-            self.assertNotEqual(run.returncode, 0, run.stdout)
-            for _, fault in PAST_THE_PORT:
-                self.assertIn(fault, run.stdout)
-            compiled = [path.name for path in build.rglob("*") if path.suffix in (".o", ".gch")]
-            self.assertEqual(compiled, [], run.stdout)
-
-            # Every object waits for the check, not just the rooms': the
-            # kit's, the server's and the tools' too.
-            if cache_value(self.build_dir, "CMAKE_GENERATOR") == "Ninja":
-                ninja = [cache_value(self.build_dir, "CMAKE_MAKE_PROGRAM"), "-C", str(build)]
-                targets = subprocess.run(ninja + ["-t", "targets", "all"], capture_output=True, text=True,
-                                         check=True).stdout.splitlines()
-                objects = [line.split(":", 1)[0] for line in targets
-                           if line.split(":", 1)[0].endswith((".o", ".gch"))]
-                self.assertTrue(any("/vellquin_kit_support.dir/" in name for name in objects), objects)
-                for name in objects:
-                    with self.subTest(waits=name):
-                        inputs = subprocess.run(ninja + ["-t", "inputs", name], capture_output=True, text=True,
-                                                check=True).stdout
-                        self.assertIn("tests/structure/room_edges.py", inputs)
-
+        def reaches_the_check(node, trail=()):
+            if node not in waits:
+                if node in trail:
+                    return False
+                waits[node] = node == "walls.stamp" or any(reaches_the_check(other, trail + (node,))
+                                                          for other in inputs.get(node, ()))
+            return waits[node]
+        for name in objects:
+            with self.subTest(waits=name):
+                self.assertTrue(reaches_the_check(name))
 
     def test_every_room_is_checked_as_its_library_is_made(self):
         targets = [line.split("\t") for line in
@@ -243,6 +251,21 @@ class WallsTest(unittest.TestCase):
                 post = re.search(r"^  POST_BUILD = (.*)$", edge.group(0), re.MULTILINE)
                 self.assertIsNotNone(post, edge.group(0))
                 self.assertRegex(post.group(1), rf"room_checks\.py .* --target {re.escape(name)}( |$)")
+        # A program's or a module's own objects, each time what holds them
+        # links: by themselves, or in the pass over every room.
+        edges = graph.split("\nbuild ")
+        for fields in targets:
+            name, archive, objects = fields[0], fields[2], fields[3].split(";") if len(fields) > 3 else []
+            if archive:
+                continue
+            with self.subTest(target=name):
+                first = os.path.relpath(next(path for path in objects if path.endswith(".o")), self.build_dir)
+                checks = [re.search(r"^  PRE_LINK = .*room_checks\.py ([^&]*)", edge, re.MULTILINE)
+                          for edge in edges if re.match(rf"[^\n]*: \S+ [^\n]*{re.escape(first)}( |$)", edge)]
+                checks = [check.group(1) for check in checks if check]
+                self.assertTrue(checks, f"nothing that links {first} checks it")
+                for check in checks:
+                    self.assertRegex(check, rf"--target {re.escape(name)}( |$)|^(?!.*--target)")
 
 
 # A project of six tiny rooms built with the build's rooms (cmake/Rooms.cmake)
@@ -347,7 +370,7 @@ class RoomFixtureTest(unittest.TestCase):
         run = subprocess.run(["cmake", "--build", str(self.build), "-j", "2"] + (["--target", target] if target else []),
                              capture_output=True, text=True)
         said = [line for line in run.stdout.splitlines()
-                if re.match(r"^(\S+ read |\S+ calls |\S+ -> |\S+ links )", line)]
+                if re.match(r"^(\S+ read |\S+ calls |\S+ -> |\S+ links |\S+ climbs )", line)]
         if run.returncode != 0 and not said:
             said = [run.stdout + run.stderr]
         return run.returncode, "\n".join(said)
@@ -364,6 +387,21 @@ class RoomFixtureTest(unittest.TestCase):
         path.parent.mkdir(exist_ok=True)
         path.write_text(text)
         self.addCleanup(path.unlink)
+
+    def test_the_build_refuses_an_include_the_compiler_would_take_before_compiling(self):
+        # A relative path past the include roots finds Core's header beside
+        # the platform's folder: only the walls check stands in the way, and
+        # it runs before any object compiles.
+        objects = {path: path.stat().st_mtime_ns for path in self.build.rglob("*.o")}
+        self.assertTrue(objects)
+        self.write("app/Platform/Log.cpp", '#include "Platform/Log.hpp"\n#include "../Core/Settings.hpp"\n'
+                                           "int vellquin::log() { return text(); }\n")
+        code, said = self.built()
+        self.assertNotEqual(code, 0)
+        self.assertIn('Platform climbs out of its room with "..": app/Platform/Log.cpp includes "../Core/Settings.hpp"',
+                      said)
+        compiled = [path.name for path, made in objects.items() if path.stat().st_mtime_ns != made]
+        self.assertEqual(compiled, [], said)
 
     def test_an_include_in_a_header_generated_outside_the_tree_fails_its_room_built_alone(self):
         # The text check cannot see the header; the room's compile read
