@@ -114,6 +114,8 @@ def allowed_rooms(room, listed, ports, rooms):
 
 
 def demangled(names):
+    if not names:
+        return {}
     run = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True)
     lines = run.stdout.splitlines() if run.returncode == 0 else []
     return dict(zip(names, lines)) if len(lines) == len(names) else {name: name for name in names}

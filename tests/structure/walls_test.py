@@ -23,7 +23,7 @@ compiles; an include across a wall in a header generated outside the tree,
 in a kit room or an app room, built alone after a good build; a function of
 a room the line does not give, declared by hand.
 
-  walls_test.py SOURCE_ROOT BUILD_DIR
+  walls_test.py SOURCE_ROOT BUILD_DIR [WallsTest | RoomFixtureTest]
 """
 
 import json
@@ -456,4 +456,5 @@ if __name__ == "__main__":
     for case in (WallsTest, RoomFixtureTest):
         case.source_root = pathlib.Path(sys.argv[1]).resolve()
         case.build_dir = pathlib.Path(sys.argv[2]).resolve()
-    unittest.main(argv=sys.argv[:1])
+    # One group of cases (WallsTest, RoomFixtureTest), or both.
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:4])
