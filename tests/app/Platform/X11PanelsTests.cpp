@@ -7,6 +7,7 @@
 
 #include "app/Platform/PlatformTestSupport.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
+#include "support/MainLoopWait.hpp"
 
 #include <gtkmm/window.h>
 
@@ -412,7 +413,10 @@ void opensBesideTheStrip(const Panels& panels, const std::string& displayName) {
             height = gdk_surface_get_height(panel.get_surface()->gobj());
             return managed(panel) && at && (top ? at->y == strip.y + strip.height : at->y + height == strip.y);
         };
-        EXPECT_TRUE(vellquin::testing::iterateUntil(beside, std::chrono::seconds(5)))
+        // The window manager takes it in when the machine lets it: each of
+        // its moves wakes the loop, and the case's own timeout bounds the
+        // wait.
+        EXPECT_TRUE(vellquin::testing::iterateUntil(beside, vellquin::testing::noDeadline))
             << "strip " << strip.y << "+" << strip.height << ", panel at " << (at ? at->y : -1) << " height "
             << height;
         resized.disconnect();
@@ -443,7 +447,7 @@ void opensInsideTheWorkArea(const Panels& panels, const std::string& displayName
             height = gdk_surface_get_height(window.get_surface()->gobj());
             return managed(window) && at && (top ? at->y >= strip.y + strip.height : at->y + height <= strip.y);
         };
-        EXPECT_TRUE(vellquin::testing::iterateUntil(inside, std::chrono::seconds(5)))
+        EXPECT_TRUE(vellquin::testing::iterateUntil(inside, vellquin::testing::noDeadline))
             << "strip " << strip.y << "+" << strip.height << ", window at " << (at ? at->y : -1) << " height "
             << height;
     }
