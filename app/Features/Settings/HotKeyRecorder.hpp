@@ -3,10 +3,14 @@
 // Idle it shows its binding's combination, or "Not set"; a click starts
 // recording ("Press keys…"), and the next key pressed with Ctrl, Alt or
 // Super becomes the binding's combination, keeping only the four
-// modifiers. Escape, with any modifiers, ends recording with no change; a
-// key without Ctrl, Alt or Super is swallowed and recording goes on;
-// modifier presses and releases pass. Every key-down is consumed while
-// recording, so a key the app would act on (Ctrl+Q) is recorded instead.
+// modifiers. Escape, with any modifiers, ends recording with no change;
+// Tab and Shift+Tab end it too and pass on, so the keyboard moves on as
+// everywhere. A key without Ctrl, Alt or Super is swallowed and recording
+// goes on; modifier presses and releases pass. A combination this app or
+// the desktop uses for its windows (Ctrl+W, Alt+F4…) is refused with the
+// reason, and recording goes on: taken everywhere, it would stop those
+// working. Every other key-down is consumed while recording, so a key the
+// app would act on is never acted on.
 //
 // The recorder writes nothing but its binding. Main thread only.
 
@@ -15,6 +19,7 @@
 
 #include <sigc++/signal.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,6 +46,14 @@ public:
 
     // "Press keys…", the combination, or "Not set".
     std::string label() const;
+    // Why the last combination pressed was refused, while recording; empty
+    // otherwise.
+    const std::string& refusal() const { return refusal_; }
+    // How many combinations were refused so far: each is told.
+    std::size_t refusals() const { return refusals_; }
+    // What a combination already does for windows or the app, if anything
+    // ("Ctrl+W closes windows."): refused as a global key.
+    static std::optional<std::string> reserved(const HotKeyCombo& combo);
     // The clear button shows only for a set combination while idle.
     bool showsClear() const;
     // The field's text is monospaced while the binding holds a combination.
@@ -53,6 +66,8 @@ private:
     Get get_;
     Set set_;
     bool recording_ = false;
+    std::string refusal_;
+    std::size_t refusals_ = 0;
     sigc::signal<void()> changed_;
 };
 

@@ -103,6 +103,15 @@ HotKeyRecorderField::HotKeyRecorderField(HotKeyRecorder::Get get, HotKeyRecorder
     clear_.signal_clicked().connect([this] { recorder_.clear(); });
     append(clear_);
 
+    note_.set_use_markup(false);
+    note_.set_use_underline(false);
+    note_.set_wrap(true);
+    note_.set_max_width_chars(28);
+    note_.set_xalign(0);
+    note_.add_css_class("error");
+    note_.set_visible(false);
+    append(note_);
+
     recorder_.changed().connect([this] { update(); });
     field_.signal_unmap().connect([this] { recorder_.stop(); });
     set_valign(Gtk::Align::CENTER);
@@ -115,6 +124,13 @@ void HotKeyRecorderField::update() {
     AccessibleNames::picker(field_, title_, recorder_.label());
     markField(field_, recording, recorder_.isMonospaced());
     clear_.set_visible(recorder_.showsClear());
+    // A refusal shows beside the field and is said at once: the field keeps
+    // the keyboard, recording.
+    const std::string& refusal = recorder_.refusal();
+    note_.set_text(refusal);
+    note_.set_visible(!refusal.empty());
+    if (!refusal.empty() && recorder_.refusals() != toldRefusals_) AccessibleNames::sayOnce(field_, refusal);
+    toldRefusals_ = recorder_.refusals();
     if (recording == wasRecording_) return;
     wasRecording_ = recording;
     if (recording) {

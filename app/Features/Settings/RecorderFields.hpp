@@ -18,6 +18,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <cstddef>
 #include <functional>
 
 namespace vellquin {
@@ -59,6 +60,8 @@ public:
     Gtk::Button& field() { return field_; }
     Gtk::Button& clearButton() { return clear_; }
     Gtk::Label& text() { return text_; }
+    // Why the keys just pressed were refused, beside the field.
+    Gtk::Label& note() { return note_; }
     sigc::signal<void(bool)>& recordingChanged() { return recordingChanged_; }
     // Shows the binding again (it changed elsewhere).
     void refresh() { update(); }
@@ -74,8 +77,10 @@ private:
     Gtk::Button field_;
     Gtk::Label text_;
     Gtk::Button clear_;
+    Gtk::Label note_;
     RecorderCapture capture_;
     bool wasRecording_ = false;
+    std::size_t toldRefusals_ = 0;
     sigc::signal<void(bool)> recordingChanged_;
 };
 

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 using namespace vellquin;
 
@@ -82,7 +83,8 @@ TEST(SettingsHotKeyRecorder, RecordsTheFirstKeyWithCtrlAltOrSuper) {
         {"Shift+K", keyDown(40, shift), true, true, before},
         {"Ctrl+Escape", keyDown(53, control), true, false, before},
         {"Escape alone", keyDown(53, 0), true, false, before},
-        {"Ctrl+Q, which the app would act on", keyDown(12, control), true, false, HotKeyCombo{12, control}},
+        {"Ctrl+Alt+Q, which nothing else takes", keyDown(12, control | option), true, false,
+         HotKeyCombo{12, control | option}},
         {"a bit beyond the four is dropped", keyDown(5, command | 0x800000), true, false, HotKeyCombo{5, command}},
         {"a modifier alone passes", flagsNow(control), false, true, before},
         {"a key with no code here", RecorderEvent{Kind::keyDown, std::nullopt, control}, true, true, before},
@@ -99,6 +101,44 @@ TEST(SettingsHotKeyRecorder, RecordsTheFirstKeyWithCtrlAltOrSuper) {
         EXPECT_EQ(recorder.handle(row.event), row.consumed);
         EXPECT_EQ(recorder.isRecording(), row.stillRecording);
         EXPECT_EQ(bound, row.bound);
+    }
+}
+
+TEST(SettingsHotKeyRecorder, TabMovesOnAndWindowKeysAreRefusedWithTheReason) {
+    struct Row {
+        const char* name;
+        RecorderEvent event;
+        bool consumed;
+        bool stillRecording;
+        std::string refusal;
+    };
+    const Row rows[] = {
+        {"Tab", RecorderKeys::pressed(GDK_KEY_Tab, GDK_KEY_Tab, 0), false, false, ""},
+        {"Shift+Tab", RecorderKeys::pressed(GDK_KEY_ISO_Left_Tab, GDK_KEY_Tab, GDK_SHIFT_MASK), false, false, ""},
+        {"Ctrl+W", keyDown(13, control), true, true, "Ctrl+W closes windows. Press other keys."},
+        {"Ctrl+Q", keyDown(12, control), true, true, "Ctrl+Q quits apps. Press other keys."},
+        {"Alt+F4", keyDown(118, option), true, true, "Alt+F4 closes windows. Press other keys."},
+        {"Alt+Tab", keyDown(48, option), true, true, "Alt+Tab switches windows. Press other keys."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<HotKeyCombo> bound;
+        int told = 0;
+        HotKeyRecorder recorder([&] { return bound; }, [&](std::optional<HotKeyCombo> combo) { bound = combo; });
+        recorder.changed().connect([&] { ++told; });
+        recorder.click();
+        EXPECT_EQ(recorder.handle(row.event), row.consumed);
+        EXPECT_EQ(recorder.isRecording(), row.stillRecording);
+        EXPECT_EQ(recorder.refusal(), row.refusal);
+        EXPECT_EQ(bound, std::nullopt) << "nothing is bound";
+        EXPECT_EQ(told, 2) << "the start, then the stop or the refusal";
+        if (!row.refusal.empty()) {
+            EXPECT_EQ(recorder.refusals(), 1u);
+            // The next combination that nothing else takes is recorded.
+            EXPECT_TRUE(recorder.handle(keyDown(5, control | option)));
+            EXPECT_EQ(bound, (HotKeyCombo{5, control | option}));
+            EXPECT_EQ(recorder.refusal(), "");
+        }
     }
 }
 
