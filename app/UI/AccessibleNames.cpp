@@ -427,9 +427,20 @@ void scroller(Gtk::Widget& scrolled, const Glib::ustring& what) {
 void decorative(Gtk::Widget& picture) {
     hideMarks();
     gtk_accessible_update_state(GTK_ACCESSIBLE(picture.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    // GTK 4.8 still lists one added to a window already shown (a line's
+    // account badge), unnamed by its type's name: it is named nothing.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(picture.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
 }
 
 void readAgain(Gtk::Widget& picture) {
+    // A text is named by its words, which GTK writes as it changes.
+    GtkWidget* widget = picture.gobj();
+    if (GTK_IS_LABEL(widget)) {
+        gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                       gtk_label_get_text(GTK_LABEL(widget)), -1);
+    } else {
+        gtk_accessible_reset_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL);
+    }
     gtk_accessible_update_state(GTK_ACCESSIBLE(picture.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, FALSE, -1);
 }
 

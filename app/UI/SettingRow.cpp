@@ -208,8 +208,20 @@ void SettingRow::place() {
         }
     };
     hideEmpty();
-    followed_.push_back(description_->property_label().signal_changed().connect(hideEmpty));
-    if (description_->get_text().empty()) return;
+    // A description filled in later (from the settings it explains) is
+    // read with the control too.
+    followed_.push_back(description_->property_label().signal_changed().connect([this, hideEmpty] {
+        hideEmpty();
+        describeControl();
+    }));
+    describeControl();
+}
+
+void SettingRow::describeControl() {
+    const std::string text = description_->get_text().raw();
+    if (text.empty() || describedText_ == text) return;
+    const bool first = describedText_.empty();
+    describedText_ = text;
     gtk_accessible_update_relation(GTK_ACCESSIBLE(control_->gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY,
                                    description_->gobj(), nullptr, -1);
     // Said with what takes the keyboard (a switch, a picker's button, each
@@ -218,6 +230,9 @@ void SettingRow::place() {
     // never says as the keyboard moves among them: each says it.
     const bool choices =
         gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(control_->gobj())) == GTK_ACCESSIBLE_ROLE_RADIO_GROUP;
+    // A relation follows the label's words by itself; a choice's own
+    // description is written again.
+    if (!first && !choices) return;
     std::function<void(Gtk::Widget&)> describe = [&](Gtk::Widget& at) {
         if (!at.get_visible() || GTK_IS_NATIVE(at.gobj())) return;
         if (at.get_focusable() && choices) {

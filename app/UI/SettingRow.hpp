@@ -32,6 +32,7 @@
 #include <gtkmm/label.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,8 @@ public:
 
 private:
     void place();
+    // The control described by the description, once it says something.
+    void describeControl();
     void bindChoice(std::function<guint()> read, std::function<void(guint)> write,
                     const std::function<sigc::connection(std::function<void()>)>& follow);
     void followChanges(const std::function<sigc::connection(std::function<void()>)>& follow);
@@ -89,6 +92,7 @@ private:
     Gtk::Widget* control_ = nullptr;
     std::function<void()> show_;
     bool showing_ = false;
+    std::string describedText_;
     std::vector<sigc::connection> followed_;
 };
 

@@ -21,6 +21,7 @@ import atspi as A
 import screen_reader
 import steps
 from harness import run
+from listening import is_type_name
 from loopback import LoopbackServer
 from screen_reader_cases import BAD_HEADING, PROPOSAL_TITLE, hand_a_bad_document, hand_a_proposal, the_alert
 from session import DEFAULT_TIMEOUT, wait_until
@@ -49,6 +50,13 @@ def the_introduction_is_heard_as_it_appears_and_at_each_step(context):
     reader.heard_since_now()
     A.keys("Return")
     reader.wait_to_hear("What can go in it")
+    # Into the step's choices: the first is heard as itself, with no
+    # wrapper around it said as a panel of the step's name.
+    reader.heard_since_now()
+    A.keys("Tab")
+    reader.wait_to_hear("A website", "push button")
+    panels = [line for line in reader.spoken() if line.rstrip(". ").endswith(" panel")]
+    assert not panels, reader.spoken()
 
 
 def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
@@ -403,6 +411,66 @@ def a_days_use_is_heard_from_start_to_end(context):
     reader.wait_to_hear("%s deleted." % added.name)
 
 
+def controls_are_said_as_what_they_are(context):
+    """An account's count read as its words alone, a setting explained as
+    the keyboard comes to it, the hot-key recorder left by Tab and refusing
+    a window's keys with a word, and a line that signs in with an account
+    holding no toolkit type's name."""
+    reader = listening(context)
+    if reader is None:
+        return
+    trips = "9A1B2C3D-5E6F-4A70-8B91-A2B3C4D5E6F7"
+    news = {"id": "00000000-0000-4000-8000-000000000047", "name": "News", "isInMenuBar": True,
+            "target": {"kind": "url", "url": "https://news.example/", "sessionID": trips}}
+    files = steps.one_bar(shortcuts=[news])
+    files["sessions.json"] = {"sessions": [{"id": trips, "name": "Trips", "colour": 2}]}
+    app = context.app(settings=steps.SEEN, files=files)
+    root, manager = steps.open_manager(app)
+
+    # Nothing in the window read by a toolkit type, shown or not: not the
+    # account's badge on News's line, nor a page's texts yet to be written.
+    A.find(A.find(manager, None, "Shortcuts"), "list item", "News")
+    typed = [steps.describe(node) for node in A.walk(manager, only_visible=False) if is_type_name(node.name)]
+    assert not typed, "the Manager holds %s" % typed
+
+    # The account's count: its words, never "selected" with them.
+    A.click(A.find(A.find_all(A.find(manager, None, "Sidebar"), "list item", "Trips")[-1], "label", "Trips"))
+    steps.wait_for_focus(manager, "list item", "Trips")
+    reader.heard_since_now()
+    steps.tab_to(manager, "label", "1 shortcut")
+    reader.wait_to_hear("1 shortcut", "Signed in with it")
+    assert not [said for said in reader.spoken() if "1 shortcut" in said and "selected" in said], reader.spoken()
+
+    steps.open_page(manager, "Settings")
+    # The recorder: a window's keys are refused with the reason, and it
+    # goes on listening; Tab leaves it as it leaves any control.
+    field = steps.tab_to(manager, None, lambda name: name.startswith("Open the menu"))
+    A.keys("Return")
+    wait_until(lambda: "Press keys\u2026" in steps.labels_in(manager), "the recorder listening", 5)
+    reader.heard_since_now()
+    A.keys("ctrl+w")
+    reader.wait_to_hear("Ctrl+W closes windows. Press other keys.")
+    assert A.has_window(root, manager.name, visible_only=True), "Ctrl+W closed the Manager while the recorder listened"
+    reader.heard_since_now()
+    A.keys("Tab")
+    after = wait_until(lambda: (lambda f: f if f not in (None, field) else None)(A.focused(manager)),
+                       "Tab to leave the recorder", 5)
+    reader.wait_to_hear(after.name)
+    assert "Press keys\u2026" not in steps.labels_in(manager), "the recorder still listens after Tab"
+    settings = app.read_json(app.settings_path()) or {}
+    assert "menuHotKey" not in settings, "a key was recorded: %s" % settings.get("menuHotKey")
+
+    # A setting whose words come from the settings it explains: read with
+    # it as the keyboard comes to it.
+    picker = steps.tab_to(manager, "combo box", lambda name: name.startswith("Number keys: "))
+    assert picker.description, "Number keys has no description"
+    A.keys("shift+Tab")
+    wait_until(lambda: A.focused(manager) not in (None, picker), "the focus to leave the picker", 5)
+    reader.heard_since_now()
+    A.keys("Tab")
+    reader.wait_to_hear(picker.name, picker.description[:30])
+
+
 def apps_are_chosen_by_keys_and_the_outcome_heard(context):
     """Add Apps walked with the arrows: an app the bar has refused with a
     word, another checked with Space and heard so, and Return adding it,
@@ -480,5 +548,6 @@ if __name__ == "__main__":
          the_manager_a_settings_page_an_alert_and_a_review_are_heard,
          links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_keys,
          a_days_use_is_heard_from_start_to_end,
+         controls_are_said_as_what_they_are,
          apps_are_chosen_by_keys_and_the_outcome_heard,
          the_drop_panel_says_its_question_and_what_each_button_leaves_out], panel=True)

@@ -126,7 +126,8 @@ class ScreenReader:
     def spoken(self):
         """Every utterance since the last call to heard_since_now, in order."""
         text = self.log()[self.mark:]
-        return [m.group(1) for m in re.finditer(r"SPEECH OUTPUT: '(.*?)'", text)]
+        # To the line's last quote: a name may hold one ("this bar's").
+        return [m.group(1) for m in re.finditer(r"SPEECH OUTPUT: '(.*)'", text)]
 
     def heard_since_now(self):
         self.mark = len(self.log())

@@ -251,6 +251,8 @@ void BarContentsView::buildDamage() {
         label->set_justify(Gtk::Justification::CENTER);
         // The copy's path can be picked and copied.
         label->set_selectable(label == &damageText_);
+        // Empty until a bar fails to read, and read by its type till then.
+        AccessibleNames::decorative(*label);
         damage_.append(*label);
     }
     damageHeading_.add_css_class("title-2");
@@ -293,6 +295,8 @@ void BarContentsView::showDamage() {
                "Make the file readable again (or put a good copy in its place) and open Vellquin again.";
     }
     damageText_.set_text(PlainText::forDisplay(text));
+    AccessibleNames::readAgain(damageHeading_);
+    AccessibleNames::readAgain(damageText_);
     startAfresh_.set_visible(state.backup.has_value());
 }
 

@@ -7,6 +7,7 @@
 #include "UI/Footnote.hpp"
 #include "UI/KeyboardFocus.hpp"
 #include "UI/PaneParts.hpp"
+#include "UI/ReadableText.hpp"
 #include "UI/SessionBadge.hpp"
 #include "UI/SettingRow.hpp"
 
@@ -24,14 +25,11 @@ Gtk::Box* detailValueRow(const char* title, Gtk::Label*& value) {
     label->set_hexpand(true);
     label->set_wrap(false);
     line->append(*label);
-    value = Gtk::make_managed<Gtk::Label>();
-    value->set_use_markup(false);
-    value->set_use_underline(false);
+    value = Gtk::make_managed<ReadableText>();
     value->set_xalign(1);
     value->add_css_class("dim-label");
     // The keyboard reaches the count, read with what it counts (rebuild
     // gives it its description).
-    value->set_selectable(true);
     line->append(*value);
     return line;
 }

@@ -22,18 +22,6 @@ constexpr double faintMark = 0.22;
 
 std::size_t pageIndex(WelcomeView::Page page) { return static_cast<std::size_t>(page); }
 
-const char* pageName(WelcomeView::Page page) {
-    switch (page) {
-    case WelcomeView::Page::here: return "here";
-    case WelcomeView::Page::kinds: return "kinds";
-    case WelcomeView::Page::keys: return "keys";
-    case WelcomeView::Page::apps: return "apps";
-    case WelcomeView::Page::screens: return "screens";
-    case WelcomeView::Page::finish: return "finish";
-    }
-    return "here";
-}
-
 } // namespace
 
 WelcomeView::WelcomeView(Welcome& welcome, AppSettings& settings, LibraryStore& store, Executor& executor)
@@ -64,16 +52,13 @@ WelcomeView::WelcomeView(Welcome& welcome, AppSettings& settings, LibraryStore& 
     header_.append(title_);
     header_.append(marks_);
 
-    pages_.set_hhomogeneous(false);
-    pages_.set_vhomogeneous(false);
-    pages_.set_transition_type(Gtk::StackTransitionType::NONE);
+    pages_.set_orientation(Gtk::Orientation::VERTICAL);
     for (Page page : {Page::here, Page::kinds, Page::keys, Page::apps, Page::screens, Page::finish}) {
         Gtk::Box& box = bodies_[pageIndex(page)];
         box.set_orientation(Gtk::Orientation::VERTICAL);
         box.set_spacing(8);
-        pages_.add(box, pageName(page));
-        // Each page is named by its heading as it shows (follow()).
-        AccessibleNames::page(pages_, box, "Introduction");
+        box.set_visible(false);
+        pages_.append(box);
     }
 
     footer_.set_margin_top(2);
@@ -221,11 +206,12 @@ void WelcomeView::follow() {
     if (shown == Page::finish) tally_.set_text(tally());
     shownPage_ = shown;
     title_.set_text(title());
-    pages_.set_visible_child(pageName(shown));
-    // The step's heading and words are read as it shows: the page is named
-    // and explained by them, and so is Continue, where the focus stays.
+    for (Page page : {Page::here, Page::kinds, Page::keys, Page::apps, Page::screens, Page::finish}) {
+        body(page).set_visible(page == shown);
+    }
+    // The step's heading and words are read as it shows: Continue, where
+    // the focus stays, is explained by them.
     const Glib::ustring summary = AccessibleNames::shownText(body(shown));
-    AccessibleNames::page(pages_, body(shown), title(), summary);
     AccessibleNames::describe(on_, summary.empty() ? Glib::ustring(title()) : Glib::ustring(title()) + ". " + summary);
     marks_.queue_draw();
 

@@ -37,7 +37,6 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
-#include <gtkmm/stack.h>
 
 #include <array>
 #include <functional>
@@ -180,7 +179,10 @@ private:
     Gtk::Box header_;
     Gtk::Label title_;
     Gtk::DrawingArea marks_;
-    Gtk::Stack pages_;
+    // The steps' bodies, the current one shown. Not a stack: GTK 4.8 reads
+    // a stack's page as a panel of its name as the keyboard enters it
+    // ("What can go in it panel."), and unnamed by its type's name.
+    Gtk::Box pages_;
     std::array<Gtk::Box, 6> bodies_;
     Gtk::Box footer_;
     Gtk::Button skip_;

@@ -279,6 +279,20 @@ TEST_F(SettingRowTest, ADeclaredRowFindsItsPartsAndNamesItsControl) {
     EXPECT_TRUE(gtk_test_accessible_has_relation(GTK_ACCESSIBLE(toggle->gobj()), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY));
 }
 
+TEST_F(SettingRowTest, ADescriptionWrittenLaterDescribesTheControlToo) {
+    // Filled in from the settings it explains once the page reads them.
+    auto* dropDown = Gtk::make_managed<Gtk::DropDown>(Gtk::StringList::create({"Off", "Ctrl"}));
+    SettingRow row("Number keys", "", *dropDown);
+    EXPECT_FALSE(gtk_test_accessible_has_relation(GTK_ACCESSIBLE(dropDown->gobj()),
+                                                  GTK_ACCESSIBLE_RELATION_DESCRIBED_BY));
+    row.descriptionLabel().set_text("Off, so nothing answers to a number.");
+    char* wrong = gtk_test_accessible_check_relation(GTK_ACCESSIBLE(dropDown->gobj()),
+                                                     GTK_ACCESSIBLE_RELATION_DESCRIBED_BY,
+                                                     row.descriptionLabel().gobj(), nullptr);
+    EXPECT_EQ(wrong, nullptr) << wrong;
+    g_free(wrong);
+}
+
 TEST_F(SettingRowTest, ABoundRowShowsItsValueWritesAPersonsChangeAndFlipsBackWhatTheStoreRefused) {
     auto layout = Gtk::Builder::create_from_string(declaredRow);
     SettingRow& row = *Gtk::Builder::get_widget_derived<SettingRow>(layout, "row");

@@ -1,0 +1,18 @@
+#pragma once
+// A label the keyboard reaches so a screen reader reads it (a count, a
+// value), selectable by pointer as any text. GTK selects all of a
+// selectable label as it takes the keyboard, and a screen reader then adds
+// "selected" to the words: this one takes the keyboard with nothing
+// selected. Main thread only.
+
+#include <glibmm/extraclassinit.h>
+#include <gtkmm/label.h>
+
+namespace vellquin {
+
+class ReadableText : public Glib::ExtraClassInit, public Gtk::Label {
+public:
+    ReadableText();
+};
+
+} // namespace vellquin
