@@ -29,6 +29,7 @@
 
 using namespace vellquin;
 using vellquin::testing::iterateUntil;
+using vellquin::testing::untilIdle;
 
 namespace {
 
