@@ -14,7 +14,7 @@
 #include "Features/MenuBar/AppMenu.hpp"
 #include "Features/MenuBar/MenuImages.hpp"
 #include "Storage/JSONStore.hpp"
-#include "Support/ManualExecutor.hpp"
+#include "support/ManualExecutor.hpp"
 
 #include "BenchFolder.hpp"
 
