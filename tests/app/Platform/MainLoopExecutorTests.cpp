@@ -27,27 +27,40 @@ TEST(MainLoopExecutor, PostedTasksRunInOrderOnALaterTurnOfTheLoop) {
 
 TEST(MainLoopExecutor, DelayedTasksRunByDueTimeAndNeverEarly) {
     MainLoopExecutor executor;
-    // Each task's due time is taken as it is posted: a thread held up
-    // between two posts (a loaded machine) moves the later ones' due times
-    // on, and the order follows them. Unheld, the due times run opposite
-    // to the order of posting.
+    // Each task's due time is taken inside the post, so it lies between the
+    // clock read just before the post and the one just after: a thread held
+    // up there (a loaded machine) moves it on, and the order follows it.
+    // Unheld, the due times run opposite to the order of posting.
     struct Task {
         std::string name;
-        Clock::time_point due;
+        Clock::time_point dueAtLeast;
+        Clock::time_point dueAtMost;
         Clock::time_point ran;
     };
-    std::vector<Task> ran;
-    auto record = [&ran](std::string name, Clock::time_point due) {
-        return [&ran, name = std::move(name), due] { ran.push_back({name, due, Clock::now()}); };
+    std::vector<Task> tasks;
+    tasks.reserve(3);
+    std::vector<const Task*> ran;
+    auto postRecorded = [&](std::string name, std::chrono::milliseconds delay) {
+        Task& task = tasks.emplace_back(Task{std::move(name), Clock::now() + delay, {}, {}});
+        auto record = [&ran, &task] {
+            task.ran = Clock::now();
+            ran.push_back(&task);
+        };
+        if (delay == 0ms) {
+            executor.post(record);
+        } else {
+            executor.postAfter(delay, record);
+        }
+        task.dueAtMost = Clock::now() + delay;
     };
-    executor.postAfter(60ms, record("late", Clock::now() + 60ms));
-    executor.postAfter(20ms, record("early", Clock::now() + 20ms));
-    executor.post(record("now", Clock::now()));
+    postRecorded("late", 60ms);
+    postRecorded("early", 20ms);
+    postRecorded("now", 0ms);
     ASSERT_TRUE(iterateUntil([&] { return ran.size() == 3; }));
     for (std::size_t i = 0; i < ran.size(); ++i) {
-        EXPECT_GE(ran[i].ran, ran[i].due) << ran[i].name << " ran early";
+        EXPECT_GE(ran[i]->ran, ran[i]->dueAtLeast) << ran[i]->name << " ran early";
         if (i > 0) {
-            EXPECT_LE(ran[i - 1].due, ran[i].due) << ran[i - 1].name << " ran before " << ran[i].name;
+            EXPECT_LE(ran[i - 1]->dueAtLeast, ran[i]->dueAtMost) << ran[i - 1]->name << " ran before " << ran[i]->name;
         }
     }
 }
