@@ -25,9 +25,14 @@ X11Placement::Point WelcomePlacement::origin(std::optional<X11Placement::Point> 
 
 namespace {
 
+long covered(X11Placement::Point at, int width, int height, X11Placement::Rect window) {
+    const long across = std::min(at.x + width, window.x + window.width) - std::max(at.x, window.x);
+    const long down = std::min(at.y + height, window.y + window.height) - std::max(at.y, window.y);
+    return across > 0 && down > 0 ? across * down : 0;
+}
+
 bool covers(X11Placement::Point origin, int width, int height, X11Placement::Rect window) {
-    return origin.x < window.x + window.width && window.x < origin.x + width && origin.y < window.y + window.height &&
-           window.y < origin.y + height;
+    return covered(origin, width, height, window) > 0;
 }
 
 } // namespace
@@ -81,12 +86,6 @@ std::vector<X11Placement::Point> spotsAround(X11Placement::Point origin, int wid
         }
     }
     return spots;
-}
-
-long covered(X11Placement::Point at, int width, int height, X11Placement::Rect window) {
-    const long across = std::min(at.x + width, window.x + window.width) - std::max(at.x, window.x);
-    const long down = std::min(at.y + height, window.y + window.height) - std::max(at.y, window.y);
-    return across > 0 && down > 0 ? across * down : 0;
 }
 
 int distance(X11Placement::Point a, X11Placement::Point b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
