@@ -32,8 +32,12 @@ start)
         DISPLAY=":$number" root_properties >"$dir/root-$i"
         runtime="$dir/runtime-$i"
         mkdir -m 700 "$runtime"
-        # Address on the first line, process on the second.
-        bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>/dev/null)
+        # Address on the first line, process on the second. The services
+        # the bus starts (the accessibility bus among them) take the
+        # desktop's display and runtime folder from its environment:
+        # without them every desktop's accessibility bus listened at one
+        # path in the home folder, and one desktop's took another's place.
+        bus=$(DISPLAY=":$number" XDG_RUNTIME_DIR="$runtime" dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>/dev/null)
         sed -n 2p <<<"$bus" >>"$dir/pids"
         {
             echo "export DISPLAY=:$number"
