@@ -112,23 +112,22 @@ void followChoice(GtkWidget* widget, const Glib::ustring& title) {
     }
 }
 
-// Pages of GTK's own stacks inside a widget, unnamed read as
-// "GtkStackPage": each reads as text, or a menu's submenu by its own name.
-enum class PageNames { none, submenus };
-void namePagesWithin(GtkWidget* widget, const Glib::ustring& text, PageNames keep) {
+// Pages of GTK's own stacks inside a widget, without a name of their own
+// read as "GtkStackPage": each is given the text. A named page is said as
+// a panel of that name as the keyboard enters it, before the control that
+// takes it ("Add panel.", "Into an App panel." before "Into an App."): a
+// menu's pages are given an empty text, read as nothing.
+void namePagesWithin(GtkWidget* widget, const char* text) {
     if (GTK_IS_STACK(widget)) {
         g_autoptr(GtkSelectionModel) pages = gtk_stack_get_pages(GTK_STACK(widget));
         const guint count = g_list_model_get_n_items(G_LIST_MODEL(pages));
         for (guint i = 0; i < count; ++i) {
             g_autoptr(GObject) page = static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(pages), i));
-            const char* name = gtk_stack_page_get_name(GTK_STACK_PAGE(page));
-            const bool own = keep == PageNames::submenus && name && *name && !g_str_equal(name, "main");
-            gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                           own ? name : text.c_str(), -1);
+            gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL, text, -1);
         }
     }
     for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) {
-        namePagesWithin(c, text, keep);
+        namePagesWithin(c, text);
     }
 }
 
@@ -171,7 +170,7 @@ void bindChoiceRow(GtkSignalListItemFactory*, GObject* object, gpointer dropDown
 // The drop-down's popup, its list and the pages its button shows the
 // choice on, read by the picker's title.
 void nameChoiceList(GtkWidget* dropDown, const Glib::ustring& title) {
-    namePagesWithin(dropDown, title, PageNames::none);
+    namePagesWithin(dropDown, title.c_str());
     std::function<void(GtkWidget*)> nameParts = [&](GtkWidget* at) {
         if (GTK_IS_LIST_VIEW(at) || GTK_IS_POPOVER(at)) setLabel(at, title);
         // The row GTK shows the choice on inside the button is never
@@ -386,7 +385,7 @@ void page(Gtk::Stack& stack, Gtk::Widget& child, const Glib::ustring& heading, c
 
 void menu(Gtk::Widget& popover, const Glib::ustring& text) {
     name(popover, text);
-    namePagesWithin(popover.gobj(), text, PageNames::submenus);
+    namePagesWithin(popover.gobj(), "");
 }
 
 namespace {

@@ -74,9 +74,10 @@ bool isSayingOnce(const Gtk::Widget& control);
 // page that holds a control named as it is given no heading: the control
 // says it, and a named page was heard too ("Shortcuts panel. Shortcuts.").
 void page(Gtk::Stack& stack, Gtk::Widget& child, const Glib::ustring& heading, const Glib::ustring& summary = {});
-// A menu's popover, and the pages GTK keeps the menu and its submenus on
-// (unnamed, each reads "GtkStackPage"): the main page reads as the menu, a
-// submenu's by its own name. Called again after the menu's model changes.
+// A menu's popover, read as the menu, and the pages GTK keeps the menu and
+// its submenus on, read as nothing (unnamed, each reads "GtkStackPage"; the
+// menu or a submenu's first item says where the keyboard is). Called again
+// after the menu's model changes.
 void menu(Gtk::Widget& popover, const Glib::ustring& text);
 // The words a part shows outside its controls (its labels' texts, in
 // order), for a page's summary.

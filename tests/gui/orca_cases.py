@@ -472,9 +472,10 @@ def controls_are_said_as_what_they_are(context):
 
 
 def apps_are_chosen_by_keys_and_the_outcome_heard(context):
-    """Add Apps walked with the arrows: an app the bar has refused with a
-    word, another checked with Space and heard so, and Return adding it,
-    heard in its editor, which has the keyboard."""
+    """The Add menu and a submenu of it heard as they open, then Add Apps
+    walked with the arrows: an app the bar has refused with a word, another
+    checked with Space and heard so, and Return adding it, heard in its
+    editor, which has the keyboard."""
     reader = listening(context)
     if reader is None:
         return
@@ -489,6 +490,26 @@ def apps_are_chosen_by_keys_and_the_outcome_heard(context):
     app = context.app(home=home, settings=steps.SEEN, files=steps.one_bar(shortcuts=[notes]))
     root, manager = steps.open_manager(app)
     steps.tab_to(manager, "button", "Add")
+    # The menu opens said as the menu and its first item, each once, and a
+    # submenu as its first item: no page of either said as a panel.
+
+    def heard_once(first):
+        reader.wait_to_hear(first)
+        said = reader.spoken()
+        assert not [line for line in said if line.rstrip(". ").endswith("panel")], said
+        assert len([line for line in said if first in line]) == 1, said
+    reader.heard_since_now()
+    A.keys("Return")
+    steps.wait_for_focus(manager, "menu item", "A Link")
+    heard_once("A Link")
+    assert "Add menu" in reader.spoken(), reader.spoken()
+    into = steps.tab_to(manager, "menu item", "Into an App", key="Down")
+    reader.heard_since_now()
+    A.keys("Return")
+    wait_until(lambda: A.focused(manager) not in (None, into), "the submenu to take the keyboard", 5)
+    heard_once("Into an App")
+    A.keys("Escape")
+    steps.wait_for_focus(manager, "button", "Add", "the keyboard back on Add")
     A.keys("Return")
     steps.choose_in_menu(manager, "An App\u2026")
     apps = A.window(root, "Add Apps")

@@ -126,8 +126,9 @@ class ScreenReader:
     def spoken(self):
         """Every utterance since the last call to heard_since_now, in order."""
         text = self.log()[self.mark:]
-        # To the line's last quote: a name may hold one ("this bar's").
-        return [m.group(1) for m in re.finditer(r"SPEECH OUTPUT: '(.*)'", text)]
+        # To the line's last quote before the voice Orca logs after it
+        # ("{'established': False}"): a name may hold one ("this bar's").
+        return [m.group(1) for m in re.finditer(r"SPEECH OUTPUT: '(.*)'(?:\{[^{}\n]*\})?[ \t]*$", text, re.M)]
 
     def heard_since_now(self):
         self.mark = len(self.log())
