@@ -3,7 +3,8 @@
 // stylesheet. A view loads its layout in its own constructor and takes the
 // widgets it fills in or follows by their ids; what changes at run time
 // stays in its C++. A layout names the app's own widget types by their
-// registered names ("gtkmm__CustomObject_VellquinPaneList"), which load()
+// registered names ("gtkmm__CustomObject_VellquinPaneList",
+// "gtkmm__CustomObject_VellquinReadableText"), which load()
 // makes known first. Main thread only, with GTK started.
 
 #include <gtkmm/builder.h>

@@ -33,4 +33,13 @@ ReadableText::ReadableText()
     set_selectable(true);
 }
 
+void ReadableText::registerType() {
+    // gtkmm registers a C++ widget's type when the first one is made.
+    static const bool registered = [] {
+        ReadableText first;
+        return true;
+    }();
+    (void)registered;
+}
+
 } // namespace vellquin

@@ -13,6 +13,10 @@ namespace vellquin {
 class ReadableText : public Glib::ExtraClassInit, public Gtk::Label {
 public:
     ReadableText();
+    // Makes the type known to the declared layouts, which name it
+    // "gtkmm__CustomObject_VellquinReadableText" (made there, it is
+    // selectable only as the layout says); once, whatever the calls.
+    static void registerType();
 };
 
 } // namespace vellquin

@@ -471,6 +471,70 @@ def controls_are_said_as_what_they_are(context):
     reader.wait_to_hear(picker.name, picker.description[:30])
 
 
+def texts_to_copy_are_read_as_their_words(context):
+    """Texts a person may select to copy, read as their words as the
+    keyboard comes to them, never with "selected" (GTK selects all of such
+    a text as it takes the keyboard): a notice that takes it as it shows,
+    and an app's and a file's value in their editors."""
+    reader = listening(context)
+    if reader is None:
+        return
+    # Assistants on, their socket's folder taken by a file: the Manager
+    # says so in a notice.
+    runtime = tempfile.mkdtemp(prefix="runtime-", dir=context.session.root)
+    with open(os.path.join(runtime, "vellquin"), "w") as f:
+        f.write("not a folder\n")
+    home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
+    os.makedirs(os.path.join(home, "data", "applications"))
+    with open(os.path.join(home, "data", "applications", "quill-notes.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Quill Notes\nExec=true\n")
+    plan = os.path.join(home, "Plan.txt")
+    with open(plan, "w") as f:
+        f.write("Plan\n")
+    notes = {"id": "00000000-0000-4000-8000-000000000048", "name": "Notes", "isInMenuBar": True,
+             "target": {"kind": "app", "bundleID": "quill-notes"}}
+    report = {"id": "00000000-0000-4000-8000-000000000049", "name": "Report", "isInMenuBar": True,
+              "target": {"kind": "file", "bookmark": {"data": "", "displayPath": plan}}}
+    reader.heard_since_now()
+    app = context.app(home=home, settings=steps.ASSISTANTS_ON, files=steps.one_bar(shortcuts=[notes, report]),
+                      extra_env={"XDG_RUNTIME_DIR": runtime})
+    root, manager = steps.open_manager(app)
+    outline = A.find(manager, None, "Shortcuts")
+
+    def the_notice():
+        # It takes the keyboard as it shows; left by Tab and read again.
+        notice = wait_until(lambda: (lambda f: f if f is not None and (f.name or "").startswith("Assistants can")
+                                     else None)(A.focused(manager)), "the notice to take the keyboard")
+        A.keys("Tab")
+        wait_until(lambda: A.focused(manager) not in (None, notice), "Tab to leave the notice", 5)
+        reader.heard_since_now()
+        return steps.tab_to(manager, "label", notice.name, key="shift+Tab")
+
+    def in_the_editor_of(line, value):
+        # The value is named with its row's title after it.
+        def reach():
+            steps.tab_to(manager, "list item", None, inside=outline)
+            steps.tab_to(manager, "list item", line, key="Down", inside=outline)
+            A.keys("Return")
+            A.find(manager, "button", "Done")
+            reader.heard_since_now()
+            return steps.tab_to(manager, "label", lambda name: value in name)
+        return reach
+
+    for what, reach in (("a notice", the_notice),
+                        ("an app's value", in_the_editor_of("Notes", "Quill Notes")),
+                        ("a file's value", in_the_editor_of("Report", "Plan.txt"))):
+        text = reach()
+        words = text.name[:24]
+        reader.wait_to_hear(words)
+        said = [line for line in reader.spoken() if words in line]
+        assert not [line for line in said if "selected" in line], "%s said %s" % (what, said)
+        assert text.queryText().getNSelections() == 0, "%s has its words selected" % what
+        if what != "a notice":
+            A.keys("Escape")
+            steps.wait_for_focus(manager, "list item", None, "the keyboard back on the line")
+
+
 def apps_are_chosen_by_keys_and_the_outcome_heard(context):
     """The Add menu and a submenu of it heard as they open, then Add Apps
     walked with the arrows: an app the bar has refused with a word, another
@@ -570,5 +634,6 @@ if __name__ == "__main__":
          links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_keys,
          a_days_use_is_heard_from_start_to_end,
          controls_are_said_as_what_they_are,
+         texts_to_copy_are_read_as_their_words,
          apps_are_chosen_by_keys_and_the_outcome_heard,
          the_drop_panel_says_its_question_and_what_each_button_leaves_out], panel=True)

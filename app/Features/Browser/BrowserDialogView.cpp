@@ -2,6 +2,7 @@
 
 #include "Platform/GObjectPtr.hpp"
 #include "Support/PlainText.hpp"
+#include "UI/ReadableText.hpp"
 #include "UI/SymbolImage.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>
@@ -15,10 +16,10 @@ namespace vellquin {
 
 namespace {
 
+// Selectable, as text to copy: read as its words when it has the keyboard.
 Gtk::Label* dialogText(const std::string& text) {
-    auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(text));
-    label->set_use_markup(false);
-    label->set_use_underline(false);
+    auto* label = Gtk::make_managed<ReadableText>();
+    label->set_text(PlainText::forDisplay(text));
     label->set_wrap(true);
     label->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
     label->set_xalign(0);
@@ -81,16 +82,15 @@ BrowserDialogView::BrowserDialogView(std::shared_ptr<BrowserDialog> dialog, Exec
         image->add_css_class(symbolStyle);
         image->set_valign(Gtk::Align::START);
         line->append(*image);
+        message->set_selectable(false);
         line->append(*message);
         card_.append(*line);
     } else {
-        message->set_selectable(true);
         card_.append(*message);
     }
     if (const std::optional<std::string>& detail = dialog_->detail()) {
         Gtk::Label* shown = dialogText(*detail);
         shown->add_css_class("dialog-detail");
-        shown->set_selectable(true);
         card_.append(*shown);
     }
 

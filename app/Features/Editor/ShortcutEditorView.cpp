@@ -6,6 +6,7 @@
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
 #include "UI/Footnote.hpp"
+#include "UI/ReadableText.hpp"
 #include "UI/SettingRow.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -334,7 +335,7 @@ void ShortcutEditorView::buildKind() {
     switch (draft_.kind()) {
     case Target::Kind::app: {
         const AppTarget& app = *shortcut.target.appTarget();
-        auto* value = Gtk::make_managed<Gtk::Label>();
+        auto* value = Gtk::make_managed<ReadableText>();
         // The app by its name (for a stored id of another system's, the
         // app that opens in its place); where its entry lies is the tooltip.
         const AppTargetName opens = AppTargetName::of(app);
@@ -342,7 +343,6 @@ void ShortcutEditorView::buildKind() {
         setPlain(*value, opens.shown());
         AccessibleNames::tooltip(*value, PlainText::forDisplay(where));
         value->set_xalign(0);
-        value->set_selectable(true);
         value->set_wrap(true);
         labelledRow(section(Section::kind), "App", *value);
         return;
@@ -350,10 +350,9 @@ void ShortcutEditorView::buildKind() {
     case Target::Kind::file:
     case Target::Kind::folder: {
         Gtk::Box& box = section(Section::kind);
-        auto* value = Gtk::make_managed<Gtk::Label>();
+        auto* value = Gtk::make_managed<ReadableText>();
         setPlain(*value, shortcut.target.fileTarget()->bookmark.displayPath);
         value->set_xalign(0);
-        value->set_selectable(true);
         value->set_wrap(true);
         labelledRow(box, std::string(title(draft_.kind())), *value);
         if (parts_.openWithPicker) {

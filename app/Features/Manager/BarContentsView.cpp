@@ -243,14 +243,13 @@ void BarContentsView::buildDamage() {
     image->set_halign(Gtk::Align::CENTER);
     image->add_css_class("dim-label");
     damage_.append(*image);
-    for (Gtk::Label* label : {&damageHeading_, &damageText_}) {
+    for (Gtk::Label* label : std::initializer_list<Gtk::Label*>{&damageHeading_, &damageText_}) {
         label->set_use_markup(false);
         label->set_use_underline(false);
         label->set_wrap(true);
         label->set_max_width_chars(56);
         label->set_justify(Gtk::Justification::CENTER);
-        // The copy's path can be picked and copied.
-        label->set_selectable(label == &damageText_);
+        // The copy's path can be picked and copied (a ReadableText).
         // Empty until a bar fails to read, and read by its type till then.
         AccessibleNames::decorative(*label);
         damage_.append(*label);

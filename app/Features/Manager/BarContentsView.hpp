@@ -42,6 +42,7 @@
 #include "Support/Lifetime.hpp"
 #include "UI/Dialogs.hpp"
 #include "UI/MenuPopover.hpp"
+#include "UI/ReadableText.hpp"
 
 #include <giomm/listmodel.h>
 #include <giomm/menu.h>
@@ -257,7 +258,7 @@ private:
     Gtk::MenuButton emptyAdd_;
     Gtk::Box damage_{Gtk::Orientation::VERTICAL, 12};
     Gtk::Label damageHeading_;
-    Gtk::Label damageText_;
+    ReadableText damageText_;
     Gtk::Button startAfresh_;
     Gtk::ScrolledWindow scroller_;
     Gtk::ListView list_;

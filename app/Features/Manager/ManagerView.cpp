@@ -8,6 +8,7 @@
 #include "UI/DisplayText.hpp"
 #include "UI/KeyboardFocus.hpp"
 #include "UI/Layout.hpp"
+#include "UI/ReadableText.hpp"
 
 #include <gtkmm/gesturedrag.h>
 
@@ -273,10 +274,10 @@ void ManagerView::showNotices(const std::vector<Notices::Notice>& notices) {
             continue;
         }
         auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-        auto* label = Gtk::make_managed<Gtk::Label>(PlainText::forDisplay(notice.text));
+        auto* label = Gtk::make_managed<ReadableText>();
+        label->set_text(PlainText::forDisplay(notice.text));
         label->set_wrap(true);
         label->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-        label->set_selectable(true);
         label->set_xalign(0);
         label->set_hexpand(true);
         label->add_css_class("warning");
