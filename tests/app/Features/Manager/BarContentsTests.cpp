@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -602,6 +603,27 @@ guint listed(BarContentsView& pane) {
     return g_list_model_get_n_items(G_LIST_MODEL(pane.list().get_model()->gobj()));
 }
 
+// The lines the pane's list held when the window painted its next frame,
+// read as that frame ends: the wait lets whatever is ready run before it
+// returns, a frame after it among them on a slow paint.
+guint listedWhenPainted(Gtk::Window& window, BarContentsView& pane) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+    EXPECT_NE(clock, nullptr);
+    if (!clock) return 0;
+    struct Seen {
+        BarContentsView* pane;
+        std::optional<guint> lines;
+    } seen{&pane, std::nullopt};
+    const gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](Seen* seen) {
+                                                        if (!seen->lines) seen->lines = listed(*seen->pane);
+                                                    }),
+                                                    &seen);
+    window.queue_draw();
+    EXPECT_TRUE(iterateUntil([&] { return seen.lines.has_value(); }));
+    g_signal_handler_disconnect(clock, handler);
+    return seen.lines.value_or(0);
+}
+
 } // namespace
 
 // A pane over a big bar is drawn first with the lines that fit in view (the
@@ -621,8 +643,7 @@ TEST_F(BarContentsTest, ABigBarIsDrawnWithItsLinesInViewFirstAndWhollyAFrameLate
     auto* pane = Gtk::make_managed<BarContentsView>(store->activeBarID().value(), *store, &icons,
                                                     BarContentsView::Drops{});
     window.set_child(*pane);
-    untilPainted(window);
-    const guint first = listed(*pane);
+    const guint first = listedWhenPainted(window, *pane);
     EXPECT_LT(first, many.size());
     // Every line the pane has room for is there, its row showing it.
     auto along = dynamic_cast<Gtk::ScrolledWindow*>(pane->list().get_parent())->get_vadjustment();
