@@ -3,9 +3,9 @@
 #include "Storage/LibraryStore.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
-#include "UI/DisplayText.hpp"
 #include "UI/KeyboardFocus.hpp"
 #include "UI/Dialogs.hpp"
+#include "UI/Layout.hpp"
 #include "UI/LazyListModel.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -37,30 +37,42 @@ protected:
     explicit Item(const BarOutline::Line& line) : Glib::ObjectBase(typeid(Item)), line(line) {}
 };
 
-namespace {
-
-Gtk::Label* outlineLabel(const std::string& text) {
-    auto* label = Gtk::make_managed<Gtk::Label>(DisplayText::clamped(text));
-    label->set_use_markup(false);
-    label->set_use_underline(false);
-    return label;
-}
-
-} // namespace
-
 BarContentsView::BarContentsView(ID<Bar> barID, LibraryStore& store, IconRenderer* icons, Drops drops)
-    : Gtk::Box(Gtk::Orientation::VERTICAL), barID_(barID), store_(store), icons_(icons), drops_(std::move(drops)) {
+    : BarContentsView(Layout::load("bar-contents.ui"), barID, store, icons, std::move(drops)) {}
+
+BarContentsView::BarContentsView(const Glib::RefPtr<Gtk::Builder>& layout, ID<Bar> barID, LibraryStore& store,
+                                 IconRenderer* icons, Drops drops)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), barID_(barID), store_(store), icons_(icons), drops_(std::move(drops)),
+      toolbar_(Layout::widget<Gtk::Box>(layout, "toolbar")),
+      toolbarStart_(Layout::widget<Gtk::Box>(layout, "toolbar-start")),
+      toolbarEnd_(Layout::widget<Gtk::Box>(layout, "toolbar-end")),
+      searchField_(Layout::widget<Gtk::SearchEntry>(layout, "search")), strip_(Layout::widget<Gtk::Box>(layout, "strip")),
+      content_(Layout::widget<Gtk::Stack>(layout, "content")),
+      placeholder_(Layout::widget<Gtk::Box>(layout, "placeholder")),
+      emptyAdd_(Layout::widget<Gtk::MenuButton>(layout, "empty-add")),
+      damage_(Layout::widget<Gtk::Box>(layout, "damage")),
+      damageHeading_(Layout::widget<Gtk::Label>(layout, "damage-heading")),
+      damageText_(Layout::widget<Gtk::Label>(layout, "damage-text")),
+      startAfresh_(Layout::widget<Gtk::Button>(layout, "start-afresh")),
+      scroller_(Layout::widget<Gtk::ScrolledWindow>(layout, "scroller")),
+      list_(Layout::widget<Gtk::ListView>(layout, "list")), layout_(layout) {
     buildToolbar();
     append(toolbar_);
     append(strip_);
-    buildPlaceholder();
-    buildDamage();
+    for (const auto& [symbol, page] : {std::pair{"plus.rectangle.on.rectangle", &placeholder_},
+                                       std::pair{"exclamationmark.triangle", &damage_}}) {
+        auto* image = Gtk::make_managed<SymbolImage>(symbol, 40, 40);
+        image->set_halign(Gtk::Align::CENTER);
+        image->add_css_class("dim-label");
+        page->prepend(*image);
+    }
+    // Empty until a bar fails to read, and read by their type till then.
+    for (Gtk::Label* label : {&damageHeading_, &damageText_}) AccessibleNames::decorative(*label);
+    addDropTarget(placeholder_, [](double) { return std::nullopt; });
+    startAfresh_.signal_clicked().connect([this] {
+        if (isHeld()) store_.startFreshAfterCorruption();
+    });
     buildOutline();
-    content_.set_vexpand(true);
-    content_.set_hexpand(true);
-    content_.add(placeholder_, "empty");
-    content_.add(scroller_, "outline");
-    content_.add(damage_, "damaged");
     AccessibleNames::page(content_, placeholder_, "No shortcuts yet");
     // The outline says its own name.
     AccessibleNames::page(content_, scroller_, "");
@@ -117,18 +129,6 @@ BarContentsView::~BarContentsView() {
 }
 
 void BarContentsView::buildToolbar() {
-    toolbar_.set_margin_start(10);
-    toolbar_.set_margin_end(10);
-    toolbar_.set_margin_top(6);
-    toolbar_.set_margin_bottom(6);
-    toolbar_.append(toolbarStart_);
-    // GTK 4.8's search entry is no Gtk::Entry: its prompt is a property.
-    g_object_set(searchField_.gobj(), "placeholder-text", "Search this bar", nullptr);
-    searchField_.set_hexpand(true);
-    // The outline follows within a frame or two of a keystroke (GTK waits
-    // 150 ms by default); a redraw costs a few milliseconds even at
-    // thousands of lines.
-    searchField_.set_search_delay(20);
     AccessibleNames::name(searchField_, "Search this bar");
     searchField_.signal_search_changed().connect([this] { setSearch(searchField_.get_text()); });
     // Ctrl+F from anywhere in the window.
@@ -139,8 +139,6 @@ void BarContentsView::buildToolbar() {
                                                  return searchField_.grab_focus();
                                              })));
     add_controller(find);
-    toolbar_.append(searchField_);
-    toolbar_.append(toolbarEnd_);
 }
 
 void BarContentsView::openLine(guint position) {
@@ -198,72 +196,6 @@ void BarContentsView::focusOutline(std::optional<ID<Shortcut>> line, const Glib:
     // The line the list gave it to hears the words as they change.
     Gtk::Widget* focus = KeyboardFocus::current(list_);
     if (focus && !said.empty() && KeyboardFocus::isWithin(list_)) AccessibleNames::sayOnce(*focus, said);
-}
-
-void BarContentsView::buildPlaceholder() {
-    placeholder_.set_halign(Gtk::Align::CENTER);
-    placeholder_.set_valign(Gtk::Align::CENTER);
-    auto* image = Gtk::make_managed<SymbolImage>("plus.rectangle.on.rectangle", 40, 40);
-    image->set_halign(Gtk::Align::CENTER);
-    image->add_css_class("dim-label");
-    placeholder_.append(*image);
-    Gtk::Label* heading = outlineLabel("No shortcuts yet");
-    heading->add_css_class("title-2");
-    placeholder_.append(*heading);
-    Gtk::Label* description = outlineLabel("Anything you add becomes an icon in the panel: a website, an app, a "
-                                         "file or a folder, or a group to hold several.");
-    description->set_wrap(true);
-    description->set_max_width_chars(48);
-    description->set_justify(Gtk::Justification::CENTER);
-    description->add_css_class("dim-label");
-    placeholder_.append(*description);
-    auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 9);
-    actions->set_halign(Gtk::Align::CENTER);
-    actions->set_margin_top(6);
-    emptyAdd_.set_label("Add");
-    emptyAdd_.set_halign(Gtk::Align::CENTER);
-    emptyAdd_.add_css_class("suggested-action");
-    actions->append(emptyAdd_);
-    Gtk::Label* caption = outlineLabel("Or drag one in from Files, or an address from a browser.");
-    caption->set_wrap(true);
-    caption->set_max_width_chars(40);
-    caption->set_justify(Gtk::Justification::CENTER);
-    caption->add_css_class("dim-label");
-    actions->append(*caption);
-    placeholder_.append(*actions);
-    addDropTarget(placeholder_, [](double) { return std::nullopt; });
-}
-
-void BarContentsView::buildDamage() {
-    damage_.set_halign(Gtk::Align::CENTER);
-    damage_.set_valign(Gtk::Align::CENTER);
-    damage_.set_margin_start(24);
-    damage_.set_margin_end(24);
-    auto* image = Gtk::make_managed<SymbolImage>("exclamationmark.triangle", 40, 40);
-    image->set_halign(Gtk::Align::CENTER);
-    image->add_css_class("dim-label");
-    damage_.append(*image);
-    for (Gtk::Label* label : std::initializer_list<Gtk::Label*>{&damageHeading_, &damageText_}) {
-        label->set_use_markup(false);
-        label->set_use_underline(false);
-        label->set_wrap(true);
-        label->set_max_width_chars(56);
-        label->set_justify(Gtk::Justification::CENTER);
-        // The copy's path can be picked and copied (a ReadableText).
-        // Empty until a bar fails to read, and read by its type till then.
-        AccessibleNames::decorative(*label);
-        damage_.append(*label);
-    }
-    damageHeading_.add_css_class("title-2");
-    damageText_.add_css_class("dim-label");
-    startAfresh_.set_label("Start Afresh");
-    startAfresh_.set_halign(Gtk::Align::CENTER);
-    startAfresh_.set_margin_top(6);
-    startAfresh_.add_css_class("destructive-action");
-    startAfresh_.signal_clicked().connect([this] {
-        if (isHeld()) store_.startFreshAfterCorruption();
-    });
-    damage_.append(startAfresh_);
 }
 
 bool BarContentsView::isHeld() const {
@@ -336,10 +268,7 @@ void BarContentsView::buildOutline() {
     });
     list_.set_factory(factory);
     list_.set_model(selection_);
-    list_.add_css_class("navigation-sidebar");
     AccessibleNames::name(list_, "Shortcuts");
-    // The theme rings a focused row of a list box but not of a list view.
-    list_.add_css_class("vellquin-outline");
     // Enter opens the line's editor, as picking it does.
     list_.signal_activate().connect([this](guint position) { openLine(position); });
     // The outline is one Tab stop walked with the arrows (GTK 4.8's list
@@ -397,12 +326,7 @@ void BarContentsView::buildOutline() {
         },
         false);
     list_.add_controller(keys);
-    scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    // With the editor open the lines end at its edge: a long name ends in
-    // "…" there (whole in its tooltip) and the line's controls stay in sight.
-    scroller_.add_css_class("manager-page-beside-drawer");
     AccessibleNames::scroller(scroller_, "Shortcuts");
-    scroller_.set_child(list_);
     // Below the last line: the end of the outline.
     addDropTarget(scroller_, [this](double) { return static_cast<std::int64_t>(lines_.size()); });
 }

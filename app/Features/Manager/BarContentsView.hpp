@@ -42,11 +42,11 @@
 #include "Support/Lifetime.hpp"
 #include "UI/Dialogs.hpp"
 #include "UI/MenuPopover.hpp"
-#include "UI/ReadableText.hpp"
 
 #include <giomm/listmodel.h>
 #include <giomm/menu.h>
 #include <gtkmm/box.h>
+#include <gtkmm/builder.h>
 #include <gtkmm/button.h>
 #include <gtkmm/droptarget.h>
 #include <gtkmm/label.h>
@@ -178,6 +178,9 @@ public:
     class RowView;
 
 private:
+    // Its fixed parts are data/ui/bar-contents.ui.
+    BarContentsView(const Glib::RefPtr<Gtk::Builder>& layout, ID<Bar> barID, LibraryStore& store,
+                    IconRenderer* icons, Drops drops);
     // Closes the question and the menu, and forgets the deletion asked about.
     void putAway();
     // Moves the focus from the outline to the next area, or the one before.
@@ -195,8 +198,6 @@ private:
     void openLine(guint position);
     class Item;
     void buildToolbar();
-    void buildPlaceholder();
-    void buildDamage();
     void showDamage();
     void buildOutline();
     void redraw();
@@ -248,20 +249,25 @@ private:
     // The frame that adds the rest of a pane filled from nothing.
     guint fillTick_ = 0;
 
-    Gtk::Box toolbar_{Gtk::Orientation::HORIZONTAL, 6};
-    Gtk::Box toolbarStart_{Gtk::Orientation::HORIZONTAL, 6};
-    Gtk::Box toolbarEnd_{Gtk::Orientation::HORIZONTAL, 6};
-    Gtk::SearchEntry searchField_;
-    Gtk::Box strip_{Gtk::Orientation::VERTICAL};
-    Gtk::Stack content_;
-    Gtk::Box placeholder_{Gtk::Orientation::VERTICAL, 12};
-    Gtk::MenuButton emptyAdd_;
-    Gtk::Box damage_{Gtk::Orientation::VERTICAL, 12};
-    Gtk::Label damageHeading_;
-    ReadableText damageText_;
-    Gtk::Button startAfresh_;
-    Gtk::ScrolledWindow scroller_;
-    Gtk::ListView list_;
+    Gtk::Box& toolbar_;
+    Gtk::Box& toolbarStart_;
+    Gtk::Box& toolbarEnd_;
+    Gtk::SearchEntry& searchField_;
+    Gtk::Box& strip_;
+    Gtk::Stack& content_;
+    Gtk::Box& placeholder_;
+    Gtk::MenuButton& emptyAdd_;
+    Gtk::Box& damage_;
+    Gtk::Label& damageHeading_;
+    Gtk::Label& damageText_;
+    Gtk::Button& startAfresh_;
+    Gtk::ScrolledWindow& scroller_;
+    Gtk::ListView& list_;
+    // Holds every part of the layout to the end of the destructor, as
+    // members were held: destroyed with its window, the view goes after
+    // its children, and the destructor still stops the list's ticks and
+    // hands the focus back to its lines.
+    const Glib::RefPtr<Gtk::Builder> layout_;
     Glib::RefPtr<Gio::ListModel> model_;
     Glib::RefPtr<Gtk::SingleSelection> selection_;
     MenuPopover menu_{*this};
