@@ -9,6 +9,28 @@ namespace vellquin::AccessibleNames {
 
 namespace {
 
+// The description a control was given, kept for the words said with it
+// once to give way to (GTK 4.8 has no getter).
+constexpr const char* ownDescription = "vellquin-description";
+constexpr const char* sayingOnce = "vellquin-saying-once";
+
+// GTK 4.8 tells a control to a screen reader first as it first takes the
+// keyboard, and with it every change of its name and description made
+// before: the reader read the control with its description, then the
+// description again as changed ("Leave this one out. Leave this one out").
+// Told as the control shows, whether it can be focused changed back and
+// forth, the reader passes the changes over: it reads changes only of
+// the control the keyboard is on. Not a text: Orca 43 reads a label's
+// description only as it changes, never with the label.
+void tellAhead(GtkWidget* control) {
+    if (!gtk_widget_get_focusable(control) || gtk_widget_has_focus(control) || !gtk_widget_get_realized(control) ||
+        GTK_IS_LABEL(control)) {
+        return;
+    }
+    gtk_widget_set_focusable(control, FALSE);
+    gtk_widget_set_focusable(control, TRUE);
+}
+
 // GTK's own drawn marks (the arrow of a drop-down or a menu button, a check
 // button's box, a menu item's radio mark, an expander's triangle) are
 // widgets that a screen reader's review keys read by their type name
@@ -41,6 +63,9 @@ gboolean hideMark(GSignalInvocationHint*, guint, const GValue* values, gpointer)
                gtk_widget_get_ancestor(GTK_WIDGET(widget), GTK_TYPE_POPOVER)) {
         g_object_set_data(widget, "vellquin-mark-hidden", GINT_TO_POINTER(1));
         gtk_widget_set_focusable(GTK_WIDGET(widget), FALSE);
+    } else if (GTK_IS_WIDGET(widget) &&
+               (g_object_get_data(widget, ownDescription) || gtk_widget_get_has_tooltip(GTK_WIDGET(widget)))) {
+        tellAhead(GTK_WIDGET(widget));
     }
     return TRUE;
 }
@@ -324,11 +349,6 @@ void describedBy(Gtk::Widget& what, Gtk::Widget& text, Gtk::Widget* more) {
     describe(what, words);
 }
 
-// The description a control was given, kept for the words said with it
-// once to give way to (GTK 4.8 has no getter).
-constexpr const char* ownDescription = "vellquin-description";
-constexpr const char* sayingOnce = "vellquin-saying-once";
-
 void describe(Gtk::Widget& what, const Glib::ustring& text) {
     hideMarks();
     g_object_set_data_full(G_OBJECT(what.gobj()), ownDescription, g_strdup(text.c_str()), g_free);
@@ -368,6 +388,8 @@ void sayOnce(Gtk::Widget& control, const Glib::ustring& words) {
     });
     control.add_controller(focus);
 }
+
+void tellBeforeFocus(Gtk::Widget& control) { tellAhead(control.gobj()); }
 
 bool isSayingOnce(const Gtk::Widget& control) {
     return g_object_get_data(G_OBJECT(const_cast<GtkWidget*>(control.gobj())), sayingOnce) != nullptr;

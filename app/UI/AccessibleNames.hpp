@@ -69,6 +69,12 @@ void describe(Gtk::Widget& what, const Glib::ustring& text);
 void sayOnce(Gtk::Widget& control, const Glib::ustring& words);
 // Whether words given by sayOnce wait for the keyboard to leave it.
 bool isSayingOnce(const Gtk::Widget& control);
+// Tells a screen reader now of the changes to a shown control's name and
+// description, which GTK 4.8 tells only as it first takes the keyboard,
+// after the control itself (its description was said twice). Called just
+// before the keyboard is given to it; a control shown with a description
+// is told so as it shows.
+void tellBeforeFocus(Gtk::Widget& control);
 // A page of a stack, read as its heading and explained by its summary when
 // the focus enters it (unnamed, GTK 4.8 reads it as "GtkStackPage"). A
 // page that holds a control named as it is given no heading: the control

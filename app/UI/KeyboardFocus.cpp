@@ -76,11 +76,13 @@ bool land(Gtk::Widget& control, const Glib::ustring& said) {
         *shown = control.signal_map().connect([&control, said, shown] {
             shown->disconnect();
             if (!said.empty()) AccessibleNames::sayOnce(control, said);
+            AccessibleNames::tellBeforeFocus(control);
             control.grab_focus();
         });
         return true;
     }
     if (!said.empty()) AccessibleNames::sayOnce(control, said);
+    AccessibleNames::tellBeforeFocus(control);
     return control.grab_focus() || isWithin(control);
 }
 

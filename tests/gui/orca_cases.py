@@ -601,8 +601,8 @@ def apps_are_chosen_by_keys_and_the_outcome_heard(context):
 
 def the_drop_panel_says_its_question_and_what_each_button_leaves_out(context):
     """Files handed to the running program, as a file manager's Open With
-    does: the panel's question and its items heard as it shows, each time,
-    and each row's button heard with the item it leaves out."""
+    does: the panel's question and its items heard once as it shows, each
+    time, and each row's button heard with the item it leaves out."""
     reader = listening(context)
     if reader is None:
         return
@@ -619,11 +619,19 @@ def the_drop_panel_says_its_question_and_what_each_button_leaves_out(context):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         panel = A.window(root, "Add 3 shortcuts")
         wait_until(lambda: A.is_active(panel), "the drop panel to take the keyboard")
-        reader.wait_to_hear("Add 3 shortcuts frame", "Add 3 shortcuts: Plan, Notes, Budget. To Work.")
-        reader.heard_since_now()
+        question = "Add 3 shortcuts: Plan, Notes, Budget. To Work."
+        reader.wait_to_hear("Add 3 shortcuts frame", question)
+        # Said once: by the next stop heard, all of the showing has been.
         steps.tab_to(panel, "button", "Leave out Budget", key="shift+Tab")
         reader.wait_to_hear("Leave out Budget")
         steps.tab_to(panel, "button", "Cancel")
+        wait_until(lambda: len([line for line in reader.spoken() if line.startswith("Cancel")]) >= 2,
+                   "Cancel heard again", 5)
+        # A button's explanation too, said once as the keyboard first
+        # comes to it (GTK told it again as changed).
+        said = reader.spoken()
+        assert len([line for line in said if question in line]) == 1, said
+        assert len([line for line in said if line.startswith("Leave this one out")]) == 1, said
         A.keys("Return")
         wait_until(lambda: not A.has_window(root, "Add 3 shortcuts", visible_only=True), "the drop panel to close")
 
