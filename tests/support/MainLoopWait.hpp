@@ -19,6 +19,14 @@
 
 namespace vellquin::testing {
 
+// How long a wait gives a working case before it fails the case instead of
+// hanging it: the one bound the waits share, as long as the engine's page
+// loads are given. A wait ends on its event, so a working case is never
+// slower for it; bounds of a few seconds ran out on a loaded runner (four
+// cores carrying two busy loops each). A wait passes a shorter one only
+// where the condition is meant not to come.
+inline constexpr std::chrono::milliseconds waitLimit = std::chrono::seconds(30);
+
 // A wait for work whose length is the machine's, not the code's (a scan of
 // thousands of files on a loaded machine): it ends on the event alone, and
 // only the case's own timeout bounds it.
@@ -28,7 +36,7 @@ inline constexpr std::chrono::milliseconds noDeadline = std::chrono::millisecond
 // time ran out first. The condition is checked first, and again after each
 // turn in which something ran.
 inline bool runUntil(const std::function<bool()>& condition,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+                     std::chrono::milliseconds timeout = waitLimit) {
     using Clock = std::chrono::steady_clock;
     const bool bounded = timeout != noDeadline;
     const auto deadline = bounded ? Clock::now() + timeout : Clock::time_point::max();

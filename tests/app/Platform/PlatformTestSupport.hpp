@@ -8,6 +8,7 @@
 #include <glibmm/variant.h>
 
 #include "Support/Executor.hpp"
+#include "support/MainLoopWait.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -27,7 +28,7 @@ std::filesystem::path& testRoot();
 // the time ran out first. Every source runs on the way, whatever its
 // priority (support/MainLoopWait.hpp).
 bool iterateUntil(const std::function<bool()>& condition,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                  std::chrono::milliseconds timeout = waitLimit);
 
 // The waits below each end on an event, never on a time; each gives up
 // (false) after `timeout` only so a fault fails the case instead of hanging.
@@ -35,20 +36,20 @@ bool iterateUntil(const std::function<bool()>& condition,
 // Runs the main loop until the widget's window has drawn a frame begun
 // after this call (its frame clock's after-paint): what changed before has
 // been laid out and drawn. The widget must be realized.
-bool nextFrame(GtkWidget* widget, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool nextFrame(GtkWidget* widget, std::chrono::milliseconds timeout = waitLimit);
 
 // Runs the main loop until every task posted to the executor before this
 // call has run: posted tasks run in order.
-bool drained(Executor& executor, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool drained(Executor& executor, std::chrono::milliseconds timeout = waitLimit);
 
 // Runs the main loop until nothing more urgent than idle work is ready: an
 // idle source of its own, at the lowest priority, has run.
-bool untilIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool untilIdle(std::chrono::milliseconds timeout = waitLimit);
 
 // Runs the main loop until GDK has taken in every X event the server sent
 // it before this call (input another client made included): a property
 // change on a window of GDK's own connection comes back behind them.
-bool xRoundTrip(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool xRoundTrip(std::chrono::milliseconds timeout = waitLimit);
 
 // A session-bus connection of its own, as another process would have.
 using Connection = std::unique_ptr<GDBusConnection, void (*)(GDBusConnection*)>;

@@ -341,7 +341,7 @@ TEST_F(BrowserDownloadsTest, AFailedDownloadWithALongNameSaysSoInAListOfBoundedW
     page->setDownloads({failed});
     mark->popup();
     Gtk::Popover* menu = mark->get_popover();
-    ASSERT_TRUE(spinUntil([&] { return menu && menu->get_mapped() && menu->get_width() > 0; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(spinUntil([&] { return menu && menu->get_mapped() && menu->get_width() > 0; }));
     // Cut in the middle, so the kind of file still shows.
     EXPECT_EQ(describeMenu(mark->menu(), mark->actions()),
               "[" + std::string(29, 'n') + "\u2026" + std::string(10, 'n') + ".pdf  Failed!] [Clear Finished]");
@@ -368,7 +368,7 @@ TEST_F(BrowserDownloadsTest, AnOpenDownloadsMenuFollowsItsDownloads) {
     ASSERT_TRUE(entry);
     mark->popup();
     Gtk::Popover* menu = mark->get_popover();
-    ASSERT_TRUE(spinUntil([&] { return menu && menu->get_mapped(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(spinUntil([&] { return menu && menu->get_mapped(); }));
     EXPECT_EQ(describeMenu(mark->menu(), mark->actions()), "Stop " + entry->name() + "  Downloading…");
     // Stopped from elsewhere: the menu on screen changes in place.
     entry->cancel();

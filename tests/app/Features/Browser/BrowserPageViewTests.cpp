@@ -165,8 +165,7 @@ public:
             [&] {
                 executor.runPending();
                 return condition();
-            },
-            std::chrono::seconds(2));
+            });
     }
     void shoot(const char* name, Gtk::Widget* popover = nullptr) {
         const char* folderName = std::getenv("VELLQUIN_CHROME_SHOT");
@@ -427,7 +426,7 @@ TEST_F(PageViewTest, TypedTextSurvivesALoadAndEscapeShowsTheAddress) {
 
     field.grab_focus();
     field.set_text("typed text");
-    spinUntil([&] { return controller->chrome().isEditing(); }, std::chrono::seconds(2));
+    spinUntil([&] { return controller->chrome().isEditing(); });
     ASSERT_TRUE(controller->chrome().isEditing());
     // Progress, title and a new address on their way in leave the field
     // (the same widget) with its text and its focus.
@@ -447,7 +446,7 @@ TEST_F(PageViewTest, TypedTextSurvivesALoadAndEscapeShowsTheAddress) {
     controller->chrome().escapeAddress();
     EXPECT_EQ(std::string(field.get_text()), server.url("/other"));
     EXPECT_TRUE(root->webView().widget().has_focus());
-    spinUntil([&] { return !controller->chrome().isEditing(); }, std::chrono::seconds(2));
+    spinUntil([&] { return !controller->chrome().isEditing(); });
     EXPECT_FALSE(controller->chrome().isEditing());
 
     // A loopback address typed without a scheme opens over http, its page
@@ -460,7 +459,7 @@ TEST_F(PageViewTest, TypedTextSurvivesALoadAndEscapeShowsTheAddress) {
     ASSERT_TRUE(loadFinishes(*root, [&] { g_signal_emit_by_name(field.gobj(), "activate"); }));
     EXPECT_FALSE(controller->chrome().isEditing());
     EXPECT_EQ(root->url(), URL::parse("http://" + typed));
-    spinUntil([&] { return root->title() == "Typed"; }, std::chrono::seconds(5));
+    spinUntil([&] { return root->title() == "Typed"; });
     EXPECT_EQ(root->title(), "Typed");
 }
 
@@ -518,7 +517,7 @@ TEST_F(PageViewTest, TheHoveredLinkShowsAtTheWebAreasBottomLeftCornerWithoutALay
     ASSERT_TRUE(iterateUntil([&] {
         layouts = 0;
         return nextFrame(GTK_WIDGET(window->gobj())) && layouts == 0;
-    }, std::chrono::seconds(5))) << "the window never drew a frame without a layout";
+    })) << "the window never drew a frame without a layout";
     layouts = 0;
     for (const char* link : {"https://example.org/some/where/", "https://example.org/a/much/longer/address/here",
                              "", "http://example.org/"}) {
@@ -544,7 +543,7 @@ TEST_F(PageViewTest, TheHoveredLinkShowsAtTheWebAreasBottomLeftCornerWithoutALay
     root->received(std::string("hover"), longLink);
     EXPECT_EQ(preview.labelBox().get_width(), LinkPreviewView::maximumWidth);
     window->set_default_size(300, 420);
-    spinUntil([&] { return controller->get_width() == 300; }, std::chrono::seconds(2));
+    spinUntil([&] { return controller->get_width() == 300; });
     ASSERT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
     EXPECT_LE(preview.labelBox().get_width(), 300);
 
@@ -555,7 +554,7 @@ TEST_F(PageViewTest, TheHoveredLinkShowsAtTheWebAreasBottomLeftCornerWithoutALay
     // A navigation leaves the link it came from.
     root->received(std::string("hover"), std::string("https://example.org/"));
     root->navigate(*URL::parse(server.url("/popup")));
-    spinUntil([&] { return !preview.showsLink(); }, std::chrono::seconds(5));
+    spinUntil([&] { return !preview.showsLink(); });
     EXPECT_FALSE(preview.showsLink());
 }
 
@@ -606,8 +605,7 @@ TEST_F(PageViewTest, TheThemeColourTintsTheChromeAndChoosesItsInk) {
             [&] {
                 executor.runPending();
                 return page->themeColor().has_value();
-            },
-            std::chrono::seconds(5)));
+            }));
         EXPECT_EQ(controller->chrome().isDarkBar(), row.dark);
         EXPECT_EQ(controller->chrome().has_css_class("dark-bar"), row.dark);
         EXPECT_EQ(controller->chrome().has_css_class("light-bar"), !row.dark);
@@ -628,8 +626,7 @@ TEST_F(PageViewTest, TheThemeColourTintsTheChromeAndChoosesItsInk) {
         [&] {
             executor.runPending();
             return !page->themeColor().has_value();
-        },
-        std::chrono::seconds(5)));
+        }));
     EXPECT_EQ(controller->chrome().isDarkBar(), std::nullopt);
     EXPECT_FALSE(controller->chrome().has_css_class("dark-bar"));
     EXPECT_FALSE(controller->chrome().has_css_class("light-bar"));
@@ -888,16 +885,16 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     page->showFind();
     EXPECT_TRUE(chrome.findRowSlot().get_visible());
     EXPECT_EQ(chromeHeightShown(), 66);
-    EXPECT_TRUE(spinUntil([&] { return holdsFocus(row.field()); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(spinUntil([&] { return holdsFocus(row.field()); }));
     row.field().set_text("zebra");
     EXPECT_EQ(page->findText(), "zebra");
-    ASSERT_TRUE(spinUntil([&] { return page->findMissed(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(spinUntil([&] { return page->findMissed(); }));
     EXPECT_TRUE(row.notFound().get_visible());
     EXPECT_TRUE(row.field().has_css_class("missed"));
     // The typed text itself is drawn in red.
-    EXPECT_TRUE(spinUntil([&] { return drawsRed(row.field()); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(spinUntil([&] { return drawsRed(row.field()); }));
     // And so is the mark beside it.
-    EXPECT_TRUE(spinUntil([&] { return drawsRed(row.notFound()); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(spinUntil([&] { return drawsRed(row.notFound()); }));
     shoot("find-not-found");
     // The engine's answers, counted after the page has taken each in.
     int found = 0;
@@ -906,7 +903,7 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     // One character less: the mark goes at once, and the new search finds.
     row.field().set_text("HELLO");
     EXPECT_FALSE(row.notFound().get_visible());
-    ASSERT_TRUE(spinUntil([&] { return found == 1; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(spinUntil([&] { return found == 1; }));
     EXPECT_FALSE(page->findMissed());
     row.field().set_text("");
     EXPECT_FALSE(row.notFound().get_visible());
@@ -918,7 +915,7 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     row.field().set_text("hello");
     // The engine answers in order: an answer to the earlier query comes
     // before the later one's.
-    ASSERT_TRUE(spinUntil([&] { return found == 2; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(spinUntil([&] { return found == 2; }));
     EXPECT_FALSE(everMissed);
     watch.disconnect();
     g_signal_handler_disconnect(webkit_web_view_get_find_controller(page->webView().view()), finding);
@@ -928,9 +925,9 @@ TEST_F(PageViewTest, TheFindRowMarksTextThatIsNotOnThePage) {
     page->hideFind();
     page->showFind();
     row.field().set_text("hello");
-    ASSERT_TRUE(spinUntil([&] { return webArea() && webArea()->bytes != unmarked->bytes; }, std::chrono::seconds(3)));
+    ASSERT_TRUE(spinUntil([&] { return webArea() && webArea()->bytes != unmarked->bytes; }));
     EXPECT_TRUE(pressKey(row.field(), GDK_KEY_Escape));
-    EXPECT_TRUE(spinUntil([&] { return webArea() && webArea()->bytes == unmarked->bytes; }, std::chrono::seconds(3)));
+    EXPECT_TRUE(spinUntil([&] { return webArea() && webArea()->bytes == unmarked->bytes; }));
     EXPECT_FALSE(page->isFinding());
     EXPECT_FALSE(chrome.findRowSlot().get_visible());
     EXPECT_EQ(page->findText(), "hello");

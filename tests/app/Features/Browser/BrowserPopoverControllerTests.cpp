@@ -132,7 +132,7 @@ TEST_F(PanelTest, NinePagesTearDownTheOldestUnprotectedAndAReopenedPageLoadsNoth
     // A reload would have reached the server before a request the page
     // makes after it.
     runInPage(pages[2]->webView().view(), "fetch('/p3b'); 'asked'");
-    ASSERT_TRUE(spinUntil([&] { return requestsFor("/p3b") == 1; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(spinUntil([&] { return requestsFor("/p3b") == 1; }));
     EXPECT_EQ(requestsFor("/p3"), 1u);
 
     // A page a window takes back into the panel leaves its window first.

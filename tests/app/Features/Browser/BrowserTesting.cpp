@@ -205,7 +205,7 @@ bool showsColouredBlocks(WebKitWebView* view) {
             return (colour.red > 150 && colour.green < 60 && colour.blue < 60) ||
                    (colour.blue > 150 && colour.red < 60 && colour.green < 60);
         },
-        std::chrono::seconds(5));
+        waitLimit);
 }
 
 Pixels::Colour Pixels::at(int x, int y) const {

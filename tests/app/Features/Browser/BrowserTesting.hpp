@@ -74,7 +74,7 @@ std::string plainTextPage();
 // window shows through. Waits for the engine's next frames until it does
 // or the time runs out.
 bool showsOnlyPageBackground(WebKitWebView* view, bool dark = false,
-                             std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                             std::chrono::milliseconds timeout = waitLimit);
 // Whether the coloured blocks fill the view's right half, once drawn.
 bool showsColouredBlocks(WebKitWebView* view);
 

@@ -252,7 +252,7 @@ TEST(ResizeOverlayViewTest, OnlyADragThatResizesReportsASize) {
     ASSERT_TRUE(run("mouseup 1"));
     settle();
     ASSERT_TRUE(run("mousemove 200 100"));
-    EXPECT_TRUE(vellquin::testing::spinUntil([&] { return !reported.empty(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(vellquin::testing::spinUntil([&] { return !reported.empty(); }));
     if (!reported.empty()) {
         EXPECT_GT(reported.back().width, 300);
     }

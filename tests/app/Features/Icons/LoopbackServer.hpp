@@ -77,7 +77,7 @@ private:
 
 // The suite's wait (support/MainLoopWait.hpp) under the names these cases
 // use.
-inline bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+inline bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = waitLimit) {
     return runUntil(condition, timeout);
 }
 inline void spinPending() { runPending(); }
