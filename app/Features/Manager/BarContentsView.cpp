@@ -161,15 +161,33 @@ void BarContentsView::focusOutline(std::optional<ID<Shortcut>> line, const Glib:
     landingTick_ = 0;
     for (std::size_t i = 0; line && i < lines_.size(); ++i) {
         if (lines_[i].row.id != *line) continue;
-        gtk_widget_activate_action(GTK_WIDGET(list_.gobj()), "list.scroll-to-item", "u", static_cast<guint>(i));
-        if (Gtk::Widget* row = rowFor(*line); row && row->get_parent() && KeyboardFocus::land(*row->get_parent(), said)) {
-            return;
+        // GTK 4.8's list scrolled to a line before it has its size makes
+        // rows only for the few lines about it: the lines between the top
+        // and those stayed blank until the list was scrolled. An unsized
+        // list scrolls once it is laid out.
+        const bool sized = list_.get_height() > 0;
+        if (sized) {
+            gtk_widget_activate_action(GTK_WIDGET(list_.gobj()), "list.scroll-to-item", "u", static_cast<guint>(i));
+            if (Gtk::Widget* row = rowFor(*line); row && row->get_parent() && KeyboardFocus::land(*row->get_parent(), said)) {
+                return;
+            }
         }
         // A line just added (a review applied while the pane was hidden)
         // has its row once the list is laid out: it lands there then.
         if (list_.get_mapped()) {
             landingTick_ = list_.add_tick_callback(
-                [this, id = *line, said, frames = 0](const Glib::RefPtr<Gdk::FrameClock>&) mutable {
+                [this, id = *line, said, frames = 0, scrolled = sized](const Glib::RefPtr<Gdk::FrameClock>&) mutable {
+                    if (!scrolled) {
+                        // Ticks come before a frame's layout.
+                        if (list_.get_height() <= 0 && ++frames < 4) return true;
+                        for (std::size_t at = 0; at < lines_.size(); ++at) {
+                            if (lines_[at].row.id != id) continue;
+                            gtk_widget_activate_action(GTK_WIDGET(list_.gobj()), "list.scroll-to-item", "u",
+                                                       static_cast<guint>(at));
+                        }
+                        scrolled = true;
+                        frames = 0;
+                    }
                     Gtk::Widget* row = rowFor(id);
                     if (row && row->get_parent()) {
                         landingTick_ = 0;

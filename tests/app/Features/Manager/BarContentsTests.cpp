@@ -861,3 +861,39 @@ TEST_F(BarContentsTest, OnlyAGroupWithSomethingInItHasAFoldDot) {
         EXPECT_EQ(dots.size(), c.dots) << c.name;
     }
 }
+
+// A review decided on the screen goes back to the bar it wrote, made or
+// shown again in that turn, and lands on the first line written: every
+// line from the top down to it has its row, not only the lines about it.
+TEST_F(BarContentsTest, APaneShownOnALineBelowTheTopDrawsTheLinesAboveIt) {
+    write("library.json", Library(1, {webShortcut("Old0"), webShortcut("Old1"), webShortcut("Old2"),
+                                      webShortcut("Old3"), webShortcut("Old4")}));
+    store = makeStore();
+    settings = std::make_unique<AppSettings>(std::make_unique<PreferencesFile>(folder / "settings.json", executor));
+    module = ManagerModule::make(executor, *settings, *store, &inbox);
+    module->useEditor({icons, resolver, apps, bookmarks, PageTitle::fetcher(std::make_shared<PageTitle>())});
+    // The window first shows another page, as it shows a review.
+    module->route().setSelection(ManagerSelection::settings());
+    module->request("");
+    iterateUntil([&] { return module->window().window()->get_mapped(); });
+    executor.runPending();
+    settle();
+    std::vector<Shortcut> added;
+    for (int i = 0; i < 300; ++i) added.push_back(webShortcut("Added " + std::to_string(i)));
+    store->mutate([&](Library& library) {
+        library.shortcuts.insert(library.shortcuts.end(), added.begin(), added.end());
+    });
+    module->route().setSelection(ManagerSelection::bar(bar(0)));
+    contents().focusOutline(added.front().id, "300 added.");
+    settle();
+    settle();
+    ASSERT_EQ(contents().lines().size(), 305u);
+    for (std::size_t i = 0; i <= 5; ++i) {
+        const BarOutline::Line& line = contents().lines()[i];
+        Gtk::Widget* row = contents().rowFor(line.row.id);
+        std::vector<Gtk::Label*> labels;
+        if (row) collect(*row, labels);
+        EXPECT_TRUE(row && row->get_mapped() && !labels.empty() && labels.front()->get_text().raw() == line.shortcut->name)
+            << line.shortcut->name << " is not drawn";
+    }
+}
