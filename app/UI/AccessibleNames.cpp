@@ -389,7 +389,17 @@ void sayOnce(Gtk::Widget& control, const Glib::ustring& words) {
     control.add_controller(focus);
 }
 
-void tellBeforeFocus(Gtk::Widget& control) { tellAhead(control.gobj()); }
+void tellBeforeFocus(Gtk::Widget& control) {
+    GtkWidget* widget = control.gobj();
+    // A web view takes the keyboard though GTK holds it unfocusable.
+    if (!gtk_widget_get_focusable(widget) && gtk_widget_get_realized(widget) && !gtk_widget_has_focus(widget) &&
+        !GTK_IS_LABEL(widget)) {
+        gtk_widget_set_focusable(widget, TRUE);
+        gtk_widget_set_focusable(widget, FALSE);
+        return;
+    }
+    tellAhead(widget);
+}
 
 bool isSayingOnce(const Gtk::Widget& control) {
     return g_object_get_data(G_OBJECT(const_cast<GtkWidget*>(control.gobj())), sayingOnce) != nullptr;

@@ -7,7 +7,8 @@ alert OK'd, a proposal's review declined by Escape and applied by Return (the
 sidebar counted whole after each),
 a line's editor opened and closed by keys and the line deleted, each
 outcome heard, links' panels shown again and again, a
-reading key pressed in one and a page left by keys, Orca's log read for
+reading key pressed in one and a page left by keys, a fresh home's first
+page waiting for its blocking rules, Orca's log read for
 the words it would speak. Skipped where Orca is not installed or another
 Orca runs for this user."""
 
@@ -22,7 +23,7 @@ import screen_reader
 import steps
 from harness import run
 from listening import is_type_name
-from loopback import LoopbackServer
+from loopback import OWN_PICTURE, LoopbackServer
 from screen_reader_cases import BAD_HEADING, PROPOSAL_TITLE, hand_a_bad_document, hand_a_proposal, the_alert
 from session import DEFAULT_TIMEOUT, wait_until
 
@@ -636,6 +637,45 @@ def the_drop_panel_says_its_question_and_what_each_button_leaves_out(context):
         wait_until(lambda: not A.has_window(root, "Add 3 shortcuts", visible_only=True), "the drop panel to close")
 
 
+def a_fresh_homes_first_page_says_it_waits_for_its_blocking_rules(context):
+    """A fresh home's first page, opened as the program compiles its
+    blocking rules: the panel's showing says the page waits, once, with
+    where the keyboard is; once the page has loaded, the page is heard
+    without it."""
+    reader = listening(context)
+    if reader is None:
+        return
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    mail = {"id": "00000000-0000-4000-8000-000000000050", "name": "Mail", "isInMenuBar": True,
+            "target": {"kind": "url", "url": server.url + "with-an-ad", "openMode": "popover"}}
+    home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
+    # A store of its own, not the compiled one the other cases share.
+    os.makedirs(os.path.join(home, "cache", "Vellquin", "ContentFilters"))
+    app = context.app(home=home, settings=steps.SEEN, files=steps.one_bar(shortcuts=[mail]))
+    wait_until(lambda: "Mail" in steps.tray_titles(), "the shortcut's item in the tray")
+    A.app_root(app.process.pid)
+    reader.heard_since_now()
+    A.click_at(*steps.shortcut_icon_in_tray(context.session))
+    wait_until(lambda: A.active_x_window_name() == "Mail", "Mail's panel to take the keyboard")
+    waiting = "Preparing content blocking\u2026"
+    reader.wait_to_hear("Mail frame", "Page", waiting)
+    # Said once: by the address heard, all of the showing has been.
+    A.keys("F6")
+    reader.wait_to_hear("Address")
+    said = reader.spoken()
+    assert len([line for line in said if waiting in line]) == 1, said
+    assert OWN_PICTURE not in server.requests, "the page loaded before the rules: %s" % server.requests
+    # A compile under load takes half a minute, and more.
+    wait_until(lambda: OWN_PICTURE in server.requests, "the page loaded once the rules were compiled", 120)
+    window = A.window(A.app_root(app.process.pid), "Mail")
+    A.find(window, None, "Magenta")
+    reader.heard_since_now()
+    A.keys("F6")
+    reader.wait_to_hear("Magenta", "F6 moves to the toolbar")
+    assert waiting not in " ".join(reader.spoken()), reader.spoken()
+
+
 if __name__ == "__main__":
     run([the_introduction_is_heard_as_it_appears_and_at_each_step,
          the_manager_a_settings_page_an_alert_and_a_review_are_heard,
@@ -644,4 +684,5 @@ if __name__ == "__main__":
          controls_are_said_as_what_they_are,
          texts_to_copy_are_read_as_their_words,
          apps_are_chosen_by_keys_and_the_outcome_heard,
-         the_drop_panel_says_its_question_and_what_each_button_leaves_out], panel=True)
+         the_drop_panel_says_its_question_and_what_each_button_leaves_out,
+         a_fresh_homes_first_page_says_it_waits_for_its_blocking_rules], panel=True)

@@ -110,6 +110,7 @@ void BrowserPageViewController::swap(std::shared_ptr<BrowserPage> next) {
         if (view.get_parent() == &webArea_) webArea_.remove(view);
     }
     displayed_ = std::move(next);
+    describedView_ = nullptr;
     if (!displayed_) {
         chrome_.clear();
         dialogHost_.set_visible(false);
@@ -136,6 +137,8 @@ void BrowserPageViewController::swap(std::shared_ptr<BrowserPage> next) {
         page.waitsForRulesChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::waitPass)),
         page.waitNoteChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::waitPass)),
         page.titleChanged().connect(sigc::mem_fun(*this, &BrowserPageViewController::titlePass)),
+        // Shown with its window, which gives it the keyboard it was given.
+        view.signal_map().connect([&view] { AccessibleNames::tellBeforeFocus(view); }, true),
     };
     titlePass();
     dialogPass();
@@ -202,7 +205,10 @@ void BrowserPageViewController::switchPane() {
 void BrowserPageViewController::focusDisplayedWeb() {
     if (!displayed_ || !get_root()) return;
     Gtk::Widget& view = displayed_->webView().widget();
-    if (view.get_parent() == &webArea_) view.grab_focus();
+    if (view.get_parent() != &webArea_) return;
+    // Described since it showed: told first, or its words are read twice.
+    AccessibleNames::tellBeforeFocus(view);
+    view.grab_focus();
 }
 
 void BrowserPageViewController::dialogPass() {
@@ -239,14 +245,30 @@ void BrowserPageViewController::titlePass() {
     if (!displayed_) return;
     const std::string& title = displayed_->title();
     AccessibleNames::name(displayed_->webView().widget(), title.empty() ? "Page" : title);
-    // Tab and Shift+Tab stay in the page: how to leave it is said with it.
-    // WebKit hands a screen reader the page's own objects through GTK's
-    // AT-SPI socket, which GTK 4.14 brought; before it the page reads as
-    // one empty text, and the person is told.
+    describePass();
+}
+
+// Tab and Shift+Tab stay in the page: how to leave it is said with it.
+// WebKit hands a screen reader the page's own objects through GTK's AT-SPI
+// socket, which GTK 4.14 brought; before it the page reads as one empty
+// text, and the person is told. A load that waits for the blocking rules
+// shows why only over the page: the focus landing on it says it too.
+void BrowserPageViewController::describePass() {
+    if (!displayed_) return;
     static const bool readable = gtk_check_version(4, 14, 0) == nullptr;
-    AccessibleNames::describe(displayed_->webView().widget(),
-                              readable ? "F6 moves to the toolbar"
-                                       : "A screen reader cannot read the page here. F6 moves to the toolbar");
+    std::string words = readable ? "F6 moves to the toolbar"
+                                 : "A screen reader cannot read the page here. F6 moves to the toolbar";
+    if (displayed_->waitsForRules()) {
+        // Its first line: the seconds after it change while it is read.
+        const std::string& note = displayed_->waitNote();
+        words = note.substr(0, note.find('\n')) + " " + words;
+    }
+    Gtk::Widget& view = displayed_->webView().widget();
+    // Given again unchanged, a description is read again as changed.
+    if (&view == describedView_ && words == described_) return;
+    describedView_ = &view;
+    described_ = words;
+    AccessibleNames::describe(view, words);
 }
 
 void BrowserPageViewController::waitPass() {
@@ -255,6 +277,7 @@ void BrowserPageViewController::waitPass() {
         waitNote_->set_text(displayed_->waitNote());
     }
     waitNote_->set_visible(waits);
+    describePass();
 }
 
 void BrowserPageViewController::setResizeOverlay(Gtk::Widget* overlay) {

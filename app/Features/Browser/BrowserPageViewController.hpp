@@ -38,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vellquin {
@@ -110,6 +111,7 @@ private:
     void hoveredLinkPass();
     void waitPass();
     void titlePass();
+    void describePass();
     void dropDisplayedConnections();
 
     std::shared_ptr<BrowserPage> page_;
@@ -131,6 +133,9 @@ private:
     LinkPreviewView linkPreview_;
     Glib::RefPtr<Gtk::CssProvider> webAreaColour_;
     Gtk::Widget* resizeOverlay_ = nullptr;
+    // What the displayed web view was last described as.
+    const Gtk::Widget* describedView_ = nullptr;
+    std::string described_;
 };
 
 } // namespace vellquin

@@ -13,6 +13,7 @@
 #include "SiteServer.hpp"
 #include "app/Platform/MenuTesting.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
+#include "app/UI/AccessibleTree.hpp"
 #include "kit/Storage/TemporaryFolder.hpp"
 #include "support/ManualExecutor.hpp"
 
@@ -369,6 +370,14 @@ TEST_F(PageViewTest, APageWaitingForItsRulesShowsItsAddressItsLoadAndWhy) {
         EXPECT_DOUBLE_EQ(root->progress(), BrowserPage::waitingProgress);
         EXPECT_TRUE(controller->waitNote().get_visible());
         EXPECT_EQ(std::string(controller->waitNote().get_text()), "Preparing content blocking\u2026");
+        // The focus on the page says it too, ahead of how to leave it.
+        GtkAccessible* page = GTK_ACCESSIBLE(root->webView().widget().gobj());
+        const auto described = [&] { return propertyText(page, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION); };
+        const std::string held = described();
+        const std::size_t after = held.find("\u2026 ");
+        const std::string leaving = after == std::string::npos ? held : held.substr(after + 4);
+        EXPECT_EQ(described(), "Preparing content blocking\u2026 " + leaving);
+        EXPECT_NE(leaving.find("F6 moves to the toolbar"), std::string::npos) << leaving;
         // Showing it again asks nothing more.
         root->loadIfNeeded();
         EXPECT_EQ(blocker.held.size(), 1u);
@@ -384,6 +393,8 @@ TEST_F(PageViewTest, APageWaitingForItsRulesShowsItsAddressItsLoadAndWhy) {
         blocker.tell({true, 0.5, 16, true});
         EXPECT_EQ(std::string(controller->waitNote().get_text()),
                   "Preparing content blocking\u2026\nWaiting for the rules\u2019 compiler: 16 s so far");
+        // Not the seconds, which change while it is read.
+        EXPECT_EQ(described(), "Preparing content blocking\u2026 " + leaving);
         blocker.tell({});
 
         if (end == End::rulesInPlace) {
@@ -394,6 +405,7 @@ TEST_F(PageViewTest, APageWaitingForItsRulesShowsItsAddressItsLoadAndWhy) {
             ASSERT_TRUE(turnUntil([&] { return !root->isLoading(); }));
             EXPECT_EQ(std::string(chrome.reloadButton().get_tooltip_text()), "Reload this page (Ctrl+R)");
             EXPECT_EQ(server.requests().size(), asked + 1);
+            EXPECT_EQ(described(), leaving);
         } else {
             // Stop forgets the held load; the address stays, as a stopped load's does.
             click(chrome.reloadButton());
@@ -404,10 +416,12 @@ TEST_F(PageViewTest, APageWaitingForItsRulesShowsItsAddressItsLoadAndWhy) {
             EXPECT_EQ(std::string(chrome.addressField().get_text()), server.url("/root"));
             EXPECT_EQ(std::string(chrome.reloadButton().get_tooltip_text()), "Reload this page (Ctrl+R)");
             EXPECT_EQ(webkit_web_view_get_uri(view), nullptr);
+            EXPECT_EQ(described(), leaving);
             // Reload waits again.
             click(chrome.reloadButton());
             EXPECT_TRUE(blocker.holdsLoad(view));
             EXPECT_TRUE(controller->waitNote().get_visible());
+            EXPECT_EQ(described(), "Preparing content blocking\u2026 " + leaving);
             EXPECT_EQ(server.requests().size(), asked);
         }
         controller->setPage(nullptr);
