@@ -26,9 +26,12 @@ packages=(
 # cases' desktop with its tray; python3-pyatspi, gir1.2-atspi-2.0, x11-utils
 # and imagemagick: the GUI cases' AT-SPI client, window geometry and
 # screenshots; lld: ./test's linker; orca: the screen reader the GUI suite
-# listens through.
+# listens through; libc6-dbg: the dynamic loader's own function names, by
+# which the leak check tells the blocks libraries make as they load
+# (`_dl_init` in tests/sanitizers/lsan.supp): without them GLib's one-time
+# block is reported as a leak in the sanitizers' app step.
 [ "$tests" -eq 1 ] && packages+=(nodejs locales python3 xfwm4 xfce4-panel python3-pyatspi gir1.2-atspi-2.0
-                                 x11-utils imagemagick lld orca)
+                                 x11-utils imagemagick lld orca libc6-dbg)
 
 missing=()
 for p in "${packages[@]}"; do
