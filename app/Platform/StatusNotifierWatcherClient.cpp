@@ -107,8 +107,10 @@ void StatusNotifierWatcherClient::nameVanished(GDBusConnection*, const gchar*, g
 
 void StatusNotifierWatcherClient::reportAbsent(const char* why) {
     state_ = State::absent;
-    Log::statusItem().notice(std::string("status items cannot show: ") + why);
+    // Said once what follows from it (the Manager opened in the tray's
+    // place) is done: a signal sent to quit on that line is taken at once.
     noWatcher_.emit();
+    Log::statusItem().notice(std::string("status items cannot show: ") + why);
 }
 
 struct StatusNotifierWatcherClient::Call {
