@@ -32,23 +32,33 @@ bool pointerButton(const char* how) {
 bool has(Gtk::Widget& widget, Gtk::StateFlags flag) { return (widget.get_state_flags() & flag) == flag; }
 
 // Where a row's centre is; GTK is sent the pointer there and waits for it.
+// A popover may be placed again after it maps, leaving the pointer where the
+// row was: the pointer follows the row until the row is under it.
 bool pointAt(Gtk::Widget& row) {
-    auto* native = row.get_native();
-    if (!native || !native->get_surface()) return false;
-    double x = 0;
-    double y = 0;
-    double offsetX = 0;
-    double offsetY = 0;
-    gtk_native_get_surface_transform(native->gobj(), &offsetX, &offsetY);
-    if (!row.translate_coordinates(*dynamic_cast<Gtk::Widget*>(native), row.get_width() / 2.0,
-                                   row.get_height() / 2.0, x, y)) {
-        return false;
-    }
-    Display* display = gdk_x11_display_get_xdisplay(row.get_display()->gobj());
-    XWarpPointer(display, None, gdk_x11_surface_get_xid(native->get_surface()->gobj()), 0, 0, 0, 0,
-                 static_cast<int>(x + offsetX), static_cast<int>(y + offsetY));
-    XFlush(display);
-    return xRoundTrip() && iterateUntil([&] { return has(row, Gtk::StateFlags::PRELIGHT); });
+    const auto warp = [&row] {
+        auto* native = row.get_native();
+        if (!native || !native->get_surface()) return false;
+        double x = 0;
+        double y = 0;
+        double offsetX = 0;
+        double offsetY = 0;
+        gtk_native_get_surface_transform(native->gobj(), &offsetX, &offsetY);
+        if (!row.translate_coordinates(*dynamic_cast<Gtk::Widget*>(native), row.get_width() / 2.0,
+                                       row.get_height() / 2.0, x, y)) {
+            return false;
+        }
+        Display* display = gdk_x11_display_get_xdisplay(row.get_display()->gobj());
+        XWarpPointer(display, None, gdk_x11_surface_get_xid(native->get_surface()->gobj()), 0, 0, 0, 0,
+                     static_cast<int>(x + offsetX), static_cast<int>(y + offsetY));
+        XFlush(display);
+        return true;
+    };
+    if (!warp()) return false;
+    return xRoundTrip() && iterateUntil([&] {
+               if (has(row, Gtk::StateFlags::PRELIGHT)) return true;
+               warp();
+               return false;
+           });
 }
 
 // Lets the button go once `laidOut` is set, as GDK starts to flush its
@@ -123,6 +133,9 @@ TEST_P(AQuickClickDuringAMadeUpMotion, StillClicks) {
         popover.set_parent(anchor);
     }
     window.set_child(content);
+    // A popover still parented when the case ends early is a warning of its own.
+    const std::unique_ptr<Gtk::Popover, void (*)(Gtk::Popover*)> parented(
+        GetParam() == Where::popover ? &popover : nullptr, [](Gtk::Popover* shown) { shown->unparent(); });
     int clicks = 0;
     row.signal_clicked().connect([&] { ++clicks; });
     window.present();
@@ -158,10 +171,7 @@ TEST_P(AQuickClickDuringAMadeUpMotion, StillClicks) {
     ASSERT_TRUE(iterateUntil([&] { return !has(row, Gtk::StateFlags::ACTIVE); }));
     ASSERT_GE(madeUp.count, 1u) << "GDK made up no motion: the case shows nothing";
     EXPECT_EQ(clicks, 1);
-    if (GetParam() == Where::popover) {
-        popover.popdown();
-        popover.unparent();
-    }
+    if (GetParam() == Where::popover) popover.popdown();
 }
 
 INSTANTIATE_TEST_SUITE_P(X11HeldPressGuard, AQuickClickDuringAMadeUpMotion,
