@@ -41,8 +41,9 @@ TEST_F(WatcherClientTest, AMissingWatcherIsLoggedAndReported) {
     client.start();
     ASSERT_TRUE(iterateUntil([&] { return client.state() != StatusNotifierWatcherClient::State::unknown; }));
     EXPECT_EQ(client.state(), StatusNotifierWatcherClient::State::absent);
+    // Said after the signal, so whatever follows from it is done by the time the line is read.
     EXPECT_EQ(reports, (std::vector<std::string>{
-                           "log status items cannot show: no StatusNotifierWatcher on the session bus", "no watcher"}));
+                           "no watcher", "log status items cannot show: no StatusNotifierWatcher on the session bus"}));
 }
 
 TEST_F(WatcherClientTest, ItemsRegisterInOrderWhenAWatcherAppearsLater) {
@@ -68,7 +69,7 @@ TEST_F(WatcherClientTest, ItemsRegisterInOrderWhenAWatcherAppearsLater) {
     // A panel that restarts gets the same items again, in the same order.
     watcher.reset();
     ASSERT_TRUE(iterateUntil([&] { return client.state() == StatusNotifierWatcherClient::State::absent; }));
-    EXPECT_EQ(reports.back(), "no watcher");
+    EXPECT_EQ(reports.end()[-2], "no watcher");
     watcher = std::make_unique<TestWatcher>();
     ASSERT_TRUE(iterateUntil([&] { return watcher->registered.size() == 2; }));
     EXPECT_EQ(watcher->registered, (std::vector<std::string>{listed(second), listed(first)}));
