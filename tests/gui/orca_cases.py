@@ -645,13 +645,7 @@ def a_fresh_homes_first_page_says_it_waits_for_its_blocking_rules(context):
     reader = listening(context)
     if reader is None:
         return
-    server = LoopbackServer()
-    context.cleanups.append(server.close)
-    mail = {"id": "00000000-0000-4000-8000-000000000050", "name": "Mail", "isInMenuBar": True,
-            "target": {"kind": "url", "url": server.url + "with-an-ad", "openMode": "popover"}}
-    home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
-    # A store of its own, not the compiled one the other cases share.
-    os.makedirs(os.path.join(home, "cache", "Vellquin", "ContentFilters"))
+    server, mail, home, _ = steps.a_page_in_a_home_of_its_own(context, 50, name="Mail")
     app = context.app(home=home, settings=steps.SEEN, files=steps.one_bar(shortcuts=[mail]))
     wait_until(lambda: "Mail" in steps.tray_titles(), "the shortcut's item in the tray")
     A.app_root(app.process.pid)

@@ -5,9 +5,11 @@ the tray holds."""
 import os
 import re
 import subprocess
+import tempfile
 
 import atspi as A
 from gi.repository import GLib
+from loopback import LoopbackServer
 from session import DEFAULT_TIMEOUT, Failure, wait_until
 
 WORK = "5F1498A0-D862-42B4-AE85-F9BF802BCAA2"
@@ -237,6 +239,21 @@ def web_processes(pid):
                 return True
         return False
     return [child for child, name in names.items() if name.startswith("WebKitWebProces") and descends(child)]
+
+
+def a_page_in_a_home_of_its_own(context, number, name="Magenta"):
+    """A loopback server, a link shown in a panel to its page with an ad,
+    and a home whose blocking-rule store is its own rather than the one the
+    other cases share, so a start there compiles the rules. Returns the
+    server, the link, the home and the store."""
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    shortcut = {"id": "00000000-0000-4000-8000-%012d" % number, "name": name, "isInMenuBar": True,
+                "target": {"kind": "url", "url": server.url + "with-an-ad", "openMode": "popover"}}
+    home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
+    store = os.path.join(home, "cache", "Vellquin", "ContentFilters")
+    os.makedirs(store)
+    return server, shortcut, home, store
 
 
 def read_only(context, folder):

@@ -5,7 +5,6 @@ person expects."""
 import os
 import signal
 import subprocess
-import tempfile
 import time
 
 import atspi as A
@@ -406,14 +405,7 @@ def a_fresh_homes_first_page_waits_for_its_blocking_rules(context):
     so the program answers the click meanwhile. A second start with the same home finds
     them compiled: it loads nothing of the browser until a page is asked
     for, and compiles nothing."""
-    server = LoopbackServer()
-    context.cleanups.append(server.close)
-    shortcut = {"id": "00000000-0000-4000-8000-000000000010", "name": "Magenta", "isInMenuBar": True,
-                "target": {"kind": "url", "url": server.url + "with-an-ad", "openMode": "popover"}}
-    home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
-    # A store of its own, not the one the other cases share.
-    store = os.path.join(home, "cache", "Vellquin", "ContentFilters")
-    os.makedirs(store)
+    server, shortcut, home, store = steps.a_page_in_a_home_of_its_own(context, 10)
 
     def opened_at_once(run):
         # The runs share the home's log: this run's lines are those after its start.
@@ -478,13 +470,7 @@ def a_stopped_compiler_holds_the_first_page_only_for_a_while(context):
     first page only until the child has done no work for a while: the page
     says it waits on the compiler meanwhile, then the child is ended, the
     page loads as after a failed compile, and Settings says why."""
-    server = LoopbackServer()
-    context.cleanups.append(server.close)
-    shortcut = {"id": "00000000-0000-4000-8000-000000000011", "name": "Magenta", "isInMenuBar": True,
-                "target": {"kind": "url", "url": server.url + "with-an-ad", "openMode": "popover"}}
-    home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
-    # A store of its own, so this start compiles.
-    os.makedirs(os.path.join(home, "cache", "Vellquin", "ContentFilters"))
+    server, shortcut, home, _ = steps.a_page_in_a_home_of_its_own(context, 11)
     app = context.app(home=home, settings=steps.SEEN, files=steps.one_bar(shortcuts=[shortcut]))
     started = "compiling the blocking rules in process "
     wait_until(lambda: started in app.log(), "the compile's child", 60)
@@ -520,13 +506,7 @@ def a_read_only_rules_folder_is_named_in_settings(context):
     read-only bind mount): the rules compile but cannot be stored, the page
     loads as after a failed compile, and Settings names the folder and the
     reason rather than the engine's "Unspecified error"."""
-    server = LoopbackServer()
-    context.cleanups.append(server.close)
-    shortcut = {"id": "00000000-0000-4000-8000-000000000012", "name": "Magenta", "isInMenuBar": True,
-                "target": {"kind": "url", "url": server.url + "with-an-ad", "openMode": "popover"}}
-    home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
-    store = os.path.join(home, "cache", "Vellquin", "ContentFilters")
-    os.makedirs(store)
+    server, shortcut, home, store = steps.a_page_in_a_home_of_its_own(context, 12)
     subprocess.run(["mount", "--bind", store, store], check=True)
     context.cleanups.append(lambda: subprocess.run(["umount", "--lazy", store], check=False))
     subprocess.run(["mount", "-o", "remount,bind,ro", store], check=True)
