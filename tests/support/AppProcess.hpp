@@ -5,6 +5,7 @@
 // the session bus are the caller's (xvfb-run -a dbus-run-session --).
 // Header-only so that bench/ can use it without the test tree.
 
+#include "MainLoopWait.hpp"
 #include "SharedContentFilters.hpp"
 
 #include <fcntl.h>
@@ -33,7 +34,7 @@ namespace vellquin::testing {
 // Calls the condition every few milliseconds until it holds; false when the
 // time ran out first.
 inline bool pollUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+                      std::chrono::milliseconds timeout = waitLimit) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -169,7 +170,7 @@ public:
         std::ifstream in(log_, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+    bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = waitLimit) const {
         return pollUntil([&] { return log().find(text) != std::string::npos; }, timeout);
     }
 
@@ -184,7 +185,7 @@ public:
 
     // The exit status, or -1 when it did not exit in time (it is killed then)
     // or ended by a signal.
-    int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    int waitForExit(std::chrono::milliseconds timeout = waitLimit) {
         int status = 0;
         const bool exited = pollUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
         if (!exited) {

@@ -46,7 +46,10 @@ start)
         } >"$dir/desktop-$i.env"
         resources+="${resources:+, }{\"id\": \"$i\", \"slots\": 1}"
     done
-    echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"desktops\": [$resources]}]}" >"$dir/resources.json"
+    # One "programs" slot: the cases that run the program itself take it,
+    # so only one runs at a time.
+    echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"desktops\": [$resources]," \
+         "\"programs\": [{\"id\": \"0\", \"slots\": 1}]}]}" >"$dir/resources.json"
     ;;
 reset)
     # A work area, a window manager's check window: each case starts on the

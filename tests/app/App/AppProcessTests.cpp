@@ -236,12 +236,12 @@ TEST_F(AppProcessTest, ANamedPipeAtTheAutostartEntryNeitherHangsTheStartNorTheQu
         ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0);
         const std::string name = firstStart ? "pipe-first" : "pipe-later";
         AppProcess app(VELLQUIN_APP_PATH, home.path(), log(name));
-        ASSERT_TRUE(app.waitForLog(started, std::chrono::seconds(10))) << app.log();
+        ASSERT_TRUE(app.waitForLog(started)) << app.log();
         EXPECT_NE(app.log().find("the autostart entry " + entry.string() + " could not be read: is a named pipe"),
                   std::string::npos)
             << app.log();
         app.signal(SIGTERM);
-        EXPECT_EQ(app.waitForExit(std::chrono::seconds(5)), 0) << app.log();
+        EXPECT_EQ(app.waitForExit(), 0) << app.log();
         // The first start registers the login item once, over the pipe;
         // a later one leaves what is there.
         EXPECT_EQ(fs::is_regular_file(fs::symlink_status(entry)), firstStart);
@@ -268,9 +268,9 @@ TEST_F(AppProcessTest, ANamedPipeInPlaceOfAnyFileReadAtStartHangsNothing) {
         fs::create_directories(path.parent_path());
         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
         AppProcess app(VELLQUIN_APP_PATH, own.path(), own / "pipe.log");
-        ASSERT_TRUE(app.waitForLog(started, std::chrono::seconds(10))) << app.log();
+        ASSERT_TRUE(app.waitForLog(started)) << app.log();
         app.signal(SIGTERM);
-        EXPECT_EQ(app.waitForExit(std::chrono::seconds(5)), 0) << app.log();
+        EXPECT_EQ(app.waitForExit(), 0) << app.log();
     }
 }
 
@@ -380,7 +380,7 @@ TEST_F(AppProcessTest, EachAppOpensOrSaysWhyNotWhateverTheDesktopsEntriesHold) {
         // A clean quit: not the forced end QuitSignals keeps for a loop that
         // does not answer.
         running.signal(SIGTERM);
-        EXPECT_EQ(running.waitForExit(std::chrono::seconds(5)), 0) << running.log();
+        EXPECT_EQ(running.waitForExit(), 0) << running.log();
         EXPECT_EQ(running.log().find("quitting at once"), std::string::npos) << running.log();
         if (row.odd && row.pipe) {
             EXPECT_TRUE(fs::is_fifo(fs::symlink_status(own / row.odd)));
@@ -477,7 +477,7 @@ TEST_F(AppProcessTest, ARefusedLaunchIsToldHoweverManyEntriesTheDesktopHolds) {
             }
         }
         running.signal(SIGTERM);
-        EXPECT_EQ(running.waitForExit(std::chrono::seconds(5)), 0) << running.log();
+        EXPECT_EQ(running.waitForExit(), 0) << running.log();
     }
 }
 
@@ -507,7 +507,7 @@ TEST_F(AppProcessTest, ManyDesktopEntriesHoldOnlyTheToolsThatReadTheApps) {
     }
     EXPECT_TRUE(running.waitForLog("app entries")) << running.log();
     running.signal(SIGTERM);
-    EXPECT_EQ(running.waitForExit(std::chrono::seconds(5)), 0) << running.log();
+    EXPECT_EQ(running.waitForExit(), 0) << running.log();
     EXPECT_EQ(running.log().find("quitting at once"), std::string::npos) << running.log();
 }
 

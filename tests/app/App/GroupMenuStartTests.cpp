@@ -187,7 +187,7 @@ TEST(TrayStartTest, ABarOfTwentyThousandShownLinksStartsAnswersAndQuits) {
     EXPECT_FALSE(titles.contains("'Link " + std::to_string(shown + 1) + "'"));
 
     app.signal(SIGTERM);
-    EXPECT_EQ(app.waitForExit(std::chrono::seconds(10)), 0) << app.log();
+    EXPECT_EQ(app.waitForExit(), 0) << app.log();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Features/AssistantLink/ToolSocket.hpp"
 
 #include "Support/Log.hpp"
+#include "support/MainLoopWait.hpp"
 #include "support/ManualExecutor.hpp"
 #include "Tools/Protocol/LineBuffer.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
@@ -110,9 +111,11 @@ public:
         return sent;
     }
 
-    // What the socket wrote until it closed the connection or went quiet
-    // for `quiet`, serving the main queue meanwhile.
-    std::string receive(int fd, std::size_t until = std::string::npos, std::chrono::milliseconds quiet = 2000ms) {
+    // What the socket wrote until it closed the connection, `until` bytes
+    // came, or it went quiet for `quiet`, serving the main queue meanwhile.
+    // Unless a case means the quiet, it only bounds a wait for what comes.
+    std::string receive(int fd, std::size_t until = std::string::npos,
+                        std::chrono::milliseconds quiet = waitLimit) {
         std::string got;
         auto last = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - last < quiet) {
@@ -143,7 +146,7 @@ public:
     }
 
     bool serveUntil(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + 5s;
+        const auto end = std::chrono::steady_clock::now() + waitLimit;
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end) return false;
             executor.runPending();

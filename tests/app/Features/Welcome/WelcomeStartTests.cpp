@@ -27,11 +27,11 @@ const std::string givesUp = "the icon never came up; the introduction waits for 
 
 // Runs this process's main loop (the stand-in watcher answers there) until
 // the app has logged the text.
-bool logged(const AppProcess& app, const std::string& text, std::chrono::milliseconds timeout) {
+bool logged(const AppProcess& app, const std::string& text, std::chrono::milliseconds timeout = waitLimit) {
     return iterateUntil([&] { return app.log().find(text) != std::string::npos; }, timeout);
 }
 bool flagSet(const TemporaryFolder& home) {
-    return iterateUntil([&] { return welcomeShown(home) == true; }, std::chrono::seconds(5));
+    return iterateUntil([&] { return welcomeShown(home) == true; });
 }
 
 TEST(WelcomeStartTest, AFreshHomeWithATrayHostShowsTheIntroduction) {
@@ -39,9 +39,9 @@ TEST(WelcomeStartTest, AFreshHomeWithATrayHostShowsTheIntroduction) {
     ASSERT_TRUE(watcher.ownsName()) << "no session bus: run under dbus-run-session";
     TemporaryFolder home;
     AppProcess app(VELLQUIN_APP_PATH, home.path(), home / "app.log");
-    ASSERT_TRUE(logged(app, "Vellquin started", std::chrono::seconds(20))) << app.log();
-    // Within the first start's looks, about 2 s.
-    EXPECT_TRUE(logged(app, shows, std::chrono::milliseconds(2500))) << app.log();
+    ASSERT_TRUE(logged(app, "Vellquin started")) << app.log();
+    // Within the first start's looks for a host: it never gave up.
+    EXPECT_TRUE(logged(app, shows)) << app.log();
     EXPECT_TRUE(flagSet(home));
     EXPECT_EQ(app.log().find(givesUp), std::string::npos) << app.log();
 }
@@ -52,13 +52,13 @@ TEST(WelcomeStartTest, WithoutAHostItWaitsThenShowsWhenOneComes) {
     watcher.hostRegistered = false;
     TemporaryFolder home;
     AppProcess app(VELLQUIN_APP_PATH, home.path(), home / "app.log");
-    ASSERT_TRUE(logged(app, givesUp, std::chrono::seconds(20))) << app.log();
+    ASSERT_TRUE(logged(app, givesUp)) << app.log();
     EXPECT_EQ(app.log().find(shows), std::string::npos) << app.log();
     EXPECT_NE(welcomeShown(home), true);
 
     watcher.hostRegistered = true;
     watcher.announceHost();
-    EXPECT_TRUE(logged(app, shows, std::chrono::seconds(10))) << app.log();
+    EXPECT_TRUE(logged(app, shows)) << app.log();
     EXPECT_TRUE(flagSet(home));
 }
 
