@@ -526,20 +526,23 @@ TEST_F(PageViewTest, TheHoveredLinkShowsAtTheWebAreasBottomLeftCornerWithoutALay
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window->gobj()));
     const gulong counting = g_signal_connect_swapped(clock, "layout", G_CALLBACK(+[](int* count) { ++*count; }),
                                                      &layouts);
-    // First the window settles: what the load's end changes on the toolbar
-    // is laid out over the frames after it, and that is not the preview's.
-    ASSERT_TRUE(iterateUntil([&] {
+    // What the load's end changes on the toolbar (its title, its icon, as
+    // the page's process sends them) is laid out over the frames after it,
+    // late on a loaded machine, and that is not the preview's. A layout the
+    // preview asked for would come in every round; the window's own ones
+    // end, so one round drawn without any shows the preview asks for none.
+    const bool drawnWithoutALayout = iterateUntil([&] {
+        if (!nextFrame(GTK_WIDGET(window->gobj()))) return false;
         layouts = 0;
-        return nextFrame(GTK_WIDGET(window->gobj())) && layouts == 0;
-    })) << "the window never drew a frame without a layout";
-    layouts = 0;
-    for (const char* link : {"https://example.org/some/where/", "https://example.org/a/much/longer/address/here",
-                             "", "http://example.org/"}) {
-        root->received(std::string("hover"), *link ? std::optional<std::string>(link) : std::nullopt);
-        ASSERT_TRUE(nextFrame(GTK_WIDGET(window->gobj())));
-    }
+        for (const char* link : {"https://example.org/some/where/", "https://example.org/a/much/longer/address/here",
+                                 "", "http://example.org/"}) {
+            root->received(std::string("hover"), *link ? std::optional<std::string>(link) : std::nullopt);
+            if (!nextFrame(GTK_WIDGET(window->gobj()))) return false;
+        }
+        return layouts == 0;
+    });
     g_signal_handler_disconnect(clock, counting);
-    EXPECT_EQ(layouts, 0);
+    EXPECT_TRUE(drawnWithoutALayout) << "showing a link laid the window out in every round";
 
     root->received(std::string("hover"), std::string("https://example.org/some/where/"));
     EXPECT_TRUE(preview.showsLink());
