@@ -27,6 +27,7 @@ import pathlib
 import re
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import compiled_walls  # noqa: E402
@@ -87,6 +88,23 @@ def symbols(path, cache):
     return defined, used
 
 
+def settled_symbols(path, cache, tries=100):
+    """symbols(path), waiting while the file is being written. A room's
+    line may give rooms its library does not link (the server's gives the
+    whole kit, it links the protocol part), so ninja may be writing one of
+    those beside this check: read again until it reads whole. (None, None)
+    when it is removed meanwhile."""
+    for attempt in range(tries):
+        try:
+            return symbols(path, cache)
+        except FileNotFoundError:
+            return None, None
+        except Unreadable:
+            if attempt == tries - 1:
+                raise
+            time.sleep(0.1)
+
+
 def read_targets(path):
     """[(target, room, [files])]: each target's archive, or its objects."""
     targets = []
@@ -129,10 +147,11 @@ def faults(root, build, targets, only=None):
     defined = {}  # room: its symbols
     used = {}  # target: {symbol: where}
     room_of_target = {}
-    # Checking one room as its library is made, the rooms it may call are
-    # made before it; another may be being made beside it, its library half
-    # written: that one tells only whose a use of no room on the line is,
-    # and the pass over every room before the program links reads it whole.
+    # Checking one room as its library is made, the rooms it links are made
+    # before it; another may be being made beside it, its library half
+    # written. One its line gives is read again until it reads whole; any
+    # other tells only whose a use of no room on the line is, and the pass
+    # over every room before the program links reads it whole.
     needed = None if only is None else allowed_rooms(room_of[only], listed, ports, rooms)
     for target, room, files in targets:
         room_of_target[target] = room
@@ -140,11 +159,13 @@ def faults(root, build, targets, only=None):
             if not path.is_file():
                 continue  # not made yet
             try:
-                mine, uses = symbols(path, cache)
+                mine, uses = settled_symbols(path, cache)
             except Unreadable as error:
                 if needed is None or room in needed:
                     sys.exit(str(error))
                 continue
+            if mine is None:
+                continue  # removed as it is made again
             defined.setdefault(room, set()).update(mine)
             used.setdefault(target, {}).update(uses)
     owners = {}
