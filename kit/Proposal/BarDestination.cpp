@@ -1,5 +1,7 @@
 #include "Proposal/BarDestination.hpp"
 
+#include "Library/TextBounds.hpp"
+
 namespace vellquin {
 
 BarDestination BarDestination::active() {
@@ -18,7 +20,9 @@ BarDestination BarDestination::fromJSON(const JSONReader& reader) {
     switch (reader.get<Kind>("kind")) {
     case Kind::active: return active();
     case Kind::existing: return existing(reader.get<ID<Bar>>("id"));
-    case Kind::newBar: return newBar(reader.get<std::string>("name"));
+    case Kind::newBar:
+        TextBounds::checkMember(reader, "name", TextBounds::name);
+        return newBar(reader.get<std::string>("name"));
     }
     return active();
 }

@@ -1,8 +1,11 @@
 #include "Proposal/BarRename.hpp"
 
+#include "Library/TextBounds.hpp"
+
 namespace vellquin {
 
 BarRename BarRename::fromJSON(const JSONReader& reader) {
+    TextBounds::checkMember(reader, "name", TextBounds::name);
     return BarRename(reader.get<ID<Bar>>("id"), reader.get<std::string>("name"));
 }
 

@@ -1,5 +1,7 @@
 #include "Proposal/Proposal.hpp"
 
+#include "Library/TextBounds.hpp"
+
 #include "Support/JSONWriter.hpp"
 
 #include <algorithm>
@@ -79,6 +81,11 @@ Proposal Proposal::fromJSON(const JSONReader& reader) {
         reader.failAt("formatVersion", "written by a newer Vellquin (format " + std::to_string(p.formatVersion) +
                                            ", this build reads up to " + std::to_string(currentFormatVersion) + ")");
     }
+    TextBounds::checkMember(reader, "source", TextBounds::name);
+    TextBounds::checkMember(reader, "title", TextBounds::name);
+    // An account is read as the library reads its own, unbounded: the
+    // bound is the document's.
+    TextBounds::checkEach(reader, "sessions", "name", TextBounds::name);
     p.source = reader.getIfPresent<std::string>("source");
     p.title = reader.getIfPresent<std::string>("title");
     p.sessions = listIfPresent<Session>(reader, "sessions");

@@ -1,5 +1,7 @@
 #include "Proposal/ProposedBar.hpp"
 
+#include "Library/TextBounds.hpp"
+
 #include "Support/UUID.hpp"
 
 namespace vellquin {
@@ -14,6 +16,7 @@ ProposedBar ProposedBar::fromJSON(const JSONReader& reader) {
         for (const std::string& key : names.keys()) {
             const std::optional<UUID> id = UUID::parse(key);
             const Json& name = names.json().at(key);
+            TextBounds::checkMember(names, key, TextBounds::name);
             if (id && name.is_string()) bar.removalNames.emplace(ID<Shortcut>(*id), name.get<std::string>());
         }
     }

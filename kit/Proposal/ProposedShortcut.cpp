@@ -1,5 +1,7 @@
 #include "Proposal/ProposedShortcut.hpp"
 
+#include "Library/TextBounds.hpp"
+
 #include <cmath>
 
 namespace vellquin {
@@ -42,6 +44,10 @@ std::vector<ProposedShortcut> ProposedShortcut::flatten(const ProposedShortcut& 
 }
 
 ProposedShortcut ProposedShortcut::fromJSON(const JSONReader& reader) {
+    // Refused, not dropped alone: a document or a call that says more than
+    // a name or an icon holds is told so.
+    TextBounds::checkMember(reader, "name", TextBounds::name);
+    TextBounds::checkIcon(reader, "icon");
     auto id = reader.getIfPresent<ID<Shortcut>>("id").value_or(ID<Shortcut>::make());
     auto name = reader.getIfPresent<std::string>("name").value_or(std::string());
     auto target = reader.get<ProposedTarget>("target");

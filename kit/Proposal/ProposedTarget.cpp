@@ -2,6 +2,8 @@
 
 #include "Proposal/ProposedShortcut.hpp"
 
+#include "Library/TextBounds.hpp"
+
 namespace vellquin {
 
 namespace {
@@ -116,9 +118,13 @@ ProposedTarget ProposedTarget::fromJSON(const JSONReader& reader) {
     auto kind = fromRawValue<Target::Kind>(kindText);
     if (!kind) reader.failAt("kind", "unknown target kind: " + kindText);
     switch (*kind) {
-    case Target::Kind::app: return app(reader.get<std::string>("bundleID"));
+    case Target::Kind::app:
+        TextBounds::checkMember(reader, "bundleID", TextBounds::appID);
+        return app(reader.get<std::string>("bundleID"));
     case Target::Kind::file:
     case Target::Kind::folder: {
+        TextBounds::checkMember(reader, "path", TextBounds::path);
+        TextBounds::checkMember(reader, "openWith", TextBounds::appID);
         // A bookmark that does not read leaves the path to the review.
         auto bookmark = reader.getLenient<Bookmark>("bookmark");
         auto path = reader.getIfPresent<std::string>("path");
@@ -129,7 +135,11 @@ ProposedTarget ProposedTarget::fromJSON(const JSONReader& reader) {
         auto openWith = reader.getIfPresent<std::string>("openWith");
         return fileLike(*kind, std::move(*path), std::move(openWith), std::move(bookmark));
     }
-    case Target::Kind::url: return url(URLTarget::fromJSON(reader));
+    case Target::Kind::url:
+        for (const char* key : {"url", "template", "lastVisitedURL"}) TextBounds::checkMember(reader, key, TextBounds::address);
+        TextBounds::checkMember(reader, "browserBundleID", TextBounds::appID);
+        TextBounds::checkMember(reader, "customUserAgent", TextBounds::userAgent);
+        return url(URLTarget::fromJSON(reader));
     case Target::Kind::group:
         return group(reader.getIfPresent<std::vector<ProposedShortcut>>("members").value_or(std::vector<ProposedShortcut>{}));
     case Target::Kind::divider: break;

@@ -1,8 +1,11 @@
 #include "Proposal/ShortcutMove.hpp"
 
+#include "Library/TextBounds.hpp"
+
 namespace vellquin {
 
 ShortcutMove ShortcutMove::fromJSON(const JSONReader& reader) {
+    TextBounds::checkMember(reader, "name", TextBounds::name);
     auto id = reader.get<ID<Shortcut>>("id");
     auto from = reader.getIfPresent<ID<Bar>>("from");
     ShortcutMove move(id, from, reader.get<BarDestination>("to"));

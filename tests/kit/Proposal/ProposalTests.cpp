@@ -272,3 +272,66 @@ TEST(Proposal, DocumentsFromOutsideHaveCaps) {
     p.bars = {ProposedBar(BarDestination::active(), {nested})};
     EXPECT_EQ(Proposal::decode(p.encoded()), p);
 }
+
+// A text a document carries past its field's bound is refused where it
+// stands, the sentence naming the field and the bound; one at the bound,
+// counted in characters however many bytes they take, reads.
+TEST(Proposal, TextsPastTheirBoundsAreRefusedNamingTheFieldAndTheBound) {
+    const std::string id = "00000000-0000-4000-8000-000000000001";
+    auto over = [](std::size_t bound) { return std::string(bound + 1, 'a'); };
+    auto shortcut = [](const std::string& fields) {
+        return R"({"bars": [{"shortcuts": [)" + fields + "]}]}";
+    };
+    auto link = [&](const std::string& key, const std::string& value) {
+        return shortcut(R"({"target": {"kind": "url", "url": "https://a.example/", ")" + key + R"(": ")" + value +
+                        R"("}})");
+    };
+    struct Row {
+        std::string document;
+        std::string detail;
+    };
+    const Row rows[] = {
+        {shortcut(R"({"name": ")" + std::string(10 << 20, 'n') + R"(", "target": {"kind": "divider"}})"),
+         "bars.0.shortcuts.0.name is 10485760 characters long; at most 500 are allowed."},
+        {shortcut(R"({"target": {"kind": "url", "url": "https://a.example/)" + over(8192) + R"("}})"),
+         "bars.0.shortcuts.0.target.url is 8211 characters long; at most 8192 are allowed."},
+        {link("template", over(8192)), "bars.0.shortcuts.0.target.template is 8193 characters long; at most 8192 are allowed."},
+        {link("customUserAgent", over(1024)),
+         "bars.0.shortcuts.0.target.customUserAgent is 1025 characters long; at most 1024 are allowed."},
+        {shortcut(R"({"target": {"kind": "file", "path": "/)" + over(4096) + R"("}})"),
+         "bars.0.shortcuts.0.target.path is 4098 characters long; at most 4096 are allowed."},
+        {shortcut(R"({"target": {"kind": "app", "bundleID": ")" + over(255) + R"("}})"),
+         "bars.0.shortcuts.0.target.bundleID is 256 characters long; at most 255 are allowed."},
+        {shortcut(R"({"target": {"kind": "group", "members": [{"name": ")" + over(500) +
+                  R"(", "target": {"kind": "divider"}}]}})"),
+         "bars.0.shortcuts.0.target.members.0.name is 501 characters long; at most 500 are allowed."},
+        {shortcut(R"({"icon": {"kind": "emoji", "value": ")" + over(100) + R"("}, "target": {"kind": "divider"}})"),
+         "bars.0.shortcuts.0.icon.value is 101 characters long; at most 100 are allowed."},
+        {R"({"title": ")" + over(500) + R"("})", "title is 501 characters long; at most 500 are allowed."},
+        {R"({"source": ")" + over(500) + R"("})", "source is 501 characters long; at most 500 are allowed."},
+        {R"({"sessions": [{"id": ")" + id + R"(", "name": ")" + over(500) + R"("}]})",
+         "sessions.0.name is 501 characters long; at most 500 are allowed."},
+        {R"({"bars": [{"destination": {"kind": "new", "name": ")" + over(500) + R"("}}]})",
+         "bars.0.destination.name is 501 characters long; at most 500 are allowed."},
+        {R"({"renameBars": [{"id": ")" + id + R"(", "name": ")" + over(500) + R"("}]})",
+         "renameBars.0.name is 501 characters long; at most 500 are allowed."},
+        {R"({"moves": [{"id": ")" + id + R"(", "to": {"kind": "active"}, "name": ")" + over(500) + R"("}]})",
+         "moves.0.name is 501 characters long; at most 500 are allowed."},
+        {R"({"bars": [{"removals": [")" + id + R"("], "removalNames": {")" + id + R"(": ")" + over(500) + R"("}}]})",
+         "bars.0.removalNames." + id + " is 501 characters long; at most 500 are allowed."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.detail);
+        auto error = decodeFailure(row.document);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), DecodingError::Kind::dataCorrupted);
+        EXPECT_EQ(error->detail(), row.detail);
+    }
+    // 500 characters of two bytes each, and a picture's address of 8 KB.
+    std::string name;
+    for (int i = 0; i < 500; ++i) name += "\u00e9";
+    const Proposal read = Proposal::decode(shortcut(R"({"name": ")" + name + R"(", "icon": {"kind": "image", "value": "https://a.example/)" +
+                                                    std::string(8000, 'i') + R"("}, "target": {"kind": "divider"}})"));
+    EXPECT_EQ(read.bars.at(0).shortcuts.at(0).name, name);
+    EXPECT_TRUE(read.bars.at(0).shortcuts.at(0).icon);
+}
