@@ -22,6 +22,7 @@
 #include "Support/HeapTuning.hpp"
 #include "Support/SerialQueue.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
+#include "Tools/Write/WriteTools.hpp"
 
 #include "BenchDisplay.hpp"
 #include "BenchFolder.hpp"
@@ -321,8 +322,9 @@ void BM_ReviewAssistantProposalShown(benchmark::State& state) {
     }
     state.counters["stall_ms"] = fixture.longestStep * 1000;
 }
+// An assistant's call takes at most WriteTools::maxShortcutsPerCall; a document any number.
 BENCHMARK(BM_ReviewAssistantProposalShown)
-    ->ArgsProduct({{10000, 60000}, {0, 1}})
+    ->ArgsProduct({{long(WriteTools::maxShortcutsPerCall)}, {0, 1}})
     ->ArgNames({"entries", "busy"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
@@ -371,7 +373,7 @@ void fourCancelled(benchmark::State& state, bool asAssistant) {
 void BM_ReviewAssistantResidentMemory(benchmark::State& state) {
     fourCancelled(state, true);
 }
-BENCHMARK(BM_ReviewAssistantResidentMemory)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReviewAssistantResidentMemory)->Arg(long(WriteTools::maxShortcutsPerCall))->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ReviewDocumentFourCancelledMemory(benchmark::State& state) {
     fourCancelled(state, false);

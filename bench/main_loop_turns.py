@@ -4,10 +4,10 @@ person applies what they propose, measured from outside.
 
 Runs the test build of the app (its driver clicks the review screen's Apply
 as a person would) on a fresh home with one bar of 5,000 links, the Manager
-open on that bar, and asks over its socket: add_shortcuts with 20,000 links
-of about 750 bytes each (15 MB, under the 16 MB cap), applied; set_icon with
-the largest value its 64 KB cap lets through, applied; remove_shortcuts of
-the 20,000 added, applied; first, add_shortcuts with one link, applied, as
+open on that bar, and asks over its socket: add_shortcuts with 10,000 links
+of about 750 bytes each (7 MB; one call takes at most 10,000), applied;
+set_icon with the longest value an icon takes (100 characters), applied;
+remove_shortcuts of the 10,000 added, applied; first, add_shortcuts with one link, applied, as
 the request's own anchor. Meanwhile a prober on the session bus asks the
 main loop a question (org.gtk.Actions.List) again the moment it is answered
 and keeps the slowest answer: a question waits for the turn under way, so
@@ -170,18 +170,17 @@ def main():
         applied("add_shortcuts, 1 addition", request("add_shortcuts", {"bar": "Large", "shortcuts": [
             {"name": "Single", "isInMenuBar": False, "target": {"kind": "url", "url": "https://single.example/"}}]}))
         additions = [{"name": f"Added {i}", "isInMenuBar": False,
-                      "target": {"kind": "url", "url": f"https://added{i}.example/{long_path}"}} for i in range(20000)]
+                      "target": {"kind": "url", "url": f"https://added{i}.example/{long_path}"}} for i in range(10000)]
         line = request("add_shortcuts", {"bar": "Large", "shortcuts": additions})
         print(f"add_shortcuts line: {len(line) / (1 << 20):.1f} MB", flush=True)
-        applied("add_shortcuts, 20,000 additions", line)
+        applied("add_shortcuts, 10,000 additions", line)
 
         listing = json.loads(tool_text(ask(path, request("list_shortcuts", {"bar": "Large"}))))
         ids = [shortcut["id"] for shortcut in listing["shortcuts"]]
         first = ids[0]
-        icon = request("set_icon", {"id": first, "icon": {"kind": "emoji", "value": ""}})
-        room = 64 * 1024 - len(icon) - 16
-        applied(f"set_icon, {room // 1024} KB value",
-                request("set_icon", {"id": first, "icon": {"kind": "emoji", "value": "i" * room}}))
+        # An icon's text takes at most 100 characters (TextBounds::iconText).
+        applied("set_icon, 100-character value",
+                request("set_icon", {"id": first, "icon": {"kind": "emoji", "value": "i" * 100}}))
         added = [shortcut["id"] for shortcut in listing["shortcuts"] if shortcut["name"].startswith("Added ")]
         line = request("remove_shortcuts", {"bar": "Large", "ids": added})
         print(f"remove_shortcuts line: {len(line) / (1 << 20):.1f} MB", flush=True)

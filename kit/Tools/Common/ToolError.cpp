@@ -23,11 +23,19 @@ std::string describe(ToolError::Kind kind, const std::string& text) {
     case ToolError::Kind::writesOff:
         return "The person has turned off changes from assistants in Vellquin's Settings. Reading still works; "
                "ask them to turn it on under Settings \u203A Advanced if they want this change.";
+    case ToolError::Kind::tooMany: return text;
     }
     return text;
 }
 
 } // namespace
+
+ToolError ToolError::tooMany(std::size_t count, std::size_t bound) {
+    const std::string most = std::to_string(bound);
+    return ToolError(Kind::tooMany, "This call proposes " + std::to_string(count) + " shortcuts; at most " + most +
+                                        " are taken in one call, so that the person's review shows at once. Nothing "
+                                        "has changed: propose them in parts of " + most + " or fewer.");
+}
 
 ToolError::ToolError(Kind kind, std::string text)
     : kind_(kind), text_(std::move(text)), description_(describe(kind_, text_)) {}

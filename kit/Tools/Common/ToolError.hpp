@@ -2,6 +2,7 @@
 // The refusals a tool gives an assistant. what() is the sentence the
 // assistant reads as the tool's text.
 
+#include <cstddef>
 #include <exception>
 #include <string>
 
@@ -17,7 +18,8 @@ public:
         barIndexHeld,
         unknownShortcut,
         unknownSession,
-        writesOff
+        writesOff,
+        tooMany
     };
 
     static ToolError unknownTool(std::string text) { return ToolError(Kind::unknownTool, std::move(text)); }
@@ -33,6 +35,9 @@ public:
     static ToolError unknownShortcut(std::string text) { return ToolError(Kind::unknownShortcut, std::move(text)); }
     static ToolError unknownSession(std::string text) { return ToolError(Kind::unknownSession, std::move(text)); }
     static ToolError writesOff() { return ToolError(Kind::writesOff, {}); }
+    // A call proposing more shortcuts than one review shows at once: the
+    // text is the count, the sentence names the bound too.
+    static ToolError tooMany(std::size_t count, std::size_t bound);
 
     Kind kind() const { return kind_; }
     // The text the refusal carries (empty for writesOff).

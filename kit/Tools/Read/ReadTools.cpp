@@ -3,6 +3,7 @@
 #include "Tools/Read/ReadTools.hpp"
 
 #include "Library/LibraryWalk.hpp"
+#include "Library/TextBounds.hpp"
 #include "Support/JSONWriter.hpp"
 #include "Support/UUID.hpp"
 #include "Support/Unicode.hpp"
@@ -96,10 +97,7 @@ std::shared_ptr<const AnswerCache::Answer> answer(const std::string& name, const
 
 std::string searchQuery(std::string_view text, std::string_view argument) {
     std::string trimmed = Unicode::trimWhitespace(text);
-    // Characters are counted as code points: every byte but a UTF-8
-    // sequence's continuation bytes starts one.
-    const auto characters = static_cast<std::size_t>(std::count_if(
-        trimmed.begin(), trimmed.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+    const std::size_t characters = TextBounds::characters(trimmed);
     static_assert(maxQueryCharacters == 1000, "the refusal below says 1,000");
     if (characters > maxQueryCharacters) {
         std::string text(argument);

@@ -29,6 +29,19 @@ Builder withoutContext(Proposal (*build)(const Record&)) {
     };
 }
 
+// Every shortcut the list proposes, group members counted.
+std::size_t proposedCount(const std::vector<ProposedShortcut>& shortcuts) {
+    std::size_t count = shortcuts.size();
+    for (const ProposedShortcut& shortcut : shortcuts) count += proposedCount(shortcut.target.members());
+    return count;
+}
+
+// The tools whose shortcuts come from the caller; the others propose a
+// shortcut of the library, a large group's members with it.
+bool takesShortcuts(const std::string& name) {
+    return name == "add_shortcuts" || name == "add_group" || name == "propose";
+}
+
 // The document itself is the proposal; its reader's caps and sentences hold.
 Proposal document(const ToolProtocol::Arguments& arguments, const ToolContext&) {
     const std::string_view bytes = arguments && !arguments->empty() ? std::string_view(*arguments) : "{}";
@@ -73,6 +86,11 @@ Reviewed review(const std::string& name, const ToolProtocol::Arguments& argument
         throw ToolError::barIndexHeld();
     }
     Proposal proposal = builder->second(arguments, context);
+    if (takesShortcuts(name)) {
+        std::size_t count = 0;
+        for (const ProposedBar& bar : proposal.bars) count += proposedCount(bar.shortcuts);
+        if (count > maxShortcutsPerCall) throw ToolError::tooMany(count, maxShortcutsPerCall);
+    }
     proposal.source = source;
     ProposalReview review = proposal.review(context.snapshot, context.reach, [](const Bookmark&) { return false; });
     return {std::move(proposal), std::move(review)};

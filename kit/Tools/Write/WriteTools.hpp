@@ -45,6 +45,10 @@ const std::vector<std::string>& names();
 // A write call up to its review: the proposal, with the caller's source in
 // place of any the builder or the document gave, and what applying it
 // would do.
+// The most shortcuts one call proposes: a review of 10,000 shows within
+// about a second, one of 50,000 took half a minute (bench/main_loop_turns.py).
+inline constexpr std::size_t maxShortcutsPerCall = 10000;
+
 struct Reviewed {
     Proposal proposal;
     ProposalReview review;
@@ -54,8 +58,10 @@ struct Reviewed {
 // (propose reads a whole document), builds and reviews the proposal over
 // the context's snapshot and reach. A bookmark the document carries is
 // never taken as one of ours: its path goes through reach like any other.
-// Throws ToolError: unknownTool (the name as sent), badArguments, and the
-// builders' own refusals unchanged.
+// Throws ToolError: unknownTool (the name as sent), badArguments, tooMany
+// (add_shortcuts, add_group or propose with more than maxShortcutsPerCall
+// shortcuts, group members counted), and the builders' own refusals
+// unchanged.
 Reviewed review(const std::string& name, const ToolProtocol::Arguments& arguments, const ToolContext& context,
                 const std::string& source);
 

@@ -1,5 +1,6 @@
 #include "Tools/Write/WriteToolsArguments.hpp"
 
+#include "Library/TextBounds.hpp"
 #include "Support/RawValue.hpp"
 
 #include <utility>
@@ -9,15 +10,19 @@ namespace vellquin::WriteTools {
 
 AddShortcutsArguments AddShortcutsArguments::fromJSON(const JSONReader& reader) {
     auto bar = reader.getIfPresent<std::string>("bar");
+    TextBounds::checkMember(reader, "title", TextBounds::name);
     auto title = reader.getIfPresent<std::string>("title");
     auto shortcuts = reader.get<std::vector<ProposedShortcut>>("shortcuts");
+    TextBounds::checkEach(reader, "sessions", "name", TextBounds::name);
     auto sessions = reader.getIfPresent<std::vector<Session>>("sessions");
     return {std::move(bar), std::move(title), std::move(shortcuts), std::move(sessions)};
 }
 
 AddGroupArguments AddGroupArguments::fromJSON(const JSONReader& reader) {
     auto bar = reader.getIfPresent<std::string>("bar");
+    TextBounds::checkMember(reader, "name", TextBounds::name);
     auto name = reader.get<std::string>("name");
+    TextBounds::checkIcon(reader, "icon");
     auto icon = reader.getIfPresent<IconOverride>("icon");
     auto members = reader.getIfPresent<std::vector<ProposedShortcut>>("members");
     auto isInMenuBar = reader.getIfPresent<bool>("isInMenuBar");
@@ -27,6 +32,7 @@ AddGroupArguments AddGroupArguments::fromJSON(const JSONReader& reader) {
 RenameArguments RenameArguments::fromJSON(const JSONReader& reader) {
     auto id = reader.get<std::string>("id");
     auto bar = reader.getIfPresent<std::string>("bar");
+    TextBounds::checkMember(reader, "name", TextBounds::name);
     auto name = reader.get<std::string>("name");
     return {std::move(id), std::move(bar), std::move(name)};
 }
@@ -41,6 +47,7 @@ OpenModeArguments OpenModeArguments::fromJSON(const JSONReader& reader) {
 IconArguments IconArguments::fromJSON(const JSONReader& reader) {
     auto id = reader.get<std::string>("id");
     auto bar = reader.getIfPresent<std::string>("bar");
+    TextBounds::checkIcon(reader, "icon");
     auto icon = reader.getIfPresent<IconOverride>("icon");
     auto colour = reader.getIfPresent<std::string>("colour");
     return {std::move(id), std::move(bar), std::move(icon), std::move(colour)};
@@ -93,18 +100,21 @@ MoveToBarArguments MoveToBarArguments::fromJSON(const JSONReader& reader) {
 }
 
 NameArguments NameArguments::fromJSON(const JSONReader& reader) {
+    TextBounds::checkMember(reader, "name", TextBounds::name);
     auto name = reader.get<std::string>("name");
     return {std::move(name)};
 }
 
 RenameBarArguments RenameBarArguments::fromJSON(const JSONReader& reader) {
     auto bar = reader.get<std::string>("bar");
+    TextBounds::checkMember(reader, "name", TextBounds::name);
     auto name = reader.get<std::string>("name");
     return {std::move(bar), std::move(name)};
 }
 
 RenameSessionArguments RenameSessionArguments::fromJSON(const JSONReader& reader) {
     auto session = reader.get<std::string>("session");
+    TextBounds::checkMember(reader, "name", TextBounds::name);
     auto name = reader.get<std::string>("name");
     return {std::move(session), std::move(name)};
 }

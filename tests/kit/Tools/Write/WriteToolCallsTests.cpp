@@ -192,6 +192,90 @@ TEST(WriteToolCalls, RefusalsPassThroughUnchanged) {
     }
 }
 
+// A text past its field's bound is refused before anything is reviewed,
+// the sentence naming the argument where the call wrote it and the bound.
+TEST(WriteToolCalls, TextsPastTheirBoundsAreRefusedNamingTheArgumentAndTheBound) {
+    const ToolContext context = officeContext();
+    const std::string name(501, 'n');
+    auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+    auto words = [](const std::string& field, std::size_t length, std::size_t bound) {
+        return "The arguments could not be read: " + field + " is " + std::to_string(length) +
+               " characters long; at most " + std::to_string(bound) + " are allowed.";
+    };
+    struct Row {
+        const char* tool;
+        std::string arguments;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"add_shortcuts",
+         R"({"shortcuts":[{"name":"A","target":{"kind":"divider"}},{"name":)" + quoted(std::string(10 << 20, 'n')) +
+             R"(,"target":{"kind":"divider"}}]})",
+         words("shortcuts.1.name", 10 << 20, 500)},
+        {"add_shortcuts", R"({"title":)" + quoted(name) + R"(,"shortcuts":[{"target":{"kind":"divider"}}]})",
+         words("title", 501, 500)},
+        {"add_shortcuts",
+         R"({"shortcuts":[{"target":{"kind":"url","url":)" + quoted("https://a.example/" + std::string(9000, 'u')) +
+             "}}]}",
+         words("shortcuts.0.target.url", 9018, 8192)},
+        {"add_shortcuts",
+         R"({"shortcuts":[{"target":{"kind":"divider"}}],"sessions":[{"id":"@9","name":)" + quoted(name) + "}]}",
+         words("sessions.0.name", 501, 500)},
+        {"add_group", R"({"name":)" + quoted(name) + "}", words("name", 501, 500)},
+        {"add_group", R"({"name":"G","icon":{"kind":"symbol","value":)" + quoted(std::string(101, 's')) + "}}",
+         words("icon.value", 101, 100)},
+        {"rename_shortcut", R"({"id":"@10","name":)" + quoted(name) + "}", words("name", 501, 500)},
+        {"set_icon", R"({"id":"@10","icon":{"kind":"emoji","value":)" + quoted(std::string(101, 'e')) + "}}",
+         words("icon.value", 101, 100)},
+        {"add_bar", R"({"name":)" + quoted(name) + "}", words("name", 501, 500)},
+        {"rename_bar", R"({"bar":"Home","name":)" + quoted(name) + "}", words("name", 501, 500)},
+        {"add_session", R"({"name":)" + quoted(name) + "}", words("name", 501, 500)},
+        {"rename_session", R"({"session":"Spare","name":)" + quoted(name) + "}", words("name", 501, 500)},
+        {"propose", R"({"bars":[{"shortcuts":[{"name":)" + quoted(name) + R"(,"target":{"kind":"divider"}}]}]})",
+         words("bars.0.shortcuts.0.name", 501, 500)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.tool) + " " + row.expected);
+        EXPECT_EQ(refusal([&] { called(row.tool, row.arguments.c_str(), context); }), row.expected);
+    }
+    // At the bound, however many bytes its characters take, a name is taken.
+    std::string atTheBound;
+    for (int i = 0; i < 500; ++i) atTheBound += "\u00e9";
+    EXPECT_EQ(called("add_bar", (R"({"name":)" + quoted(atTheBound) + "}").c_str(), context).answer.status,
+              "waiting");
+}
+
+// More shortcuts than one review shows at once are refused, the sentence
+// naming the count and the bound; the bound itself is taken. A tool that
+// proposes a shortcut of the library counts no members of its own.
+TEST(WriteToolCalls, MoreShortcutsThanOneCallTakesAreRefusedNamingTheCount) {
+    const ToolContext context = officeContext();
+    auto links = [](std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i)
+            out += (i ? "," : "") + std::string(R"({"name":"S","target":{"kind":"url","url":"https://s)") +
+                   std::to_string(i) + R"(.example/"}})";
+        return "[" + out + "]";
+    };
+    const std::string over = links(WriteTools::maxShortcutsPerCall + 1);
+    const std::string said =
+        "This call proposes 10001 shortcuts; at most 10000 are taken in one call, so that the person's review shows "
+        "at once. Nothing has changed: propose them in parts of 10000 or fewer.";
+    const std::string rows[][2] = {
+        {"add_shortcuts", R"({"shortcuts":)" + over + "}"},
+        {"add_group", R"({"name":"Many","members":)" + links(WriteTools::maxShortcutsPerCall) + "}"},
+        {"propose", R"({"bars":[{"shortcuts":)" + links(5000) + R"(},{"shortcuts":)" + links(5001) + "}]}"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row[0]);
+        EXPECT_EQ(refusal([&] { WriteTools::call(row[0], row[1], context, "An assistant"); }), said);
+    }
+    EXPECT_EQ(WriteTools::call("add_shortcuts", R"({"shortcuts":)" + links(WriteTools::maxShortcutsPerCall) + "}",
+                               context, "An assistant")
+                  .answer.status,
+              "waiting");
+}
+
 // While the list of bars cannot be read, the tools that would change it
 // are refused outright, and a proposal's bar changes are refused entries:
 // nothing is offered that could not be kept.
