@@ -506,7 +506,7 @@ void ProposalInbox::replace(const Shortcut& shortcut, LibraryStore& store) {
 }
 
 bool ProposalInbox::dismiss(Presentation shown) {
-    if (!proposal_->has_value() || shown != *presentation_ || shown == preparing_) return false;
+    if (!proposal_->has_value() || shown != *presentation_ || shown == *preparing_) return false;
     // The waiting call hears the verdicts as they were when declined.
     std::optional<ProposalReview> seen;
     if (onDecision_) {

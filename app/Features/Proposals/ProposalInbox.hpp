@@ -188,6 +188,10 @@ public:
     sigc::signal<void()>& leftOutChanged() { return leftOut_.changed(); }
     sigc::signal<void()>& fileNameChanged() { return fileName_.changed(); }
     sigc::signal<void()>& presentationChanged() { return presentation_.changed(); }
+    // The presentation whose Apply is under way on the worker (0 for none):
+    // it takes no other decision until its change is in place.
+    Presentation preparing() const { return *preparing_; }
+    sigc::signal<void()>& preparingChanged() { return preparing_.changed(); }
 
     // Makes the proposal the pending one; a pending one is answered
     // "replaced" first. Gives the new presentation's number.
@@ -331,7 +335,7 @@ private:
     Presentation lastPresentation_ = 0;
     // The presentation whose change is being prepared on the worker: it
     // takes no other decision meanwhile.
-    Presentation preparing_ = 0;
+    Observable<Presentation> preparing_{0};
     // While a prepared change goes in, with the review it makes moot.
     bool installing_ = false;
     // The prepared changes the worker hands back, taken by the first of the

@@ -155,7 +155,7 @@ struct ProposalInbox::Prepared {
 };
 
 bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
-    if (!proposal_->has_value() || shown != *presentation_ || shown == preparing_) return false;
+    if (!proposal_->has_value() || shown != *presentation_ || shown == *preparing_) return false;
     return decide(store, true);
 }
 
@@ -186,7 +186,7 @@ void ProposalInbox::prepare(std::shared_ptr<ProposalReview> applied, std::vector
     job->names = std::move(names);
     job->base = store.sharedLibrary(*store.activeBarID());
     if (!job->base) return applyNow(*job->applied, std::move(job->names), store);
-    preparing_ = job->presentation;
+    preparing_.set(job->presentation);
     worker_->async([this, job, store = &store, alive = life_.token(), executor = executor_]() mutable {
         job->edited = *job->base;
         for (const BarReview& bar : job->applied->bars) {
@@ -216,13 +216,13 @@ void ProposalInbox::installReady(LibraryStore& store) {
 }
 
 void ProposalInbox::settle(LibraryStore& store) {
-    if (preparing_ == 0 || !worker_) return;
+    if (*preparing_ == 0 || !worker_) return;
     worker_->sync([] {});
     installReady(store);
 }
 
 void ProposalInbox::installPrepared(std::shared_ptr<Prepared> job, LibraryStore& store) {
-    if (preparing_ == job->presentation) preparing_ = 0;
+    if (*preparing_ == job->presentation) preparing_.set(0);
     // Replaced meanwhile: its call has heard so.
     if (!proposal_->has_value() || *presentation_ != job->presentation) return discard(std::move(job));
     auto writes = std::make_shared<Writes>();

@@ -64,7 +64,8 @@ ProposalReviewView::ProposalReviewView(const Glib::RefPtr<Gtk::Builder>& layout,
       listView_(Layout::widget<Gtk::ListView>(layout, "list")),
       footerHint_(Layout::widget<Gtk::Label>(layout, "hint")),
       footerCancel_(Layout::widget<Gtk::Button>(layout, "cancel")),
-      footerApply_(Layout::widget<Gtk::Button>(layout, "apply")), inbox_(inbox), store_(store), icons_(icons),
+      footerApply_(Layout::widget<Gtk::Button>(layout, "apply")),
+      footerSpinner_(Layout::widget<Gtk::Spinner>(layout, "applying")), inbox_(inbox), store_(store), icons_(icons),
       executor_(executor) {
     // Held to the end of the destructor, which empties it: destroyed with
     // its window, the view goes after its children.
@@ -107,6 +108,15 @@ ProposalReviewView::ProposalReviewView(const Glib::RefPtr<Gtk::Builder>& layout,
     // A checkbox redraws the header, the footer and its own lines; a change
     // of the left-out set from elsewhere looks at every line.
     connections_.push_back(inbox_.applyingChanged().connect([this] { scheduleRedraw(); }));
+    // Apply's change is made on the inbox's worker, seconds for a large
+    // one: the page says so at once, and takes no second decision.
+    connections_.push_back(inbox_.preparingChanged().connect([this] {
+        if (applyButton_) {
+            refreshFooter();
+        } else {
+            refreshBusy();
+        }
+    }));
     connections_.push_back(inbox_.leftOutChanged().connect([this] {
         if (!toggling_) everyState_ = true;
         scheduleRedraw();
@@ -123,6 +133,7 @@ ProposalReviewView::ProposalReviewView(const Glib::RefPtr<Gtk::Builder>& layout,
     keys->signal_key_pressed().connect(
         [this](guint key, guint, Gdk::ModifierType state) {
             if (key != GDK_KEY_Escape || !cancelButton_ || editing_ || !plainKey(state)) return false;
+            if (!cancelButton_->get_sensitive()) return true;
             // At once: a button's own activation clicks only once its
             // pressed look has shown.
             g_signal_emit_by_name(cancelButton_->gobj(), "clicked");
@@ -234,6 +245,7 @@ void ProposalReviewView::redraw() {
         letGoOfLines();
         drawEmpty();
     }
+    refreshBusy();
     drewBefore_ = true;
 }
 
@@ -382,9 +394,12 @@ void ProposalReviewView::refreshFooter() {
     // The same buttons, their words changed in place: a button made anew
     // under a pointer already pressed on the old one loses the click, and
     // a review is drawn again whenever the library changes.
-    footerHint_.set_text(ReviewRules::hint(inbox_.wholeTally(), inbox_.applyingTally().hasWork()));
-    footerApply_.set_label(ReviewRules::applyTitle(inbox_.applyingTally()));
-    footerApply_.set_sensitive(inbox_.applyingTally().hasWork());
+    const bool working = busy();
+    footerHint_.set_text(working ? std::string("Applying the changes; this takes a moment for many.")
+                                 : ReviewRules::hint(inbox_.wholeTally(), inbox_.applyingTally().hasWork()));
+    footerApply_.set_label(working ? std::string("Applying\u2026") : ReviewRules::applyTitle(inbox_.applyingTally()));
+    footerApply_.set_sensitive(inbox_.applyingTally().hasWork() && !working);
+    footerCancel_.set_sensitive(!working);
     // The hint says what Apply does; the focus never lands on it.
     AccessibleNames::describedBy(footerApply_, footerHint_);
     if (inbox_.applyingTally().hasWork()) {
@@ -395,6 +410,24 @@ void ProposalReviewView::refreshFooter() {
     }
     cancelButton_ = &footerCancel_;
     applyButton_ = &footerApply_;
+    refreshBusy();
+}
+
+bool ProposalReviewView::busy() const {
+    return shown_ != 0 && inbox_.preparing() == shown_ && drawn_;
+}
+
+void ProposalReviewView::refreshBusy() {
+    const bool working = busy();
+    if (working == busyShown_) return;
+    busyShown_ = working;
+    footerSpinner_.set_visible(working);
+    footerSpinner_.set_spinning(working);
+    // The checkboxes would change what is already being applied.
+    listScroller_.set_sensitive(!working);
+    gtk_widget_set_cursor_from_name(GTK_WIDGET(gobj()), working ? "progress" : nullptr);
+    for (GtkAccessible* busyPart : {GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE(listView_.gobj())})
+        gtk_accessible_update_state(busyPart, GTK_ACCESSIBLE_STATE_BUSY, working, -1);
 }
 
 void ProposalReviewView::redrawFrame() {

@@ -37,6 +37,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/listview.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/spinner.h>
 #include <sigc++/connection.h>
 
 #include <cstdint>
@@ -140,6 +141,11 @@ private:
     // The header's words and what they say for the list, from the inbox.
     void refreshHeader();
     void refreshFooter();
+    // Whether Apply's change of the presentation drawn is still being made.
+    bool busy() const;
+    // The spinner, the page's pointer and what a screen reader hears, while
+    // busy() and after.
+    void refreshBusy();
     void barSection(const BarReview& bar, std::size_t index);
     std::size_t beginSection(Section section);
     void makeList();
@@ -196,6 +202,7 @@ private:
     Gtk::Label& footerHint_;
     Gtk::Button& footerCancel_;
     Gtk::Button& footerApply_;
+    Gtk::Spinner& footerSpinner_;
     ProposalInbox& inbox_;
     LibraryStore& store_;
     IconRenderer* icons_;
@@ -207,6 +214,8 @@ private:
     // While Apply writes: the store's changes are the apply's own, and the
     // inbox reviews once more when it is done.
     bool applying_ = false;
+    // Whether the page shows that Apply's change is being made.
+    bool busyShown_ = false;
     // The face shown in place of the review, if any.
     Gtk::Box* face_ = nullptr;
     Glib::RefPtr<Gio::ListModel> lineModel_;

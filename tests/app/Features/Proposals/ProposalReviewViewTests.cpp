@@ -15,12 +15,15 @@
 
 #include "app/UI/AccessibleTree.hpp"
 #include "app/UI/KeyInput.hpp"
+#include "app/UI/PersonInput.hpp"
 #include "app/Features/Proposals/TwoBarStore.hpp"
 #include "app/Platform/PlatformTestSupport.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/gestureclick.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
@@ -656,6 +659,93 @@ TEST_F(ReadingReviewTest, CancelWhileReadingLeavesNothingBehind) {
     EXPECT_EQ(reading->presentation(), 0u);
     EXPECT_EQ(heard.size(), 1u);
     EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(readingView->list().get_model()->gobj())), 0u);
+}
+
+// Apply's change of the showing bar is made on the inbox's worker, held
+// here: until it is in place the page shows it is under way (the button's
+// words and spinner, the pointer, the busy state a screen reader hears),
+// and a second click, Return or Escape decides nothing.
+TEST_F(ReadingReviewTest, AnApplyUnderWayShowsItselfAndTakesNoSecondDecision) {
+    std::vector<ProposedShortcut> many;
+    for (int i = 0; i < 2000; ++i) many.push_back(proposed(web(1000 + i, "Page " + std::to_string(i))));
+    reading->present(adding(many), std::nullopt, *store,
+                     [this](ProposalInbox::Decision decision) { heard.push_back(std::move(decision)); });
+    settle();
+    Gtk::Button* apply = readingView->applyButton();
+    ASSERT_NE(apply, nullptr);
+    ASSERT_EQ(apply->get_label(), "Add 2000");
+    int clicks = 0;
+    apply->signal_clicked().connect([&] { ++clicks; });
+    // What reaches the window, whatever it reaches after.
+    int presses = 0;
+    auto pointer = Gtk::GestureClick::create();
+    pointer->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    pointer->signal_pressed().connect([&](int, double, double) { ++presses; });
+    window->add_controller(pointer);
+    int keys = 0;
+    auto keyboard = Gtk::EventControllerKey::create();
+    keyboard->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keyboard->signal_key_pressed().connect(
+        [&](guint, guint, Gdk::ModifierType) {
+            ++keys;
+            return false;
+        },
+        false);
+    window->add_controller(keyboard);
+    auto saysBusy = [](Gtk::Widget& widget) {
+        char* wrong = gtk_test_accessible_check_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_BUSY, TRUE);
+        const bool busy = gtk_test_accessible_has_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_BUSY) && !wrong;
+        g_free(wrong);
+        return busy;
+    };
+    auto pointerName = [&] {
+        GdkCursor* cursor = gtk_widget_get_cursor(GTK_WIDGET(readingView->gobj()));
+        return std::string(cursor && gdk_cursor_get_name(cursor) ? gdk_cursor_get_name(cursor) : "");
+    };
+    // The worker frees this first, and waits for the gate to do it.
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    reading->discard(std::shared_ptr<void>(new int(0), [opened](void* held) {
+        opened.wait();
+        delete static_cast<int*>(held);
+    }));
+
+    ASSERT_TRUE(iterateUntil([&] { return apply->get_mapped() && apply->get_width() > 0; }));
+    ASSERT_TRUE(clickOn(*apply));
+    ASSERT_TRUE(iterateUntil([&] { return clicks == 1; }));
+    EXPECT_FALSE(apply->get_sensitive());
+    EXPECT_EQ(apply->get_label(), "Applying\u2026");
+    EXPECT_TRUE(showsText(*readingView, "Applying the changes; this takes a moment for many."));
+    EXPECT_TRUE(hasSpinner(*readingView));
+    ASSERT_NE(readingView->cancelButton(), nullptr);
+    EXPECT_FALSE(readingView->cancelButton()->get_sensitive());
+    EXPECT_TRUE(saysBusy(*readingView));
+    EXPECT_EQ(pointerName(), "progress");
+    EXPECT_EQ(unnamedControls(*window), std::vector<std::string>{}) << "applying";
+
+    ASSERT_TRUE(clickOn(*apply));
+    ASSERT_TRUE(iterateUntil([&] { return presses == 2; }));
+    pressKeys("Return");
+    pressKeys("Escape");
+    ASSERT_TRUE(iterateUntil([&] { return keys == 2; }));
+    settle();
+    EXPECT_EQ(clicks, 1) << "a second Apply";
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(reading->proposal());
+
+    gate.set_value();
+    ASSERT_TRUE(iterateUntil([&] {
+        reading->waitForWorker();
+        settle();
+        return !heard.empty();
+    }));
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, ProposalInbox::Decision::Kind::applied);
+    EXPECT_TRUE(showsText(*readingView, "Nothing to review"));
+    EXPECT_FALSE(hasSpinner(*readingView));
+    EXPECT_FALSE(saysBusy(*readingView));
+    EXPECT_EQ(pointerName(), "");
+    EXPECT_EQ(store->library().shortcuts.size(), 2002u);
 }
 
 } // namespace
