@@ -40,7 +40,6 @@ AppDependencies::AppDependencies(Executor& executor)
         settings_->resetFirstStartFlags();
     }
     grants_ = std::make_unique<RootGrantStore>(supportDirectory_, grantsWriteDelay, executor);
-    // Before any tray item: the renderer hands the symbolic icons' folder to hosts.
     icons_ = std::make_unique<IconsModule>(executor);
     opening_ = OpeningModule::make(executor, *settings_, supportDirectory_, *libraryStore_, *grants_,
                                    icons_->renderer());

@@ -5,7 +5,6 @@
 #include "Features/Icons/MenuGlyph.hpp"
 #include "Features/Icons/RemoteIconStore.hpp"
 #include "Features/Icons/SiteIconImage.hpp"
-#include "Features/Icons/SymbolicIconFolder.hpp"
 #include "Links/WebAddress.hpp"
 #include "Support/Unicode.hpp"
 
@@ -203,21 +202,6 @@ CSSColor IconRenderer::foreground(bool dark) {
     // Adwaita's light text on dark panels and dark text on light ones.
     return dark ? CSSColor(0xee / 255.0, 0xee / 255.0, 0xec / 255.0, 1)
                 : CSSColor(0x2e / 255.0, 0x34 / 255.0, 0x36 / 255.0, 1);
-}
-
-void IconRenderer::setSymbolicFolder(const std::filesystem::path& folder) {
-    symbolicFolder_ = std::make_unique<SymbolicIconFolder>(folder);
-}
-
-std::string IconRenderer::symbolicFolderPath() const {
-    return symbolicFolder_ ? symbolicFolder_->path().string() : std::string();
-}
-
-std::optional<std::string> IconRenderer::trayIconName(const Glyph& glyph) {
-    const Image* image = glyph.asImage();
-    if (image == nullptr || !image->isTemplate || !image->symbolic || !symbolicFolder_) return std::nullopt;
-    if (!image->symbolic->bundled) return image->symbolic->name;
-    return symbolicFolder_->iconName(image->symbolic->name);
 }
 
 void IconRenderer::setDarkAppearance(bool dark) {

@@ -11,10 +11,7 @@
 // so drawing into it is in points. A template image is drawn in black and
 // alpha only; menu rows show it in the desktop's foreground colour, which
 // follows the dark or light setting: appearanceChanged() asks for a redraw.
-// In the tray, a plain symbol goes to the host by name (trayIconName), as a
-// "-symbolic" icon the host draws in its own panel's foreground; the
-// pixmap beside it, and every other tray image, is drawn here. Main thread
-// only.
+// Every tray image is drawn here, as pixels. Main thread only.
 
 #include "Library/Bookmark.hpp"
 #include "Library/Shortcut.hpp"
@@ -42,7 +39,6 @@
 namespace vellquin {
 
 class RemoteIconStore;
-class SymbolicIconFolder;
 
 class IconRenderer : public sigc::trackable {
 public:
@@ -149,16 +145,6 @@ public:
     void setDarkAppearance(bool dark);
     sigc::signal<void()>& appearanceChanged() { return appearanceChanged_; }
 
-    // Where bundled symbols are written as "-symbolic" icons for tray hosts;
-    // until it is set, none is named to a host.
-    void setSymbolicFolder(const std::filesystem::path& folder);
-    // The folder hosts look names up in (IconThemePath); empty when unset.
-    std::string symbolicFolderPath() const;
-    // The name a tray host draws the glyph as, in its own panel's
-    // foreground: for a plain symbol's image (the bundled one written into
-    // the folder first), nothing for anything else.
-    std::optional<std::string> trayIconName(const Glyph& glyph);
-
     // For the tray: the glyph `pixelSize` high (a wide image keeps its
     // proportions), a text glyph drawn as its letters or emoji centred in a
     // square, template images in the current foreground.
@@ -200,7 +186,6 @@ private:
     sigc::signal<void()> picturesArrived_;
     Cache cache_;
     Cache trayCache_;
-    std::unique_ptr<SymbolicIconFolder> symbolicFolder_;
     // The generic symbols by name and size, shared by every shortcut.
     std::map<std::pair<std::string, double>, Glyph> symbols_;
     bool dark_ = false;

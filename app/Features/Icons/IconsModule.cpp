@@ -1,13 +1,9 @@
 #include "Features/Icons/IconsModule.hpp"
 
-#include "Features/Icons/SymbolicIconFolder.hpp"
-
 namespace vellquin {
 
 IconsModule::IconsModule(Executor& executor)
     : remoteIcons_(std::make_unique<RemoteIconStore>(std::nullopt, executor)),
-      renderer_(std::make_unique<IconRenderer>(*remoteIcons_)) {
-    renderer_->setSymbolicFolder(SymbolicIconFolder::standardPath());
-}
+      renderer_(std::make_unique<IconRenderer>(*remoteIcons_)) {}
 
 } // namespace vellquin

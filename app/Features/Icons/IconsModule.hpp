@@ -1,8 +1,7 @@
 #pragma once
 // The icons feature: the web-site icon store (cached in the user's cache
-// folder, not the support folder) and the icon renderer over it, which
-// hands the bundled symbolic icons' folder to tray hosts. Made before any
-// tray item. Ports: the renderer and the store for whoever draws, and
+// folder, not the support folder) and the icon renderer over it. Made
+// before any tray item. Ports: the renderer and the store for whoever draws, and
 // followDesktop() for the desktop's light or dark look. Main thread only.
 
 #include "Features/Icons/IconRenderer.hpp"

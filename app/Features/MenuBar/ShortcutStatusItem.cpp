@@ -12,7 +12,6 @@ ShortcutStatusItem::ShortcutStatusItem(StatusNotifierWatcherClient& watcher, ID<
       remoteIcons_(remoteIcons),
       item_(watcher, itemID, executor),
       menu_(item_.menu(), [this] { return menuItems(); }) {
-    item_.setIconThemePath(icons_.symbolicFolderPath());
     item_.onActivate = [this](int x, int y) {
         anchor_ = X11Placement::Point{x, y};
         openPrimary();
@@ -78,16 +77,17 @@ void ShortcutStatusItem::render() {
 
     IconRenderer::Glyph glyph = icons_.trayGlyph(shortcut, pointSize);
     const bool numbered = number_ && !shortcut.isDivider();
-    // The mark and the badge keep their own colours, legible on any panel,
-    // so a symbol wearing one is drawn here in the desktop's foreground.
-    if (isPlaying_ || numbered) glyph = icons_.solid(glyph);
+    // Pixels only, a symbol in the desktop's foreground with a rim of the
+    // other, so it shows on a panel of either colour. Named as a
+    // "-symbolic" icon, xfce4-panel drew it white on its light panel for
+    // items it took in while they were hidden (as a new set waits), and
+    // never drew it again once they showed.
+    glyph = icons_.solid(glyph);
     if (isPlaying_) glyph = IconRenderer::playing(glyph, pointSize);
     if (numbered) glyph = IconRenderer::numbered(glyph, *number_, pointSize);
     std::vector<TrayPixmap> sizes;
     for (int pixels : pixelSizes) sizes.push_back(icons_.pixmap(glyph, pixels));
-    // A plain symbol also goes by name, for the host to draw in its own
-    // panel's foreground; the pixmaps serve hosts that cannot find it.
-    item_.setIcon(sizes, icons_.trayIconName(glyph).value_or(""));
+    item_.setIcon(sizes);
 }
 
 std::vector<MenuRow> ShortcutStatusItem::menuItems() const {
