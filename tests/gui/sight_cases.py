@@ -1,4 +1,6 @@
-"""What a sighted person sees in the Manager: a long name beside the open
+"""What a sighted person sees in the tray and the Manager: every tray icon
+reads on a light and a dark panel, the app's own icon stays on screen
+beside a long bar, a long name beside the open
 editor ends at its edge, the panel's preview of a long bar shows the bar's
 first icons and says how many more there are, a drop that cannot land draws
 no place, an export that fails names the bar, the file and why, the first launch
@@ -46,6 +48,90 @@ def drawer_edge(manager):
     revert = A.find(manager, "button", "Revert")
     x, _, _, _ = screen_box(revert)
     return x - 12
+
+
+def relative_luminance(pixel):
+    def channel(value):
+        value /= 255.0
+        return value / 12.92 if value <= 0.03928 else ((value + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(v) for v in pixel)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(one, other):
+    a, b = sorted((relative_luminance(one), relative_luminance(other)), reverse=True)
+    return (a + 0.05) / (b + 0.05)
+
+
+PANEL_HEIGHT = 28
+
+
+def panel_icons(screen):
+    """The icons drawn in the panel, left to right: runs of columns with
+    pixels unlike the panel's own at its right end, each as the list of its
+    pixels that differ, and the panel's colour."""
+    background = screen.pixel(screen.width - 1, PANEL_HEIGHT // 2)
+    icons, run = [], []
+    for x in range(0, screen.width + 1):
+        inked = [] if x == screen.width else [
+            screen.pixel(x, y) for y in range(3, PANEL_HEIGHT - 3)
+            if sum(abs(a - b) for a, b in zip(screen.pixel(x, y), background)) > 12]
+        if inked:
+            run.extend(inked)
+            continue
+        if len(run) > 40:  # an icon, not the separator's line
+            icons.append(run)
+        run = []
+    return icons, background
+
+
+def readable(icon, background):
+    """At least a stroke's worth of the icon's pixels stand 3:1 from the
+    panel, as icons must (the GNOME guidelines ask that of graphics)."""
+    return sum(1 for pixel in icon if contrast(pixel, background) >= 3.0) >= 20
+
+
+def set_dark_panel(session, dark):
+    import subprocess
+    subprocess.run(["xfconf-query", "-c", "xfce4-panel", "-p", "/panels/dark-mode", "-n", "-t", "bool", "-s",
+                    "true" if dark else "false"], env=session.env, check=True)
+
+
+def every_tray_icon_reads_on_a_light_and_a_dark_panel(context):
+    """Twelve links to one site: xfce4-panel drew the symbolic icons of
+    the items it took in while they waited hidden in white on its light
+    panel (1.09:1), the first three dark. Each icon stands 3:1 from the
+    panel, light and dark."""
+    shortcuts = [dict(link("Page %d" % n), target={"kind": "url", "url": "https://one.example/%d" % n})
+                 for n in range(12)]
+    app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=shortcuts))
+    wait_until(lambda: len(steps.tray_titles()) == 13, "the twelve links and the app's icon in the tray")
+    for dark in (False, True):
+        set_dark_panel(context.session, dark)
+        try:
+            def all_drawn():
+                icons, background = panel_icons(Screen(context.session))
+                # The panel as asked: light, or dark.
+                if (relative_luminance(background) < 0.2) != dark or len(icons) != 13:
+                    return None
+                return icons, background
+            icons, background = wait_until(all_drawn, "thirteen icons on the %s panel" % ("dark" if dark else "light"))
+            faint = [n for n, icon in enumerate(icons) if not readable(icon, background)]
+            assert not faint, "icons %s of 13 unseen on the %s panel %s" % (faint, "dark" if dark else "light",
+                                                                           background)
+        finally:
+            set_dark_panel(context.session, False)
+
+
+def the_apps_own_icon_stays_on_screen_beside_a_long_bar(context):
+    """Eighty links in the panel on a 1,280-pixel screen: the tray holds as
+    many as the panel has room for, and the app's own icon, which the host
+    puts last, is on the screen, where a person reaches the Manager."""
+    shortcuts = [link("Site %d" % n) for n in range(80)]
+    app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=shortcuts))
+    wait_until(lambda: len(steps.tray_titles()) > 18, "the links in the tray")
+    wait_until(lambda: any(own for _, _, own in steps.tray_icons(context.session)),
+               "the app's own icon on the screen")
 
 
 def a_long_name_and_the_warning_end_at_the_open_editors_edge(context):
@@ -236,7 +322,9 @@ def a_notice_shows_no_caret(context):
 
 
 if __name__ == "__main__":
-    run([a_long_name_and_the_warning_end_at_the_open_editors_edge,
+    run([every_tray_icon_reads_on_a_light_and_a_dark_panel,
+         the_apps_own_icon_stays_on_screen_beside_a_long_bar,
+         a_long_name_and_the_warning_end_at_the_open_editors_edge,
          a_bar_longer_than_the_panel_shows_its_first_icons_and_counts_the_rest,
          a_group_dragged_onto_its_own_member_draws_no_place_and_moves_nothing,
          an_export_that_cannot_be_written_names_the_bar_and_the_file,

@@ -66,8 +66,27 @@ std::vector<Shortcut> MenuBarController::numberedShortcuts() const {
     return numbered;
 }
 
-std::size_t MenuBarController::roomFor(int longestEdge) {
+std::size_t MenuBarController::roomFor(int longestEdge, const std::vector<X11Panels::Panel>& panels) {
+    int length = 0;
+    int thickness = 0;
+    for (const X11Panels::Panel& panel : panels) {
+        const int along = std::max(panel.rect.width, panel.rect.height);
+        if (along > length) {
+            length = along;
+            thickness = std::min(panel.rect.width, panel.rect.height);
+        }
+    }
+    if (length > 0 && thickness > 0) {
+        const int fits = length / (std::max(thickness, smallestIconSpan) + hostPadding);
+        return static_cast<std::size_t>(std::max(fits - 1, 1));
+    }
     return std::max(leastRoom, static_cast<std::size_t>(std::max(longestEdge, 0) / smallestIconSpan));
+}
+
+void MenuBarController::setRoom(std::size_t items) {
+    if (items == room) return;
+    room = items;
+    scheduleReconcile();
 }
 
 void MenuBarController::reconcile() {
@@ -86,26 +105,22 @@ void MenuBarController::reconcile() {
     ids.reserve(wanted.size());
     for (const Shortcut& shortcut : wanted) ids.push_back(shortcut.id);
 
-    // A changed list leaves the tray whole and comes back last to first.
-    // The new set goes on a bus of its own, so hosts see new items; the old
-    // one closes as its last item lets it go. Objects of ids that stay are
-    // kept, with their drawn icons and built menus.
+    // A changed list comes as a new set, on a bus of its own so hosts see
+    // new items, while the set showing stays until the new one shows. A
+    // set that never showed goes at once.
     const bool changed = ids != order_;
     if (changed) {
-        for (auto& [id, item] : items_) item->remove();
-        std::unordered_map<ID<Shortcut>, std::unique_ptr<ShortcutStatusItem>> kept;
-        for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
-            auto found = items_.find(*id);
-            if (found != items_.end()) {
-                // A new set starts without numbers.
-                found->second->reveal(std::nullopt);
-                kept[*id] = std::move(found->second);
-                items_.erase(found);
-            } else if (!kept.contains(*id)) {
-                kept[*id] = make(*id);
-            }
+        if (hidden_ || ids.empty()) {
+            items_.clear();
+            hidden_ = false;
+        } else {
+            leaving_ = std::move(items_);
+            items_.clear();
         }
-        items_ = std::move(kept);
+        if (ids.empty()) leaving_.clear();
+        for (ID<Shortcut> id : ids) {
+            if (!items_.contains(id)) items_[id] = make(id);
+        }
         order_ = ids;
     }
 
@@ -132,6 +147,15 @@ void MenuBarController::showWhenWhole() {
     }
     hidden_ = false;
     for (ID<Shortcut> id : order_) items_[id]->setShown(true);
+    // Hosts drop the old set together as its bus closes.
+    leaving_.clear();
+}
+
+MenuBarController::Anchor MenuBarController::clicked(ID<Shortcut> id) const {
+    Anchor anchor;
+    if (ShortcutStatusItem* own = item(id)) anchor = own->anchor();
+    if (auto old = leaving_.find(id); !anchor && old != leaving_.end()) anchor = old->second->anchor();
+    return anchor;
 }
 
 void MenuBarController::refreshMenus() {
@@ -171,8 +195,7 @@ std::vector<MenuRow> MenuBarController::groupMenu(const Shortcut& group) const {
     };
     auto openMember = [this, groupID](const Shortcut& member) {
         // Anchored where the group's item was clicked, read at the choice.
-        ShortcutStatusItem* owner = item(groupID);
-        openShortcut(member, owner ? owner->anchor() : std::nullopt);
+        openShortcut(member, clicked(groupID));
     };
     auto edit = [this](ID<Shortcut> id) {
         if (onEdit) onEdit(id);
@@ -190,11 +213,10 @@ void MenuBarController::openShortcut(const Shortcut& shortcut, Anchor anchor) co
 }
 
 MenuBarController::Anchor MenuBarController::anchor(ID<Shortcut> id) const {
-    if (ShortcutStatusItem* own = item(id)) return own->anchor();
+    if (item(id) || leaving_.contains(id)) return clicked(id);
     const std::vector<Shortcut> ancestors = store_.library().ancestors(id);
     if (ancestors.empty()) return std::nullopt;
-    ShortcutStatusItem* top = item(ancestors.back().id);
-    return top ? top->anchor() : std::nullopt;
+    return clicked(ancestors.back().id);
 }
 
 void MenuBarController::openFromKeyboard(ID<Shortcut> id) {

@@ -4,17 +4,19 @@
 // dividers get items too; members of groups never do.
 //
 // Reconciling: when the list of ids changes (a shortcut added, removed,
-// hidden from or shown in the tray, a reorder, another bar), every item
-// leaves the tray and the new set is registered last to first, one at a
-// time (the watcher client sends each after the watcher's answer to the
-// last, and drops what an older set still had waiting, so two sets never
-// interleave). Each set shares one bus connection of its own (StatusItemBus,
-// opened without waiting): the old set's closes as its last item lets it
-// go, so hosts drop the old items together and see the new ones as new.
-// A new set waits hidden (Passive) until the watcher has answered every
-// one of its items, then shows at once: hosts put each new item in as it
-// comes, and a set shown one item at a time drew the bar's last icons
-// where its first belong until the chain was through.
+// hidden from or shown in the tray, a reorder, another bar), a new set of
+// items is made and registered last to first, one at a time (the watcher
+// client sends each after the watcher's answer to the last, and drops what
+// an older set still had waiting, so two sets never interleave). Each set
+// shares one bus connection of its own (StatusItemBus, opened without
+// waiting), so hosts see the new items as new. A new set waits hidden
+// (Passive) until the watcher has answered every one of its items, then
+// shows at once, and only then does the set that showed before leave: its
+// bus closes as its last item lets it go, so hosts drop its items together.
+// Shown one item at a time, the bar's last icons stood where its first
+// belong until the chain was through; taken out first, the tray held the
+// app's own icon alone for seconds after a large change. A set still
+// waiting when the list changes again is dropped unshown.
 // Only the first `room` shortcuts get items: a panel shows no more, and a
 // bar of thousands would otherwise put thousands of items on the bus. A
 // host that puts each new item before those it shows ends with the bar's first
@@ -37,6 +39,7 @@
 #include "Features/MenuBar/ShortcutStatusItem.hpp"
 #include "Library/Shortcut.hpp"
 #include "Platform/StatusNotifierItem.hpp"
+#include "Platform/X11Panels.hpp"
 #include "Platform/MenuModel.hpp"
 #include "Support/Executor.hpp"
 
@@ -88,14 +91,21 @@ public:
     // any other tier).
     void reveal(std::optional<int> tier);
 
-    // The most items a panel has room for: its longest screen edge in the
-    // smallest icons hosts draw, never fewer than the two tiers of numbers.
+    // The most items a panel has room for beside the app's own icon, which
+    // some hosts put last: along the longest panel X11 tells of, in squares
+    // as thick as the panel plus the hosts' padding (xfce4-panel draws a
+    // 28-pixel panel's icons 32 apart); with no panel known, the longest
+    // screen edge in the smallest icons hosts draw, never fewer than the two
+    // tiers of numbers.
     static constexpr int smallestIconSpan = 16;
+    static constexpr int hostPadding = 4;
     static constexpr std::size_t leastRoom = 18;
-    static std::size_t roomFor(int longestEdge);
+    static std::size_t roomFor(int longestEdge, const std::vector<X11Panels::Panel>& panels = {});
     // How many items the tray gets at most (the module sets it from the
-    // screens); read at each reconcile.
+    // screens and panels); read at each reconcile.
     std::size_t room = roomFor(1920);
+    // A new room: the tray follows on a later turn once started.
+    void setRoom(std::size_t items);
 
     // The top-level shortcuts shown in the tray, in bar order; those past
     // the room get no item.
@@ -143,7 +153,14 @@ private:
     IconRenderer& icons_;
     RemoteIconStore& remoteIcons_;
     Executor& executor_;
-    std::unordered_map<ID<Shortcut>, std::unique_ptr<ShortcutStatusItem>> items_;
+    // Where a panel hangs from for the shortcut: its item's last click, in
+    // the newest set or else in the set still showing while that waits.
+    Anchor clicked(ID<Shortcut> id) const;
+
+    using Items = std::unordered_map<ID<Shortcut>, std::unique_ptr<ShortcutStatusItem>>;
+    Items items_;
+    // The set that showed before, kept in the tray until items_ shows.
+    Items leaving_;
     std::vector<ID<Shortcut>> order_;
     // Shortcuts left out for want of room at the last change, logged once each time it changes.
     std::size_t leftOut_ = 0;

@@ -5,6 +5,7 @@
 #include "Features/MenuBar/MenuApps.hpp"
 #include "Features/MenuBar/OpensIn.hpp"
 #include "Platform/GObjectPtr.hpp"
+#include "Platform/X11Panels.hpp"
 #include "Storage/LibraryStore.hpp"
 
 #include <gdk/gdk.h>
@@ -175,7 +176,14 @@ void MenuBarModule::install() {
 void MenuBarModule::startItems() {
     // The own icon goes to the watcher as soon as that is found, and the
     // items are made after it.
-    if (const int edge = longestScreenEdge(); edge > 0) menuBar_->room = MenuBarController::roomFor(edge);
+    // Again as a tray host comes: its panel may have come with it.
+    auto measure = [this] {
+        if (const int edge = longestScreenEdge(); edge > 0) {
+            menuBar_->setRoom(MenuBarController::roomFor(edge, X11Panels::current()));
+        }
+    };
+    measure();
+    watcher_.signalHostRegistered().connect(measure);
     if (watcher_.state() != StatusNotifierWatcherClient::State::unknown) {
         menuBar_->start();
         return;

@@ -73,9 +73,29 @@ TEST_F(MenuBarTest, ThePanelGetsNoMoreItemsThanItsRoom) {
         int edge;
         std::size_t room;
     };
-    // The longest edge in the smallest icons, never fewer than two tiers of numbers.
+    // With no panel known, the longest edge in the smallest icons, never
+    // fewer than two tiers of numbers.
     for (const Row& row : {Row{1920, 120}, Row{3840, 240}, Row{100, 18}, Row{0, 18}}) {
         EXPECT_EQ(MenuBarController::roomFor(row.edge), row.room) << row.edge;
+    }
+    // With panels, the longest one in squares as thick as it (and the
+    // hosts' padding), less the app's own icon: xfce4-panel's 28 pixels
+    // (a strip of 29) on a 1,280-pixel screen drew 80 items 2,593 wide.
+    struct PanelRow {
+        const char* name;
+        std::vector<X11Panels::Panel> panels;
+        std::size_t room;
+    };
+    using Edge = X11Panels::Edge;
+    const PanelRow panelRows[] = {
+        {"a top panel", {{Edge::top, {0, 0, 1280, 29}}}, 37},
+        {"a thin panel counts the smallest icons", {{Edge::bottom, {0, 776, 1280, 8}}}, 63},
+        {"a side panel", {{Edge::left, {0, 0, 48, 800}}}, 14},
+        {"the longest of two", {{Edge::left, {0, 0, 48, 800}}, {Edge::bottom, {0, 768, 1920, 32}}}, 51},
+        {"a panel too short for any leaves one", {{Edge::top, {0, 0, 20, 20}}}, 1},
+    };
+    for (const PanelRow& row : panelRows) {
+        EXPECT_EQ(MenuBarController::roomFor(1280, row.panels), row.room) << row.name;
     }
 
     controller->room = 2;
@@ -149,6 +169,47 @@ TEST_F(MenuBarTest, AReorderRegistersTheNewSetLastToFirst) {
         EXPECT_NE(std::find(watcher.events.begin(), watcher.events.end(), "gone " + old), watcher.events.end()) << old;
         EXPECT_EQ(std::count(watcher.registered.begin(), watcher.registered.end(), old), 1) << old;
     }
+}
+
+TEST_F(MenuBarTest, TheSetShowingStaysUntilTheNewOneShows) {
+    Shortcut a = appShortcut("A");
+    Shortcut b = appShortcut("B");
+    Shortcut c = appShortcut("C");
+    ASSERT_TRUE(startWith({a, b}, 2));
+    const std::vector<std::string> old = watcher.registered;
+    auto gone = [&](const std::string& item) {
+        return std::find(watcher.events.begin(), watcher.events.end(), "gone " + item) != watcher.events.end();
+    };
+    auto status = [&](const std::string& item) {
+        const ItemAddress address = itemAddress(item);
+        return print(property(host.get(), address.busName, address.path, "org.kde.StatusNotifierItem", "Status"));
+    };
+
+    // C added while the host answers slowly: until the new set is in, the
+    // old A and B stay in the tray, shown.
+    watcher.holdsAnswers = true;
+    setBar({a, b, c});
+    settle();
+    for (std::size_t count = 1; count <= 3; ++count) {
+        ASSERT_TRUE(iterateUntil([&] { return watcher.registered.size() == old.size() + count; }));
+        catchUp();
+        for (const std::string& item : old) {
+            EXPECT_FALSE(gone(item)) << item << " left with " << count << " of the new set registered";
+            EXPECT_EQ(status(item), "'Active'") << item;
+        }
+        ASSERT_TRUE(watcher.answer());
+    }
+    // In: the new set shows and the old one goes.
+    ASSERT_TRUE(iterateUntil([&] { return gone(old[0]) && gone(old[1]); }));
+    EXPECT_EQ(registeredNames(old.size()), (std::vector<std::string>{"C", "B", "A"}));
+    for (ID<Shortcut> id : controller->order()) EXPECT_EQ(itemProperty(id, "Status"), "'Active'");
+
+    // Emptied, the tray holds nothing of the bar.
+    watcher.holdsAnswers = false;
+    const std::vector<std::string> last(watcher.registered.end() - 3, watcher.registered.end());
+    setBar({});
+    settle();
+    ASSERT_TRUE(iterateUntil([&] { return gone(last[0]) && gone(last[1]) && gone(last[2]); }));
 }
 
 TEST_F(MenuBarTest, ASlowWatcherGetsOneItemAtATimeAndANewerSetRestartsTheChain) {
@@ -362,32 +423,39 @@ TEST_F(MenuBarTest, AHostAboutToShowTheMenuFindsItCurrent) {
     EXPECT_NE(after.find("Session [*Default, -, Work, -, Private]"), std::string::npos) << after;
 }
 
-// The file a host finds for the item's IconName in its IconThemePath and
-// the theme; GTK recolours what it loads from a "-symbolic.svg" file (or a
-// theme's ".symbolic.png").
-std::optional<std::string> symbolicFile(const std::string& name, const std::string& themePath) {
-    GtkIconTheme* theme = gtk_icon_theme_new();
-    gtk_icon_theme_set_theme_name(theme, "Adwaita");
-    gtk_icon_theme_add_search_path(theme, themePath.c_str());
-    std::optional<std::string> found;
-    GtkIconPaintable* icon =
-        gtk_icon_theme_lookup_icon(theme, name.c_str(), nullptr, 22, 1, GTK_TEXT_DIR_NONE, GtkIconLookupFlags(0));
-    GFile* file = icon ? gtk_icon_paintable_get_file(icon) : nullptr;
-    if (file) {
-        char* path = g_file_get_path(file);
-        if (path) found = path;
-        g_free(path);
+// Whether the pixmap holds ink that reads on a light panel (near the dark
+// foreground) and ink that reads on a dark one (near the light foreground).
+struct Inks {
+    bool dark = false;
+    bool light = false;
+};
+
+Inks inksOf(const std::string& pixmapProperty) {
+    Inks inks;
+    GVariant* value = g_variant_parse(G_VARIANT_TYPE("a(iiay)"), pixmapProperty.c_str(), nullptr, nullptr, nullptr);
+    if (!value) return inks;
+    GVariantIter iter;
+    g_variant_iter_init(&iter, value);
+    gint width = 0;
+    gint height = 0;
+    GVariant* bytes = nullptr;
+    while (g_variant_iter_next(&iter, "(ii@ay)", &width, &height, &bytes)) {
+        gsize size = 0;
+        const auto* argb = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &size, 1));
+        for (gsize at = 0; at + 3 < size; at += 4) {
+            if (argb[at] < 200) continue; // faint edge
+            const int grey = (argb[at + 1] + argb[at + 2] + argb[at + 3]) / 3;
+            inks.dark = inks.dark || grey < 0x60;
+            inks.light = inks.light || grey > 0xd0;
+        }
+        g_variant_unref(bytes);
     }
-    if (file) g_object_unref(file);
-    if (icon) g_object_unref(icon);
-    g_object_unref(theme);
-    return found;
+    g_variant_unref(value);
+    return inks;
 }
 
-TEST_F(MenuBarTest, PlainSymbolsFilesAndFoldersGoToHostsByName) {
+TEST_F(MenuBarTest, EveryItemIsPixelsThatReadOnALightAndADarkPanel) {
     ASSERT_TRUE(gtkReady());
-    const std::filesystem::path symbolic = folder / "symbolic";
-    icons->setSymbolicFolder(symbolic);
     Shortcut star = webShortcut("Star");
     star.icon = IconOverride::symbol("star.fill");
     Shortcut red = webShortcut("Red");
@@ -399,58 +467,44 @@ TEST_F(MenuBarTest, PlainSymbolsFilesAndFoldersGoToHostsByName) {
     Shortcut page = webShortcut("Page");
     ASSERT_TRUE(startWith({star, red, documents, notes, page}, 5));
 
-    const std::string starName = "vellquin-" + *SymbolRegistry::pictureName("star.fill") + "-symbolic";
-    const std::string globeName = "vellquin-" + *SymbolRegistry::pictureName("globe") + "-symbolic";
-    // The names the theme gives a type's symbolic icon, best first.
-    auto themeNames = [](const char* contentType) {
-        GIcon* icon = g_content_type_get_symbolic_icon(contentType);
-        std::vector<std::string> names;
-        for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon)); *name; ++name) {
-            if (std::string(*name).ends_with("-symbolic")) names.push_back(*name);
-        }
-        g_object_unref(icon);
-        return names;
-    };
     struct Row {
         std::string name;
         ID<Shortcut> id;
-        std::vector<std::string> iconNames; // one of them; none: no name
+        bool bothInks;
     };
     const Row rows[] = {
-        {"a plain symbol is the bundled one", star.id, {starName}},
-        {"a tinted symbol keeps its colour in pixels", red.id, {}},
-        {"a folder is the theme's symbolic folder", documents.id, themeNames("inode/directory")},
-        {"a text file is the theme's symbolic text file", notes.id, themeNames("text/plain")},
-        {"a page without its site's icon is the globe", page.id, {globeName}},
+        {"a plain symbol", star.id, true},
+        {"a tinted symbol keeps its colour", red.id, false},
+        {"a folder", documents.id, true},
+        {"a text file", notes.id, true},
+        {"a page without its site's icon", page.id, true},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::string iconName = itemProperty(row.id, "IconName");
-        ASSERT_GE(iconName.size(), 2u);
-        iconName = iconName.substr(1, iconName.size() - 2);
-        EXPECT_EQ(itemProperty(row.id, "IconThemePath"), "'" + symbolic.string() + "'");
-        // Pixmaps stay for hosts that cannot find the name.
-        EXPECT_NE(itemProperty(row.id, "IconPixmap"), "@a(iiay) []");
-        if (row.iconNames.empty()) {
-            EXPECT_EQ(iconName, "");
-            continue;
+    auto check = [&](const char* when) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name + ", " + when);
+            // A host draws a named "-symbolic" icon in a colour of its own
+            // choosing, which xfce4-panel got wrong for items it took in
+            // hidden: no name, pixels only.
+            EXPECT_EQ(itemProperty(row.id, "IconName"), "''");
+            const std::string pixmaps = itemProperty(row.id, "IconPixmap");
+            EXPECT_NE(pixmaps, "@a(iiay) []");
+            if (!row.bothInks) continue;
+            const Inks inks = inksOf(pixmaps);
+            EXPECT_TRUE(inks.dark) << "nothing reads on a light panel";
+            EXPECT_TRUE(inks.light) << "nothing reads on a dark panel";
         }
-        EXPECT_NE(std::find(row.iconNames.begin(), row.iconNames.end(), iconName), row.iconNames.end()) << iconName;
-        const std::optional<std::string> file = symbolicFile(iconName, symbolic.string());
-        ASSERT_TRUE(file) << "a host finds the icon";
-        EXPECT_TRUE(file->ends_with("-symbolic.svg") || file->ends_with(".symbolic.png")) << *file;
-        if (iconName.starts_with("vellquin-")) {
-            EXPECT_EQ(*file, (symbolic / (iconName + ".svg")).string());
-        }
-    }
-    EXPECT_EQ(readText(symbolic / (starName + ".svg")), SymbolRegistry::svg("star.fill"));
+    };
+    check("light desktop");
+    icons->setDarkAppearance(true);
+    settle();
+    check("dark desktop");
+    icons->setDarkAppearance(false);
+    settle();
 
-    // A badge or the playing mark is drawn in pixels, on any panel.
+    // A badge or the playing mark stays pixels too.
     controller->reveal(1);
     EXPECT_EQ(itemProperty(star.id, "IconName"), "''");
-    EXPECT_EQ(itemProperty(documents.id, "IconName"), "''");
     controller->reveal(std::nullopt);
-    EXPECT_EQ(itemProperty(star.id, "IconName"), "'" + starName + "'");
     controller->item(star.id)->update(star, true);
     EXPECT_EQ(itemProperty(star.id, "IconName"), "''");
 }
