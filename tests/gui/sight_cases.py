@@ -130,8 +130,11 @@ def the_apps_own_icon_stays_on_screen_beside_a_long_bar(context):
     shortcuts = [link("Site %d" % n) for n in range(80)]
     app = context.app(settings=steps.SEEN, files=steps.one_bar(shortcuts=shortcuts))
     wait_until(lambda: len(steps.tray_titles()) > 18, "the links in the tray")
-    wait_until(lambda: any(own for _, _, own in steps.tray_icons(context.session)),
-               "the app's own icon on the screen")
+
+    def links_shown_and_own_icon_on_screen():
+        icons, _ = panel_icons(Screen(context.session))
+        return len(icons) >= 30 and any(own for _, _, own in steps.tray_icons(context.session))
+    wait_until(links_shown_and_own_icon_on_screen, "the links shown and the app's own icon on the screen")
 
 
 def a_long_name_and_the_warning_end_at_the_open_editors_edge(context):
