@@ -8,6 +8,7 @@
 
 #include <gdkmm/texture.h>
 #include <glibmm/bytes.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/button.h>
@@ -32,9 +33,13 @@ namespace {
 constexpr int imageSize = 16;
 
 // Rows made in one turn of the main loop: a screenful and more at once,
-// the rest of a long menu in later turns, so even a bar of thousands opens
-// within a frame's work and the loop goes on answering.
+// more on later turns only while the rows made reach less than this many
+// screens past the view, so even a bar of thousands opens within a frame's
+// work, and a long menu holds the rows a person scrolled to, not thousands
+// (made to the end in the background, 20,000 rows held the loop for
+// seconds a turn and 800 MB).
 constexpr std::size_t rowsPerTurn = 40;
+constexpr double screensAhead = 3;
 
 // One menu of the tree: the top one, or a submenu with the way back. Made
 // when it is first turned to; its rows as given, then its widgets a turn's
@@ -54,6 +59,9 @@ struct Page {
     // divider's line or a row.
     std::vector<const MenuRow*> pieces;
     std::size_t next = 0;
+    // Its scroller's vertical adjustment, and whether more rows are asked for.
+    Glib::RefPtr<Gtk::Adjustment> scrolled;
+    bool asked = false;
 };
 
 // Alt's bit in the X modifier mask (Mod1, where desktops put it).
@@ -167,8 +175,11 @@ struct PopupMenu::Showing {
     // Numbers a page of these rows; it is made when first turned to.
     int addPage(const std::vector<MenuRow>& rows, int parent, const std::string& title);
     void makePage(int page);
-    // Makes up to `count` more of the page's rows; the rest on a later turn.
+    // Makes up to `count` more of the page's rows.
     void makeRows(int page, std::size_t count);
+    // Asks for more rows on a later turn while those made reach less than
+    // `screensAhead` screens past the view.
+    void wantRows(int page);
     Gtk::Widget* row(const MenuRow& item, int page, bool checks, bool pictures);
     Gtk::Widget* dividerLine(const MenuRow& item);
     void turnTo(int page);
@@ -243,6 +254,14 @@ void PopupMenu::Showing::makePage(int index) {
     if (auto area = X11Placement::workArea()) scroller->set_max_content_height(std::max(200, area->height * 3 / 4));
     scroller->set_child(*box);
     AccessibleNames::scroller(*scroller, page.parent < 0 ? std::string("Menu") : PlainText::forDisplay(page.title));
+    // Laid out or scrolled (by the wheel, the bar or a focus moving down),
+    // the page makes the rows coming into reach.
+    page.scrolled = scroller->get_vadjustment();
+    auto reach = [this, index, alive = life.token()] {
+        if (alive) wantRows(index);
+    };
+    page.scrolled->signal_changed().connect(reach);
+    page.scrolled->signal_value_changed().connect(reach);
     stack->add(*scroller, page.name);
     // Unnamed, GTK 4.8 reads a page by its type name ("GtkStackPage") as
     // the menu opens: the first is the menu, a submenu's its own.
@@ -276,7 +295,21 @@ void PopupMenu::Showing::makeRows(int index, std::size_t count) {
             if (altHeld && contextRows.size() > contexts) showContext(contextRows.back(), true);
         }
     }
-    if (page().next < page().pieces.size()) executor.post(life, [this, index] { makeRows(index, rowsPerTurn); });
+    wantRows(index);
+}
+
+void PopupMenu::Showing::wantRows(int index) {
+    Page& page = pages[static_cast<std::size_t>(index)];
+    if (page.asked || page.next >= page.pieces.size() || !page.scrolled) return;
+    const double viewed = page.scrolled->get_page_size();
+    // Not laid out yet: its layout tells again.
+    if (viewed <= 0) return;
+    if (page.scrolled->get_upper() > page.scrolled->get_value() + viewed * (1 + screensAhead)) return;
+    page.asked = true;
+    executor.post(life, [this, index] {
+        pages[static_cast<std::size_t>(index)].asked = false;
+        makeRows(index, rowsPerTurn);
+    });
 }
 
 namespace {

@@ -17,9 +17,10 @@
 // for a context menu on screen, which stays until the person leaves it.
 //
 // A menu of thousands of rows opens within a frame's work: a submenu's page
-// is made when it is first turned to, a page's first rows at once and the
-// rest a turn's worth at a time, and a page taller than most of the screen
-// scrolls.
+// is made when it is first turned to, a page's first rows at once and more
+// a turn's worth at a time while they reach less than three screens past
+// the view, so rows are made as the person scrolls to them; a page taller
+// than most of the screen scrolls.
 
 #include "Platform/MenuModel.hpp"
 #include "Support/Executor.hpp"

@@ -5,6 +5,7 @@
 #include "app/Platform/PlatformTestSupport.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/popover.h>
@@ -188,7 +189,7 @@ TEST(PopupMenu, ARowWithAMarkIsReadAsACheckItemThatSaysItsState) {
 
 } // namespace
 
-TEST(PopupMenu, ALongMenuOpensAtOnceAndMakesTheRestOnLaterTurns) {
+TEST(PopupMenu, ALongMenuOpensAtOnceAndMakesRowsAsTheyAreScrolledTo) {
     ASSERT_TRUE(gtkReady()) << "no X display: run under xvfb-run";
     MainLoopExecutor executor;
     PopupMenu menu(executor);
@@ -216,9 +217,28 @@ TEST(PopupMenu, ALongMenuOpensAtOnceAndMakesTheRestOnLaterTurns) {
     EXPECT_LT(atOnce, 200u);
     EXPECT_TRUE(iterateUntil([&] { return popover->get_mapped(); }));
     EXPECT_TRUE(nextFrame(GTK_WIDGET(popover->gobj())));
-    // The rest follow; the menu stays within the screen, scrolling.
-    ASSERT_TRUE(iterateUntil([&] { return buttons() == rows.size(); }, std::chrono::seconds(30)));
+    // Laid out, the menu makes a few screens' worth and waits: a bar of
+    // 20,000 made to its end held the loop for seconds a turn and kept
+    // 800 MB.
     EXPECT_EQ(allOf<Gtk::ScrolledWindow>(*popover).size(), 1u);
+    // Each round runs what was posted before it: a menu making its rows a
+    // turn at a time regardless would make them all in these.
+    for (std::size_t round = 0; round < rows.size() / 40; ++round) {
+        EXPECT_TRUE(drained(executor));
+        EXPECT_TRUE(nextFrame(GTK_WIDGET(popover->gobj())));
+    }
+    const std::size_t waiting = buttons();
+    EXPECT_GT(waiting, atOnce - 1);
+    EXPECT_LT(waiting, rows.size() / 2) << "rows made past the view";
+    // Scrolled to the end of what is made, each time more come, to the last.
+    Gtk::ScrolledWindow* scroller = allOf<Gtk::ScrolledWindow>(*popover).front();
+    Glib::RefPtr<Gtk::Adjustment> scrolled = scroller->get_vadjustment();
+    ASSERT_TRUE(iterateUntil(
+        [&] {
+            scrolled->set_value(scrolled->get_upper() - scrolled->get_page_size());
+            return buttons() == rows.size();
+        },
+        std::chrono::seconds(30)));
     EXPECT_TRUE(nextFrame(GTK_WIDGET(popover->gobj())));
     const std::optional<X11Placement::Rect> area = X11Placement::workArea();
     if (area) {

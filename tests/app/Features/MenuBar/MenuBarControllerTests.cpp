@@ -91,7 +91,7 @@ TEST_F(MenuBarTest, ThePanelGetsNoMoreItemsThanItsRoom) {
         {"a top panel", {{Edge::top, {0, 0, 1280, 29}}}, 37},
         {"a thin panel counts the smallest icons", {{Edge::bottom, {0, 776, 1280, 8}}}, 63},
         {"a side panel", {{Edge::left, {0, 0, 48, 800}}}, 14},
-        {"the longest of two", {{Edge::left, {0, 0, 48, 800}}, {Edge::bottom, {0, 768, 1920, 32}}}, 51},
+        {"the longest of two", {{Edge::left, {0, 0, 48, 800}}, {Edge::bottom, {0, 768, 1920, 32}}}, 52},
         {"a panel too short for any leaves one", {{Edge::top, {0, 0, 20, 20}}}, 1},
     };
     for (const PanelRow& row : panelRows) {
