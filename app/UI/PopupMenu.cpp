@@ -1,5 +1,6 @@
 #include "UI/PopupMenu.hpp"
 
+#include "Platform/GObjectPtr.hpp"
 #include "Platform/MenuModel.hpp"
 #include "Platform/X11ModifierState.hpp"
 #include "Platform/X11Placement.hpp"
@@ -100,6 +101,24 @@ std::string keyText(guint keyval, GdkModifierType state) {
     if (modifiers == GDK_CONTROL_MASK) return "Ctrl+" + text;
     if (modifiers == 0) return text;
     return {};
+}
+
+// The tallest a page grows before it scrolls: most of the work area, or of
+// the first screen where no window manager tells one (unbounded, a long
+// page was as tall as its rows, and every row was in view).
+int tallestPage() {
+    if (auto area = X11Placement::workArea()) return std::max(200, area->height * 3 / 4);
+    int height = 800;
+    if (GdkDisplay* display = gdk_display_get_default()) {
+        GListModel* monitors = gdk_display_get_monitors(display);
+        if (g_list_model_get_n_items(monitors) > 0) {
+            GObjectPtr<GdkMonitor> monitor(static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0)));
+            GdkRectangle geometry{};
+            gdk_monitor_get_geometry(monitor.get(), &geometry);
+            if (geometry.height > 0) height = geometry.height;
+        }
+    }
+    return std::max(200, height * 3 / 4);
 }
 
 Gtk::Widget* slot(Gtk::Widget* content) {
@@ -251,7 +270,7 @@ void PopupMenu::Showing::makePage(int index) {
     scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     scroller->set_propagate_natural_width(true);
     scroller->set_propagate_natural_height(true);
-    if (auto area = X11Placement::workArea()) scroller->set_max_content_height(std::max(200, area->height * 3 / 4));
+    scroller->set_max_content_height(tallestPage());
     scroller->set_child(*box);
     AccessibleNames::scroller(*scroller, page.parent < 0 ? std::string("Menu") : PlainText::forDisplay(page.title));
     // Laid out or scrolled (by the wheel, the bar or a focus moving down),
@@ -295,7 +314,9 @@ void PopupMenu::Showing::makeRows(int index, std::size_t count) {
             if (altHeld && contextRows.size() > contexts) showContext(contextRows.back(), true);
         }
     }
-    wantRows(index);
+    // More only once these are laid out: the page's adjustment tells then
+    // (asked before, it still measured the rows made before, and asked
+    // again and again).
 }
 
 void PopupMenu::Showing::wantRows(int index) {
