@@ -2,6 +2,7 @@
 
 #include "ServerLog.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
+#include "Tools/Protocol/RunningMark.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
 
 #include <poll.h>
@@ -64,35 +65,51 @@ int AppConnection::connect() const {
     return fd;
 }
 
-bool AppConnection::launchOnce(int cancel) const {
+AppLauncher::Launch AppConnection::launchOnce(int cancel) const {
     const auto now = std::chrono::steady_clock::now();
     {
         std::lock_guard lock(launchMutex_);
-        if (launched_ && now - *launched_ < retryDelay_ * attempts) return true;
+        if (launched_ && now - *launched_ < retryDelay_ * attempts) return {};
         launched_ = now;
     }
     ServerLog::log("Vellquin is not listening; opening it");
     return launcher_.launch(cancel);
 }
 
-int AppConnection::connectOrLaunch(int cancel) const {
-    int fd = connect();
-    if (fd >= 0) return fd;
-    if (!launchOnce(cancel)) return -2;
+RunningMark::Seen AppConnection::seen() const {
+    if (!socketPath_) return RunningMark::Seen::notRunning;
+    return RunningMark::look(RunningMark::besideSocket(*socketPath_), getuid());
+}
+
+AppConnection::Connected AppConnection::connectOrLaunch(int cancel) const {
+    Connected connected;
+    connected.fd = connect();
+    if (connected.fd >= 0) return connected;
+    bool launched = false;
+    RunningMark::Seen running = RunningMark::Seen::notRunning;
     for (int attempt = 0; attempt < attempts; ++attempt) {
+        // Asked at every try: the app may be starting, or quitting.
+        running = seen();
+        if (running == RunningMark::Seen::assistantsOff) return {-1, Status::assistantsOff};
+        if (running == RunningMark::Seen::notRunning && !launched) {
+            launched = true;
+            AppLauncher::Launch launch = launchOnce(cancel);
+            if (launch.cancelled) return {-1, Status::cancelled};
+            if (!launch.nothingStarted.empty()) return {-1, Status::unreachable, std::move(launch.nothingStarted)};
+        }
         const Wait waited = waitFor(-1, 0, cancel, static_cast<int>(retryDelay_.count()));
-        if (waited == Wait::cancelled) return -2;
-        fd = connect();
-        if (fd >= 0) return fd;
+        if (waited == Wait::cancelled) return {-1, Status::cancelled};
+        connected.fd = connect();
+        if (connected.fd >= 0) return connected;
     }
-    return -1;
+    connected.status = running == RunningMark::Seen::assistantsOn ? Status::notListening : Status::unreachable;
+    return connected;
 }
 
 AppConnection::Outcome AppConnection::forward(std::string_view line, int cancel) const {
-    const int connected = connectOrLaunch(cancel);
-    if (connected == -2) return {Status::cancelled, {}};
-    Descriptor connection{connected};
-    if (connection.fd < 0) return {Status::unreachable, {}};
+    Connected connected = connectOrLaunch(cancel);
+    Descriptor connection{connected.fd};
+    if (connection.fd < 0) return {connected.status, {}, std::move(connected.why)};
 
     std::string request(line);
     request += '\n';
@@ -116,7 +133,8 @@ AppConnection::Outcome AppConnection::forward(std::string_view line, int cancel)
         if (waitFor(connection.fd, POLLIN, cancel, -1) == Wait::cancelled) return {Status::cancelled, {}};
         ssize_t n = recv(connection.fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return {Status::unreachable, {}};
+        // The request went out (or began to): the app was reached.
+        if (n <= 0) return {Status::closedBeforeAnswer, {}};
         const std::size_t before = reply.size();
         reply.append(buffer.data(), static_cast<std::size_t>(n));
         std::size_t newline = reply.find('\n', before);
@@ -124,7 +142,7 @@ AppConnection::Outcome AppConnection::forward(std::string_view line, int cancel)
             if (newline + 1 > maxReplyBytes_) return {Status::tooLarge, {}};
             reply.resize(newline + 1);
             if (ToolProtocol::isBusy(reply)) return {Status::busy, {}};
-            if (!sentWhole) return {Status::unreachable, {}};
+            if (!sentWhole) return {Status::closedBeforeAnswer, {}};
             return {Status::replied, std::move(reply)};
         }
         if (reply.size() >= maxReplyBytes_) return {Status::tooLarge, {}};

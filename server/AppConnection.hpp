@@ -1,8 +1,16 @@
 #pragma once
 // One forwarded tool call: one connection to the app's socket that carries
-// the request line out and one reply line back. When nobody listens the app
-// is launched and the connection tried again, 40 times, 0.25 s apart. Calls
-// that find nobody listening at the same time launch it once between them.
+// the request line out and one reply line back. When nobody listens, the
+// app's running mark (RunningMark) tells whether it runs: running with
+// assistants off is answered at once and nothing is started; not running,
+// the app is launched and the connection tried again, 40 times, 0.25 s
+// apart. Calls that find nobody listening at the same time launch it once
+// between them. A launch that could start nothing is answered at once, with
+// why.
+//
+// A connection that ends after the request went out and before a whole
+// reply came is `closedBeforeAnswer`: the app was reached, so it is not
+// "not running", and what it did is not known.
 //
 // Every wait (the tries, the launch, sending, the reply) also watches the
 // call's cancel descriptor: once it reads, the call ends at once as
@@ -15,6 +23,7 @@
 // forward() may run on several threads at once.
 
 #include "AppLauncher.hpp"
+#include "Tools/Protocol/RunningMark.hpp"
 
 #include <chrono>
 #include <cstddef>
@@ -27,11 +36,24 @@ namespace vellquin {
 
 class AppConnection {
 public:
-    enum class Status { replied, unreachable, busy, tooLarge, cancelled };
+    enum class Status {
+        replied,
+        unreachable,
+        busy,
+        tooLarge,
+        cancelled,
+        // The app runs with assistants turned off.
+        assistantsOff,
+        // The app runs and means to listen, but nothing did in time.
+        notListening,
+        closedBeforeAnswer,
+    };
     struct Outcome {
         Status status;
         // The reply line with its newline; anything after it is dropped.
         std::string reply;
+        // unreachable: why nothing could be started, when that is known.
+        std::string why = {};
     };
 
     static constexpr int attempts = 40;
@@ -48,12 +70,17 @@ public:
 
 private:
     int connect() const;
-    // A connected descriptor; -1 when nobody listened in time, -2 when
-    // cancelled.
-    int connectOrLaunch(int cancel) const;
+    // A connected descriptor in fd, else why not.
+    struct Connected {
+        int fd = -1;
+        Status status = Status::unreachable;
+        std::string why = {};
+    };
+    Connected connectOrLaunch(int cancel) const;
     // Launches the app unless another call did within the time the tries
-    // take; false when cancelled.
-    bool launchOnce(int cancel) const;
+    // take.
+    AppLauncher::Launch launchOnce(int cancel) const;
+    RunningMark::Seen seen() const;
 
     std::optional<std::string> socketPath_;
     AppLauncher launcher_;

@@ -55,6 +55,7 @@ AppLauncher::Environment AppLauncher::Environment::current() {
     environment.busAddress = variable("DBUS_SESSION_BUS_ADDRESS");
     environment.runtimeDirectory = variable("XDG_RUNTIME_DIR");
     environment.searchPath = variable("PATH");
+    environment.hasDisplay = variable("DISPLAY") || variable("WAYLAND_DISPLAY");
     environment.uid = getuid();
     char self[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -118,12 +119,20 @@ bool AppLauncher::spawn() const {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool AppLauncher::launch(int cancel) const {
-    bool cancelled = false;
-    if (activate(cancel, cancelled)) return true;
-    if (cancelled) return false;
-    spawn();
-    return true;
+AppLauncher::Launch AppLauncher::launch(int cancel) const {
+    Launch result;
+    if (activate(cancel, result.cancelled) || result.cancelled) return result;
+    const std::string busMissed =
+        "The session bus could not start it (the bus needs Vellquin's service file, which a ./run build and an "
+        "installed Vellquin put in place)";
+    if (!environment_.hasDisplay) {
+        result.nothingStarted = busMissed + ", and vellquin-mcp was started without a display to open it on.";
+    } else if (!program()) {
+        result.nothingStarted = busMissed + ", and no vellquin program is beside vellquin-mcp or on its PATH.";
+    } else {
+        spawn();
+    }
+    return result;
 }
 
 } // namespace vellquin

@@ -5,6 +5,7 @@
 #include "Tools/Server/ServerTools.hpp"
 #include "Tools/Common/ToolError.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
+#include "Tools/Write/WriteTools.hpp"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -43,6 +44,11 @@ struct McpServer::Call {
     int cancel = -1;
     // The loop's alone: the call was cancelled and gets no answer.
     bool cancelled = false;
+    // The loop's alone: the client's token for progress, and what it is told.
+    std::optional<nlohmann::json> progressToken;
+    std::string_view progressMessage;
+    int progressSent = 0;
+    std::chrono::steady_clock::time_point nextProgress;
     // Written by the thread before it hands the call back.
     AppConnection::Outcome outcome{AppConnection::Status::unreachable, {}};
     std::thread thread;
@@ -53,9 +59,9 @@ struct McpServer::Call {
 };
 
 McpServer::McpServer(std::string version, ToolProtocol::ToolList tools, ServerToolRunner& serverTools,
-                     const AppConnection& app, int input, int output)
+                     const AppConnection& app, int input, int output, std::chrono::milliseconds progressInterval)
     : version_(std::move(version)), makeTools_(std::move(tools)), serverToolNames_(ServerTools::names()),
-      serverTools_(serverTools), app_(app), input_(input), output_(output),
+      serverTools_(serverTools), app_(app), input_(input), output_(output), progressInterval_(progressInterval),
       wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (wake_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
 }
@@ -70,10 +76,12 @@ void McpServer::run() {
     bool reading = true;
     while (reading && !outputGone_) {
         pollfd fds[2] = {{wake_, POLLIN, 0}, {input_, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        const int ready = poll(fds, 2, sendProgress());
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
+        if (ready == 0) continue;
         if (fds[0].revents != 0) finishCalls();
         if (fds[1].revents == 0) continue;
         reading = reader.read();
@@ -107,7 +115,8 @@ void McpServer::handle(std::string raw) {
     }
     // Until the handshake only a ping is answered.
     if (message.method == "initialize") {
-        initialized_ = true;
+        // A refused handshake is no handshake.
+        if (ToolProtocol::acceptsInitialize(message.params)) initialized_ = true;
     } else if (!initialized_ && message.method != "ping") {
         return write(ToolProtocol::errorReply(message.idText, ToolProtocol::invalidRequestCode,
                                               ToolProtocol::notInitializedMessage));
@@ -145,6 +154,18 @@ void McpServer::forward(const ToolProtocol::Message& message, std::string line) 
     call->idText = message.idText;
     call->cancel = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (call->cancel < 0) return refuse();
+    if (auto meta = message.params.find("_meta"); meta != message.params.end() && meta->is_object()) {
+        auto token = meta->find("progressToken");
+        if (token != meta->end() && (token->is_string() || token->is_number_integer())) {
+            call->progressToken = *token;
+            const std::string& tool = message.params.at("name").get_ref<const std::string&>();
+            const std::vector<std::string>& writes = WriteTools::names();
+            call->progressMessage = std::find(writes.begin(), writes.end(), tool) != writes.end()
+                                        ? reviewProgressMessage
+                                        : workingProgressMessage;
+            call->nextProgress = std::chrono::steady_clock::now() + progressInterval_;
+        }
+    }
     Call* running = call.get();
     try {
         call->thread = std::thread([this, running, line = std::move(line)]() mutable {
@@ -192,6 +213,26 @@ void McpServer::finishCalls() {
     }
 }
 
+int McpServer::sendProgress() {
+    const auto now = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> next;
+    for (const std::unique_ptr<Call>& call : calls_) {
+        if (!call->progressToken || call->cancelled || outputGone_) continue;
+        if (call->nextProgress <= now) {
+            nlohmann::json params = {{"progressToken", *call->progressToken},
+                                     {"progress", ++call->progressSent},
+                                     {"message", std::string(call->progressMessage)}};
+            write(ToolProtocol::line(
+                {{"jsonrpc", "2.0"}, {"method", "notifications/progress"}, {"params", std::move(params)}}));
+            call->nextProgress = now + progressInterval_;
+        }
+        if (!next || call->nextProgress < *next) next = call->nextProgress;
+    }
+    if (!next) return -1;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now).count();
+    return static_cast<int>(std::clamp<long long>(wait, 0, 60'000));
+}
+
 void McpServer::endCalls() {
     // What is complete goes out; what still waits is ended unanswered.
     finishCalls();
@@ -211,7 +252,12 @@ std::string McpServer::replyFor(Call& call) const {
     };
     switch (call.outcome.status) {
     case AppConnection::Status::replied: return std::move(call.outcome.reply);
-    case AppConnection::Status::unreachable: return failure(notRunningSentence);
+    case AppConnection::Status::unreachable:
+        if (call.outcome.why.empty()) return failure(notRunningSentence);
+        return failure(std::string(notRunningSentence) + " " + call.outcome.why);
+    case AppConnection::Status::assistantsOff: return failure(assistantsOffSentence);
+    case AppConnection::Status::notListening: return failure(notListeningSentence);
+    case AppConnection::Status::closedBeforeAnswer: return failure(closedSentence);
     case AppConnection::Status::busy: return failure(busySentence);
     case AppConnection::Status::tooLarge: return failure(tooLargeSentence);
     case AppConnection::Status::cancelled: break;

@@ -8,6 +8,11 @@
 // ready, each a whole line, written by this loop alone. Requests other than
 // a ping wait for the handshake: before it they are refused.
 //
+// A forwarded call whose request carries params._meta.progressToken gets
+// notifications/progress with that token every progressInterval until it
+// is answered: a write waits for the person, and the client hears that it
+// does.
+//
 // notifications/cancelled ends the call it names: its connection is closed
 // and it gets no answer. The end of input ends every call still waiting;
 // answers already complete go out first.
@@ -24,6 +29,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <list>
 #include <memory>
@@ -39,6 +45,15 @@ class McpServer {
 public:
     static constexpr std::string_view notRunningSentence =
         "Vellquin is not running and could not be opened. Open Vellquin and try again.";
+    static constexpr std::string_view assistantsOffSentence =
+        "Vellquin is running, but assistants are turned off. Ask the person to turn on \u201CLet an assistant "
+        "connect\u201D in Vellquin\u2019s Settings \u203A Advanced, then try again.";
+    static constexpr std::string_view notListeningSentence =
+        "Vellquin is running but is not taking assistants\u2019 calls. Its Settings \u203A Advanced page says why "
+        "and what to do.";
+    static constexpr std::string_view closedSentence =
+        "Vellquin closed before it answered, so nothing is known to have changed. If it quit, open Vellquin and "
+        "try again.";
     static constexpr std::string_view busySentence =
         "Vellquin is busy answering other requests. Try again in a moment.";
     static constexpr std::string_view tooLargeSentence =
@@ -46,11 +61,16 @@ public:
     // Calls forwarded at once, each a thread and a connection; one more is
     // answered busySentence. As many as the app serves one process.
     static constexpr std::size_t maxCallsInFlight = 32;
+    static constexpr std::chrono::milliseconds standardProgressInterval{5000};
+    static constexpr std::string_view reviewProgressMessage =
+        "Waiting for the person to review the change in Vellquin.";
+    static constexpr std::string_view workingProgressMessage = "Vellquin is working on it.";
 
     // The table is made when tools/list or a tool call first asks: the
     // handshake, which every start answers first, does not need it.
     McpServer(std::string version, ToolProtocol::ToolList tools, ServerToolRunner& serverTools,
-              const AppConnection& app, int input, int output);
+              const AppConnection& app, int input, int output,
+              std::chrono::milliseconds progressInterval = standardProgressInterval);
     // Ends and joins the calls still running.
     ~McpServer();
 
@@ -70,6 +90,9 @@ private:
     // Writes the answers of the calls that are done and lets them go.
     void finishCalls();
     void endCalls();
+    // Tells the calls whose progress is due; the time until the next one is
+    // due (-1: none), for poll.
+    int sendProgress();
     // The call's answer line, taken from it; empty for none.
     std::string replyFor(Call& call) const;
     const std::vector<ToolDescription>& tools();
@@ -88,6 +111,7 @@ private:
     int output_;
     bool initialized_ = false;
     bool outputGone_ = false;
+    std::chrono::milliseconds progressInterval_;
 
     // The calls forwarded and not yet let go; the loop's alone.
     std::list<std::unique_ptr<Call>> calls_;

@@ -26,12 +26,33 @@ DecodingError DecodingError::keyNotFound(CodingPath path, std::string key) {
 DecodingError DecodingError::valueNotFound(CodingPath path, std::string expectedType) {
     // A required key does not know its type: it says "a value".
     std::string what = expectedType.empty() ? "a value" : expectedType + " value";
-    return DecodingError(Kind::valueNotFound, std::move(path), {}, "Expected " + what + " but found null instead.");
+    DecodingError error(Kind::valueNotFound, std::move(path), {}, "Expected " + what + " but found null instead.");
+    error.expectedType_ = std::move(expectedType);
+    error.found_ = "null";
+    return error;
 }
 
 DecodingError DecodingError::typeMismatch(CodingPath path, std::string expectedType, std::string found) {
-    return DecodingError(Kind::typeMismatch, std::move(path), {},
-                         "Expected to decode " + expectedType + " but found " + found + " instead.");
+    DecodingError error(Kind::typeMismatch, std::move(path), {},
+                        "Expected to decode " + expectedType + " but found " + found + " instead.");
+    error.expectedType_ = std::move(expectedType);
+    error.found_ = std::move(found);
+    return error;
+}
+
+DecodingError DecodingError::notWhole(CodingPath path, std::string given, std::string detail) {
+    DecodingError error(Kind::dataCorrupted, std::move(path), {}, std::move(detail));
+    error.expectedType_ = "Int";
+    error.given_ = std::move(given);
+    return error;
+}
+
+DecodingError DecodingError::notOneOf(CodingPath path, std::string given, std::vector<std::string> allowed,
+                                      std::string detail) {
+    DecodingError error(Kind::dataCorrupted, std::move(path), {}, std::move(detail));
+    error.given_ = std::move(given);
+    error.allowed_ = std::move(allowed);
+    return error;
 }
 
 DecodingError DecodingError::dataCorrupted(CodingPath path, std::string detail) {

@@ -27,6 +27,13 @@ public:
     static DecodingError valueNotFound(CodingPath path, std::string expectedType);
     static DecodingError typeMismatch(CodingPath path, std::string expectedType, std::string found);
     static DecodingError dataCorrupted(CodingPath path, std::string detail);
+    // A text that is none of an enumeration's raw values: dataCorrupted,
+    // which also keeps the text and the values allowed.
+    static DecodingError notOneOf(CodingPath path, std::string given, std::vector<std::string> allowed,
+                                  std::string detail);
+    // A number with a fraction where an integer is wanted: dataCorrupted,
+    // which also keeps the number's text as given and "Int" as expected.
+    static DecodingError notWhole(CodingPath path, std::string given, std::string detail);
 
     Kind kind() const { return kind_; }
     // Where the failing value sits; for keyNotFound, the object that lacks the key.
@@ -36,6 +43,14 @@ public:
     // The reader's explanation: for dataCorrupted, the model's own text
     // ("unknown target kind: Bookmark").
     const std::string& detail() const { return detail_; }
+    // The type a typeMismatch, valueNotFound or notWhole wanted ("String",
+    // "Array<Any>") and, for typeMismatch, the JSON type found ("a string").
+    const std::string& expectedType() const { return expectedType_; }
+    const std::string& found() const { return found_; }
+    // For notOneOf: the text given and the raw values allowed, in order;
+    // for notWhole the number as written.
+    const std::string& given() const { return given_; }
+    const std::vector<std::string>& allowed() const { return allowed_; }
     // The general description for a person, which stores record and log.
     const char* what() const noexcept override;
 
@@ -45,6 +60,10 @@ private:
     CodingPath codingPath_;
     std::string key_;
     std::string detail_;
+    std::string expectedType_;
+    std::string found_;
+    std::string given_;
+    std::vector<std::string> allowed_;
 };
 
 // A value that JSON cannot hold (a number that is not finite).

@@ -210,6 +210,10 @@ std::int64_t JSONReader::integer() const {
         if (std::isfinite(v) && std::trunc(v) == v && v >= -9223372036854775808.0 && v < 9223372036854775808.0) {
             return static_cast<std::int64_t>(v);
         }
+        if (std::isfinite(v) && std::trunc(v) != v) {
+            const std::string text = numberText(*value_);
+            throw DecodingError::notWhole(path(), text, "Parsed JSON number <" + text + "> does not fit in Int.");
+        }
     } else {
         mismatch("Int");
     }

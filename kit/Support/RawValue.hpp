@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vellquin {
 
@@ -58,8 +59,11 @@ struct JSONCoding<E, void> {
     static E read(const JSONReader& reader) {
         std::string text = reader.string();
         if (auto value = fromRawValue<E>(text)) return *value;
-        reader.fail("Cannot initialize " + std::string(RawValueCases<E>::typeName) + " from invalid String value " +
-                    text);
+        std::vector<std::string> allowed;
+        for (const auto& [value, raw] : RawValueCases<E>::cases) allowed.emplace_back(raw);
+        throw DecodingError::notOneOf(reader.path(), text, std::move(allowed),
+                                      "Cannot initialize " + std::string(RawValueCases<E>::typeName) +
+                                          " from invalid String value " + text);
     }
     static Json write(E value) { return std::string(rawValue(value)); }
 };

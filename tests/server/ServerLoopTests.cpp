@@ -6,6 +6,8 @@
 #include "McpServer.hpp"
 
 #include "Tools/Protocol/ToolTable.hpp"
+#include "Support/JSONReader.hpp"
+#include "support/FakeAppSocket.hpp"
 #include "Tools/Server/ServerToolRunner.hpp"
 #include "Tools/Server/ServerTools.hpp"
 
@@ -17,7 +19,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <map>
 #include <string>
 #include <thread>
 #include <optional>
@@ -32,20 +36,28 @@ namespace {
 // The loop on a thread of its own, its input and output on pipes.
 class Loop {
 public:
-    explicit Loop(std::chrono::milliseconds retryDelay) {
+    explicit Loop(std::chrono::milliseconds retryDelay,
+                  std::chrono::milliseconds progressInterval = McpServer::standardProgressInterval) {
         char pattern[] = "/tmp/vellquin-loop-test-XXXXXX";
         if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
         tmp_ = pattern;
-        // Nobody listens, and nothing can be launched: no bus, no program.
+        // No bus, and a program that starts nothing: nobody listens until a
+        // test does.
         AppLauncher::Environment nothing;
         nothing.busAddress = "unix:path=" + tmp_ + "/no-bus";
         nothing.searchPath = tmp_;
+        nothing.hasDisplay = true;
         nothing.uid = getuid();
+        {
+            std::ofstream program(tmp_ + "/vellquin");
+            program << "#!/bin/sh\nexit 0\n";
+        }
+        fs::permissions(tmp_ + "/vellquin", fs::perms::owner_all);
         app_.emplace(tmp_ + "/vellquin.sock", AppLauncher(nothing), retryDelay, ToolProtocol::maxReplyBytes);
         serverTools_.emplace(ShortcutCommandRunner::unavailable(), [](std::string_view) {}, tmp_, getuid(),
                              ServerTools::containsIgnoringASCIICase);
         if (pipe2(input_, O_CLOEXEC) != 0 || pipe2(output_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        server_.emplace("1.0", ToolTable::allTools, *serverTools_, *app_, input_[0], output_[1]);
+        server_.emplace("1.0", ToolTable::allTools, *serverTools_, *app_, input_[0], output_[1], progressInterval);
         ended_ = std::async(std::launch::async, [this] { server_->run(); });
     }
     ~Loop() {
@@ -91,6 +103,8 @@ public:
         }
         return std::exchange(pending_, {});
     }
+    std::string socketPath() const { return tmp_ + "/vellquin.sock"; }
+
     // Whether run() has returned, waiting for it at most timeout.
     bool ended(std::chrono::milliseconds timeout) { return ended_.wait_for(timeout) == std::future_status::ready; }
 
@@ -135,4 +149,47 @@ TEST(ServerLoop, TheEndOfInputEndsACallBetweenItsTries) {
     loop.closeInput();
     EXPECT_TRUE(loop.ended(std::chrono::seconds(20)));
     EXPECT_EQ(loop.rest(), "");
+}
+
+// A call whose request gives a progress token hears progress while the app
+// holds it (as while the person decides), with that token, counting up, and
+// then its answer; a call without a token hears none.
+TEST(ServerLoop, AWaitingCallWithATokenHearsProgressUntilItsAnswer) {
+    Loop loop(std::chrono::milliseconds(1), std::chrono::milliseconds(20));
+    vellquin::testing::FakeAppSocket app(loop.socketPath(),
+                                         [](const std::string&) -> std::optional<std::string> { return std::nullopt; });
+    loop.write(initialize +
+               R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"rename_bar","arguments":{"bar":"Work","name":"Office"},"_meta":{"progressToken":"t-1"}}})"
+               "\n"
+               R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_bars","_meta":{"progressToken":7}}})"
+               "\n"
+               R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"rename_bar","arguments":{"bar":"Home","name":"Start"}}})"
+               "\n");
+    EXPECT_EQ(loop.readLine().rfind(R"({"id":0,)", 0), 0u);
+    ASSERT_TRUE(app.waitForHeld(3));
+    std::map<Json, std::vector<Json>> heard;
+    while (heard[Json("t-1")].size() < 3 || heard[Json(7)].size() < 3) {
+        const std::string line = loop.readLine();
+        ASSERT_FALSE(line.empty());
+        const Json progress = JSONReader::parse(line);
+        ASSERT_EQ(progress["method"], "notifications/progress") << line;
+        EXPECT_FALSE(progress.contains("id"));
+        heard[progress["params"]["progressToken"]].push_back(progress["params"]);
+    }
+    EXPECT_EQ(heard.size(), 2u) << "a call without a token hears no progress";
+    for (const auto& [token, said] : heard) {
+        for (std::size_t i = 0; i < said.size(); ++i) EXPECT_EQ(said[i]["progress"], static_cast<int>(i) + 1);
+    }
+    EXPECT_EQ(heard[Json("t-1")][0]["message"], std::string(McpServer::reviewProgressMessage));
+    EXPECT_EQ(heard[Json(7)][0]["message"], std::string(McpServer::workingProgressMessage));
+
+    const std::string decided = R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"waiting","type":"text"}],"isError":false}})"
+                                "\n";
+    app.answerHeld(app.heldIndex("Office"), decided);
+    for (std::string line = loop.readLine(); line != decided; line = loop.readLine()) ASSERT_FALSE(line.empty());
+    // Once answered, the call hears no more; the other goes on hearing.
+    for (int i = 0; i < 3; ++i) {
+        const std::string line = loop.readLine();
+        EXPECT_NE(line.find(R"("progressToken":7)"), std::string::npos) << "progress after the answer: " << line;
+    }
 }

@@ -5,6 +5,7 @@
 #include "support/McpProcess.hpp"
 
 #include "Support/JSONReader.hpp"
+#include "Tools/Protocol/RunningMark.hpp"
 #include "Tools/Protocol/ToolProtocol.hpp"
 #include "Tools/Protocol/ToolTable.hpp"
 
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 using namespace vellquin;
@@ -38,6 +42,11 @@ const bool ignoresBrokenPipes = [] {
 }();
 
 const std::string notRunning = "Vellquin is not running and could not be opened. Open Vellquin and try again.";
+const std::string closedEarly =
+    "Vellquin closed before it answered, so nothing is known to have changed. If it quit, open Vellquin and try again.";
+const std::string assistantsOff =
+    "Vellquin is running, but assistants are turned off. Ask the person to turn on \u201CLet an assistant connect\u201D "
+    "in Vellquin\u2019s Settings \u203A Advanced, then try again.";
 const std::string initializeLine = R"({"jsonrpc":"2.0","id":0,"method":"initialize"})"
                                    "\n";
 
@@ -94,7 +103,7 @@ protected:
     // and a bus that is not there.
     std::vector<std::string> environment() const {
         return {"PATH=/usr/bin:/bin", "HOME=" + tmp, "XDG_RUNTIME_DIR=" + runtime, "TMPDIR=" + tmp,
-                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + tmp + "/no-bus"};
+                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + tmp + "/no-bus", "DISPLAY=:0"};
     }
 
     // A server after the handshake an assistant starts with.
@@ -145,7 +154,7 @@ TEST_F(ServerProcess, AnswersTheHandshakeAndEveryErrorLineItself) {
     const std::string notAnObject = "Invalid request: not a request object";
     const std::string batch = "Invalid request: batches are not taken, send one request a line";
     const std::string version = R"(Invalid request: \"jsonrpc\" must be \"2.0\")";
-    const std::string badID = "Invalid request: the id must be a string or a number";
+    const std::string badID = "Invalid request: the id must be a string or an integer";
     struct Row {
         const char* name;
         std::string line;
@@ -171,6 +180,9 @@ TEST_F(ServerProcess, AnswersTheHandshakeAndEveryErrorLineItself) {
         {"a call with a null id is not forwarded either",
          R"({"jsonrpc":"2.0","id":null,"method":"tools/call","params":{"name":"list_bars"}})",
          errorLine("null", invalid, badID)},
+        {"an id with a fraction", R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})", errorLine("null", invalid, badID)},
+        {"a NUL byte after a request", std::string(R"({"jsonrpc":"2.0","id":9,"method":"ping"})") + '\0',
+         errorLine("null", -32700, "Parse error: the line is not JSON")},
         {"JSON-RPC 1.0", R"({"jsonrpc":"1.0","id":4,"method":"ping"})", errorLine("4", invalid, version)},
         {"no version", R"({"id":"v","method":"ping"})", errorLine(R"("v")", invalid, version)},
         {"a version that is no string", R"({"jsonrpc":2.0,"id":5,"method":"ping"})", errorLine("5", invalid, version)},
@@ -236,6 +248,15 @@ TEST_F(ServerProcess, AgreesOnlyToVersionsItServesInFull) {
     }
 }
 
+// A handshake whose version is no string is refused and is no handshake.
+TEST_F(ServerProcess, RefusesAVersionThatIsNoString) {
+    const std::string input = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":42,"capabilities":{},"clientInfo":{"name":"t","version":"1"}}})" "\n"
+                              R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})" "\n";
+    McpProcess::Finished finished = runFromStart(input);
+    EXPECT_EQ(finished.out, errorLine("1", -32602, "Invalid params: protocolVersion must be a string") +
+                                errorLine("2", -32600, "Invalid request: initialize comes first"));
+}
+
 TEST_F(ServerProcess, RefusesRequestsBeforeTheHandshakeAndNeverForwardsThem) {
     // The app closes the one call that reaches it unanswered: the answer is
     // the server's own, with the id as it was sent.
@@ -270,7 +291,7 @@ TEST_F(ServerProcess, RefusesRequestsBeforeTheHandshakeAndNeverForwardsThem) {
                                   "\n");
     EXPECT_EQ(replies[2], pong("2"));
     EXPECT_EQ(replies[3].rfind(R"({"id":4,"jsonrpc":"2.0","result":{"capabilities")", 0), 0u) << replies[3];
-    EXPECT_EQ(replies[4], toolError(longID, notRunning));
+    EXPECT_EQ(replies[4], toolError(longID, closedEarly));
     EXPECT_EQ(app.connections(), 1);
 }
 
@@ -375,10 +396,21 @@ TEST_F(ServerProcess, ForwardsCallsAndCopiesTheRepliesBack) {
     EXPECT_EQ(finished.err, "");
 }
 
-TEST_F(ServerProcess, AReplyThatEndsEarlyIsTheNotRunningAnswer) {
+// The app was reached and ended the connection before a whole answer (it
+// quit, say): nothing was launched, and what it did is not known.
+TEST_F(ServerProcess, AConnectionThatEndsBeforeTheAnswerSaysSo) {
     FakeAppSocket app(socketPath(), [](const std::string&) { return std::string("{\"partial"); });
     McpProcess::Finished finished = exchange(call(R"("a")", "list_bars"), 1);
-    EXPECT_EQ(finished.out, toolError("\"a\"", notRunning));
+    EXPECT_EQ(finished.out, toolError("\"a\"", closedEarly));
+    EXPECT_EQ(finished.err, "");
+}
+
+// The app's own answer to a call it could not finish (it quit before the
+// person decided) is passed on as it came.
+TEST_F(ServerProcess, AnAnswerTheAppGivesAsItQuitsIsPassedOn) {
+    const std::string quit = toolError("1", "Vellquin quit before the person decided. Nothing changed.");
+    FakeAppSocket app(socketPath(), [&](const std::string&) { return quit; });
+    EXPECT_EQ(exchange(call("1", "rename_bar"), 1).out, quit);
 }
 
 TEST_F(ServerProcess, AConnectionTurnedAwayAtTheAppsLimitIsTheBusyAnswer) {
@@ -390,7 +422,7 @@ TEST_F(ServerProcess, AConnectionTurnedAwayAtTheAppsLimitIsTheBusyAnswer) {
     };
     const std::vector<Row> rows = {
         {"the busy line", ToolProtocol::busy(), busy},
-        {"closed unanswered", "", notRunning},
+        {"closed unanswered", "", closedEarly},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -576,7 +608,7 @@ TEST_F(ServerProcess, ActivatesTheAppOnTheSessionBusFirst) {
     std::ofstream(folder + "/vellquin") << "#!/bin/sh\necho yes > '" << started << "'\n";
     fs::permissions(folder + "/vellquin", fs::perms::owner_all);
 
-    std::vector<std::string> bare = {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime, "TMPDIR=" + tmp};
+    std::vector<std::string> bare = {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime, "TMPDIR=" + tmp, "DISPLAY=:0"};
     McpProcess process(folder + "/vellquin-mcp", bare);
     process.write(initializeLine + call("5", "list_bars"));
     EXPECT_EQ(JSONReader::parse(process.readLine())["id"], 0);
@@ -585,4 +617,119 @@ TEST_F(ServerProcess, ActivatesTheAppOnTheSessionBusFirst) {
     FakeAppSocket app(socketPath(), appAnswer);
     EXPECT_EQ(process.readLine(), appAnswer(call("5", "list_bars")));
     EXPECT_EQ(process.finish().status, 0);
+}
+
+// The app runs with assistants turned off: nothing listens, but its mark
+// says it runs. The answer says so at once, and nothing is started; a mark
+// left behind by an app that ended says nothing, and the app is started.
+TEST_F(ServerProcess, AnAppRunningWithAssistantsOffIsToldAndNotStarted) {
+    const std::string folder = tmp + "/bin";
+    fs::create_directory(folder);
+    fs::copy_file(VELLQUIN_MCP_PATH, folder + "/vellquin-mcp");
+    const std::string marker = tmp + "/launched";
+    std::ofstream(folder + "/vellquin") << "#!/bin/sh\necho yes > '" << marker << ".tmp'\nmv '" << marker << ".tmp' '"
+                                        << marker << "'\n";
+    fs::permissions(folder + "/vellquin", fs::perms::owner_all);
+
+    fs::permissions(runtime + "/vellquin", fs::perms::owner_all);
+    std::optional<RunningMark::Holder> mark = RunningMark::Holder::take(runtime + "/vellquin", getuid());
+    ASSERT_TRUE(mark);
+    mark->say(false);
+    McpProcess::Finished off = exchange(call("1", "list_bars"), 1, folder + "/vellquin-mcp");
+    EXPECT_EQ(off.out, toolError("1", assistantsOff));
+    EXPECT_EQ(off.err, "") << "nothing was started";
+    EXPECT_FALSE(fs::exists(marker));
+
+    // The app ended: its file stays, nobody holds it.
+    mark.reset();
+    ASSERT_TRUE(fs::exists(runtime + "/vellquin/running"));
+    std::unique_ptr<McpProcess> process = start(folder + "/vellquin-mcp");
+    process->write(call("2", "list_bars"));
+    ASSERT_TRUE(waitForFile(marker));
+    FakeAppSocket app(socketPath(), appAnswer);
+    EXPECT_EQ(process->readLine(), appAnswer(call("2", "list_bars")));
+    EXPECT_EQ(process->finish().err, "vellquin-mcp: Vellquin is not listening; opening it\n");
+}
+
+namespace {
+
+// vellquin-mcp as a desktop assistant starts it: these six variables and no
+// others (no display, no bus address, no runtime folder). It then finds the
+// user's runtime folder itself: /run/user/<uid>, else the private folder in
+// /tmp, which is where these cases put the app's socket and mark. A
+// machine with a real session's folder is left alone; the cases take turns
+// on the shared folder.
+class BareEnvironment : public ServerProcess {
+protected:
+    void SetUp() override {
+        ServerProcess::SetUp();
+        const std::string uid = std::to_string(getuid());
+        if (fs::exists("/run/user/" + uid)) GTEST_SKIP() << "the user's runtime folder belongs to a real session";
+        shared = "/tmp/Vellquin-" + uid;
+        if (fs::exists(shared + "/bus")) GTEST_SKIP() << "a session bus listens in " << shared;
+        fs::create_directories(shared);
+        fs::permissions(shared, fs::perms::owner_all);
+        turn = open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(turn, 0);
+        ASSERT_EQ(flock(turn, LOCK_EX), 0);
+        fs::create_directories(shared + "/vellquin");
+        fs::permissions(shared + "/vellquin", fs::perms::owner_all);
+    }
+    void TearDown() override {
+        if (turn >= 0) {
+            fs::remove(shared + "/vellquin/vellquin.sock");
+            fs::remove(shared + "/vellquin/running");
+            close(turn);
+        }
+        ServerProcess::TearDown();
+    }
+
+    std::vector<std::string> bare() const {
+        return {"HOME=" + tmp, "LOGNAME=someone", "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "TERM=dumb", "USER=someone"};
+    }
+
+    std::string shared;
+    int turn = -1;
+};
+
+} // namespace
+
+TEST_F(BareEnvironment, FindsTheAppOrSaysWhyItCannot) {
+    const std::string folder = tmp + "/bin";
+    fs::create_directory(folder);
+    fs::copy_file(VELLQUIN_MCP_PATH, folder + "/vellquin-mcp");
+    const std::string marker = tmp + "/launched";
+    std::ofstream(folder + "/vellquin") << "#!/bin/sh\necho yes > '" << marker << "'\n";
+    fs::permissions(folder + "/vellquin", fs::perms::owner_all);
+    auto ask = [&](const std::string& id) {
+        McpProcess process(folder + "/vellquin-mcp", bare());
+        process.write(initializeLine + call(id, "list_bars"));
+        EXPECT_EQ(JSONReader::parse(process.readLine())["id"], 0);
+        const std::string answer = process.readLine();
+        process.finish();
+        return answer;
+    };
+
+    {
+        SCOPED_TRACE("running");
+        FakeAppSocket app(shared + "/vellquin/vellquin.sock", appAnswer);
+        EXPECT_EQ(ask("1"), appAnswer(call("1", "list_bars")));
+    }
+    {
+        SCOPED_TRACE("running with assistants off");
+        std::optional<RunningMark::Holder> mark = RunningMark::Holder::take(shared + "/vellquin", getuid());
+        ASSERT_TRUE(mark);
+        mark->say(false);
+        EXPECT_EQ(ask("2"), toolError("2", assistantsOff));
+    }
+    {
+        SCOPED_TRACE("not running");
+        // No bus in the runtime folder and no display: nothing can open it,
+        // and the answer says why rather than starting a program that
+        // could open no window.
+        const std::string answer = JSONReader::parse(ask("3"))["result"]["content"][0]["text"];
+        EXPECT_EQ(answer.rfind(notRunning + " The session bus could not start it", 0), 0u) << answer;
+        EXPECT_NE(answer.find("without a display"), std::string::npos) << answer;
+        EXPECT_FALSE(fs::exists(marker));
+    }
 }

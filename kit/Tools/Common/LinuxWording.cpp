@@ -8,6 +8,12 @@ const std::vector<std::pair<std::string, std::string>>& replacements() {
     static const std::vector<std::pair<std::string, std::string>> table = {
         // The icons live in the panel's tray; a menu bar is a window's row of menus.
         {"Vellquin's own panel", "Vellquin's own popover"},
+        {"a page in Vellquin's panel or window", "a page in Vellquin's popover or window"},
+        // What a person sees here: the popover opens under the tray icon.
+        {"a panel off the menu bar", "a panel under the tray icon"},
+        {"off the menu bar icon", "under the tray icon"},
+        // GTK measures in pixels.
+        {"{width, height} in points", "{width, height} in pixels"},
         {"open in the panel or a window", "open in the popover or a window"},
         {"the macOS menu bar", "the panel"},
         {"the menu bars Vellquin has", "the bars Vellquin has"},

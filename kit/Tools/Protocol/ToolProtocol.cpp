@@ -8,6 +8,7 @@
 #include "Tools/Protocol/RequestGlance.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -34,6 +35,15 @@ std::optional<Json> parseObject(std::string_view line) {
     } catch (...) {
         return std::nullopt;
     }
+}
+
+// MCP's ids are strings or integers; a number written with a fraction or an
+// exponent counts when its value is whole (1.0, 1e2), as in the clients.
+bool isRequestID(const Json& id) {
+    if (id.is_string() || id.is_number_integer()) return true;
+    if (!id.is_number_float()) return false;
+    const double value = id.get<double>();
+    return std::isfinite(value) && std::floor(value) == value;
 }
 
 // A request line's tree without its tool's arguments: every byte is read and
@@ -305,6 +315,12 @@ struct Read {
 Read readMessage(std::string_view line) {
     Read read;
     Message& message = read.message;
+    // No JSON text holds a raw NUL, but the parser ends the text at one and
+    // would take what came before it.
+    if (line.find('\0') != std::string_view::npos) {
+        message.error = error(nullptr, parseErrorCode, parseErrorMessage);
+        return read;
+    }
     std::optional<Request> parsed = parseRequest(line);
     if (!parsed) {
         message.error = notARequest(line);
@@ -323,7 +339,7 @@ Read readMessage(std::string_view line) {
     const bool hasID = idMember != request.end();
     // A null id is no request either: its answer could not be told apart
     // from the answer to a line whose id could not be read.
-    if (hasID && !idMember->is_string() && !idMember->is_number()) {
+    if (hasID && !isRequestID(*idMember)) {
         message.error = error(nullptr, invalidRequestCode, invalidIDMessage);
         return read;
     }
@@ -455,7 +471,7 @@ std::optional<Reply> refusedBySize(std::string_view line, const RequestCap& capO
         return std::nullopt;
     }
     // A null id or any other is no request: respond() says so.
-    if (!id.is_string() && !id.is_number()) return std::nullopt;
+    if (!isRequestID(id)) return std::nullopt;
     // A number goes back as it was written, as every reply's id does.
     const std::string written = id.is_number() ? std::string(*glance->id) : JSONWriter::line(id);
     return Reply(callReply(written, ToolOutcome::failure(tooLargeMessage(*glance->tool, cap))));
@@ -475,7 +491,10 @@ void respond(std::string_view line, const std::string& version, const ToolList& 
     const std::string& name = message.method;
     const Json& params = message.params;
 
-    if (name == "initialize") return completion(replyLine(id, "result", initializeResult(params, version)));
+    if (name == "initialize") {
+        if (!acceptsInitialize(params)) return completion(errorLine(id, invalidParamsCode, invalidVersionMessage));
+        return completion(replyLine(id, "result", initializeResult(params, version)));
+    }
     if (name == "ping") return completion(replyLine(id, "result", Json::object()));
     if (name == "tools/list") return completion(replyLine(id, "result", toolsListResult(list)));
     if (name != "tools/call") {
@@ -510,6 +529,11 @@ Message read(std::string_view line) {
     return readMessage(line).message;
 }
 
+bool acceptsInitialize(const Json& params) {
+    auto requested = params.find("protocolVersion");
+    return requested == params.end() || requested->is_string();
+}
+
 std::string toolReply(std::string_view idText, const ToolOutcome& outcome) {
     return callReply(std::string(idText), outcome);
 }
@@ -522,7 +546,7 @@ std::string errorFor(std::string_view line, int code, std::string_view message) 
     std::optional<Json> request = parseObject(line);
     if (!request) return error(nullptr, code, message);
     auto idMember = request->find("id");
-    if (idMember == request->end() || !(idMember->is_string() || idMember->is_number())) {
+    if (idMember == request->end() || !isRequestID(*idMember)) {
         return error(nullptr, code, message);
     }
     return errorLine(idText(line, *idMember), code, message);

@@ -48,8 +48,10 @@ inline constexpr std::string_view notAnObjectMessage = "Invalid request: not a r
 inline constexpr std::string_view versionMessage = "Invalid request: \"jsonrpc\" must be \"2.0\"";
 inline constexpr std::string_view methodNotFoundPrefix = "Method not found: ";
 inline constexpr std::string_view invalidParamsMessage = "Invalid params: no tool name";
-// A request's id is a string or a number; null or anything else is no request.
-inline constexpr std::string_view invalidIDMessage = "Invalid request: the id must be a string or a number";
+// A request's id is a string or an integer (a number of whole value); null or anything else is no request.
+inline constexpr std::string_view invalidIDMessage = "Invalid request: the id must be a string or an integer";
+// An initialize whose protocolVersion is given but is no string (invalidParamsCode).
+inline constexpr std::string_view invalidVersionMessage = "Invalid params: protocolVersion must be a string";
 // A tools/call naming no tool the server lists (invalidParamsCode).
 inline constexpr std::string_view unknownToolPrefix = "Unknown tool: ";
 inline constexpr std::string_view invalidArgumentsMessage = "Invalid params: the arguments must be an object";
@@ -94,7 +96,7 @@ struct Message {
     Kind kind = Kind::invalid;
     // A request's or a notification's method.
     std::string method;
-    // A request's id, a string or a number, and its text as a reply writes
+    // A request's id, a string or an integer, and its text as a reply writes
     // it (as the request wrote it).
     nlohmann::json id;
     std::string idText;
@@ -105,6 +107,9 @@ struct Message {
     std::string error;
 };
 Message read(std::string_view line);
+// Whether an initialize with these params is answered: a protocolVersion
+// given as anything but a string is invalid params.
+bool acceptsInitialize(const nlohmann::json& params);
 using Arguments = std::optional<std::string>;
 using ToolList = std::function<std::vector<ToolDescription>()>;
 using Done = std::function<void(ToolOutcome)>;

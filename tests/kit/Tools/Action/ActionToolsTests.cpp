@@ -31,7 +31,7 @@ TEST(ActionTools, TheTableHasBothToolsInOrder) {
     const auto& rows = ActionTools::descriptions();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].description,
-              "Opens a shortcut as a click on its icon would: a page in Vellquin's panel or window, an app, a file or a "
+              "Opens a shortcut as a click on its icon would: a page in Vellquin's popover or window, an app, a file or a "
               "folder, a link into an app. A group cannot be opened this way; open one of its members. Nothing to "
               "review, since nothing changes.");
     EXPECT_EQ(JSONWriter::line(rows[0].inputSchema),
@@ -54,7 +54,7 @@ TEST(ActionTools, SwitchBar) {
         {"blanks mean the bar showing", R"({"bar":" \t"})", "switch Work"},
         {"absent arguments", std::nullopt, notRead + "\u201Cbar\u201D is missing."},
         {"an empty object", "{}", notRead + "\u201Cbar\u201D is missing."},
-        {"a number", R"({"bar":2})", notRead + "bar: Expected to decode String but found number instead."},
+        {"a number", R"({"bar":2})", notRead + "bar must be text, not a number."},
         {"an unreadable bar", R"({"bar":"Archive"})",
          "The bar \u201CArchive\u201D could not be read: its file is damaged or could not be opened, so nothing on it can be listed or changed. Vellquin keeps the file as it is and its Manager shows the person what to do."},
     };

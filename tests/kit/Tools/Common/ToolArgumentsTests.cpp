@@ -23,10 +23,10 @@ TEST(ToolArguments, DescribeFramesEachKindOfFailure) {
          "\u201Ctarget\u201D is missing."},
         {"a wrong type gives the path and the explanation",
          [] { throw DecodingError::typeMismatch({std::string("shortcuts"), std::size_t{2}, std::string("name")}, "String", "number"); },
-         "shortcuts.2.name: Expected to decode String but found number instead."},
+         "shortcuts.2.name must be text, not a number."},
         {"a null value at the top leaves an empty path",
          [] { throw DecodingError::valueNotFound({}, "String"); },
-         ": Expected String value but found null instead."},
+         "The arguments must be text, not null."},
         {"damaged data is the model's own text",
          [] { throw DecodingError::dataCorrupted({std::string("target"), std::string("url")}, "not a URL: x y"); },
          "not a URL: x y"},
@@ -53,12 +53,12 @@ TEST(ToolArguments, DecodingIsStrictAndNamesTheProblem) {
     const Row rows[] = {
         {"absent arguments read as {}", std::nullopt, "\u201Cid\u201D is missing."},
         {"zero bytes read as {}", std::string(), "\u201Cid\u201D is missing."},
-        {"a required null", R"({"id":null})", "id: Expected a value but found null instead."},
-        {"a number where text is wanted", R"({"id":5})", "id: Expected to decode String but found number instead."},
+        {"a required null", R"({"id":null})", "id must not be null."},
+        {"a number where text is wanted", R"({"id":5})", "id must be text, not a number."},
         {"an optional key of the wrong type", R"({"id":"x","bar":true})",
-         "bar: Expected to decode String but found bool instead."},
+         "bar must be text, not a Boolean."},
         {"not JSON", R"({"id":)", "The given data was not valid JSON."},
-        {"not an object", R"(["id"])", ": Expected to decode Dictionary<String, Any> but found an array instead."},
+        {"not an object", R"(["id"])", "The arguments must be an object, not a list."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -74,9 +74,9 @@ TEST(ToolArguments, IntegersRefuseFractionsAndBooleans) {
         const char* sentence;
     };
     const Row rows[] = {
-        {"a fraction", R"({"limit":1.5})", "Parsed JSON number <1.5> does not fit in Int."},
-        {"a Boolean", R"({"limit":true})", "limit: Expected to decode Int but found bool instead."},
-        {"a text", R"({"limit":"3"})", "limit: Expected to decode Int but found a string instead."},
+        {"a fraction", R"({"limit":1.5})", "limit must be a whole number, not 1.5."},
+        {"a Boolean", R"({"limit":true})", "limit must be a whole number, not a Boolean."},
+        {"a text", R"({"limit":"3"})", "limit must be a whole number, not text."},
         {"beyond 64 bits", R"({"limit":18446744073709551615})",
          "Parsed JSON number <18446744073709551615> does not fit in Int."},
     };

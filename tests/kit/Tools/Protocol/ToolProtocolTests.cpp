@@ -114,6 +114,19 @@ TEST(ToolProtocol, AnswersEveryLineAsTheProtocolSays) {
              std::string(600, ']') + "}}}",
          R"({"error":{"code":-32700,"message":"Parse error: the line is not JSON"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
+        // The parser ends a text at a NUL byte and would take the request.
+        {"a NUL byte after a request", std::string(R"({"jsonrpc":"2.0","id":1,"method":"ping"})") + '\0',
+         R"({"error":{"code":-32700,"message":"Parse error: the line is not JSON"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"a NUL byte and more after a request", std::string(R"({"jsonrpc":"2.0","id":1,"method":"ping"})") + '\0' + "junk",
+         R"({"error":{"code":-32700,"message":"Parse error: the line is not JSON"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"an id with a fraction", R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})",
+         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
+        {"a call with an id with a fraction", R"({"jsonrpc":"2.0","id":-0.5,"method":"tools/call","params":{"name":"t","arguments":{}}})",
+         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"
+         "\n"},
         {"a call with bytes after its object", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"t","arguments":{}}} x)",
          R"({"error":{"code":-32700,"message":"Parse error: the line is not JSON"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
@@ -124,7 +137,7 @@ TEST(ToolProtocol, AnswersEveryLineAsTheProtocolSays) {
          R"({"error":{"code":-32600,"message":"Invalid request: no method"},"id":3,"jsonrpc":"2.0"})"
          "\n"},
         {"a null id is no request", R"({"jsonrpc":"2.0","id":null,"method":"ping"})",
-         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string or a number"},"id":null,"jsonrpc":"2.0"})"
+         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
         {"a response without a version is not answered either", R"({"id":3,"result":{}})", std::nullopt},
         {"a response is not answered", R"({"jsonrpc":"2.0","id":3,"result":{}})", std::nullopt},
@@ -139,13 +152,13 @@ TEST(ToolProtocol, AnswersEveryLineAsTheProtocolSays) {
          R"({"id":"a/b","jsonrpc":"2.0","result":{}})"
          "\n"},
         {"an object id is no request", R"({"jsonrpc":"2.0","id":{"z":1,"a":[true]},"method":"ping"})",
-         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string or a number"},"id":null,"jsonrpc":"2.0"})"
+         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
         {"an array id is no request", R"({"jsonrpc":"2.0","id":[1],"method":"tools/call","params":{"name":"t"}})",
-         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string or a number"},"id":null,"jsonrpc":"2.0"})"
+         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
         {"a true id is no request", R"({"jsonrpc":"2.0","id":true,"method":"ping"})",
-         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string or a number"},"id":null,"jsonrpc":"2.0"})"
+         R"({"error":{"code":-32600,"message":"Invalid request: the id must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"
          "\n"},
         {"string arguments are invalid params", R"({"jsonrpc":"2.0","id":8,"method":"tools/call","params":{"name":"t","arguments":"{}"}})",
          R"({"error":{"code":-32602,"message":"Invalid params: the arguments must be an object"},"id":8,"jsonrpc":"2.0"})"
@@ -166,8 +179,12 @@ TEST(ToolProtocol, AnswersEveryLineAsTheProtocolSays) {
          initialize + "2025-06-18" + serverInfo},
         {"initialize offers its own for a version it does not speak",
          R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"x/y 1"}})", initialize + "2025-06-18" + serverInfo},
-        {"initialize with a numeric version", R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":3}})",
-         initialize + "2025-06-18" + serverInfo},
+        {"initialize with a numeric version", R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":42}})",
+         R"({"error":{"code":-32602,"message":"Invalid params: protocolVersion must be a string"},"id":1,"jsonrpc":"2.0"})"
+         "\n"},
+        {"initialize with a null version", R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":null}})",
+         R"({"error":{"code":-32602,"message":"Invalid params: protocolVersion must be a string"},"id":1,"jsonrpc":"2.0"})"
+         "\n"},
         {"params that are not an object count as empty", R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":[1]})",
          initialize + "2025-06-18" + serverInfo},
         {"tools/list keeps order and mends a bad schema", R"({"jsonrpc":"2.0","id":4,"method":"tools/list"})",
@@ -231,13 +248,13 @@ TEST(ToolProtocol, ReadTellsWhatALineIs) {
 TEST(ToolProtocol, NumericIDsStayNumbers) {
     RecordingRunner runner;
     EXPECT_EQ(respond(R"({"jsonrpc":"2.0","id":7,"method":"ping"})", runner), "{\"id\":7,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
-    EXPECT_EQ(respond(R"({"jsonrpc":"2.0","id":-1.5,"method":"ping"})", runner), "{\"id\":-1.5,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+    EXPECT_EQ(respond(R"({"jsonrpc":"2.0","id":-1.0,"method":"ping"})", runner), "{\"id\":-1.0,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
     EXPECT_EQ(respond(R"({"jsonrpc":"2.0","id":"7","method":"ping"})", runner), "{\"id\":\"7\",\"jsonrpc\":\"2.0\",\"result\":{}}\n");
 }
 
 TEST(ToolProtocol, AnIDComesBackAsItWasWritten) {
     const char* ids[] = {"123456789012345678901234567890", "-123456789012345678901234567890", "1e2", "1.0",
-                         "0.1000000000000000055511151231257827", "18446744073709551616", "9007199254740993.5"};
+                         "18446744073709551616", "1.5e3"};
     for (const char* id : ids) {
         SCOPED_TRACE(id);
         const std::string text = id;

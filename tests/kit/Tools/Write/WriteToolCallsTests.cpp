@@ -168,7 +168,7 @@ TEST(WriteToolCalls, RefusalsPassThroughUnchanged) {
         {"Propose", "{}", "There is no tool called \u201CPropose\u201D."},
         {"add_bar", "{}", "The arguments could not be read: \u201Cname\u201D is missing."},
         {"show_in_menu_bar", R"j({"id":"@16","shown":"yes"})j",
-         "The arguments could not be read: shown: Expected to decode Bool but found a string instead."},
+         "The arguments could not be read: shown must be true or false, not text."},
         {"rename_shortcut", R"j({"id":"10","name":"Post"})j", "The arguments could not be read: 10 is not an id"},
         {"add_shortcuts", R"j({"bar":"Garden","shortcuts":[]})j",
          "There is no bar \u201CGarden\u201D. list_bars says which there are."},

@@ -1,7 +1,12 @@
 // The write tools' table and where it stands in the tool list.
 #include "Tools/Write/WriteTools.hpp"
 
+#include "Library/BrowserAgent.hpp"
+#include "Library/NewWindowLinks.hpp"
+#include "Library/PageAppearance.hpp"
 #include "Support/JSONWriter.hpp"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -56,4 +61,22 @@ TEST(WriteTools, DescriptionsUseLinuxWords) {
         const std::string texts = row.description + row.inputSchema.dump();
         for (const char* word : {"Mac", "SF Symbol", "System Settings"}) EXPECT_EQ(texts.find(word), std::string::npos);
     }
+}
+
+// set_link_options' choices are listed as the values it takes, so a client
+// that checks a call against the schema refuses what the tool would.
+TEST(WriteTools, LinkOptionsListTheValuesTheyTake) {
+    const auto& rows = WriteTools::descriptions();
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const ToolDescription& each) { return each.name == "set_link_options"; });
+    ASSERT_NE(row, rows.end());
+    auto values = [](auto cases) {
+        Json all = Json::array();
+        for (const auto& each : cases) all.push_back(std::string(each.second));
+        all.push_back(nullptr);
+        return all;
+    };
+    const Json& properties = row->inputSchema["properties"];
+    EXPECT_EQ(properties["userAgent"]["enum"], values(RawValueCases<BrowserAgent>::cases));
+    EXPECT_EQ(properties["appearance"]["enum"], values(RawValueCases<PageAppearance>::cases));
+    EXPECT_EQ(properties["newWindowLinks"]["enum"], values(RawValueCases<NewWindowLinks>::cases));
 }
