@@ -8,6 +8,8 @@
 //   apply <n>      apply presentation n, as the person's Apply would
 //   decline <n>    decline it, as Cancel would
 //   writes on|off  the "changes from assistants" preference
+//   timeout <ms>   how long the write calls that come next wait for a
+//                  decision
 //   uncheck <i>    unchecks the i-th checkbox (from 0) of the review screen
 //   click apply    clicks the review screen's own Apply button
 //   press apply    the same on the screen as it stands, leaving the write
@@ -17,6 +19,7 @@
 //                  "holding", and holds the main loop for a minute in the
 //                  same turn, so the edit is pending while it is held
 //
+// At the start it says "standard decision timeout <ms>", the shipped wait.
 // VELLQUIN_TEST_DECISION_TIMEOUT_MS shortens how long a write call waits
 // for a decision (milliseconds). VELLQUIN_TEST_PENDING_EDIT=<text> renames
 // the showing bar's first shortcut to <text> once the app has started and
@@ -25,6 +28,7 @@
 // between runs (SharedContentFilters.hpp).
 #include "App/AppDelegate.hpp"
 #include "App/AppDependencies.hpp"
+#include "Features/AssistantLink/ToolService.hpp"
 #include "Features/Proposals/ProposalReviewView.hpp"
 #include "Storage/LibraryStore.hpp"
 #include "support/SharedContentFilters.hpp"
@@ -115,6 +119,10 @@ void command(const std::string& line) {
     } else if (verb == "quit") {
         say("quit asked");
         g_action_group_activate_action(G_ACTION_GROUP(g_application_get_default()), "quit", nullptr);
+    } else if (verb == "timeout") {
+        // The wait for a decision of the calls that come next.
+        root->assistantLink().toolService().decisionTimeout = std::chrono::milliseconds(std::strtol(argument.c_str(), nullptr, 10));
+        say("timeout " + argument);
     } else if (verb == "writes") {
         root->settings().setAssistantWritesEnabled(argument == "on");
         say("writes " + argument);
@@ -140,6 +148,10 @@ gboolean readCommand(GIOChannel* channel, GIOCondition condition, gpointer) {
 // commands.
 void attach(const std::shared_ptr<AppDependencies>& root) {
     started = root;
+    // What the shipped program waits, for the test to hold against its
+    // clients' own time-outs.
+    say("standard decision timeout " +
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(ToolService::standardDecisionTimeout).count()));
     if (const char* value = std::getenv("VELLQUIN_TEST_DECISION_TIMEOUT_MS")) {
         root->assistantLink().toolService().decisionTimeout = std::chrono::milliseconds(std::strtol(value, nullptr, 10));
     }

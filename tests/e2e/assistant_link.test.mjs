@@ -6,6 +6,7 @@
 //   node assistant_link.test.mjs /path/to/vellquin-mcp /path/to/vellquin_test_app
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { DEFAULT_REQUEST_TIMEOUT_MSEC } from "@modelcontextprotocol/sdk/shared/protocol.js";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import fs from "node:fs";
@@ -130,6 +131,10 @@ const answer = (result) => JSON.parse(result.content[0].text);
 const a = mcpClient();
 const b = mcpClient();
 try {
+  // The shipped program answers an undecided write before the SDK's client,
+  // on its default options, gives up on the request.
+  const standard = Number((await heard("standard decision timeout ")).split(" ")[3]);
+  assert.ok(standard > 0 && standard < DEFAULT_REQUEST_TIMEOUT_MSEC - 5000, `decision timeout ${standard} ms`);
   await heard("driver ready");
   await until("the socket", () => fs.statSync(socketPath).isSocket());
   assert.equal(fs.statSync(socketPath).mode & 0o777, 0o600);
@@ -216,6 +221,30 @@ try {
   tell(`apply ${fifth}`);
   await heard(`apply ${fifth} done`);
   await until("the late rename", () => readJSON("bars.json").bars[0].name === "Start");
+
+  // A call that gives a progress token hears progress while the person
+  // decides, and the answer when they do. The shipped wait, for the first
+  // progress to come within it.
+  tell(`timeout ${standard}`);
+  await heard(`timeout ${standard}`);
+  const progress = [];
+  let firstProgress;
+  const heardProgress = new Promise((resolve) => (firstProgress = resolve));
+  const progressing = a.client.callTool({ name: "rename_bar", arguments: { bar: "Start", name: "Begin" } }, undefined, {
+    onprogress: (notification) => {
+      progress.push(notification);
+      firstProgress();
+    },
+  });
+  const progressed = await presented();
+  await heardProgress;
+  tell(`decline ${progressed}`);
+  await heard(`decline ${progressed} done`);
+  assert.equal(answer(await progressing).status, "declined");
+  assert.equal(progress[0].progress, 1);
+  assert.equal(progress[0].message, "Waiting for the person to review the change in Vellquin.");
+  tell(`timeout ${DECISION_TIMEOUT_MS}`);
+  await heard(`timeout ${DECISION_TIMEOUT_MS}`);
 
   // The review screen's own Apply button applies what the screen shows.
   const adding = a.client.callTool({

@@ -4,9 +4,12 @@
 #include "Platform/AppInfo.hpp"
 #include "Platform/Log.hpp"
 #include "Storage/LibraryStore.hpp"
+#include "Tools/Protocol/RunningMark.hpp"
 #include "Tools/Protocol/ToolSocketPath.hpp"
 #include "Tools/Protocol/ToolTable.hpp"
 #include "Tools/Read/ReadTools.hpp"
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -80,6 +83,7 @@ std::shared_ptr<AssistantLinkModule> AssistantLinkModule::make(Executor& executo
 void AssistantLinkModule::wire() {
     std::weak_ptr<AssistantLinkModule> weak = weak_from_this();
     const ToolSocketPath::Environment environment = ToolSocketPath::Environment::current();
+    markFolder_ = ToolSocketPath::folder(environment);
     if (std::optional<std::string> path = ToolSocketPath::path(environment)) {
         // Once the module is gone the socket is gone and calls nothing.
         // The socket calls it on a connection's thread, which must not hold
@@ -238,6 +242,20 @@ void AssistantLinkModule::start() {
 }
 
 void AssistantLinkModule::followAssistants() {
+    followSwitch();
+    holdRunningMark();
+}
+
+void AssistantLinkModule::holdRunningMark() {
+    if (!markFolder_ || closing_->load()) return;
+    // The folder may have been removed or replaced: the mark is taken again
+    // where the socket is looked for.
+    if (runningMark_ && !runningMark_->inPlace()) runningMark_.reset();
+    if (!runningMark_) runningMark_ = RunningMark::Holder::take(*markFolder_, getuid());
+    if (runningMark_) runningMark_->say(settings_.assistantsEnabled());
+}
+
+void AssistantLinkModule::followSwitch() {
     if (!toolSocket_) return;
     if (!settings_.assistantsEnabled()) {
         toolSocket_->stop();
@@ -261,6 +279,8 @@ void AssistantLinkModule::socketLost() {
 
 void AssistantLinkModule::close() {
     if (toolSocket_) toolSocket_->stop();
+    // Quitting: a call from now on starts the app again.
+    runningMark_.reset();
     closing_->store(true);
     // A decided write call's answer being written, or written and waiting
     // for the main loop, which turns no more, is handed over here; then the

@@ -17,6 +17,7 @@
 #include "Support/HeapTuning.hpp"
 #include "Support/Lifetime.hpp"
 #include "Support/SerialQueue.hpp"
+#include "Tools/Protocol/RunningMark.hpp"
 
 #include <atomic>
 #include <functional>
@@ -85,6 +86,10 @@ private:
     // the connection's thread.
     static void respond(const Link& link, std::string line, ToolSocket::Completion completion);
     void followAssistants();
+    void followSwitch();
+    // Holds the mark that tells vellquin-mcp the app runs, and whether
+    // assistants are on, also while nothing listens.
+    void holdRunningMark();
     // The socket's file was removed or replaced: made again where it can
     // be, else said why.
     void socketLost();
@@ -99,6 +104,8 @@ private:
     std::unique_ptr<ToolSocket> toolSocket_;
     std::optional<std::string> unreachable_;
     bool started_ = false;
+    std::optional<std::string> markFolder_;
+    std::optional<RunningMark::Holder> runningMark_;
     // Reads read tools' arguments and writes reply lines; goes first,
     // waiting for the task it runs.
     std::unique_ptr<SerialQueue> toolWorker_;

@@ -58,7 +58,9 @@ public:
     // Runs the task once the delay has passed; never cancelled.
     using Timer = std::function<void(Duration delay, std::function<void()> task)>;
 
-    static constexpr Duration standardDecisionTimeout = std::chrono::seconds(120);
+    // Before the 60 s common clients give a request by default: a later
+    // "waiting" reached nobody, and the client gave up not knowing.
+    static constexpr Duration standardDecisionTimeout = std::chrono::seconds(50);
     static constexpr Duration standardAppsWait = std::chrono::seconds(2);
 
     ToolService(LibraryStore& store, std::function<BrowsingDefaults()> browsing);

@@ -8,6 +8,7 @@
 #include "Core/AppSettings.hpp"
 #include "Platform/MainLoopExecutor.hpp"
 #include "Storage/PreferencesFile.hpp"
+#include "Tools/Protocol/RunningMark.hpp"
 
 #include "kit/Storage/LibraryStoreFixture.hpp"
 #include "support/AppProcess.hpp"
@@ -247,4 +248,25 @@ TEST_F(AssistantLinkMainLoopTest, ACallDecidedJustBeforeTheLinkClosesIsAnswered)
     const nlohmann::json answer = nlohmann::json::parse(text(nlohmann::json::parse(reply.get(), nullptr, false)),
                                                         nullptr, false);
     EXPECT_EQ(answer.is_object() ? answer.value("status", "") : "", "applied") << answer.dump();
+}
+
+// The mark vellquin-mcp reads says the app runs, with assistants on or off
+// as the switch stands, also while nothing listens; from close() on it says
+// nothing, so a call then starts the app again.
+TEST_F(AssistantLinkMainLoopTest, TheRunningMarkFollowsTheSwitch) {
+    const std::string mark = RunningMark::besideSocket(link->toolSocket()->path());
+    EXPECT_EQ(RunningMark::look(mark, getuid()), RunningMark::Seen::assistantsOn);
+    settings->setAssistantsEnabled(false);
+    EXPECT_EQ(RunningMark::look(mark, getuid()), RunningMark::Seen::assistantsOff);
+    struct stat socket {};
+    EXPECT_NE(::stat(link->toolSocket()->path().c_str(), &socket), 0) << "nothing listens while off";
+    settings->setAssistantsEnabled(true);
+    EXPECT_EQ(RunningMark::look(mark, getuid()), RunningMark::Seen::assistantsOn);
+    // Its folder removed: the mark is taken again where it is looked for.
+    std::filesystem::remove_all(std::filesystem::path(mark).parent_path());
+    EXPECT_EQ(RunningMark::look(mark, getuid()), RunningMark::Seen::notRunning);
+    settings->setAssistantsEnabled(false);
+    EXPECT_EQ(RunningMark::look(mark, getuid()), RunningMark::Seen::assistantsOff);
+    link->close();
+    EXPECT_EQ(RunningMark::look(mark, getuid()), RunningMark::Seen::notRunning);
 }

@@ -236,7 +236,8 @@ TEST_F(ToolServiceTest, AWriteWaitsForTheFirstOfDecisionAndTimeOut) {
         ASSERT_EQ(answers[index].size(), 1u);
         EXPECT_EQ(status(answers[index][0]), row.answered);
     }
-    EXPECT_EQ(service->decisionTimeout, std::chrono::seconds(120));
+    // Before the 60 s the MCP SDKs' clients wait by default.
+    EXPECT_LT(service->decisionTimeout, std::chrono::seconds(60));
 }
 
 // What the answer tells people names an app as the desktop does; the
