@@ -9,6 +9,7 @@
 #include "Platform/AppStyle.hpp"
 #include "Platform/HiddenWindowPaths.hpp"
 #include "Platform/X11HeldPressGuard.hpp"
+#include "Platform/X11ConnectionLoss.hpp"
 #include "Platform/X11DestroyedFromOutside.hpp"
 #include "Platform/X11PointerTarget.hpp"
 #include "Storage/JSONStoreCore.hpp"
@@ -24,7 +25,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vellquin {
 
@@ -50,6 +53,22 @@ std::string AppDelegate::usage() {
            "      --version  print the version and exit\n";
 }
 
+namespace {
+
+// Before the process ends at once (a forced quit, a display gone): the
+// stores' pending values written by their own workers, whatever the main
+// loop is stuck in, and said only once done, and only what is so.
+void lastWrites() {
+    const std::vector<std::string> unwritten = JSONStoreCore::writeEveryPending(std::chrono::seconds(5));
+    if (unwritten.empty()) {
+        Log::store().notice("every pending change was written before the app ended");
+        return;
+    }
+    for (const std::string& change : unwritten) Log::store().error("not written before the app ended: " + change);
+}
+
+} // namespace
+
 int AppDelegate::run(int argc, char** argv, Started started) {
     // The browser's blocker runs the program as a child to compile its
     // rules: nothing of the app starts.
@@ -74,6 +93,7 @@ int AppDelegate::run(int argc, char** argv, Started started) {
     std::unique_ptr<X11PointerTarget> pointerTarget;
     std::unique_ptr<X11HeldPressGuard> heldPresses;
     std::unique_ptr<X11DestroyedFromOutside> destroyedFromOutside;
+    std::unique_ptr<X11ConnectionLoss> connectionLoss;
     // The one composition root, from startup to shutdown.
     std::shared_ptr<AppDependencies> root;
 
@@ -84,14 +104,7 @@ int AppDelegate::run(int argc, char** argv, Started started) {
         // A forced end still writes what the stores hold: their workers
         // have the values, whatever the main loop is stuck in.
         quitSignals = std::make_unique<QuitSignals>(
-            [app = application->gobj()] { g_application_quit(G_APPLICATION(app)); },
-            [] {
-                if (JSONStoreCore::writeEveryPending(std::chrono::seconds(5))) {
-                    Log::store().notice("every pending change was written before the forced end");
-                } else {
-                    Log::store().error("some pending changes were not written in time before the forced end");
-                }
-            });
+            [app = application->gobj()] { g_application_quit(G_APPLICATION(app)); }, lastWrites);
         // The main loop reads the desktop's apps and defaults from these;
         // what waits for a scan is run through the executor.
         executor = std::make_unique<MainLoopExecutor>();
@@ -103,6 +116,9 @@ int AppDelegate::run(int argc, char** argv, Started started) {
         windowPaths = std::make_unique<HiddenWindowPaths>();
         pointerTarget = std::make_unique<X11PointerTarget>();
         heldPresses = std::make_unique<X11HeldPressGuard>();
+        // A display that goes away ends the process at once, in GDK: what
+        // the stores hold is written first, as a forced end writes it.
+        connectionLoss = std::make_unique<X11ConnectionLoss>(lastWrites);
         destroyedFromOutside = std::make_unique<X11DestroyedFromOutside>();
         root = AppDependencies::make(*executor);
         root->onQuit = [app = application.get()] { app->quit(); };

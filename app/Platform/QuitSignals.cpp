@@ -100,8 +100,10 @@ struct QuitSignals::State {
             const unsigned char byte = 0;
             [[maybe_unused]] const ssize_t written = ::write(stop[1], &byte, 1);
         });
+        Requests requests;
         int number = 0;
         if (next(-1, &number) != Woke::signal) return;
+        requests.take(number);
         Log::app().notice(std::string("quitting on ") + signalName(number));
         // The idle source keeps the state until it has run or is dropped.
         g_idle_add_full(
@@ -119,16 +121,33 @@ struct QuitSignals::State {
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
             return static_cast<int>(std::max<std::int64_t>(0, (grace - spent).count()));
         };
-        Woke woke = next(left(takeGrace));
+        // Until the grace ends, the owner stops the watch, or the request
+        // comes again; another kind of signal is the quit already under way.
+        const auto wait = [&](std::chrono::milliseconds grace) {
+            for (;;) {
+                const Woke woke = next(left(grace), &number);
+                if (woke != Woke::signal || requests.take(number) == Requests::Take::again) return woke;
+                Log::app().notice(std::string(signalName(number)) + " came too: the same quit");
+            }
+        };
+        const auto again = [&] { return std::string("a second ") + signalName(number) + " came while quitting"; };
+        Woke woke = wait(takeGrace);
         if (woke == Woke::stopped) return;
-        if (woke == Woke::signal) endNow("a second signal came while quitting");
+        if (woke == Woke::signal) endNow(again().c_str());
         if (!taken) endNow("the main loop did not take the quit");
-        woke = next(left(endGrace));
+        woke = wait(endGrace);
         if (woke == Woke::stopped) return;
-        if (woke == Woke::signal) endNow("a second signal came while quitting");
+        if (woke == Woke::signal) endNow(again().c_str());
         endNow("the quit did not end in time");
     }
 };
+
+QuitSignals::Requests::Take QuitSignals::Requests::take(int number) {
+    const bool first = seen_.empty();
+    if (std::find(seen_.begin(), seen_.end(), number) != seen_.end()) return Take::again;
+    seen_.push_back(number);
+    return first ? Take::quit : Take::same;
+}
 
 QuitSignals::QuitSignals(std::function<void()> quit, std::function<void()> lastWrites)
     : state_(std::make_shared<State>()) {

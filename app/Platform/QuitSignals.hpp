@@ -6,12 +6,17 @@
 // call answered). A worker is never waited on for it: one held in a read
 // that never returns would hold the quit too. If the main loop has not
 // taken the quit within the grace period, or the quit has not ended the
-// process within the longer one, or a second signal comes, the process
+// process within the longer one, or the request comes again, the process
 // ends at once, from the watcher's thread: first `lastWrites` runs there
 // (the stores' pending values written by their own workers, which hold
 // them already), then the process exits with status 1. The grace periods
 // are for a loop that never returns, not for a slow one. A signal the
 // process was started ignoring (nohup) stays ignored.
+//
+// One request, however many kinds of signal carry it: a session's scope
+// that stops sends SIGTERM and SIGHUP at once, so a signal of a kind not
+// yet seen in this quit is the same request; only a kind seen already
+// (Ctrl+C pressed twice) asks again and ends the process at once.
 //
 // The watcher's owner keeps it for the app's run; its destructor puts the
 // signals' default actions back, wakes the thread and joins it.
@@ -20,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace vellquin {
 
@@ -39,6 +45,16 @@ public:
     QuitSignals& operator=(const QuitSignals&) = delete;
 
     bool watching() const { return thread_.joinable(); }
+
+    // What each signal of a quit asks, in the order they come.
+    class Requests {
+    public:
+        enum class Take { quit, same, again };
+        Take take(int number);
+
+    private:
+        std::vector<int> seen_;
+    };
 
     struct State;
 

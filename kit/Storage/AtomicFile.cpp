@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <string>
 
@@ -33,11 +34,18 @@ std::error_code writeAll(int fd, std::string_view bytes) {
     return {};
 }
 
+std::atomic<Sync> syncing{nullptr};
+
+int syncNow(int fd) {
+    const Sync sync = syncing.load();
+    return sync ? sync(fd) : ::fsync(fd);
+}
+
 std::error_code syncFolder(const std::filesystem::path& folder) {
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) return lastError();
     // Some file systems cannot sync a folder at all; that is no failure.
-    if (::fsync(dir.get()) != 0 && errno != EINVAL) return lastError();
+    if (syncNow(dir.get()) != 0 && errno != EINVAL) return lastError();
     return {};
 }
 
@@ -130,7 +138,7 @@ std::error_code write(const std::filesystem::path& file, std::string_view bytes)
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd) return lastError();
     std::error_code error = writeAll(fd.get(), bytes);
-    if (!error && ::fsync(fd.get()) != 0) error = lastError();
+    if (!error && syncNow(fd.get()) != 0) error = lastError();
     if (std::error_code closeError = fd.close(); !error) error = closeError;
     if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = lastError();
     if (error) {
@@ -175,13 +183,17 @@ std::error_code writeNew(const std::filesystem::path& file, std::string_view byt
     Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!fd) return lastError();
     std::error_code error = writeAll(fd.get(), bytes);
-    if (!error && ::fsync(fd.get()) != 0) error = lastError();
+    if (!error && syncNow(fd.get()) != 0) error = lastError();
     if (std::error_code closeError = fd.close(); !error) error = closeError;
     if (error) {
         ::unlink(file.c_str());
         return error;
     }
     return syncFolder(folderOf(file));
+}
+
+void setSync(Sync sync) {
+    syncing.store(sync);
 }
 
 } // namespace vellquin::AtomicFile

@@ -66,6 +66,12 @@ std::chrono::system_clock::time_point processStart();
 int removeLeftovers(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& isOwn,
                     std::chrono::system_clock::time_point before = processStart());
 
+// What flushes a file or a folder to the disk: fsync, or for tests and
+// benchmarks a stand-in (a slow disk, a disk held until released) that
+// must do what fsync does. Null puts fsync back.
+using Sync = int (*)(int fd);
+void setSync(Sync sync);
+
 // Writes a new file (mode 0600) that must not exist yet; fails with EEXIST
 // when something is at the path.
 std::error_code writeNew(const std::filesystem::path& file, std::string_view bytes);

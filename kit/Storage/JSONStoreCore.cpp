@@ -267,10 +267,12 @@ struct JSONStoreCore::State : std::enable_shared_from_this<State> {
 namespace {
 
 // Every live store of the process, for writeEveryPending(): looked at only
-// by weak reference, so the list keeps no store alive.
+// by weak reference, so the list keeps no store alive. Also the changes on
+// their way to a store.
 struct Everyone {
     std::mutex lock;
     std::vector<std::weak_ptr<JSONStoreCore::State>> stores;
+    std::vector<std::weak_ptr<const std::string>> expected;
 };
 
 Everyone& everyone() {
@@ -309,15 +311,27 @@ JSONStoreCore::~JSONStoreCore() {
     queue_.reset();
 }
 
-bool JSONStoreCore::writeEveryPending(std::chrono::milliseconds within) {
+std::shared_ptr<const void> JSONStoreCore::expectChange(std::string what) {
+    auto token = std::make_shared<const std::string>(std::move(what));
+    Everyone& list = everyone();
+    std::lock_guard lock(list.lock);
+    std::erase_if(list.expected, [](const std::weak_ptr<const std::string>& one) { return one.expired(); });
+    list.expected.push_back(token);
+    return token;
+}
+
+std::vector<std::string> JSONStoreCore::writeEveryPending(std::chrono::milliseconds within) {
     struct Waiting {
         std::mutex lock;
         std::condition_variable done;
         std::size_t left = 0;
+        // By store, in the order below: its write is over.
+        std::vector<bool> over;
     };
     auto waiting = std::make_shared<Waiting>();
     // Held until the wait is over, so no queue is ended on its own worker.
     std::vector<std::shared_ptr<SerialQueue>> queues;
+    std::vector<std::shared_ptr<State>> states;
     {
         Everyone& list = everyone();
         std::lock_guard lock(list.lock);
@@ -326,20 +340,47 @@ bool JSONStoreCore::writeEveryPending(std::chrono::milliseconds within) {
             std::shared_ptr<SerialQueue> queue = state ? state->queue.lock() : nullptr;
             // Also a store with nothing pending: its worker may be writing.
             if (!queue) continue;
+            std::size_t slot;
             {
                 std::lock_guard held(waiting->lock);
                 ++waiting->left;
+                slot = waiting->over.size();
+                waiting->over.push_back(false);
             }
-            queue->async([state, waiting] {
+            queue->async([state, waiting, slot] {
                 state->writeNow();
                 std::lock_guard held(waiting->lock);
+                waiting->over[slot] = true;
                 if (--waiting->left == 0) waiting->done.notify_all();
             });
             queues.push_back(std::move(queue));
+            states.push_back(std::move(state));
         }
     }
-    std::unique_lock held(waiting->lock);
-    return waiting->done.wait_for(held, within, [&] { return waiting->left == 0; });
+    std::vector<bool> over;
+    {
+        std::unique_lock held(waiting->lock);
+        waiting->done.wait_for(held, within, [&] { return waiting->left == 0; });
+        over = waiting->over;
+    }
+    // A write that failed keeps its value pending: said, never counted as
+    // written.
+    std::vector<std::string> unwritten;
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const State& state = *states[i];
+        if (!over[i]) {
+            unwritten.push_back(state.name + ": still being written");
+            continue;
+        }
+        std::lock_guard lock(state.mutex);
+        if (state.pending) unwritten.push_back(state.name + ": " + state.lastSaveError.value_or("not written"));
+    }
+    Everyone& list = everyone();
+    std::lock_guard lock(list.lock);
+    for (const std::weak_ptr<const std::string>& weak : list.expected) {
+        if (std::shared_ptr<const std::string> what = weak.lock()) unwritten.push_back(*what + ": not yet handed to its file");
+    }
+    return unwritten;
 }
 
 const std::filesystem::path& JSONStoreCore::path() const {
@@ -431,7 +472,9 @@ void JSONStoreCore::flushThen(Lifetime::Token owner, std::function<void(std::opt
 }
 
 void JSONStoreCore::tellFinishedWrites() {
-    state_->finished->tell();
+    // Held here: one told may let go of this store.
+    const std::shared_ptr<State::Finished> finished = state_->finished;
+    finished->tell();
 }
 
 void JSONStoreCore::waitForWrites() {

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace vellquin {
 
@@ -86,11 +87,18 @@ public:
 
     // For a process that must end now while its main thread may be stuck
     // (a signal's forced quit): hands every live store's pending value to
-    // its worker and waits, at most `within`, until each is written; true
-    // when all were. save() has handed the value over already, so this
-    // only waits on the workers, and touches nothing of the callers. Any
-    // thread but a store's worker.
-    static bool writeEveryPending(std::chrono::milliseconds within);
+    // its worker and waits, at most `within`, until each is written. save()
+    // has handed the value over already, so this only waits on the workers,
+    // and touches nothing of the callers. Any thread but a store's worker.
+    // What is not on disk after it, one text each: a store whose write
+    // failed or did not end in time, and every change still on its way to
+    // a store (expectChange); empty when everything is written.
+    static std::vector<std::string> writeEveryPending(std::chrono::milliseconds within);
+    // Marks a change that is decided but not yet saved to any store (made
+    // on another thread, or left for the next turn of the loop), named by
+    // `what` for a person, until the token goes: a forced end meanwhile
+    // says it was not written rather than that everything was.
+    static std::shared_ptr<const void> expectChange(std::string what);
 
     // Shared with the worker's tasks; public only for the list of every
     // store writeEveryPending() walks.

@@ -309,6 +309,36 @@ std::optional<std::string> LibraryStore::flushIndexes() {
     return first;
 }
 
+void LibraryStore::flushIndexes(std::function<void(std::optional<std::string>)> done) {
+    finishLoading();
+    struct Waiting {
+        std::size_t left = 1;
+        std::optional<std::string> first;
+        std::function<void(std::optional<std::string>)> done;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    waiting->done = std::move(done);
+    const auto end = [this, waiting](std::optional<std::string> error) {
+        if (error && !waiting->first) waiting->first = std::move(error);
+        if (--waiting->left != 0) return;
+        takeWriteErrors();
+        if (!unsaved().empty() && !saveCheck_) startSaveCheck(recheckInterval);
+        waiting->done(std::move(waiting->first));
+    };
+    // On each store's worker, in the order flushIndexes() writes them.
+    const auto write = [this, &waiting, &end](auto* store) {
+        if (!store) return;
+        ++waiting->left;
+        store->flushThen(alive_.token(), end);
+    };
+    if (indexWritable_) {
+        write(barStore_.get());
+        write(lastGoodIndex_.get());
+    }
+    if (sessionsWritable_) write(sessionStore_.get());
+    end(std::nullopt);
+}
+
 void LibraryStore::saveIndex() {
     if (!barStore_ || !indexWritable_ || !activeBarID()) return;
     BarIndex index(bars(), *activeBarID());
@@ -326,6 +356,7 @@ void LibraryStore::flush() {
     if (lastGoodIndex_ && indexWritable_) lastGoodIndex_->flush();
     if (sessionStore_ && sessionsWritable_) sessionStore_->flush();
     for (auto& [name, left] : unwrittenBars_) left.store->flush();
+    settleWriting(nullptr);
     if (!isHeldAfterCorruption() && store_) store_->flush();
     takeWriteErrors();
     if ((saveError() || !unsaved().empty()) && !saveCheck_) startSaveCheck(recheckInterval);
@@ -333,6 +364,10 @@ void LibraryStore::flush() {
 
 void LibraryStore::flushAtQuit() {
     flush();
+    for (auto* store : {barStore_.get(), lastGoodIndex_.get()}) {
+        if (store) store->tellFinishedWrites();
+    }
+    if (sessionStore_) sessionStore_->tellFinishedWrites();
     if (store_) store_->tellFinishedWrites();
 }
 
@@ -341,6 +376,7 @@ void LibraryStore::waitForWrites() {
         if (store) store->waitForWrites();
     }
     for (auto& [name, left] : unwrittenBars_) left.store->waitForWrites();
+    for (auto& [name, writing] : writingBars_) writing.store->waitForWrites();
     if (barStore_) barStore_->waitForWrites();
     if (lastGoodIndex_) lastGoodIndex_->waitForWrites();
     if (sessionStore_) sessionStore_->waitForWrites();

@@ -219,6 +219,10 @@ public:
     // thread (small files, unlike a bar's): the first failure, none when
     // they are on disk or have nothing pending.
     std::optional<std::string> flushIndexes();
+    // The same on the files' own workers: `done` is told on the executor
+    // with the first failure once all are written (at quit, by
+    // flushAtQuit). Nothing is told if the store goes first.
+    void flushIndexes(std::function<void(std::optional<std::string> error)> done);
     // Waits for the writes the file stores' workers have already been handed
     // (a delayed write that has fired), writing nothing itself. For tests
     // and benchmarks, which move a fake clock past a write's time.
@@ -433,6 +437,12 @@ private:
     // Writes it at once and keeps it; false, after the failure is logged,
     // when it failed.
     bool writeOtherBar(const Bar& bar, Library library, const char* failure);
+    // The same on the file's own worker: readers see the change at once,
+    // `written` is told on the executor once it is on disk, or with false
+    // once the write failed and the change is taken back.
+    void writeOtherBar(const Bar& bar, Library library, const char* failure, std::function<void(bool)> written);
+    // mutate(bar, edit, written) for a bar not shown.
+    void mutateOther(ID<Bar> bar, const Edit& edit, std::function<void(bool)> written);
     const Bar* findBar(ID<Bar> id) const;
     bool isActive(ID<Bar> id) const { return activeBarID() && *activeBarID() == id; }
     bool mutateShown(const Edit& edit);
@@ -462,6 +472,14 @@ private:
         std::shared_ptr<const Library> value;
     };
     std::unordered_map<std::string, Unwritten> unwrittenBars_;
+    // Other bars' changes being written on their stores' workers, by file
+    // name: read from here until the write is over.
+    std::unordered_map<std::string, Unwritten> writingBars_;
+    // The change newer than the bar's file, if any: being written or left.
+    const Unwritten* newerThanItsFile(const std::string& file) const;
+    // Waits for the writes of the file (null: every file) under way and
+    // tells them now.
+    void settleWriting(const std::string* file);
     std::optional<std::string> lastRefusedWrite_;
     // False when the file could not be read at all: it is then never written.
     bool indexWritable_ = false;

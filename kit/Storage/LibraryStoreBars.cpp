@@ -103,8 +103,12 @@ bool LibraryStore::mutate(ID<Bar> bar, const Edit& edit) {
 
 void LibraryStore::mutate(ID<Bar> bar, const Edit& edit, std::function<void(bool)> written) {
     finishLoading();
-    if (!isActive(bar) || isPreviewing()) {
+    if (isPreviewing()) {
         written(mutate(bar, edit));
+        return;
+    }
+    if (!isActive(bar)) {
+        mutateOther(bar, edit, std::move(written));
         return;
     }
     if (isHeldAfterCorruption() || !store_) {
@@ -121,6 +125,26 @@ void LibraryStore::mutate(ID<Bar> bar, const Edit& edit, std::function<void(bool
     // assistant's call, a review), which would make one of its own.
     auto shared = std::make_shared<const Library>(changed);
     installShown(std::move(changed), std::move(shared), std::move(written));
+}
+
+void LibraryStore::mutateOther(ID<Bar> bar, const Edit& edit, std::function<void(bool)> written) {
+    const Bar* found = directory_ ? findBar(bar) : nullptr;
+    if (found == nullptr) {
+        written(false);
+        return;
+    }
+    auto other = readOtherBar(*found, "not changing a shortcut on a bar that will not read");
+    if (!other) {
+        written(false);
+        return;
+    }
+    Library copy = *other;
+    edit(copy);
+    if (copy == *other) {
+        written(true);
+        return;
+    }
+    writeOtherBar(*found, std::move(copy), "the change was not written to the other bar", std::move(written));
 }
 
 bool LibraryStore::replaceShown(const std::shared_ptr<const Library>& base, Library value,
@@ -169,9 +193,9 @@ std::optional<LibraryStore::FileStamp> LibraryStore::stampOf(const std::filesyst
 LibraryStore::KeptBar* LibraryStore::keptBar(const Bar& bar) {
     if (!directory_ || !LibraryFiles::isUsable(bars(), bar)) return nullptr;
     // Its change is newer than its file.
-    if (auto left = unwrittenBars_.find(bar.file); left != unwrittenBars_.end()) {
+    if (const Unwritten* left = newerThanItsFile(bar.file)) {
         KeptBar& entry = keptBars_[bar.file];
-        if (entry.asFiled != left->second.value) entry = KeptBar{std::nullopt, left->second.value, nullptr};
+        if (entry.asFiled != left->value) entry = KeptBar{std::nullopt, left->value, nullptr};
         return &entry;
     }
     // Looked at before the read: a change made during the read shows as a
@@ -202,7 +226,7 @@ std::shared_ptr<const Library> LibraryStore::readBarFile(const Bar& bar) {
 
 std::shared_ptr<const Library> LibraryStore::otherBarUnkept(const Bar& bar) {
     if (!directory_ || !LibraryFiles::isUsable(bars(), bar)) return nullptr;
-    if (auto left = unwrittenBars_.find(bar.file); left != unwrittenBars_.end()) return left->second.value;
+    if (const Unwritten* left = newerThanItsFile(bar.file)) return left->value;
     auto kept = keptBars_.find(bar.file);
     if (kept != keptBars_.end()) {
         std::optional<FileStamp> stamp = stampOf(directory_->file(bar.file));
@@ -217,29 +241,72 @@ std::shared_ptr<const Library> LibraryStore::readOtherBar(const Bar& bar, const 
     return nullptr;
 }
 
+const LibraryStore::Unwritten* LibraryStore::newerThanItsFile(const std::string& file) const {
+    if (auto writing = writingBars_.find(file); writing != writingBars_.end()) return &writing->second;
+    if (auto left = unwrittenBars_.find(file); left != unwrittenBars_.end()) return &left->second;
+    return nullptr;
+}
+
+void LibraryStore::settleWriting(const std::string* file) {
+    // One at a time, looked up again after each: what a write tells may
+    // start or settle others.
+    for (;;) {
+        auto writing = file ? writingBars_.find(*file) : writingBars_.begin();
+        if (writing == writingBars_.end()) return;
+        JSONStore<Library>* store = writing->second.store.get();
+        store->waitForWrites();
+        // Tells its end, which lets go of its store and its entry.
+        store->tellFinishedWrites();
+        writing = file ? writingBars_.find(*file) : writingBars_.begin();
+        if (writing != writingBars_.end() && writing->second.store.get() == store) return;
+    }
+}
+
 bool LibraryStore::writeOtherBar(const Bar& bar, Library library, const char* failure) {
+    std::optional<bool> told;
+    writeOtherBar(bar, std::move(library), failure, [&told](bool written) { told = written; });
+    settleWriting(&bar.file);
+    return told.value_or(false);
+}
+
+void LibraryStore::writeOtherBar(const Bar& bar, Library library, const char* failure,
+                                 std::function<void(bool)> written) {
     auto store = storeFor(bar);
     if (!store) {
         Log::store().error(failure);
-        return false;
+        written(false);
+        return;
     }
     // A bar whose earlier change is still not on disk takes no other.
     if (auto left = unwrittenBars_.find(bar.file); left != unwrittenBars_.end()) {
         Log::store().error(failure);
         refuseWrite(left->second.store->lastSaveError().value_or(std::string()));
-        return false;
+        written(false);
+        return;
     }
+    // One write of a file at a time, in order.
+    settleWriting(&bar.file);
     auto kept = std::make_shared<const Library>(std::move(library));
-    store->save(*kept);
-    store->flush();
-    if (std::optional<std::string> error = store->lastSaveError()) {
-        keptBars_.erase(bar.file);
-        Log::store().error(failure);
-        refuseWrite(*error);
-        return false;
-    }
-    keptBars_[bar.file] = KeptBar{stampOf(store->path()), std::move(kept), nullptr};
-    return true;
+    store->save(kept);
+    JSONStore<Library>* writing = store.get();
+    writingBars_[bar.file] = Unwritten{std::move(store), std::move(kept)};
+    // Written on the store's worker: the loop goes on, and readers of the
+    // bar see the change meanwhile; a write that fails takes it back.
+    writing->flushThen(alive_.token(), [this, file = bar.file, failure, written = std::move(written)](
+                                           std::optional<std::string> error) {
+        auto found = writingBars_.find(file);
+        if (found == writingBars_.end()) return written(false);
+        Unwritten done = std::move(found->second);
+        writingBars_.erase(found);
+        if (error) {
+            keptBars_.erase(file);
+            Log::store().error(failure);
+            refuseWrite(*error);
+            return written(false);
+        }
+        keptBars_[file] = KeptBar{stampOf(done.store->path()), std::move(done.value), nullptr};
+        written(true);
+    });
 }
 
 std::shared_ptr<const Library> LibraryStore::sharedLibrary(ID<Bar> bar) {
@@ -419,6 +486,7 @@ bool LibraryStore::removeBar(ID<Bar> bar) {
         return false;
     }
     // Its pending write would bring the file back.
+    settleWriting(&removed.file);
     unwrittenBars_.erase(removed.file);
     if (deletable) {
         const std::string path = directory_->file(removed.file);

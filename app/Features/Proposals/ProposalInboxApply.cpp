@@ -2,6 +2,7 @@
 #include "Features/Proposals/ProposalInbox.hpp"
 
 #include "Platform/Log.hpp"
+#include "Storage/JSONStoreCore.hpp"
 #include "Storage/LibraryStore.hpp"
 
 #include <algorithm>
@@ -152,6 +153,8 @@ struct ProposalInbox::Prepared {
     std::shared_ptr<const Library> shared;
     // Items the bar, as it was, could not take.
     std::vector<std::pair<ID<Shortcut>, std::string>> undone;
+    // Until the store has the change: a forced end meanwhile says so.
+    std::shared_ptr<const void> expected;
 };
 
 bool ProposalInbox::apply(Presentation shown, LibraryStore& store) {
@@ -186,6 +189,7 @@ void ProposalInbox::prepare(std::shared_ptr<ProposalReview> applied, std::vector
     job->names = std::move(names);
     job->base = store.sharedLibrary(*store.activeBarID());
     if (!job->base) return applyNow(*job->applied, std::move(job->names), store);
+    job->expected = JSONStoreCore::expectChange("an applied proposal");
     preparing_.set(job->presentation);
     worker_->async([this, job, store = &store, alive = life_.token(), executor = executor_]() mutable {
         job->edited = *job->base;
@@ -222,6 +226,8 @@ void ProposalInbox::settle(LibraryStore& store) {
 }
 
 void ProposalInbox::installPrepared(std::shared_ptr<Prepared> job, LibraryStore& store) {
+    // From here the change goes to the store on this thread, or is dropped.
+    job->expected.reset();
     if (*preparing_ == job->presentation) preparing_.set(0);
     // Replaced meanwhile: its call has heard so.
     if (!proposal_->has_value() || *presentation_ != job->presentation) return discard(std::move(job));
@@ -386,8 +392,13 @@ void ProposalInbox::applyNow(ProposalReview applied, std::vector<std::string> na
     }
 
     // New and renamed bars and accounts are kept when their files fail:
-    // the call hears that they are not saved.
-    writes->failed(store.flushIndexes());
+    // the call hears that they are not saved. Written on the files' own
+    // workers: a slow disk holds the answer, never the loop.
+    ++writes->waiting;
+    store.flushIndexes([writes](std::optional<std::string> error) {
+        writes->failed(std::move(error));
+        writes->settle();
+    });
 
     clear();
     writes->decision = Decision::applied(std::move(applied), std::move(names), std::move(notWritten));

@@ -3,6 +3,7 @@
 #include "Features/Icons/IconRenderer.hpp"
 #include "Features/Proposals/ProposalReviewView.hpp"
 #include "Platform/Log.hpp"
+#include "Storage/JSONStoreCore.hpp"
 #include "Storage/LibraryStore.hpp"
 
 #include <sigc++/adaptors/track_obj.h>
@@ -42,6 +43,7 @@ void ProposalsModule::wire() {
     inbox_->removeSession = [weak](ID<Session> id) {
         auto module = weak.lock();
         if (!module) return;
+        if (module->removals_.empty()) module->removalsExpected_ = JSONStoreCore::expectChange("an account's removal");
         module->removals_.push_back(id);
         module->executor_.post([weak] {
             if (auto module = weak.lock()) module->removeSessions(false);
@@ -59,6 +61,7 @@ void ProposalsModule::removeSessions(bool quitting) {
         store_.removeSession(id);
         store_.flush();
     }
+    removalsExpected_.reset();
 }
 
 void ProposalsModule::settle() {

@@ -131,6 +131,8 @@ private:
     ProposalInbox::Presentation seen_ = 0;
     // Accounts applied proposals removed, waiting for the turn after.
     std::vector<ID<Session>> removals_;
+    // Marks the removals as decided and not yet written (a forced end).
+    std::shared_ptr<const void> removalsExpected_;
     // Last: it lets go of the screen before the inbox the screen reads.
     KeptWidget<ProposalReviewView> reviewPage_;
 };

@@ -16,6 +16,9 @@
 
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -564,6 +567,78 @@ TEST_F(AppProcessTest, AForcedQuitStillWritesWhatIsPending) {
     }
 }
 
+// An X server of the case's own, gone when the case ends it.
+class OwnDisplay {
+public:
+    OwnDisplay() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // The number it takes is written to this end, as it is ready.
+        posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> words = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1024x768x24"};
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        std::string number;
+        char byte = 0;
+        while (pid_ > 0 && ::read(ends[0], &byte, 1) == 1 && byte != '\n') number += byte;
+        ::close(ends[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~OwnDisplay() { end(); }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+    const std::string& name() const { return name_; }
+    // Killed as a crashing server goes: no goodbye to its clients.
+    void end() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// The display going away with an edit pending: GDK ends the process at
+// once, so what the stores hold is written first, and the log says so.
+TEST_F(AppProcessTest, ADisplayThatGoesAwayStillGetsThePendingEditWritten) {
+    runOnce("setup");
+    const fs::path library = home / "data" / "Vellquin" / "library.json";
+    // The edit waits the store's write delay; a run where the server went
+    // too late to find it pending proves nothing and is repeated.
+    bool pendingWhenLost = false;
+    for (int attempt = 0; attempt < 3 && !pendingWhenLost; ++attempt) {
+        const std::string name = "display-lost-" + std::to_string(attempt);
+        const std::string edit = "Edited " + name;
+        OwnDisplay display;
+        ASSERT_FALSE(display.name().empty());
+        AppProcess app(VELLQUIN_TEST_APP_PATH, home.path(), log(name), {},
+                       {"VELLQUIN_TEST_PENDING_EDIT=" + edit, "DISPLAY=" + display.name(), "XAUTHORITY"});
+        ASSERT_TRUE(app.waitForLog("test edit pending")) << app.log();
+        const std::optional<std::string> before = readText(library);
+        ASSERT_TRUE(before) << "no library after the setup run";
+        pendingWhenLost = before->find(edit) == std::string::npos;
+        display.end();
+        EXPECT_EQ(app.waitForExit(), 1) << app.log();
+        EXPECT_NE(readText(library).value_or("").find(edit), std::string::npos) << app.log();
+        EXPECT_NE(app.log().find("the display's connection was lost"), std::string::npos) << app.log();
+        EXPECT_NE(app.log().find("every pending change was written before the app ended"), std::string::npos)
+            << app.log();
+    }
+    EXPECT_TRUE(pendingWhenLost) << "the edit was always written before the display went";
+}
+
 TEST_F(AppProcessTest, AFileInThePlaceOfTheDataFolderIsSetAsideAndSaid) {
     fs::create_directories(home / "data");
     writeText(home / "data" / "Vellquin", "a file in the way");
@@ -1013,7 +1088,7 @@ void writeTwoBars(const fs::path& homeFolder) {
 }
 
 // Every write tool's call the person applies, the app quit at once by
-// SIGTERM and by its own Quit: each call is answered "applied", and its
+// SIGTERM, by its own Quit and by SIGTERM and SIGHUP together: each call is answered "applied", and its
 // change is on disk. A call left unanswered looks failed, and an assistant
 // proposes it again.
 TEST_F(AppProcessTest, EveryDecidedWriteIsAnsweredBeforeAQuit) {
@@ -1053,9 +1128,13 @@ TEST_F(AppProcessTest, EveryDecidedWriteIsAnsweredBeforeAQuit) {
     EXPECT_EQ(rows.size(), vellquin::WriteTools::names().size());
     int answered = 0;
     int asked = 0;
-    for (const bool ownQuit : {false, true}) {
+    // SIGTERM and SIGHUP together are how a login session's scope stops.
+    enum class Quit { sigterm, own, sigtermAndSighup };
+    for (const Quit quit : {Quit::sigterm, Quit::own, Quit::sigtermAndSighup}) {
         for (const Row& row : rows) {
-            const std::string name = std::string(row.tool) + (ownQuit ? " by Quit" : " by SIGTERM");
+            const std::string name = std::string(row.tool) + (quit == Quit::own        ? " by Quit"
+                                                              : quit == Quit::sigterm ? " by SIGTERM"
+                                                                                      : " by SIGTERM and SIGHUP");
             SCOPED_TRACE(name);
             TemporaryFolder own;
             writeTwoBars(own.path());
@@ -1075,10 +1154,11 @@ TEST_F(AppProcessTest, EveryDecidedWriteIsAnsweredBeforeAQuit) {
             ASSERT_TRUE(app.waitForLog("presented 1")) << app.log();
             ASSERT_TRUE(app.tell("apply 1"));
             ASSERT_TRUE(app.waitForLog("apply 1 done")) << app.log();
-            if (ownQuit) {
+            if (quit == Quit::own) {
                 ASSERT_TRUE(app.tell("quit"));
             } else {
                 app.signal(SIGTERM);
+                if (quit == Quit::sigtermAndSighup) app.signal(SIGHUP);
             }
             const std::string reply = readReplyLine(fd);
             ::close(fd);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -47,4 +48,32 @@ TEST(QuitSignalsTest, OneWatcherAtATimeAndEachJoinsWithoutASignal) {
         EXPECT_FALSE(second.watching());
     }
     EXPECT_FALSE(defaultAction(SIGTERM));
+}
+
+// One quit however many kinds of signal carry it (a session's scope sends
+// SIGTERM and SIGHUP at once); only a kind that came already asks again.
+TEST(QuitSignalsTest, AnotherKindOfSignalIsTheSameQuitAndTheSameKindAsksAgain) {
+    using Take = QuitSignals::Requests::Take;
+    struct Row {
+        const char* name;
+        std::vector<int> signals;
+        std::vector<Take> taken;
+    };
+    const Row rows[] = {
+        {"one SIGTERM", {SIGTERM}, {Take::quit}},
+        {"SIGTERM then SIGHUP", {SIGTERM, SIGHUP}, {Take::quit, Take::same}},
+        {"SIGHUP then SIGTERM", {SIGHUP, SIGTERM}, {Take::quit, Take::same}},
+        {"SIGINT then SIGTERM then SIGHUP", {SIGINT, SIGTERM, SIGHUP}, {Take::quit, Take::same, Take::same}},
+        {"Ctrl+C twice", {SIGINT, SIGINT}, {Take::quit, Take::again}},
+        {"SIGTERM twice", {SIGTERM, SIGTERM}, {Take::quit, Take::again}},
+        {"SIGTERM, SIGHUP, then SIGTERM again", {SIGTERM, SIGHUP, SIGTERM}, {Take::quit, Take::same, Take::again}},
+        {"SIGTERM, SIGHUP, then SIGHUP again", {SIGTERM, SIGHUP, SIGHUP}, {Take::quit, Take::same, Take::again}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QuitSignals::Requests requests;
+        std::vector<Take> taken;
+        for (int number : row.signals) taken.push_back(requests.take(number));
+        EXPECT_EQ(taken, row.taken);
+    }
 }

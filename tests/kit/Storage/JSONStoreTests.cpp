@@ -501,3 +501,36 @@ TEST_F(JSONStoreTest, AValueThatWillNotEncodeWaitsForANewerSaveWithoutRetries) {
     store->flush();
     EXPECT_EQ(onDisk(), "good");
 }
+
+// A forced end hears only what is so: a store whose write failed, and a
+// change on its way to a store, are named as not written; a store written
+// well is not.
+TEST_F(JSONStoreTest, AForcedEndNamesWhatIsNotOnDisk) {
+    const fs::path blocked = folder / "blocked.json";
+    struct Row {
+        const char* name;
+        bool failing;
+        bool onItsWay;
+        std::vector<std::string> unwritten;
+    };
+    const Row rows[] = {
+        {"everything written", false, false, {}},
+        {"a write the disk refused", true, false,
+         {"blocked.json: The file \u201Cblocked.json\u201D couldn\u2019t be saved."}},
+        {"a change not yet handed to a store", false, true, {"a test change: not yet handed to its file"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(blocked);
+        if (row.failing) fs::create_directory(blocked);
+        auto store = makeStore();
+        auto other = makeStore(blocked);
+        store->save(Note{"kept", 1, {}});
+        other->save(Note{"blocked", 1, {}});
+        std::shared_ptr<const void> token = row.onItsWay ? JSONStoreCore::expectChange("a test change") : nullptr;
+        EXPECT_EQ(JSONStoreCore::writeEveryPending(std::chrono::seconds(30)), row.unwritten);
+        EXPECT_EQ(onDisk(), "kept");
+        token.reset();
+        if (row.onItsWay) EXPECT_EQ(JSONStoreCore::writeEveryPending(std::chrono::seconds(30)), std::vector<std::string>{});
+    }
+}

@@ -1,5 +1,8 @@
 // The library store's bars and their contents.
 #include "LibraryStoreFixture.hpp"
+#include "Storage/AtomicFile.hpp"
+
+#include <cerrno>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -91,11 +94,32 @@ TEST_F(LibraryStoreBarTest, AnEditOfTheShownBarWrittenOffTheMainThreadIsToldOnce
     EXPECT_EQ(store->saveError(), std::nullopt);
     EXPECT_TRUE(store->unsaved().empty());
 
-    // Another bar is written before it returns, and told at once.
+    // Another bar's change is read back at once, written off the main
+    // thread too, and told once on disk.
     store->mutate(b(), [](Library& library) { library.add(appShortcut("B")); },
                   [&](bool written) { told.push_back(written); });
-    EXPECT_EQ(told.back(), true);
-    EXPECT_EQ(names(libraryOnDisk("library-0000000b.json")->shortcuts), std::vector<std::string>{"B"});
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(names(store->library(b())->shortcuts), std::vector<std::string>{"B"});
+    store->waitForWrites();
+    executor.runPending();
+    EXPECT_EQ(told, (std::vector<bool>{true, true, true}));
+    const std::optional<Library> other = libraryOnDisk("library-0000000b.json");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(names(other->shortcuts), std::vector<std::string>{"B"});
+
+    // One the disk refuses is taken back and told so.
+    AtomicFile::setSync([](int) {
+        errno = EIO;
+        return -1;
+    });
+    store->mutate(b(), [](Library& library) { library.add(appShortcut("C")); },
+                  [&](bool written) { told.push_back(written); });
+    store->waitForWrites();
+    executor.runPending();
+    AtomicFile::setSync(nullptr);
+    EXPECT_EQ(told.back(), false);
+    EXPECT_EQ(store->takeRefusedWrite(), "The file \u201Clibrary-0000000b.json\u201D couldn\u2019t be saved.");
+    EXPECT_EQ(names(store->library(b())->shortcuts), std::vector<std::string>{"B"});
 }
 
 TEST_F(LibraryStoreBarTest, AHeldShownBarRefusesEditsThroughItsIdButKeepsPlainOnes) {

@@ -7,7 +7,17 @@
 
 #include "app/Features/Proposals/TwoBarStore.hpp"
 
+#include "Storage/AtomicFile.hpp"
+#include "support/MainLoopWait.hpp"
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace vellquin::testing {
 namespace {
@@ -248,6 +258,78 @@ TEST_F(InboxTest, TheCallIsAnsweredOnceTheShownBarsFileHoldsTheChange) {
     EXPECT_TRUE(heard[0].notWritten.empty());
     EXPECT_EQ(shapeOnDisk("library.json"), "News Tools[Calc] Docs Wiki");
     EXPECT_EQ(changes.count, 1);
+}
+
+// A disk whose every flush is held until released, standing in for one
+// that takes seconds: a flush on the main thread, or a wait there for one
+// held on a worker, is what froze the app at Apply.
+struct HeldDisk {
+    static inline std::mutex lock;
+    static inline std::condition_variable changed;
+    static inline bool released = false;
+    static inline std::thread::id mainThread;
+    static inline std::atomic<int> onMainThread{0};
+    static inline std::atomic<int> waitedOut{0};
+
+    static int sync(int fd) {
+        if (std::this_thread::get_id() == mainThread) {
+            ++onMainThread;
+            return ::fsync(fd);
+        }
+        std::unique_lock held(lock);
+        // Only a main thread waiting on this worker keeps it held this long.
+        if (!changed.wait_for(held, waitLimit, [] { return released; })) ++waitedOut;
+        return ::fsync(fd);
+    }
+    static void release() {
+        std::lock_guard held(lock);
+        released = true;
+        changed.notify_all();
+    }
+
+    HeldDisk() {
+        released = false;
+        mainThread = std::this_thread::get_id();
+        onMainThread = 0;
+        waitedOut = 0;
+        AtomicFile::setSync(&sync);
+    }
+    ~HeldDisk() {
+        release();
+        AtomicFile::setSync(nullptr);
+    }
+};
+
+TEST_F(InboxTest, AnApplyNeverWaitsOnTheDiskOnTheMainLoop) {
+    std::vector<ProposedShortcut> imported;
+    for (int i = 0; i < 300; ++i) imported.push_back(proposed(web(1000 + i, "Imported " + std::to_string(i))));
+    Proposal proposal;
+    proposal.bars.emplace_back(BarDestination::newBar("Imports"), std::move(imported));
+    proposal.renameBars = {BarRename(work.id, "Office")};
+    const auto shown = inbox.present(proposal, std::nullopt, *store, recorder());
+    {
+        HeldDisk disk;
+        ASSERT_TRUE(inbox.apply(shown, *store));
+        // Returned with every flush still held: shown at once, answered
+        // once on disk, and the loop turns meanwhile.
+        EXPECT_EQ(HeldDisk::onMainThread, 0);
+        std::vector<std::string> names;
+        for (const Bar& bar : store->bars()) names.push_back(bar.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"Home", "Office", "Imports"}));
+        EXPECT_EQ(store->library(store->bars().at(2).id)->shortcuts.size(), 300u);
+        executor.runPending();
+        EXPECT_TRUE(heard.empty());
+        HeldDisk::release();
+        writesDone();
+        EXPECT_EQ(HeldDisk::waitedOut, 0);
+    }
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, Decision::Kind::applied);
+    EXPECT_FALSE(heard[0].notSaved);
+    EXPECT_EQ(barNamesOnDisk(), (std::vector<std::string>{"Home", "Office", "Imports"}));
+    auto onDisk = libraryOnDisk(barsOnDisk().at(2).file);
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->shortcuts.size(), 300u);
 }
 
 TEST_F(InboxTest, ApplyReviewsAgainOnlyWhatChangedSinceItsReview) {
