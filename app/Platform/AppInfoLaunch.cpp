@@ -63,8 +63,12 @@ constexpr std::chrono::milliseconds programStartBound{2000};
 
 // A program GIO's launcher could not run, in a person's words.
 std::string programFailure(GAppInfo* info) {
-    const char* program = g_app_info_get_executable(info);
-    if (program == nullptr || *program == '\0') return "Its program could not be run.";
+    // What env or a shell was to run, not the wrapper that said it could not.
+    const char* line = g_app_info_get_commandline(info);
+    const char* executable = g_app_info_get_executable(info);
+    std::string program = line ? LaunchedChild::innerProgram(line) : std::string();
+    if (program.empty() && executable) program = executable;
+    if (program.empty()) return "Its program could not be run.";
     std::string said = "Its program, ";
     said += program;
     said += ", can\u2019t be run";
@@ -74,6 +78,27 @@ std::string programFailure(GAppInfo* info) {
     }
     said += '.';
     return said;
+}
+
+// Why GIO made no app of the entry at the path though it is there: its
+// program (or the one TryExec names) is missing or cannot be run, said
+// as a launch that failed names it. Nothing when that is not why.
+std::optional<std::string> programMissing(const std::string& path) {
+    std::optional<KeyFilePtr> keys = plainKeysAt(path);
+    if (!keys) return std::nullopt;
+    for (const char* key : {"TryExec", "Exec"}) {
+        g_autofree gchar* line = g_key_file_get_string(keys->get(), "Desktop Entry", key, nullptr);
+        if (line == nullptr || *line == '\0') continue;
+        // GIO looks at the first word only.
+        gchar** argv = nullptr;
+        if (!g_shell_parse_argv(line, nullptr, &argv, nullptr)) continue;
+        const std::string first = argv[0];
+        g_strfreev(argv);
+        if (const std::optional<std::string> why = LaunchedChild::whyNotRunnable(first)) {
+            return "Its program, " + first + ", can\u2019t be run: " + *why + ".";
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -129,7 +154,10 @@ bool refuseAll(std::string* error, const Look& found) {
 bool launchAt(const std::string& path, const std::vector<std::string>& uris, bool withDisplay, std::string* error,
               const std::optional<std::string>& notAnApp) {
     GObjectPtr<GAppInfo> info = appAtPath(path);
-    if (!info) return fail(error, notAnApp.value_or("No app is described at " + path + "."));
+    if (!info) {
+        if (std::optional<std::string> missing = programMissing(path)) return fail(error, *missing);
+        return fail(error, notAnApp.value_or("No app is described at " + path + "."));
+    }
     return launchApp(info.get(), uris, withDisplay, error);
 }
 
@@ -147,7 +175,10 @@ bool AppInfo::launch(const std::string& id, const std::vector<std::string>& uris
         const Snapshot::App* app = known ? known->byID(id) : nullptr;
         if (app && app->info) return launchApp(app->info.get(), uris, true, error);
         const std::optional<std::string> path = app ? std::optional<std::string>(app->path) : entryFileFor(id);
-        if (!path || (known && !app)) return fail(error, unknown);
+        if (!path) return fail(error, unknown);
+        // Left out of the scan as GIO leaves out an entry whose program is
+        // not there: said as that, not as an app that is gone.
+        if (known && !app) return fail(error, programMissing(*path).value_or(unknown));
         // The scan kept no app for it (past the count or size, or before
         // the first scan): GIO makes it here from its entry, so a refusal
         // is told as it is with the scan's own app.
@@ -161,7 +192,10 @@ bool AppInfo::launch(const std::string& id, const std::vector<std::string>& uris
         return path && plainEntryAt(*path, id) ? launchAt(*path, uris, true, error, unknown) : fail(error, unknown);
     }
     GObjectPtr<GAppInfo> info = appWithId(id);
-    if (!info) return fail(error, unknown);
+    if (!info) {
+        const std::optional<std::string> path = entryFileFor(id);
+        return fail(error, (path ? programMissing(*path) : std::nullopt).value_or(unknown));
+    }
     return launchApp(info.get(), uris, true, error);
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace vellquin::LaunchedChild {
 
@@ -73,6 +74,24 @@ void reapWhenItEnds(pid_t child) {
     g_child_watch_add(child, [](GPid, gint, gpointer) {}, nullptr);
 }
 
+// A program whose work is to run another: env, or a shell the system
+// lists. Its exit status 126 or 127 says the program it ran is missing or
+// cannot be run, as POSIX shells and env use them.
+bool runsAnother(const std::string& image) {
+    const std::string name = baseName(image);
+    if (name == "env") return true;
+    g_autofree gchar* listed = nullptr;
+    if (!g_file_get_contents("/etc/shells", &listed, nullptr, nullptr)) return false;
+    for (std::string_view rest = listed; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!line.starts_with('/')) continue;
+        if (line == image || baseName(line) == name) return true;
+    }
+    return false;
+}
+
 bool isExecutable(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), X_OK) == 0;
@@ -107,6 +126,9 @@ Outcome ranProgram(pid_t child, std::chrono::milliseconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     const int watch = endWatch(child);
     Outcome outcome = Outcome::unknown;
+    // The image seen last that runs another program (env, a shell): its
+    // end with 126 or 127 is that program failing to start.
+    std::string wrapper;
     for (;;) {
         siginfo_t ended{};
         if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0) {
@@ -114,19 +136,30 @@ Outcome ranProgram(pid_t child, std::chrono::milliseconds bound) {
             break;
         }
         if (ended.si_pid == child) {
-            // Ended: as the launcher when its exec failed, else as the program.
-            outcome = nameOf(child) == launcher.substr(0, nameBytes) ? Outcome::failed : Outcome::ran;
+            // Ended: as the launcher when its exec failed, as a wrapper
+            // whose program could not be found or run, else as the program.
+            // The wrapper may have come and gone between two looks.
+            const std::string name = nameOf(child);
+            const bool notRun = ended.si_code == CLD_EXITED && (ended.si_status == 126 || ended.si_status == 127);
+            const bool asLauncher = name == launcher.substr(0, nameBytes);
+            const bool asWrapper = !wrapper.empty() || (!name.empty() && runsAnother(name));
+            outcome = asLauncher || (asWrapper && notRun) ? Outcome::failed : Outcome::ran;
             while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
             }
             break;
         }
         const std::string image = imageOf(child);
-        if (!image.empty() && baseName(image) != launcher) {
-            outcome = Outcome::ran;
-            reapWhenItEnds(child);
-            break;
+        if (!image.empty() && baseName(image) != launcher && image != wrapper) {
+            if (!runsAnother(image)) {
+                outcome = Outcome::ran;
+                reapWhenItEnds(child);
+                break;
+            }
+            wrapper = image;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
+            // A wrapper still running ran what it was given.
+            if (!wrapper.empty()) outcome = Outcome::ran;
             reapWhenItEnds(child);
             break;
         }
@@ -162,6 +195,39 @@ std::optional<std::string> whyNotRunnable(const std::string& program) {
     if (::stat(interpreter.c_str(), &status) != 0) return "it needs " + interpreter + ", which is not on this computer";
     if (!isExecutable(interpreter)) return "it needs " + interpreter + ", which can\u2019t be run";
     return std::nullopt;
+}
+
+std::string innerProgram(const std::string& commandLine) {
+    std::vector<std::string> words;
+    const auto parse = [&words](const std::string& line) {
+        gchar** argv = nullptr;
+        words.clear();
+        if (!g_shell_parse_argv(line.c_str(), nullptr, &argv, nullptr)) return;
+        for (gchar** word = argv; *word; ++word) words.emplace_back(*word);
+        g_strfreev(argv);
+    };
+    // Drops the words before the program from `first`: options and NAME=value.
+    const auto skipFrom = [&words](std::size_t first) {
+        while (first < words.size() &&
+               (words[first].starts_with('-') || words[first].find('=') < words[first].find('/'))) {
+            ++first;
+        }
+        words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(std::min(first, words.size())));
+    };
+    parse(commandLine);
+    // A few levels: env running a shell running the program.
+    for (int level = 0; level < 4 && !words.empty(); ++level) {
+        if (baseName(words[0]) == "env") {
+            skipFrom(1);
+        } else if (runsAnother(words[0]) && words.size() >= 3 && words[1] == "-c") {
+            const std::string script = words[2];
+            parse(script);
+            skipFrom(0);
+        } else {
+            break;
+        }
+    }
+    return words.empty() ? std::string() : words[0];
 }
 
 } // namespace vellquin::LaunchedChild

@@ -24,11 +24,21 @@ namespace vellquin::LaunchedChild {
 
 enum class Outcome { ran, failed, unknown };
 
+// Also failed: a program that runs another (env, a shell the system lists
+// in /etc/shells) and ends with 126 or 127 within `bound`, as each does
+// when what it was to run is missing or cannot be run; one still running
+// at the bound ran what it was given.
+
 Outcome ranProgram(pid_t child, std::chrono::milliseconds bound);
 
 // Why the program at `program` (an absolute path, or a name looked up on
 // PATH as the launcher looks it up) cannot be run, as the end of a
 // sentence: "it is not marked as executable"; nothing when no reason shows.
 std::optional<std::string> whyNotRunnable(const std::string& program);
+
+// The program a command line runs in the end: through env's assignments
+// and a shell's -c, the first word of what they run. The line's own first
+// word when it runs nothing else; empty when it does not read.
+std::string innerProgram(const std::string& commandLine);
 
 } // namespace vellquin::LaunchedChild

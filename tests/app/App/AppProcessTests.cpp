@@ -423,6 +423,13 @@ TEST_F(AppProcessTest, ARefusedLaunchIsToldHoweverManyEntriesTheDesktopHolds) {
              "VQ Script" + notStarted + "Its program, " + script.string() +
                  ", can\u2019t be run: it needs /nonexistent/interpreter, which is not on this computer."},
             {"vq-works", "VQ Works", "Exec=/usr/bin/touch " + mark.string() + "\n", "Opened \u201CVQ Works\u201D."},
+            // Wrappers that outlive an uninstalled program: it ends them
+            // with 127 at once.
+            {"vq-env", "VQ Env", "Exec=/usr/bin/env VQ_FLAG=1 /nonexistent/vq-prog\n",
+             "VQ Env" + notStarted + "Its program, /nonexistent/vq-prog, can\u2019t be run: it is not on this computer."},
+            {"vq-shell", "VQ Shell", "Exec=/bin/sh -c \"vq-no-such-command-xyz\"\n",
+             "VQ Shell" + notStarted +
+                 "Its program, vq-no-such-command-xyz, can\u2019t be run: it is not on this computer."},
         };
         nlohmann::json shortcuts = nlohmann::json::array();
         fs::create_directories(own / "data" / "applications");

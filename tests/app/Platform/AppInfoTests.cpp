@@ -224,20 +224,33 @@ TEST_F(AppInfoTest, AProgramThatCannotBeRunIsARefusal) {
         {"vellquin-test-no-interpreter", noInterpreter.string(),
          "Its program, " + noInterpreter.string() +
              ", can\u2019t be run: it needs /nonexistent/interpreter, which is not on this computer."},
-        // GIO makes no app of an entry whose program is not executable, so
-        // only one the scan made before the change is launched.
+        // GIO makes no app of an entry whose program is not executable:
+        // told the same whether the scan made one before the change or not.
         {"vellquin-test-not-executable", notExecutable.string(),
          "Its program, " + notExecutable.string() + ", can\u2019t be run: it is not marked as executable."},
         {"vellquin-test-ends-well", "/bin/true", ""},
         {"vellquin-test-ends-badly", "/bin/false", ""},
+        // A wrapper that outlives an uninstalled program ends with 127: the
+        // program it names is what is missing.
+        {"vellquin-test-env-missing", "env VQ_FLAG=1 /nonexistent/vq-prog",
+         "Its program, /nonexistent/vq-prog, can\u2019t be run: it is not on this computer."},
+        {"vellquin-test-shell-missing", "/bin/sh -c \"vq-no-such-command-xyz\"",
+         "Its program, vq-no-such-command-xyz, can\u2019t be run: it is not on this computer."},
+        {"vellquin-test-shell-works", "/bin/sh -c \"/bin/true\"", ""},
+        // GIO makes no app of an entry whose program is not there: the
+        // program is what is missing, not the app.
+        {"vellquin-test-program-gone", "/nonexistent/vq-gone --flag",
+         "Its program, /nonexistent/vq-gone, can\u2019t be run: it is not on this computer."},
     };
     for (const Row& row : rows) {
         std::ofstream(applications() / (std::string(row.id) + ".desktop"))
             << "[Desktop Entry]\nType=Application\nName=" << row.id << "\nExec=" << row.exec << "\n";
     }
+    const auto madeByGIO = [](const Row& row) { return std::string_view(row.id) != "vellquin-test-program-gone"; };
     // GIO takes new entries in through its monitors.
     ASSERT_TRUE(iterateUntil([&] {
-        return std::all_of(std::begin(rows), std::end(rows), [](const Row& row) { return AppInfo::find(row.id).has_value(); });
+        return std::all_of(std::begin(rows), std::end(rows),
+                           [&](const Row& row) { return !madeByGIO(row) || AppInfo::find(row.id).has_value(); });
     }));
     for (const Reading reading : {Reading::withoutTables, Reading::fromTheScan, Reading::manyEntries}) {
         fs::permissions(notExecutable, fs::perms::owner_all);
@@ -245,7 +258,6 @@ TEST_F(AppInfoTest, AProgramThatCannotBeRunIsARefusal) {
         keep(kept, reading);
         fs::permissions(notExecutable, fs::perms::owner_read | fs::perms::owner_write);
         for (const Row& row : rows) {
-            if (std::string_view(row.id) == "vellquin-test-not-executable" && reading != Reading::fromTheScan) continue;
             SCOPED_TRACE(std::string(row.id) + " " + nameOf(reading));
             std::string error;
             EXPECT_EQ(AppInfo::launch(row.id, {}, &error), row.said.empty());
