@@ -158,8 +158,9 @@ TEST_F(AppInfoTest, LaunchFailuresSayWhy) {
     std::string error;
     EXPECT_FALSE(AppInfo::launch("org.example.Nothing", {}, &error));
     EXPECT_EQ(error, "No installed app has the id org.example.Nothing.");
+    // The entry is there; its program is what is missing.
     EXPECT_FALSE(AppInfo::launch("vellquin-test-missing", {}, &error));
-    EXPECT_EQ(error, "No installed app has the id vellquin-test-missing.");
+    EXPECT_EQ(error, "Its program, /nonexistent/program, can\u2019t be run: it is not on this computer.");
 }
 
 // GIO refuses these at the launch, in its parser's words: they are told
