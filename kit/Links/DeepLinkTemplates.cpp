@@ -3,10 +3,14 @@
 #include "Links/ServiceHosts.hpp"
 
 #include <optional>
+#include <string_view>
 
 namespace vellquin {
 
 namespace {
+
+// The other platform's settings app: its panes open nowhere here.
+constexpr std::string_view settingsApp = "com.apple.systempreferences";
 
 DeepLinkTemplate row(std::string appName, std::string bundleID, std::string title, std::string address,
                      std::optional<std::string> placeholder, std::string suggestedName, bool typed) {
@@ -80,11 +84,11 @@ std::vector<DeepLinkTemplate> core() {
 std::vector<DeepLinkTemplate> makeAll() {
     std::vector<DeepLinkTemplate> all = core();
     for (const DeepLinkTemplates::SettingsPane& pane : DeepLinkTemplates::systemSettingsPanes()) {
-        all.push_back(DeepLinkTemplate{"System Settings", "com.apple.systempreferences", pane.title,
+        all.push_back(DeepLinkTemplate{"System Settings", std::string(settingsApp), pane.title,
                                        "x-apple.systempreferences:" + pane.identifier, std::nullopt, pane.title, true,
                                        IconOverride::symbol(pane.symbol)});
     }
-    all.push_back(row("System Settings", "com.apple.systempreferences", "Another pane, by its identifier",
+    all.push_back(row("System Settings", std::string(settingsApp), "Another pane, by its identifier",
                       "x-apple.systempreferences:com.apple.{pane}",
                       "what follows com.apple. in the pane's identifier: Mouse-Settings.extension, say",
                       "System Settings", true));
@@ -139,6 +143,17 @@ const std::vector<DeepLinkTemplates::SettingsPane>& DeepLinkTemplates::systemSet
 const std::vector<DeepLinkTemplate>& DeepLinkTemplates::all() {
     static const std::vector<DeepLinkTemplate> all = makeAll();
     return all;
+}
+
+const std::vector<DeepLinkTemplate>& DeepLinkTemplates::offeredHere() {
+    static const std::vector<DeepLinkTemplate> offered = [] {
+        std::vector<DeepLinkTemplate> kept;
+        for (const DeepLinkTemplate& t : all()) {
+            if (t.bundleID != settingsApp) kept.push_back(t);
+        }
+        return kept;
+    }();
+    return offered;
 }
 
 } // namespace vellquin

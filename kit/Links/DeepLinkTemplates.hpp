@@ -29,6 +29,10 @@ struct DeepLinkTemplates {
     // The catalogue in its fixed order: the outside apps' links, the panes,
     // then the pane by identifier. Made once, on first use, thread-safe.
     static const std::vector<DeepLinkTemplate>& all();
+    // What a screen that adds a link offers: all() less the other
+    // platform's settings panes, which no desktop here can open. Stored
+    // links to a pane still read through all().
+    static const std::vector<DeepLinkTemplate>& offeredHere();
 };
 
 } // namespace vellquin

@@ -21,7 +21,7 @@ bool DeepLinkCatalog::App::readsLinks() const {
 }
 
 std::vector<DeepLinkCatalog::App> DeepLinkCatalog::apps(const AppLinks::InstalledTest& installed) {
-    return apps(DeepLinkTemplates::all(), AppLinks::rules(), installed);
+    return apps(DeepLinkTemplates::offeredHere(), AppLinks::rules(), installed);
 }
 
 std::vector<DeepLinkCatalog::App> DeepLinkCatalog::apps(const std::vector<DeepLinkTemplate>& templates,

@@ -3,7 +3,9 @@
 // them: the deep-link templates grouped by app name, then the apps of the
 // link rules that have no templates (when installed); installed apps first,
 // then the apps that are not installed but have a link the person can type
-// in. Nothing is cached: each apps() asks the desktop again. Main thread.
+// in. The other platform's settings panes are never offered: no desktop
+// here opens them. Nothing is cached: each apps() asks the desktop again.
+// Main thread.
 
 #include "Links/AppLinks.hpp"
 #include "Links/DeepLinkTemplate.hpp"

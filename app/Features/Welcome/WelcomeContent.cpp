@@ -14,7 +14,7 @@ std::vector<WelcomeContent::KindRow> WelcomeContent::kinds(const std::optional<s
         {Kind::group, {"rectangle.stack", "A group", "Several of these behind one icon"}},
         {Kind::intoApp,
          {"arrow.turn.down.right", "Into an app",
-          "A Slack channel, a Figma file, a Zoom meeting: straight to that screen"}},
+          "A WhatsApp chat, a Telegram channel, a Zoom meeting: straight to that screen"}},
     };
 }
 

@@ -92,20 +92,27 @@ TEST(DeepLinkCatalog, OfferedAndReadsLinksOfTheRealTables) {
         EXPECT_NE(it, everything.end()) << name;
         return it == everything.end() ? DeepLinkCatalog::App{} : *it;
     };
-    // Every settings pane is one app.
-    const auto panes = std::count_if(DeepLinkTemplates::all().begin(), DeepLinkTemplates::all().end(),
-                                     [](const auto& t) { return t.appName == "System Settings"; });
-    EXPECT_GT(panes, 1);
-    EXPECT_EQ(static_cast<long>(find("System Settings").entries.size()), panes);
+    // The other platform's settings panes open nowhere here: never offered,
+    // though a stored link to one still reads as its pane.
     EXPECT_EQ(std::count_if(everything.begin(), everything.end(),
                             [](const auto& app) { return app.name == "System Settings"; }),
-              1);
+              0);
+    for (const auto& app : everything) {
+        for (const auto& entry : app.entries) {
+            EXPECT_FALSE(entry.linkTemplate.address.starts_with("x-apple.systempreferences:")) << entry.id();
+        }
+    }
+    const auto timeMachine = DeepLinkTemplate::matching("x-apple.systempreferences:com.apple.Time-Machine-Settings.extension");
+    ASSERT_TRUE(timeMachine.has_value());
+    EXPECT_EQ(timeMachine->title, "Time Machine");
+    // An app not installed stays offered: installing it makes the link work.
+    const auto nothing = DeepLinkCatalog::apps([](const std::string&) { return false; });
+    EXPECT_TRUE(std::any_of(nothing.begin(), nothing.end(), [](const auto& app) { return app.name == "Zoom"; }));
 
     DeepLinkCatalog::App slack = find("Slack");
     EXPECT_TRUE(slack.readsLinks());
     slack.isInstalled = false;
     EXPECT_FALSE(slack.readsLinks());
-    EXPECT_FALSE(find("System Settings").readsLinks());
     for (const auto& entry : find("Slack").offered()) EXPECT_TRUE(entry.linkTemplate.typed);
     EXPECT_EQ(find("Slack").id(), "com.tinyspeck.slackmacgap");
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <locale>
@@ -121,7 +122,7 @@ TEST(WelcomeContentTest, RowsSayWhatTheyMakeInLinuxTerms) {
         {Kind::group, {"rectangle.stack", "A group", "Several of these behind one icon"}},
         {Kind::intoApp,
          {"arrow.turn.down.right", "Into an app",
-          "A Slack channel, a Figma file, a Zoom meeting: straight to that screen"}},
+          "A WhatsApp chat, a Telegram channel, a Zoom meeting: straight to that screen"}},
     };
     std::vector<std::pair<Kind, Row>> kinds;
     for (const WelcomeContent::KindRow& kind : WelcomeContent::kinds(std::nullopt)) kinds.emplace_back(kind.kind, kind.row);
@@ -133,6 +134,27 @@ TEST(WelcomeContentTest, RowsSayWhatTheyMakeInLinuxTerms) {
               (Row{"checkmark.circle", "Zoom", "On this computer"}));
     EXPECT_EQ(WelcomeContent::appRow({"Zoom", "us.zoom.xos", {}, false}),
               (Row{"circle.dashed", "Zoom", "Not installed here, and the link still works when it is"}));
+}
+
+TEST(WelcomeContentTest, TheIntoAnAppNoteNamesOnlyAppsTheAppListOffers) {
+    const std::string note = WelcomeContent::kinds(std::nullopt)[4].row.note;
+    // Installed nowhere: what the list offers every person.
+    const std::vector<DeepLinkCatalog::App> apps = DeepLinkCatalog::apps([](const std::string&) { return false; });
+    std::istringstream examples(note.substr(0, note.find(':')));
+    std::string example;
+    int named = 0;
+    while (std::getline(examples, example, ',')) {
+        // " a Zoom meeting": the app's name is the second word.
+        std::istringstream words(example);
+        std::string article;
+        std::string app;
+        words >> article >> app;
+        ++named;
+        EXPECT_TRUE(std::any_of(apps.begin(), apps.end(),
+                                [&](const DeepLinkCatalog::App& a) { return a.name == app && !a.offered().empty(); }))
+            << app << " is named but not offered";
+    }
+    EXPECT_EQ(named, 3);
 }
 
 DeepLinkTemplate screen(const std::string& title, bool typed, std::optional<IconOverride> icon = std::nullopt) {
