@@ -173,11 +173,9 @@ std::string explain(const std::exception& error) {
             text += ".";
             return text;
         }
-        // The readers' own texts are for the log; a person reads one plain
-        // sentence.
+        // The decoder's own text for JSON is for the log; a person reads
+        // one plain sentence. A newer format's names both formats.
         const std::string& detail = decoding->detail();
-        if (detail.starts_with("written by a newer Vellquin"))
-            return "It was made by a newer version of Vellquin; update Vellquin to open it.";
         if (detail.starts_with("The given data was not valid JSON"))
             return "It is not a Vellquin document, or it was damaged on the way.";
         return sentence(detail);

@@ -46,8 +46,7 @@ TEST(ProposalDocumentReading, ExplainsWhyADocumentCannotBeRead) {
     const Case cases[] = {
         {"a missing key", R"({"bars":[{"shortcuts":[{"name":"A"}]}]})", "It is missing \u201Ctarget\u201D."},
         {"a wrong type", R"({"title":7})", "Expected to decode String but found number instead."},
-        {"a newer format", R"({"formatVersion":2})",
-         "It was made by a newer version of Vellquin; update Vellquin to open it."},
+        {"a newer format", R"({"formatVersion":2})", "Written by a newer Vellquin (format 2, this build reads up to 1)."},
         {"not JSON", "{\"bars\": [", "It is not a Vellquin document, or it was damaged on the way."},
         {"nested too deeply", std::string(5000, '[') + std::string(5000, ']'),
          "The document nests more than 512 levels deep, too deep to be a proposal."},
@@ -105,7 +104,7 @@ TEST_F(DocumentFilesTest, AnUnreadableDocumentIsAlertedAndLeavesThePendingPropos
 
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].first, "\u201Ct.VELLQUIN\u201D could not be read.");
-    EXPECT_EQ(alerts[0].second, "It was made by a newer version of Vellquin; update Vellquin to open it.");
+    EXPECT_EQ(alerts[0].second, "Written by a newer Vellquin (format 2, this build reads up to 1).");
     EXPECT_EQ(inbox.presentation(), shown);
     EXPECT_EQ(inbox.proposal(), pending);
 }
