@@ -20,9 +20,13 @@ using LibraryLoad = JSONStore<Library>::LoadResult;
 // that a retry that succeeds clears it.
 constexpr double recheckInterval = 1.0;
 
-std::string unusableFileError(const std::string& name) {
+} // namespace
+
+std::string LibraryStore::unusableFileError(const std::string& name) {
     return "The file \u201C" + name + "\u201D isn\u2019t a library file this app made.";
 }
+
+namespace {
 
 bool nothingAt(const std::filesystem::path& path) {
     std::error_code ignored;

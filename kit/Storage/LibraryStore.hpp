@@ -424,15 +424,17 @@ private:
     };
     // The kept library of another bar, read again when its file changed;
     // null when there is no folder, the name is not usable or the file does
-    // not read.
-    KeptBar* keptBar(const Bar& bar);
+    // not read, and then `why` (when given) says which, for a person.
+    KeptBar* keptBar(const Bar& bar, std::string* why = nullptr);
     // The bar's library as its file holds it now (empty when there is
-    // none); null when it does not read.
-    std::shared_ptr<const Library> readBarFile(const Bar& bar);
+    // none); null when it does not read, `why` as keptBar's.
+    std::shared_ptr<const Library> readBarFile(const Bar& bar, std::string* why = nullptr);
+    // Why a bar's file name is not one to read or write.
+    static std::string unusableFileError(const std::string& name);
     // As keptBar(bar)->asFiled, but a bar not kept already is read and let
     // go: a look at every bar (the accounts in use) keeps none decoded.
     std::shared_ptr<const Library> otherBarUnkept(const Bar& bar);
-    // As keptBar(bar).asFiled, logging the refusal when it is null.
+    // As keptBar(bar).asFiled, logging the refusal and why when it is null.
     std::shared_ptr<const Library> readOtherBar(const Bar& bar, const char* refusal);
     // Writes it at once and keeps it; false, after the failure is logged,
     // when it failed.

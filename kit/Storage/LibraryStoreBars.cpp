@@ -190,8 +190,11 @@ std::optional<LibraryStore::FileStamp> LibraryStore::stampOf(const std::filesyst
                      static_cast<std::int64_t>(info.st_size)};
 }
 
-LibraryStore::KeptBar* LibraryStore::keptBar(const Bar& bar) {
-    if (!directory_ || !LibraryFiles::isUsable(bars(), bar)) return nullptr;
+LibraryStore::KeptBar* LibraryStore::keptBar(const Bar& bar, std::string* why) {
+    if (!directory_ || !LibraryFiles::isUsable(bars(), bar)) {
+        if (why) *why = directory_ ? unusableFileError(bar.file) : "There is no folder for the library.";
+        return nullptr;
+    }
     // Its change is newer than its file.
     if (const Unwritten* left = newerThanItsFile(bar.file)) {
         KeptBar& entry = keptBars_[bar.file];
@@ -203,7 +206,7 @@ LibraryStore::KeptBar* LibraryStore::keptBar(const Bar& bar) {
     std::optional<FileStamp> stamp = stampOf(directory_->file(bar.file));
     auto kept = keptBars_.find(bar.file);
     if (kept != keptBars_.end() && stamp && kept->second.stamp == stamp) return &kept->second;
-    std::shared_ptr<const Library> library = readBarFile(bar);
+    std::shared_ptr<const Library> library = readBarFile(bar, why);
     if (!library) {
         if (kept != keptBars_.end()) keptBars_.erase(kept);
         return nullptr;
@@ -213,7 +216,7 @@ LibraryStore::KeptBar* LibraryStore::keptBar(const Bar& bar) {
     return &entry;
 }
 
-std::shared_ptr<const Library> LibraryStore::readBarFile(const Bar& bar) {
+std::shared_ptr<const Library> LibraryStore::readBarFile(const Bar& bar, std::string* why) {
     LibraryLoad result = storeFor(bar)->load();
     switch (result.kind) {
     case LibraryLoad::Kind::value: return std::make_shared<const Library>(std::move(*result.value));
@@ -221,6 +224,7 @@ std::shared_ptr<const Library> LibraryStore::readBarFile(const Bar& bar) {
     case LibraryLoad::Kind::unreadable:
     case LibraryLoad::Kind::inaccessible: break;
     }
+    if (why) *why = std::move(result.error);
     return nullptr;
 }
 
@@ -236,8 +240,11 @@ std::shared_ptr<const Library> LibraryStore::otherBarUnkept(const Bar& bar) {
 }
 
 std::shared_ptr<const Library> LibraryStore::readOtherBar(const Bar& bar, const char* refusal) {
-    if (KeptBar* kept = keptBar(bar)) return kept->asFiled;
-    Log::store().error(refusal);
+    std::string why;
+    if (KeptBar* kept = keptBar(bar, &why)) return kept->asFiled;
+    // The file's own line may have been logged long ago, or not at all for
+    // a damage already told: this one says why on its own.
+    Log::store().error(std::string(refusal) + ": " + why);
     return nullptr;
 }
 

@@ -178,7 +178,7 @@ TEST_F(LibraryStoreBarTest, ReadingABar) {
     EXPECT_EQ(store->library(ID<Bar>::make()), std::nullopt);
     EXPECT_FALSE(store->mutate(c(), [](Library& library) { library.add(appShortcut("X")); }));
     EXPECT_EQ(readText(file("library-0000000c.json")), "damage");
-    EXPECT_EQ(log().back(), "not changing a shortcut on a bar that will not read");
+    EXPECT_EQ(log().back(), "not changing a shortcut on a bar that will not read: " + formatError);
 }
 
 TEST_F(LibraryStoreBarTest, MovingAShortcutToAnotherBar) {
@@ -224,7 +224,7 @@ TEST_F(LibraryStoreBarTest, AMoveThatCannotBeMadeChangesNothing) {
          [](auto& t, auto& s, auto id) { return s.move(id, t.b()); }, std::nullopt},
         {"into a bar that will not read", [](auto& t, auto&) { writeText(t.file("library-0000000b.json"), "damage"); },
          [](auto& t, auto& s, auto id) { return s.move(id, t.b()); },
-         "not moving a shortcut into a bar that will not read"},
+         "not moving a shortcut into a bar that will not read: " + formatError},
         {"into a bar that already holds it (an earlier move stopped halfway)",
          [](auto& t, auto& s) { t.write("library-0000000b.json", s.library()); },
          [](auto& t, auto& s, auto id) { return s.move(id, t.b()); },
@@ -236,7 +236,7 @@ TEST_F(LibraryStoreBarTest, AMoveThatCannotBeMadeChangesNothing) {
         {"into a bar whose file cannot be read at all",
          [](auto& t, auto&) { fs::create_directory(t.file("library-0000000b.json")); },
          [](auto& t, auto& s, auto id) { return s.move(id, t.b()); },
-         "not moving a shortcut into a bar that will not read"},
+         "not moving a shortcut into a bar that will not read: The file \u201Clibrary-0000000b.json\u201D couldn\u2019t be opened."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -130,21 +130,23 @@ TEST_F(OtherBarTest, ABarWhoseFileTurnsUnreadableAnswersAsBefore) {
         const char* name;
         std::function<void(const fs::path&)> breakIt;
         bool copied;
+        std::string why;
     };
+    const std::string unopened = "The file \u201Clibrary-0000000b.json\u201D couldn\u2019t be opened.";
     const Row rows[] = {
-        {"damaged", [](const fs::path& f) { writeText(f, "damage"); }, true},
+        {"damaged", [](const fs::path& f) { writeText(f, "damage"); }, true, formatError},
         {"a folder in its place",
          [](const fs::path& f) {
              fs::remove(f);
              fs::create_directory(f);
          },
-         false},
+         false, unopened},
         {"a named pipe in its place",
          [](const fs::path& f) {
              fs::remove(f);
              ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
          },
-         false},
+         false, unopened},
     };
     Session mail(ID<Session>::make(), "Mail", 0);
     store->upsertSession(mail);
@@ -162,7 +164,7 @@ TEST_F(OtherBarTest, ABarWhoseFileTurnsUnreadableAnswersAsBefore) {
         EXPECT_EQ(store->sessionIDsAcrossBars(), std::nullopt);
         clearLog();
         EXPECT_FALSE(store->mutate(b(), [](Library& library) { library.add(appShortcut("refused")); }));
-        EXPECT_EQ(log().back(), "not changing a shortcut on a bar that will not read");
+        EXPECT_EQ(log().back(), "not changing a shortcut on a bar that will not read: " + row.why);
         EXPECT_EQ(exists("library-0000000b.json.corrupt"), row.copied);
         if (row.copied) {
             EXPECT_EQ(readText(fileB()), "damage");

@@ -113,7 +113,7 @@ TEST_F(LibraryStoreSessionTest, RemovingAnAccountClearsItFromEveryBarThatReads) 
     EXPECT_EQ(webTarget(*libraryOnDisk("library-0000000d.json"), elsewhere.id).sessionID, std::nullopt);
     // A bar that does not read keeps it, and says so.
     EXPECT_EQ(readText(file("library-0000000c.json")), "damage");
-    EXPECT_EQ(log().back(), "a removed account stays on a bar that will not read");
+    EXPECT_EQ(log().back(), "a removed account stays on a bar that will not read: " + formatError);
     advance(*store, 0.4);
     EXPECT_EQ(webTarget(*libraryOnDisk("library.json"), here.id).sessionID, std::nullopt);
     EXPECT_EQ(sessionsOnDisk(), std::vector<Session>{});
