@@ -51,9 +51,6 @@ std::unique_ptr<BrowserPageViewController> BrowserWindowController::makeView(boo
         const URLTarget* target = shortcut ? shortcut->target.urlTarget() : nullptr;
         return target ? BrowserAccount::of(*target, store.sessions()) : BrowserAccount{};
     };
-    view->dialogView = [this, alive](const std::shared_ptr<BrowserDialog>& dialog) -> Gtk::Widget* {
-        return alive && dialogView ? dialogView(dialog) : nullptr;
-    };
     view->set_hexpand(true);
     view->set_vexpand(true);
     return view;

@@ -51,7 +51,6 @@
 
 namespace vellquin {
 
-class BrowserDialog;
 class BrowserPage;
 class BrowserPageViewController;
 class ContentBlocking;
@@ -130,8 +129,6 @@ public:
     std::function<PlainAppearance()> systemAppearance;
     // Where "Open in Your Browser" goes; the desktop's own when unset.
     std::shared_ptr<WorkspaceOpening> workspace;
-    // The view of a page's question, for the windows' page views.
-    std::function<Gtk::Widget*(const std::shared_ptr<BrowserDialog>&)> dialogView;
     // The installed apps the menu rows name (none: no apps).
     std::function<std::shared_ptr<const ShortcutMenu::Apps>()> apps;
 

@@ -2,12 +2,14 @@
 // for the X11 placement: sizes and when they are written, places, private
 // pages, a page handed over from another host, popup windows and the key
 // commands. The executor's clock is fake; GLib's loop runs the views.
+#include "Features/Browser/BrowserDialogView.hpp"
 #include "Features/Browser/BrowserModule.hpp"
 #include "Features/Browser/BrowserPageViewController.hpp"
 #include "Features/Browser/BrowserWindowController.hpp"
 #include "Library/SurfaceLimits.hpp"
 
 #include "BrowserTesting.hpp"
+#include "SiteServer.hpp"
 #include "app/Features/Opening/OpeningFakes.hpp"
 #include "app/UI/AccessibleTree.hpp"
 #include "kit/Storage/LibraryStoreFixture.hpp"
@@ -634,4 +636,34 @@ TEST_F(BrowserWindowTest, TheWindowsMenuShowsThePanelsPendingEditsAndActsOnTheWi
     // A shortcut gone from the library has no rows.
     store->mutate([&](Library& library) { library.remove(shortcut.id); });
     EXPECT_TRUE(windows->menuRows(shortcut.id).empty());
+}
+
+// A page behind a sign-in asks in its own window, on its card there, and
+// the window's answer lets it in.
+TEST_F(BrowserWindowTest, APageBehindASignInAsksInItsOwnWindow) {
+    SiteServer site;
+    site.signInPage("/vault", "Vault", "ann", "secret", "Inside");
+    URLTarget vault;
+    vault.url = *URL::parse(site.url("/vault"));
+    Shortcut shortcut(ID<Shortcut>::make(), "Vault", Target::url(vault));
+    store->mutate([&](Library& library) { library.add(shortcut); });
+
+    windows->show(shortcut, vault, ContentSize{600, 500});
+    BrowserPageViewController* view = windows->content(shortcut.id);
+    ASSERT_NE(view, nullptr);
+    std::shared_ptr<BrowserPage> page = view->page();
+    ASSERT_TRUE(until([&] { return page->dialog() != nullptr; }));
+    EXPECT_EQ(page->dialog()->message(), "Sign in to 127.0.0.1");
+    ASSERT_TRUE(until([&] { return view->dialogHost().get_visible(); }));
+    auto* card = dynamic_cast<BrowserDialogView*>(view->dialogHost().get_first_child());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->get_root(), windows->window(shortcut.id));
+    settled(*windows->window(shortcut.id));
+    EXPECT_TRUE(card->get_mapped());
+
+    card->textField().set_text("ann");
+    card->passwordField().set_text("secret");
+    card->primaryButton().activate();
+    EXPECT_TRUE(until([&] { return !page->isLoading() && page->title() == "Inside"; }));
+    EXPECT_FALSE(view->dialogHost().get_visible());
 }
