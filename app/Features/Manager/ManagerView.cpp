@@ -91,6 +91,25 @@ ManagerView::ManagerView(const Glib::RefPtr<Gtk::Builder>& layout, ManagerRoute&
     handle->add_controller(drag);
     drawerFrame_.setWidth(static_cast<int>(drawerWidth_));
     drawerSlide_.set_child(drawerFrame_);
+    // The drawer stands below the page's toolbar, which keeps its search
+    // field and its buttons whole at any width of the drawer: laid over
+    // it, the field ran under the drawer and Import was hidden. Asked at
+    // each allocation, after the page's own, so it follows notices coming
+    // and going above the toolbar.
+    detail_.signal_get_child_position().connect(
+        [this](Gtk::Widget* child, Gdk::Rectangle& allocation) {
+            if (child != &drawerSlide_) return false;
+            const int top = headerBottom();
+            if (top <= 0) return false;
+            int least = 0;
+            int natural = 0;
+            int ignored = 0;
+            drawerSlide_.measure(Gtk::Orientation::HORIZONTAL, -1, least, natural, ignored, ignored);
+            const int width = std::min(natural, detail_.get_width());
+            allocation = Gdk::Rectangle(detail_.get_width() - width, top, width, std::max(0, detail_.get_height() - top));
+            return true;
+        },
+        false);
     // Emptied once it has slid out.
     drawerSlide_.property_child_revealed().signal_changed().connect([this] {
         if (!drawerSlide_.get_reveal_child() && !drawerSlide_.get_child_revealed()) emptyDrawer();
@@ -341,6 +360,25 @@ void ManagerView::keepPageBesideDrawer() {
         at->set_margin_end(margin);
     };
     keep(page_);
+}
+
+int ManagerView::headerBottom() {
+    std::function<Gtk::Widget*(Gtk::Widget*)> find = [&](Gtk::Widget* at) -> Gtk::Widget* {
+        if (!at || !at->get_visible()) return nullptr;
+        if (at->has_css_class("manager-page-header")) return at;
+        for (Gtk::Widget* child = at->get_first_child(); child; child = child->get_next_sibling()) {
+            if (Gtk::Widget* found = find(child)) return found;
+        }
+        return nullptr;
+    };
+    Gtk::Widget* header = find(page_);
+    double x = 0;
+    double y = 0;
+    if (!header || header->get_height() <= 0 ||
+        !header->translate_coordinates(detail_, 0, header->get_height() + header->get_margin_bottom(), x, y)) {
+        return 0;
+    }
+    return static_cast<int>(std::lround(y));
 }
 
 int ManagerView::footerHeight(Gtk::Widget* page) {

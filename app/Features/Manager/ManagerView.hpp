@@ -90,6 +90,10 @@ public:
     // The height of the page's footer (a widget of the style class
     // "manager-page-footer"), which the drawer leaves uncovered; 0 for none.
     static int footerHeight(Gtk::Widget* page);
+    // Where the page's toolbar (a widget of the style class
+    // "manager-page-header") ends, in the detail's coordinates; the drawer
+    // stands below it. 0 for none.
+    int headerBottom();
     bool isDrawerOpen() const { return drawerSlide_.get_reveal_child(); }
     // What slides the drawer in and out.
     Gtk::Revealer& drawerSlide() { return drawerSlide_; }

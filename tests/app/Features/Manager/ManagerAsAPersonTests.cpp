@@ -12,9 +12,11 @@
 #include "Platform/X11Placement.hpp"
 
 #include <gtkmm/button.h>
+#include <gtkmm/searchentry.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <sys/wait.h>
 
 using namespace vellquin;
@@ -218,6 +220,57 @@ TEST_F(ManagerAsAPersonTest, TheDrawerKeepsThePersonsWidthWhateverItHoldsAndSlid
     view().endDrawerDrag();
     EXPECT_TRUE(iterateUntil([&] { return view().drawerSlide().get_width() == 720; }));
     EXPECT_TRUE(view().drawerSlide().get_child_revealed());
+}
+
+// With the editor open, the toolbar stays whole: its search field ends
+// where it can be seen and Import stays in reach, also in the narrowest
+// Manager and beside the widest drawer.
+TEST_F(ManagerAsAPersonTest, TheToolbarStaysWholeBesideTheDrawerInTheNarrowestManager) {
+    const Shortcut mail = draftLink("https://news.example/", "Mail");
+    start({mail});
+    Gtk::Window& window = *module->window().window();
+    window.set_default_size(820, 520);
+    ASSERT_TRUE(iterateUntil([&] { return window.get_width() == 820; }));
+    clickLine(mail.id);
+    ASSERT_TRUE(iterateUntil([&] { return view().drawerSlide().get_child_revealed(); }));
+    settle();
+
+    auto box = [&](Gtk::Widget& widget) {
+        double x = 0;
+        double y = 0;
+        EXPECT_TRUE(widget.translate_coordinates(window, 0, 0, x, y));
+        return Gdk::Rectangle(static_cast<int>(x), static_cast<int>(y), widget.get_width(), widget.get_height());
+    };
+    Gtk::Widget* search = nullptr;
+    std::function<void(Gtk::Widget&)> find = [&](Gtk::Widget& at) {
+        if (dynamic_cast<Gtk::SearchEntry*>(&at)) search = &at;
+        for (Gtk::Widget* child = at.get_first_child(); child && !search; child = child->get_next_sibling()) find(*child);
+    };
+    find(contents());
+    ASSERT_NE(search, nullptr);
+    Gtk::Widget* import = contents().toolbarEnd().get_first_child();
+    ASSERT_NE(import, nullptr);
+    for (int drag : {0, -1000}) {
+        SCOPED_TRACE(drag == 0 ? "the drawer as it opens" : "the widest drawer");
+        if (drag != 0) {
+            view().dragDrawerEdge(drag);
+            view().endDrawerDrag();
+            ASSERT_TRUE(iterateUntil([&] { return view().drawerSlide().get_width() == 720; }));
+            settle();
+        }
+        const Gdk::Rectangle drawer = box(view().drawerSlide());
+        ASSERT_GT(drawer.get_width(), 0);
+        for (Gtk::Widget* part : {search, import}) {
+            const Gdk::Rectangle at = box(*part);
+            EXPECT_TRUE(part->get_mapped()) << G_OBJECT_TYPE_NAME(part->gobj());
+            EXPECT_GE(at.get_width(), part == search ? 120 : 1) << G_OBJECT_TYPE_NAME(part->gobj());
+            EXPECT_FALSE(at.intersects(drawer)) << G_OBJECT_TYPE_NAME(part->gobj()) << " at " << at.get_x() << ","
+                                                << at.get_y() << " " << at.get_width() << "x" << at.get_height()
+                                                << ", the drawer at " << drawer.get_x() << "," << drawer.get_y();
+            EXPECT_LE(at.get_x() + at.get_width(), window.get_width());
+        }
+        shoot(drag == 0 ? "toolbar-beside-drawer" : "toolbar-beside-widest-drawer");
+    }
 }
 
 namespace {
