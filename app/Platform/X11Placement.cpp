@@ -357,36 +357,74 @@ std::optional<X11Placement::Rect> X11Placement::frameRect(Gtk::Window& window) {
 
 namespace {
 
-// A window's ConfigureNotify heard on its display, until let go of.
+// The window manager's frame around a window: its ancestor that is a
+// child of the root; the window itself when it has none (not reparented).
+Window frameOf(Display* display, Window xid) {
+    Window at = xid;
+    for (int depth = 0; depth < 8; ++depth) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, at, &root, &parent, &children, &count) == 0) return xid;
+        if (children) XFree(children);
+        if (parent == 0 || parent == root) return at;
+        at = parent;
+    }
+    return xid;
+}
+
+bool buttonHeldOn(Display* display) {
+    const std::optional<PointerState> pointer = pointerState(display);
+    return pointer && (pointer->mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
+}
+
+// A window's ConfigureNotify heard on its display, and its frame's, until
+// let go of. The frame's come from the server itself as the window manager
+// moves it; the window's own, for a move, only as the window manager sends
+// them, which xfwm4 did late (after the pointer next crossed a window).
 class FrameWatch {
 public:
     FrameWatch(GdkDisplay* display, Window xid, std::function<void(bool)> changed)
         : display_(GDK_DISPLAY(g_object_ref(display))), xid_(xid), changed_(std::move(changed)) {
+        Display* x = gdk_x11_display_get_xdisplay(display_);
+        gdk_x11_display_error_trap_push(display_);
+        const Window frame = frameOf(x, xid_);
+        if (frame != xid_) {
+            XSelectInput(x, frame, StructureNotifyMask);
+            XFlush(x);
+        }
+        if (gdk_x11_display_error_trap_pop(display_) == 0 && frame != xid_) frame_ = frame;
         handler_ = g_signal_connect(display_, "xevent", G_CALLBACK(&FrameWatch::heard), this);
     }
     ~FrameWatch() {
         g_signal_handler_disconnect(display_, handler_);
+        if (frame_ != 0) {
+            // The frame is the window manager's: this program's interest in
+            // it ends, nothing of the window manager's own.
+            gdk_x11_display_error_trap_push(display_);
+            XSelectInput(gdk_x11_display_get_xdisplay(display_), frame_, NoEventMask);
+            gdk_x11_display_error_trap_pop_ignored(display_);
+        }
         g_object_unref(display_);
     }
     FrameWatch(const FrameWatch&) = delete;
     FrameWatch& operator=(const FrameWatch&) = delete;
 
 private:
-    // The window manager tells a move with a configure event of its own
-    // making (the window's place on the root), a resize with the server's.
     static gboolean heard(GdkDisplay*, gpointer event, gpointer data) {
         auto* watch = static_cast<FrameWatch*>(data);
         const auto* xevent = static_cast<const XEvent*>(event);
-        if (xevent->type != ConfigureNotify || xevent->xconfigure.window != watch->xid_ || !watch->changed_) {
-            return FALSE;
-        }
-        const std::optional<PointerState> pointer = pointerState(xevent->xconfigure.display);
-        watch->changed_(pointer && (pointer->mask & (Button1Mask | Button2Mask | Button3Mask)) != 0);
+        if (xevent->type != ConfigureNotify || !watch->changed_) return FALSE;
+        const Window window = xevent->xconfigure.window;
+        if (window != watch->xid_ && (watch->frame_ == 0 || window != watch->frame_)) return FALSE;
+        watch->changed_(buttonHeldOn(xevent->xconfigure.display));
         return FALSE;
     }
 
     GdkDisplay* display_;
     Window xid_;
+    Window frame_ = 0;
     std::function<void(bool)> changed_;
     gulong handler_ = 0;
 };
@@ -398,6 +436,13 @@ std::shared_ptr<void> X11Placement::watchFrame(Gtk::Window& window, std::functio
     GdkDisplay* display = window.get_display()->gobj();
     if (xDisplay(display) == nullptr || surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return nullptr;
     return std::make_shared<FrameWatch>(display, gdk_x11_surface_get_xid(surface), std::move(changed));
+}
+
+std::optional<bool> X11Placement::buttonHeld() {
+    GdkDisplay* display = gdk_display_get_default();
+    Display* x = xDisplay(display);
+    if (x == nullptr) return std::nullopt;
+    return buttonHeldOn(x);
 }
 
 std::optional<X11Placement::Point> X11Placement::origin(Gtk::Window& window) {

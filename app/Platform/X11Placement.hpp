@@ -79,11 +79,15 @@ struct X11Placement {
     // person sees of it, title bar included; nothing as origin() is.
     static std::optional<Rect> frameRect(Gtk::Window& window);
     // Calls `changed` each time the window manager moves or resizes the
-    // shown window (a person dragging it, or a move asked for), telling
-    // whether a pointer button was held then (a drag), for as long as the
-    // returned watch is kept; nothing off X11 or while the window has no
-    // surface. The window may go first: the watch then hears nothing more.
+    // shown window or its frame (a person dragging it, or a move asked
+    // for), telling whether a pointer button was held then (a drag), for as
+    // long as the returned watch is kept; nothing off X11 or while the
+    // window has no surface. The window may go first: the watch then hears
+    // nothing more.
     static std::shared_ptr<void> watchFrame(Gtk::Window& window, std::function<void(bool byPointer)> changed);
+    // Whether a pointer button is held now (a drag under way); nothing off
+    // X11.
+    static std::optional<bool> buttonHeld();
     // Asks the window manager to keep the shown window above other
     // windows, or to stop; false when it is not shown or not on X11.
     static bool setKeepAbove(Gtk::Window& window, bool on);

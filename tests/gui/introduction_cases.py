@@ -163,6 +163,54 @@ def drag_window_by_its_title(window, dx):
     return wait_until(lambda: (lambda at: at[0] != x and at)(A.x_geometry(x_window)), "the window moved")
 
 
+def covered_controls(intro, manager):
+    """The Manager's controls the introduction stands over."""
+    panel = A.x_geometry(A.x_window_for(intro))
+    mx, my, mw, _ = A.x_geometry(A.x_window_for(manager))
+    parts = {"the title bar's buttons": (mx + mw - 120, my - 24, 120, 20)}
+    for role, name in (("entry", "Search this bar"), ("button", "Import"),
+                       (None, lambda n: (n or "").startswith("Preview of the panel"))):
+        node = A.find(manager, role, name)
+        parts[node.name] = screen_box(node)
+    return [what for what, box in parts.items() if overlaps(box, panel)]
+
+
+def a_click_on_continue_right_after_a_drag_of_the_manager_goes_to_the_introduction(context):
+    """The Manager dragged under the introduction, and the introduction's
+    Continue clicked as soon as the drag ends and the introduction has
+    moved off it, the pointer left where the drag let go: the introduction
+    moved as the drag ended (it stayed over the Manager until the pointer
+    came to it, then moved a quarter of a second later, so the click went
+    to the Manager behind it), and the click takes it to its next step."""
+    app = context.app()
+    root = A.app_root(app.process.pid)
+    intro = A.window(root, "Vellquin")
+    A.find(intro, "button", "Skip")
+    A.activate_window(A.x_window_for(intro))
+    Pointer().next(intro)
+    Pointer().press(intro, "A website")
+    manager = A.window(root, "Work")
+    A.find(manager, "text", "Address")
+    wait_clear_of(intro, manager)
+    def heading():
+        return next((l.name for l in A.find_all(intro, "label")), None)
+    kinds = wait_until(heading, "the step's heading")
+    if os.environ.get("VELLQUIN_GUI_SHOT"):
+        context.session.screenshot(os.path.join(os.environ["VELLQUIN_GUI_SHOT"], "introduction-kinds.png"))
+
+    x, _, _, _ = A.x_geometry(A.x_window_for(manager))
+    panel = A.x_geometry(A.x_window_for(intro))
+    placed = drag_window_by_its_title(manager, 300 - x)
+    assert overlaps(placed, panel), ("not moved under the introduction", placed, panel)
+    wait_until(lambda: not covered_controls(intro, manager), "the introduction off the Manager's controls")
+
+    Pointer().next(intro)
+    wait_until(lambda: heading() not in (None, kinds), "the introduction's next step")
+    assert A.x_geometry(A.x_window_for(manager))[:2] == placed[:2], "the click moved the Manager"
+    # The Manager took no click: its editor is still the website's.
+    A.find(manager, "text", "Address")
+
+
 def the_manager_moved_under_the_introduction_stays_where_the_person_put_it(context):
     """The Manager, placed beside the introduction by the app, dragged by
     the person under it: the introduction moves off its title bar, its
@@ -185,15 +233,7 @@ def the_manager_moved_under_the_introduction_stays_where_the_person_put_it(conte
     placed = drag_window_by_its_title(manager, 300 - x)
     assert overlaps(placed, panel), ("not moved under the introduction", placed, panel)
 
-    def covered():
-        panel = A.x_geometry(A.x_window_for(intro))
-        mx, my, mw, _ = A.x_geometry(A.x_window_for(manager))
-        parts = {"the title bar's buttons": (mx + mw - 120, my - 24, 120, 20)}
-        for role, name in (("entry", "Search this bar"), ("button", "Import"),
-                           (None, lambda n: (n or "").startswith("Preview of the panel"))):
-            node = A.find(manager, role, name)
-            parts[node.name] = screen_box(node)
-        return [what for what, box in parts.items() if overlaps(box, panel)]
+    covered = lambda: covered_controls(intro, manager)
     wait_until(lambda: not covered(), "the introduction off the Manager's controls")
 
     # The next step: the Manager stays where the person put it.
@@ -216,4 +256,5 @@ def walk_the_introduction_to_its_end_with_the_keyboard_only(context):
 
 if __name__ == "__main__":
     run([walk_the_introduction_to_its_end_with_the_pointer, walk_the_introduction_to_its_end_with_the_keyboard_only,
-         the_manager_moved_under_the_introduction_stays_where_the_person_put_it], panel=True)
+         the_manager_moved_under_the_introduction_stays_where_the_person_put_it,
+         a_click_on_continue_right_after_a_drag_of_the_manager_goes_to_the_introduction], panel=True)

@@ -7,6 +7,8 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <utility>
+
 namespace vellquin {
 
 WelcomeModule::WelcomeModule(Executor& executor, AppSettings& settings, LibraryStore& store)
@@ -32,6 +34,9 @@ std::shared_ptr<WelcomeModule> WelcomeModule::make(Executor& executor, AppSettin
     module->window_.moveCleared = [weak](X11Placement::Rect to) {
         auto self = weak.lock();
         return self && self->moveManager(to);
+    };
+    module->window_.onPointerLeft = [weak] {
+        if (auto self = weak.lock()) self->pointerLeftPanel();
     };
     return module;
 }
@@ -142,9 +147,42 @@ void WelcomeModule::managerMoved(bool byPointer) {
     if (byPointer) managerPlacedByPerson_ = true;
     afterMove_.cancel();
     std::weak_ptr<WelcomeModule> weak = weak_from_this();
-    afterMove_ = executor_.postAfter(seconds(settleAfterMove), [weak] {
-        if (auto self = weak.lock(); self && self->window_.isShown()) self->window_.place();
+    // A drag tells each step; it ends when the button is let go, which only
+    // the pointer tells (the window manager holds the pointer meanwhile).
+    // Any other move is over as it is heard.
+    afterMove_ = executor_.postAfter(seconds(byPointer ? dragLook : 0), [weak] {
+        if (auto self = weak.lock()) self->afterManagerMove();
     });
+}
+
+void WelcomeModule::afterManagerMove() {
+    if (!window_.isShown()) return;
+    if (X11Placement::buttonHeld().value_or(false)) {
+        managerMoved(true);
+        return;
+    }
+    // A pointer on the panel is about to click it: the panel stays under
+    // it, and moves once the pointer leaves.
+    if (pointerOnPanel()) {
+        placeWhenLeft_ = true;
+        return;
+    }
+    window_.place();
+}
+
+bool WelcomeModule::pointerOnPanel() {
+    Gtk::Window* panel = window_.window();
+    const std::optional<X11Placement::Point> pointer = X11Placement::pointer();
+    const std::optional<X11Placement::Point> at = panel ? X11Placement::origin(*panel) : std::nullopt;
+    const std::optional<X11Placement::Rect> size = panel ? X11Placement::serverGeometry(*panel) : std::nullopt;
+    if (!pointer || !at || !size) return false;
+    return pointer->x >= at->x && pointer->x < at->x + size->width && pointer->y >= at->y &&
+           pointer->y < at->y + size->height;
+}
+
+void WelcomeModule::pointerLeftPanel() {
+    if (!std::exchange(placeWhenLeft_, false) || !window_.isShown()) return;
+    window_.place();
 }
 
 Gtk::Widget* WelcomeModule::makeView() {

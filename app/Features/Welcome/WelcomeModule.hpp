@@ -45,9 +45,9 @@ class WelcomeModule : public std::enable_shared_from_this<WelcomeModule> {
 public:
     // The looks after the first, and the time between two.
     static constexpr int lastAttempt = 20;
-    // How long the Manager's window rests after a move before the panel
-    // is placed again.
-    static constexpr double settleAfterMove = 0.25;
+    // How often a drag of the Manager's window is looked at for its end
+    // (the button let go), after which the panel is placed again.
+    static constexpr double dragLook = 0.03;
     static constexpr double lookInterval = 0.1;
 
     // The stores must outlive it.
@@ -115,12 +115,16 @@ private:
     bool moveManager(X11Placement::Rect to);
     // Places the panel again whenever the Manager's window shows, hides,
     // changes size or takes the focus (by then its window manager has put
-    // it where it stands), and once a move of it has settled.
+    // it where it stands), and as a move of it ends.
     void followManager();
     // A move or resize of the Manager's window was heard (while a pointer
     // button was held: the person dragging it): the panel is placed again
-    // once no other has come for a moment (a drag sends one each step).
+    // as the move ends, at once or when the drag's button is let go, but
+    // never from under the pointer: then once the pointer has left it.
     void managerMoved(bool byPointer);
+    void afterManagerMove();
+    bool pointerOnPanel();
+    void pointerLeftPanel();
 
     Executor& executor_;
     AppSettings& settings_;
@@ -138,6 +142,8 @@ private:
     // The person dragged the Manager's window since it was followed: it
     // stays where they put it.
     bool managerPlacedByPerson_ = false;
+    // A placement after a move waits for the pointer to leave the panel.
+    bool placeWhenLeft_ = false;
 };
 
 } // namespace vellquin

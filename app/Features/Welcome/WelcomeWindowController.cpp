@@ -3,6 +3,7 @@
 #include "Features/Welcome/WelcomePlacement.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/eventcontrollermotion.h>
 
 #include <algorithm>
 
@@ -32,6 +33,11 @@ void WelcomeWindowController::build(const Content& content) {
     keys->signal_key_pressed().connect(
         [this](guint keyval, guint, Gdk::ModifierType) { return onKey && onKey(keyval); }, false);
     panel_->add_controller(keys);
+    auto motion = Gtk::EventControllerMotion::create();
+    motion->signal_leave().connect([this] {
+        if (onPointerLeft) onPointerLeft();
+    });
+    panel_->add_controller(motion);
 }
 
 void WelcomeWindowController::show(std::optional<X11Placement::Point> icon, const Content& content) {

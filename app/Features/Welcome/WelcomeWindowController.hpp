@@ -59,6 +59,8 @@ public:
     // Moves that window's frame to the rect, narrowing it to the rect's
     // width; false where it cannot be moved.
     std::function<bool(X11Placement::Rect)> moveCleared;
+    // The pointer left the panel.
+    std::function<void()> onPointerLeft;
 
     // Shows the panel at the icon's point (none: not known).
     void show(std::optional<X11Placement::Point> icon, const Content& content);
