@@ -163,6 +163,32 @@ def drag_window_by_its_title(window, dx):
     return wait_until(lambda: (lambda at: at[0] != x and at)(A.x_geometry(x_window)), "the window moved")
 
 
+def a_website_from_the_introduction(context):
+    """A first launch, its introduction on to "A website": the introduction
+    and the Manager it opened on the link's Address, clear of each other."""
+    app = context.app()
+    root = A.app_root(app.process.pid)
+    intro = A.window(root, "Vellquin")
+    A.find(intro, "button", "Skip")
+    A.activate_window(A.x_window_for(intro))
+    Pointer().next(intro)
+    Pointer().press(intro, "A website")
+    manager = A.window(root, "Work")
+    A.find(manager, "text", "Address")
+    wait_clear_of(intro, manager)
+    return intro, manager
+
+
+def drag_under_the_introduction(intro, manager):
+    """The Manager dragged by its title bar under the introduction, which
+    stands at the screen's right end; answers where the Manager then is."""
+    x, _, _, _ = A.x_geometry(A.x_window_for(manager))
+    panel = A.x_geometry(A.x_window_for(intro))
+    placed = drag_window_by_its_title(manager, 300 - x)
+    assert overlaps(placed, panel), ("not moved under the introduction", placed, panel)
+    return placed
+
+
 def covered_controls(intro, manager):
     """The Manager's controls the introduction stands over."""
     panel = A.x_geometry(A.x_window_for(intro))
@@ -182,26 +208,14 @@ def a_click_on_continue_right_after_a_drag_of_the_manager_goes_to_the_introducti
     moved as the drag ended (it stayed over the Manager until the pointer
     came to it, then moved a quarter of a second later, so the click went
     to the Manager behind it), and the click takes it to its next step."""
-    app = context.app()
-    root = A.app_root(app.process.pid)
-    intro = A.window(root, "Vellquin")
-    A.find(intro, "button", "Skip")
-    A.activate_window(A.x_window_for(intro))
-    Pointer().next(intro)
-    Pointer().press(intro, "A website")
-    manager = A.window(root, "Work")
-    A.find(manager, "text", "Address")
-    wait_clear_of(intro, manager)
+    intro, manager = a_website_from_the_introduction(context)
     def heading():
         return next((l.name for l in A.find_all(intro, "label")), None)
     kinds = wait_until(heading, "the step's heading")
     if os.environ.get("VELLQUIN_GUI_SHOT"):
         context.session.screenshot(os.path.join(os.environ["VELLQUIN_GUI_SHOT"], "introduction-kinds.png"))
 
-    x, _, _, _ = A.x_geometry(A.x_window_for(manager))
-    panel = A.x_geometry(A.x_window_for(intro))
-    placed = drag_window_by_its_title(manager, 300 - x)
-    assert overlaps(placed, panel), ("not moved under the introduction", placed, panel)
+    placed = drag_under_the_introduction(intro, manager)
     wait_until(lambda: not covered_controls(intro, manager), "the introduction off the Manager's controls")
 
     Pointer().next(intro)
@@ -216,22 +230,9 @@ def the_manager_moved_under_the_introduction_stays_where_the_person_put_it(conte
     the person under it: the introduction moves off its title bar, its
     search field, Import and the preview at once, and the next step leaves
     the Manager where the person put it."""
-    app = context.app()
-    root = A.app_root(app.process.pid)
-    intro = A.window(root, "Vellquin")
-    A.find(intro, "button", "Skip")
-    A.activate_window(A.x_window_for(intro))
-    Pointer().next(intro)
-    Pointer().press(intro, "A website")
-    manager = A.window(root, "Work")
-    A.find(manager, "text", "Address")
-    wait_clear_of(intro, manager)
+    intro, manager = a_website_from_the_introduction(context)
 
-    # Under the introduction, which stands at the screen's right end.
-    x, _, _, _ = A.x_geometry(A.x_window_for(manager))
-    panel = A.x_geometry(A.x_window_for(intro))
-    placed = drag_window_by_its_title(manager, 300 - x)
-    assert overlaps(placed, panel), ("not moved under the introduction", placed, panel)
+    placed = drag_under_the_introduction(intro, manager)
 
     covered = lambda: covered_controls(intro, manager)
     wait_until(lambda: not covered(), "the introduction off the Manager's controls")
