@@ -660,6 +660,7 @@ TEST_F(BrowserWindowTest, APageBehindASignInAsksInItsOwnWindow) {
     EXPECT_EQ(card->get_root(), windows->window(shortcut.id));
     settled(*windows->window(shortcut.id));
     EXPECT_TRUE(card->get_mapped());
+    shoot(*windows->window(shortcut.id), "window-sign-in");
 
     card->textField().set_text("ann");
     card->passwordField().set_text("secret");
