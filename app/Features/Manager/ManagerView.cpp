@@ -105,7 +105,8 @@ ManagerView::ManagerView(const Glib::RefPtr<Gtk::Builder>& layout, ManagerRoute&
             int natural = 0;
             int ignored = 0;
             drawerSlide_.measure(Gtk::Orientation::HORIZONTAL, -1, least, natural, ignored, ignored);
-            const int width = std::min(natural, detail_.get_width());
+            // As the overlay's own placement: at least its least width.
+            const int width = std::max(least, std::min(natural, detail_.get_width()));
             allocation = Gdk::Rectangle(detail_.get_width() - width, top, width, std::max(0, detail_.get_height() - top));
             return true;
         },
