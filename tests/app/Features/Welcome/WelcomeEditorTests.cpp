@@ -3,10 +3,14 @@
 // untouched goes when the drawer closes, and one left open at quit loads
 // again on the next start with nothing set aside as damaged.
 #include "Features/Welcome/WelcomeModule.hpp"
+#include "Platform/X11Placement.hpp"
 
 #include "app/Features/Manager/ManagerModuleFixture.hpp"
+#include "app/UI/PersonInput.hpp"
 
 #include <gtkmm/button.h>
+
+#include <algorithm>
 
 using namespace vellquin;
 using namespace vellquin::testing;
@@ -111,3 +115,44 @@ TEST_F(WelcomeEditorTest, ThreeAppsFromTheFlowOpenTheDrawerOnTheThird) {
 }
 
 } // namespace
+
+// The Manager moved under the introduction while the pointer rests on the
+// introduction (a click on its way): the introduction stays under the
+// pointer, whatever time passes, and moves off the Manager once the
+// pointer leaves it.
+TEST_F(WelcomeEditorTest, AMoveOfTheManagerLeavesTheIntroductionUnderThePointerUntilItLeaves) {
+    open();
+    welcome->managerWindow = [this] { return module->window().window(); };
+    choose("A website");
+    Gtk::Window& manager = *module->window().window();
+    Gtk::Window& panel = *welcome->window().window();
+    ASSERT_TRUE(iterateUntil([&] { return X11Placement::origin(manager) && X11Placement::origin(panel); }));
+    // On top, as a window manager keeps it (none runs here).
+    panel.present();
+    settle();
+    const X11Placement::Point at = *X11Placement::origin(panel);
+    movePointerTo({at.x + 30, at.y + 30});
+    settle();
+
+    // Moved under it, not by the pointer (kept inside the work area).
+    const X11Placement::Point before = *X11Placement::origin(manager);
+    ASSERT_TRUE(X11Placement::moveTo(manager, {at.x - manager.get_width() / 2, at.y}));
+    ASSERT_TRUE(iterateUntil([&] { return X11Placement::origin(manager) != before; }));
+    settle();
+    const X11Placement::Rect moved = *X11Placement::frameRect(manager);
+    const X11Placement::Rect over = *X11Placement::frameRect(panel);
+    ASSERT_TRUE(moved.x < over.x + over.width && over.x < moved.x + moved.width && moved.y < over.y + over.height &&
+                over.y < moved.y + moved.height)
+        << "the Manager is not under the introduction";
+    executor.advance(seconds(1.0));
+    settle();
+    EXPECT_EQ(X11Placement::origin(panel), at) << "moved from under the pointer";
+
+    // The pointer goes: the introduction keeps clear of the Manager again.
+    const X11Placement::Rect managerBox = *X11Placement::frameRect(manager);
+    movePointerTo({managerBox.x + managerBox.width / 2, managerBox.y + managerBox.height - 10});
+    EXPECT_TRUE(iterateUntil([&] {
+        executor.runPending();
+        return X11Placement::origin(panel) != at;
+    }));
+}
