@@ -129,7 +129,11 @@ void WelcomeModule::followManager() {
     auto placeAgain = [weak] {
         if (auto self = weak.lock(); self && self->window_.isShown()) self->window_.place();
     };
-    following_.push_back(manager->property_is_active().signal_changed().connect(placeAgain));
+    // The focus moves as the pointer clicks the panel itself: no reason to
+    // move it from under that pointer.
+    following_.push_back(manager->property_is_active().signal_changed().connect([weak] {
+        if (auto self = weak.lock(); self && self->window_.isShown()) self->placeUnlessPointed();
+    }));
     following_.push_back(manager->property_visible().signal_changed().connect(placeAgain));
     following_.push_back(manager->property_default_width().signal_changed().connect(placeAgain));
     following_.push_back(manager->property_default_height().signal_changed().connect(placeAgain));
@@ -161,6 +165,10 @@ void WelcomeModule::afterManagerMove() {
         managerMoved(true);
         return;
     }
+    placeUnlessPointed();
+}
+
+void WelcomeModule::placeUnlessPointed() {
     // A pointer on the panel is about to click it: the panel stays under
     // it, and moves once the pointer leaves.
     if (pointerOnPanel()) {

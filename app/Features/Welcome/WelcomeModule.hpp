@@ -123,6 +123,8 @@ private:
     // never from under the pointer: then once the pointer has left it.
     void managerMoved(bool byPointer);
     void afterManagerMove();
+    // Places the panel, or, while the pointer is on it, once it leaves.
+    void placeUnlessPointed();
     bool pointerOnPanel();
     void pointerLeftPanel();
 
