@@ -23,6 +23,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
+#include <gtkmm/windowgroup.h>
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -146,12 +147,17 @@ Gtk::Window* firstToplevel(Pick pick) {
     return found ? Glib::wrap(found) : nullptr;
 }
 
-// Modal only over its parent: GTK 4.8 makes a modal window without one hold
-// every window of the app, so an alert shown while none showed left a
-// Manager opened later over it taking no click.
+// Modal only over its parent. GTK 4.8 holds every window of the modal
+// one's window group, and all windows share one group unless given their
+// own: an alert left a Manager opened over it (a window made anew) taking
+// no click, and Tab went round the alert behind it. With no parent it is
+// not modal at all.
 void attach(Gtk::Window& window, Gtk::Window* parent) {
     if (!parent) return;
     window.set_transient_for(*parent);
+    Glib::RefPtr<Gtk::WindowGroup> group = parent->has_group() ? parent->get_group() : Gtk::WindowGroup::create();
+    group->add_window(*parent);
+    group->add_window(window);
     window.set_modal(true);
 }
 

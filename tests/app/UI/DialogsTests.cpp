@@ -14,6 +14,7 @@
 #include <gtkmm/appchooserdialog.h>
 #include <gtkmm/appchooserwidget.h>
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
@@ -383,6 +384,32 @@ TEST_F(DialogTest, ADialogAskedWithoutAShownParentGoesOverAWindowThatShows) {
         shown.dismiss();
         drain();
     }
+}
+
+// Modal over the window it stands on only: another of the app's windows,
+// shown after that one went, still takes a click (GTK held every window
+// that shared the alert's window group, all of them by default).
+TEST_F(DialogTest, AnAlertHoldsOnlyTheWindowItStandsOver) {
+    Gtk::Window panel;
+    panel.set_default_size(200, 100);
+    panel.present();
+    ASSERT_TRUE(iterateUntil([&] { return panel.get_mapped(); }));
+    Dialogs::Shown shown = Dialogs::alert(&panel, {"Console couldn\u2019t be started.", "", {}});
+    ASSERT_TRUE(iterateUntil([&] { return shownQuestions().size() == 1; }));
+    panel.set_visible(false);
+    Gtk::Window manager;
+    Gtk::Button button("Work");
+    int clicks = 0;
+    button.signal_clicked().connect([&] { ++clicks; });
+    manager.set_child(button);
+    manager.set_default_size(300, 200);
+    manager.present();
+    ASSERT_TRUE(iterateUntil([&] { return button.get_mapped() && button.get_width() > 0; }));
+    ASSERT_TRUE(clickOn(button));
+    EXPECT_TRUE(iterateUntil([&] { return clicks == 1; }));
+    EXPECT_EQ(shownQuestions().size(), 1u);
+    shown.dismiss();
+    drain();
 }
 
 // The window that appeared since `before` was read.
