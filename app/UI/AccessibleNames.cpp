@@ -356,6 +356,25 @@ void describe(Gtk::Widget& what, const Glib::ustring& text) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(what.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, text.c_str(), -1);
 }
 
+namespace {
+
+// Its own description again, if words said once wait for the keyboard to
+// leave it.
+void endSaying(GtkWidget* widget) {
+    if (!g_object_get_data(G_OBJECT(widget), sayingOnce)) return;
+    g_object_set_data(G_OBJECT(widget), sayingOnce, nullptr);
+    const auto* kept = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), ownDescription));
+    if (kept) {
+        gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, kept, -1);
+    } else {
+        gtk_accessible_reset_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION);
+    }
+}
+
+} // namespace
+
+void sayNoMore(Gtk::Widget& control) { endSaying(control.gobj()); }
+
 void sayOnce(Gtk::Widget& control, const Glib::ustring& words) {
     hideMarks();
     GObject* object = G_OBJECT(control.gobj());
@@ -376,16 +395,7 @@ void sayOnce(Gtk::Widget& control, const Glib::ustring& words) {
     // stays for the next time.
     g_object_set_data(object, "vellquin-says-once", GINT_TO_POINTER(1));
     auto focus = Gtk::EventControllerFocus::create();
-    focus->signal_leave().connect([widget = control.gobj()] {
-        if (!g_object_get_data(G_OBJECT(widget), sayingOnce)) return;
-        g_object_set_data(G_OBJECT(widget), sayingOnce, nullptr);
-        const auto* kept = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), ownDescription));
-        if (kept) {
-            gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, kept, -1);
-        } else {
-            gtk_accessible_reset_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION);
-        }
-    });
+    focus->signal_leave().connect([widget = control.gobj()] { endSaying(widget); });
     control.add_controller(focus);
 }
 

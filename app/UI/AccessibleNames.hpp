@@ -67,6 +67,8 @@ void describe(Gtk::Widget& what, const Glib::ustring& text);
 // screen reader reads the control the focus lands on). Given while it holds
 // the keyboard, the words are read as its description changes.
 void sayOnce(Gtk::Widget& control, const Glib::ustring& words);
+// Its own description back at once: what was said once holds no more.
+void sayNoMore(Gtk::Widget& control);
 // Whether words given by sayOnce wait for the keyboard to leave it.
 bool isSayingOnce(const Gtk::Widget& control);
 // Tells a screen reader now of the changes to a shown control's name and

@@ -130,6 +130,9 @@ void HotKeyRecorderField::update() {
     note_.set_text(refusal);
     note_.set_visible(!refusal.empty());
     if (!refusal.empty() && recorder_.refusals() != toldRefusals_) AccessibleNames::sayOnce(field_, refusal);
+    // Left by Escape, the field keeps the keyboard: the refusal went with
+    // the recording, from its description too.
+    if (refusal.empty()) AccessibleNames::sayNoMore(field_);
     toldRefusals_ = recorder_.refusals();
     if (recording == wasRecording_) return;
     wasRecording_ = recording;
