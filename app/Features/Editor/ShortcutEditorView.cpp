@@ -622,7 +622,8 @@ void ShortcutEditorView::refresh() {
         if (kind == Target::Kind::url) refreshAddress();
         setField(name_, draft_.name());
         setPlaceholder(name_, ShortcutEditorRows::namePrompt(draft_));
-        setShown(clear_, !draft_.name().empty());
+        // Only a page has a name to take again.
+        setShown(clear_, kind == Target::Kind::url && !draft_.name().empty());
         refreshIcon();
     }
     if (inputs_.showsPlacement && inMenuBar_.get_active() != draft_.isInMenuBar()) {
