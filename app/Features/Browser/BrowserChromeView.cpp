@@ -7,6 +7,7 @@
 #include "Support/Contrast.hpp"
 #include "Support/PlainText.hpp"
 #include "UI/AccessibleNames.hpp"
+#include "UI/KeyboardFocus.hpp"
 #include "UI/Layout.hpp"
 #include "UI/SymbolImage.hpp"
 
@@ -275,7 +276,9 @@ void BrowserChromeView::clear() {
     unbind();
     tabs_.clear();
     buildTabs();
-    address_.set_text("");
+    // Not under the keyboard: a window closed by Ctrl+W in the address went
+    // with "Selection deleted." said. The next page writes its own.
+    if (!KeyboardFocus::isWithin(address_)) address_.set_text("");
     accountMark_.show(BrowserAccount{});
     toolbar_.set_sensitive(false);
     findRow_.set_visible(false);
