@@ -39,6 +39,14 @@ void AddMenu::addTarget(Target target, std::string name, const EditorOpening& op
 }
 
 void AddMenu::add(Pick choice) {
+    // Asked once the menu has closed: GTK 4.8 gives the keyboard back to
+    // the menu's button as the menu goes, after the item's action ran, and
+    // a screen reader then followed the Manager's Add and took the chooser
+    // shown meanwhile for a window not active: nothing of it was said.
+    executor_.post(life_, [this, choice] { ask(choice); });
+}
+
+void AddMenu::ask(Pick choice) {
     if (!pick) return;
     pick(choice, [this, choice](Drafts drafts) {
         if (drafts.empty()) return;

@@ -60,7 +60,8 @@ public:
     std::vector<MenuRow> entries();
     // One shortcut of the target at the end of the top level, then onEdit.
     void addTarget(Target target, std::string name, const EditorOpening& opening);
-    // The panel, then one shortcut per draft in one edit; the last opens.
+    // The panel, asked as the loop next turns (once the menu has closed),
+    // then one shortcut per draft in one edit; the last opens.
     void add(Pick pick);
 
     // The button shows "Add" with the "plus" symbol and builds the menu
@@ -69,6 +70,7 @@ public:
     static void attach(const std::shared_ptr<AddMenu>& menu, Gtk::MenuButton& button);
 
 private:
+    void ask(Pick choice);
     MenuRow appMenu(const DeepLinkCatalog::App& app);
 
     LibraryStore& store_;

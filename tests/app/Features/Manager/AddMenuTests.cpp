@@ -93,6 +93,7 @@ public:
         const MenuRow* entry = findEntry(entries, title);
         ASSERT_NE(entry, nullptr) << title;
         entry->action();
+        executor.runPending();
     }
     const Shortcut& last() const { return store->library().shortcuts.back(); }
 
