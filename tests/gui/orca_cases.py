@@ -8,8 +8,10 @@ sidebar counted whole after each),
 a line's editor opened and closed by keys and the line deleted, each
 outcome heard, links' panels shown again and again, a
 reading key pressed in one and a page left by keys, a fresh home's first
-page waiting for its blocking rules, Orca's log read for
-the words it would speak. Skipped where Orca is not installed or another
+page waiting for its blocking rules, a longer use with no window activated
+by a tool (the Manager opened again from the tray's menu, a review just
+after a panel, Add Apps by keys), Orca's log read for the words it would
+speak. Skipped where Orca is not installed or another
 Orca runs for this user."""
 
 import os
@@ -19,6 +21,7 @@ import tempfile
 import time
 
 import atspi as A
+import mcp
 import screen_reader
 import steps
 from harness import run
@@ -321,6 +324,12 @@ def a_days_use_is_heard_from_start_to_end(context):
         A.click_at(*icons[0])
         wait_until(active_is("News"), "News's window to take the keyboard")
     reader.wait_to_hear("News")
+    # Closed by Ctrl+W with the keyboard in the address: it only closes,
+    # nothing is said deleted.
+    reader.heard_since_now()
+    A.keys("ctrl+l")
+    reader.wait_to_hear("Address")
+    closed_at = len(reader.log())
     A.keys("ctrl+w")
     wait_until(lambda: A.active_x_window_name() != "News", "Ctrl+W to close News's window")
 
@@ -339,6 +348,11 @@ def a_days_use_is_heard_from_start_to_end(context):
 
     for showing in range(6):
         panel("(showing %d)" % (showing + 1))
+        if showing == 0:
+            mark, reader.mark = reader.mark, closed_at
+            said = reader.spoken()
+            reader.mark = mark
+            assert not [line for line in said if "deleted" in line], "Ctrl+W in the address: %s" % said
 
     def open_manager(what):
         # Launched again, as the desktop's launcher does.
@@ -458,6 +472,18 @@ def controls_are_said_as_what_they_are(context):
                        "Tab to leave the recorder", 5)
     reader.wait_to_hear(after.name)
     assert "Press keys\u2026" not in steps.labels_in(manager), "the recorder still listens after Tab"
+    # Left by Escape, the refusal goes from its description too.
+    steps.tab_to(manager, None, field.name, key="shift+Tab")
+    A.keys("Return")
+    wait_until(lambda: "Press keys\u2026" in steps.labels_in(manager), "the recorder listening again")
+    reader.heard_since_now()
+    A.keys("ctrl+w")
+    reader.wait_to_hear("Ctrl+W closes windows.")
+    A.keys("Escape")
+    wait_until(lambda: "Press keys\u2026" not in steps.labels_in(manager), "Escape to stop the recorder")
+    field = A.focused(manager)
+    assert "closes windows" not in (field.description or ""), "after Escape the recorder is still explained by %r" % (
+        field.description)
     settings = app.read_json(app.settings_path()) or {}
     assert "menuHotKey" not in settings, "a key was recorded: %s" % settings.get("menuHotKey")
 
@@ -526,6 +552,10 @@ def texts_to_copy_are_read_as_their_words(context):
                         ("an app's value", in_the_editor_of("Notes", "Quill Notes")),
                         ("a file's value", in_the_editor_of("Report", "Plan.txt"))):
         text = reach()
+        # Only a page has a name to take again.
+        if what != "a notice":
+            offered = [n for n in A.find_all(manager, "push button", "Clear Name") if A.is_visible(n)]
+            assert not offered, "%s's editor offers to take the name from a page" % what
         words = text.name[:24]
         reader.wait_to_hear(words)
         said = [line for line in reader.spoken() if words in line]
@@ -670,11 +700,151 @@ def a_fresh_homes_first_page_says_it_waits_for_its_blocking_rules(context):
     assert waiting not in " ".join(reader.spoken()), reader.spoken()
 
 
+def a_longer_use_is_heard_with_no_window_activated_from_outside(context):
+    """A person's longer use at a person's pace, no window ever activated by
+    a tool: the Manager left on a line and opened again from the tray's
+    menu, every stop after it heard; a link's panel shown and put away by
+    Escape a moment later, an assistant's proposal just after, its review
+    heard; Add \u25b8 An App\u2026 by keys heard as it opens. The reader once
+    dropped the lines (its view of them gone stale), then kept the closed
+    panel for the active window and heard neither the review nor Add Apps."""
+    reader = listening(context)
+    if reader is None:
+        return
+    server = LoopbackServer()
+    context.cleanups.append(server.close)
+    home = tempfile.mkdtemp(prefix="home-", dir=context.session.root)
+    applications = os.path.join(home, "data", "applications")
+    os.makedirs(applications)
+    with open(os.path.join(applications, "quill-sketch.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Quill Sketch\nExec=true\n")
+    mail = {"id": "00000000-0000-4000-8000-000000000051", "name": "Mail", "isInMenuBar": True,
+            "target": {"kind": "url", "url": server.url + "/", "openMode": "popover"}}
+    notes = {"id": "00000000-0000-4000-8000-000000000052", "name": "Notes", "isInMenuBar": False,
+             "target": {"kind": "url", "url": "https://notes.example/"}}
+    app = context.app(home=home, settings=steps.ASSISTANTS_ON, files=steps.one_bar(shortcuts=[mail, notes]))
+    wait_until(lambda: "Mail" in steps.tray_titles(), "Mail's item in the tray")
+
+    def drawn():
+        icons = steps.tray_icons(context.session)
+        return len(icons) == 2 and icons
+    icons = wait_until(drawn, "the app's icon and Mail's drawn in the tray")
+    own = next(icon[:2] for icon in icons if icon[2])
+    mail_icon = next(icon[:2] for icon in icons if not icon[2])
+    # Listed by the registry before the first click (the panel's showing
+    # from a sender the reader did not know went unheard).
+    root = A.app_root(app.process.pid)
+
+    def a_moment(seconds):
+        until = time.monotonic() + seconds
+        wait_until(lambda: time.monotonic() > until, "a person's moment", seconds + 5)
+
+    def heard_at_each_stop(window, count, what):
+        for _ in range(count):
+            now = A.focused(window)
+            reader.heard_since_now()
+            A.keys("Tab")
+            wait_until(lambda: A.focused(window) not in (None, now), "Tab to move on " + what)
+            stop = A.focused(window)
+            assert stop.name, "a Tab stop without a name: %s" % steps.describe(stop)
+            reader.wait_to_hear(stop.name)
+
+    # The Manager as a launcher opens it, left on Notes's line and closed.
+    subprocess.run([app.program], env=app.env, check=True, timeout=DEFAULT_TIMEOUT,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    manager = A.window(root, "Work")
+    wait_until(lambda: A.is_active(manager), "the Manager to have the keyboard")
+    outline = A.find(manager, None, "Shortcuts")
+    steps.tab_to(manager, "list item", None, inside=outline)
+    steps.tab_to(manager, "list item", "Notes", key="Down", inside=outline)
+    reader.wait_to_hear("Notes")
+    A.keys("ctrl+w")
+    wait_until(lambda: not A.has_window(root, "Work", visible_only=True), "Ctrl+W to close the Manager")
+
+    # Opened again from the tray's menu, by keys once it shows: the
+    # window's name and the line are said, then every stop after it.
+    for again in ("from the tray's menu", "from the tray's menu once more"):
+        # The tray host draws the menu: walked by keys, each row heard.
+        A.click_at(*own)
+        reader.heard_since_now()
+        A.keys("Down")
+        reader.wait_to_hear("Work")
+        reader.heard_since_now()
+        A.keys("Right")
+        wait_until(lambda: reader.spoken(), "the bar's submenu heard")
+        for _ in range(12):
+            said = reader.spoken()
+            if said and "Edit Work Bar" in said[-1]:
+                break
+            reader.heard_since_now()
+            A.keys("Up")
+            wait_until(lambda: reader.spoken(), "the next row heard")
+        else:
+            raise AssertionError("the bar's submenu never said Edit Work Bar: %s" % reader.spoken())
+        reader.heard_since_now()
+        A.keys("Return")
+        manager = A.window(root, "Work")
+        wait_until(lambda: A.is_active(manager), "the Manager to have the keyboard " + again)
+        back = wait_until(lambda: A.focused(manager), "the Manager's focus " + again)
+        assert A.matches(back, "list item", "Notes"), "the Manager opened %s on %s" % (again, steps.describe(back))
+        reader.wait_to_hear("Work frame", "Notes")
+        heard_at_each_stop(manager, 4, again)
+        outline = A.find(manager, None, "Shortcuts")
+        steps.tab_to(manager, "list item", None, inside=outline)
+        steps.tab_to(manager, "list item", "Notes", key="Down", inside=outline)
+        A.keys("ctrl+w")
+        wait_until(lambda: not A.has_window(root, "Work", visible_only=True), "Ctrl+W to close the Manager")
+
+    # Mail's panel from the tray, put away by Escape two seconds later, and
+    # an assistant's proposal within the second after: its review heard as
+    # the window manager gives it the keyboard.
+    a_moment(0.5)
+    reader.heard_since_now()
+    A.click_at(*mail_icon)
+    wait_until(lambda: A.active_x_window_name() == "Mail", "Mail's panel to take the keyboard")
+    reader.wait_to_hear("Mail frame")
+    a_moment(2)
+    A.keys("Escape")
+    wait_until(lambda: A.active_x_window_name() != "Mail", "Escape to put Mail's panel away")
+    reader.heard_since_now()
+    assistant = mcp.Assistant(context.mcp, app.env)
+    context.cleanups.append(assistant.close)
+    call = assistant.call_tool("add_shortcuts", {"shortcuts": [
+        {"name": n, "target": {"kind": "url", "url": "https://%s.example/" % n.lower()}} for n in ("Wiki", "Blog")]})
+    review = A.window(root, "Review")
+    A.find(review, "button", "Add 2")
+    reader.wait_to_hear("Review", "2 to add.")
+    heard_at_each_stop(review, 3, "in the review")
+    reader.heard_since_now()
+    steps.tab_to(review, "button", "Add 2")
+    A.keys("Return")
+    assistant.answer(call)
+    manager = A.window(root, "Work")
+    added = wait_until(lambda: (lambda f: f if f is not None and f.name in ("Wiki", "Blog") else None)(
+        A.focused(manager)), "the keyboard on a line added")
+    reader.wait_to_hear(added.name, "2 added.")
+
+    # Add \u25b8 An App\u2026 by keys: the window is said as it opens, with the app
+    # that has the keyboard.
+    steps.tab_to(manager, "button", "Add")
+    A.keys("Return")
+    steps.wait_for_focus(manager, "menu item", "A Link")
+    reader.heard_since_now()
+    steps.choose_in_menu(manager, "An App\u2026")
+    apps = A.window(root, "Add Apps")
+    first = wait_until(lambda: (lambda f: f if f is not None and A.role_name(f) == "check box" else None)(
+        A.focused(apps)), "Add Apps to take the keyboard at an app")
+    reader.wait_to_hear("Add Apps", first.name, "check box")
+    A.keys("Escape")
+    wait_until(lambda: not A.has_window(root, "Add Apps", visible_only=True), "Escape to close Add Apps")
+
+
 if __name__ == "__main__":
     run([the_introduction_is_heard_as_it_appears_and_at_each_step,
          the_manager_a_settings_page_an_alert_and_a_review_are_heard,
          links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_keys,
          a_days_use_is_heard_from_start_to_end,
+         a_longer_use_is_heard_with_no_window_activated_from_outside,
          controls_are_said_as_what_they_are,
          texts_to_copy_are_read_as_their_words,
          apps_are_chosen_by_keys_and_the_outcome_heard,
