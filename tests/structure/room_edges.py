@@ -36,15 +36,23 @@ import re
 import sys
 
 SECTION = "## Rooms and the edges between them"
-DIRECTIVE = re.compile(r"^[ \t]*(?:#|%:)[ \t]*(include|include_next|import)\b(.*)$", re.MULTILINE)
-NAME = re.compile(r'^[ \t]*(?:"([^"]+)"|<([^>]+)>)[ \t]*$')
+# Space as the preprocessor takes it around a directive's "#": GCC takes a
+# form feed or a vertical tab there as it takes a blank.
+DIRECTIVE = re.compile(r"^[ \t\f\v]*(?:#|%:)[ \t\f\v]*(include|include_next|import)\b(.*)$", re.MULTILINE)
+NAME = re.compile(r'^[ \t\f\v]*(?:"([^"]+)"|<([^>]+)>)[ \t\f\v]*$')
 # What the preprocessor takes out or steps over before it reads a directive:
 # comments, raw strings (their lines are no directives) and other literals.
-# A raw string's R stands alone or after an encoding prefix: in `XR"(";` the
-# R ends a name and the string is an ordinary one, so a line after it may
-# be a directive.
-LEXEMES = re.compile(r'//[^\n]*|/\*.*?\*/|(?<![A-Za-z0-9_])(?:u8|[uUL])?R"([^()\\\s]{0,16})\((.*?)\)\1"'
-                     r'|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
+# Names and numbers are read whole, as the preprocessor's tokens are, so a
+# raw string starts only where its R is a token of its own or ends an
+# encoding prefix: in `XR"(";`, `a$R"(";` or `1.R"(";` the R ends a
+# name or a number and the string is an ordinary one, so a line after it
+# may be a directive. GCC takes `$` and any letter outside ASCII for a
+# letter of a name.
+LETTER = r"A-Za-z_$\u0080-\U0010ffff"
+LEXEMES = re.compile(r'//[^\n]*|/\*.*?\*/|(?:u8|[uUL])?R"([^()\\\s]{0,16})\((.*?)\)\1"'
+                     r'|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\''
+                     r"|\.?[0-9](?:[eEpP][+-]|'[0-9" + LETTER + r"]|[.0-9" + LETTER + r"])*"
+                     r"|[" + LETTER + r"][0-9" + LETTER + r"]*",
                      re.DOTALL)
 NOT_SOURCES = {"CMakeLists.txt"}
 
@@ -57,7 +65,7 @@ def as_preprocessed(text):
         token = match.group(0)
         if token.startswith("/*") or token.startswith("//"):
             return " "
-        if not token.startswith(("\"", "'")):
+        if match.group(2) is not None:
             return "\n" * token.count("\n")
         return token
     return LEXEMES.sub(lexeme, text)
@@ -116,7 +124,9 @@ def found_edges(root):
                     continue
                 name = quoted or angled
                 target_path = resolve(root, path, name, bool(quoted))
-                if target_path is None:
+                # A header outside the tree (named by an absolute path) is
+                # no room's.
+                if target_path is None or not target_path.is_relative_to(root.resolve()):
                     continue
                 target = room_of(root, target_path)
                 # Outside the kit, the kit is one room.

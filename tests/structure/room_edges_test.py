@@ -127,6 +127,27 @@ class RoomEdgesTest(unittest.TestCase):
              LIST,
              ['Platform -> Icons is not allowed: app/Platform/Log.hpp includes "Features/Icons/Renderer.hpp"',
               "a cycle between rooms: Icons -> Platform -> Icons"]),
+            # Each of these names ends before its R, so the string after it
+            # is an ordinary one and the include is read: a `$` (a letter to
+            # GCC), a letter outside ASCII, a number the R continues.
+            *[("an include between two strings after a name or number ending in R: " + prefix,
+               {**TREE, "app/Platform/Log.hpp": '#include "Support/Text.hpp"\n%sauto open = %s"(";\n'
+                                                '#include "Features/Icons/Renderer.hpp"\nauto close = ")";\n'
+                                                % ("" if prefix[0].isdigit() else "#define %s\n" % prefix, prefix)},
+               LIST,
+               ['Platform -> Icons is not allowed: app/Platform/Log.hpp includes "Features/Icons/Renderer.hpp"',
+                "a cycle between rooms: Icons -> Platform -> Icons"])
+              for prefix in ("a$R", "$R", "\u00e9R", "\u00e9u8R", "1R", "0x1.R", "1e+R", "1'R")],
+            *[("an include after a %s" % what,
+               {**TREE, "app/Platform/Log.hpp": '#include "Support/Text.hpp"\n%sinclude "Features/Icons/Renderer.hpp"\n'
+                                                % space},
+               LIST,
+               ['Platform -> Icons is not allowed: app/Platform/Log.hpp includes "Features/Icons/Renderer.hpp"',
+                "a cycle between rooms: Icons -> Platform -> Icons"])
+              for what, space in (("form feed", "\f#"), ("vertical tab", "\v#"), ("form feed after the #", "#\f"))],
+            ("an absolute include of a header outside the tree",
+             {**TREE, "app/Platform/Log.hpp": '#include "Support/Text.hpp"\n#include "%s"\n' % sys.executable},
+             LIST, []),
             ("a kit folder reaching another undeclared",
              {**TREE, "kit/Support/Text.hpp": '#include "Library/Bar.hpp"\n'}, LIST,
              ["kit/Support -> kit/Library is not allowed: kit/Support/Text.hpp includes \"Library/Bar.hpp\"",
