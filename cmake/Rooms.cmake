@@ -20,6 +20,14 @@
 # The kit's rooms are its folders; seen from outside the kit, the kit is one
 # room ("kit"), which vellquin_kit stands for.
 
+# The compiled and the linked checks read Ninja's deps log and ask Ninja
+# what it makes before a room: with another generator they could not run,
+# and a build that skipped them would hold no walls.
+if(NOT CMAKE_GENERATOR STREQUAL "Ninja")
+  message(FATAL_ERROR "The rooms' walls are checked with Ninja's records: configure with -G Ninja, "
+                      "not \"${CMAKE_GENERATOR}\".")
+endif()
+
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # The checks run a few times a room each build, so they start the system's
 # own interpreter where there is one: a version manager's shim in front of
@@ -35,6 +43,10 @@ set(VELLQUIN_ROOM_ROOTS ${PROJECT_BINARY_DIR}/rooms)
 set(VELLQUIN_ROOM_TARGETS_FILE ${PROJECT_BINARY_DIR}/room-targets.txt)
 # The rooms each room links, "<Room>: <rooms>", for the text check.
 set(VELLQUIN_ROOM_LINKS ${VELLQUIN_ROOM_ROOTS}/links.txt)
+# The compiled and the linked checks, as the build runs them.
+set(VELLQUIN_ROOM_CHECK ${CMAKE_COMMAND} -E env VELLQUIN_NINJA=${CMAKE_MAKE_PROGRAM}
+    ${VELLQUIN_CHECK_PYTHON} ${VELLQUIN_STRUCTURE_DIR}/room_checks.py ${PROJECT_SOURCE_DIR}
+    ${PROJECT_BINARY_DIR} ${VELLQUIN_ROOM_TARGETS_FILE})
 
 # vellquin_room(<target> <folder> [ROOM <name>] [GLOB | GLOB_RECURSE] [EXCLUDE <sources>...]
 #               [SOURCES <sources>...] [LINKS <rooms and packages>...] [HEADERS_OF <rooms>...])
@@ -108,14 +120,11 @@ endfunction()
 
 # The compiled and the linked checks of one room's library, each time it is
 # made: a changed source of the room alone is checked again, whatever is
-# built. Ninja only: the compiler's record is Ninja's deps log.
+# built. It reads only the libraries Ninja makes before this one (--after):
+# another room's may be half written beside it.
 function(vellquin_check_room target)
-  if(NOT CMAKE_GENERATOR MATCHES "Ninja")
-    return()
-  endif()
   add_custom_command(TARGET ${target} POST_BUILD
-                     COMMAND ${VELLQUIN_CHECK_PYTHON} ${VELLQUIN_STRUCTURE_DIR}/room_checks.py ${PROJECT_SOURCE_DIR}
-                             ${PROJECT_BINARY_DIR} ${VELLQUIN_ROOM_TARGETS_FILE} --target ${target}
+                     COMMAND ${VELLQUIN_ROOM_CHECK} --target ${target} --after $<TARGET_FILE:${target}>
                      VERBATIM)
 endfunction()
 
@@ -126,16 +135,12 @@ endfunction()
 function(vellquin_check_program target room)
   cmake_parse_arguments(PARSE_ARGV 2 program "EVERY_ROOM" "" "")
   vellquin_room_objects(${target} ${room})
-  if(NOT CMAKE_GENERATOR MATCHES "Ninja")
-    return()
-  endif()
-  set(which --target ${target})
+  set(which --target ${target} --after $<TARGET_FILE:${target}>)
   if(program_EVERY_ROOM)
     set(which)
   endif()
   add_custom_command(TARGET ${target} PRE_LINK
-                     COMMAND ${VELLQUIN_CHECK_PYTHON} ${VELLQUIN_STRUCTURE_DIR}/room_checks.py ${PROJECT_SOURCE_DIR}
-                             ${PROJECT_BINARY_DIR} ${VELLQUIN_ROOM_TARGETS_FILE} ${which}
+                     COMMAND ${VELLQUIN_ROOM_CHECK} ${which}
                      COMMENT "Checking what the rooms read and call against docs/ARCHITECTURE.md"
                      VERBATIM)
 endfunction()
@@ -149,10 +154,9 @@ function(vellquin_room_objects target room)
   cmake_parse_arguments(PARSE_ARGV 2 objects "" "CHECKED_BY" "")
   set_target_properties(${target} PROPERTIES VELLQUIN_ROOM_OBJECTS_OF ${room})
   set_property(GLOBAL APPEND PROPERTY VELLQUIN_ROOM_OBJECT_TARGETS ${target})
-  if(objects_CHECKED_BY AND CMAKE_GENERATOR MATCHES "Ninja")
+  if(objects_CHECKED_BY)
     add_custom_command(TARGET ${objects_CHECKED_BY} PRE_LINK
-                       COMMAND ${VELLQUIN_CHECK_PYTHON} ${VELLQUIN_STRUCTURE_DIR}/room_checks.py ${PROJECT_SOURCE_DIR}
-                               ${PROJECT_BINARY_DIR} ${VELLQUIN_ROOM_TARGETS_FILE} --target ${target}
+                       COMMAND ${VELLQUIN_ROOM_CHECK} --target ${target} --after $<TARGET_FILE:${objects_CHECKED_BY}>
                        VERBATIM)
   endif()
 endfunction()

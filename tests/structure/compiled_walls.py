@@ -153,22 +153,27 @@ def read_targets(path, build):
 
 
 def arguments(usage):
-    """SOURCE_ROOT BUILD_DIR TARGETS [--target TARGET] from the command
-    line: the two folders, the targets' file and the one target or None."""
+    """SOURCE_ROOT BUILD_DIR TARGETS [--target TARGET [--after FILE]] from
+    the command line: the two folders, the targets' file, the one target or
+    None, and the file whose making runs the check (ninja's output) or
+    None."""
     given = sys.argv[1:]
-    only = None
-    if "--target" in given:
-        at = given.index("--target")
-        if at + 1 >= len(given):
-            sys.exit(usage)
-        only = given[at + 1]
-        del given[at:at + 2]
+    options = {}
+    for option in ("--target", "--after"):
+        if option in given:
+            at = given.index(option)
+            if at + 1 >= len(given):
+                sys.exit(usage)
+            options[option] = given[at + 1]
+            del given[at:at + 2]
     if len(given) != 3:
         sys.exit(usage)
-    return pathlib.Path(given[0]).resolve(), pathlib.Path(given[1]).resolve(), pathlib.Path(given[2]), only
+    after = pathlib.Path(options["--after"]) if "--after" in options else None
+    return (pathlib.Path(given[0]).resolve(), pathlib.Path(given[1]).resolve(), pathlib.Path(given[2]),
+            options.get("--target"), after)
 
 
-def check(root, build, targets_file, only=None):
+def check(root, build, targets_file, only=None, after=None):
     """The faults of every room's objects, or of `only`'s."""
     log = build / ".ninja_deps"
     if not log.is_file():

@@ -14,11 +14,15 @@ A use of the project's own names ("vellquin::", or a C name "vellquin_...")
 that no room on the line defines is refused too, so the check holds while
 the room that defines it is not built yet.
 
-  linked_walls.py SOURCE_ROOT BUILD_DIR TARGETS [--target TARGET]
+  linked_walls.py SOURCE_ROOT BUILD_DIR TARGETS [--target TARGET [--after FILE]]
 TARGETS: the build's room targets, one "<target> TAB <room> TAB <archive>
 TAB <objects, ;-separated>" a line (a target with no archive is read from
 its objects). With --target, only that target's uses, as its library is
-made; without, every room's.
+made; without, every room's. With --after, the file whose making runs the
+check: only the libraries ninja makes before it are read (any other may be
+half written beside it), and a use of another room's is left to the pass
+over every room before the program links, unless it is of the project's
+own names, which none of the rooms read may define.
 """
 
 import json
@@ -27,7 +31,6 @@ import pathlib
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import compiled_walls  # noqa: E402
@@ -88,21 +91,29 @@ def symbols(path, cache):
     return defined, used
 
 
-def settled_symbols(path, cache, tries=100):
-    """symbols(path), waiting while the file is being written. A room's
-    line may give rooms its library does not link (the server's gives the
-    whole kit, it links the protocol part), so ninja may be writing one of
-    those beside this check: read again until it reads whole. (None, None)
-    when it is removed meanwhile."""
-    for attempt in range(tries):
-        try:
-            return symbols(path, cache)
-        except FileNotFoundError:
-            return None, None
-        except Unreadable:
-            if attempt == tries - 1:
-                raise
-            time.sleep(0.1)
+def made_before(build, after):
+    """The files ninja makes before `after`, which runs the check: every
+    input of its edge, and theirs (ninja -t inputs)."""
+    ninja = os.environ.get("VELLQUIN_NINJA") or "ninja"
+    run = subprocess.run([ninja, "-C", str(build), "-t", "inputs", os.path.relpath(after, build)],
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        sys.exit(f"ninja -t inputs {after}: {run.stderr.strip() or 'failed'}")
+    return {(build / line).resolve() for line in run.stdout.splitlines() if line}
+
+
+def files_read(build, targets, only=None, after=None):
+    """[(target, room, [files])] the check reads: every target's, or, run
+    as `after` is made, only `only`'s and the libraries made before it."""
+    if after is None:
+        return targets
+    ordered = made_before(build, after) | {(build / after).resolve()}
+    read = []
+    for target, room, files in targets:
+        if target != only:
+            files = [path for path in files if (build / path).resolve() in ordered]
+        read.append((target, room, files))
+    return read
 
 
 def read_targets(path):
@@ -139,33 +150,22 @@ def demangled(names):
     return dict(zip(names, lines)) if len(lines) == len(names) else {name: name for name in names}
 
 
-def faults(root, build, targets, only=None):
+def faults(root, build, targets, only=None, after=None):
     listed, ports = room_edges.listed_edges(root / "docs" / "ARCHITECTURE.md")
     cache = build / "rooms" / "symbols"
     rooms = {room for _, room, _ in targets}
-    room_of = {target: room for target, room, _ in targets}
     defined = {}  # room: its symbols
     used = {}  # target: {symbol: where}
     room_of_target = {}
-    # Checking one room as its library is made, the rooms it links are made
-    # before it; another may be being made beside it, its library half
-    # written. One its line gives is read again until it reads whole; any
-    # other tells only whose a use of no room on the line is, and the pass
-    # over every room before the program links reads it whole.
-    needed = None if only is None else allowed_rooms(room_of[only], listed, ports, rooms)
-    for target, room, files in targets:
+    for target, room, files in files_read(build, targets, only, after):
         room_of_target[target] = room
         for path in files:
             if not path.is_file():
                 continue  # not made yet
             try:
-                mine, uses = settled_symbols(path, cache)
+                mine, uses = symbols(path, cache)
             except Unreadable as error:
-                if needed is None or room in needed:
-                    sys.exit(str(error))
-                continue
-            if mine is None:
-                continue  # removed as it is made again
+                sys.exit(str(error))
             defined.setdefault(room, set()).update(mine)
             used.setdefault(target, {}).update(uses)
     owners = {}
@@ -192,12 +192,12 @@ def faults(root, build, targets, only=None):
     return [text.format(names[name]) for name, text in found]
 
 
-def check(root, build, targets_file, only=None):
+def check(root, build, targets_file, only=None, after=None):
     """The faults of every room's uses, or of `only`'s."""
     targets = read_targets(targets_file)
     if only is not None and only not in {target for target, _, _ in targets}:
         sys.exit(f"{only} is not a room's target in {targets_file}")
-    return faults(root, build, targets, only)
+    return faults(root, build, targets, only, after if only is not None else None)
 
 
 def main():

@@ -250,7 +250,9 @@ class WallsTest(unittest.TestCase):
                 self.assertIsNotNone(edge, f"no rule makes {archive}")
                 post = re.search(r"^  POST_BUILD = (.*)$", edge.group(0), re.MULTILINE)
                 self.assertIsNotNone(post, edge.group(0))
-                self.assertRegex(post.group(1), rf"room_checks\.py .* --target {re.escape(name)}( |$)")
+                # Reading only what ninja made before it.
+                self.assertRegex(post.group(1), rf"room_checks\.py .* --target {re.escape(name)} --after "
+                                                rf"{re.escape(archive)}( |$)")
         # A program's or a module's own objects, each time what holds them
         # links: by themselves, or in the pass over every room.
         edges = graph.split("\nbuild ")
@@ -278,6 +280,13 @@ project(Rooms CXX)
 include(ROOMS_MODULE)
 add_subdirectory(kit)
 add_subdirectory(app)
+# As vellquin-mcp: a room whose line gives the whole kit, linking one
+# part of it.
+add_library(fixture_kit_part INTERFACE)
+target_link_libraries(fixture_kit_part INTERFACE fixture_kit_support)
+add_library(fixture_server STATIC server/Main.cpp)
+target_link_libraries(fixture_server PUBLIC fixture_kit_part)
+vellquin_room_library(fixture_server server)
 vellquin_rooms_finish()
 """,
     "kit/CMakeLists.txt": """\
@@ -310,6 +319,7 @@ Platform:      kit
 kit/Library:   kit/Support
 kit/Support:
 kit/Tools:     kit/Library kit/Support
+server:        kit
 ```
 """,
     "kit/Support/Text.hpp": "#pragma once\nnamespace vellquin { int text(); }\n",
@@ -330,6 +340,7 @@ kit/Tools:     kit/Library kit/Support
                         '#include "Support/Text.hpp"\n'
                         'int vellquin::root() { return settings() + log() + text(); }\n',
     "app/main.cpp": '#include "App/Root.hpp"\nint main() { return vellquin::root() == 0; }\n',
+    "server/Main.cpp": '#include "Support/Text.hpp"\nint serve() { return vellquin::text(); }\n',
 }
 
 
@@ -403,6 +414,35 @@ class RoomFixtureTest(unittest.TestCase):
         compiled = [path.name for path, made in objects.items() if path.stat().st_mtime_ns != made]
         self.assertEqual(compiled, [], said)
 
+    def test_a_kit_room_is_refused_an_include_before_it_compiles(self):
+        objects = {path: path.stat().st_mtime_ns for path in self.build.rglob("*.o")}
+        self.write("kit/Library/Bar.cpp", '#include "Library/Bar.hpp"\n#include "Tools/Table.hpp"\n'
+                                          "int vellquin::bar() { return text() + 1; }\n")
+        code, said = self.built()
+        self.assertNotEqual(code, 0)
+        self.assertIn('kit/Library -> kit/Tools is not allowed: kit/Library/Bar.cpp includes "Tools/Table.hpp"', said)
+        compiled = [path.name for path, made in objects.items() if path.stat().st_mtime_ns != made]
+        self.assertEqual(compiled, [], said)
+
+    def test_a_rooms_check_reads_no_library_ninja_makes_beside_it(self):
+        # kit/Tools is on the server's line but not among what it links, so
+        # ninja may be writing it while the server's library is made: a
+        # half-written archive. The server's check leaves it to the pass
+        # over every room.
+        tools = self.build / "kit" / "libfixture_kit_tools.a"
+        self.addCleanup(tools.unlink)
+        tools.write_bytes(b"!<arch>\n/               0           0     0     644     4096      `\n\x7fELF")
+        self.write("server/Main.cpp", '#include "Support/Text.hpp"\nint serve() { return vellquin::text() + 1; }\n')
+        self.assertEqual(self.built("fixture_server"), (0, ""))
+
+    def test_another_generator_is_refused(self):
+        run = subprocess.run(["cmake", "-S", str(self.source), "-B", str(self.build.with_name("make")),
+                              "-G", "Unix Makefiles", "-Wno-dev",
+                              f"-DCMAKE_CXX_COMPILER={cache_value(self.build_dir, 'CMAKE_CXX_COMPILER')}"],
+                             capture_output=True, text=True)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("configure with -G Ninja", run.stderr.replace("\n", " "))
+
     def test_an_include_in_a_header_generated_outside_the_tree_fails_its_room_built_alone(self):
         # The text check cannot see the header; the room's compile read
         # Core's file, and the room's library is checked as it is made,
@@ -430,13 +470,14 @@ class RoomFixtureTest(unittest.TestCase):
     def test_a_function_of_a_room_the_line_does_not_give_declared_by_hand_fails(self):
         settings = "namespace vellquin { int settings(); }\nint vellquin::log() { return text() + settings(); }\n"
         cases = [
-            # Core's library is made: its function is known as Core's.
+            # The platform's own check reads only what ninja made before it,
+            # where Core is not: the project's name alone is refused.
             ("in the project's namespace", settings, False,
-             "Platform calls vellquin::settings(), of Core, which its line does not give (in "),
+             "Platform calls vellquin::settings(), which none of the rooms its line gives defines (in "),
+            # Any other name is known as Core's in the pass over every room
+            # before the program links.
             ("with a C name", 'extern "C" int core_value();\nint vellquin::log() { return text() + core_value(); }\n',
              False, "Platform calls core_value, of Core, which its line does not give (in "),
-            # Not made yet (a fresh build makes the platform first): the
-            # project's name alone is refused.
             ("before the room that defines it is made", settings, True,
              "Platform calls vellquin::settings(), which none of the rooms its line gives defines (in "),
         ]
@@ -445,7 +486,7 @@ class RoomFixtureTest(unittest.TestCase):
                 self.write("app/Platform/Log.cpp", '#include "Platform/Log.hpp"\n' + text)
                 if fresh:
                     (self.build / "app" / "libfixture_core.a").unlink()
-                code, said = self.built("fixture_platform")
+                code, said = self.built("fixture_platform" if fresh else None)
                 self.assertNotEqual(code, 0)
                 self.assertIn(fault, said)
 
