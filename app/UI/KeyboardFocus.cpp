@@ -3,6 +3,7 @@
 #include "UI/AccessibleNames.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/root.h>
 #include <gtkmm/widget.h>
 
 #include <gdk/gdkkeysyms.h>

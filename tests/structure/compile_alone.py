@@ -7,10 +7,13 @@ trees' compile commands, takes every source out of its batch and checks it
 alone with clang's syntax-only mode (no code is made, so it costs a fraction
 of a build).
 
-The libraries' headers (the standard library, gtkmm, WebKit, nlohmann-json,
-GoogleTest) come from one precompiled header made here, as they would from
-any header of the project: what the pass checks is that each file includes
-the project's headers it uses.
+The standard library's, nlohmann-json's and GoogleTest's headers come from
+one precompiled header made here, as they would from any header of the
+project. Not gtkmm's or WebKit's: their headers declare many classes ahead
+(gtkmm/widget.h names Gtk::Root), so a file that used one whole while
+including only the header that names it passed here, with gtkmm.h
+precompiled, and failed in a tree without unity batches. So the pass checks
+that each file includes the project's headers it uses, and the toolkits'.
 
 usage: compile_alone.py [--libraries a,b,...] BUILD_DIR [BUILD_DIR...]
        (JOBS=N sets the workers; --libraries replaces the precompiled list)
@@ -26,8 +29,7 @@ import sys
 LIBRARY_HEADERS = [
     "algorithm", "array", "chrono", "cmath", "cstdint", "filesystem", "functional", "map", "memory",
     "optional", "set", "string", "string_view", "unordered_map", "unordered_set", "utility",
-    "variant", "vector", "gtkmm.h", "webkit/webkit.h", "nlohmann/json.hpp", "gtest/gtest.h",
-    "gmock/gmock.h",
+    "variant", "vector", "nlohmann/json.hpp", "gtest/gtest.h", "gmock/gmock.h",
 ]
 
 # Flags that change code generation only, or that the precompiled header must

@@ -62,6 +62,26 @@ class CompileAloneTest(unittest.TestCase):
                 self.assertIn("second.cpp does not compile on its own", done.stderr)
                 self.assertIn("2 sources checked one at a time, 1 failed", done.stdout)
 
+    def test_a_toolkit_class_named_ahead_by_the_header_included_fails(self):
+        # gtkmm/widget.h names Gtk::Root ahead; its whole class is in
+        # gtkmm/root.h, which the file does not include.
+        flags = subprocess.run(["pkg-config", "--cflags", "gtkmm-4.0"], capture_output=True, text=True)
+        if flags.returncode != 0:
+            self.skipTest("gtkmm-4.0 is not installed")
+        source = ("#include <gtkmm/widget.h>\n"
+                  "bool rooted(Gtk::Widget& w) { return dynamic_cast<Gtk::Widget*>(w.get_root()) != nullptr; }\n")
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            (root / "src").mkdir()
+            (root / "src/rooted.cpp").write_text(source)
+            (root / "build").mkdir()
+            command = f"/usr/bin/c++ {flags.stdout.strip()} -std=c++20 -o rooted.o -c {root}/src/rooted.cpp"
+            (root / "build/compile_commands.json").write_text(
+                json.dumps([{"directory": str(root / "build"), "command": command, "file": f"{root}/src/rooted.cpp"}]))
+            done = subprocess.run([sys.executable, str(CHECK), str(root / "build")], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 1, done.stdout)
+        self.assertIn("rooted.cpp does not compile on its own", done.stderr)
+
     def test_a_file_that_includes_what_it_uses_passes(self):
         done = self.run_check(SECOND_WHOLE)
         self.assertEqual(done.returncode, 0, done.stderr)
