@@ -11,16 +11,17 @@ the app ends early, never reads the library or never answers.
 
     xvfb-run -a dbus-run-session -- python3 bench/large_library_start.py build/app/vellquin
 """
-import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
-import uuid
 
 from heavy_requests import Prober, fresh_home
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+from large_library import write_large_library  # noqa: E402
 
 
 def main():
@@ -30,13 +31,7 @@ def main():
     try:
         runtime, environment = fresh_home(home, "Large", [], {})
         library = os.path.join(home, "data", "Vellquin", "library.json")
-        with open(library, "w") as f:
-            f.write('{"schemaVersion": 1, "shortcuts": [')
-            for n in range(280000):
-                f.write((", " if n else "") + json.dumps(
-                    {"id": str(uuid.uuid4()).upper(), "name": "Page %d" % n, "isInMenuBar": n < 3,
-                     "target": {"kind": "url", "url": "https://site-%d.example/a/longer/path/to/a/page/%d" % (n, n)}}))
-            f.write("]}")
+        write_large_library(library)
         print(f"library: {os.path.getsize(library) / 1e6:.1f} MB", flush=True)
         log_path = os.path.join(home, "app.log")
         with open(log_path, "w") as log:

@@ -6,11 +6,12 @@ Manager's menus of a line, a session and a bar: opened by keys, then by the
 pointer where they stood (the first right-click shows them) and elsewhere
 (shown whole)."""
 
-import json
 import os
 import subprocess
 import time
 import uuid
+
+import sys
 
 import atspi as A
 import listening
@@ -19,6 +20,9 @@ from harness import run
 from manager_cases import (click_line, escape_the_question, outline_line, session_row, sidebar_label,
                            to_outline_line, trips_everywhere)
 from session import APP_ID, Failure, wait_until
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from large_library import write_large_library  # noqa: E402
 
 # The showing bar's menu: Ctrl+Super+A unless changed in Settings.
 ACTIVE_BAR_HOT_KEY = "ctrl+super+a"
@@ -62,7 +66,7 @@ def click_row(node):
             if (width, height) == (box.width, box.height):
                 return x + inside.x - box.x + inside.width // 2, y + inside.y - box.y + inside.height // 2
         return None
-    A.click_at(*wait_until(spot, "the X window of the menu", 5))
+    A.click_at(*wait_until(spot, "the X window of the menu"))
 
 
 def leads_to_a_menu(node):
@@ -100,11 +104,11 @@ def holding_alt_in_the_own_menu_shows_the_context_rows(context, appearance=None,
     hold_alt()
     try:
         wait_until(lambda: leads_to_a_menu(news) and leads_to_a_menu(mail),
-                   "the rows to lead to their context menus while Alt is held", 5)
+                   "the rows to lead to their context menus while Alt is held")
     finally:
         let_go_of_alt()
     wait_until(lambda: not leads_to_a_menu(news) and not leads_to_a_menu(mail),
-               "the rows to be plain again once Alt is let go", 5)
+               "the rows to be plain again once Alt is let go")
     # Plain, the row opens its shortcut: no context rows in the tree.
     assert not [node for node in A.find_all(popup(root), None, "Remove from Panel")
                 if any(A.matches(node, role, None) for role in ROW_ROLES)]
@@ -113,7 +117,7 @@ def holding_alt_in_the_own_menu_shows_the_context_rows(context, appearance=None,
     # Alt is let go.
     hold_alt()
     try:
-        wait_until(lambda: leads_to_a_menu(mail), "Mail to lead to its context menu", 5)
+        wait_until(lambda: leads_to_a_menu(mail), "Mail to lead to its context menu")
         click_row(mail)
         row(root, "Remove from Panel")
         row(root, "Edit Shortcut…")
@@ -137,13 +141,7 @@ def a_large_library_is_read_while_the_tray_and_the_bus_are_answered(context):
     app = context.app(settings=steps.SEEN, files=steps.one_bar())
     app.quit()
     library = os.path.join(app.support, "library.json")
-    with open(library, "w") as f:
-        f.write('{"schemaVersion": 1, "shortcuts": [')
-        for n in range(280000):
-            f.write((", " if n else "") + json.dumps(
-                {"id": str(uuid.uuid4()).upper(), "name": "Page %d" % n, "isInMenuBar": n < 3,
-                 "target": {"kind": "url", "url": "https://site-%d.example/a/longer/path/to/a/page/%d" % (n, n)}}))
-        f.write("]}")
+    write_large_library(library)
     before = os.stat(library)
     assert 50e6 < before.st_size < 64e6, before.st_size
 
@@ -222,7 +220,7 @@ def a_lines_menu_by_keys_then_by_the_pointer(context):
             else:
                 click_line(line(), button=3)
             try:
-                A.find(manager, "menu item", "Delete", timeout=5)
+                A.find(manager, "menu item", "Delete")
             except Failure:
                 raise Failure("right-click %d on %s after its menu by keys: no menu" % (turn + 1, place)) from None
             if turn < turns:
