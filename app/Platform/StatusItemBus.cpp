@@ -8,14 +8,35 @@ StatusItemBus::StatusItemBus() : cancellable_(g_cancellable_new()) {}
 
 std::shared_ptr<StatusItemBus> StatusItemBus::open() {
     std::shared_ptr<StatusItemBus> bus(new StatusItemBus());
+    // The address is read from the environment or names the runtime
+    // folder's socket, but with neither GIO starts `dbus-launch` and waits
+    // for it: asked on a worker thread, so the main thread never waits.
+    GTask* task = g_task_new(nullptr, bus->cancellable_.get(), addressFound, new std::weak_ptr<StatusItemBus>(bus));
+    g_task_run_in_thread(task, [](GTask* asked, gpointer, gpointer, GCancellable* cancellable) {
+        GError* error = nullptr;
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable, &error);
+        if (address) {
+            g_task_return_pointer(asked, address, g_free);
+        } else {
+            g_task_return_error(asked, error);
+        }
+    });
+    g_object_unref(task);
+    return bus;
+}
+
+void StatusItemBus::addressFound(GObject*, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::weak_ptr<StatusItemBus>> way(static_cast<std::weak_ptr<StatusItemBus>*>(data));
     GError* raw = nullptr;
-    // Only reads the environment (or names the runtime folder's socket).
-    g_autofree gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, bus->cancellable_.get(), &raw);
+    g_autofree gchar* address = static_cast<gchar*>(g_task_propagate_pointer(G_TASK(result), &raw));
     GErrorPtr error(raw);
+    const std::shared_ptr<StatusItemBus> bus = way->lock();
+    if (!bus) return; // its items went meanwhile
     if (!address) {
         bus->failed_ = true;
+        bus->waiting_.clear();
         Log::statusItem().error(std::string("status items: no session bus: ") + (error ? error->message : "unknown"));
-        return bus;
+        return;
     }
     // A connection of its own: the watcher sees the set's items under its
     // unique name, and closing it takes exactly them out of the tray.
@@ -24,7 +45,6 @@ std::shared_ptr<StatusItemBus> StatusItemBus::open() {
         GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, bus->cancellable_.get(), opened, new std::weak_ptr<StatusItemBus>(bus));
-    return bus;
 }
 
 StatusItemBus::~StatusItemBus() {

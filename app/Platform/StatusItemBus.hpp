@@ -8,7 +8,7 @@
 // connection, not one each.
 //
 // The connection is made asynchronously: nothing waits on the bus on the
-// main thread. Work handed to whenReady() runs once it is open, in the
+// main thread, nor on the bus's address (which may start dbus-launch). Work handed to whenReady() runs once it is open, in the
 // order it was handed; a bus that cannot open logs why and runs none.
 // Main thread only.
 
@@ -44,6 +44,7 @@ public:
 
 private:
     StatusItemBus();
+    static void addressFound(GObject*, GAsyncResult* result, gpointer data);
     static void opened(GObject*, GAsyncResult* result, gpointer data);
 
     GObjectPtr<GCancellable> cancellable_;
