@@ -11,6 +11,8 @@
 #include "Tools/Server/ServerToolRunner.hpp"
 #include "Tools/Server/ServerTools.hpp"
 
+#include "support/WaitLimit.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -75,7 +77,7 @@ public:
     }
     // The next line, or what there is when nothing more comes in time.
     std::string readLine() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + vellquin::testing::waitLimit;
         for (;;) {
             if (std::size_t end = pending_.find('\n'); end != std::string::npos) {
                 std::string line = pending_.substr(0, end + 1);
@@ -147,7 +149,7 @@ TEST(ServerLoop, TheEndOfInputEndsACallBetweenItsTries) {
     EXPECT_EQ(loop.readLine(), R"({"id":2,"jsonrpc":"2.0","result":{}})"
                                "\n");
     loop.closeInput();
-    EXPECT_TRUE(loop.ended(std::chrono::seconds(20)));
+    EXPECT_TRUE(loop.ended(vellquin::testing::waitLimit));
     EXPECT_EQ(loop.rest(), "");
 }
 

@@ -522,7 +522,7 @@ TEST_F(ServerProcess, TheEndOfInputEndsTheServerWhileAProposalWaits) {
     std::unique_ptr<McpProcess> process = start();
     process->write(call("1", "add_shortcuts", R"({"shortcuts":[]})"));
     ASSERT_TRUE(app.waitForHeld(1));
-    McpProcess::Finished finished = process->finish({}, std::chrono::seconds(10));
+    McpProcess::Finished finished = process->finish({}, vellquin::testing::waitLimit);
     EXPECT_EQ(finished.status, 0) << "still running after its input ended";
     EXPECT_EQ(finished.out, "");
     EXPECT_TRUE(app.closedByPeer(0, std::chrono::milliseconds(0)));

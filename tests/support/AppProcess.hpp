@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,10 +70,15 @@ inline std::string readReplyLine(int fd) {
 }
 
 // Asks the app one line over its assistant socket and gives the line it
-// answers; empty when nothing is listening or it answers nothing.
+// answers; empty when nothing is listening or it answers nothing within the
+// shared wait's bound (an app that hangs fails the case, not the run).
 inline std::string askTheApp(const std::filesystem::path& socketPath, const std::string& line) {
     const int fd = connectToTheApp(socketPath);
     if (fd < 0) return {};
+    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(waitLimit);
+    const timeval bound{static_cast<time_t>(limit.count()), 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
     const std::string request = line + "\n";
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string reply = readReplyLine(fd);

@@ -7,6 +7,8 @@
 // test answers it, or sees its peer close it. Header-only for tests and
 // benchmarks.
 
+#include "WaitLimit.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -65,7 +67,7 @@ public:
     int connections() const { return connections_.load(); }
 
     // Waits until count requests are held; false when the time ran out.
-    bool waitForHeld(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    bool waitForHeld(std::size_t count, std::chrono::milliseconds timeout = waitLimit) {
         std::unique_lock lock(mutex_);
         return heldChanged_.wait_for(lock, timeout, [&] { return held_.size() >= count; });
     }

@@ -12,20 +12,14 @@
 // was never drawn. So the wake-up here is the least urgent source there
 // is, and everything that is ready runs before each check.
 
+#include "WaitLimit.hpp"
+
 #include <glib.h>
 
 #include <chrono>
 #include <functional>
 
 namespace vellquin::testing {
-
-// How long a wait gives a working case before it fails the case instead of
-// hanging it: the one bound the waits share, as long as the engine's page
-// loads are given. A wait ends on its event, so a working case is never
-// slower for it; bounds of a few seconds ran out on a loaded runner (four
-// cores carrying two busy loops each). A wait passes a shorter one only
-// where the condition is meant not to come.
-inline constexpr std::chrono::milliseconds waitLimit = std::chrono::seconds(30);
 
 // A wait for work whose length is the machine's, not the code's (a scan of
 // thousands of files on a loaded machine): it ends on the event alone, and

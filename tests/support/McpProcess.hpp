@@ -3,6 +3,8 @@
 // standard streams on pipes, for the whole-program tests and the benchmarks.
 // Header-only so that bench/ can use it without the test tree.
 
+#include "WaitLimit.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -85,7 +87,7 @@ public:
 
     // The next line of standard output with its newline; what there is when
     // the output ends or the time is up.
-    std::string readLine(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    std::string readLine(std::chrono::milliseconds timeout = waitLimit) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         std::size_t scanned = 0;
         for (;;) {

@@ -2,6 +2,8 @@
 // Waits for a file another process makes: woken by the folder's inotify
 // events as entries appear in it, not by a timer.
 
+#include "WaitLimit.hpp"
+
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -13,7 +15,7 @@ namespace vellquin::testing {
 
 // True once the path exists; false when the time ran out first.
 inline bool waitForFile(const std::filesystem::path& path,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+                        std::chrono::milliseconds timeout = waitLimit) {
     const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (fd < 0) return std::filesystem::exists(path);
     // Watched before the first look, so an entry made in between still wakes the wait.

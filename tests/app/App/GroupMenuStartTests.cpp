@@ -60,7 +60,7 @@ std::string groupItem(const AppProcess& app, const TestWatcher& watcher, GDBusCo
             }
             return !group.empty();
         },
-        std::chrono::seconds(20));
+        waitLimit);
     return group;
 }
 

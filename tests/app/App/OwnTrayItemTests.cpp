@@ -30,7 +30,7 @@ TEST(OwnTrayItemTest, ShowsTheAppsMenuOnEveryClickAndQuitsFromIt) {
     Connection host = newBusConnection();
     TemporaryFolder home;
     AppProcess app(VELLQUIN_APP_PATH, home.path(), home / "app.log");
-    ASSERT_TRUE(iterateUntil([&] { return !watcher.registered.empty(); }, std::chrono::seconds(20))) << app.log();
+    ASSERT_TRUE(iterateUntil([&] { return !watcher.registered.empty(); }, waitLimit)) << app.log();
 
     const ItemAddress item = itemAddress(watcher.registered.front());
     auto itemProperty = [&](const char* name) {

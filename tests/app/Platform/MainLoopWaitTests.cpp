@@ -47,7 +47,7 @@ TEST_P(ASlowCheck, StillLetsLessUrgentWorkRun) {
             g_usleep(30'000);
             return ran;
         },
-        std::chrono::seconds(3));
+        waitLimit);
     if (!ran) g_source_remove(work);
     EXPECT_TRUE(held);
 }

@@ -142,7 +142,7 @@ TEST_F(X11PlacementTest, AShownWindowLandsAtThePointInsideTheWorkArea) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(X11Placement::place(*window, row.at));
-        EXPECT_TRUE(iterateUntil([&] { return positionOf(*window) == row.expected; }, std::chrono::seconds(3)));
+        EXPECT_TRUE(iterateUntil([&] { return positionOf(*window) == row.expected; }, waitLimit));
         EXPECT_EQ(positionOf(*window), row.expected);
     }
 }
@@ -164,7 +164,7 @@ TEST_F(X11PlacementTest, AWindowMovedToACornerIsFoundThere) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(X11Placement::moveTo(*window, row.to));
-        EXPECT_TRUE(iterateUntil([&] { return positionOf(*window) == row.expected; }, std::chrono::seconds(3)));
+        EXPECT_TRUE(iterateUntil([&] { return positionOf(*window) == row.expected; }, waitLimit));
         EXPECT_EQ(X11Placement::origin(*window), row.expected);
     }
 }
@@ -188,7 +188,7 @@ TEST_F(X11PlacementTest, PlacingAsksTheWindowManagerToKeepTheWindowAbove) {
             }
         }
         return asked;
-    }, std::chrono::seconds(3));
+    }, waitLimit);
     EXPECT_TRUE(asked);
 }
 

@@ -53,5 +53,5 @@ TEST(X11PointerTarget, AControlMovedUnderAStillPointerGetsIt) {
     button.set_margin_start(40);
     ASSERT_TRUE(nextFrame(GTK_WIDGET(button.gobj())));
     ASSERT_TRUE(xRoundTrip());
-    EXPECT_TRUE(iterateUntil([&] { return gtkSendsThePointerTo(button); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(iterateUntil([&] { return gtkSendsThePointerTo(button); }, waitLimit));
 }

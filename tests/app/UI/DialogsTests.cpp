@@ -252,7 +252,7 @@ TEST_F(DialogTest, TheWindowAskedFromHasTheKeyboardAgainOnceTheQuestionCloses) {
     ASSERT_TRUE(iterateUntil([&] { return cancel.get_mapped() && cancel.get_width() > 0; }));
     ASSERT_TRUE(clickOn(cancel));
     ASSERT_TRUE(iterateUntil([&] { return answered.has_value(); }));
-    EXPECT_TRUE(iterateUntil([&] { return parent.is_active(); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(iterateUntil([&] { return parent.is_active(); }, waitLimit));
     EXPECT_EQ((parent.get_state_flags() & Gtk::StateFlags::BACKDROP), Gtk::StateFlags::NORMAL);
     parent.destroy();
 }
@@ -299,7 +299,7 @@ TEST_F(DialogTest, AfterAnAlertTheKeyboardGoesBackWhereItWasOrIntoThePartThatRep
         // OK has the keyboard.
         pressKeys("Return");
         ASSERT_TRUE(iterateUntil([&] { return answered; })) << row.what;
-        ASSERT_TRUE(iterateUntil([&] { return parent.is_active(); }, std::chrono::seconds(2))) << row.what;
+        ASSERT_TRUE(iterateUntil([&] { return parent.is_active(); }, waitLimit)) << row.what;
         Gtk::Widget* focus = parent.get_focus();
         ASSERT_NE(focus, nullptr) << row.what;
         auto* button = dynamic_cast<Gtk::Button*>(focus);

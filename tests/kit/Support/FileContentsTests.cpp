@@ -4,6 +4,7 @@
 #include "Support/FileContents.hpp"
 
 #include "kit/Storage/TemporaryFolder.hpp"
+#include "support/WaitLimit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 // is let go by opening the pipe's other end.
 FileContents::Result readWithoutHanging(const fs::path& file, std::size_t cap) {
     auto reading = std::async(std::launch::async, [&] { return FileContents::read(file, cap); });
-    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    if (reading.wait_for(vellquin::testing::waitLimit) != std::future_status::ready) {
         ADD_FAILURE() << "the read of " << file << " is still waiting";
         const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
         if (writer >= 0) ::close(writer);

@@ -86,6 +86,8 @@ public:
     }
 
     // Runs the main loop until `requests` is done on a thread of its own.
+    // The requests' own replies are bounded (askTheApp), so the thread ends
+    // even when the loop gave up on it.
     void whileTheLoopRuns(const std::function<void()>& requests) {
         std::atomic<bool> done{false};
         std::thread client([&] {
@@ -93,7 +95,7 @@ public:
             done = true;
             g_main_context_wakeup(nullptr);
         });
-        while (!done) g_main_context_iteration(nullptr, TRUE);
+        EXPECT_TRUE(runUntil([&] { return done.load(); })) << "the requests were not answered";
         client.join();
     }
 
@@ -113,7 +115,7 @@ public:
                     auto turned = std::make_shared<std::promise<void>>();
                     std::future<void> ran = turned->get_future();
                     loop.post([turned] { turned->set_value(); });
-                    if (ran.wait_for(20s) == std::future_status::ready) ++readings.withTheLoopFree;
+                    if (ran.wait_for(waitLimit) == std::future_status::ready) ++readings.withTheLoopFree;
                     work();
                 },
                 std::move(then));

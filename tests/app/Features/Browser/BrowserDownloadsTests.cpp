@@ -111,11 +111,11 @@ public:
     std::shared_ptr<BrowserDownload> download(const std::string& path) {
         std::size_t before = page->downloads().size();
         webkit_web_view_download_uri(page->webView().view(), server.url(path).c_str());
-        spinUntil([&] { return page->downloads().size() > before; }, std::chrono::seconds(20));
+        spinUntil([&] { return page->downloads().size() > before; }, waitLimit);
         return page->downloads().size() > before ? page->downloads().front() : nullptr;
     }
     static bool ends(const std::shared_ptr<BrowserDownload>& entry) {
-        return spinUntil([&] { return !entry->isRunning(); }, std::chrono::seconds(20));
+        return spinUntil([&] { return !entry->isRunning(); }, waitLimit);
     }
 
     TemporaryFolder folder;
@@ -193,7 +193,7 @@ TEST_F(BrowserDownloadsTest, TwoDownloadsAtOnceGetTwoNamesAndShowTheirProgress) 
     ASSERT_TRUE(sized && unsized);
     EXPECT_EQ(sized->name(), "same.bin");
     EXPECT_EQ(unsized->name(), "same 2.bin");
-    EXPECT_TRUE(spinUntil([&] { return sized->status() == "50%"; }, std::chrono::seconds(20))) << sized->status();
+    EXPECT_TRUE(spinUntil([&] { return sized->status() == "50%"; }, waitLimit)) << sized->status();
     EXPECT_EQ(unsized->status(), "Downloading\u2026");
 
     server.release();
@@ -232,7 +232,7 @@ TEST_F(BrowserDownloadsTest, AStoppedDownloadStaysStopped) {
     entry->cancel();
     EXPECT_EQ(entry->status(), "Stopped");
     // The engine's report of the stop comes as a failure.
-    EXPECT_TRUE(spinUntil([&] { return page->downloadList().item(engineDownload) == nullptr; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(spinUntil([&] { return page->downloadList().item(engineDownload) == nullptr; }, waitLimit));
     EXPECT_EQ(entry->status(), "Stopped");
     entry->cancel();
     EXPECT_EQ(entry->status(), "Stopped");
@@ -278,7 +278,7 @@ TEST_F(BrowserDownloadsTest, ADismissedSavePanelStopsTheDownloadAndEndsItsHold) 
 
     // The engine gives up a download that got no place.
     EXPECT_TRUE(spinUntil([&] { return page->downloadList().item(nullptr) == nullptr && page->downloadList().inFlight().empty(); },
-                          std::chrono::seconds(20)));
+                          waitLimit));
     EXPECT_EQ(dismissed->status(), "Stopped");
     window.unset_child();
 }

@@ -868,11 +868,11 @@ TEST_F(PageViewTest, AnAlertOfThePageCompletesOnceAndACertificateCardsEscapeStop
     made.push_back(page);
     controller->setPage(page);
     page->loadIfNeeded();
-    ASSERT_TRUE(spinUntil([&] { return dialogCard() != nullptr; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(spinUntil([&] { return dialogCard() != nullptr; }, waitLimit));
     shoot("dialog-certificate");
     EXPECT_TRUE(pressKey(*dialogCard(), GDK_KEY_Escape));
     EXPECT_EQ(page->dialog(), nullptr);
-    EXPECT_TRUE(spinUntil([&] { return !page->isLoading(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(spinUntil([&] { return !page->isLoading(); }, waitLimit));
     EXPECT_NE(page->title(), "Own site");
     EXPECT_FALSE(browser->siteTrust()->isTrusted(std::nullopt, certificate, "127.0.0.1"));
     g_object_unref(certificate);

@@ -74,7 +74,7 @@ public:
                                           }),
                                           &finished);
         page.loadIfNeeded();
-        spinUntil([&] { return finished || page.dialog(); }, std::chrono::seconds(20));
+        spinUntil([&] { return finished || page.dialog(); }, waitLimit);
         g_signal_handler_disconnect(page.webView().view(), handler);
         return page.dialog();
     }
@@ -98,7 +98,7 @@ public:
             ASSERT_TRUE(asked);
             EXPECT_EQ(asked->message(), question);
             asked->cancel();
-            spinUntil([&] { return !page->isLoading(); }, std::chrono::seconds(20));
+            spinUntil([&] { return !page->isLoading(); }, waitLimit);
         }
     }
 
@@ -205,7 +205,7 @@ TEST_F(BrowserQuestionsTest, ASignInIsAskedForAndGivesUpAfterThreeFailures) {
         EXPECT_EQ(dialog->detail(), "Vault");
         dialog->accept("ann", "wrong");
         ++refused;
-        spinUntil([&] { return page->dialog() != nullptr || !page->isLoading(); }, std::chrono::seconds(20));
+        spinUntil([&] { return page->dialog() != nullptr || !page->isLoading(); }, waitLimit);
         dialog = page->dialog();
     }
     // Dialogs for the first three tries, then the challenge is given up.
@@ -218,7 +218,7 @@ TEST_F(BrowserQuestionsTest, ASignInIsAskedForAndGivesUpAfterThreeFailures) {
     EXPECT_EQ(next->message(), "Sign in to 127.0.0.1");
     // An empty name is no sign-in.
     next->accept("", "secret");
-    EXPECT_TRUE(spinUntil([&] { return !again->isLoading(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(spinUntil([&] { return !again->isLoading(); }, waitLimit));
     EXPECT_EQ(again->dialog(), nullptr);
 }
 
@@ -318,18 +318,18 @@ TEST_F(BrowserQuestionsTest, CameraAnswersAreKeptExceptForPrivatePages) {
 
     auto page = cameraPage(false);
     auto call = startCall(page->webView().view(), camera);
-    ASSERT_TRUE(spinUntil([&] { return page->dialog() != nullptr || call->done; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(spinUntil([&] { return page->dialog() != nullptr || call->done; }, waitLimit));
     ASSERT_TRUE(page->dialog()) << call->text.value_or("");
     EXPECT_EQ(page->dialog()->kind(), BrowserDialog::Kind(BrowserDialog::Permission{}));
     EXPECT_EQ(page->dialog()->message(), "127.0.0.1 wants to use your camera");
     EXPECT_EQ(page->dialog()->detail(), "Allowing counts for this site until Vellquin quits.");
     page->dialog()->accept();
-    ASSERT_TRUE(spinUntil([&] { return call->done; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(spinUntil([&] { return call->done; }, waitLimit));
     EXPECT_EQ(call->text, "allowed");
 
     auto again = cameraPage(false);
     auto secondCall = startCall(again->webView().view(), camera);
-    ASSERT_TRUE(spinUntil([&] { return secondCall->done; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(spinUntil([&] { return secondCall->done; }, waitLimit));
     EXPECT_EQ(secondCall->text, "allowed");
 
     for (int time = 0; time < 2; ++time) {
@@ -337,10 +337,10 @@ TEST_F(BrowserQuestionsTest, CameraAnswersAreKeptExceptForPrivatePages) {
         auto privatePage = cameraPage(true);
         auto privateCall = startCall(privatePage->webView().view(), camera);
         ASSERT_TRUE(spinUntil([&] { return privatePage->dialog() != nullptr || privateCall->done; },
-                              std::chrono::seconds(20)));
+                              waitLimit));
         ASSERT_TRUE(privatePage->dialog());
         privatePage->dialog()->cancel();
-        ASSERT_TRUE(spinUntil([&] { return privateCall->done; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(spinUntil([&] { return privateCall->done; }, waitLimit));
         EXPECT_EQ(privateCall->text, "refused NotAllowedError");
     }
 }

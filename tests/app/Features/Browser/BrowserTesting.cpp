@@ -91,7 +91,7 @@ bool loadFinishes(BrowserPage& page, const std::function<void()>& action) {
                                       }),
                                       &finished);
     action();
-    bool loaded = spinUntil([&] { return finished; }, std::chrono::seconds(20));
+    bool loaded = spinUntil([&] { return finished; }, waitLimit);
     g_signal_handler_disconnect(page.webView().view(), handler);
     return loaded;
 }

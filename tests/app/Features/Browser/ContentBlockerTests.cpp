@@ -735,7 +735,7 @@ TEST_F(ContentBlockerTest, ItsCompilingChildEndsWithIt) {
     ASSERT_TRUE(running(pid));
     EXPECT_FALSE(*blocking->isReady());
     blocking.reset();
-    EXPECT_TRUE(iterateUntil([&] { return !running(pid); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(iterateUntil([&] { return !running(pid); }, waitLimit));
 }
 
 // The state letter of a process (R, S, T…), or none once it has gone.
@@ -871,7 +871,7 @@ TEST_F(ContentBlockerTest, ItsWorkerEndsBeforeItGoes) {
         auto blocking = blocker();
         blocking->prepare();
         ASSERT_TRUE(iterateUntil([] { return threadNames().contains(ContentBlocker::workerName); },
-                                 std::chrono::seconds(10)));
+                                 waitLimit));
         blocking.reset();
         EXPECT_FALSE(threadNames().contains(ContentBlocker::workerName));
     }

@@ -198,7 +198,7 @@ TEST_F(LinkSectionTest, APickersMenuOpensOnTheChosenEntry) {
     EXPECT_TRUE(iterateUntil([&] {
         return focusIsOn(*window, GTK_ACCESSIBLE_ROLE_MENU_ITEM_RADIO, "Work") ||
                focusIsOn(*window, GTK_ACCESSIBLE_ROLE_MENU_ITEM, "Work");
-    }, std::chrono::seconds(2)));
+    }, waitLimit));
     link.session().popdown();
 }
 

@@ -256,7 +256,7 @@ TEST_F(RemoteIconStoreTest, AStoreDestroyedDuringAFetchIsLeftAlone) {
     EXPECT_FALSE(store->favicon(url("/")));
     // Looked at after every turn: over loopback both fetches can end within
     // the one wait's slice of ready work.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + waitLimit;
     while (server.requests().empty() && std::chrono::steady_clock::now() < deadline) {
         g_main_context_iteration(nullptr, TRUE);
     }

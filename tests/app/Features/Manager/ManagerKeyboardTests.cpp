@@ -52,7 +52,7 @@ public:
         return iterateUntil([&] {
             executor.runPending();
             return focusIsOn(*window, role, name);
-        }, std::chrono::seconds(10));
+        }, waitLimit);
     }
     GtkWidget* find(GtkAccessibleRole role, const char* name) {
         return findByRole(GTK_WIDGET(window->gobj()), role, name);
@@ -81,7 +81,7 @@ public:
             GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window->gobj()));
             GtkWidget* field = focus ? gtk_widget_get_ancestor(focus, GTK_TYPE_ENTRY) : nullptr;
             return form && field && gtk_widget_is_ancestor(field, form->gobj()) && saysAtFirst(field, words);
-        }, std::chrono::seconds(10));
+        }, waitLimit);
     }
     std::string barsFile() { return read<BarIndex>("bars.json") ? readText(folder / "bars.json") : ""; }
     static std::string readText(const std::filesystem::path& path) {

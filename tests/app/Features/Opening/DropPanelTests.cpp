@@ -326,7 +326,7 @@ TEST_F(DropPanelTest, OpensWhereTheOwnIconsMenuWasLastOpened) {
         const X11Placement::Rect now = frame();
         return X11Placement::frame({300, 12}, now.width, now.height, X11Placement::workArea().value_or(screen), screen);
     };
-    EXPECT_TRUE(iterateUntil([&] { return frame() == expected(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(iterateUntil([&] { return frame() == expected(); }, waitLimit));
     EXPECT_EQ(frame(), expected());
     panel->close();
     XCloseDisplay(display);

@@ -388,7 +388,7 @@ TEST_F(ReviewViewTest, TheKeyboardReachesEachChangesCheckboxAndAppliesTheRest) {
         return iterateUntil([&] {
             executor.runPending();
             return focusIsOn(*window, GTK_ACCESSIBLE_ROLE_CHECKBOX, name);
-        }, std::chrono::seconds(2));
+        }, waitLimit);
     };
     // Into the list with Tab, onto the first change's checkbox; down it
     // with the arrows, Space unchecks, and Tab goes on to the buttons.

@@ -228,7 +228,7 @@ TEST_F(WelcomePanelTest, ThePanelKeepsItsWidthAndHangsUnderTheIcon) {
                    module->window().placedAt() ==
                        WelcomePlacement::origin(icon, panel.get_surface()->get_width(),
                                                 panel.get_surface()->get_height(), *area);
-        }, std::chrono::seconds(5)));
+        }, waitLimit));
         EXPECT_EQ(panel.get_surface()->get_width(), WelcomeView::width);
         // The content's own height, also after a taller step (the kinds
         // step's list is taller than the keys step).
@@ -236,7 +236,7 @@ TEST_F(WelcomePanelTest, ThePanelKeepsItsWidthAndHangsUnderTheIcon) {
             int minimum = 0, natural = 0, ignored = 0;
             panel.measure(Gtk::Orientation::VERTICAL, WelcomeView::width, minimum, natural, ignored, ignored);
             return panel.get_surface()->get_height() == natural;
-        }, std::chrono::seconds(5)));
+        }, waitLimit));
         if (step == 0) firstHeight = panel.get_surface()->get_height();
         if (step == 2) {
             module->welcome().back();

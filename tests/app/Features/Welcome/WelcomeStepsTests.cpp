@@ -245,7 +245,7 @@ TEST_F(WelcomeStepsTest, TheAppListAsksTheCatalogueOncePerShowingAndScrollsFromS
         Gtk::ScrolledWindow* scroller = findScroller(view().body(Page::apps));
         EXPECT_EQ(scroller != nullptr, row.scrolls);
         if (scroller) {
-            EXPECT_TRUE(iterateUntil([&] { return scroller->get_height() > 0; }, std::chrono::seconds(5)));
+            EXPECT_TRUE(iterateUntil([&] { return scroller->get_height() > 0; }, waitLimit));
             EXPECT_EQ(scroller->get_height(), WelcomeContent::scrollHeight);
         }
         for (std::size_t i = 0; i < view().rows(Page::apps).size(); ++i) {
