@@ -336,7 +336,7 @@ def x_window_for(node):
             if (width, height) == (size.width, size.height):
                 return x_window
         return None
-    return wait_until(look, "the X window of %r" % top.name, 5)
+    return wait_until(look, "the X window of %r" % top.name)
 
 
 def screen_center(node):
@@ -361,7 +361,7 @@ def scroll_into_view(node, limit=40):
         move_pointer(x, y)
         xdotool("click", 5 if extents.y + extents.height > box.y + box.height else 4)
         wait_until(lambda: node.queryComponent().getExtents(pyatspi.WINDOW_COORDS).y != extents.y,
-                   "the area to scroll", 2)
+                   "the area to scroll")
     raise Failure("%s %r did not scroll into view" % (role_name(node), node.name))
 
 
@@ -393,7 +393,7 @@ def click_in_menu(item, what=None):
                 return x + inside.x - box.x + inside.width // 2, y + inside.y - box.y + inside.height // 2
         return None
     try:
-        at = wait_until(spot, "the X window of the menu", 5)
+        at = wait_until(spot, "the X window of the menu")
     except Failure as failure:
         def box(node):
             e = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
@@ -410,7 +410,7 @@ def click(node, button=1):
     click_at(x, y, button)
 
 
-def ask_past_the_windows(pid, timeout=5):
+def ask_past_the_windows(pid, timeout=DEFAULT_TIMEOUT):
     """Asks the program's accessibility root, straight over the bus (libatspi
     would answer from its cache), for the window one past its count of
     shown windows, as a screen reader holding a stale count does. Answers

@@ -8,7 +8,7 @@ import atspi as A
 import steps
 from harness import run
 from manager_cases import answer_files_or_a_folder, choose_in_gtk_chooser
-from session import wait_until
+from session import Failure, wait_until
 
 
 KINDS = ("Skip", "Back", "Continue", "Zoom", "", "A website", "An app", "A file or a folder", "A group",
@@ -139,10 +139,16 @@ def walk_the_introduction_to_its_end(context, way):
         # None while a step's content is being replaced and has no labels yet.
         return next((l.name for l in A.find_all(intro, "label")), None)
 
-    while not A.find_all(intro, "button", "Manage Shortcuts"):
+    # Each input starts the case's deadline again: a Continue that never
+    # reaches the end is cut by the count of steps instead.
+    for _ in range(20):
+        if A.find_all(intro, "button", "Manage Shortcuts"):
+            break
         title = wait_until(heading, "the step's heading")
         way.next(intro)
         wait_until(lambda: heading() not in (None, title), "the next step")
+    else:
+        raise Failure("Continue never reached the introduction's end")
     total = len(steps.shortcuts_in(app))
     A.find(intro, "label", lambda name: name.startswith("%d shortcuts in this bar" % total))
     way.close(intro)

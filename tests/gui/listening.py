@@ -226,12 +226,12 @@ def popup_faults(window, opener, what):
     before = shown()
     A.click(opener)
     try:
-        wait_until(lambda: shown() > before, "%s to open" % what, 5)
+        wait_until(lambda: shown() > before, "%s to open" % what)
     except Failure:
         return ["%s: %s opens nothing a screen reader sees" % (what, steps.describe(opener))]
     faults = tree_faults(holder, what)
     A.keys("Escape")
-    wait_until(lambda: shown() <= before, "%s to close" % what, 5)
+    wait_until(lambda: shown() <= before, "%s to close" % what)
     return faults
 
 
@@ -259,18 +259,31 @@ def stop_of(node):
     return (A.role_name(node), node.name) if node is not None else None
 
 
+def reachable_controls(window):
+    """The shown controls of window that can take the keyboard."""
+    def reachable(node):
+        try:
+            states = node.getState()
+            return states.contains(pyatspi.STATE_FOCUSABLE) and states.contains(pyatspi.STATE_SENSITIVE)
+        except Exception:
+            return False
+    return [node for node in A.walk(window) if reachable(node)]
+
+
 def tab_walk(window, key, limit=80):
     """Presses key from where the focus is until it comes back there (or
-    leaves the window's controls for good); answers each stop in order."""
+    leaves the window's controls for good); answers each stop in order.
+    A window whose one control takes the keyboard is a walk of that stop
+    alone, read from the tree: the key keeps the focus there, and no
+    silence tells that from a focus slow to move."""
     start = A.focused(window)
     stops = [stop_of(start)]
+    if start is not None and [stop_of(node) for node in reachable_controls(window)] == stops:
+        return stops
     now = start
     for _ in range(limit):
         A.keys(key)
-        try:
-            wait_until(lambda: stop_of(A.focused(window)) != stop_of(now), "the focus to move with %s" % key, 2)
-        except Failure:
-            return stops  # one control alone: the key keeps it there
+        wait_until(lambda: stop_of(A.focused(window)) != stop_of(now), "the focus to move with %s" % key)
         now = A.focused(window)
         if stop_of(now) == stops[0]:
             return stops

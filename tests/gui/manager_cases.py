@@ -345,8 +345,8 @@ def escape_in_the_drawer_then_tab(context):
         for _ in range(4):
             now = A.focused(manager)
             A.keys("Tab")
-            wait_until(lambda: A.focused(manager) is not now, "the focus to move", 5)
-            A.find(A.find(manager, None, "Sidebar"), "list item", "Work, showing", timeout=2)
+            wait_until(lambda: A.focused(manager) is not now, "the focus to move")
+            A.find(A.find(manager, None, "Sidebar"), "list item", "Work, showing")
             assert not A.find_all(A.find(manager, None, "Sidebar"), "list item", "Home, showing")
         A.window(root, "Work")
     app.quit()
@@ -383,8 +383,8 @@ def a_picture_icon_shows_in_the_manager_as_it_arrives(context):
         box = node.queryComponent().getExtents(A.pyatspi.WINDOW_COORDS)
         return Screen(context.session).count(loopback.PICTURE_COLOUR, (x + box.x, y + box.y, box.width, box.height),
                                              tolerance=24) > 40
-    wait_until(lambda: shows_the_picture(A.find(manager, "button", lambda name: name.startswith("Icon: "))), "the picture on the Icon button", 10)
-    wait_until(lambda: shows_the_picture(outline_line(manager, "Docs")), "the picture on the outline's line", 10)
+    wait_until(lambda: shows_the_picture(A.find(manager, "button", lambda name: name.startswith("Icon: "))), "the picture on the Icon button")
+    wait_until(lambda: shows_the_picture(outline_line(manager, "Docs")), "the picture on the outline's line")
 
 
 def export_a_bar_under_a_name_typed_without_the_extension(context):
@@ -640,7 +640,7 @@ def begin_drag(line):
         # Past GTK's drag threshold (8 pixels).
         A.xdotool("mousemove", "--sync", x0, y0 + 12 + nudge[0] % 2)
         return set(A.x_windows(pid)) - before
-    wait_until(dragging, "the drag to begin", 10)
+    wait_until(dragging, "the drag to begin")
     return (x0, y0), lambda: set(A.x_windows(pid)) - before
 
 
@@ -662,7 +662,7 @@ def drag_line(context, line, onto, fraction):
         A.xdotool("mousemove", "--sync", x1 + nudge[0] % 2, y1)
         nudge[0] += 1
         return Screen(context.session).count(SELECTION_BLUE, band, tolerance=40) > 60
-    wait_until(marked, "the place it lands drawn on %r" % onto.name, 10)
+    wait_until(marked, "the place it lands drawn on %r" % onto.name)
     A.xdotool("mouseup", 1)
 
 

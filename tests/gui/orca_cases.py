@@ -85,7 +85,7 @@ def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
         now = A.focused(manager)
         reader.heard_since_now()
         A.keys("Tab")
-        wait_until(lambda: A.focused(manager) is not None and A.focused(manager) != now, "the focus to move", 5)
+        wait_until(lambda: A.focused(manager) is not None and A.focused(manager) != now, "the focus to move")
         stop = A.focused(manager)
         assert stop.name, "a Tab stop without a name: %s" % steps.describe(stop)
         reader.wait_to_hear(stop.name)
@@ -123,14 +123,14 @@ def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
     # once as the focus comes to it, never a button inside it after it.
     picker = steps.tab_to(manager, "combo box", lambda name: name.startswith("Number keys: "))
     A.keys("shift+Tab")
-    wait_until(lambda: A.focused(manager) not in (None, picker), "the focus to leave the picker", 5)
+    wait_until(lambda: A.focused(manager) not in (None, picker), "the focus to leave the picker")
     reader.heard_since_now()
     A.keys("Tab")
     reader.wait_to_hear(picker.name, "combo box")
     # Once the next stop is heard, all that was said of the picker has been.
     A.keys("Tab")
     after = wait_until(lambda: (lambda f: f if f not in (None, picker) else None)(A.focused(manager)),
-                       "the focus to move on", 5)
+                       "the focus to move on")
     reader.wait_to_hear(after.name)
     said = reader.spoken()
     of_picker = [line for line in said if picker.name in line]
@@ -162,7 +162,7 @@ def the_manager_a_settings_page_an_alert_and_a_review_are_heard(context):
     def landed(what, names=None):
         window = A.window(root, "Work")
         return window, wait_until(lambda: (lambda f: f if f is not None and A.role_name(f) == "list item" and (
-            names is None or f.name in names) else None)(A.focused(window)), what, 5)
+            names is None or f.name in names) else None)(A.focused(window)), what)
 
     def the_sidebar_is_counted_whole(manager):
         # Back into the sidebar after a review: the reader says as many
@@ -274,9 +274,9 @@ def links_panels_are_heard_each_time_stay_under_a_reading_key_and_are_left_by_ke
     reader.wait_to_hear("Address")
     assert A.active_x_window_name() == panel, "the panel closed after a reading key"
     A.keys("F6")
-    wait_until(lambda: focus_is("the page"), "F6 to go from the address to the page", 5)
+    wait_until(lambda: focus_is("the page"), "F6 to go from the address to the page")
     A.keys("F6")
-    wait_until(lambda: focus_is("Address"), "F6 to go back to the address", 5)
+    wait_until(lambda: focus_is("Address"), "F6 to go back to the address")
     A.keys("Escape", "Escape")
     wait_until(lambda: A.active_x_window_name() != panel, "Escape to close the panel")
 
@@ -388,7 +388,7 @@ def a_days_use_is_heard_from_start_to_end(context):
             now = A.focused(manager)
             reader.heard_since_now()
             A.keys("Tab")
-            wait_until(lambda: A.focused(manager) not in (None, now), "Tab to move on " + again, 5)
+            wait_until(lambda: A.focused(manager) not in (None, now), "Tab to move on " + again)
             stop = A.focused(manager)
             assert stop.name, "a Tab stop without a name: %s" % steps.describe(stop)
             reader.wait_to_hear(stop.name)
@@ -412,7 +412,7 @@ def a_days_use_is_heard_from_start_to_end(context):
         now = A.focused(review)
         reader.heard_since_now()
         A.keys("Tab")
-        wait_until(lambda: A.focused(review) not in (None, now), "Tab to move on in the review", 5)
+        wait_until(lambda: A.focused(review) not in (None, now), "Tab to move on in the review")
         stop = A.focused(review)
         reader.wait_to_hear(stop.name)
     reader.heard_since_now()
@@ -461,7 +461,7 @@ def controls_are_said_as_what_they_are(context):
     # goes on listening; Tab leaves it as it leaves any control.
     field = steps.tab_to(manager, None, lambda name: name.startswith("Open the menu"))
     A.keys("Return")
-    wait_until(lambda: "Press keys\u2026" in steps.labels_in(manager), "the recorder listening", 5)
+    wait_until(lambda: "Press keys\u2026" in steps.labels_in(manager), "the recorder listening")
     reader.heard_since_now()
     A.keys("ctrl+w")
     reader.wait_to_hear("Ctrl+W closes windows. Press other keys.")
@@ -469,7 +469,7 @@ def controls_are_said_as_what_they_are(context):
     reader.heard_since_now()
     A.keys("Tab")
     after = wait_until(lambda: (lambda f: f if f not in (None, field) else None)(A.focused(manager)),
-                       "Tab to leave the recorder", 5)
+                       "Tab to leave the recorder")
     reader.wait_to_hear(after.name)
     assert "Press keys\u2026" not in steps.labels_in(manager), "the recorder still listens after Tab"
     # Left by Escape, the refusal goes from its description too.
@@ -492,7 +492,7 @@ def controls_are_said_as_what_they_are(context):
     picker = steps.tab_to(manager, "combo box", lambda name: name.startswith("Number keys: "))
     assert picker.description, "Number keys has no description"
     A.keys("shift+Tab")
-    wait_until(lambda: A.focused(manager) not in (None, picker), "the focus to leave the picker", 5)
+    wait_until(lambda: A.focused(manager) not in (None, picker), "the focus to leave the picker")
     reader.heard_since_now()
     A.keys("Tab")
     reader.wait_to_hear(picker.name, picker.description[:30])
@@ -533,7 +533,7 @@ def texts_to_copy_are_read_as_their_words(context):
         notice = wait_until(lambda: (lambda f: f if f is not None and (f.name or "").startswith("Assistants can")
                                      else None)(A.focused(manager)), "the notice to take the keyboard")
         A.keys("Tab")
-        wait_until(lambda: A.focused(manager) not in (None, notice), "Tab to leave the notice", 5)
+        wait_until(lambda: A.focused(manager) not in (None, notice), "Tab to leave the notice")
         reader.heard_since_now()
         return steps.tab_to(manager, "label", notice.name, key="shift+Tab")
 
@@ -601,7 +601,7 @@ def apps_are_chosen_by_keys_and_the_outcome_heard(context):
     into = steps.tab_to(manager, "menu item", "Into an App", key="Down")
     reader.heard_since_now()
     A.keys("Return")
-    wait_until(lambda: A.focused(manager) not in (None, into), "the submenu to take the keyboard", 5)
+    wait_until(lambda: A.focused(manager) not in (None, into), "the submenu to take the keyboard")
     heard_once("Into an App")
     A.keys("Escape")
     steps.wait_for_focus(manager, "button", "Add", "the keyboard back on Add")
@@ -657,7 +657,7 @@ def the_drop_panel_says_its_question_and_what_each_button_leaves_out(context):
         reader.wait_to_hear("Leave out Budget")
         steps.tab_to(panel, "button", "Cancel")
         wait_until(lambda: len([line for line in reader.spoken() if line.startswith("Cancel")]) >= 2,
-                   "Cancel heard again", 5)
+                   "Cancel heard again")
         # A button's explanation too, said once as the keyboard first
         # comes to it (GTK told it again as changed).
         said = reader.spoken()

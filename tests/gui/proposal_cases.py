@@ -117,7 +117,7 @@ def only_the_checked_changes_land(context):
         wiki = A.find(review, "check box", "Wiki")
         assert A.is_checked(wiki)
         A.click(wiki)
-        wait_until(lambda: not A.is_checked(A.find(review, "check box", "Wiki")), "Wiki unchecked", 5)
+        wait_until(lambda: not A.is_checked(A.find(review, "check box", "Wiki")), "Wiki unchecked")
         A.click(A.find(review, "button", "Add 2"))
         answer = assistant.answer(call)
         assert '"status" : "applied"' in answer["content"][0]["text"], answer
@@ -142,7 +142,7 @@ def only_the_checked_changes_land(context):
         A.activate_window(A.x_window_for(review))
         mail = steps.tab_to(review, "check box", "Mail")
         A.keys("space")
-        wait_until(lambda: not A.is_checked(mail), "Mail unchecked", 5)
+        wait_until(lambda: not A.is_checked(mail), "Mail unchecked")
         steps.tab_to(review, "button", "Add 1")
         A.keys("Return")
         answer = assistant.answer(call)
@@ -174,7 +174,7 @@ def an_applied_document_returns_the_window_to_the_bar_it_filled(context):
     open_document(app, ["Wiki"])
     window = shows_review(root, "Add 1")
     A.activate_window(A.x_window_for(window))
-    wait_until(lambda: A.focused(window) is not None, "the review holding the keyboard", 5)
+    wait_until(lambda: A.focused(window) is not None, "the review holding the keyboard")
     A.keys("Return")
     app.wait_for_file(app.support + "/library.json",
                       lambda d: [s.get("name") for s in d.get("shortcuts", [])] == ["Docs", "Wiki"], "Docs and Wiki")
@@ -185,11 +185,11 @@ def an_applied_document_returns_the_window_to_the_bar_it_filled(context):
     open_document(app, ["Blog"])
     window = shows_review(root, "Add 1")
     A.activate_window(A.x_window_for(window))
-    wait_until(lambda: A.focused(window) is not None, "the review holding the keyboard", 5)
+    wait_until(lambda: A.focused(window) is not None, "the review holding the keyboard")
     A.keys("Escape")
     window = A.window(root, "Work")
     line = wait_until(lambda: (lambda f: f if f is not None and A.role_name(f) == "list item" else None)(A.focused(window)),
-                      "the keyboard back on a line of the bar", 5)
+                      "the keyboard back on a line of the bar")
     assert line.description.startswith("Declined; nothing changed."), line.description
 
 

@@ -65,7 +65,7 @@ def every_window_and_page_a_person_reaches_reads_well(context):
     A.click(toggle)
     try:
         wait_until(lambda: A.is_checked(A.find(manager, None, "Show Mail in the panel")) != was,
-                   "the toggle's state to follow", 5)
+                   "the toggle's state to follow")
     except Exception:
         faults.append("the outline's toggle does not say it turned %s" % ("off" if was else "on"))
 
@@ -135,7 +135,7 @@ def the_editor_and_its_pickers_read_well(context):
         for tab in ("Symbol", "Emoji"):
             A.click(A.find(manager, "radio button", tab))
             try:
-                wait_until(lambda: len(A.find_all(manager, None, tab)) >= 2, "the %s page" % tab, 5)
+                wait_until(lambda: len(A.find_all(manager, None, tab)) >= 2, "the %s page" % tab)
             except Exception:
                 faults.append("%s › Icon: no page reads as %r once its tab is pressed" % (what, tab))
             faults += listening.tree_faults(manager, "%s › Icon › %s" % (what, tab))

@@ -37,7 +37,7 @@ def set_switch(manager, title, on):
     control = switch(manager, title)
     if A.is_checked(control) != on:
         A.click(control)
-        wait_until(lambda: A.is_checked(control) == on, "%r %s" % (title, "on" if on else "off"), 5)
+        wait_until(lambda: A.is_checked(control) == on, "%r %s" % (title, "on" if on else "off"))
 
 
 def control(manager, title):
@@ -102,7 +102,7 @@ class Keyboard:
         control = steps.tab_to(manager, "check box", title)
         if A.is_checked(control) != on:
             A.keys("space")
-            wait_until(lambda: A.is_checked(control) == on, "%r %s" % (title, "on" if on else "off"), 5)
+            wait_until(lambda: A.is_checked(control) == on, "%r %s" % (title, "on" if on else "off"))
 
     def theme(self, manager, name):
         choice = steps.tab_to(manager, "choice", name, inside=row(manager, "Theme"))
@@ -116,7 +116,7 @@ class Keyboard:
     def record(self, manager, title, keys):
         steps.tab_to(manager, "button", None, inside=recorder(manager, title))
         A.keys("Return")
-        wait_until(lambda: "Press keys…" in steps.labels_in(row(manager, title)), "the recorder listening", 5)
+        wait_until(lambda: "Press keys…" in steps.labels_in(row(manager, title)), "the recorder listening")
         A.keys(keys)
 
 
@@ -128,10 +128,10 @@ def every_setting_changed_and_kept_after_a_restart(context, way):
     way.page(manager, "Settings")
     way.switch(manager, "Launch at login", SWITCHES["Launch at login"])
     dark = way.theme(manager, "Dark")
-    wait_until(lambda: A.is_checked(dark), "the Dark theme chosen", 5)
+    wait_until(lambda: A.is_checked(dark), "the Dark theme chosen")
     for title, (keys, shown) in HOT_KEYS.items():
         way.record(manager, title, keys)
-        wait_until(lambda: shown in steps.labels_in(row(manager, title)), "%r recorded" % shown, 5)
+        wait_until(lambda: shown in steps.labels_in(row(manager, title)), "%r recorded" % shown)
     way.pick(manager, "Number keys", PICKERS["Number keys"])
     for title in ("Scroll to switch bars", "Block ads and trackers"):
         way.switch(manager, title, SWITCHES[title])

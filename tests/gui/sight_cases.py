@@ -217,9 +217,9 @@ def a_group_dragged_onto_its_own_member_draws_no_place_and_moves_nothing(context
         """Over a line where the drop lands (News' lower half), drawn; then
         over the node: once News is no longer marked, that same move has
         been drawn, and the node shows no place."""
-        wait_until(lambda: marked(over(news, 0.8)), "the place after News drawn", 10)
+        wait_until(lambda: marked(over(news, 0.8)), "the place after News drawn")
         band = over(node, fraction)
-        wait_until(lambda: not marked(news_band()), "the mark on News gone", 10)
+        wait_until(lambda: not marked(news_band()), "the mark on News gone")
         return not marked(band)
 
     outline = A.find(manager, None, "Shortcuts")
@@ -229,7 +229,7 @@ def a_group_dragged_onto_its_own_member_draws_no_place_and_moves_nothing(context
         assert refused_on(maps, 0.8), "a place drawn below Maps, inside the group dragged"
     finally:
         A.xdotool("mouseup", 1)
-    wait_until(lambda: not dragging(), "the drag to end", 10)
+    wait_until(lambda: not dragging(), "the drag to end")
     assert [n.name for n in A.find_all(outline, "list item")] == names, "the refused drop moved a line"
     assert app.read_json(library) == before
 

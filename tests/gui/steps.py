@@ -60,7 +60,7 @@ def describe(node):
 
 def wait_for_focus(window, role, name, what=None):
     return wait_until(lambda: (lambda f: f if f is not None and A.matches(f, role, name) else None)(A.focused(window)),
-                      what or "the focus on %s %r" % (role, name), 5)
+                      what or "the focus on %s %r" % (role, name))
 
 
 def tab_to(window, role, name, key="Tab", limit=40, inside=None):
@@ -75,7 +75,7 @@ def tab_to(window, role, name, key="Tab", limit=40, inside=None):
     # Keys go to the window with the keyboard: a person looks that it has it
     # (its focus drawn) before pressing them.
     try:
-        wait_until(lambda: A.is_active(window) or A.focused(window), "%r to have the keyboard" % window.name, 5)
+        wait_until(lambda: A.is_active(window) or A.focused(window), "%r to have the keyboard" % window.name)
     except Failure as failure:
         raise Failure("%s; the window manager's active window is %r" % (failure, A.active_x_window_name())) from None
     for _ in range(limit):
@@ -85,7 +85,7 @@ def tab_to(window, role, name, key="Tab", limit=40, inside=None):
         stops.append(describe(now))
         A.keys(key)
         # The focus moves on the program's side; wait for it to leave.
-        wait_until(lambda: A.focused(window) is not now or now is None, "the focus to move", 5)
+        wait_until(lambda: A.focused(window) is not now or now is None, "the focus to move")
     raise Failure("%s never reached %s %r; it stopped at: %s" % (key, role, name, ", ".join(stops)))
 
 
@@ -110,7 +110,7 @@ def choose_in_menu(window, name, limit=20):
             A.keys("Return")
             return
         A.keys("Down")
-        wait_until(lambda: A.focused(window) is not now, "the menu's focus to move", 5)
+        wait_until(lambda: A.focused(window) is not now, "the menu's focus to move")
     raise Failure("no menu item %r reached with the arrows" % name)
 
 
@@ -171,7 +171,7 @@ def choose_in_dropdown(window, picker, label, limit=12, open_with_keys=False):
         now = A.focused(window)
         if now is not None and A.matches(now, "list item", None) and label in labels_in(now):
             A.keys("Return")
-            wait_until(lambda: picker_reads(picker, label), "the picker to read %r" % label, 5)
+            wait_until(lambda: picker_reads(picker, label), "the picker to read %r" % label)
             return
         A.keys(key)
         wait_until(lambda: A.focused(window) is not now, "the list's focus to move", 5) if key == "Down" else None

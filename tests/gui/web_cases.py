@@ -72,7 +72,7 @@ def escape_in_the_more_menu_closes_the_menu_only(context):
     A.click(A.find(panel, "button", "More"))
     A.find(panel, "menu item", "Open in Your Browser")
     A.keys("Escape")
-    wait_until(lambda: not A.find_all(panel, "menu item", "Open in Your Browser"), "the menu to close", 5)
+    wait_until(lambda: not A.find_all(panel, "menu item", "Open in Your Browser"), "the menu to close")
     # The panel is still there, still showing its page.
     assert panel_shown(context.panel_window), "Escape in the menu closed the panel"
     assert painted(context.session, box, MAGENTA), "the page is gone from the panel"
@@ -94,18 +94,18 @@ def open_a_second_tab(context):
 def a_tabs_close_button_closes_its_tab(context):
     panel, box = open_a_second_tab(context)
     A.click(A.find(panel, "button", "Close Tab \u201cGreen\u201d"))
-    wait_until(lambda: not A.find_all(panel, "label", "Green"), "the tab to close", 5)
-    wait_until(lambda: painted(context.session, box, MAGENTA), "the first page shown again", 10)
+    wait_until(lambda: not A.find_all(panel, "label", "Green"), "the tab to close")
+    wait_until(lambda: painted(context.session, box, MAGENTA), "the first page shown again")
 
 
 def ctrl_w_closes_the_shown_tab_then_the_panel(context):
     panel, box = open_a_second_tab(context)
     A.keys("ctrl+w")
-    wait_until(lambda: not A.find_all(panel, "label", "Green"), "Ctrl+W to close the tab", 5)
-    wait_until(lambda: painted(context.session, box, MAGENTA), "the first page shown again", 10)
+    wait_until(lambda: not A.find_all(panel, "label", "Green"), "Ctrl+W to close the tab")
+    wait_until(lambda: painted(context.session, box, MAGENTA), "the first page shown again")
     assert panel_shown(context.panel_window), "Ctrl+W closed the panel with its tab"
     A.keys("ctrl+w")
-    wait_until(lambda: not panel_shown(context.panel_window), "Ctrl+W to close the panel", 5)
+    wait_until(lambda: not panel_shown(context.panel_window), "Ctrl+W to close the panel")
 
 
 def the_back_menu_shown_again_longer_is_whole(context):
@@ -149,7 +149,7 @@ def the_panel_writes_a_size_only_when_the_person_resizes_it(context):
     app, root, _, box, (icon_x, icon_y) = open_panel(context)
     # Opened and closed, never resized: the close writes the visit, and no size.
     A.keys("Escape")
-    wait_until(lambda: not panel_shown(context.panel_window), "the panel to close", 5)
+    wait_until(lambda: not panel_shown(context.panel_window), "the panel to close")
     app.wait_for_file(app.support + "/library.json", lambda _: "lastVisitedURL" in magenta_target(app),
                       "the visit written on the close")
     assert "popoverSize" not in magenta_target(app), magenta_target(app)
@@ -159,7 +159,7 @@ def the_panel_writes_a_size_only_when_the_person_resizes_it(context):
     # outwards.
     A.click_at(icon_x, icon_y)
     context.panel_window = A.x_window_for(A.window(root, "Magenta"))
-    wait_until(lambda: panel_shown(context.panel_window), "the panel to open again", 5)
+    wait_until(lambda: panel_shown(context.panel_window), "the panel to open again")
     x, y, width, height = page_shown(context, MAGENTA, "the page again")
     A.xdotool("mousemove", "--sync", x + 3, y + height // 2)
     A.xdotool("mousedown", 1)
@@ -173,15 +173,15 @@ def the_panel_writes_a_size_only_when_the_person_resizes_it(context):
         nudge[0] = 1 - nudge[0]
         A.xdotool("mousemove", "--sync", x + 1 + nudge[0], y + height // 2)
         return A.x_geometry(context.panel_window)[2] != width
-    wait_until(following, "the window manager to take the drag", 10)
+    wait_until(following, "the window manager to take the drag")
     A.xdotool("mousemove", "--sync", x - 47, y + height // 2)
     A.xdotool("mousemove", "--sync", x - 97, y + height // 2)
     A.xdotool("mouseup", 1)
-    wait_until(lambda: A.x_geometry(context.panel_window)[2] == width + 100, "the panel 100 points wider", 5)
+    wait_until(lambda: A.x_geometry(context.panel_window)[2] == width + 100, "the panel 100 points wider")
     # Back over the page, as the pointer goes after a drag.
     A.xdotool("mousemove", "--sync", x + 50, y + height // 2)
     A.keys("Escape")
-    wait_until(lambda: not panel_shown(context.panel_window), "the panel to close", 5)
+    wait_until(lambda: not panel_shown(context.panel_window), "the panel to close")
     app.wait_for_file(app.support + "/library.json", lambda _: "popoverSize" in magenta_target(app),
                       "the panel's size written on the close")
     size = magenta_target(app)["popoverSize"]
@@ -248,7 +248,7 @@ def a_hundred_clicks_on_links_each_open_their_page(context):
         A.move_pointer(*target)
         A.xdotool("click", 1)
         try:
-            wait_until(shown(step + 1, link), "the page after click %d" % step, 10)
+            wait_until(shown(step + 1, link), "the page after click %d" % step)
         except Failure:
             missed.append(step)
             A.xdotool("click", 1)
@@ -270,13 +270,13 @@ def the_keyboard_alone_reaches_the_toolbar_and_walks_the_tabs(context):
 
     # A second tab, on the second page: Ctrl+T, then its address typed.
     A.keys("ctrl+t")
-    wait_until(lambda: len(A.find_all(panel, "tab")) == 2, "a second tab", 10)
+    wait_until(lambda: len(A.find_all(panel, "tab")) == 2, "a second tab")
     A.keys("ctrl+l")
     A.type_text(site + "second")
     A.keys("Return")
     shows(GREEN, "the second page in the new tab")
     green = A.find(panel, "tab", "Green")
-    wait_until(lambda: selected(green), "the new tab read as selected", 5)
+    wait_until(lambda: selected(green), "the new tab read as selected")
     assert not selected(A.find(panel, "tab", "Magenta")), "two tabs read as selected"
     # Ctrl+Tab and Ctrl+Page Up or Down go round the tabs, either way.
     for key, colour in (("ctrl+Tab", MAGENTA), ("ctrl+Next", GREEN), ("ctrl+Prior", MAGENTA),
@@ -358,7 +358,7 @@ def a_typed_local_address_shows_the_pages_address_once_it_loads(context):
     A.keys("Return")
     wait_until(lambda: painted(context.session, box, GREEN), "the second page", 30)
     wait_until(lambda: A.text_of(address) == "http://%s" % typed,
-               "the field to read the page's address, not %r" % A.text_of(address), 10)
+               "the field to read the page's address, not %r" % A.text_of(address))
 
 
 # The notice's Reload button.

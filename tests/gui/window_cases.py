@@ -202,7 +202,7 @@ def ctrl_w_closes_the_window_it_is_pressed_in_whatever_was_shown_before(context)
             still_shown = show(context, app)
             A.keys("ctrl+w")
             try:
-                wait_until(lambda: not still_shown(), "Ctrl+W to close " + what, 5)
+                wait_until(lambda: not still_shown(), "Ctrl+W to close " + what)
             except Failure:
                 faults.append("Ctrl+W left %s shown after %s" % (what, ", then ".join(closed) or "nothing"))
                 break
@@ -357,7 +357,7 @@ def each_window_destroyed_from_outside_leaves_the_app_going(context):
         subprocess.run(["xdotool", "windowclose", x_window], check=True)
         try:
             wait_until(lambda: app.process.poll() is not None or x_window not in A.x_windows(app.process.pid),
-                       "the X window of %s to go" % what, 5)
+                       "the X window of %s to go" % what)
         except Failure:
             pass
         if app.process.poll() is not None:
