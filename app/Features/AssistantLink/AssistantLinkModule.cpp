@@ -282,6 +282,9 @@ void AssistantLinkModule::close() {
     // Quitting: a call from now on starts the app again.
     runningMark_.reset();
     closing_->store(true);
+    // A call the person has not decided on is told the app quit and nothing
+    // changed; closed unanswered, it read as an app that was never running.
+    toolService_->answerUndecided();
     // A decided write call's answer being written, or written and waiting
     // for the main loop, which turns no more, is handed over here; then the
     // replies being written are handed to their connections, which send

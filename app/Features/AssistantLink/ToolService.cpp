@@ -28,6 +28,13 @@ std::string quotedName(const std::string& name) {
 
 } // namespace
 
+struct ToolService::WriteCall {
+    Completion completion;
+    // The person's decision, or the time-out, came: its answer is on its way.
+    bool decided = false;
+    bool answered = false;
+};
+
 ToolService::ToolService(LibraryStore& store, std::function<BrowsingDefaults()> browsing)
     : timer([](Duration delay, std::function<void()> task) { BootTimer::after(delay, std::move(task)); }),
       appVersion(VELLQUIN_VERSION), store_(store), browsing_(std::move(browsing)) {}
@@ -192,18 +199,43 @@ void ToolService::serve(const std::string& name, ToolProtocol::Arguments argumen
             },
             std::move(completion));
     }
+    // Kept until answered, so a quit before the person decides still
+    // answers it (answerUndecided).
+    auto call = std::make_shared<WriteCall>();
+    call->completion = std::move(completion);
+    writeCalls_->push_back(call);
+    Completion finish = [calls = std::weak_ptr(writeCalls_), call](Outcome outcome) {
+        if (call->answered) return;
+        call->answered = true;
+        if (auto open = calls.lock()) std::erase(*open, call);
+        Completion done = std::move(call->completion);
+        done(std::move(outcome));
+    };
     readOffMain<WriteTools::Called>(
         name, std::move(arguments), true,
         [source](const std::string& tool, const Arguments& given, const ToolContext& context) {
             return WriteTools::call(tool, given, context, source);
         },
-        [this](WriteTools::Called called, const ToolContext& context, Completion done) {
-            reviewed(std::move(called), context.snapshot, std::move(done));
+        [this, call](WriteTools::Called called, const ToolContext& context, Completion done) {
+            reviewed(std::move(called), context.snapshot, call, std::move(done));
         },
-        std::move(completion));
+        std::move(finish));
 }
 
-void ToolService::reviewed(WriteTools::Called called, const LibrarySnapshot& against, Completion completion) {
+void ToolService::answerUndecided() {
+    const std::vector<std::shared_ptr<WriteCall>> open = *writeCalls_;
+    for (const std::shared_ptr<WriteCall>& call : open) {
+        if (call->decided || call->answered) continue;
+        call->decided = true;
+        call->answered = true;
+        std::erase(*writeCalls_, call);
+        Completion done = std::move(call->completion);
+        done(ToolProtocol::ToolOutcome::failure(ToolError::quitUndecided().description()));
+    }
+}
+
+void ToolService::reviewed(WriteTools::Called called, const LibrarySnapshot& against, std::shared_ptr<WriteCall> call,
+                           Completion completion) {
     if (!called.review.hasWork()) {
         try {
             completion(ToolProtocol::ToolOutcome::success(called.answer.encoded()));
@@ -229,13 +261,15 @@ void ToolService::reviewed(WriteTools::Called called, const LibrarySnapshot& aga
     ProposalInbox::Reviewed presented{std::move(called.proposal), std::move(called.review), against};
     auto letGo = answersOffMain ? answersOffMain : proposalsOffMain ? proposalsOffMain : offMain;
     // `review` none: the one the call was made with.
-    auto answer = [waiting, letGo, appName = appName](WriteTools::Outcome outcome,
-                                                      std::optional<ProposalReview> review,
-                                                      std::vector<std::string> leftOut,
-                                                      std::vector<ID<Shortcut>> notWritten,
-                                                      WriteTools::NotSaved unsaved = {}) {
-        if (waiting->answered) return;
+    auto answer = [waiting, letGo, call, appName = appName](WriteTools::Outcome outcome,
+                                                            std::optional<ProposalReview> review,
+                                                            std::vector<std::string> leftOut,
+                                                            std::vector<ID<Shortcut>> notWritten,
+                                                            WriteTools::NotSaved unsaved = {}) {
+        // Answered already by the quit (answerUndecided).
+        if (waiting->answered || call->answered) return;
         waiting->answered = true;
+        call->decided = true;
         // The answer is written, and what the call kept let go, off the main
         // loop when there is somewhere else: both grow with the proposal. The
         // time-out's timer holds `waiting` for minutes, so it keeps nothing.

@@ -109,6 +109,12 @@ public:
     void call(const std::string& name, ToolProtocol::Arguments arguments, const std::string& source,
               Completion completion);
 
+    // Answers every write call the person has not decided on yet, its
+    // proposal being read or under review, with ToolError::quitUndecided,
+    // once: for the app's quit, whose loop turns no more. Decided calls are
+    // answered as ever.
+    void answerUndecided();
+
     // The tool table for "tools/list": read, write, action, then the
     // server's own tools; the same rows vellquin-mcp lists.
     static std::vector<ToolDescription> descriptions();
@@ -136,8 +142,11 @@ private:
     void runOffMain(std::function<void()> work, std::function<void()> then);
     // Through proposalsOffMain, else as runOffMain.
     void runProposalOffMain(std::function<void()> work, std::function<void()> then);
+    // A write call from its start until it is answered.
+    struct WriteCall;
     // The write call once its proposal is reviewed against `against`.
-    void reviewed(WriteTools::Called called, const LibrarySnapshot& against, Completion completion);
+    void reviewed(WriteTools::Called called, const LibrarySnapshot& against, std::shared_ptr<WriteCall> call,
+                  Completion completion);
 
     LibraryStore& store_;
     std::function<BrowsingDefaults()> browsing_;
@@ -148,6 +157,9 @@ private:
     int appsWaits_ = 0;
     // Long read answers kept across calls while the library is unchanged.
     std::shared_ptr<AnswerCache> answers_ = std::make_shared<AnswerCache>();
+    // The write calls not yet answered, for answerUndecided.
+    std::shared_ptr<std::vector<std::shared_ptr<WriteCall>>> writeCalls_ =
+        std::make_shared<std::vector<std::shared_ptr<WriteCall>>>();
     Lifetime life_;
 };
 

@@ -24,6 +24,9 @@ std::string describe(ToolError::Kind kind, const std::string& text) {
         return "The person has turned off changes from assistants in Vellquin's Settings. Reading still works; "
                "ask them to turn it on under Settings \u203A Advanced if they want this change.";
     case ToolError::Kind::tooMany: return text;
+    case ToolError::Kind::quitUndecided:
+        return "Vellquin quit before the person decided on this change, so nothing was changed and the proposal "
+               "was dropped. Propose it again once Vellquin is running if it is still wanted.";
     }
     return text;
 }

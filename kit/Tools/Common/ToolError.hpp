@@ -19,7 +19,8 @@ public:
         unknownShortcut,
         unknownSession,
         writesOff,
-        tooMany
+        tooMany,
+        quitUndecided
     };
 
     static ToolError unknownTool(std::string text) { return ToolError(Kind::unknownTool, std::move(text)); }
@@ -38,9 +39,12 @@ public:
     // A call proposing more shortcuts than one review shows at once: the
     // text is the count, the sentence names the bound too.
     static ToolError tooMany(std::size_t count, std::size_t bound);
+    // The app quit while the person had not yet decided on the change: it
+    // was dropped, and nothing was changed.
+    static ToolError quitUndecided() { return ToolError(Kind::quitUndecided, {}); }
 
     Kind kind() const { return kind_; }
-    // The text the refusal carries (empty for writesOff).
+    // The text the refusal carries (empty for writesOff and quitUndecided).
     const std::string& text() const { return text_; }
     const std::string& description() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }

@@ -7,6 +7,7 @@
 #include "App/AppDelegate.hpp"
 #include "Support/BuildVersion.hpp"
 #include "support/AppProcess.hpp"
+#include "Tools/Common/ToolError.hpp"
 #include "Tools/Write/WriteTools.hpp"
 
 #include "kit/Storage/TemporaryFolder.hpp"
@@ -1190,6 +1191,50 @@ TEST_F(AppProcessTest, EveryDecidedWriteIsAnsweredBeforeAQuit) {
         }
     }
     EXPECT_EQ(answered, asked);
+}
+
+// A write call under review when the app quits, by SIGTERM and by its own
+// Quit: the call is answered with the tool's failure saying the app quit
+// before the person decided, and nothing changed. Closed unanswered, it
+// read as an app that was never running.
+TEST_F(AppProcessTest, ACallUndecidedAtAQuitIsToldNothingChanged) {
+    const std::string undecided = vellquin::ToolError::quitUndecided().description();
+    for (const bool ownQuit : {false, true}) {
+        SCOPED_TRACE(ownQuit ? "by Quit" : "by SIGTERM");
+        TemporaryFolder own;
+        writeTwoBars(own.path());
+        const fs::path runtime = withAssistantsIn(own.path());
+        const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+        AppProcess app(VELLQUIN_TEST_APP_PATH, own.path(), own / "run.log", {},
+                       {"XDG_RUNTIME_DIR=" + runtime.string()}, {}, true);
+        ASSERT_TRUE(app.waitForLog(started)) << app.log();
+        ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
+        const auto before = snapshot(own / "data" / "Vellquin");
+
+        const int fd = connectToTheApp(socketPath);
+        ASSERT_GE(fd, 0);
+        const std::string request =
+            R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"add_shortcuts","arguments":)"
+            R"({"shortcuts":[{"name":"Never Decided","target":{"kind":"url","url":"https://undecided.example"}}]}}})"
+            "\n";
+        ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+        ASSERT_TRUE(app.waitForLog("presented 1")) << app.log();
+        if (ownQuit) {
+            ASSERT_TRUE(app.tell("quit"));
+        } else {
+            app.signal(SIGTERM);
+        }
+        const std::string reply = readReplyLine(fd);
+        ::close(fd);
+        EXPECT_EQ(app.waitForExit(), 0) << app.log();
+
+        const nlohmann::json parsed = nlohmann::json::parse(reply, nullptr, false);
+        ASSERT_TRUE(parsed.is_object() && parsed.contains("result")) << "reply: " << reply << "\n" << app.log();
+        EXPECT_EQ(parsed["id"], 7);
+        EXPECT_EQ(parsed["result"]["isError"], true) << reply;
+        EXPECT_EQ(parsed["result"]["content"][0]["text"], undecided) << reply;
+        EXPECT_EQ(snapshot(own / "data" / "Vellquin"), before);
+    }
 }
 
 // A list of bars that cannot be read: an assistant's new bar and rename

@@ -21,6 +21,9 @@ TEST(ToolError, DescriptionsAreTheSentencesAssistantsRead) {
         {"writes off", ToolError::writesOff(),
          "The person has turned off changes from assistants in Vellquin's Settings. Reading still works; ask them to "
          "turn it on under Settings \u203A Advanced if they want this change."},
+        {"quit undecided", ToolError::quitUndecided(),
+         "Vellquin quit before the person decided on this change, so nothing was changed and the proposal was "
+         "dropped. Propose it again once Vellquin is running if it is still wanted."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
