@@ -229,8 +229,10 @@ void AppDependencies::wire() {
         if (auto module = keys.lock()) module->holdHotKeys(on);
     };
     std::weak_ptr<AssistantLinkModule> link = assistantLink_;
+    // Again after each try that did not listen: the sentence follows what
+    // stands in the way now.
     assistantLink_->onUnreachable = [weak](const std::string& why) {
-        if (auto root = weak.lock()) root->notices_.add("assistantsFolder", why);
+        if (auto root = weak.lock()) root->notices_.replace({"assistantsFolder", why, {}, {}});
     };
     assistantLink_->onReachable = [weak] {
         if (auto root = weak.lock()) root->notices_.remove("assistantsFolder");

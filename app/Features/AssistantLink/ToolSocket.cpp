@@ -105,6 +105,7 @@ bool ToolSocket::start() {
     // An accept thread that ended after a failure has let go of the lock for
     // good; joining it here cannot wait on us.
     if (acceptThread_.joinable()) acceptThread_.join();
+    endRetryWatch();
 
     std::optional<ToolSocketPath::Address> address = ToolSocketPath::address(path_);
     if (!address) {
@@ -115,6 +116,14 @@ bool ToolSocket::start() {
                           "(XDG_RUNTIME_DIR) has a shorter path" +
                           thenOpenAgain);
     }
+    if (listenAt(*address)) return true;
+    // Whatever stood in the way may go: the socket is made again then, as
+    // when its folder is removed.
+    watchForRetry();
+    return false;
+}
+
+bool ToolSocket::listenAt(const ToolSocketPath::Address& address) {
     if (!preparePath()) return false;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -122,11 +131,11 @@ bool ToolSocket::start() {
         return refuse("socket() failed: " + why,
                       std::string(cannotReach) + "its socket could not be made (" + why + ")" + thenOpenAgain);
     }
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0) {
         const std::string why = errnoText(errno);
         ::close(fd);
         return refuse("bind failed: " + why, std::string(cannotReach) + "its socket at " + path_ +
-                                                 " could not be opened (" + why + ")" + thenOpenAgain);
+                                                 " could not be opened (" + why + ")" + whenFolderChanges);
     }
     // The folder is closed to others, so the moment before chmod exposes
     // nothing.
@@ -172,6 +181,7 @@ void ToolSocket::stop() {
     std::thread thread;
     {
         std::lock_guard guard(lock_);
+        endRetryWatch();
         if (fd_ < 0 && !acceptThread_.joinable()) return;
         stopping_ = true;
         // Wakes a thread blocked in accept.

@@ -64,9 +64,16 @@
 // can connect by the path any more, it logs that and tells setOnLost's
 // hook on the executor's thread, once per start(); the owner may stop()
 // and start() again. stop() removes the file at the path only while it is
-// still the socket this start() made.
+// still the socket this start() made. A start() that could not listen
+// (anything but a path too long) watches the same way, off the main
+// thread, for what stood in its way to change (the runtime folder, the
+// socket's folder and path as lstat and their flags show them: inotify
+// for every change but a flag's, such as an immutable folder made
+// writable again, and a look again from 250 ms doubling to 8 s for that),
+// and tells onLost once, so the owner starts again.
 
 #include "Support/Executor.hpp"
+#include "Tools/Protocol/ToolSocketPath.hpp"
 
 #include <sys/types.h>
 
@@ -172,6 +179,15 @@ private:
     // Makes the folder and clears a dead socket file; false, with the
     // refusal set, when the path cannot be used.
     bool preparePath();
+    // Listens at the address, starting the accept thread; false, with the
+    // refusal set, when it cannot. Under lock_.
+    bool listenAt(const ToolSocketPath::Address& address);
+    // After a start() that did not listen: a thread of the socket's own
+    // waits for what stood in the way to change, then tells onLost, once.
+    // Under lock_.
+    void watchForRetry();
+    // Wakes and joins that thread; nothing when there is none. Under lock_.
+    void endRetryWatch();
     // Logs the failure and keeps its sentence for a person; false.
     bool refuse(const std::string& logged, std::string sentence);
     // The accept thread's end after a fatal error.
@@ -199,6 +215,9 @@ private:
     dev_t boundDevice_ = 0;
     ino_t boundInode_ = 0;
     std::thread acceptThread_;
+    // The retry watch's thread and the eventfd that ends it.
+    std::thread retryThread_;
+    int retryWake_ = -1;
     // Set by stop() so the accept thread ends quietly.
     std::atomic<bool> stopping_{false};
     std::mutex pauseLock_;

@@ -228,6 +228,9 @@ std::string errnoText(int error);
 // reach the app.
 inline constexpr const char* cannotReach = "Assistants can\u2019t reach Vellquin: ";
 inline constexpr const char* thenOpenAgain = ", then quit Vellquin and open it again.";
+// After what the person can do: the retry watch lets them in once it is done.
+inline constexpr const char* onceDone = "; Vellquin lets them in as soon as that is done.";
+inline constexpr const char* whenFolderChanges = "; Vellquin tries again when its folder changes.";
 
 } // namespace ToolSocketParts
 

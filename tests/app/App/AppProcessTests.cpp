@@ -7,6 +7,7 @@
 #include "App/AppDelegate.hpp"
 #include "Support/BuildVersion.hpp"
 #include "support/AppProcess.hpp"
+#include "support/FileFlags.hpp"
 #include "Tools/Common/ToolError.hpp"
 #include "Tools/Write/WriteTools.hpp"
 
@@ -956,11 +957,63 @@ TEST_F(AppProcessTest, ALostSocketIsMadeAgainOrSaid) {
         } else {
             EXPECT_TRUE(app.waitForLog("told the person: assistantsFolder")) << app.log();
             EXPECT_TRUE(fs::is_regular_file(socketPath.parent_path()));
+            // Once it is out of the way, the socket is made again and the
+            // notice goes.
+            fs::remove(socketPath.parent_path());
+            ASSERT_TRUE(pollUntil([&] { return callTool(socketPath, "list_bars", "{}").contains("result"); }))
+                << app.log();
+            EXPECT_TRUE(app.waitForLog("no longer told: assistantsFolder")) << app.log();
         }
         app.signal(SIGTERM);
         EXPECT_EQ(app.waitForExit(), 0) << app.log();
         fs::remove_all(runtime);
         fs::remove(log("lost"));
+    }
+}
+
+// Something in the way of the socket's folder as the app starts: the app
+// runs and says why assistants cannot reach it; once the way is clear the
+// socket is made and the notice goes, with no quit and reopen.
+TEST_F(AppProcessTest, ASocketThatCouldNotListenIsMadeOnceTheWayIsClear) {
+    struct Row {
+        const char* name;
+        // Blocks the way in the runtime folder; false when it cannot here.
+        std::function<bool(const fs::path& runtime)> block;
+        std::function<void(const fs::path& runtime)> clear;
+        const char* logged;
+    };
+    const Row rows[] = {
+        {"a file in its folder's place",
+         [](const fs::path& runtime) {
+             writeText(runtime / "vellquin", "in the way");
+             return true;
+         },
+         [](const fs::path& runtime) { fs::remove(runtime / "vellquin"); }, "tool socket: not a folder"},
+        {"an immutable runtime folder", [](const fs::path& runtime) { return setImmutable(runtime, true); },
+         [](const fs::path& runtime) { EXPECT_TRUE(setImmutable(runtime, false)); }, "tool socket: cannot make"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path runtime = withAssistants();
+        const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+        if (!row.block(runtime)) {
+            fs::remove_all(runtime);
+            continue;
+        }
+        AppProcess app(VELLQUIN_APP_PATH, home.path(), log("blocked"), {}, {"XDG_RUNTIME_DIR=" + runtime.string()});
+        ASSERT_TRUE(app.waitForLog(started)) << app.log();
+        EXPECT_TRUE(app.waitForLog(row.logged)) << app.log();
+        EXPECT_TRUE(app.waitForLog("told the person: assistantsFolder")) << app.log();
+
+        row.clear(runtime);
+        ASSERT_TRUE(pollUntil([&] { return callTool(socketPath, "list_bars", "{}").contains("result"); }))
+            << app.log();
+        EXPECT_EQ(modeOf(socketPath.parent_path()), 0700);
+        EXPECT_TRUE(app.waitForLog("no longer told: assistantsFolder")) << app.log();
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.waitForExit(), 0) << app.log();
+        fs::remove_all(runtime);
+        fs::remove(log("blocked"));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Features/AssistantLink/ToolSocket.hpp"
 
 #include "Support/Log.hpp"
+#include "support/FileFlags.hpp"
 #include "support/MainLoopWait.hpp"
 #include "support/ManualExecutor.hpp"
 #include "Tools/Protocol/LineBuffer.hpp"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -204,7 +206,7 @@ TEST_F(ToolSocketTest, RefusesAFolderOthersCanEnter) {
     EXPECT_EQ(refused.refusal(), "Assistants can\u2019t reach Vellquin: the folder " + (folder / "vellquin").string() +
                                      ", where they would connect, belongs to another user or is open to others, so "
                                      "Vellquin does not use it. Remove that folder if it is yours (Vellquin makes it "
-                                     "again), then quit Vellquin and open it again.");
+                                     "again); Vellquin lets them in as soon as that is done.");
 }
 
 TEST_F(ToolSocketTest, PathLengthFitsTheAddress) {
@@ -245,6 +247,74 @@ TEST_F(ToolSocketTest, TheRuntimeFolderFallbackIsTheServers) {
     ::close(fd);
 }
 
+// A start that could not listen tells its owner once what stood in the
+// way has gone, so the socket is made again as when its folder is removed:
+// a file in the folder's place, a folder open to others, a runtime folder
+// made immutable (a flag, which no inotify event tells of).
+TEST_F(ToolSocketTest, AStartThatCouldNotListenIsToldWhenTheWayIsClear) {
+    namespace fs = std::filesystem;
+    struct Row {
+        const char* name;
+        std::function<bool(const fs::path& runtime)> block;
+        std::function<void(const fs::path& runtime)> clear;
+        const char* logged;
+    };
+    const Row rows[] = {
+        {"a file in its folder's place",
+         [](const fs::path& runtime) {
+             writeText(runtime / "vellquin", "in the way");
+             return true;
+         },
+         [](const fs::path& runtime) { fs::remove(runtime / "vellquin"); }, "tool socket: not a folder"},
+        {"its folder open to others",
+         [](const fs::path& runtime) {
+             fs::create_directory(runtime / "vellquin");
+             fs::permissions(runtime / "vellquin", fs::perms::all);
+             return true;
+         },
+         [](const fs::path& runtime) { fs::permissions(runtime / "vellquin", fs::perms::owner_all); },
+         "tool socket: folder is not private"},
+        {"an immutable runtime folder",
+         [](const fs::path& runtime) { return setImmutable(runtime, true); },
+         [](const fs::path& runtime) { EXPECT_TRUE(setImmutable(runtime, false)); },
+         "tool socket: cannot make"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path runtime = folder / "run";
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        if (!row.block(runtime)) {
+            // Flags need a file system that keeps them and the right to set them.
+            fs::remove_all(runtime);
+            continue;
+        }
+        logged.clear();
+        ToolSocket& blocked = make(ToolSocket::Limits::standard(), (runtime / "vellquin" / "vellquin.sock").string());
+        std::atomic<int> told{0};
+        blocked.setOnLost([&] { ++told; });
+        EXPECT_FALSE(blocked.start());
+        ASSERT_FALSE(log().empty());
+        EXPECT_EQ(log().front().rfind(row.logged, 0), 0u) << log().front();
+
+        row.clear(runtime);
+        const auto until = std::chrono::steady_clock::now() + waitLimit;
+        while (told == 0 && std::chrono::steady_clock::now() < until) {
+            executor.runPending();
+            std::this_thread::sleep_for(5ms);
+        }
+        EXPECT_EQ(told, 1);
+        ASSERT_TRUE(blocked.start()) << (log().empty() ? "" : log().back());
+        int fd = connect();
+        ASSERT_GE(fd, 0);
+        send(fd, "again\n");
+        EXPECT_EQ(receive(fd, 12), "reply:again\n");
+        ::close(fd);
+        socket.reset();
+        fs::remove_all(runtime);
+    }
+}
+
 TEST_F(ToolSocketTest, WhatLiesAtThePathBeforeStart) {
     // A socket file nobody answers on (a run that ended without stop) is
     // cleared; a live one belongs to another instance and is left alone;
@@ -266,7 +336,7 @@ TEST_F(ToolSocketTest, WhatLiesAtThePathBeforeStart) {
     EXPECT_FALSE(second.start());
     EXPECT_EQ(log(), std::vector<std::string>{"tool socket: another Vellquin serves " + socketPath()});
     EXPECT_EQ(second.refusal(), "Assistants can\u2019t reach this Vellquin: another copy of Vellquin already answers "
-                                "them at " + socketPath() + ". Quit the other copy, then quit Vellquin and open it again.");
+                                "them at " + socketPath() + ". Quit the other copy; Vellquin lets them in as soon as that is done.");
     int fd = connect();
     ASSERT_GE(fd, 0);
     send(fd, "first\n");
@@ -281,7 +351,7 @@ TEST_F(ToolSocketTest, WhatLiesAtThePathBeforeStart) {
     EXPECT_EQ(log(), std::vector<std::string>{"tool socket: not a socket, left alone: " + socketPath()});
     EXPECT_EQ(first.refusal(), "Assistants can\u2019t reach Vellquin: something that is not its socket stands at " +
                                    socketPath() + ", where they would connect, and Vellquin leaves it alone. Move it "
-                                   "out of the way, then quit Vellquin and open it again.");
+                                   "out of the way; Vellquin lets them in as soon as that is done.");
     // Listening again clears it.
     std::filesystem::remove(socketPath());
     ASSERT_TRUE(first.start());
