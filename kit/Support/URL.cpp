@@ -13,6 +13,26 @@ std::optional<std::string> copied(const gchar* part) {
     if (!part) return std::nullopt;
     return std::string(part);
 }
+
+// The text as a refusal quotes it: whole, its control characters escaped as
+// JSON writes them. A NUL left in would end the sentence where it stands,
+// since a refusal is read as a C string on its way to the assistant.
+std::string escapedControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            static constexpr char digits[] = "0123456789abcdef";
+            out += "\\u00";
+            out += digits[byte >> 4];
+            out += digits[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 } // namespace
 
 std::optional<URL> URL::parse(std::string_view text) {
@@ -54,7 +74,7 @@ std::optional<std::string> URL::schemeLowercased() const {
 URL URL::fromJSON(const JSONReader& reader) {
     const std::string& text = reader.stringValue();
     auto url = parse(text);
-    if (!url) reader.fail("not a URL: " + text);
+    if (!url) reader.fail("not a URL: " + escapedControls(text));
     return std::move(*url);
 }
 

@@ -32,7 +32,7 @@ public:
     const std::optional<std::string>& fragment() const { return fragment_; }
 
     // JSON form: the text as a string. A text the parser refuses fails with
-    // "not a URL: " and the text.
+    // "not a URL: " and the text, its control characters (a NUL) escaped.
     static URL fromJSON(const JSONReader& reader);
     Json toJSON() const { return text_; }
 

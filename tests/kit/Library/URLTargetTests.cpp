@@ -35,6 +35,9 @@ Json written(const URLTarget& target) {
 TEST(URLTarget, AddressIsRequiredAndParsed) {
     expectCorrupted<Target>(R"({"kind": "url", "url": ""})", "url", "not a URL: ");
     expectCorrupted<Target>(R"({"kind": "url", "url": "http://[::1"})", "url", "not a URL: http://[::1");
+    // Quoted whole: a NUL left in ended the refusal where it stood.
+    expectCorrupted<Target>(R"({"kind": "url", "url": "https://a.example/\u0000x\u001f"})", "url",
+                            "not a URL: https://a.example/\\u0000x\\u001f");
     auto missing = expectReadFailure<Target>(R"({"kind": "url"})", DecodingError::Kind::keyNotFound, "");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->key(), "url");
