@@ -98,8 +98,10 @@ void McpServer::run() {
 }
 
 void McpServer::handle(std::string raw) {
-    std::string line = UTF8::makeValid(raw);
-    std::string().swap(raw);
+    // Read as it came: bytes that are not UTF-8 make it no JSON, refused as
+    // the app's socket refuses them. Replaced, they reached a review as
+    // characters the assistant never sent.
+    std::string line = std::move(raw);
     if (Unicode::trimWhitespace(line).empty()) return;
 
     ToolProtocol::Message message = ToolProtocol::read(line);

@@ -172,6 +172,12 @@ TEST_F(ServerProcess, AnswersTheHandshakeAndEveryErrorLineItself) {
         {"nested too deep", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"x","arguments":{"a":)" +
                                 std::string(600, '[') + std::string(600, ']') + "}}}",
          errorLine("null", -32700, "Parse error: the line is not JSON")},
+        // Refused as the app's socket refuses it, never forwarded with the
+        // bytes replaced.
+        {"a call holding bytes that are not UTF-8",
+         "{\"jsonrpc\":\"2.0\",\"id\":4,\"method\":\"tools/call\",\"params\":{\"name\":\"add_bar\",\"arguments\":"
+         "{\"name\":\"x\xff\"}}}",
+         errorLine("null", -32700, "Parse error: the line is not JSON")},
         {"an empty batch", "[]", errorLine("null", invalid, batch)},
         {"a batch", R"([{"jsonrpc":"2.0","id":3,"method":"ping"}])", errorLine("null", invalid, batch)},
         {"a bare number", "42", errorLine("null", invalid, notAnObject)},
@@ -373,10 +379,10 @@ TEST_F(ServerProcess, ForwardsCallsAndCopiesTheRepliesBack) {
     });
     const std::string first = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"list_bars","arguments":{"a":"/"}}})";
     const std::string second = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_settings"}})";
-    const std::string invalid = "{\"jsonrpc\":\"2.0\",\"id\":4,\"method\":\"tools/call\",\"params\":{\"name\":\"list_bars\",\"arguments\":{\"q\":\"x\xff\"}}}";
+    const std::string escaped = R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"list_bars","arguments":{"q":"x\u00e9"}}})";
     McpProcess::Finished finished = exchange(first + "\n" + second + "\n" + R"({"jsonrpc":"2.0","id":9,"method":"ping"})"
                                                                                "\n" +
-                                                 invalid + "\n",
+                                                 escaped + "\n",
                                              4);
     // Each answer as it is ready: the order between calls is the app's.
     std::vector<std::string> replies = lines(finished.out);
@@ -385,14 +391,10 @@ TEST_F(ServerProcess, ForwardsCallsAndCopiesTheRepliesBack) {
                                                       "\n",
                                                  appAnswer("{\"id\":4,\"params\":{\"name\":\"list_bars\"}}"),
                                                  pong("9")}));
-    // Lines reach the app unchanged; bytes that are not UTF-8 are replaced
-    // first.
+    // Lines reach the app unchanged, escapes and all.
     std::vector<std::string> requests = app.requests();
     std::sort(requests.begin(), requests.end());
-    EXPECT_EQ(requests, (std::vector<std::string>{
-                            first, second,
-                            "{\"jsonrpc\":\"2.0\",\"id\":4,\"method\":\"tools/call\",\"params\":{\"name\":\"list_bars\","
-                            "\"arguments\":{\"q\":\"x\uFFFD\"}}}"}));
+    EXPECT_EQ(requests, (std::vector<std::string>{first, second, escaped}));
     EXPECT_EQ(finished.err, "");
 }
 
