@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <thread>
@@ -57,6 +58,18 @@ nlohmann::json callTool(const fs::path& socketPath, const std::string& tool, con
     return nlohmann::json::parse(reply, nullptr, false);
 }
 
+// Settings with assistants on, past the introduction, and a runtime folder
+// of the home's own, so the socket is this run's; that folder.
+fs::path withAssistantsIn(const fs::path& homeFolder) {
+    fs::create_directories(homeFolder / "config" / "Vellquin");
+    writeText(homeFolder / "config" / "Vellquin" / "settings.json",
+              R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true } })");
+    const fs::path runtime = homeFolder / "run";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    return runtime;
+}
+
 class AppProcessTest : public ::testing::Test {
 protected:
     fs::path log(const std::string& name) const { return home / (name + ".log"); }
@@ -82,16 +95,6 @@ protected:
     // Settings with assistants on, past the introduction, and a runtime
     // folder of the run's own, so the socket is this run's; that folder.
     fs::path withAssistants() { return withAssistantsIn(home.path()); }
-    // The same for another home folder.
-    static fs::path withAssistantsIn(const fs::path& homeFolder) {
-        fs::create_directories(homeFolder / "config" / "Vellquin");
-        writeText(homeFolder / "config" / "Vellquin" / "settings.json",
-                  R"({ "assistantsEnabled" : { "bool" : true }, "welcomeShown" : { "bool" : true } })");
-        const fs::path runtime = homeFolder / "run";
-        fs::create_directory(runtime);
-        fs::permissions(runtime, fs::perms::owner_all);
-        return runtime;
-    }
 
     // Starts the app on that runtime folder, gives `during` its socket, and
     // quits it; the bars list_bars answered.
@@ -971,28 +974,12 @@ TEST_F(AppProcessTest, ALostSocketIsMadeAgainOrSaid) {
     }
 }
 
-// Something in the way of the socket's folder as the app starts: the app
-// runs and says why assistants cannot reach it; once the way is clear the
-// socket is made and the notice goes, with no quit and reopen.
+// Something in the way of the socket's folder as the app starts (a file
+// in its place, the folder open to others, an immutable runtime folder):
+// the app runs and says why assistants cannot reach it; once the way is
+// clear the socket is made and the notice goes, with no quit and reopen.
 TEST_F(AppProcessTest, ASocketThatCouldNotListenIsMadeOnceTheWayIsClear) {
-    struct Row {
-        const char* name;
-        // Blocks the way in the runtime folder; false when it cannot here.
-        std::function<bool(const fs::path& runtime)> block;
-        std::function<void(const fs::path& runtime)> clear;
-        const char* logged;
-    };
-    const Row rows[] = {
-        {"a file in its folder's place",
-         [](const fs::path& runtime) {
-             writeText(runtime / "vellquin", "in the way");
-             return true;
-         },
-         [](const fs::path& runtime) { fs::remove(runtime / "vellquin"); }, "tool socket: not a folder"},
-        {"an immutable runtime folder", [](const fs::path& runtime) { return setImmutable(runtime, true); },
-         [](const fs::path& runtime) { EXPECT_TRUE(setImmutable(runtime, false)); }, "tool socket: cannot make"},
-    };
-    for (const Row& row : rows) {
+    for (const SocketFolderBlock& row : socketFolderBlocks()) {
         SCOPED_TRACE(row.name);
         const fs::path runtime = withAssistants();
         const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
@@ -1005,7 +992,7 @@ TEST_F(AppProcessTest, ASocketThatCouldNotListenIsMadeOnceTheWayIsClear) {
         EXPECT_TRUE(app.waitForLog(row.logged)) << app.log();
         EXPECT_TRUE(app.waitForLog("told the person: assistantsFolder")) << app.log();
 
-        row.clear(runtime);
+        ASSERT_TRUE(row.clear(runtime));
         ASSERT_TRUE(pollUntil([&] { return callTool(socketPath, "list_bars", "{}").contains("result"); }))
             << app.log();
         EXPECT_EQ(modeOf(socketPath.parent_path()), 0700);
@@ -1148,6 +1135,36 @@ void writeTwoBars(const fs::path& homeFolder) {
                                           R"(", "name" : "Acct", "colour" : 1 } ] })");
 }
 
+// The test app, with its driver, on a home of its own holding two bars
+// (writeTwoBars) with assistants on, and an assistant's call of `tool` sent
+// on `fd` and waiting for the person ("presented 1"); what the data folder
+// held before.
+struct CallUnderReview {
+    TemporaryFolder own;
+    std::unique_ptr<AppProcess> app;
+    int fd = -1;
+    std::map<std::string, std::string> before;
+
+    void start(const std::string& tool, const std::string& arguments) {
+        writeTwoBars(own.path());
+        const fs::path runtime = withAssistantsIn(own.path());
+        const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
+        app = std::make_unique<AppProcess>(VELLQUIN_TEST_APP_PATH, own.path(), own / "run.log",
+                                           std::vector<std::string>{},
+                                           std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime.string()},
+                                           fs::path(), true);
+        ASSERT_TRUE(app->waitForLog(started)) << app->log();
+        ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app->log();
+        before = snapshot(own / "data" / "Vellquin");
+        fd = connectToTheApp(socketPath);
+        ASSERT_GE(fd, 0);
+        const std::string request = R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")" + tool +
+                                    R"(","arguments":)" + arguments + "}}\n";
+        ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+        ASSERT_TRUE(app->waitForLog("presented 1")) << app->log();
+    }
+};
+
 // Every write tool's call the person applies, the app quit at once by
 // SIGTERM, by its own Quit and by SIGTERM and SIGHUP together: each call is answered "applied", and its
 // change is on disk. A call left unanswered looks failed, and an assistant
@@ -1197,22 +1214,12 @@ TEST_F(AppProcessTest, EveryDecidedWriteIsAnsweredBeforeAQuit) {
                                                               : quit == Quit::sigterm ? " by SIGTERM"
                                                                                       : " by SIGTERM and SIGHUP");
             SCOPED_TRACE(name);
-            TemporaryFolder own;
-            writeTwoBars(own.path());
-            const fs::path runtime = withAssistantsIn(own.path());
-            const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
-            AppProcess app(VELLQUIN_TEST_APP_PATH, own.path(), own / "run.log", {},
-                           {"XDG_RUNTIME_DIR=" + runtime.string()}, {}, true);
-            ASSERT_TRUE(app.waitForLog(started)) << app.log();
-            ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
-            const auto before = snapshot(own / "data" / "Vellquin");
-
-            const int fd = connectToTheApp(socketPath);
-            ASSERT_GE(fd, 0);
-            const std::string request = R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")" +
-                                        std::string(row.tool) + R"(","arguments":)" + row.arguments + "}}\n";
-            ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
-            ASSERT_TRUE(app.waitForLog("presented 1")) << app.log();
+            CallUnderReview call;
+            ASSERT_NO_FATAL_FAILURE(call.start(row.tool, row.arguments));
+            const TemporaryFolder& own = call.own;
+            AppProcess& app = *call.app;
+            const int fd = call.fd;
+            const auto& before = call.before;
             ASSERT_TRUE(app.tell("apply 1"));
             ASSERT_TRUE(app.waitForLog("apply 1 done")) << app.log();
             if (quit == Quit::own) {
@@ -1254,24 +1261,12 @@ TEST_F(AppProcessTest, ACallUndecidedAtAQuitIsToldNothingChanged) {
     const std::string undecided = vellquin::ToolError::quitUndecided().description();
     for (const bool ownQuit : {false, true}) {
         SCOPED_TRACE(ownQuit ? "by Quit" : "by SIGTERM");
-        TemporaryFolder own;
-        writeTwoBars(own.path());
-        const fs::path runtime = withAssistantsIn(own.path());
-        const fs::path socketPath = runtime / "vellquin" / "vellquin.sock";
-        AppProcess app(VELLQUIN_TEST_APP_PATH, own.path(), own / "run.log", {},
-                       {"XDG_RUNTIME_DIR=" + runtime.string()}, {}, true);
-        ASSERT_TRUE(app.waitForLog(started)) << app.log();
-        ASSERT_TRUE(pollUntil([&] { return fs::exists(socketPath); })) << app.log();
-        const auto before = snapshot(own / "data" / "Vellquin");
-
-        const int fd = connectToTheApp(socketPath);
-        ASSERT_GE(fd, 0);
-        const std::string request =
-            R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"add_shortcuts","arguments":)"
-            R"({"shortcuts":[{"name":"Never Decided","target":{"kind":"url","url":"https://undecided.example"}}]}}})"
-            "\n";
-        ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
-        ASSERT_TRUE(app.waitForLog("presented 1")) << app.log();
+        CallUnderReview call;
+        ASSERT_NO_FATAL_FAILURE(call.start(
+            "add_shortcuts",
+            R"({"shortcuts":[{"name":"Never Decided","target":{"kind":"url","url":"https://undecided.example"}}]})"));
+        AppProcess& app = *call.app;
+        const int fd = call.fd;
         if (ownQuit) {
             ASSERT_TRUE(app.tell("quit"));
         } else {
@@ -1286,7 +1281,7 @@ TEST_F(AppProcessTest, ACallUndecidedAtAQuitIsToldNothingChanged) {
         EXPECT_EQ(parsed["id"], 7);
         EXPECT_EQ(parsed["result"]["isError"], true) << reply;
         EXPECT_EQ(parsed["result"]["content"][0]["text"], undecided) << reply;
-        EXPECT_EQ(snapshot(own / "data" / "Vellquin"), before);
+        EXPECT_EQ(snapshot(call.own / "data" / "Vellquin"), call.before);
     }
 }
 

@@ -253,33 +253,7 @@ TEST_F(ToolSocketTest, TheRuntimeFolderFallbackIsTheServers) {
 // made immutable (a flag, which no inotify event tells of).
 TEST_F(ToolSocketTest, AStartThatCouldNotListenIsToldWhenTheWayIsClear) {
     namespace fs = std::filesystem;
-    struct Row {
-        const char* name;
-        std::function<bool(const fs::path& runtime)> block;
-        std::function<void(const fs::path& runtime)> clear;
-        const char* logged;
-    };
-    const Row rows[] = {
-        {"a file in its folder's place",
-         [](const fs::path& runtime) {
-             writeText(runtime / "vellquin", "in the way");
-             return true;
-         },
-         [](const fs::path& runtime) { fs::remove(runtime / "vellquin"); }, "tool socket: not a folder"},
-        {"its folder open to others",
-         [](const fs::path& runtime) {
-             fs::create_directory(runtime / "vellquin");
-             fs::permissions(runtime / "vellquin", fs::perms::all);
-             return true;
-         },
-         [](const fs::path& runtime) { fs::permissions(runtime / "vellquin", fs::perms::owner_all); },
-         "tool socket: folder is not private"},
-        {"an immutable runtime folder",
-         [](const fs::path& runtime) { return setImmutable(runtime, true); },
-         [](const fs::path& runtime) { EXPECT_TRUE(setImmutable(runtime, false)); },
-         "tool socket: cannot make"},
-    };
-    for (const Row& row : rows) {
+    for (const SocketFolderBlock& row : socketFolderBlocks()) {
         SCOPED_TRACE(row.name);
         const fs::path runtime = folder / "run";
         fs::create_directory(runtime);
@@ -297,7 +271,7 @@ TEST_F(ToolSocketTest, AStartThatCouldNotListenIsToldWhenTheWayIsClear) {
         ASSERT_FALSE(log().empty());
         EXPECT_EQ(log().front().rfind(row.logged, 0), 0u) << log().front();
 
-        row.clear(runtime);
+        ASSERT_TRUE(row.clear(runtime));
         const auto until = std::chrono::steady_clock::now() + waitLimit;
         while (told == 0 && std::chrono::steady_clock::now() < until) {
             executor.runPending();
