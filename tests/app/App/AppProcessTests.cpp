@@ -1163,6 +1163,22 @@ struct CallUnderReview {
         ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
         ASSERT_TRUE(app->waitForLog("presented 1")) << app->log();
     }
+    // Quits by the app's own Quit (the driver's "quit") or by SIGTERM, with
+    // SIGHUP at once after it as a session's end sends them; the call's reply
+    // line, empty when none came.
+    std::string quitAndReadTheReply(bool ownQuit, bool andSighup = false) {
+        if (ownQuit) {
+            EXPECT_TRUE(app->tell("quit"));
+        } else {
+            app->signal(SIGTERM);
+            if (andSighup) app->signal(SIGHUP);
+        }
+        const std::string reply = readReplyLine(fd);
+        ::close(fd);
+        fd = -1;
+        EXPECT_EQ(app->waitForExit(), 0) << app->log();
+        return reply;
+    }
 };
 
 // Every write tool's call the person applies, the app quit at once by
@@ -1218,19 +1234,10 @@ TEST_F(AppProcessTest, EveryDecidedWriteIsAnsweredBeforeAQuit) {
             ASSERT_NO_FATAL_FAILURE(call.start(row.tool, row.arguments));
             const TemporaryFolder& own = call.own;
             AppProcess& app = *call.app;
-            const int fd = call.fd;
             const auto& before = call.before;
             ASSERT_TRUE(app.tell("apply 1"));
             ASSERT_TRUE(app.waitForLog("apply 1 done")) << app.log();
-            if (quit == Quit::own) {
-                ASSERT_TRUE(app.tell("quit"));
-            } else {
-                app.signal(SIGTERM);
-                if (quit == Quit::sigtermAndSighup) app.signal(SIGHUP);
-            }
-            const std::string reply = readReplyLine(fd);
-            ::close(fd);
-            EXPECT_EQ(app.waitForExit(), 0) << app.log();
+            const std::string reply = call.quitAndReadTheReply(quit == Quit::own, quit == Quit::sigtermAndSighup);
             EXPECT_EQ(app.log().find("quitting at once"), std::string::npos) << app.log();
 
             ++asked;
@@ -1266,15 +1273,7 @@ TEST_F(AppProcessTest, ACallUndecidedAtAQuitIsToldNothingChanged) {
             "add_shortcuts",
             R"({"shortcuts":[{"name":"Never Decided","target":{"kind":"url","url":"https://undecided.example"}}]})"));
         AppProcess& app = *call.app;
-        const int fd = call.fd;
-        if (ownQuit) {
-            ASSERT_TRUE(app.tell("quit"));
-        } else {
-            app.signal(SIGTERM);
-        }
-        const std::string reply = readReplyLine(fd);
-        ::close(fd);
-        EXPECT_EQ(app.waitForExit(), 0) << app.log();
+        const std::string reply = call.quitAndReadTheReply(ownQuit);
 
         const nlohmann::json parsed = nlohmann::json::parse(reply, nullptr, false);
         ASSERT_TRUE(parsed.is_object() && parsed.contains("result")) << "reply: " << reply << "\n" << app.log();
