@@ -182,7 +182,7 @@ TEST(WriteToolCalls, RefusalsPassThroughUnchanged) {
          "The arguments could not be read: \u201CremoveBar\u201D is not part of a proposal; it takes title, sessions, "
          "bars, removeBars, renameBars, removeSessions and moves."},
         {"add_shortcuts", R"j({"shortcuts":[{"name":"N","target":{"kind":"url","url":"https://a.example/\u0000x"}}]})j",
-         "The arguments could not be read: shortcuts[0].target.url: not a URL: https://a.example/\\u0000x"},
+         "The arguments could not be read: not a URL: https://a.example/\\u0000x"},
         {"propose", longKey.c_str(),
          "The arguments could not be read: \u201C" + std::string(63, 'k') +
              "\u2026\u201D is not part of a proposal; it takes title, sessions, bars, removeBars, renameBars, "
