@@ -31,6 +31,7 @@
 
 using namespace vellquin;
 using vellquin::testing::iterateUntil;
+using vellquin::testing::waitLimit;
 using vellquin::testing::LoopbackServer;
 
 namespace {

@@ -26,6 +26,7 @@ using testing::LoopbackServer;
 using testing::spinPending;
 using testing::spinUntil;
 using testing::untilIdle;
+using testing::waitLimit;
 
 class RemoteIconStoreTest : public ::testing::Test {
 protected:
