@@ -86,6 +86,7 @@ AppConnection::Connected AppConnection::connectOrLaunch(int cancel) const {
     connected.fd = connect();
     if (connected.fd >= 0) return connected;
     bool launched = false;
+    std::string nothingStarted;
     RunningMark::Seen running = RunningMark::Seen::notRunning;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         // Asked at every try: the app may be starting, or quitting.
@@ -95,7 +96,10 @@ AppConnection::Connected AppConnection::connectOrLaunch(int cancel) const {
             launched = true;
             AppLauncher::Launch launch = launchOnce(cancel);
             if (launch.cancelled) return {-1, Status::cancelled};
-            if (!launch.nothingStarted.empty()) return {-1, Status::unreachable, std::move(launch.nothingStarted)};
+            // Nothing started here, but the app may be starting on its own
+            // (the session opening it at login, a person a moment ago): the
+            // tries go on, and the reason is told only when they run out.
+            nothingStarted = std::move(launch.nothingStarted);
         }
         const Wait waited = waitFor(-1, 0, cancel, static_cast<int>(retryDelay_.count()));
         if (waited == Wait::cancelled) return {-1, Status::cancelled};
@@ -103,6 +107,7 @@ AppConnection::Connected AppConnection::connectOrLaunch(int cancel) const {
         if (connected.fd >= 0) return connected;
     }
     connected.status = running == RunningMark::Seen::assistantsOn ? Status::notListening : Status::unreachable;
+    if (connected.status == Status::unreachable) connected.why = std::move(nothingStarted);
     return connected;
 }
 
