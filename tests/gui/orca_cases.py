@@ -772,15 +772,11 @@ def a_longer_use_is_heard_with_no_window_activated_from_outside(context):
         reader.heard_since_now()
         A.keys("Right")
         wait_until(lambda: reader.spoken(), "the bar's submenu heard")
-        for _ in range(12):
-            said = reader.spoken()
-            if said and "Edit Work Bar" in said[-1]:
-                break
-            reader.heard_since_now()
-            A.keys("Up")
-            wait_until(lambda: reader.spoken(), "the next row heard")
-        else:
-            raise AssertionError("the bar's submenu never said Edit Work Bar: %s" % reader.spoken())
+        # Its last row, by End: a walk row by row read each row's words as
+        # they came, and a late one from the row before led Return astray.
+        reader.heard_since_now()
+        A.keys("End")
+        reader.wait_to_hear("Edit Work Bar")
         reader.heard_since_now()
         A.keys("Return")
         manager = A.window(root, "Work")
